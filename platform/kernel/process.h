@@ -1,0 +1,55 @@
+// Processes. A program is found by its file name in the program folder
+// (Kernel_ProgramFolder), whatever folder the text names: ".EXE" dropped and
+// the name lower-cased ("DRVVK.EXE" → drvvk), the exact name tried first.
+// Never through a shell: arguments reach the child as a vector, exactly.
+// Children get CP932 arguments and the environment mark of text.h.
+//
+// Exit codes read back as a signed byte (255 → -1), so the suite's negative
+// codes survive; a child killed by a signal reads 0xC0000000 + the signal.
+// Children whose handles are all closed are reaped (no zombies).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/kernel/handles.h"
+#include "platform/kernel/win_types.h"
+
+constexpr DWORD DETACHED_PROCESS = 0x00000008;
+constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
+constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
+constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
+
+struct STARTUPINFO {
+  DWORD cb;
+  DWORD reserved[16];
+};
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;  // a handle that waits like the process (no thread object of the child)
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+
+// application may be null: then the program is the command line's first
+// word. The command line is split by the Microsoft C run-time rules.
+BOOL CreateProcess(LPCSTR application, LPSTR command_line, void* process_security,
+                   void* thread_security, BOOL inherit_handles, DWORD flags, void* environment,
+                   LPCSTR current_directory, STARTUPINFO* startup, PROCESS_INFORMATION* info);
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code);
+BOOL TerminateProcess(HANDLE process, UINT exit_code);
+DWORD GetCurrentProcessId();
+[[noreturn]] void ExitProcess(UINT code);
+
+// The Microsoft C run-time split of a command line into arguments.
+std::vector<std::string> Kernel_SplitCommandLine(const char* command_line);
+
+// The native path of a suite program named by a Windows text, or empty with
+// ERROR_FILE_NOT_FOUND.
+std::string Kernel_FindProgram(const char* program);
+
+// Starts a program with an argument vector (argv[0] included). Returns a
+// process handle, or 0 with the last error set. working_folder is a Windows
+// text or null; detached gives /dev/null as standard streams.
+HANDLE Kernel_StartProcess(const char* program, const std::vector<std::string>& argv,
+                           const char* working_folder, bool detached);

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "platform/kernel/text.h"
+
+TEST(Text, Cp932RoundTripKeepsBackslashTrailBytes) {
+  std::string cp = "表ソ\\";  // 95 5C, 83 5C, 5C
+  ASSERT_EQ(cp, std::string("\x95\x5C\x83\x5C\x5C"));
+  auto u = Kernel_Cp932ToUtf8(cp);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(*u, std::string("\xe8\xa1\xa8\xe3\x82\xbd\x5c"));
+  auto back = Kernel_Utf8ToCp932(*u);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, cp);
+}
+
+TEST(Text, ConversionNeverSubstitutes) {
+  EXPECT_FALSE(Kernel_Cp932ToUtf8("\x81"));           // dangling lead byte
+  EXPECT_FALSE(Kernel_Utf8ToCp932("\xf0\x9f\x98\x80"));  // no CP932 form
+  EXPECT_FALSE(Kernel_Utf8ToCp932("\xff"));            // not UTF-8
+}
+
+TEST(Text, CaseFoldingOnWholeCharactersOnly) {
+  struct Case { const char* a; const char* b; bool equal; } cases[] = {
+      {"abc", "ABC", true},
+      {"ａｂ", "ＡＢ", true},     // full-width Latin
+      {"αω", "ΑΩ", true},         // Greek
+      {"ая", "АЯ", true},         // Cyrillic, both halves
+      {"ёо", "ЁО", true},
+      {"ア", "ヂ", false},         // 83 41 vs 83 61: trail bytes never fold
+      {"表a", "表A", true},
+  };
+  for (auto& c : cases) EXPECT_EQ(Kernel_EqualNoCase(c.a, c.b), c.equal) << c.a;
+  char s[] = "ア.txt";
+  Kernel_StrUpper(s);
+  EXPECT_STREQ(s, "ア.TXT");
+}
+
+TEST(Text, CharLenStopsAtDanglingLeadByte) {
+  EXPECT_EQ(Kernel_CharLen("\x81"), 0u);
+  EXPECT_EQ(Kernel_CharLen("表"), 2u);
+  EXPECT_EQ(Kernel_CharLen("ｶ"), 1u);  // half-width katakana is one byte
+}

@@ -1,0 +1,61 @@
+// CP932 (Shift-JIS) text: conversion at the boundaries, double-byte walking
+// and case folding as Windows folds what CP932 holds.
+//
+// Inside the suite every text is CP932. UTF-8 appears only where text leaves
+// or enters the process: file names on disk, the terminal, command-line
+// arguments from a shell, fontconfig, CUPS. Conversions never substitute: a
+// byte sequence with no counterpart is an error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/kernel/win_types.h"
+
+// Lead bytes of double-byte characters: 0x81..0x9F, 0xE0..0xFC.
+inline bool Kernel_IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Byte length of the character starting at text[0] (0 at the terminating
+// zero). A lead byte followed by the terminating zero ends the text, so it
+// gives 0 as well: no walker ever steps over the zero.
+inline size_t Kernel_CharLen(const char* text) {
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c == 0) return 0;
+  if (Kernel_IsLeadByte(c)) return text[1] == 0 ? 0 : 2;
+  return 1;
+}
+
+// Conversions. nullopt when the input holds a sequence the other side cannot
+// represent (sets ERROR_INVALID_NAME when asked through the path layer).
+std::optional<std::string> Kernel_Cp932ToUtf8(std::string_view cp932);
+std::optional<std::string> Kernel_Utf8ToCp932(std::string_view utf8);
+
+// Case folding on whole characters: ASCII, full-width Latin, Greek and
+// Cyrillic. A trail byte is never folded ("ア" 83 41 stays apart from
+// "ヂ" 83 61). Upper returns the upper-case form of one character given as
+// its code (one byte, or lead << 8 | trail).
+unsigned Kernel_CharUpper(unsigned code);
+unsigned Kernel_CharLower(unsigned code);
+// Upper-cases a text in place, character by character.
+void Kernel_StrUpper(char* text);
+void Kernel_StrLower(char* text);
+std::string Kernel_ToUpper(std::string_view text);
+// Compares two texts without case (the folding above): <0, 0, >0 in the
+// order of their upper-cased bytes.
+int Kernel_CompareNoCase(std::string_view a, std::string_view b);
+inline bool Kernel_EqualNoCase(std::string_view a, std::string_view b) {
+  return Kernel_CompareNoCase(a, b) == 0;
+}
+
+// Opens every main: shell arguments (UTF-8) become CP932 in place; a child
+// started by the kernel already has CP932 arguments and an environment mark
+// saying so, which is removed here. Standard output and error on a terminal
+// are turned into UTF-8; on files and pipes they stay CP932. LC_NUMERIC
+// stays "C".
+void Kernel_InitProcess(int& argc, char**& argv);
+
+// The environment mark the kernel gives children whose arguments are CP932.
+inline constexpr const char* kKernelCp932ArgsMark = "VEK_ARGS_CP932";
