@@ -69,6 +69,7 @@ void loadLocked(Config& c) {
   if (c.loaded) return;
   c.loaded = true;
   c.root.clear();
+  c.drives.clear();
   c.sections.clear();
   const char* env = std::getenv("VEK_ROOT");
   if (!env || !*env) return;

@@ -17,12 +17,13 @@ int crt_remove(const char* path);
 // systems by copy and delete.
 int crt_rename(const char* from, const char* to);
 
+// Field names avoid st_*: <sys/stat.h> defines st_mtime and friends as macros.
 struct crt_stat_t {
-  uint32_t st_mode;   // S_IFDIR / S_IFREG and the permission bits
-  int64_t st_size;
-  int64_t st_mtime;
-  int64_t st_atime;
-  int64_t st_ctime;
+  uint32_t mode;   // S_IFDIR / S_IFREG and the permission bits
+  int64_t size;
+  int64_t mtime;
+  int64_t atime;
+  int64_t ctime;
 };
 int crt_stat(const char* path, crt_stat_t* out);
 int crt_access(const char* path, int mode);  // 0 exists, 2 write, 4 read, 6 both

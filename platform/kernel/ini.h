@@ -1,7 +1,7 @@
 // Ini files (private profiles) and the win.ini profile.
 //
 // Files hold CP932 and keep every byte a write does not touch, line ends
-// included. A file named without a folder lies in the root's windows\
+// included. A file named without a folder lies in the root's "windows"
 // folder, as win.ini does. Writes go to a temporary name in the same folder
 // and are renamed over the old file, serialised per file by a lock file in
 // the run directory; readers take no lock.

@@ -10,6 +10,9 @@ constexpr DWORD CREATE_SUSPENDED = 0x4;
 HANDLE CreateThread(void* security, size_t stack_size, LPTHREAD_START_ROUTINE start, void* parameter,
                     DWORD flags, DWORD* thread_id);
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exit_code);
+// Starts a thread made with CREATE_SUSPENDED. Returns the previous suspend
+// count (1 when it was suspended, 0 when it already ran), 0xFFFFFFFF on error.
+DWORD ResumeThread(HANDLE thread);
 DWORD GetCurrentThreadId();
 // Priorities are accepted without effect.
 BOOL SetThreadPriority(HANDLE thread, int priority);
@@ -30,7 +33,8 @@ BOOL PulseEvent(HANDLE event);
 // Waits on processes, threads and events (and later kinds that override
 // KernelObject's wait members).
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
-// wait_all must be FALSE (any); WAIT_OBJECT_0 + index of the first signalled.
+// Any: WAIT_OBJECT_0 + index of the first signalled. wait_all: all at once
+// (one object twice gives ERROR_INVALID_PARAMETER), WAIT_OBJECT_0.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds);
 
 // Recursive critical sections.

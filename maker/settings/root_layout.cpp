@@ -1,0 +1,88 @@
+// The one table of what a new suite root holds.
+#include <string>
+#include <vector>
+
+#include "maker/settings/root.h"
+#include "platform/kernel/text.h"
+
+const std::vector<VekRootMachine>& VekRoot_Machines() {
+  static const std::vector<VekRootMachine> machines = {
+      {0, "Settings common to every machine", 1, 1, 0, 1, 0},
+      // Prints through a Windows printer; its printer is the PDF file printer.
+      {101, "Windows printer machine (prints to the PDF file printer)", 1, 1, 0, 1, 0},
+      // A plotter served by the device main program.
+      {102, "Plotter served by the device main program", 1, 1, 0, 1, 0},
+  };
+  return machines;
+}
+
+const std::vector<std::string>& VekRoot_Folders() {
+  static const std::vector<std::string> folders = [] {
+    std::vector<std::string> f = {
+        "vek",      "spool",   "spool/0",   "tmp",       "tmp/0",     "tmp/system",
+        "fonts",    "symbols", "sheets",    "patterns",  "cabrun",    "cabinet",
+        "cabinet/1", "cabinet/2", "cabinet/6", "ini",     "windows",
+    };
+    for (auto& m : VekRoot_Machines()) {
+      if (m.mid == 0) continue;
+      f.push_back("spool/" + std::to_string(m.mid));
+      f.push_back("tmp/" + std::to_string(m.mid));
+    }
+    return f;
+  }();
+  return folders;
+}
+
+namespace {
+
+std::string MidIniContent(const VekRootMachine& m) {
+  auto line = [](const char* key, int value) { return std::string(key) + "=" + std::to_string(value) + "\r\n"; };
+  return "[SPL]\r\n" + line("SplMode", m.spl_mode) + line("ProgressBar", m.progress_bar) +
+         line("VekPen", m.vek_pen) + "\r\n[DEF]\r\n" + line("Count", m.def_count) +
+         line("HardInner", m.hard_inner);
+}
+
+std::string ConfContent(const std::string& computer_name) {
+  std::string name = Kernel_Cp932ToUtf8(computer_name).value_or("VEK");
+  // Every text here is ASCII, the same in CP932 and UTF-8.
+  std::string conf =
+      "# The suite's configuration (UTF-8). Lines are \"key = value\"; '#' and ';' start comments.\n"
+      "\n"
+      "# Drive letters of the suite's Windows paths: letter = folder (relative to the root).\n"
+      "[drives]\n"
+      "C = .\n"
+      "Q = cabinet\n"
+      "\n"
+      "# This computer's net id; without it the computer has none.\n"
+      "[network]\n"
+      "netid = 1\n"
+      "\n"
+      "# net id = computer name, kind, role (net: a computer of the network, yq: the YQ system).\n"
+      "# The YQ system's ids follow the network's. Kind 1 or 3: a Tolvan V2 computer.\n"
+      "[computers]\n";
+  conf += "1 = " + name + ", 2, net\n";
+  conf +=
+      "\n"
+      "[system]\n"
+      "vekenv = 1\n"
+      "stage = 0\n"
+      "\n"
+      "# Output machines: id = description.\n"
+      "[machines]\n";
+  for (auto& m : VekRoot_Machines())
+    if (m.mid != 0) conf += std::to_string(m.mid) + " = " + m.description + "\n";
+  return conf;
+}
+
+}  // namespace
+
+std::vector<VekRootFile> VekRoot_Files(const std::string& computer_name) {
+  std::vector<VekRootFile> files;
+  files.push_back({"vek.conf", ConfContent(computer_name)});
+  for (auto& m : VekRoot_Machines())
+    files.push_back({"ini/VEK" + std::to_string(m.mid) + ".INI", MidIniContent(m)});
+  files.push_back({"ini/QUZOS2.INI", ""});
+  files.push_back({"windows/win.ini", ""});
+  files.push_back({"registry.txt", ""});
+  return files;
+}

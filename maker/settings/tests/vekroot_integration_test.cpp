@@ -1,0 +1,174 @@
+// vekroot run as a program: init, a second init, a refused folder, show.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "maker/settings/root.h"
+#include "maker/settings/tests/settings_fixture.h"
+#include "platform/kernel/paths.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using settings_test::ReadText;
+using settings_test::TempDir;
+using settings_test::WriteText;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs vekroot from the program folder with stdout and stderr in files;
+// root: the VEK_ROOT it sees (empty: unset).
+Outcome RunVekroot(const std::vector<std::string>& args, const std::string& root, const std::string& scratch) {
+  std::string program = Kernel_ProgramFolder() + "/vekroot";
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "VEK_ROOT=", 9) != 0) env_text.push_back(*e);
+  if (!root.empty()) env_text.push_back("VEK_ROOT=" + root);
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  std::vector<std::string> argv_text = {"vekroot"};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::string out_file = scratch + "/out.txt", err_file = scratch + "/err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Outcome run;
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadText(out_file);
+  run.err = ReadText(err_file);
+  return run;
+}
+
+// Every file and folder under a folder with its content and modification
+// time (nanoseconds).
+std::map<std::string, std::pair<std::string, long long>> Snapshot(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, long long>> snap;
+  for (auto& e : fs::recursive_directory_iterator(folder)) {
+    auto time = fs::last_write_time(e.path()).time_since_epoch().count();
+    std::string content = e.is_regular_file() ? ReadText(e.path().string()) : std::string("<folder>");
+    snap[e.path().string()] = {content, static_cast<long long>(time)};
+  }
+  auto top = fs::last_write_time(folder).time_since_epoch().count();
+  snap[folder] = {"<top>", static_cast<long long>(top)};
+  return snap;
+}
+
+const char* U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+}  // namespace
+
+TEST(VekrootIntegration, InitMakesTheLayoutAndShowAnswersFromIt) {
+  TempDir tmp;
+  std::string root = tmp.path() + "/r";
+  Outcome init = RunVekroot({"init", root}, "", tmp.path());
+  ASSERT_EQ(init.code, 0) << init.err;
+  for (auto& f : VekRoot_Folders()) EXPECT_TRUE(fs::is_directory(root + "/" + f)) << f;
+  for (const char* f : {"vek.conf", "ini/VEK0.INI", "ini/VEK101.INI", "ini/VEK102.INI", "ini/QUZOS2.INI",
+                        "windows/win.ini", "registry.txt"})
+    EXPECT_TRUE(fs::is_regular_file(root + "/" + f)) << f;
+  EXPECT_NE(ReadText(root + "/ini/VEK101.INI").find("[SPL]\r\nSplMode=1\r\n"), std::string::npos);
+
+  // A computer whose name needs CP932 shows in UTF-8, though the output is
+  // a file.
+  std::string conf = ReadText(root + "/vek.conf");
+  WriteText(root + "/vek.conf", conf + U8(u8"\n[computers]\n7 = 設計室, 1, yq\n"));
+
+  Outcome show = RunVekroot({"show"}, root, tmp.path());
+  ASSERT_EQ(show.code, 0) << show.out << show.err;
+  for (const char* line : {"VekIni_GetTmpDir(0) = C:\\tmp\\0  (", "VekIni_GetSpoolDir(101) = C:\\spool\\101  (",
+                           "VekIni_GetTolvanCabinetDir(2) = Q:\\2  (", "VekIni_GetTolvanCabinetDrive(1) = Q\n",
+                           "VekIni_SovGetNetID = 1\n", "VekIni_ReadMid_Spl_SplMode(102) = 1\n",
+                           "VekIni_GetSpoolDir(102) = C:\\spool\\102  (", "VekIni_IsVekEnv = 1\n"})
+    EXPECT_NE(show.out.find(line), std::string::npos) << line << "\n" << show.out;
+  EXPECT_NE(show.out.find(U8(u8"VekIni_SovGetNetName(7) = 設計室\n")), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find(" vekroot"), std::string::npos);  // the programs of the program folder
+
+  // Every folder shown exists: its native path ends the line.
+  std::istringstream lines(show.out);
+  std::string line;
+  int folders = 0;
+  while (std::getline(lines, line)) {
+    std::string call = line.substr(0, line.find(" = "));
+    if (call.rfind("VekIni_Get", 0) != 0 || (call.find("Dir") == std::string::npos &&
+                                              call.find("Path") == std::string::npos))
+      continue;
+    if (call.find("Drive") != std::string::npos) continue;
+    size_t open = line.rfind("  (");
+    ASSERT_NE(open, std::string::npos) << line;
+    std::string native = line.substr(open + 3, line.size() - open - 4);
+    EXPECT_TRUE(fs::is_directory(native)) << line;
+    ++folders;
+  }
+  EXPECT_EQ(folders, 10 + 5 * 3 + 2);  // common, per machine (0, 101, 102), program folder
+}
+
+TEST(VekrootIntegration, SecondInitChangesNoFile) {
+  TempDir tmp;
+  std::string root = tmp.path() + "/r";
+  ASSERT_EQ(RunVekroot({"init", root}, "", tmp.path()).code, 0);
+  // A file removed by hand comes back; nothing else is touched.
+  fs::remove(root + "/ini/VEK102.INI");
+  ASSERT_EQ(RunVekroot({"init", root}, "", tmp.path()).code, 0);
+  ASSERT_TRUE(fs::exists(root + "/ini/VEK102.INI"));
+  auto before = Snapshot(root);
+  Outcome again = RunVekroot({"init", root}, "", tmp.path());
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_NE(again.out.find("0 folders and 0 files added"), std::string::npos) << again.out;
+  EXPECT_EQ(Snapshot(root), before);
+}
+
+TEST(VekrootIntegration, ForeignFolderIsRefusedUntouched) {
+  TempDir tmp;
+  std::string root = tmp.path() + "/r";
+  fs::create_directories(root + "/mine");
+  WriteText(root + "/notes.txt", "mine");
+  auto before = Snapshot(root);
+  Outcome init = RunVekroot({"init", root}, "", tmp.path());
+  EXPECT_NE(init.code, 0);
+  EXPECT_NE(init.err.find("no vek.conf"), std::string::npos) << init.err;
+  EXPECT_EQ(Snapshot(root), before);
+
+  // A path through a missing folder, and missing arguments.
+  EXPECT_NE(RunVekroot({"init", tmp.path() + "/no/such"}, "", tmp.path()).code, 0);
+  EXPECT_FALSE(fs::exists(tmp.path() + "/no"));
+  EXPECT_NE(RunVekroot({"init"}, "", tmp.path()).code, 0);
+  EXPECT_NE(RunVekroot({}, "", tmp.path()).code, 0);
+}
+
+TEST(VekrootIntegration, ShowWithoutARootFails) {
+  TempDir tmp;
+  Outcome show = RunVekroot({"show"}, "", tmp.path());
+  EXPECT_EQ(show.code, 1);
+  EXPECT_NE(show.err.find("VEK_ROOT"), std::string::npos);
+  EXPECT_EQ(show.out, "");
+  show = RunVekroot({"show"}, tmp.path() + "/absent", tmp.path());
+  EXPECT_EQ(show.code, 1);
+  EXPECT_NE(show.err.find("does not exist"), std::string::npos);
+}

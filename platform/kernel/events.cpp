@@ -1,0 +1,74 @@
+#include <memory>
+
+#include "platform/kernel/handles.h"
+#include "platform/kernel/threads.h"
+#include "platform/kernel/waits_internal.h"
+
+namespace {
+
+class EventObject : public KernelObject {
+ public:
+  EventObject(bool manual, bool initial) : manual_reset(manual), signaled(initial) {}
+  KernelObjectKind kind() const override { return KernelObjectKind::Event; }
+  bool isWaitable() const override { return true; }
+  bool isSignaled() const override { return signaled; }
+  void acquire() override {
+    if (!manual_reset) signaled = false;
+  }
+
+  const bool manual_reset;
+  bool signaled;  // guarded by Kernel_WaitLock()
+};
+
+std::shared_ptr<EventObject> getEvent(HANDLE handle) {
+  return Kernel_HandleGetAs<EventObject>(handle, KernelObjectKind::Event);
+}
+
+}  // namespace
+
+HANDLE CreateEvent(void*, BOOL manual_reset, BOOL initial_state, LPCSTR name) {
+  // Named events are shared between processes and come with the pipe
+  // layer's named objects.
+  if (name && *name) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+  }
+  HANDLE handle = Kernel_HandleAdd(std::make_shared<EventObject>(manual_reset != 0, initial_state != 0));
+  if (handle) SetLastError(ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL SetEvent(HANDLE handle) {
+  auto event = getEvent(handle);
+  if (!event) return FALSE;
+  {
+    std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+    event->signaled = true;
+  }
+  Kernel_WaitNotify();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE handle) {
+  auto event = getEvent(handle);
+  if (!event) return FALSE;
+  std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+  event->signaled = false;
+  return TRUE;
+}
+
+// Releases the threads waiting at this moment (all of them for a manual
+// event, one for an auto event) and leaves the event reset. Waiters that
+// test the state later would miss a plain set-then-reset, so the waits are
+// released directly.
+BOOL PulseEvent(HANDLE handle) {
+  auto event = getEvent(handle);
+  if (!event) return FALSE;
+  {
+    std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+    Kernel_ReleaseWaitersOf(event.get(), event->manual_reset);
+    event->signaled = false;
+  }
+  Kernel_WaitNotify();
+  return TRUE;
+}

@@ -1,0 +1,244 @@
+// Deleting, copying, moving and folders.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/path_internal.h"
+#include "platform/kernel/paths.h"
+
+namespace {
+
+constexpr DWORD kErrorNotSameDevice = 17;
+constexpr DWORD kErrorDirectory = 267;  // the name is not a folder
+
+bool failErrno(int err, bool is_folder = false) {
+  Kernel_SetLastErrno(err, is_folder);
+  return false;
+}
+
+bool fail(DWORD error) {
+  SetLastError(error);
+  return false;
+}
+
+// A name beside target no other writer uses, made exclusively.
+int makeTempBeside(const std::string& target, std::string& temp_path) {
+  static thread_local std::mt19937_64 rng{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  std::string folder = Kernel_NativeParent(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/.vek-copy-%016llx.tmp", static_cast<unsigned long long>(rng()));
+    temp_path = (folder == "/" ? std::string() : folder) + name;
+    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool copyData(int in, int out) {
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    ssize_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += w;
+    }
+  }
+}
+
+// Copies a native file to a temporary name beside target, with the
+// source's mode and times. The temporary name on success; errno on failure
+// with nothing left behind.
+bool copyToTemp(const std::string& source, const std::string& target, std::string& temp) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0) {
+    int e = errno;
+    ::close(in);
+    errno = e;
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(in);
+    errno = EACCES;
+    return false;
+  }
+  int out = makeTempBeside(target, temp);
+  if (out < 0) {
+    int e = errno;
+    ::close(in);
+    errno = e;
+    return false;
+  }
+  bool ok = copyData(in, out);
+  int e = errno;
+  if (ok) {
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out, times);
+    ok = ::fchmod(out, st.st_mode & 07777) == 0;
+    e = errno;
+  }
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  ::close(in);
+  if (!ok) {
+    ::unlink(temp.c_str());
+    errno = e;
+    return false;
+  }
+  return true;
+}
+
+// Renames without ever replacing target: EEXIST when it exists.
+int renameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return -1;
+  // File systems without RENAME_NOREPLACE: a hard link fails on an
+  // existing name, then the old name goes.
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode)) {
+    if (::lstat(to.c_str(), &st) == 0) {
+      errno = EEXIST;
+      return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+bool mapExisting(LPCSTR name, std::string& native) {
+  if (!name) return fail(ERROR_INVALID_PARAMETER);
+  auto p = Kernel_MapPath(name, PathMust::Exist);
+  if (!p) return false;
+  native = std::move(*p);
+  return true;
+}
+
+bool mapTarget(LPCSTR name, std::string& native) {
+  if (!name) return fail(ERROR_INVALID_PARAMETER);
+  auto p = Kernel_MapPath(name, PathMust::MayCreate);
+  if (!p) return false;
+  native = std::move(*p);
+  return true;
+}
+
+}  // namespace
+
+BOOL DeleteFile(LPCSTR name) {
+  std::string native;
+  if (!mapExisting(name, native)) return FALSE;
+  struct stat st {};
+  if (::lstat(native.c_str(), &st) != 0) return failErrno(errno);
+  if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  if (!S_ISLNK(st.st_mode) && Kernel_ModeIsReadOnly(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  if (::unlink(native.c_str()) != 0) return failErrno(errno);
+  return TRUE;
+}
+
+BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
+  std::string source, dest;
+  if (!mapExisting(existing, source)) return FALSE;
+  if (!mapTarget(target, dest)) return FALSE;
+  struct stat sst {}, dst {};
+  if (::stat(source.c_str(), &sst) != 0) return failErrno(errno);
+  if (S_ISDIR(sst.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  if (::stat(dest.c_str(), &dst) == 0) {
+    if (fail_if_exists) return fail(ERROR_FILE_EXISTS);
+    if (S_ISDIR(dst.st_mode) || Kernel_ModeIsReadOnly(dst.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    if (dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) return fail(ERROR_SHARING_VIOLATION);
+  }
+  std::string temp;
+  if (!copyToTemp(source, dest, temp)) return failErrno(errno, errno == ENOENT);
+  int r = fail_if_exists ? renameNoReplace(temp, dest) : ::rename(temp.c_str(), dest.c_str());
+  if (r != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    return failErrno(e);
+  }
+  return TRUE;
+}
+
+BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
+  std::string source, dest;
+  if (!mapExisting(existing, source)) return FALSE;
+  if (!mapTarget(target, dest)) return FALSE;
+  struct stat sst {}, dst {};
+  if (::lstat(source.c_str(), &sst) != 0) return failErrno(errno);
+  const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
+  if (::stat(dest.c_str(), &dst) == 0) {
+    if (dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) {
+      // The target names the source without case: a change of case only.
+      KernelLexicalPath lex;
+      if (!Kernel_PathLexical(target, lex) || lex.parts_utf8.empty()) return fail(ERROR_ACCESS_DENIED);
+      std::string renamed = Kernel_NativeParent(dest) + "/" + lex.parts_utf8.back();
+      if (renamed == source) return TRUE;
+      if (::rename(source.c_str(), renamed.c_str()) != 0) return failErrno(errno);
+      return TRUE;
+    }
+    if (!replace) return fail(ERROR_ALREADY_EXISTS);
+    if (S_ISDIR(dst.st_mode) || Kernel_ModeIsReadOnly(dst.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  }
+  int r = replace ? ::rename(source.c_str(), dest.c_str()) : renameNoReplace(source, dest);
+  if (r == 0) return TRUE;
+  if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+  if (errno != EXDEV) return failErrno(errno, true);
+  // Another file system: files are copied and the source deleted.
+  if (!(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(sst.st_mode)) return fail(kErrorNotSameDevice);
+  std::string temp;
+  if (!copyToTemp(source, dest, temp)) return failErrno(errno);
+  r = replace ? ::rename(temp.c_str(), dest.c_str()) : renameNoReplace(temp, dest);
+  if (r != 0) {
+    int e = errno;
+    ::unlink(temp.c_str());
+    if (e == EEXIST) return fail(ERROR_ALREADY_EXISTS);
+    return failErrno(e);
+  }
+  if (::unlink(source.c_str()) != 0) return failErrno(errno);
+  return TRUE;
+}
+
+BOOL MoveFile(LPCSTR existing, LPCSTR target) { return MoveFileEx(existing, target, MOVEFILE_COPY_ALLOWED); }
+
+BOOL CreateDirectory(LPCSTR name, void* /*security*/) {
+  std::string native;
+  if (!mapTarget(name, native)) return FALSE;
+  if (::mkdir(native.c_str(), 0777) != 0) return failErrno(errno, true);
+  return TRUE;
+}
+
+BOOL RemoveDirectory(LPCSTR name) {
+  std::string native;
+  if (!mapExisting(name, native)) return FALSE;
+  struct stat st {};
+  if (::lstat(native.c_str(), &st) != 0) return failErrno(errno, true);
+  if (!S_ISDIR(st.st_mode)) return fail(kErrorDirectory);
+  if (Kernel_IsDriveFolder(native)) return fail(ERROR_ACCESS_DENIED);
+  if (::rmdir(native.c_str()) != 0) {
+    if (errno == EEXIST) errno = ENOTEMPTY;
+    return failErrno(errno, true);
+  }
+  return TRUE;
+}

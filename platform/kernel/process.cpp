@@ -1,0 +1,261 @@
+#include "platform/kernel/process.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/text.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr DWORD kKilledBySignal = 0xC0000000u;
+
+class ProcessObject : public KernelObject {
+ public:
+  explicit ProcessObject(pid_t p) : pid(p) {}
+  KernelObjectKind kind() const override { return KernelObjectKind::Process; }
+  bool isWaitable() const override { return true; }
+  bool isSignaled() const override { return exited; }
+
+  const pid_t pid;
+  // Guarded by Kernel_WaitLock(). While exited is false the child is not yet
+  // reaped, so pid cannot name another process.
+  bool exited = false;
+  bool terminated = false;
+  DWORD terminate_code = 0;
+  DWORD exit_code = STILL_ACTIVE;
+};
+
+// Exit codes are bytes on Linux; the suite's negative codes come back as
+// the signed byte they were written as.
+DWORD exitCodeOf(int status) {
+  if (WIFEXITED(status)) return static_cast<DWORD>(static_cast<int32_t>(static_cast<int8_t>(WEXITSTATUS(status))));
+  if (WIFSIGNALED(status)) return kKilledBySignal + static_cast<DWORD>(WTERMSIG(status));
+  return static_cast<DWORD>(-1);
+}
+
+// One waiter per child: it notices the exit without reaping, publishes the
+// code under the wait lock, then reaps. So the child never stays a zombie,
+// whether or not anyone holds a handle, and TerminateProcess (which signals
+// only before the code is published) never reaches a reused pid.
+void* reaperMain(void* arg) {
+  std::shared_ptr<ProcessObject> process;
+  {
+    auto* box = static_cast<std::shared_ptr<ProcessObject>*>(arg);
+    process = std::move(*box);
+    delete box;
+  }
+  siginfo_t info{};
+  int status = 0;
+  int rc;
+  do rc = waitid(P_PID, static_cast<id_t>(process->pid), &info, WEXITED | WNOWAIT);
+  while (rc != 0 && errno == EINTR);
+  if (rc == 0) {
+    if (info.si_code == CLD_EXITED)
+      status = W_EXITCODE(info.si_status, 0);
+    else
+      status = info.si_status & 0x7F;  // a termination signal
+  }
+  {
+    std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+    process->exit_code = process->terminated ? process->terminate_code
+                         : rc == 0           ? exitCodeOf(status)
+                                             : static_cast<DWORD>(-1);
+    process->exited = true;
+  }
+  Kernel_WaitNotify();
+  while (waitpid(process->pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return nullptr;
+}
+
+bool startReaper(const std::shared_ptr<ProcessObject>& process) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  // The reaper only waits; a small stack is plenty.
+  pthread_attr_setstacksize(&attr, 256 * 1024);
+  auto* box = new std::shared_ptr<ProcessObject>(process);
+  pthread_t thread;
+  int err = pthread_create(&thread, &attr, reaperMain, box);
+  pthread_attr_destroy(&attr);
+  if (err != 0) delete box;
+  return err == 0;
+}
+
+// Our environment, with the mark that says the arguments are CP932.
+std::vector<std::string> childEnvironment() {
+  std::vector<std::string> env;
+  std::string mark = std::string(kKernelCp932ArgsMark) + "=";
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, mark.c_str(), mark.size()) != 0) env.emplace_back(*e);
+  env.push_back(mark + "1");
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (auto& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+std::shared_ptr<ProcessObject> getProcess(HANDLE handle) {
+  return Kernel_HandleGetAs<ProcessObject>(handle, KernelObjectKind::Process);
+}
+
+// Starts the child; returns its object or null with the last error set.
+std::shared_ptr<ProcessObject> spawnChild(const char* program, const std::vector<std::string>& argv,
+                                          const char* working_folder, bool detached) {
+  std::string path = Kernel_FindProgram(program);
+  if (path.empty()) return nullptr;
+  std::string folder;
+  if (working_folder && *working_folder) {
+    auto mapped = Kernel_MapPath(working_folder, PathMust::Exist);
+    if (!mapped) return nullptr;
+    folder = *mapped;
+  }
+
+  std::vector<std::string> args = argv;
+  if (args.empty()) args.push_back(program);
+  std::vector<std::string> env = childEnvironment();
+  std::vector<char*> arg_ptrs = pointers(args);
+  std::vector<char*> env_ptrs = pointers(env);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (detached) {
+    for (int fd = 0; fd <= 2; ++fd)
+      posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  }
+  // Our descriptors are close-on-exec already; this also covers any a
+  // library opened without it.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGCHLD, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM})
+    sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = 0;
+  int err = posix_spawn(&pid, path.c_str(), &actions, &attr, arg_ptrs.data(), env_ptrs.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    Kernel_SetLastErrno(err);
+    return nullptr;
+  }
+  auto process = std::make_shared<ProcessObject>(pid);
+  if (!startReaper(process)) {
+    // Without a reaper nobody would collect the child: wait for it here.
+    ::kill(pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  return process;
+}
+
+}  // namespace
+
+HANDLE Kernel_StartProcess(const char* program, const std::vector<std::string>& argv,
+                           const char* working_folder, bool detached) {
+  auto process = spawnChild(program, argv, working_folder, detached);
+  if (!process) return 0;
+  return Kernel_HandleAdd(process);
+}
+
+BOOL CreateProcess(LPCSTR application, LPSTR command_line, void*, void*, BOOL, DWORD flags, void*,
+                   LPCSTR current_directory, STARTUPINFO*, PROCESS_INFORMATION* info) {
+  std::vector<std::string> argv = Kernel_SplitCommandLine(command_line);
+  std::string program;
+  if (application && *application) {
+    program = application;
+    if (argv.empty()) argv.push_back(program);
+  } else if (!argv.empty() && !argv[0].empty()) {
+    program = argv[0];
+  } else {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  auto process = spawnChild(program.c_str(), argv, current_directory, (flags & DETACHED_PROCESS) != 0);
+  if (!process) return FALSE;
+  HANDLE h_process = Kernel_HandleAdd(process);
+  HANDLE h_thread = h_process ? Kernel_HandleAdd(process) : 0;
+  if (!h_thread) {
+    if (h_process) Kernel_HandleRemove(h_process);
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;  // the child runs on and is reaped
+  }
+  if (info) {
+    info->hProcess = h_process;
+    info->hThread = h_thread;
+    info->dwProcessId = static_cast<DWORD>(process->pid);
+    info->dwThreadId = static_cast<DWORD>(process->pid);
+  } else {
+    Kernel_HandleRemove(h_process);
+    Kernel_HandleRemove(h_thread);
+  }
+  return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE handle, DWORD* exit_code) {
+  auto process = getProcess(handle);
+  if (!process) return FALSE;
+  if (!exit_code) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+  *exit_code = process->exited ? process->exit_code : STILL_ACTIVE;
+  return TRUE;
+}
+
+BOOL TerminateProcess(HANDLE handle, UINT exit_code) {
+  auto process = getProcess(handle);
+  if (!process) return FALSE;
+  std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+  if (process->exited) {
+    SetLastError(ERROR_ACCESS_DENIED);  // as Windows for a process already ended
+    return FALSE;
+  }
+  if (!process->terminated) {
+    process->terminated = true;
+    process->terminate_code = exit_code;
+  }
+  ::kill(process->pid, SIGKILL);
+  return TRUE;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+void ExitProcess(UINT code) {
+  // Other threads may still run: leave without running static destructors
+  // under them, but hand over what stdio holds.
+  std::fflush(nullptr);
+  ::_exit(static_cast<int>(code & 0xFF));
+}

@@ -1,0 +1,343 @@
+#include "platform/kernel/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/paths.h"
+#include "platform/kernel/tests/files_fixture.h"
+
+namespace {
+
+class FilesTest : public FilesRoot {
+ protected:
+  std::vector<std::string> FindAll(const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATA d;
+    HANDLE h = FindFirstFile(pattern.c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(d.cFileName);
+    while (FindNextFile(h, &d));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(h));
+    return names;
+  }
+  void MakeReadOnly(const std::string& rel) { ASSERT_EQ(::chmod(Native(rel).c_str(), 0444), 0); }
+};
+
+TEST_F(FilesTest, CreateFileDispositions) {
+  MakeFile("old.txt", "old content");
+  struct Case {
+    const char* name;
+    DWORD disposition;
+    bool ok;
+    DWORD error;
+    const char* content_after;  // file content after opening (null: missing)
+  } cases[] = {
+      {"C:\\old.txt", CREATE_NEW, false, ERROR_FILE_EXISTS, "old content"},
+      {"C:\\OLD.TXT", CREATE_NEW, false, ERROR_FILE_EXISTS, "old content"},
+      {"C:\\new1.txt", CREATE_NEW, true, ERROR_SUCCESS, ""},
+      {"C:\\old.txt", OPEN_EXISTING, true, ERROR_SUCCESS, "old content"},
+      {"C:\\none.txt", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {"C:\\nodir\\x.txt", OPEN_EXISTING, false, ERROR_PATH_NOT_FOUND, nullptr},
+      {"C:\\Old.Txt", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old content"},
+      {"C:\\new2.txt", OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
+      {"C:\\none.txt", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {"C:\\old.txt", CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+  };
+  for (const auto& c : cases) {
+    SetLastError(12345);
+    HANDLE h = CreateFile(c.name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, c.disposition,
+                          FILE_ATTRIBUTE_NORMAL, 0);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.ok) << c.name << " " << c.disposition;
+    EXPECT_EQ(GetLastError(), c.error) << c.name << " " << c.disposition;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    auto native = Kernel_MapPath(c.name, PathMust::Exist);
+    if (c.content_after) {
+      ASSERT_TRUE(native) << c.name;
+      std::ifstream in(*native, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content_after) << c.name;
+    } else {
+      EXPECT_FALSE(native) << c.name;
+    }
+  }
+  MakeDir("folder");
+  EXPECT_EQ(CreateFile("C:\\folder", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(FilesTest, ReadWriteSeekAndSize) {
+  HANDLE h = CreateFile("C:\\data.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  EXPECT_EQ(n, 10u);
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 10u);
+  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  char buf[16] = {};
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(n, 4u);
+  EXPECT_STREQ(buf, "6789");
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &n, nullptr));  // end of file: success, 0 bytes
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+  LARGE_INTEGER to, pos;
+  to.QuadPart = 3;
+  ASSERT_TRUE(SetFilePointerEx(h, to, &pos, FILE_BEGIN));
+  EXPECT_EQ(pos.QuadPart, 3);
+  ASSERT_TRUE(SetEndOfFile(h));
+  LARGE_INTEGER size;
+  ASSERT_TRUE(GetFileSizeEx(h, &size));
+  EXPECT_EQ(size.QuadPart, 3);
+  // Beyond 4 GB the high part carries (sparse, no space used).
+  LONG hi = 1;
+  EXPECT_EQ(SetFilePointer(h, 5, &hi, FILE_BEGIN), 5u);
+  EXPECT_EQ(hi, 1);
+  ASSERT_TRUE(SetEndOfFile(h));
+  EXPECT_EQ(GetFileSize(h, &high), 5u);
+  EXPECT_EQ(high, 1u);
+  FILETIME write_time{};
+  ASSERT_TRUE(GetFileTime(h, nullptr, nullptr, &write_time));
+  EXPECT_GT(write_time.dwHighDateTime, 0x01D00000u);  // after 2014
+  EXPECT_TRUE(FlushFileBuffers(h));
+  EXPECT_GE(Kernel_FileDescriptor(h), 0);
+  EXPECT_EQ(::fcntl(Kernel_FileDescriptor(h), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_FALSE(ReadFile(h, buf, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Kernel_FileDescriptor(h), -1);
+}
+
+TEST_F(FilesTest, MoveFileNeverReplaces) {
+  MakeFile("a.txt", "A");
+  MakeFile("b.txt", "B");
+  EXPECT_FALSE(MoveFile("C:\\a.txt", "C:\\b.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Read("a.txt"), "A");
+  EXPECT_EQ(Read("b.txt"), "B");
+  EXPECT_FALSE(MoveFile("C:\\a.txt", "C:\\B.TXT"));  // the same name without case
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+
+  EXPECT_TRUE(MoveFileEx("C:\\a.txt", "C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(Exists("a.txt"));
+  EXPECT_EQ(Read("b.txt"), "A");
+
+  MakeDir("sub");
+  EXPECT_TRUE(MoveFile("C:\\b.txt", "Q:\\moved.txt"));
+  EXPECT_EQ(Read("cabinet/moved.txt"), "A");
+  // A change of case only renames.
+  EXPECT_TRUE(MoveFile("Q:\\moved.txt", "Q:\\MOVED.TXT"));
+  EXPECT_TRUE(Exists("cabinet/MOVED.TXT"));
+  EXPECT_FALSE(Exists("cabinet/moved.txt"));
+  EXPECT_FALSE(MoveFile("C:\\none", "C:\\x"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, ReadOnlyFilesAreNeitherOverwrittenNorDeleted) {
+  MakeFile("src.txt", "new");
+  MakeFile("ro.txt", "keep");
+  MakeReadOnly("ro.txt");
+  EXPECT_EQ(GetFileAttributes("C:\\ro.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_FALSE(CopyFile("C:\\src.txt", "C:\\ro.txt", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(DeleteFile("C:\\ro.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CreateFile("C:\\ro.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CreateFile("C:\\ro.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(MoveFileEx("C:\\src.txt", "C:\\ro.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Read("ro.txt"), "keep");
+  HANDLE h = CreateFile("C:\\ro.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+
+  EXPECT_TRUE(SetFileAttributes("C:\\ro.txt", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributes("C:\\ro.txt"), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_TRUE(DeleteFile("C:\\ro.txt"));
+  EXPECT_FALSE(Exists("ro.txt"));
+  EXPECT_TRUE(SetFileAttributes("C:\\src.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributes("C:\\src.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+  MakeDir("dir");
+  EXPECT_EQ(GetFileAttributes("C:\\DIR"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributes("C:\\none"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, CopyFileReplacesWholeOrNotAtAll) {
+  MakeFile("src.txt", std::string(200000, 's'));
+  MakeFile("dst.txt", "old");
+  EXPECT_FALSE(CopyFile("C:\\src.txt", "C:\\dst.txt", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(Read("dst.txt"), "old");
+  EXPECT_TRUE(CopyFile("C:\\src.txt", "C:\\DST.TXT", FALSE));
+  EXPECT_EQ(Read("dst.txt"), std::string(200000, 's'));
+  EXPECT_FALSE(CopyFile("C:\\none.txt", "C:\\dst.txt", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Read("dst.txt"), std::string(200000, 's'));
+  EXPECT_FALSE(CopyFile("C:\\src.txt", "C:\\nodir\\x.txt", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  // No temporary names are left beside the target.
+  EXPECT_EQ(FindAll("C:\\*"), (std::vector<std::string>{"cabinet", "dst.txt", "src.txt", "vek.conf"}));
+}
+
+TEST_F(FilesTest, Folders) {
+  EXPECT_TRUE(CreateDirectory("C:\\New", nullptr));
+  EXPECT_FALSE(CreateDirectory("C:\\new", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectory("C:\\a\\b", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  MakeFile("New/f.txt");
+  EXPECT_FALSE(RemoveDirectory("C:\\NEW"));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_TRUE(DeleteFile("C:\\new\\F.TXT"));
+  EXPECT_TRUE(RemoveDirectory("C:\\NEW"));
+  EXPECT_FALSE(Exists("New"));
+}
+
+TEST_F(FilesTest, FullPathsAndTheCurrentFolder) {
+  MakeDir("work/sub");
+  char buf[MAX_PATH];
+  char* part = nullptr;
+  DWORD n = GetFullPathName("C:\\work\\..\\x\\y.txt", sizeof buf, buf, &part);
+  EXPECT_EQ(std::string(buf), "C:\\x\\y.txt");
+  EXPECT_EQ(n, 10u);
+  ASSERT_NE(part, nullptr);
+  EXPECT_STREQ(part, "y.txt");
+  EXPECT_EQ(GetFullPathName("C:\\x\\y.txt", 5, buf, nullptr), 11u);  // the size needed
+  EXPECT_TRUE(SetCurrentDirectory("c:\\WORK"));
+  EXPECT_GT(GetCurrentDirectory(sizeof buf, buf), 0u);
+  EXPECT_STREQ(buf, "C:\\work");
+  GetFullPathName("sub\\z", sizeof buf, buf, nullptr);
+  EXPECT_STREQ(buf, "C:\\work\\sub\\z");
+  EXPECT_FALSE(SetCurrentDirectory("C:\\none"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  GetFullPathName("Q:\\2", sizeof buf, buf, nullptr);
+  EXPECT_STREQ(buf, "Q:\\2");
+  GetFullPathName("C:\\cabinet\\2", sizeof buf, buf, nullptr);
+  EXPECT_STREQ(buf, "Q:\\2");
+
+  n = GetModuleFileName(0, buf, sizeof buf);
+  ASSERT_GT(n, 0u);
+  EXPECT_NE(std::string(buf).find("kernel_tests"), std::string::npos);
+  EXPECT_EQ(GetShortPathName("C:\\work", buf, sizeof buf), 7u);
+  EXPECT_STREQ(buf, "C:\\work");
+  DWORD spc = 0, bps = 0, free_c = 0, total_c = 0;
+  EXPECT_TRUE(GetDiskFreeSpace("C:\\", &spc, &bps, &free_c, &total_c));
+  EXPECT_GT(total_c, 0u);
+  ULARGE_INTEGER avail, total, total_free;
+  EXPECT_TRUE(GetDiskFreeSpaceEx("C:\\work", &avail, &total, &total_free));
+  EXPECT_GT(total.QuadPart, 0u);
+}
+
+TEST_F(FilesTest, FindFirstFileWildcardsOrderAndDots) {
+  for (const char* n : {"b.TXT", "A.txt", "c.dat", "ab", "a1.txt"}) MakeFile(std::string("list/") + n);
+  MakeFile("list/\xF0\x9F\x98\x80.txt");  // no CP932 form: not listed
+  MakeFile(U8(u8"list/表.txt"));
+  MakeDir("list/Sub");
+  EXPECT_EQ(FindAll("C:\\list\\*.txt"), (std::vector<std::string>{"A.txt", "a1.txt", "b.TXT", "表.txt"}));
+  // "?" is one character, double-byte ones too.
+  EXPECT_EQ(FindAll("c:\\LIST\\?.TXT"), (std::vector<std::string>{"A.txt", "b.TXT", "表.txt"}));
+  EXPECT_EQ(FindAll("C:\\list\\*.*"), (std::vector<std::string>{".", "..", "A.txt", "a1.txt", "ab", "b.TXT",
+                                                                  "c.dat", "Sub", "表.txt"}));
+  EXPECT_EQ(FindAll("C:\\list\\ab.*"), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(FindAll("C:\\list\\SUB"), (std::vector<std::string>{"Sub"}));
+  // A drive's own folder lists no "." and "..".
+  EXPECT_EQ(FindAll("Q:\\*"), std::vector<std::string>{});
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindAll("C:\\*"), (std::vector<std::string>{"cabinet", "list", "vek.conf"}));
+
+  WIN32_FIND_DATA d;
+  EXPECT_EQ(FindFirstFile("C:\\none\\*", &d), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  HANDLE h = FindFirstFile("C:\\list\\Sub", &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(d.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+  h = FindFirstFile("C:\\list\\c.dat", &d);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(d.nFileSizeLow, 1u);
+  EXPECT_EQ(d.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_TRUE(FindClose(h));
+  EXPECT_FALSE(FindClose(h));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FilesTest, TempNamesAndTempPath) {
+  char name[MAX_PATH];
+  UINT n = GetTempFileName("C:\\", "ABCD", 0, name);
+  ASSERT_NE(n, 0u);
+  char expected[MAX_PATH];
+  std::snprintf(expected, sizeof expected, "C:\\ABC%04X.TMP", n);
+  EXPECT_STREQ(name, expected);
+  EXPECT_TRUE(Exists(std::string(expected + 3)));
+  EXPECT_EQ(GetTempFileName("C:\\", "x", 0x12, name), 0x12u);
+  EXPECT_STREQ(name, "C:\\x0012.TMP");
+  EXPECT_FALSE(Exists("x0012.TMP"));
+  EXPECT_EQ(GetTempFileName("C:\\none", "x", 0, name), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  char path[MAX_PATH];
+  EXPECT_EQ(GetTempPath(sizeof path, path), 14u);
+  EXPECT_STREQ(path, "C:\\tmp\\system\\");
+  EXPECT_TRUE(Exists("tmp/system"));
+  EXPECT_EQ(GetTempPath(3, path), 15u);
+  ::unsetenv("VEK_ROOT");
+  Kernel_ConfigReload();
+  ::setenv("TMPDIR", root_.c_str(), 1);
+  GetTempPath(sizeof path, path);
+  EXPECT_EQ(std::string(path), root_ + "\\");
+  ::unsetenv("TMPDIR");
+  GetTempPath(sizeof path, path);
+  EXPECT_STREQ(path, "/tmp\\");
+}
+
+TEST_F(FilesTest, TempNamesAreUniqueAcrossProcesses) {
+  MakeDir("t");
+  constexpr int kPerChild = 2000;
+  pid_t children[2];
+  for (int c = 0; c < 2; ++c) {
+    children[c] = ::fork();
+    ASSERT_GE(children[c], 0);
+    if (children[c] == 0) {
+      std::ofstream out(Native("names" + std::to_string(c)));
+      char name[MAX_PATH];
+      for (int i = 0; i < kPerChild; ++i) {
+        if (GetTempFileName("C:\\t", "VK", 0, name) == 0) ::_exit(2);
+        out << name << "\n";
+      }
+      out.close();
+      ::_exit(0);
+    }
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> names;
+  for (int c = 0; c < 2; ++c) {
+    std::ifstream in(Native("names" + std::to_string(c)));
+    for (std::string line; std::getline(in, line);) names.insert(line);
+  }
+  EXPECT_EQ(names.size(), 2u * kPerChild);
+  std::error_code ec;
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(Native("t"), ec)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u * kPerChild);
+}
+
+}  // namespace

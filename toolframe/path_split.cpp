@@ -1,0 +1,39 @@
+#include "toolframe/path_split.h"
+
+#include "platform/kernel/text.h"
+
+PathParts Path_Split(std::string_view path) {
+  // Walk whole characters so a trail byte 0x5C is never taken for "\".
+  std::string text(path);
+  size_t end = 0, last_sep = std::string::npos, last_dot = std::string::npos;
+  while (size_t step = Kernel_CharLen(text.c_str() + end)) {
+    if (step == 1) {
+      char c = text[end];
+      if (c == '\\' || c == '/') {
+        last_sep = end;
+        last_dot = std::string::npos;
+      } else if (c == '.') {
+        last_dot = end;
+      }
+    }
+    end += step;
+  }
+  PathParts parts;
+  size_t start = 0;
+  if (end >= 2 && text[1] == ':' && static_cast<unsigned char>(text[0]) < 0x80) {
+    parts.drive = text.substr(0, 2);
+    start = 2;
+  }
+  size_t name_start = start;
+  if (last_sep != std::string::npos && last_sep >= start) {
+    parts.dir = text.substr(start, last_sep + 1 - start);
+    name_start = last_sep + 1;
+  }
+  if (last_dot != std::string::npos && last_dot >= name_start) {
+    parts.name = text.substr(name_start, last_dot - name_start);
+    parts.ext = text.substr(last_dot, end - last_dot);
+  } else {
+    parts.name = text.substr(name_start, end - name_start);
+  }
+  return parts;
+}
