@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kErrorNotSameDevice = 17;
+
 constexpr DWORD kErrorDirectory = 267;  // the name is not a folder
 
 bool failErrno(int err, bool is_folder = false) {
@@ -206,7 +206,7 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
   if (errno != EXDEV) return failErrno(errno, true);
   // Another file system: files are copied and the source deleted.
-  if (!(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(sst.st_mode)) return fail(kErrorNotSameDevice);
+  if (!(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(sst.st_mode)) return fail(ERROR_NOT_SAME_DEVICE);
   std::string temp;
   if (!copyToTemp(source, dest, temp)) return failErrno(errno);
   r = replace ? ::rename(temp.c_str(), dest.c_str()) : renameNoReplace(temp, dest);

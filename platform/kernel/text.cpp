@@ -1,6 +1,5 @@
 #include "platform/kernel/text.h"
 
-#include <iconv.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,53 +10,26 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+#include "platform/kernel/path_internal.h"
 
-// glibc's "CP932" keeps 0x5C a backslash; "SHIFT_JIS" would make it a yen.
-std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out;
-  out.resize(in.size() * 3 + 4);
-  char* src = const_cast<char*>(in.data());
-  size_t src_left = in.size();
-  char* dst = out.data();
-  size_t dst_left = out.size();
-  bool ok = true;
-  while (src_left > 0) {
-    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) {
-        size_t used = static_cast<size_t>(dst - out.data());
-        out.resize(out.size() * 2);
-        dst = out.data() + used;
-        dst_left = out.size() - used;
-        continue;
-      }
-      ok = false;  // EILSEQ or EINVAL: never substitute
-      break;
-    }
-    if (r != 0) {  // irreversible conversions count as failures
-      ok = false;
-      break;
-    }
-  }
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  out.resize(static_cast<size_t>(dst - out.data()));
-  return out;
-}
+namespace {
 
 bool inRange(unsigned c, unsigned lo, unsigned hi) { return c >= lo && c <= hi; }
 
 }  // namespace
 
+// The converters live in name_convert.cpp (one per thread). glibc's "CP932"
+// keeps 0x5C a backslash; "SHIFT_JIS" would make it a yen sign.
 std::optional<std::string> Kernel_Cp932ToUtf8(std::string_view cp932) {
-  return convert("UTF-8", "CP932", cp932);
+  std::string out;
+  if (!Kernel_NameToUtf8(cp932, out)) return std::nullopt;
+  return out;
 }
 
 std::optional<std::string> Kernel_Utf8ToCp932(std::string_view utf8) {
-  return convert("CP932", "UTF-8", utf8);
+  std::string out;
+  if (!Kernel_NameToCp932(utf8, out)) return std::nullopt;
+  return out;
 }
 
 unsigned Kernel_CharUpper(unsigned c) {
