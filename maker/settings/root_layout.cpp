@@ -12,6 +12,16 @@ const std::vector<VekRootMachine>& VekRoot_Machines() {
       {101, "Windows printer machine (prints to the PDF file printer)", 1, 1, 0, 1, 0},
       // A plotter served by the device main program.
       {102, "Plotter served by the device main program", 1, 1, 0, 1, 0},
+      // A roll plotter for long sheets, driven by the plot driver.
+      {103, "Roll plotter for long sheets (plot driver)", 1, 1, 0, 1, 0},
+      // A double-sided page printer with its own output program.
+      {8030, "Double-sided page printer", 1, 1, 0, 1, 0},
+      // A raster device driven by the RIP engine.
+      {8651, "RIP raster device", 1, 1, 0, 1, 0},
+      // The document print front end's machine.
+      {12001, "Document print front end", 1, 1, 0, 1, 0},
+      // Writes PDF files through the PDF file printer.
+      {12003, "PDF maker (PDF file printer)", 1, 1, 0, 1, 0},
   };
   return machines;
 }

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "platform/kernel/handles.h"
+#include "platform/kernel/named_internal.h"
 #include "platform/kernel/threads.h"
 #include "platform/kernel/waits_internal.h"
 
@@ -27,18 +28,14 @@ std::shared_ptr<EventObject> getEvent(HANDLE handle) {
 }  // namespace
 
 HANDLE CreateEvent(void*, BOOL manual_reset, BOOL initial_state, LPCSTR name) {
-  // Named events are shared between processes and come with the pipe
-  // layer's named objects.
-  if (name && *name) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return 0;
-  }
+  if (name && *name) return Kernel_CreateNamedEvent(manual_reset, initial_state, name);
   HANDLE handle = Kernel_HandleAdd(std::make_shared<EventObject>(manual_reset != 0, initial_state != 0));
   if (handle) SetLastError(ERROR_SUCCESS);
   return handle;
 }
 
 BOOL SetEvent(HANDLE handle) {
+  if (BOOL result; Kernel_NamedEventControl(handle, NamedEventOp::Set, &result)) return result;
   auto event = getEvent(handle);
   if (!event) return FALSE;
   {
@@ -50,6 +47,7 @@ BOOL SetEvent(HANDLE handle) {
 }
 
 BOOL ResetEvent(HANDLE handle) {
+  if (BOOL result; Kernel_NamedEventControl(handle, NamedEventOp::Reset, &result)) return result;
   auto event = getEvent(handle);
   if (!event) return FALSE;
   std::lock_guard<std::mutex> guard(Kernel_WaitLock());
@@ -62,6 +60,7 @@ BOOL ResetEvent(HANDLE handle) {
 // test the state later would miss a plain set-then-reset, so the waits are
 // released directly.
 BOOL PulseEvent(HANDLE handle) {
+  if (BOOL result; Kernel_NamedEventControl(handle, NamedEventOp::Pulse, &result)) return result;
   auto event = getEvent(handle);
   if (!event) return FALSE;
   {

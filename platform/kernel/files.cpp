@@ -11,6 +11,7 @@
 #include "platform/kernel/file_object.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/pipes.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ bool checkOpened(int fd, DWORD access, DWORD& error) {
   return true;
 }
 
+// Pipe handles go to the pipe layer (pipes.h).
+std::shared_ptr<KernelObject> pipeOf(HANDLE h) {
+  auto object = Kernel_HandleGet(h);
+  return (object && object->kind() == KernelObjectKind::Pipe) ? object : nullptr;
+}
+
 std::shared_ptr<KernelFile> fileOf(HANDLE h) { return Kernel_HandleGetAs<KernelFile>(h, KernelObjectKind::File); }
 
 }  // namespace
@@ -69,6 +76,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
   if (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE)) return fail(-1, ERROR_INVALID_PARAMETER);
   // Pipe names ("\\.\PIPE\x", "\\host\PIPE\x", "\PIPE\x") are taken here by
   // the pipe layer, before any path is mapped.
+  if (Kernel_IsPipeName(name)) return Kernel_PipeOpen(name, INFINITE);
 
   const int flags = openFlags(access);
   KernelLexicalPath lex;
@@ -135,6 +143,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
 }
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD to_read, DWORD* read, void* /*overlapped*/) {
+  if (auto p = pipeOf(file)) return Kernel_PipeRead(*p, buffer, to_read, read);
   if (read) *read = 0;
   auto f = fileOf(file);
   if (!f) return FALSE;
@@ -159,6 +168,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD to_read, DWORD* read, void* /*ove
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD to_write, DWORD* written, void* /*overlapped*/) {
+  if (auto p = pipeOf(file)) return Kernel_PipeWrite(*p, buffer, to_write, written);
   if (written) *written = 0;
   auto f = fileOf(file);
   if (!f) return FALSE;
@@ -288,6 +298,7 @@ BOOL SetEndOfFile(HANDLE file) {
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
+  if (auto p = pipeOf(file)) return Kernel_PipeFlush(*p);
   auto f = fileOf(file);
   if (!f) return FALSE;
   if (::fsync(f->fd) != 0 && errno != EINVAL && errno != EROFS) {

@@ -44,6 +44,10 @@ class KernelObject {
   // Called when the last handle to the object closes; the object itself
   // may live on while a thread still works with it.
   virtual void onLastHandleClosed() {}
+  // Objects shared with other processes are not woken by this process's
+  // condition variable: WaitForSingleObject hands the whole wait to them.
+  virtual bool waitsByItself() const { return false; }
+  virtual DWORD waitByItself(DWORD /*milliseconds*/) { return WAIT_FAILED; }
 
   // Handles naming this object (kept by the handle table).
   std::atomic<int> handle_refs{0};

@@ -113,4 +113,13 @@ BOOL GetUserName(LPSTR buffer, DWORD* size) {
 
 UINT SetErrorMode(UINT mode) { return g_error_mode.exchange(mode); }
 
-BOOL Beep(DWORD, DWORD) { return TRUE; }
+namespace {
+std::atomic<BeepSink> g_beep_sink{nullptr};
+}  // namespace
+
+void Beep_SetSink(BeepSink sink) { g_beep_sink.store(sink); }
+
+BOOL Beep(DWORD frequency, DWORD duration) {
+  if (BeepSink sink = g_beep_sink.load()) sink(frequency, duration);
+  return TRUE;
+}

@@ -18,5 +18,8 @@ constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 // The mode is kept only; the previous value is returned.
 UINT SetErrorMode(UINT mode);
 
-// Beeps are written to the debug trace later; here they do nothing.
+// Beeps are written to the debug trace later; here they make no sound. A
+// sink, when set, sees every beep (tests use it); null removes it.
 BOOL Beep(DWORD frequency, DWORD duration);
+using BeepSink = void (*)(DWORD frequency, DWORD duration);
+void Beep_SetSink(BeepSink sink);

@@ -22,9 +22,9 @@ constexpr int THREAD_PRIORITY_NORMAL = 0;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
 constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
 
-// Unnamed events. A named event is shared between processes: that comes
-// with the named objects of the pipe layer; until then a name gives
-// ERROR_NOT_SUPPORTED.
+// Events. Unnamed ones belong to this process; a name makes the event
+// shared between processes (named_objects.h), and PulseEvent of a shared
+// event gives ERROR_NOT_SUPPORTED.
 HANDLE CreateEvent(void* security, BOOL manual_reset, BOOL initial_state, LPCSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);

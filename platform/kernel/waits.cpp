@@ -72,6 +72,11 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
   objects.reserve(count);
   for (DWORD i = 0; i < count; ++i) {
     auto object = Kernel_HandleGet(handles[i]);
+    if (object && object->waitsByItself()) {
+      if (count == 1) return object->waitByItself(milliseconds);
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return WAIT_FAILED;
+    }
     if (!object || !object->isWaitable()) {
       SetLastError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;

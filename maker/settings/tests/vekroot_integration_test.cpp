@@ -126,7 +126,9 @@ TEST(VekrootIntegration, InitMakesTheLayoutAndShowAnswersFromIt) {
     EXPECT_TRUE(fs::is_directory(native)) << line;
     ++folders;
   }
-  EXPECT_EQ(folders, 10 + 5 * 3 + 2);  // common, per machine (0, 101, 102), program folder
+  // common, per machine (0 and the demonstration machines), program folder
+  EXPECT_EQ(folders, 10 + 5 * static_cast<int>(VekRoot_Machines().size()) + 2);
+  EXPECT_EQ(VekRoot_Machines().size(), 8u);
 }
 
 TEST(VekrootIntegration, SecondInitChangesNoFile) {

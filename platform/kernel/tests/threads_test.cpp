@@ -119,9 +119,6 @@ TEST(Events, AutoAndManualResetWithMultipleWaits) {
   WaitForSingleObject(setter, INFINITE);
   CloseHandle(setter);
 
-  SetLastError(0);
-  EXPECT_EQ(CreateEvent(nullptr, TRUE, FALSE, "Global\\Named"), 0u);
-  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
   CloseHandle(manual);
   CloseHandle(automatic);
 }

@@ -1,0 +1,38 @@
+#include "data/datagen.h"
+
+#include "platform/kernel/files.h"
+#include "platform/kernel/crt.h"
+
+namespace {
+
+bool MakeFolder(const std::string& path) {
+  crt_stat_t st{};
+  if (crt_stat(path.c_str(), &st) == 0) return true;
+  return CreateDirectory(path.c_str(), nullptr) != 0;
+}
+
+}  // namespace
+
+bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, const std::string& out_dir,
+                 std::string* error, std::string* log) {
+  crt_stat_t st{};
+  for (const char* name : {"/rowmans.jhf", "/japanese.jhf", "/markers.jhf"})
+    if (crt_stat((hershey_dir + name).c_str(), &st) != 0) {
+      *error = "the Hershey fonts are missing (" + hershey_dir + name +
+               "): install the Debian package hershey-fonts-data (scripts/packages.txt)";
+      return false;
+    }
+  if (!MakeFolder(out_dir)) {
+    *error = "cannot create " + out_dir;
+    return false;
+  }
+  for (const char* sub : {"/vek", "/fonts", "/symbols", "/sheets", "/patterns"})
+    if (!MakeFolder(out_dir + sub)) {
+      *error = "cannot create " + out_dir + sub;
+      return false;
+    }
+  return DataGen_Fonts(hershey_dir, out_dir + "/fonts", error, log) &&
+         DataGen_Symbols(hershey_dir, out_dir + "/symbols", error) &&
+         DataGen_PaintAndPatterns(out_dir + "/fonts", out_dir + "/sheets", out_dir + "/patterns", error) &&
+         DataGen_Texts(copyright, out_dir, error);
+}

@@ -1,0 +1,20 @@
+// The suite's data generator: writes the data tree (vek/, fonts/, symbols/,
+// sheets/, patterns/) that `vekroot init` copies into a new root. The output
+// is the same bytes on every run; texts are CP932 with CR LF.
+#pragma once
+
+#include <string>
+
+// hershey_dir: the folder of the Hershey .jhf files; copyright: the file
+// holding their acknowledgement; out_dir: a native path. false and a message
+// on failure; `log` gets the notes (simplified glyphs).
+bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, const std::string& out_dir,
+                 std::string* error, std::string* log);
+
+// Parts, each writing into its folder (created by DataGen_Run).
+bool DataGen_Fonts(const std::string& hershey_dir, const std::string& fonts_dir, std::string* error,
+                   std::string* log);
+bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_dir, std::string* error);
+bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
+                              const std::string& patterns_dir, std::string* error);
+bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std::string* error);

@@ -1,0 +1,59 @@
+#include "drawlib/dbgprt/dbgprt.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kernel/text.h"
+#include "toolframe/nmp/nmp.h"
+
+namespace {
+
+// How long a trace may wait for the monitor, to open and to write.
+constexpr DWORD kTraceLimitMs = 200;
+
+// Length of text cut to at most limit bytes without splitting a character.
+size_t cutAtCharacter(const char* text, size_t limit) {
+  size_t at = 0;
+  while (text[at]) {
+    const bool lead = Kernel_IsLeadByte(static_cast<unsigned char>(text[at]));
+    if (lead && !text[at + 1]) break;  // its trail byte was cut off
+    const size_t step = lead ? 2 : 1;
+    if (at + step > limit) break;
+    at += step;
+  }
+  return at;
+}
+
+int send(char* buffer, size_t size, const char* format, va_list args) {
+  std::vsnprintf(buffer, size, format, args);
+  size_t length = cutAtCharacter(buffer, size - 1);
+  buffer[length] = 0;
+  HANDLE pipe = Nmp_OpenTimeout(kDbgPrtPipeName, kTraceLimitMs);
+  if (pipe == INVALID_HANDLE_VALUE) return -1;
+  Nmp_SetTimeout(pipe, kTraceLimitMs);
+  DWORD written = 0;
+  BOOL ok = Nmp_Write(pipe, buffer, static_cast<DWORD>(length + 1), &written);
+  Nmp_Close(pipe);
+  return ok ? static_cast<int>(written) - 1 : -1;
+}
+
+}  // namespace
+
+int DbgPrt_Printf(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  int result = send(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return result;
+}
+
+int DbgPrt_PrintfNmp(const char* format, ...) {
+  char buffer[256];
+  va_list args;
+  va_start(args, format);
+  int result = send(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return result;
+}

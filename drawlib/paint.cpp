@@ -1,0 +1,177 @@
+#include "drawlib/paint.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawlib/whole_file.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/ini.h"
+
+namespace {
+
+struct PaintTable {
+  bool loaded = false;
+  std::array<std::array<uint8_t, 4>, kPaintColours> colours{};
+};
+
+PaintTable& Paint() {
+  static PaintTable table;
+  return table;
+}
+
+struct Patterns {
+  bool loaded = false;
+  std::vector<PPatternRecord> records;
+};
+
+Patterns& Pat() {
+  static Patterns patterns;
+  return patterns;
+}
+
+// Reads " %hd %hd %hd %hd" lines, each bounded; numbers outside 0..255 skip
+// the line.
+void ReadPaintLines(FILE* file, PaintTable& table) {
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    size_t n = std::strlen(line);
+    if (n > 0 && line[n - 1] != '\n' && !std::feof(file)) {
+      int c;
+      while ((c = std::fgetc(file)) != EOF && c != '\n') {
+      }
+    }
+    short v[4];
+    if (std::sscanf(line, " %hd %hd %hd %hd", &v[0], &v[1], &v[2], &v[3]) != 4) continue;
+    if (v[0] < 0 || v[0] >= kPaintColours) continue;
+    table.colours[v[0]] = {0, static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
+  }
+}
+
+bool TryPaintFile(int (*folder_of)(char*), const char* name) {
+  char folder[MAX_PATH] = "";
+  folder_of(folder);
+  std::string path = folder;
+  path.append("\\").append(name);
+  FILE* file = crt_fopen(path.c_str(), "r");
+  if (!file) {
+    std::printf("DizDev_Read_HPCPAINT !fopen[%s]\n", path.c_str());
+    std::fflush(stdout);
+    return false;
+  }
+  PaintTable& t = Paint();
+  t.colours = {};
+  ReadPaintLines(file, t);
+  std::fclose(file);
+  t.loaded = true;
+  return true;
+}
+
+constexpr uint8_t kDensityRows[16][8] = {
+    {0x00, 0x00, 0x44, 0x00, 0x00, 0x00, 0x44, 0x00}, {0x11, 0x00, 0x44, 0x00, 0x11, 0x00, 0x44, 0x00},
+    {0x11, 0x00, 0x55, 0x00, 0x11, 0x00, 0x55, 0x00}, {0x55, 0x00, 0x55, 0x00, 0x55, 0x00, 0x55, 0x00},
+    {0x55, 0x00, 0x55, 0x22, 0x55, 0x00, 0x55, 0x22}, {0x55, 0x88, 0x55, 0x22, 0x55, 0x88, 0x55, 0x22},
+    {0x55, 0xAA, 0x55, 0x22, 0x55, 0xAA, 0x55, 0x22}, {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA},
+    {0x55, 0xBB, 0x55, 0xAA, 0x55, 0xBB, 0x55, 0xAA}, {0x55, 0xBB, 0x55, 0xEE, 0x55, 0xBB, 0x55, 0xEE},
+    {0x55, 0xFF, 0x55, 0xEE, 0x55, 0xFF, 0x55, 0xEE}, {0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF, 0x55, 0xFF},
+    {0xDD, 0xFF, 0x55, 0xFF, 0xDD, 0xFF, 0x55, 0xFF}, {0xDD, 0xFF, 0x77, 0xFF, 0xDD, 0xFF, 0x77, 0xFF},
+    {0xDD, 0xFF, 0xFF, 0xFF, 0xDD, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+};
+
+}  // namespace
+
+int VekDev_Read_HPCPAINT() {
+  if (TryPaintFile(VekIni_GetFontDir, "HPCPAINT.CLR")) return 1;
+  if (TryPaintFile(VekIni_GetSheetDir, "HPCPAINT.RGB")) return 1;
+  return 0;
+}
+
+void VekDev_Free_HPCPAINT() { Paint() = PaintTable{}; }
+
+int VekDev_Read_HPCPAINT_RGB(int number, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  PaintTable& t = Paint();
+  if (!t.loaded && !VekDev_Read_HPCPAINT()) return 0;
+  if (number < 0 || number >= kPaintColours) {
+    std::printf("DizDev_Read_HPCPAINT_RGB No=%d\n", number);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (red) *red = t.colours[number][1];
+  if (green) *green = t.colours[number][2];
+  if (blue) *blue = t.colours[number][3];
+  return 1;
+}
+
+int PPattern_Load() {
+  PPattern_Free();
+  char folder[MAX_PATH] = "";
+  VekIni_GetPPatternDir(folder);
+  std::string path = folder;
+  path.append("\\PPATTERN.FIL");
+  std::vector<unsigned char> bytes;
+  if (!WholeFile_Read(path, &bytes)) return 0;
+  Patterns& p = Pat();
+  p.records.assign(kPPatternMax, PPatternRecord{});
+  size_t whole = std::min<size_t>(bytes.size() / sizeof(PPatternRecord), kPPatternMax);
+  if (whole) std::memcpy(p.records.data(), bytes.data(), whole * sizeof(PPatternRecord));
+  p.loaded = true;
+  return 1;
+}
+
+void PPattern_Free() {
+  Pat().records.clear();
+  Pat().records.shrink_to_fit();
+  Pat().loaded = false;
+}
+
+void PPattern_Get(int number, int* kind, int* density, double* angle, double* pitch, double* width) {
+  if (kind) *kind = 0;
+  if (density) *density = 0;
+  if (angle) *angle = 0;
+  if (pitch) *pitch = 0;
+  if (width) *width = 0;
+  Patterns& p = Pat();
+  if (!p.loaded || number < 1 || number > kPPatternMax) return;
+  const PPatternRecord& r = p.records[number - 1];
+  if (kind) *kind = r.kind;
+  if (r.kind == 1) {
+    if (density) *density = r.density;
+  } else if (r.kind == 2 || r.kind == 3) {
+    if (angle) *angle = r.angle;
+    if (pitch) *pitch = r.pitch;
+    if (width) *width = r.width;
+  }
+}
+
+int Paint_UseDrawingPalette() {
+  char folder[MAX_PATH] = "";
+  if (!VekIni_GetVekDir(folder)) return 0;
+  std::string path = folder;
+  path.append("\\VEKSUB.INI");
+  crt_stat_t st{};
+  if (crt_stat(path.c_str(), &st) != 0) return 0;
+  char value[64] = "";
+  GetPrivateProfileString("COMMON", "USEZUMENPAINTPALETTE", "1", value, sizeof value, path.c_str());
+  return std::atoi(value) != 0 ? 1 : 0;
+}
+
+int Paint_DensityLevel(int percent) {
+  int level = static_cast<int>(percent * 0.16);
+  if (percent != 0 && level == 0) level = 1;
+  return level;
+}
+
+int Paint_DensityBrush(int percent, uint8_t rows[8]) {
+  int level = Paint_DensityLevel(percent);
+  if (level < 1 || level > 16) {
+    std::memset(rows, 0, 8);
+    return 0;
+  }
+  std::memcpy(rows, kDensityRows[level - 1], 8);
+  return level;
+}

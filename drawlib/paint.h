@@ -1,0 +1,42 @@
+// Paint colours (HPCPAINT.CLR / HPCPAINT.RGB), fill patterns (PPATTERN.FIL),
+// the drawing-palette switch of VEKSUB.INI and the density brush rows.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kPaintColours = 256;
+constexpr int kPPatternMax = 200;
+
+#pragma pack(push, 1)
+struct PPatternRecord {
+  uint8_t kind;  // 1 density, 2 hatch, 3 cross hatch
+  union {
+    int16_t density;  // kind 1, percent
+    double angle;     // kinds 2, 3, radians
+  };
+  double pitch;
+  double width;
+};
+#pragma pack(pop)
+static_assert(sizeof(PPatternRecord) == 25);
+
+// Loads the paint table (HPCPAINT.CLR of the font folder, else HPCPAINT.RGB
+// of the sheet folder): 1, or 0 when neither opens (tried again next time).
+int VekDev_Read_HPCPAINT();
+// The colour of paint number 0..255: 1 and the bytes, 0 otherwise.
+int VekDev_Read_HPCPAINT_RGB(int number, uint8_t* red, uint8_t* green, uint8_t* blue);
+// Forgets the loaded paint table.
+void VekDev_Free_HPCPAINT();
+
+int PPattern_Load();
+void PPattern_Free();
+void PPattern_Get(int number, int* kind, int* density, double* angle, double* pitch, double* width);
+
+// 1 when drawings' own paint colours are used ([COMMON] USEZUMENPAINTPALETTE
+// of VEKSUB.INI in the suite folder, default 1), 0 without the file.
+int Paint_UseDrawingPalette();
+// Density level 0..16 of a percentage.
+int Paint_DensityLevel(int percent);
+// The eight rows (top first, bit 7 leftmost) of the density brush; returns
+// the level (0: empty pattern).
+int Paint_DensityBrush(int percent, uint8_t rows[8]);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "drawlib/paint.h"
+#include "drawlib/paint_writer.h"
+#include "toolframe/tests/temp_root.h"
+
+namespace {
+
+class PaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VekDev_Free_HPCPAINT();
+    for (const char* d : {"fonts", "sheets", "patterns", "vek"}) std::filesystem::create_directories(root_.dir() + "/" + d);
+  }
+  void TearDown() override {
+    VekDev_Free_HPCPAINT();
+    PPattern_Free();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(root_.dir() + "/" + name, std::ios::binary) << text;
+  }
+  TempRoot root_;
+};
+
+TEST_F(PaintTest, ColourLinesOutsideTheTableAreIgnored) {
+  Write("fonts/HPCPAINT.CLR", " 1 10 20 30\r\n300 255 0 0\r\n-1 9 9 9\r\n255 1 2 3\n1 11 21 31\r\n");
+  uint8_t r = 0, g = 0, b = 0;
+  ASSERT_EQ(VekDev_Read_HPCPAINT_RGB(1, &r, &g, &b), 1);
+  EXPECT_EQ(r, 11);  // later lines overwrite
+  EXPECT_EQ(b, 31);
+  ASSERT_EQ(VekDev_Read_HPCPAINT_RGB(255, &r, &g, &b), 1);
+  EXPECT_EQ(g, 2);
+  ASSERT_EQ(VekDev_Read_HPCPAINT_RGB(44, &r, &g, &b), 1);
+  EXPECT_EQ(r + g + b, 0);
+  for (int n : {256, -1}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VekDev_Read_HPCPAINT_RGB(n, &r, &g, &b), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DizDev_Read_HPCPAINT_RGB No=" + std::to_string(n) + "\n");
+  }
+}
+
+TEST_F(PaintTest, SheetFolderRgbServesWithoutClr) {
+  Write("sheets/HPCPAINT.RGB", PaintWrite_Text({{255, 255, 255}, {1, 2, 3}}));
+  testing::internal::CaptureStdout();
+  uint8_t r = 0, g = 0, b = 0;
+  EXPECT_EQ(VekDev_Read_HPCPAINT_RGB(1, &r, &g, &b), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("DizDev_Read_HPCPAINT !fopen[", 0), 0u);
+  EXPECT_NE(out.find("HPCPAINT.CLR]\n"), std::string::npos);
+  EXPECT_EQ(g, 2);
+  std::filesystem::remove(root_.dir() + "/sheets/HPCPAINT.RGB");
+  VekDev_Free_HPCPAINT();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(VekDev_Read_HPCPAINT(), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("HPCPAINT.RGB]"), std::string::npos);
+}
+
+TEST_F(PaintTest, PatternsByNumber) {
+  ASSERT_TRUE(PPatternWrite_File((root_.dir() + "/patterns/PPATTERN.FIL").c_str(),
+                                 {PPatternWrite_Density(25), PPatternWrite_Hatch(2, M_PI / 4, 2.5, 0.2)}));
+  ASSERT_EQ(PPattern_Load(), 1);
+  int kind, density;
+  double angle, pitch, width;
+  PPattern_Get(1, &kind, &density, &angle, &pitch, &width);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(density, 25);
+  PPattern_Get(2, &kind, &density, &angle, &pitch, &width);
+  EXPECT_EQ(kind, 2);
+  EXPECT_DOUBLE_EQ(angle, M_PI / 4);
+  EXPECT_DOUBLE_EQ(pitch, 2.5);
+  EXPECT_DOUBLE_EQ(width, 0.2);
+  for (int n : {0, 3, 200, 201}) {
+    PPattern_Get(n, &kind, &density, &angle, &pitch, &width);
+    EXPECT_EQ(kind, 0) << n;
+    EXPECT_EQ(angle + pitch + width + density, 0) << n;
+  }
+  PPattern_Free();
+  std::filesystem::remove(root_.dir() + "/patterns/PPATTERN.FIL");
+  EXPECT_EQ(PPattern_Load(), 0);
+}
+
+TEST_F(PaintTest, DensityRows) {
+  uint8_t rows[8];
+  EXPECT_EQ(Paint_DensityBrush(5, rows), 1);
+  const uint8_t level1[8] = {0x00, 0x00, 0x44, 0x00, 0x00, 0x00, 0x44, 0x00};
+  EXPECT_EQ(std::memcmp(rows, level1, 8), 0);
+  EXPECT_EQ(Paint_DensityBrush(0, rows), 0);
+  for (uint8_t row : rows) EXPECT_EQ(row, 0);
+  EXPECT_EQ(Paint_DensityBrush(100, rows), 16);
+  for (uint8_t row : rows) EXPECT_EQ(row, 0xFF);
+  EXPECT_EQ(Paint_DensityBrush(50, rows), 8);
+  EXPECT_EQ(Paint_DensityBrush(200, rows), 0);
+}
+
+TEST_F(PaintTest, DrawingPaletteSwitch) {
+  EXPECT_EQ(Paint_UseDrawingPalette(), 0);  // no VEKSUB.INI
+  Write("vek/VEKSUB.INI", "[COMMON]\r\nIGNOREPAINTPENGROUP=0\r\n");
+  EXPECT_EQ(Paint_UseDrawingPalette(), 1);
+  Write("vek/VEKSUB.INI", "[COMMON]\r\nUSEZUMENPAINTPALETTE=0\r\n");
+  EXPECT_EQ(Paint_UseDrawingPalette(), 0);
+  Write("vek/VEKSUB.INI", "[COMMON]\r\nUSEZUMENPAINTPALETTE=1\r\n");
+  EXPECT_EQ(Paint_UseDrawingPalette(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// vekmon: the debug monitor. Serves "\PIPE\DBGPRT\VEKMON", one message per
+// connection, and prints each text line as
+//   YYYY-MM-DD HH:MM:SS.mmm [pid] text
+// in UTF-8. Control characters and bytes that are no CP932 character are
+// written as \xNN, so that what comes over the pipe cannot drive the
+// terminal.
+//
+//   vekmon              serve until SIGINT or SIGTERM (exit 0)
+//   vekmon -n N         end after N messages
+//   vekmon --send TEXT  send TEXT as a trace line; exit 0 when delivered
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "drawlib/dbgprt/dbgprt.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/system.h"
+#include "platform/kernel/text.h"
+#include "toolframe/nmp/nmp.h"
+
+namespace {
+
+constexpr size_t kKeptBytes = 4096;
+// A client that stops sending is dropped after this.
+constexpr DWORD kClientLimitMs = 5000;
+
+void escapeByte(std::string& out, unsigned char c) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\x%02X", c);
+  out.append(hex);
+}
+
+std::string toTerminal(const std::string& cp932) {
+  std::string out;
+  size_t i = 0;
+  while (i < cp932.size()) {
+    unsigned char c = static_cast<unsigned char>(cp932[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      escapeByte(out, c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    size_t length = Kernel_IsLeadByte(c) ? 2 : 1;
+    if (i + length <= cp932.size()) {
+      if (auto utf8 = Kernel_Cp932ToUtf8(std::string_view(cp932).substr(i, length))) {
+        out.append(*utf8);
+        i += length;
+        continue;
+      }
+    }
+    escapeByte(out, c);
+    ++i;
+  }
+  return out;
+}
+
+void writeAll(const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void print(const std::string& message, int pid) {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u [%d] ", t.wYear, t.wMonth, t.wDay,
+                t.wHour, t.wMinute, t.wSecond, t.wMilliseconds, pid);
+  std::string text = message.substr(0, message.find('\0'));
+  std::string out;
+  size_t start = 0;
+  do {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    out.append(stamp).append(toTerminal(line)).push_back('\n');
+    start = end == std::string::npos ? text.size() : end + 1;
+  } while (start < text.size());
+  writeAll(out);
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: vekmon [-n N] | vekmon --send TEXT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Kernel_InitProcess(argc, argv);
+  long limit = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--send") == 0 && i + 1 < argc) return DbgPrt_Printf("%s\n", argv[i + 1]) >= 0 ? 0 : 1;
+    if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      limit = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || limit <= 0) return usage();
+      continue;
+    }
+    return usage();
+  }
+
+  // SIGINT and SIGTERM end the monitor through a thread of its own, which
+  // closes the pipe and so wakes the waiting connect.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  HANDLE server = Nmp_MakePipe(kDbgPrtPipeName, PIPE_ACCESS_DUPLEX, 0, 512);
+  if (server == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_PIPE_BUSY) std::fprintf(stderr, "vekmon: \\PIPE\\DBGPRT\\VEKMON is already served\n");
+    else std::fprintf(stderr, "vekmon: cannot serve \\PIPE\\DBGPRT\\VEKMON (error %u)\n", GetLastError());
+    return 1;
+  }
+  std::atomic<bool> stopping{false};
+  std::thread([&] {
+    int sig = 0;
+    sigwait(&stop_signals, &sig);
+    stopping = true;
+    Nmp_Close(server);
+  }).detach();
+
+  Nmp_SetTimeout(server, kClientLimitMs);
+  long served = 0;
+  while (!stopping && (limit == 0 || served < limit)) {
+    if (!Nmp_Connect(server)) {
+      if (stopping) break;
+      continue;
+    }
+    NmpPeer peer{};
+    Nmp_GetPeer(server, &peer);
+    std::string message;
+    char buffer[512];
+    for (;;) {
+      DWORD got = 0;
+      BOOL ok = Nmp_Read(server, buffer, sizeof buffer, &got);
+      if (message.size() < kKeptBytes) message.append(buffer, std::min<size_t>(got, kKeptBytes - message.size()));
+      if (!ok) break;
+    }
+    Nmp_DisConnect(server);
+    if (stopping) break;
+    print(message, peer.pid);
+    ++served;
+  }
+  if (!stopping) Nmp_Close(server);
+  std::_Exit(0);
+}

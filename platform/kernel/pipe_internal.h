@@ -1,0 +1,144 @@
+// Inside the pipe layer: names, the socket I/O seam, the hello and the pipe
+// object. Used by the pipe files of the kernel and by vekpiped.
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/kernel/handles.h"
+#include "platform/kernel/pipes.h"
+
+// ---- Names ----
+
+struct PipeName {
+  bool remote = false;
+  std::string host;         // remote: the host as written (CP932)
+  std::string local_form;   // "\PIPE\<rest>" as written: what a relay gets
+  std::string folded_rest;  // local: the rest after "\pipe\", folded
+};
+
+// Longest full name the layer takes (the Windows path limit less the zero).
+inline constexpr size_t kPipeNameMax = 259;
+
+// Parses a pipe name; false with ERROR_INVALID_NAME or
+// ERROR_FILENAME_EXCED_RANGE.
+bool Pipe_ParseName(std::string_view name, PipeName& out);
+// "pipe.<enc>" for a folded rest.
+std::string Pipe_SocketFile(std::string_view folded_rest);
+// 128-bit FNV-1a of the bytes as 32 lower-case hex digits.
+std::string Pipe_Hash128(std::string_view bytes);
+
+// The socket of a local pipe in the run directory. A path longer than
+// sun_path goes through /proc/self/fd/<run directory>/<file>.
+struct PipeAddress {
+  PipeAddress() = default;
+  PipeAddress(const PipeAddress&) = delete;
+  PipeAddress& operator=(const PipeAddress&) = delete;
+  ~PipeAddress();
+  sockaddr_un addr{};
+  socklen_t length = 0;
+  int dir_fd = -1;
+  std::string path;  // the plain path (for unlink, chmod, the lock file)
+};
+// false with ERROR_PATH_NOT_FOUND when there is no usable run directory.
+bool Pipe_Address(const std::string& socket_file, PipeAddress& out);
+
+// ---- Time and waits ----
+
+int64_t Pipe_NowMs();
+// Milliseconds left until deadline (-1: none): -1 for none, else >= 0.
+int Pipe_Remaining(int64_t deadline);
+
+// ---- I/O seam: every socket read and write goes through these ----
+
+ssize_t Pipe_SysSend(int fd, const void* buffer, size_t count, int flags);
+ssize_t Pipe_SysRecv(int fd, void* buffer, size_t count, int flags);
+
+enum class PipeIo { Ok, Eof, Error, Timeout, Woken };
+// Whole-count loops. timeout_ms < 0: block without limit (the socket must be
+// blocking); else poll with that limit over the whole call. wake_fd (or -1)
+// ends the wait when readable. done gets the bytes that passed.
+PipeIo Pipe_SendAll(int fd, const void* buffer, size_t count, size_t& done, int timeout_ms,
+                    int wake_fd = -1);
+PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeout_ms,
+                    int wake_fd = -1);
+
+void Pipe_SetBlocking(int fd, bool blocking);
+
+// ---- Handshake ----
+
+#pragma pack(push, 1)
+struct PipeHello {
+  char magic[4];       // "VKPH"
+  uint16_t version;    // 1
+  uint8_t probe;       // 1: only asks whether the server takes connections
+  uint8_t origin;      // 0 local, 1 remote through the relay
+  char address[48];    // remote: the peer's numeric address, zero-ended
+};
+#pragma pack(pop)
+static_assert(sizeof(PipeHello) == 56);
+
+inline constexpr char kPipeAccept = 'A';
+inline constexpr char kPipeFree = 'F';  // answer to a probe
+
+// Relay request: "VKR1", flags (bit 0 probe), name length (2 bytes, little
+// endian), the name "\PIPE\...". Answers: accepted, no such pipe, refused.
+inline constexpr char kRelayAccepted = 'A';
+inline constexpr char kRelayNoPipe = 'N';
+inline constexpr char kRelayRefused = 'R';
+
+// Connects to a local pipe and waits until the server takes the connection
+// (or answers the probe). origin_address non-empty marks a relayed client.
+// abort_fd (or -1) readable or hung up gives up with ERROR_OPERATION_ABORTED
+// semantics (error ERROR_ACCESS_DENIED). Returns the connected descriptor
+// (blocking, close-on-exec) or -1 with error set: ERROR_FILE_NOT_FOUND at
+// once when no server lives, ERROR_SEM_TIMEOUT after timeout_ms (< 0: none).
+int Pipe_ConnectLocal(const PipeName& name, bool probe, const std::string& origin_address,
+                      int timeout_ms, int abort_fd, DWORD& error);
+// The same for another host through its relay.
+int Pipe_ConnectRemote(const PipeName& name, bool probe, int timeout_ms, std::string& address,
+                       DWORD& error);
+
+// Shuts the sending side, reads what still comes for a short while, closes:
+// a TCP close with unread bytes would reset the connection and lose data the
+// peer has not read yet.
+void Pipe_DrainClose(int fd, int ms);
+// The same without the close.
+void Pipe_Drain(int fd, int ms);
+
+// ---- The object ----
+
+class KernelPipe : public KernelObject {
+ public:
+  KernelPipe();
+  ~KernelPipe() override;
+  KernelPipe(const KernelPipe&) = delete;
+  KernelPipe& operator=(const KernelPipe&) = delete;
+  KernelObjectKind kind() const override { return KernelObjectKind::Pipe; }
+  void onLastHandleClosed() override;
+
+  bool server = false;
+  std::string socket_path;  // server: unlinked at close
+  int listen_fd = -1;       // server
+  int lock_fd = -1;         // server: holds the name
+  const int wake_fd;        // eventfd, readable once closed
+
+  std::mutex lock;          // guards the connection fields below
+  int conn_fd = -1;
+  bool conn_tcp = false;    // drained at close
+  bool broken = false;      // a call failed or timed out: the stream is out of step
+  KernelPipePeer peer;
+
+  std::atomic<bool> closed{false};
+  std::atomic<int> timeout_ms{0};
+
+  // Drops the connection (under lock).
+  void dropConnectionLocked();
+};

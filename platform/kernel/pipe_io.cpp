@@ -1,0 +1,298 @@
+// Socket I/O of the pipe layer: the seam, whole-count loops, and the pipe
+// object's reads, writes and close.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/pipe_internal.h"
+
+namespace {
+
+std::atomic<size_t>& ioLimit() {
+  static std::atomic<size_t>* limit = [] {
+    size_t value = 0;
+    if (const char* e = std::getenv("VEK_PIPE_IO_LIMIT"); e && *e) value = std::strtoul(e, nullptr, 10);
+    return new std::atomic<size_t>(value);
+  }();
+  return *limit;
+}
+
+size_t limited(size_t count) {
+  size_t limit = ioLimit().load(std::memory_order_relaxed);
+  return (limit != 0 && count > limit) ? limit : count;
+}
+
+// Waits for the events on fd; 1 ready, 0 timed out, -1 woken or failed.
+int waitFor(int fd, short events, int timeout_ms, int wake_fd) {
+  pollfd fds[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
+  int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
+  for (;;) {
+    int rc = ::poll(fds, wake_fd >= 0 ? 2 : 1, Pipe_Remaining(deadline));
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (rc == 0) return 0;
+    if (wake_fd >= 0 && fds[1].revents) return -1;
+    return 1;
+  }
+}
+
+}  // namespace
+
+void Kernel_PipeSetIoLimit(size_t max_bytes) { ioLimit().store(max_bytes); }
+
+int64_t Pipe_NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int Pipe_Remaining(int64_t deadline) {
+  if (deadline < 0) return -1;
+  int64_t left = deadline - Pipe_NowMs();
+  return left < 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
+}
+
+ssize_t Pipe_SysSend(int fd, const void* buffer, size_t count, int flags) {
+  return ::send(fd, buffer, limited(count), flags | MSG_NOSIGNAL);
+}
+
+ssize_t Pipe_SysRecv(int fd, void* buffer, size_t count, int flags) {
+  return ::recv(fd, buffer, limited(count), flags);
+}
+
+PipeIo Pipe_SendAll(int fd, const void* buffer, size_t count, size_t& done, int timeout_ms, int wake_fd) {
+  done = 0;
+  int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
+  const char* p = static_cast<const char*>(buffer);
+  while (done < count) {
+    if (deadline >= 0) {
+      int ready = waitFor(fd, POLLOUT, Pipe_Remaining(deadline), wake_fd);
+      if (ready == 0) return PipeIo::Timeout;
+      if (ready < 0) return PipeIo::Woken;
+    }
+    ssize_t n = Pipe_SysSend(fd, p + done, count - done, deadline >= 0 ? MSG_DONTWAIT : 0);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return PipeIo::Error;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return PipeIo::Ok;
+}
+
+PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeout_ms, int wake_fd) {
+  done = 0;
+  int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
+  char* p = static_cast<char*>(buffer);
+  while (done < count) {
+    if (deadline >= 0) {
+      int ready = waitFor(fd, POLLIN, Pipe_Remaining(deadline), wake_fd);
+      if (ready == 0) return PipeIo::Timeout;
+      if (ready < 0) return PipeIo::Woken;
+    }
+    ssize_t n = Pipe_SysRecv(fd, p + done, count - done, deadline >= 0 ? MSG_DONTWAIT : 0);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return PipeIo::Error;
+    }
+    if (n == 0) return PipeIo::Eof;
+    done += static_cast<size_t>(n);
+  }
+  return PipeIo::Ok;
+}
+
+void Pipe_SetBlocking(int fd, bool blocking) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+}
+
+void Pipe_Drain(int fd, int ms) {
+  ::shutdown(fd, SHUT_WR);
+  int64_t deadline = Pipe_NowMs() + ms;
+  char scratch[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (n > 0) continue;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) break;
+    pollfd p{fd, POLLIN, 0};
+    int left = Pipe_Remaining(deadline);
+    if (left == 0 || ::poll(&p, 1, left) <= 0) break;
+  }
+}
+
+void Pipe_DrainClose(int fd, int ms) {
+  if (fd < 0) return;
+  Pipe_Drain(fd, ms);
+  ::close(fd);
+}
+
+// ---- The object ----
+
+KernelPipe::KernelPipe() : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+KernelPipe::~KernelPipe() {
+  if (conn_fd >= 0) ::close(conn_fd);
+  if (listen_fd >= 0) ::close(listen_fd);
+  if (lock_fd >= 0) ::close(lock_fd);
+  if (wake_fd >= 0) ::close(wake_fd);
+}
+
+void KernelPipe::dropConnectionLocked() {
+  if (conn_fd < 0) return;
+  if (conn_tcp) Pipe_DrainClose(conn_fd, 100);
+  else ::close(conn_fd);
+  conn_fd = -1;
+  conn_tcp = false;
+  broken = false;
+  peer = KernelPipePeer{};
+}
+
+void KernelPipe::onLastHandleClosed() {
+  closed = true;
+  if (wake_fd >= 0) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_fd, &one, sizeof one);
+  }
+  // Wakes calls blocked on the connection; the descriptors themselves close
+  // with the object, once no call uses them any more.
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (conn_fd >= 0) {
+      if (conn_tcp) Pipe_Drain(conn_fd, 100);
+      ::shutdown(conn_fd, SHUT_RDWR);
+    }
+  }
+  if (server) {
+    // We still hold the name's lock, so the socket file is ours to remove;
+    // releasing the lock then frees the name.
+    if (!socket_path.empty()) ::unlink(socket_path.c_str());
+    if (listen_fd >= 0) ::shutdown(listen_fd, SHUT_RDWR);
+    if (lock_fd >= 0) {
+      ::close(lock_fd);
+      lock_fd = -1;
+    }
+  }
+}
+
+namespace {
+
+KernelPipe& pipeOf(KernelObject& object) { return static_cast<KernelPipe&>(object); }
+
+// The connection to work on, or -1 with the last error set.
+int connectionOf(KernelPipe& p, bool& tcp) {
+  if (p.closed) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (p.conn_fd < 0) {
+    SetLastError(p.server ? ERROR_PIPE_LISTENING : ERROR_BROKEN_PIPE);
+    return -1;
+  }
+  tcp = p.conn_tcp;
+  return p.conn_fd;
+}
+
+// After a failed or timed-out call the stream is out of step: later calls
+// fail at once.
+void markBroken(KernelPipe& p, bool shut) {
+  std::lock_guard<std::mutex> guard(p.lock);
+  p.broken = true;
+  if (shut && p.conn_fd >= 0) ::shutdown(p.conn_fd, SHUT_RDWR);
+}
+
+}  // namespace
+
+BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* read) {
+  KernelPipe& p = pipeOf(object);
+  if (read) *read = 0;
+  if (!buffer && to_read) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  bool tcp = false;
+  int fd = connectionOf(p, tcp);
+  if (fd < 0) return FALSE;
+  int timeout = p.timeout_ms.load();
+  size_t done = 0;
+  PipeIo r = Pipe_RecvAll(fd, buffer, to_read, done, timeout > 0 ? timeout : -1, p.wake_fd);
+  if (read) *read = static_cast<DWORD>(done);
+  if (r == PipeIo::Ok) return TRUE;
+  markBroken(p, r == PipeIo::Timeout);
+  if (p.closed) SetLastError(ERROR_INVALID_HANDLE);
+  else if (r == PipeIo::Timeout) SetLastError(ERROR_SEM_TIMEOUT);
+  else SetLastError(ERROR_BROKEN_PIPE);
+  return FALSE;
+}
+
+BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, DWORD* written) {
+  KernelPipe& p = pipeOf(object);
+  if (written) *written = 0;
+  if (!buffer && to_write) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  bool tcp = false;
+  int fd = connectionOf(p, tcp);
+  if (fd < 0) return FALSE;
+  int timeout = p.timeout_ms.load();
+  size_t done = 0;
+  PipeIo r = Pipe_SendAll(fd, buffer, to_write, done, timeout > 0 ? timeout : -1, p.wake_fd);
+  if (written) *written = static_cast<DWORD>(done);
+  if (r == PipeIo::Ok) return TRUE;
+  markBroken(p, r == PipeIo::Timeout);
+  if (p.closed) SetLastError(ERROR_INVALID_HANDLE);
+  else if (r == PipeIo::Timeout) SetLastError(ERROR_SEM_TIMEOUT);
+  else SetLastError(ERROR_NO_DATA);
+  return FALSE;
+}
+
+BOOL Kernel_PipeFlush(KernelObject& object) {
+  // Written bytes are with the kernel already; nobody needs to wait until
+  // the peer has read them.
+  KernelPipe& p = pipeOf(object);
+  bool tcp = false;
+  if (connectionOf(p, tcp) < 0) return FALSE;
+  std::lock_guard<std::mutex> guard(p.lock);
+  if (p.broken) {
+    SetLastError(ERROR_NO_DATA);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL Kernel_PipeSetTimeout(HANDLE pipe, DWORD milliseconds) {
+  auto p = Kernel_HandleGetAs<KernelPipe>(pipe, KernelObjectKind::Pipe);
+  if (!p) return FALSE;
+  p->timeout_ms = static_cast<int>(std::min<DWORD>(milliseconds, 1u << 30));
+  return TRUE;
+}
+
+BOOL Kernel_PipeGetPeer(HANDLE pipe, KernelPipePeer* peer) {
+  auto p = Kernel_HandleGetAs<KernelPipe>(pipe, KernelObjectKind::Pipe);
+  if (!p) return FALSE;
+  if (!peer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(p->lock);
+  if (p->conn_fd < 0) {
+    SetLastError(p->server ? ERROR_PIPE_LISTENING : ERROR_BROKEN_PIPE);
+    return FALSE;
+  }
+  *peer = p->peer;
+  return TRUE;
+}

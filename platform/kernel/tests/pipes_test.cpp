@@ -1,0 +1,364 @@
+// Named pipes inside one process: names, the server's rules, the handshake,
+// whole-count I/O and closing.
+#include "platform/kernel/pipes.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/system.h"
+
+namespace {
+
+class PipeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vek-pipes-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    top_ = tmpl;
+    rundir_ = top_ + "/run";
+    ASSERT_EQ(::mkdir(rundir_.c_str(), 0700), 0);
+    std::ofstream(top_ + "/vek.conf") << "[netpipe]\nSELF = HOMEPC\n";
+    ::setenv("VEK_RUNDIR", rundir_.c_str(), 1);
+    ::setenv("VEK_ROOT", top_.c_str(), 1);
+    Kernel_ConfigReload();
+    Kernel_PipeSetIoLimit(0);
+  }
+  void TearDown() override {
+    Kernel_PipeSetIoLimit(0);
+    ::unsetenv("VEK_RUNDIR");
+    ::unsetenv("VEK_ROOT");
+    Kernel_ConfigReload();
+    std::filesystem::remove_all(top_);
+  }
+
+  static HANDLE serve(const char* name) {
+    return CreateNamedPipe(name, PIPE_ACCESS_DUPLEX, 0, 1, 4096, 4096, 0, nullptr);
+  }
+  static HANDLE open(const char* name) {
+    return CreateFile(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+  }
+  // A server with one connected client.
+  void connectPair(const char* name, HANDLE& server, HANDLE& client) {
+    server = serve(name);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::thread t([&] { client = open(name); });
+    ASSERT_TRUE(ConnectNamedPipe(server, nullptr));
+    t.join();
+    ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  }
+
+  std::string top_, rundir_;
+};
+
+TEST(PipeNameTest, SocketFilesFoldAndEncode) {
+  struct Case {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"\\PIPE\\VEK\\APM77", "pipe.vek#apm77"},
+      {"\\pipe\\vek\\apm77", "pipe.vek#apm77"},
+      {"\\\\.\\PIPE\\VEK\\APM77", "pipe.vek#apm77"},
+      {"\\PIPE\\DBGPRT\\VEKMON", "pipe.dbgprt#vekmon"},
+      {"\\PIPE\\a b+", "pipe.a%20b%2B"},
+      // "ア" is 83 41 and "ヂ" 83 61: the trail byte is never folded.
+      {"\\PIPE\\ア", "pipe.%83%41"},
+      {"\\PIPE\\ヂ", "pipe.%83%61"},
+      // "表" ends in 0x5C, which is no separator.
+      {"\\PIPE\\表", "pipe.%95%5C"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kernel_PipeFileName(c.name), c.file) << c.name;
+}
+
+TEST(PipeNameTest, LongNamesHashAlikeInEveryBuild) {
+  std::string rest(90, 'x');
+  std::string file = Kernel_PipeFileName("\\PIPE\\" + rest);
+  ASSERT_EQ(file.size(), 5u + 1 + 32);
+  EXPECT_EQ(file.substr(0, 6), "pipe.h");
+  EXPECT_EQ(Kernel_PipeFileName("\\PIPE\\" + std::string(90, 'X')), file);
+  EXPECT_NE(Kernel_PipeFileName("\\PIPE\\" + std::string(89, 'x') + "y"), file);
+  // 80 encoded bytes stay readable.
+  EXPECT_EQ(Kernel_PipeFileName("\\PIPE\\" + std::string(80, 'a')), "pipe." + std::string(80, 'a'));
+}
+
+TEST(PipeNameTest, RecognisedFormsAndErrors) {
+  EXPECT_TRUE(Kernel_IsPipeName("\\PIPE\\X"));
+  EXPECT_TRUE(Kernel_IsPipeName("\\\\.\\pipe\\X"));
+  EXPECT_TRUE(Kernel_IsPipeName("\\\\HOST\\PIPE\\X"));
+  EXPECT_FALSE(Kernel_IsPipeName("\\\\HOST\\SHARE\\X"));
+  EXPECT_FALSE(Kernel_IsPipeName("C:\\PIPE\\X"));
+  EXPECT_FALSE(Kernel_IsPipeName("\\PIPES\\X"));
+
+  EXPECT_EQ(Kernel_PipeFileName("\\PIPE\\"), "");
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  EXPECT_EQ(Kernel_PipeFileName("\\PIPE\\" + std::string(260, 'a')), "");
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(Kernel_PipeFileName("\\PIPE\\a\x83"), "");  // lead byte without trail
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+}
+
+TEST_F(PipeTest, SelfIsLocalOtherHostsNeedAMapping) {
+  EXPECT_EQ(Kernel_PipeFileName("\\\\homepc\\PIPE\\X"), "pipe.x");
+  EXPECT_EQ(Kernel_PipeFileName("\\\\OTHERPC\\PIPE\\X"), "");
+  EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
+  DWORD start = GetTickCount();
+  EXPECT_EQ(open("\\\\OTHERPC\\PIPE\\X"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_BAD_NETPATH);
+  EXPECT_LT(GetTickCount() - start, 500u);
+}
+
+TEST_F(PipeTest, OneServerPerNameAndCloseFreesIt) {
+  HANDLE a = serve("\\\\.\\PIPE\\VEK\\APM77");
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  struct stat st {};
+  ASSERT_EQ(::stat((rundir_ + "/pipe.vek#apm77").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(serve("\\\\.\\pipe\\vek\\apm77"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
+  ASSERT_TRUE(CloseHandle(a));
+  EXPECT_NE(::stat((rundir_ + "/pipe.vek#apm77").c_str(), &st), 0);
+  HANDLE b = serve("\\\\.\\PIPE\\VEK\\APM77");
+  EXPECT_NE(b, INVALID_HANDLE_VALUE);
+  CloseHandle(b);
+}
+
+TEST_F(PipeTest, OnlyOneInstanceAndByteMode) {
+  struct Case {
+    DWORD open_mode, pipe_mode, instances;
+  } cases[] = {
+      {PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1},
+      {PIPE_ACCESS_DUPLEX, PIPE_NOWAIT, 1},
+      {PIPE_ACCESS_DUPLEX, 0, 2},
+      {PIPE_ACCESS_DUPLEX, 0, PIPE_UNLIMITED_INSTANCES},
+      {0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CreateNamedPipe("\\\\.\\PIPE\\M", c.open_mode, c.pipe_mode, c.instances, 0, 0, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
+  EXPECT_EQ(CreateNamedPipe("\\\\OTHERPC\\PIPE\\M", PIPE_ACCESS_DUPLEX, 0, 1, 0, 0, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+}
+
+TEST_F(PipeTest, MissingOrDeadServerFailsAtOnce) {
+  DWORD start = GetTickCount();
+  EXPECT_EQ(open("\\\\.\\PIPE\\NOBODY"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(WaitNamedPipe("\\\\.\\PIPE\\NOBODY", NMPWAIT_WAIT_FOREVER));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  // A socket file nobody listens on (a server that died).
+  std::ofstream(rundir_ + "/pipe.stale");
+  EXPECT_EQ(open("\\PIPE\\STALE"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_LT(GetTickCount() - start, 500u);
+}
+
+TEST_F(PipeTest, WholeBlocksArriveWhateverTheBytesPerCall) {
+  for (size_t limit : {size_t{1}, size_t{7}, size_t{0}}) {
+    Kernel_PipeSetIoLimit(limit);
+    HANDLE server = 0, client = 0;
+    connectPair("\\\\.\\PIPE\\BLOCKS", server, client);
+    std::vector<char> record(24128);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 31 + limit);
+    std::thread writer([&] {
+      DWORD n = 0;
+      for (int k = 0; k < 3; ++k) EXPECT_TRUE(WriteFile(client, record.data(), 2048, &n, nullptr));
+      EXPECT_TRUE(WriteFile(client, record.data(), static_cast<DWORD>(record.size()), &n, nullptr));
+      EXPECT_EQ(n, record.size());
+    });
+    std::vector<char> got(record.size());
+    DWORD n = 0;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(ReadFile(server, got.data(), 2048, &n, nullptr));
+      ASSERT_EQ(n, 2048u);
+      EXPECT_EQ(std::memcmp(got.data(), record.data(), 2048), 0);
+    }
+    ASSERT_TRUE(ReadFile(server, got.data(), static_cast<DWORD>(got.size()), &n, nullptr));
+    EXPECT_EQ(got, record) << "limit " << limit;
+    writer.join();
+    CloseHandle(client);
+    CloseHandle(server);
+  }
+}
+
+TEST_F(PipeTest, ShortCountMeansThePeerHasGone) {
+  HANDLE server = 0, client = 0;
+  connectPair("\\\\.\\PIPE\\GONE", server, client);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(client, "abc", 3, &n, nullptr));
+  ASSERT_TRUE(CloseHandle(client));
+  char buf[16];
+  EXPECT_FALSE(ReadFile(server, buf, 16, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  EXPECT_EQ(n, 3u);
+  // Writing to a peer that has gone fails; it never raises SIGPIPE (which
+  // would end this test program).
+  EXPECT_FALSE(WriteFile(server, buf, 16, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
+  EXPECT_FALSE(FlushFileBuffers(server));
+  // The server without a client.
+  ASSERT_TRUE(DisconnectNamedPipe(server));
+  EXPECT_FALSE(ReadFile(server, buf, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PIPE_LISTENING);
+  EXPECT_FALSE(WriteFile(server, buf, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PIPE_LISTENING);
+  CloseHandle(server);
+}
+
+TEST_F(PipeTest, AProbeLeavesTheNextConnectFree) {
+  HANDLE server = serve("\\\\.\\PIPE\\PROBE");
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  // Not connecting: the probe times out.
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(WaitNamedPipe("\\\\.\\PIPE\\PROBE", 100));
+  EXPECT_EQ(GetLastError(), ERROR_SEM_TIMEOUT);
+  EXPECT_LT(GetTickCount() - start, 1000u);
+
+  std::atomic<bool> connected{false};
+  std::thread t([&] {
+    EXPECT_TRUE(ConnectNamedPipe(server, nullptr));
+    connected = true;
+  });
+  EXPECT_TRUE(WaitNamedPipe("\\\\.\\PIPE\\PROBE", 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(connected);  // the probe was answered, not taken
+  HANDLE client = open("\\PIPE\\PROBE");
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  t.join();
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(client, "x", 1, &n, nullptr));
+  char c = 0;
+  ASSERT_TRUE(ReadFile(server, &c, 1, &n, nullptr));
+  EXPECT_EQ(c, 'x');
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+TEST_F(PipeTest, ConnectDropsAHeldClientAndBusyClientsWait) {
+  HANDLE server = 0, first = 0;
+  connectPair("\\\\.\\PIPE\\HELD", server, first);
+  std::atomic<HANDLE> second{0};
+  std::thread t([&] { second = open("\\PIPE\\HELD"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(second.load(), 0u);  // waits while the server serves the first
+  // No DisconnectNamedPipe: Connect drops the first client itself.
+  ASSERT_TRUE(ConnectNamedPipe(server, nullptr));
+  t.join();
+  ASSERT_NE(second.load(), INVALID_HANDLE_VALUE);
+  char c;
+  DWORD n = 0;
+  EXPECT_FALSE(ReadFile(first, &c, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+  ASSERT_TRUE(WriteFile(second.load(), "y", 1, &n, nullptr));
+  ASSERT_TRUE(ReadFile(server, &c, 1, &n, nullptr));
+  EXPECT_EQ(c, 'y');
+  CloseHandle(first);
+  CloseHandle(second.load());
+  CloseHandle(server);
+}
+
+TEST_F(PipeTest, ClosingAHandleFailsTheCallBlockedOnIt) {
+  HANDLE server = serve("\\\\.\\PIPE\\WAKE");
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::atomic<int> result{-1};
+  std::thread t([&] { result = ConnectNamedPipe(server, nullptr); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(CloseHandle(server));
+  t.join();
+  EXPECT_EQ(result.load(), FALSE);
+  // The name is free again.
+  HANDLE again = 0, client = 0;
+  connectPair("\\\\.\\PIPE\\WAKE", again, client);
+  std::thread reader([&] {
+    char c;
+    DWORD n = 0;
+    result = ReadFile(client, &c, 1, &n, nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(CloseHandle(client));
+  reader.join();
+  EXPECT_EQ(result.load(), FALSE);
+  CloseHandle(again);
+}
+
+TEST_F(PipeTest, TimedOutConnectionIsDropped) {
+  HANDLE server = 0, client = 0;
+  connectPair("\\\\.\\PIPE\\SLOW", server, client);
+  ASSERT_TRUE(Kernel_PipeSetTimeout(client, 50));
+  char c;
+  DWORD n = 0;
+  DWORD start = GetTickCount();
+  EXPECT_FALSE(ReadFile(client, &c, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_SEM_TIMEOUT);
+  EXPECT_LT(GetTickCount() - start, 1000u);
+  // Out of step: a late byte is not read as the answer.
+  ASSERT_TRUE(WriteFile(server, "z", 1, &n, nullptr) || GetLastError() == ERROR_NO_DATA);
+  EXPECT_FALSE(ReadFile(client, &c, 1, &n, nullptr));
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+TEST_F(PipeTest, PeersAreKnown) {
+  HANDLE server = 0, client = 0;
+  connectPair("\\\\.\\PIPE\\PEER", server, client);
+  KernelPipePeer peer;
+  ASSERT_TRUE(Kernel_PipeGetPeer(server, &peer));
+  EXPECT_FALSE(peer.remote);
+  EXPECT_EQ(peer.pid, static_cast<int32_t>(::getpid()));
+  EXPECT_EQ(peer.uid, ::getuid());
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+TEST_F(PipeTest, LongRunDirectoryPathsStillWork) {
+  std::string deep = rundir_ + "/" + std::string(100, 'd');
+  ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  ::setenv("VEK_RUNDIR", deep.c_str(), 1);
+  HANDLE server = 0, client = 0;
+  connectPair("\\\\.\\PIPE\\DEEP\\NAME", server, client);
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(client, "q", 1, &n, nullptr));
+  char c;
+  EXPECT_TRUE(ReadFile(server, &c, 1, &n, nullptr));
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+TEST(RelayRulesTest, AllowListsAndExports) {
+  struct Case {
+    const char* allow;
+    const char* address;
+    bool allowed;
+  } allows[] = {
+      {"127.0.0.1", "127.0.0.1", true},      {"127.0.0.1", "127.0.0.2", false},
+      {"10.0.0.0/8, 127.0.0.1", "10.9.8.7", true}, {"10.0.0.0/8", "11.0.0.1", false},
+      {"192.168.1.0/25", "192.168.1.127", true}, {"192.168.1.0/25", "192.168.1.128", false},
+      {"", "127.0.0.1", false},              {"127.0.0.1", "::ffff:127.0.0.1", true},
+      {"::1", "::1", true},                  {"0.0.0.0/0", "8.8.8.8", true},
+      {"10.0.0.0/x", "10.0.0.1", false},     {"127.0.0.1", "nonsense", false},
+  };
+  for (const Case& c : allows) EXPECT_EQ(Kernel_RelayAllowed(c.allow, c.address), c.allowed) << c.allow << " " << c.address;
+  EXPECT_TRUE(Kernel_RelayExported(kRelayDefaultExport, "\\PIPE\\VEK\\APM5"));
+  EXPECT_TRUE(Kernel_RelayExported(kRelayDefaultExport, "\\pipe\\vek\\lst101"));
+  EXPECT_TRUE(Kernel_RelayExported(kRelayDefaultExport, "\\PIPE\\VEK\\ALLLIST"));
+  EXPECT_FALSE(Kernel_RelayExported(kRelayDefaultExport, "\\PIPE\\VEK\\ALLLIST2"));
+  EXPECT_FALSE(Kernel_RelayExported(kRelayDefaultExport, "\\PIPE\\DBMAN"));
+  EXPECT_FALSE(Kernel_RelayExported("", "\\PIPE\\VEK\\APM5"));
+}
+
+}  // namespace
