@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "drawlib/dbgprt/dbgprt.h"
 #include "drawlib/pen_attr.h"
 
 void VekPen_SplitNo(int groups, int n, int* out_pen, int* out_group) {
@@ -123,5 +124,5 @@ void VekPen_CollectLayerPens(VekPrnPenBlock* block) {
   pens.pen_table_count = static_cast<uint8_t>(left);
   pens.layer_pen_count = static_cast<uint8_t>(layer_count);
   if (left > 0)
-    std::fprintf(stderr, "VekPen_CollectLayerPens: layer-and-pen table full, %d pen entries kept\n", left);
+    DbgPrt_Printf("VekPen_CollectLayerPens: layer-and-pen table full, %d pen entries kept\n", left);
 }

@@ -1,0 +1,106 @@
+// The interface between the DC front and whatever draws: every call is in
+// device space, already transformed, with the DC's effective clip region.
+// See README.md for the contract each backend keeps.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/gdi_types.h"
+#include "platform/gdi/region.h"
+#include "platform/gdi/surface.h"
+
+namespace gdi {
+
+struct PointD {
+  double x;
+  double y;
+};
+
+// A brush resolved at drawing time (text and background colours applied).
+struct Paint {
+  enum class Kind { Null, Solid, Pattern };
+  Kind kind = Kind::Null;
+  COLORREF color = 0;       // Solid
+  int width = 0;            // Pattern: cell size
+  int height = 0;
+  std::vector<COLORREF> colors;      // Pattern: row-major, top row first
+  std::vector<uint8_t> transparent;  // Pattern: 1 = leave the pixel (empty: none)
+  int hatch = -1;           // the hatch style when the pattern is a hatch
+  POINT origin{0, 0};       // device pixel where the cell's (0, 0) lies
+};
+
+// A cosmetic pen: one device pixel wide.
+struct CosmeticPen {
+  COLORREF color = 0;
+  std::vector<int> dashes;  // on, off, on, off ... pixels; empty = solid
+  bool opaqueGaps = false;  // gaps in gapColor (OPAQUE) or untouched
+  COLORREF gapColor = 0;
+};
+
+struct BlitSource {
+  const Surface* surface = nullptr;  // null for pattern-only operations
+  COLORREF textColor = 0;  // the source DC's colours: monochrome conversion
+  COLORREF bkColor = 0xFFFFFF;
+};
+
+struct BlitRequest {
+  int x = 0, y = 0, w = 0, h = 0;       // destination; negative extents mirror
+  BlitSource src;
+  int sx = 0, sy = 0, sw = 0, sh = 0;   // source rectangle in the source's pixels
+  uint8_t rop3 = 0xCC;                  // truth table byte
+  const Paint* pattern = nullptr;       // the DC's brush
+  int stretchMode = COLORONCOLOR;
+  COLORREF dstText = 0;                 // the destination DC's colours
+  COLORREF dstBk = 0xFFFFFF;
+  // MaskBlt: 1-bit mask, its origin; rop3Back for the 0 bits.
+  const Surface* mask = nullptr;
+  int mx = 0, my = 0;
+  uint8_t rop3Back = 0xCC;
+  // TransparentBlt: the source colour left out (none when CLR_INVALID).
+  COLORREF transparentColor = CLR_INVALID;
+  // AlphaBlend: constant alpha and whether the source carries alpha.
+  bool alphaBlend = false;
+  BYTE constantAlpha = 255;
+  bool sourceAlpha = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // The pixels behind this backend when it has any (a blit source).
+  virtual const Surface* Pixels() const { return nullptr; }
+
+  // Fills the region (already clipped) with the paint under ROP2.
+  virtual void FillRegion(const Region& rgn, const Paint& paint, int rop2) = 0;
+  // Fills polygons whose vertices lie on pixel corners: a pixel is inside
+  // when its centre is, by the fill rule; centres on left/top edges count.
+  virtual void FillPolygons(const std::vector<std::vector<PointD>>& polys, int fillMode,
+                            const Paint& paint, int rop2, const Region& clip) = 0;
+  // A connected cosmetic polyline through pixel positions; the last pixel
+  // is left out. phase is the dash position, carried to the next call.
+  virtual void StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen, int rop2,
+                              const Region& clip, int64_t& phase) = 0;
+  virtual bool Blit(const BlitRequest& req, const Region& clip) = 0;
+  virtual COLORREF GetPixel(int x, int y) = 0;
+  // Sets a pixel (ROP2 copy); returns the colour actually stored.
+  virtual COLORREF SetPixel(int x, int y, COLORREF color) = 0;
+};
+
+// The rasteriser on DIB memory.
+std::unique_ptr<Backend> CreateRasterBackend(const Surface& surface);
+// ROP2 code (1..16) as the ROP3 byte that ignores the source.
+inline uint8_t Rop2ToRop3(int rop2) {
+  unsigned t = static_cast<unsigned>(rop2 - 1) & 15;  // bit (2P + D)
+  uint8_t r = 0;
+  for (int p = 0; p < 2; ++p)
+    for (int s = 0; s < 2; ++s)
+      for (int d = 0; d < 2; ++d)
+        if ((t >> (2 * p + d)) & 1) r |= static_cast<uint8_t>(1 << (4 * p + 2 * s + d));
+  return r;
+}
+
+}  // namespace gdi

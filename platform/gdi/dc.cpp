@@ -1,0 +1,258 @@
+// Device contexts: creation, GetDeviceCaps, SaveDC/RestoreDC.
+#include "platform/gdi/dc.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/errors.h"
+
+namespace gdi {
+
+void ReleaseSelections(DcObject& dc);
+void Reselect(DcObject& dc, const DcState& from);
+void InitDefaultSelections(DcObject& dc);
+
+DcObject::~DcObject() = default;
+
+bool Matrix::Invert(Matrix& out) const {
+  double det = Det();
+  if (det == 0 || !std::isfinite(det)) return false;
+  out.m11 = m22 / det;
+  out.m12 = -m12 / det;
+  out.m21 = -m21 / det;
+  out.m22 = m11 / det;
+  out.dx = -(dx * out.m11 + dy * out.m21);
+  out.dy = -(dx * out.m12 + dy * out.m22);
+  return true;
+}
+
+std::shared_ptr<DcObject> FindDc(HDC hdc) {
+  auto o = FindObject(hdc);
+  if (!o || (o->type != OBJ_DC && o->type != OBJ_MEMDC && o->type != OBJ_ENHMETADC &&
+             o->type != OBJ_METADC)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return std::static_pointer_cast<DcObject>(o);
+}
+
+DeviceInfo DisplayInfo() {
+  DeviceInfo info;
+  auto num = [](const char* key, int def) {
+    auto v = Kernel_ConfigGet("display", key);
+    if (!v) return def;
+    try {
+      int n = std::stoi(*v);
+      return n > 0 && n <= 65536 ? n : def;
+    } catch (...) {
+      return def;
+    }
+  };
+  info.width = num("width", 1280);
+  info.height = num("height", 1024);
+  return info;
+}
+
+int GetDeviceCapsOf(const DcObject& dc, int index) {
+  const DeviceInfo& d = dc.info;
+  auto mm = [](int pixels, int dpi) { return static_cast<int>(std::lround(pixels * 25.4 / dpi)); };
+  switch (index) {
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return d.technology;
+    case HORZSIZE: return d.sizeMmX ? d.sizeMmX : mm(d.width, d.dpiX);
+    case VERTSIZE: return d.sizeMmY ? d.sizeMmY : mm(d.height, d.dpiY);
+    case HORZRES: return d.width;
+    case VERTRES: return d.height;
+    case BITSPIXEL: return d.bpp;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
+    case ASPECTX: case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case LOGPIXELSX: return d.dpiX;
+    case LOGPIXELSY: return d.dpiY;
+    case SIZEPALETTE: case NUMRESERVED: return 0;
+    case COLORRES: return 24;
+    case PHYSICALWIDTH: return d.physicalWidth;
+    case PHYSICALHEIGHT: return d.physicalHeight;
+    case PHYSICALOFFSETX: return d.offsetX;
+    case PHYSICALOFFSETY: return d.offsetY;
+    default: return 0;
+  }
+}
+
+Matrix DcToDevice(const DcObject& dc) {
+  const DcState& s = dc.st;
+  Matrix page;
+  double sx = s.wExt.cx ? static_cast<double>(s.vExt.cx) / s.wExt.cx : 1.0;
+  double sy = s.wExt.cy ? static_cast<double>(s.vExt.cy) / s.wExt.cy : 1.0;
+  page.m11 = sx;
+  page.m22 = sy;
+  page.dx = s.vOrg.x - s.wOrg.x * sx;
+  page.dy = s.vOrg.y - s.wOrg.y * sy;
+  Matrix m = s.graphicsMode == GM_ADVANCED ? s.world.Then(page) : page;
+  return m;
+}
+
+PointD ToDevice(const DcObject& dc, double x, double y) {
+  PointD p = DcToDevice(dc).Apply(x, y);
+  return {p.x + dc.origin.x, p.y + dc.origin.y};
+}
+
+Region EffectiveClip(const DcObject& dc) {
+  int w = dc.backend ? dc.backend->Width() : 0, h = dc.backend ? dc.backend->Height() : 0;
+  Region r = Region::FromRect(0, 0, w, h);
+  if (dc.provider) {
+    Region vis = const_cast<SurfaceProvider&>(*dc.provider).VisibleRegion();
+    if (!vis.Empty()) r = Region::Combine(r, vis, RGN_AND);
+  }
+  if (dc.st.hasClip) {
+    Region c = dc.st.clip;
+    c.Offset(dc.origin.x, dc.origin.y);
+    r = Region::Combine(r, c, RGN_AND);
+  }
+  if (dc.st.hasMeta) {
+    Region c = dc.st.meta;
+    c.Offset(dc.origin.x, dc.origin.y);
+    r = Region::Combine(r, c, RGN_AND);
+  }
+  return r;
+}
+
+void ApplyMapModeExtents(DcObject& dc) {
+  DcState& s = dc.st;
+  int hs = GetDeviceCapsOf(dc, HORZSIZE), vs = GetDeviceCapsOf(dc, VERTSIZE);
+  int hr = GetDeviceCapsOf(dc, HORZRES), vr = GetDeviceCapsOf(dc, VERTRES);
+  auto set = [&](double perMm) {
+    s.wExt = SIZE{static_cast<LONG>(std::lround(hs * perMm)), static_cast<LONG>(std::lround(vs * perMm))};
+    s.vExt = SIZE{hr, -vr};
+  };
+  switch (s.mapMode) {
+    case MM_TEXT: s.wExt = SIZE{1, 1}; s.vExt = SIZE{1, 1}; break;
+    case MM_LOMETRIC: set(10); break;
+    case MM_HIMETRIC: set(100); break;
+    case MM_LOENGLISH: set(100 / 25.4); break;
+    case MM_HIENGLISH: set(1000 / 25.4); break;
+    case MM_TWIPS: set(1440 / 25.4); break;
+    default: break;
+  }
+}
+
+namespace {
+
+HDC NewDc(std::shared_ptr<DcObject> dc) {
+  InitDefaultSelections(*dc);
+  HDC h = AddObject(dc);
+  dc->handle = h;
+  return h;
+}
+
+}  // namespace
+
+HDC CreateBackendDC(DcKind kind, std::unique_ptr<Backend> backend, const DeviceInfo& info) {
+  auto dc = std::make_shared<DcObject>();
+  dc->type = OBJ_DC;
+  dc->kind = kind;
+  dc->info = info;
+  dc->backend = std::move(backend);
+  return NewDc(dc);
+}
+
+DcKind GetDcKind(HDC hdc) {
+  auto dc = FindDc(hdc);
+  return dc ? dc->kind : DcKind::Info;
+}
+
+Backend* GetDcBackend(HDC hdc) {
+  auto dc = FindDc(hdc);
+  return dc ? dc->backend.get() : nullptr;
+}
+
+HDC CreateSurfaceDC(std::shared_ptr<SurfaceProvider> provider) {
+  if (!provider) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Surface s = provider->GetSurface();
+  if (!s.bits || s.width <= 0 || s.height <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto dc = std::make_shared<DcObject>();
+  dc->type = OBJ_DC;
+  dc->kind = DcKind::Surface;
+  dc->info = DisplayInfo();
+  dc->provider = provider;
+  dc->origin = provider->ClientOrigin();
+  dc->backend = CreateRasterBackend(s);
+  return NewDc(dc);
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+HDC CreateCompatibleDC(HDC hdc) {
+  if (hdc && !FindDc(hdc)) return 0;
+  auto dc = std::make_shared<DcObject>();
+  dc->type = OBJ_MEMDC;
+  dc->kind = DcKind::Memory;
+  dc->info = DisplayInfo();
+  return NewDc(dc);  // selects the stock bitmap, which makes the backend
+}
+
+HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+  bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) ||
+                 (!driver && device && strcasecmp(device, "DISPLAY") == 0);
+  if (!display) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto dc = std::make_shared<DcObject>();
+  dc->type = OBJ_DC;
+  dc->kind = DcKind::Info;
+  dc->info = DisplayInfo();
+  return NewDc(dc);
+}
+
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode) {
+  return CreateICA(driver, device, port, devmode);
+}
+
+BOOL DeleteDC(HDC hdc) {
+  auto dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  ReleaseSelections(*dc);
+  dc->backend.reset();
+  dc->bitmapObj.reset();
+  return RemoveObject(hdc) ? TRUE : FALSE;
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+  auto dc = FindDc(hdc);
+  return dc ? GetDeviceCapsOf(*dc, index) : 0;
+}
+
+int SaveDC(HDC hdc) {
+  auto dc = FindDc(hdc);
+  if (!dc) return 0;
+  if (dc->saved.size() >= 100000) return 0;
+  dc->saved.push_back(dc->st);
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int level) {
+  auto dc = FindDc(hdc);
+  if (!dc) return FALSE;
+  int depth = static_cast<int>(dc->saved.size());
+  int target = level < 0 ? depth + level + 1 : level;  // the state saved as number `target`
+  if (target < 1 || target > depth) return FALSE;
+  DcState st = dc->saved[static_cast<size_t>(target - 1)];
+  dc->saved.resize(static_cast<size_t>(target - 1));
+  Reselect(*dc, st);
+  return TRUE;
+}

@@ -1,0 +1,714 @@
+// Lines, figures and paths: the front turns each call into device figures,
+// which land in the open path or go to the backend.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/dc.h"
+#include "platform/kernel/errors.h"
+
+namespace gdi {
+Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode);
+std::vector<PointD> EllipsePoints(double cx, double cy, double rx, double ry);
+int SetClip(DcObject& dc, const Region* rgn, int mode);
+
+namespace {
+
+struct PenInfo {
+  bool null = true;
+  bool cosmetic = true;
+  CosmeticPen cp;
+  double width = 0;
+  DWORD cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND;
+};
+
+PenInfo ResolvePen(const DcObject& dc) {
+  PenInfo pi;
+  auto p = FindAs<PenObject>(dc.st.pen, OBJ_PEN);
+  if (!p || (p->style & PS_STYLE_MASK) == PS_NULL) return pi;
+  pi.null = false;
+  pi.cp.color = p->color == CLR_INVALID ? dc.st.dcPen : p->color;
+  pi.cp.opaqueGaps = dc.st.bkMode == OPAQUE;
+  pi.cp.gapColor = dc.st.bk;
+  Matrix m = DcToDevice(dc);
+  double scale = std::sqrt(std::fabs(m.Det()));
+  pi.width = p->width * scale;
+  bool geometricType = p->extended && (p->style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  pi.cosmetic = p->width == 0 || std::llround(pi.width) <= 1;
+  if (p->extended) {
+    pi.cap = p->style & PS_ENDCAP_MASK;
+    pi.join = p->style & PS_JOIN_MASK;
+  }
+  (void)geometricType;
+  if (pi.cosmetic) {
+    switch (p->style & PS_STYLE_MASK) {
+      case PS_DASH: pi.cp.dashes = {18, 6}; break;
+      case PS_DOT: pi.cp.dashes = {3, 3}; break;
+      case PS_DASHDOT: pi.cp.dashes = {9, 6, 3, 6}; break;
+      case PS_DASHDOTDOT: pi.cp.dashes = {9, 3, 3, 3, 3, 3}; break;
+      case PS_ALTERNATE: pi.cp.dashes = {1, 1}; break;
+      case PS_USERSTYLE:
+        for (DWORD d : p->userStyle) pi.cp.dashes.push_back(static_cast<int>(std::min<DWORD>(d, 1024)));
+        if (pi.cp.dashes.size() % 2) {
+          // An odd list repeats once more so on and off alternate.
+          auto copy = pi.cp.dashes;
+          pi.cp.dashes.insert(pi.cp.dashes.end(), copy.begin(), copy.end());
+        }
+        break;
+      default: break;
+    }
+  }
+  return pi;
+}
+
+double SignedArea(const std::vector<PointD>& p) {
+  double a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const PointD& u = p[i];
+    const PointD& v = p[(i + 1) % p.size()];
+    a += u.x * v.y - v.x * u.y;
+  }
+  return a / 2;
+}
+
+void AddPiece(std::vector<std::vector<PointD>>& out, std::vector<PointD> piece) {
+  if (SignedArea(piece) < 0) std::reverse(piece.begin(), piece.end());
+  out.push_back(std::move(piece));
+}
+
+// The outline of a wide pen along a figure, as pieces filled by winding.
+std::vector<std::vector<PointD>> WideOutline(const Figure& f, const PenInfo& pen, double miter) {
+  std::vector<std::vector<PointD>> out;
+  std::vector<PointD> pts;
+  for (const PointD& p : f.pts)
+    if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(PointD{p.x + 0.5, p.y + 0.5});
+  if (f.closed && pts.size() > 1 && (pts.front().x != pts.back().x || pts.front().y != pts.back().y))
+    pts.push_back(pts.front());
+  double hw = pen.width / 2;
+  auto circle = [&](PointD c) { AddPiece(out, EllipsePoints(c.x, c.y, hw, hw)); };
+  if (pts.size() == 1) {
+    if (pen.cap == PS_ENDCAP_ROUND) circle(pts[0]);
+    return out;
+  }
+  size_t nseg = pts.size() - 1;
+  auto normal = [&](size_t i) {
+    double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y, len = std::hypot(dx, dy);
+    return PointD{-dy / len * hw, dx / len * hw};
+  };
+  for (size_t i = 0; i < nseg; ++i) {
+    PointD a = pts[i], b = pts[i + 1];
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    PointD n = normal(i);
+    if (!f.closed && pen.cap == PS_ENDCAP_SQUARE) {
+      if (i == 0) { a.x -= dx / len * hw; a.y -= dy / len * hw; }
+      if (i + 1 == nseg) { b.x += dx / len * hw; b.y += dy / len * hw; }
+    }
+    AddPiece(out, {PointD{a.x + n.x, a.y + n.y}, PointD{b.x + n.x, b.y + n.y}, PointD{b.x - n.x, b.y - n.y},
+                   PointD{a.x - n.x, a.y - n.y}});
+  }
+  if (!f.closed && pen.cap == PS_ENDCAP_ROUND) {
+    circle(pts.front());
+    circle(pts.back());
+  }
+  size_t joins = f.closed ? nseg : nseg - 1;
+  for (size_t j = 0; j < joins; ++j) {
+    size_t i1 = j, i2 = (j + 1) % nseg;
+    PointD p = pts[j + 1];
+    if (pen.join == PS_JOIN_ROUND) {
+      circle(p);
+      continue;
+    }
+    PointD n1 = normal(i1), n2 = normal(i2);
+    for (int side : {1, -1}) {
+      PointD a{p.x + side * n1.x, p.y + side * n1.y}, b{p.x + side * n2.x, p.y + side * n2.y};
+      bool mitered = false;
+      if (pen.join == PS_JOIN_MITER) {
+        double cosT = (n1.x * n2.x + n1.y * n2.y) / (hw * hw);
+        double ratio = 1 / std::sqrt(std::max(1e-12, (1 + cosT) / 2));  // miter length / width
+        if (ratio <= miter) {
+          PointD mid{(n1.x + n2.x) / 2, (n1.y + n2.y) / 2};
+          double ml = std::hypot(mid.x, mid.y);
+          if (ml > 1e-9) {
+            double k = hw * ratio / ml;
+            AddPiece(out, {p, a, PointD{p.x + side * mid.x * k, p.y + side * mid.y * k}, b});
+            mitered = true;
+          }
+        }
+      }
+      if (!mitered) AddPiece(out, {p, a, b});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void StrokeFigures(DcObject& dc, const std::vector<Figure>& figs) {
+  if (!dc.backend) return;
+  PenInfo pen = ResolvePen(dc);
+  if (pen.null) return;
+  Region clip = EffectiveClip(dc);
+  if (pen.cosmetic) {
+    for (const Figure& f : figs) {
+      std::vector<PointD> pts = f.pts;
+      if (f.closed && pts.size() > 1) pts.push_back(pts.front());
+      int64_t phase = 0;
+      dc.backend->StrokeCosmetic(pts, pen.cp, dc.st.rop2, clip, phase);
+    }
+    return;
+  }
+  Paint paint;
+  paint.kind = Paint::Kind::Solid;
+  paint.color = pen.cp.color;
+  std::vector<std::vector<PointD>> pieces;
+  for (const Figure& f : figs) {
+    auto p = WideOutline(f, pen, dc.st.miter);
+    pieces.insert(pieces.end(), p.begin(), p.end());
+  }
+  dc.backend->FillPolygons(pieces, WINDING, paint, dc.st.rop2, clip);
+}
+
+void FillFigures(DcObject& dc, const std::vector<Figure>& figs, int fillMode) {
+  if (!dc.backend) return;
+  Paint paint = BrushPaint(dc, dc.st.brush);
+  if (paint.kind == Paint::Kind::Null) return;
+  std::vector<std::vector<PointD>> polys;
+  for (const Figure& f : figs) polys.push_back(f.pts);
+  dc.backend->FillPolygons(polys, fillMode, paint, dc.st.rop2, EffectiveClip(dc));
+}
+
+void DrawFigures(DcObject& dc, const std::vector<Figure>& figs, bool fill, int fillMode) {
+  if (dc.pathOpen) {
+    for (const Figure& f : figs) dc.path.push_back(f);
+    return;
+  }
+  if (fill) FillFigures(dc, figs, fillMode);
+  StrokeFigures(dc, figs);
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+bool AxisAligned(const DcObject& dc) {
+  Matrix m = DcToDevice(dc);
+  return m.m12 == 0 && m.m21 == 0;
+}
+
+// Device box of a logical rectangle, normalised, right/bottom exclusive.
+struct DBox { double l, t, r, b; };
+DBox DeviceBox(const DcObject& dc, int l, int t, int r, int b) {
+  PointD a = ToDevice(dc, l, t), c = ToDevice(dc, r, b);
+  DBox d{std::floor(std::min(a.x, c.x) + 0.5), std::floor(std::min(a.y, c.y) + 0.5),
+         std::floor(std::max(a.x, c.x) + 0.5), std::floor(std::max(a.y, c.y) + 0.5)};
+  return d;
+}
+
+void Flatten(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& out, int depth) {
+  double d1 = std::fabs((p1.x - p3.x) * (p0.y - p3.y) - (p1.y - p3.y) * (p0.x - p3.x));
+  double d2 = std::fabs((p2.x - p3.x) * (p0.y - p3.y) - (p2.y - p3.y) * (p0.x - p3.x));
+  double len2 = (p3.x - p0.x) * (p3.x - p0.x) + (p3.y - p0.y) * (p3.y - p0.y);
+  double tol = 0.25;
+  bool flat = len2 > 0 ? (d1 + d2) * (d1 + d2) <= tol * tol * len2
+                       : std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p0.x, p2.y - p0.y) <= tol;
+  if (flat || depth > 24) {
+    out.push_back(p3);
+    return;
+  }
+  auto mid = [](PointD a, PointD b) { return PointD{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  PointD a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3), ab = mid(a, b), bc = mid(b, c), m = mid(ab, bc);
+  Flatten(p0, a, ab, m, out, depth + 1);
+  Flatten(m, bc, c, p3, out, depth + 1);
+}
+
+// Points of an elliptic arc in device space from angle a0 sweeping by sw
+// (radians, counter-clockwise as seen with y up).
+void ArcPoints(double cx, double cy, double rx, double ry, double a0, double sw, std::vector<PointD>& out) {
+  double r = std::max(std::fabs(rx), std::fabs(ry));
+  double step = r > 0.25 ? 2 * std::acos(std::max(-1.0, 1 - 0.25 / r)) : M_PI / 4;
+  int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sw) / step)), 1, 1 << 20);
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sw * i / n;
+    out.push_back(PointD{cx + rx * std::cos(a), cy - ry * std::sin(a)});
+  }
+}
+
+// The figures of Arc/Chord/Pie: the arc, and where it starts and ends.
+bool ArcFigure(const DcObject& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
+               std::vector<PointD>& pts, double& cx, double& cy) {
+  DBox d = DeviceBox(dc, l, t, r, b);
+  if (d.r - d.l < 1 || d.b - d.t < 1) return false;
+  cx = (d.l + d.r - 1) / 2;
+  cy = (d.t + d.b - 1) / 2;
+  double rx = (d.r - 1 - d.l) / 2, ry = (d.b - 1 - d.t) / 2;
+  PointD s = ToDevice(dc, xs, ys), e = ToDevice(dc, xe, ye);
+  double as = std::atan2(-(s.y - cy) / std::max(ry, 1e-9), (s.x - cx) / std::max(rx, 1e-9));
+  double ae = std::atan2(-(e.y - cy) / std::max(ry, 1e-9), (e.x - cx) / std::max(rx, 1e-9));
+  bool ccw = dc.st.arcDir == AD_COUNTERCLOCKWISE;
+  if (DcToDevice(dc).Det() < 0) ccw = !ccw;  // counter-clockwise as seen in logical space
+  double sw = ccw ? ae - as : as - ae;
+  while (sw <= 1e-12) sw += 2 * M_PI;
+  while (sw > 2 * M_PI) sw -= 2 * M_PI;
+  ArcPoints(cx, cy, rx, ry, as, ccw ? sw : -sw, pts);
+  return true;
+}
+
+std::shared_ptr<DcObject> Dc(HDC hdc) { return FindDc(hdc); }
+
+void LineSegment(DcObject& dc, PointD a, PointD b) {
+  if (dc.pathOpen) {
+    if (dc.path.empty() || dc.path.back().closed || dc.path.back().pts.empty() ||
+        dc.path.back().pts.back().x != a.x || dc.path.back().pts.back().y != a.y)
+      dc.path.push_back(Figure{{a}, false});
+    dc.path.back().pts.push_back(b);
+    return;
+  }
+  if (!dc.backend) return;
+  PenInfo pen = ResolvePen(dc);
+  if (pen.null) return;
+  if (pen.cosmetic) {
+    dc.backend->StrokeCosmetic({a, b}, pen.cp, dc.st.rop2, EffectiveClip(dc), dc.dashPhase);
+  } else {
+    StrokeFigures(dc, {Figure{{a, b}, false}});
+  }
+}
+
+BOOL PolyLineTo(DcObject& dc, const std::vector<PointD>& pts) {
+  PointD cur = ToDevice(dc, dc.st.pos.x, dc.st.pos.y);
+  for (const PointD& p : pts) {
+    LineSegment(dc, cur, p);
+    cur = p;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  if (old) *old = POINT{static_cast<LONG>(std::lround(dc->st.pos.x)), static_cast<LONG>(std::lround(dc->st.pos.y))};
+  dc->st.pos = PointD{double(x), double(y)};
+  dc->dashPhase = 0;
+  if (dc->pathOpen) dc->path.push_back(Figure{{ToDevice(*dc, x, y)}, false});
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC hdc, POINT* out) {
+  auto dc = Dc(hdc);
+  if (!dc || !out) return FALSE;
+  *out = POINT{static_cast<LONG>(std::lround(dc->st.pos.x)), static_cast<LONG>(std::lround(dc->st.pos.y))};
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  LineSegment(*dc, ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), ToDevice(*dc, x, y));
+  dc->st.pos = PointD{double(x), double(y)};
+  return TRUE;
+}
+
+BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+  auto dc = Dc(hdc);
+  if (!dc || !pts || count < 2) return FALSE;
+  Figure f;
+  for (int i = 0; i < count; ++i) f.pts.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  DrawFigures(*dc, {f}, false, ALTERNATE);
+  return TRUE;
+}
+
+BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
+  auto dc = Dc(hdc);
+  if (!dc || !pts) return FALSE;
+  std::vector<PointD> d;
+  for (DWORD i = 0; i < count; ++i) d.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  PolyLineTo(*dc, d);
+  if (count) dc->st.pos = PointD{double(pts[count - 1].x), double(pts[count - 1].y)};
+  return TRUE;
+}
+
+BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polys) {
+  if (!pts || !counts) return FALSE;
+  size_t k = 0;
+  for (DWORD i = 0; i < polys; ++i) {
+    if (counts[i] < 2 || counts[i] > 0x7FFFFFFF) return FALSE;
+    if (!Polyline(hdc, pts + k, static_cast<int>(counts[i]))) return FALSE;
+    k += counts[i];
+  }
+  return TRUE;
+}
+
+BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
+  auto dc = Dc(hdc);
+  if (!dc || !pts || !counts || polys <= 0) return FALSE;
+  std::vector<Figure> figs;
+  size_t k = 0;
+  for (int i = 0; i < polys; ++i) {
+    if (counts[i] < 2) return FALSE;
+    Figure f;
+    f.closed = true;
+    for (int j = 0; j < counts[i]; ++j, ++k) f.pts.push_back(ToDevice(*dc, pts[k].x, pts[k].y));
+    figs.push_back(std::move(f));
+  }
+  DrawFigures(*dc, figs, true, dc->st.polyFill);
+  return TRUE;
+}
+
+BOOL Polygon(HDC hdc, const POINT* pts, int count) {
+  if (count < 2) return FALSE;
+  return PolyPolygon(hdc, pts, &count, 1);
+}
+
+namespace {
+std::vector<PointD> BezierPoints(const DcObject& dc, PointD start, const POINT* pts, DWORD count) {
+  std::vector<PointD> out;
+  PointD p0 = start;
+  for (DWORD i = 0; i + 2 < count; i += 3) {
+    PointD p1 = ToDevice(dc, pts[i].x, pts[i].y), p2 = ToDevice(dc, pts[i + 1].x, pts[i + 1].y),
+           p3 = ToDevice(dc, pts[i + 2].x, pts[i + 2].y);
+    Flatten(p0, p1, p2, p3, out, 0);
+    p0 = p3;
+  }
+  return out;
+}
+}  // namespace
+
+BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
+  auto dc = Dc(hdc);
+  if (!dc || !pts || count < 1 || (count - 1) % 3) return FALSE;
+  Figure f;
+  f.pts.push_back(ToDevice(*dc, pts[0].x, pts[0].y));
+  auto rest = BezierPoints(*dc, f.pts[0], pts + 1, count - 1);
+  f.pts.insert(f.pts.end(), rest.begin(), rest.end());
+  DrawFigures(*dc, {f}, false, ALTERNATE);
+  return TRUE;
+}
+
+BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
+  auto dc = Dc(hdc);
+  if (!dc || !pts || count % 3) return FALSE;
+  auto d = BezierPoints(*dc, ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), pts, count);
+  PolyLineTo(*dc, d);
+  if (count) dc->st.pos = PointD{double(pts[count - 1].x), double(pts[count - 1].y)};
+  return TRUE;
+}
+
+BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  if (!AxisAligned(*dc)) {
+    Figure f{{ToDevice(*dc, l, t), ToDevice(*dc, r, t), ToDevice(*dc, r, b), ToDevice(*dc, l, b)}, true};
+    DrawFigures(*dc, {f}, true, ALTERNATE);
+    return TRUE;
+  }
+  DBox d = DeviceBox(*dc, l, t, r, b);
+  if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
+  Figure f{{PointD{d.l, d.t}, PointD{d.r - 1, d.t}, PointD{d.r - 1, d.b - 1}, PointD{d.l, d.b - 1}}, true};
+  if (dc->pathOpen) {
+    dc->path.push_back(f);
+    return TRUE;
+  }
+  PenInfo pen = ResolvePen(*dc);
+  if (!pen.null && pen.cosmetic) {
+    // The interior inside the one-pixel outline, so each pixel is painted once.
+    Figure in{{PointD{d.l + 1, d.t + 1}, PointD{d.r - 1, d.t + 1}, PointD{d.r - 1, d.b - 1}, PointD{d.l + 1, d.b - 1}}, true};
+    FillFigures(*dc, {in}, ALTERNATE);
+  } else {
+    FillFigures(*dc, {f}, ALTERNATE);
+  }
+  StrokeFigures(*dc, {f});
+  return TRUE;
+}
+
+BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  DBox d = DeviceBox(*dc, l, t, r, b);
+  if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
+  Matrix m = DcToDevice(*dc);
+  double rx = std::min(std::fabs(w * m.m11) / 2, (d.r - 1 - d.l) / 2);
+  double ry = std::min(std::fabs(h * m.m22) / 2, (d.b - 1 - d.t) / 2);
+  Figure f;
+  f.closed = true;
+  ArcPoints(d.r - 1 - rx, d.t + ry, rx, ry, 0, M_PI / 2, f.pts);
+  ArcPoints(d.l + rx, d.t + ry, rx, ry, M_PI / 2, M_PI / 2, f.pts);
+  ArcPoints(d.l + rx, d.b - 1 - ry, rx, ry, M_PI, M_PI / 2, f.pts);
+  ArcPoints(d.r - 1 - rx, d.b - 1 - ry, rx, ry, 3 * M_PI / 2, M_PI / 2, f.pts);
+  DrawFigures(*dc, {f}, true, ALTERNATE);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  Figure f;
+  f.closed = true;
+  if (!AxisAligned(*dc)) {
+    auto lp = EllipsePoints((l + static_cast<double>(r)) / 2, (t + static_cast<double>(b)) / 2,
+                            (static_cast<double>(r) - l) / 2, (static_cast<double>(b) - t) / 2);
+    for (PointD p : lp) f.pts.push_back(ToDevice(*dc, p.x, p.y));
+  } else {
+    DBox d = DeviceBox(*dc, l, t, r, b);
+    if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
+    f.pts = EllipsePoints((d.l + d.r - 1) / 2, (d.t + d.b - 1) / 2, (d.r - 1 - d.l) / 2, (d.b - 1 - d.t) / 2);
+  }
+  DrawFigures(*dc, {f}, true, ALTERNATE);
+  return TRUE;
+}
+
+BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  Figure f;
+  double cx, cy;
+  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
+  DrawFigures(*dc, {f}, false, ALTERNATE);
+  return TRUE;
+}
+
+BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  std::vector<PointD> pts;
+  double cx, cy;
+  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, pts, cx, cy)) return TRUE;
+  PolyLineTo(*dc, pts);
+  Matrix inv;
+  if (DcToDevice(*dc).Invert(inv)) {
+    PointD e{pts.back().x - dc->origin.x, pts.back().y - dc->origin.y};
+    dc->st.pos = inv.Apply(e.x, e.y);
+    dc->st.pos = PointD{std::round(dc->st.pos.x), std::round(dc->st.pos.y)};
+  }
+  return TRUE;
+}
+
+BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  Figure f;
+  f.closed = true;
+  double cx, cy;
+  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
+  DrawFigures(*dc, {f}, true, ALTERNATE);
+  return TRUE;
+}
+
+BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  Figure f;
+  f.closed = true;
+  double cx, cy;
+  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
+  f.pts.push_back(PointD{cx, cy});
+  DrawFigures(*dc, {f}, true, ALTERNATE);
+  return TRUE;
+}
+
+BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep) {
+  auto dc = Dc(hdc);
+  if (!dc || radius > 0x7FFFFFFF) return FALSE;
+  double r = radius, a0 = start * M_PI / 180, sw = sweep * M_PI / 180;
+  Matrix m = DcToDevice(*dc);
+  double scale = std::sqrt(std::fabs(m.Det()));
+  double step = r * scale > 0.25 ? 2 * std::acos(std::max(-1.0, 1 - 0.25 / (r * scale))) : M_PI / 4;
+  int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sw) / step)), 1, 1 << 20);
+  std::vector<PointD> pts;
+  PointD last{};
+  for (int i = 0; i <= n; ++i) {
+    double a = a0 + sw * i / n;
+    last = PointD{x + r * std::cos(a), y - r * std::sin(a)};
+    pts.push_back(ToDevice(*dc, last.x, last.y));
+  }
+  PolyLineTo(*dc, pts);
+  dc->st.pos = last;
+  return TRUE;
+}
+
+namespace {
+bool FillDeviceRegion(DcObject& dc, const Region& r, const Paint& p, int rop2) {
+  if (!dc.backend) return true;
+  dc.backend->FillRegion(Region::Combine(r, EffectiveClip(dc), RGN_AND), p, rop2);
+  return true;
+}
+Region RectRegion(const DcObject& dc, const RECT& rc) {
+  DBox d = DeviceBox(dc, rc.left, rc.top, rc.right, rc.bottom);
+  auto c = [](double v) { return static_cast<int64_t>(std::clamp(v, -4e18, 4e18)); };
+  return Region::FromRect(c(d.l), c(d.t), c(d.r), c(d.b));
+}
+}  // namespace
+
+int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+  auto dc = Dc(hdc);
+  if (!dc || !rc) return 0;
+  if (!FindAs<BrushObject>(brush, OBJ_BRUSH)) return 0;
+  return FillDeviceRegion(*dc, RectRegion(*dc, *rc), BrushPaint(*dc, brush), R2_COPYPEN);
+}
+
+int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+  auto dc = Dc(hdc);
+  if (!dc || !rc || !FindAs<BrushObject>(brush, OBJ_BRUSH)) return 0;
+  Region outer = RectRegion(*dc, *rc);
+  RECT b = outer.Box();
+  Region inner = Region::FromRect(int64_t{b.left} + 1, int64_t{b.top} + 1, int64_t{b.right} - 1, int64_t{b.bottom} - 1);
+  return FillDeviceRegion(*dc, Region::Combine(outer, inner, RGN_DIFF), BrushPaint(*dc, brush), R2_COPYPEN);
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rc) {
+  auto dc = Dc(hdc);
+  if (!dc || !rc) return FALSE;
+  Paint p;
+  p.kind = Paint::Kind::Solid;
+  return FillDeviceRegion(*dc, RectRegion(*dc, *rc), p, R2_NOT);
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  auto dc = Dc(hdc);
+  if (!dc || !dc->backend) return CLR_INVALID;
+  PointD p = ToDevice(*dc, x, y);
+  int px = static_cast<int>(std::clamp(std::floor(p.x + 0.5), -1.0, 2147483647.0));
+  int py = static_cast<int>(std::clamp(std::floor(p.y + 0.5), -1.0, 2147483647.0));
+  if (!EffectiveClip(*dc).Contains(px, py)) return CLR_INVALID;
+  return dc->backend->SetPixel(px, py, color);
+}
+
+BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  auto dc = Dc(hdc);
+  if (!dc || !dc->backend) return CLR_INVALID;
+  PointD p = ToDevice(*dc, x, y);
+  int px = static_cast<int>(std::clamp(std::floor(p.x + 0.5), -1.0, 2147483647.0));
+  int py = static_cast<int>(std::clamp(std::floor(p.y + 0.5), -1.0, 2147483647.0));
+  if (!EffectiveClip(*dc).Contains(px, py)) return CLR_INVALID;
+  return dc->backend->GetPixel(px, py);
+}
+
+// Paths.
+BOOL BeginPath(HDC hdc) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  dc->path.clear();
+  dc->pathOpen = true;
+  dc->pathDone = false;
+  dc->path.push_back(Figure{{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)}, false});
+  return TRUE;
+}
+
+BOOL EndPath(HDC hdc) {
+  auto dc = Dc(hdc);
+  if (!dc || !dc->pathOpen) return FALSE;
+  dc->pathOpen = false;
+  dc->pathDone = true;
+  dc->path.erase(std::remove_if(dc->path.begin(), dc->path.end(), [](const Figure& f) { return f.pts.size() < 2; }),
+                 dc->path.end());
+  return TRUE;
+}
+
+BOOL AbortPath(HDC hdc) {
+  auto dc = Dc(hdc);
+  if (!dc) return FALSE;
+  dc->path.clear();
+  dc->pathOpen = dc->pathDone = false;
+  return TRUE;
+}
+
+BOOL CloseFigure(HDC hdc) {
+  auto dc = Dc(hdc);
+  if (!dc || !dc->pathOpen || dc->path.empty()) return FALSE;
+  dc->path.back().closed = true;
+  return TRUE;
+}
+
+BOOL FlattenPath(HDC hdc) {
+  auto dc = Dc(hdc);
+  return dc && dc->pathDone;  // figures are kept flat already
+}
+
+namespace {
+bool TakePath(DcObject& dc, std::vector<Figure>& out) {
+  if (!dc.pathDone) return false;
+  out = std::move(dc.path);
+  dc.path.clear();
+  dc.pathDone = false;
+  return true;
+}
+}  // namespace
+
+BOOL StrokePath(HDC hdc) {
+  auto dc = Dc(hdc);
+  std::vector<Figure> figs;
+  if (!dc || !TakePath(*dc, figs)) return FALSE;
+  StrokeFigures(*dc, figs);
+  return TRUE;
+}
+
+BOOL FillPath(HDC hdc) {
+  auto dc = Dc(hdc);
+  std::vector<Figure> figs;
+  if (!dc || !TakePath(*dc, figs)) return FALSE;
+  FillFigures(*dc, figs, dc->st.polyFill);
+  return TRUE;
+}
+
+BOOL StrokeAndFillPath(HDC hdc) {
+  auto dc = Dc(hdc);
+  std::vector<Figure> figs;
+  if (!dc || !TakePath(*dc, figs)) return FALSE;
+  FillFigures(*dc, figs, dc->st.polyFill);
+  for (Figure& f : figs) f.closed = true;
+  StrokeFigures(*dc, figs);
+  return TRUE;
+}
+
+namespace {
+bool PathRegion(DcObject& dc, Region& out) {
+  std::vector<Figure> figs;
+  if (!TakePath(dc, figs)) return false;
+  std::vector<std::vector<PointD>> polys;
+  for (Figure& f : figs) {
+    for (PointD& p : f.pts) { p.x -= dc.origin.x; p.y -= dc.origin.y; }
+    polys.push_back(f.pts);
+  }
+  out = PolygonRegion(polys, dc.st.polyFill);
+  return true;
+}
+}  // namespace
+
+HRGN PathToRegion(HDC hdc) {
+  auto dc = Dc(hdc);
+  Region r;
+  if (!dc || !PathRegion(*dc, r)) return 0;
+  auto o = std::make_shared<RegionObject>();
+  o->region = std::move(r);
+  return AddObject(o);
+}
+
+BOOL SelectClipPath(HDC hdc, int mode) {
+  auto dc = Dc(hdc);
+  Region r;
+  if (!dc || mode < RGN_AND || mode > RGN_COPY || !PathRegion(*dc, r)) return FALSE;
+  return SetClip(*dc, &r, mode) != ERROR;
+}
+
+int GetPath(HDC hdc, POINT* pts, BYTE* types, int count) {
+  auto dc = Dc(hdc);
+  if (!dc || !dc->pathDone) return -1;
+  int total = 0;
+  for (const Figure& f : dc->path) total += static_cast<int>(f.pts.size());
+  if (count == 0) return total;
+  if (count < total || !pts || !types) return -1;
+  Matrix inv;
+  if (!DcToDevice(*dc).Invert(inv)) return -1;
+  int k = 0;
+  for (const Figure& f : dc->path)
+    for (size_t i = 0; i < f.pts.size(); ++i, ++k) {
+      PointD p = inv.Apply(f.pts[i].x - dc->origin.x, f.pts[i].y - dc->origin.y);
+      pts[k] = POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))};
+      types[k] = i == 0 ? PT_MOVETO : PT_LINETO;
+      if (f.closed && i + 1 == f.pts.size()) types[k] |= PT_CLOSEFIGURE;
+    }
+  return total;
+}

@@ -1,0 +1,70 @@
+// Extras of the graphics layer that Windows does not have: DC kinds for the
+// window, print and test layers, and image writers.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/gdi/backend.h"
+#include "platform/gdi/gdi.h"
+
+namespace gdi {
+
+// What stands behind a DC. Later kinds add themselves here.
+enum class DcKind {
+  Memory,     // CreateCompatibleDC: draws on the selected bitmap
+  Info,       // CreateIC("DISPLAY"): answers questions, draws nothing
+  Surface,    // CreateSurfaceDC: a window's backing DIB
+  Vector,     // CreateVectorDC: printer pages through cairo
+  Metafile,   // CreateEnhMetaFileA
+  Recording,  // CreateRecordingDC: a list of calls for tests
+};
+
+// The window layer's side of a window DC: the backing pixels, where the
+// client area starts in them and which of its pixels are visible.
+class SurfaceProvider {
+ public:
+  virtual ~SurfaceProvider() = default;
+  virtual Surface GetSurface() = 0;
+  virtual POINT ClientOrigin() { return POINT{0, 0}; }
+  // Visible part in surface pixels; the whole surface when empty.
+  virtual Region VisibleRegion() { return Region(); }
+};
+
+HDC CreateSurfaceDC(std::shared_ptr<SurfaceProvider> provider);
+
+// A DC over any backend: the vector, metafile and recording layers make
+// their DCs with it. width/height/bpp/dpi are what GetDeviceCaps answers.
+struct DeviceInfo {
+  int width = 1280;
+  int height = 1024;
+  int bpp = 24;
+  int dpiX = 96;
+  int dpiY = 96;
+  int technology = DT_RASDISPLAY;
+  int physicalWidth = 0;   // printers: the sheet in pixels
+  int physicalHeight = 0;
+  int offsetX = 0;         // printers: printable area offset
+  int offsetY = 0;
+  int sizeMmX = 0;         // 0: from the resolution
+  int sizeMmY = 0;
+};
+HDC CreateBackendDC(DcKind kind, std::unique_ptr<Backend> backend, const DeviceInfo& info);
+DcKind GetDcKind(HDC hdc);
+// The backend of a DC (null for info DCs and unknown handles).
+Backend* GetDcBackend(HDC hdc);
+
+// The display as configured: [display] width and height in vek.conf.
+DeviceInfo DisplayInfo();
+
+// The pixels of a bitmap handle (for writers and tests), null when none.
+const Surface* BitmapSurface(HBITMAP bitmap);
+
+// Image files of a bitmap (any depth, either row order), native paths:
+// these serve snapshots and tests. True on success.
+bool WritePng(HBITMAP bitmap, const std::string& path);
+bool WritePng(const Surface& surface, const std::string& path);
+bool WriteBmp(HBITMAP bitmap, const std::string& path);
+bool WriteBmp(const Surface& surface, const std::string& path);
+
+}  // namespace gdi

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "platform/gdi/tests/gdi_test_util.h"
+
+namespace {
+const COLORREF kWhite = RGB(255, 255, 255);
+
+int CountSet(const TestDib& d, COLORREF c) {
+  int n = 0;
+  for (int y = 0; y < d.h; ++y)
+    for (int x = 0; x < d.w; ++x) n += GetPixel(d.dc, x, y) == c;
+  return n;
+}
+}  // namespace
+
+TEST(PixelRules, LineToNextPixelSetsOnePixel) {
+  TestDib d(10, 10, 24, false);
+  SelectObject(d.dc, GetStockObject(WHITE_PEN));
+  MoveToEx(d.dc, 4, 6, nullptr);
+  LineTo(d.dc, 5, 6);
+  EXPECT_EQ(CountSet(d, kWhite), 1);
+  EXPECT_EQ(GetPixel(d.dc, 4, 6), kWhite);
+}
+
+TEST(PixelRules, ConnectedLinesLeaveOutOnlyTheLastPixel) {
+  TestDib d(20, 20, 8, true);
+  SelectObject(d.dc, GetStockObject(WHITE_PEN));
+  MoveToEx(d.dc, 2, 2, nullptr);
+  LineTo(d.dc, 12, 2);
+  LineTo(d.dc, 12, 12);
+  EXPECT_EQ(CountSet(d, kWhite), 20);
+  EXPECT_EQ(GetPixel(d.dc, 12, 12), 0u);
+  EXPECT_EQ(GetPixel(d.dc, 12, 2), kWhite);
+}
+
+TEST(PixelRules, RectangleOutlineAndNullPenInterior) {
+  TestDib d(20, 20, 24, true);
+  SelectObject(d.dc, GetStockObject(WHITE_PEN));
+  SelectObject(d.dc, GetStockObject(GRAY_BRUSH));
+  Rectangle(d.dc, 2, 3, 10, 9);
+  // Outline on the outermost pixels of [2, 10) x [3, 9).
+  EXPECT_EQ(GetPixel(d.dc, 2, 3), kWhite);
+  EXPECT_EQ(GetPixel(d.dc, 9, 8), kWhite);
+  EXPECT_EQ(GetPixel(d.dc, 10, 8), 0u);
+  EXPECT_EQ(GetPixel(d.dc, 5, 5), RGB(128, 128, 128));
+  EXPECT_EQ(CountSet(d, kWhite), 2 * 8 + 2 * 4);
+
+  TestDib n(20, 20, 24, false);
+  SelectObject(n.dc, GetStockObject(NULL_PEN));
+  SelectObject(n.dc, GetStockObject(WHITE_BRUSH));
+  Rectangle(n.dc, 2, 3, 10, 9);
+  EXPECT_EQ(CountSet(n, kWhite), 7 * 5);  // loses the right column and bottom row
+  EXPECT_EQ(GetPixel(n.dc, 8, 7), kWhite);
+  EXPECT_EQ(GetPixel(n.dc, 9, 7), 0u);
+  EXPECT_EQ(GetPixel(n.dc, 8, 8), 0u);
+}
+
+TEST(PixelRules, FillRectCoversExactlyItsBoxOnEveryDepth) {
+  for (int bpp : {1, 4, 8, 24, 32})
+    for (bool top : {false, true}) {
+      TestDib d(37, 11, bpp, top);
+      HBRUSH b = CreateSolidBrush(kWhite);
+      RECT all{0, 0, 37, 11};
+      FillRect(d.dc, &all, b);
+      EXPECT_EQ(CountSet(d, kWhite), 37 * 11) << bpp << " " << top;
+      RECT black{3, 2, 30, 7};
+      FillRect(d.dc, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      EXPECT_EQ(CountSet(d, 0), 27 * 5) << bpp << " " << top;
+      EXPECT_EQ(GetPixel(d.dc, 29, 6), 0u);
+      EXPECT_EQ(GetPixel(d.dc, 30, 6), kWhite);
+      DeleteObject(b);
+    }
+}
+
+TEST(PixelRules, CosmeticDashRunsCarryAcrossSegmentsAndRestartAtMoveTo) {
+  TestDib d(100, 3, 24, true);
+  HPEN pen = CreatePen(PS_DASH, 0, kWhite);
+  SelectObject(d.dc, pen);
+  SetBkMode(d.dc, TRANSPARENT);
+  MoveToEx(d.dc, 0, 0, nullptr);
+  LineTo(d.dc, 10, 0);
+  LineTo(d.dc, 60, 0);
+  for (int x = 0; x < 60; ++x) EXPECT_EQ(GetPixel(d.dc, x, 0) == kWhite, (x % 24) < 18) << x;
+  SetBkMode(d.dc, OPAQUE);
+  SetBkColor(d.dc, RGB(0, 0, 255));
+  MoveToEx(d.dc, 0, 2, nullptr);
+  LineTo(d.dc, 30, 2);
+  EXPECT_EQ(GetPixel(d.dc, 17, 2), kWhite);
+  EXPECT_EQ(GetPixel(d.dc, 18, 2), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(d.dc, 24, 2), kWhite);
+  SelectObject(d.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(PixelRules, EvenOddHoleWindingAndPathRegionAgree) {
+  const POINT pts[] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}, {10, 10},
+                       {20, 20}, {40, 20}, {40, 40}, {20, 40}, {20, 20}};
+  TestDib alt(64, 64, 24, true), wind(64, 64, 24, true), rgn(64, 64, 24, true);
+  for (TestDib* d : {&alt, &wind}) {
+    SelectObject(d->dc, GetStockObject(NULL_PEN));
+    SelectObject(d->dc, GetStockObject(WHITE_BRUSH));
+  }
+  SetPolyFillMode(alt.dc, ALTERNATE);
+  Polygon(alt.dc, pts, 10);
+  SetPolyFillMode(wind.dc, WINDING);
+  Polygon(wind.dc, pts, 10);
+  EXPECT_EQ(GetPixel(alt.dc, 30, 30), 0u);
+  EXPECT_EQ(GetPixel(alt.dc, 15, 15), kWhite);
+  EXPECT_EQ(GetPixel(wind.dc, 30, 30), kWhite);
+  EXPECT_EQ(CountSet(alt, kWhite), 40 * 40 - 20 * 20);
+  EXPECT_EQ(CountSet(wind, kWhite), 40 * 40);
+
+  const POINT outer[] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+  const POINT inner[] = {{20, 20}, {40, 20}, {40, 40}, {20, 40}};
+  BeginPath(rgn.dc);
+  Polygon(rgn.dc, outer, 4);
+  EndPath(rgn.dc);
+  HRGN ro = PathToRegion(rgn.dc);
+  BeginPath(rgn.dc);
+  Polygon(rgn.dc, inner, 4);
+  EndPath(rgn.dc);
+  HRGN ri = PathToRegion(rgn.dc);
+  ASSERT_NE(ro, 0u);
+  ASSERT_NE(ri, 0u);
+  EXPECT_EQ(CombineRgn(ro, ro, ri, RGN_DIFF), COMPLEXREGION);
+  FillRgn(rgn.dc, ro, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(GetPixel(rgn.dc, x, y), GetPixel(alt.dc, x, y)) << x << "," << y;
+  DeleteObject(ro);
+  DeleteObject(ri);
+}
+
+TEST(PixelRules, PatternBrushBitsTakeTextAndBackgroundColours) {
+  const WORD rows[8] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x00, 0x81, 0x18};
+  HBITMAP mono = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH brush = CreatePatternBrush(mono);
+  TestDib d(16, 16, 24, false);
+  SetTextColor(d.dc, RGB(255, 0, 0));
+  SetBkColor(d.dc, RGB(0, 0, 255));
+  RECT rc{0, 0, 16, 16};
+  FillRect(d.dc, &rc, brush);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool bit = (rows[y % 8] >> (7 - x % 8)) & 1;
+      EXPECT_EQ(GetPixel(d.dc, x, y), bit ? RGB(0, 0, 255) : RGB(255, 0, 0)) << x << "," << y;
+    }
+  DeleteObject(brush);
+  DeleteObject(mono);
+}
+
+TEST(PixelRules, HatchTilesFromTheBrushOriginAcrossSeams) {
+  const uint8_t cell[8] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(255, 255, 255));
+  for (POINT org : {POINT{0, 0}, POINT{3, 5}}) {
+    TestDib d(40, 24, 24, true);
+    SetBkColor(d.dc, RGB(0, 128, 0));
+    SetBrushOrgEx(d.dc, org.x, org.y, nullptr);
+    RECT a{0, 0, 17, 24}, b{17, 0, 40, 24};
+    FillRect(d.dc, &a, brush);
+    FillRect(d.dc, &b, brush);
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 40; ++x) {
+        int cx = ((x - org.x) % 8 + 8) % 8, cy = ((y - org.y) % 8 + 8) % 8;
+        bool line = (cell[cy] >> (7 - cx)) & 1;
+        ASSERT_EQ(GetPixel(d.dc, x, y), line ? RGB(255, 255, 255) : RGB(0, 128, 0)) << x << "," << y;
+      }
+  }
+  DeleteObject(brush);
+}
+
+TEST(PixelRules, StretchCoversSourceRangesAndMirrors) {
+  TestDib src(4, 1, 24, true), dst(8, 2, 24, true);
+  const COLORREF c[4] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)};
+  for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, 0, c[x]);
+  SetStretchBltMode(dst.dc, COLORONCOLOR);
+  StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(dst.dc, x, 0), c[x / 2]);
+  StretchBlt(dst.dc, 7, 1, -8, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(GetPixel(dst.dc, x, 1), c[3 - x / 2]) << x;
+}
+
+TEST(PixelRules, MonochromeBlitsUseDcColours) {
+  HBITMAP mono = CreateBitmap(2, 1, 1, 1, nullptr);
+  HDC mdc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(mdc, mono);
+  SetPixel(mdc, 1, 0, RGB(255, 255, 255));
+  TestDib d(2, 1, 24, true);
+  SetTextColor(d.dc, RGB(200, 0, 0));
+  SetBkColor(d.dc, RGB(0, 0, 200));
+  BitBlt(d.dc, 0, 0, 2, 1, mdc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(d.dc, 0, 0), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(d.dc, 1, 0), RGB(0, 0, 200));
+  // Onto a monochrome bitmap: 1 where the source has its DC's background colour.
+  SetBkColor(d.dc, RGB(200, 0, 0));
+  BitBlt(mdc, 0, 0, 2, 1, d.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(mdc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mdc, 1, 0), 0u);
+  SelectObject(mdc, old);
+  DeleteDC(mdc);
+  DeleteObject(mono);
+}
