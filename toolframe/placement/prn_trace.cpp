@@ -5,21 +5,27 @@
 #include <cstdio>
 #include <string>
 
+#include "drawlib/dbgprt/dbgprt.h"
+
 namespace {
 
-std::atomic<VekPrnTraceSink> g_sink{nullptr};
+// The monitor cuts its texts at 255 bytes itself; without a monitor the call
+// returns at once.
+void toMonitor(const char* line, void*) { DbgPrt_PrintfNmp("%s", line); }
+
+std::atomic<VekPrnTraceSink> g_sink{toMonitor};
 std::atomic<void*> g_context{nullptr};
 
 }  // namespace
 
 void VekPrn_SetTraceSink(VekPrnTraceSink sink, void* context) {
   g_context.store(context);
-  g_sink.store(sink);
+  g_sink.store(sink ? sink : toMonitor);
 }
 
 void VekPrn_Trace(const char* format, ...) {
   VekPrnTraceSink sink = g_sink.load();
-  if (sink == nullptr || format == nullptr) return;
+  if (format == nullptr) return;
   va_list args;
   va_start(args, format);
   va_list again;

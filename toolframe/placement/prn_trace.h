@@ -1,13 +1,12 @@
-// The placement's debug trace. Lines go to one sink; with none installed
-// nothing is formatted or written (the path taken when no monitor listens).
-// The suite's debug-trace pipe is connected here by installing its writer as
-// the sink.
+// The placement's debug trace. Lines go to the suite's debug monitor
+// (DbgPrt_PrintfNmp); tests install a sink of their own to read them.
 #pragma once
 
 // Receives one formatted line (CP932, with its line end as written).
 using VekPrnTraceSink = void (*)(const char* line, void* context);
 
-// Installs the sink (nullptr: no sink). Not meant to race with VekPrn_Trace.
+// Installs the sink (nullptr: back to the debug monitor). Not meant to race
+// with VekPrn_Trace.
 void VekPrn_SetTraceSink(VekPrnTraceSink sink, void* context);
 
 // printf-style line to the sink.
