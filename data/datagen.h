@@ -18,3 +18,6 @@ bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_
 bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
                               const std::string& patterns_dir, std::string* error);
 bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std::string* error);
+// The demonstration machines (machine_table.cpp): VEKMACHI.* and DEVINFO.INI
+// into vek_dir, DMY_PEN.BIN into sheets_dir.
+bool DataGen_Machines(const std::string& vek_dir, const std::string& sheets_dir, std::string* error);

@@ -1,7 +1,6 @@
 #include "toolframe/element_kind.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -18,11 +17,17 @@ constexpr int kKindCount = sizeof(kKindNames) / sizeof(kKindNames[0]);
 
 char* VekDb_ElementKindName(int32_t kind, char* out) {
   if (!out) return out;
-  // In 64 bits, so the most negative kind has an absolute value too.
-  long long magnitude = std::llabs(static_cast<long long>(kind));
-  bool impossible = (magnitude & 0x8000) != 0;
-  long long base = magnitude & ~0x8000LL;
-  const char* name = base < kKindCount ? kKindNames[base] : nullptr;
+  // Records keep the kind's sign: a negative kind of a known kind names it.
+  // Any other value is named by its low 15 bits, and bit 0x8000 (a 16-bit
+  // kind read as negative) marks it impossible.
+  const char* name = nullptr;
+  bool impossible = false;
+  if (kind < 0 && kind > -kKindCount) name = kKindNames[-kind];
+  if (!name) {
+    int32_t base = kind & 0x7FFF;
+    impossible = (kind & 0x8000) != 0;
+    name = base < kKindCount ? kKindNames[base] : nullptr;
+  }
   if (name) {
     std::snprintf(out, kElementKindNameSize, "%s%s", name, impossible ? "(不可能)" : "");
   } else {

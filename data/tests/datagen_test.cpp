@@ -64,7 +64,9 @@ TEST_F(DataGenTest, TwoRunsGiveTheSameBytes) {
   for (const char* name : {"fonts/KANJI", "fonts/JIS.KEY", "fonts/JIS.DAT", "fonts/KANGI.KEY", "fonts/KANGI.DAT",
                            "fonts/QUZFONTN.TXT", "fonts/HPCPAINT.CLR", "fonts/HERSHEY.TXT", "sheets/HPCPAINT.RGB",
                            "symbols/SYMBSEAT.IDX", "symbols/SYMBSEAT.DAT", "symbols/LSYMSEAT.IDX",
-                           "symbols/LSYMSEAT.DAT", "patterns/PPATTERN.FIL", "vek/VEKSUB.INI"})
+                           "symbols/LSYMSEAT.DAT", "patterns/PPATTERN.FIL", "vek/VEKSUB.INI", "vek/VEKMACHI.IDX", "vek/VEKMACHI.COM",
+                           "vek/VEKMACHI.PRM", "vek/VEKMACHI.PEN", "vek/VEKMACHI.FON", "vek/DEVINFO.INI",
+                           "sheets/DMY_PEN.BIN"})
     EXPECT_TRUE(a.count(name)) << name;
   EXPECT_TRUE(a == b);
   EXPECT_NE(a["fonts/HERSHEY.TXT"].find("Dr. A. V. Hershey"), std::string::npos);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
@@ -66,9 +67,55 @@ struct BlitRequest {
   bool sourceAlpha = false;
 };
 
+// One line of text as every backend gets it: the text as the caller gave
+// it, the font, and each glyph's place in device pixels at OUR advances
+// (FreeType's, rounded to whole device pixels per character), so measured
+// and drawn widths agree on every device. Vector backends draw the glyphs
+// of `fontFile` at these positions; recorders keep text, face, size,
+// escapement and reference point; raster backends fill GlyphCoverage(run)
+// (the default DrawText below).
+struct TextRun {
+  std::string text;                 // CP932, as passed to TextOut/ExtTextOut
+  std::vector<uint32_t> chars;      // the same, decoded to Unicode, one per character
+  LOGFONTA logfont{};               // the selected font as created (face as asked)
+  std::string family;               // fontconfig family used (UTF-8)
+  std::string fontFile;             // the FreeType face: file and index in it
+  int faceIndex = 0;
+  double emPixels = 0;              // em height in device pixels
+  double scaleX = 1;                // horizontal stretch from lfWidth
+  double escapement = 0;            // degrees, counter-clockwise as seen on the device
+  bool emboldened = false;          // weight >= 600 on a face without a bold style
+  bool slanted = false;             // italic on a face without an italic style
+  PointD reference{0, 0};           // the call's reference point (device, alignment applied before)
+  PointD origin{0, 0};              // baseline start of the first glyph (device)
+  std::vector<uint32_t> glyphs;     // glyph indices in the face
+  std::vector<PointD> positions;    // baseline origin of each glyph (device)
+  std::vector<double> advances;     // device pixels along the baseline, per glyph
+  // Underline and strike-out as filled polygons (device, pixel corners).
+  std::vector<std::vector<PointD>> decorations;
+  COLORREF color = 0;               // text colour
+  int rop2 = R2_COPYPEN;
+  std::shared_ptr<const void> font; // internal: the layer's sized face (glyph masks)
+};
+
+struct DcState;
+
+// The drawing call behind the primitives that follow, for backends that
+// keep calls rather than pixels (the recorder). The front only builds one
+// when WantsCalls() says so.
+struct CallNote {
+  const char* name = "";
+  std::vector<PointD> pts;     // the call's points in device space
+  std::vector<double> values;  // anglearc: radius (device), start and sweep (degrees)
+  bool inPath = false;         // the figure goes into the open path
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
+  virtual bool WantsCalls() const { return false; }
+  virtual void BeginCall(const CallNote&, const DcState&) {}
+  virtual void EndCall() {}
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   // The pixels behind this backend when it has any (a blit source).
@@ -88,7 +135,16 @@ class Backend {
   virtual COLORREF GetPixel(int x, int y) = 0;
   // Sets a pixel (ROP2 copy); returns the colour actually stored.
   virtual COLORREF SetPixel(int x, int y, COLORREF color) = 0;
+  // Draws the glyphs and decorations of a run in run.color under run.rop2
+  // within clip. The opaque background, when any, has already been filled
+  // through FillRegion/FillPolygons. The default fills GlyphCoverage(run)
+  // (the FreeType 1-bit masks) through FillRegion and the decorations
+  // through FillPolygons, so text keeps every raster rule.
+  virtual void DrawText(const TextRun& run, const Region& clip);
 };
+
+// The device pixels a run's glyph masks cover (decorations not included).
+Region GlyphCoverage(const TextRun& run);
 
 // The rasteriser on DIB memory.
 std::unique_ptr<Backend> CreateRasterBackend(const Surface& surface);

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dib_view.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 using namespace gdi;
 
@@ -62,16 +63,19 @@ BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, in
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  GDI_META(hdc, Blit(0, x, y, w, h, 0, 0, 0, 0, rop, false));
   uint8_t r = static_cast<uint8_t>(rop >> 16);
   if (((r >> 2) ^ r) & 0x33) return FALSE;  // a source is needed
   return Transfer(hdc, x, y, w, h, 0, 0, 0, 0, 0, rop, false);
 }
 
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+  GDI_META(dst, Blit(src, x, y, w, h, sx, sy, w, h, rop, false));
   return Transfer(dst, x, y, w, h, src, sx, sy, w, h, rop, false);
 }
 
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  GDI_META(dst, Blit(src, x, y, w, h, sx, sy, sw, sh, rop, true));
   return Transfer(dst, x, y, w, h, src, sx, sy, sw, sh, rop, true);
 }
 
@@ -106,6 +110,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 
 int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
                   const BITMAPINFO* bmi, UINT usage, DWORD rop) {
+  GDI_META(hdc, StretchDib(x, y, w, h, sx, sy, sw, sh, bits, bmi, usage, rop));
   auto dc = FindDc(hdc);
   if (!dc || !bits || !bmi) return 0;
   DibView v;
@@ -139,6 +144,7 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
 
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
                       const void* bits, const BITMAPINFO* bmi, UINT usage) {
+  GDI_META(hdc, DibToDevice(x, y, w, h, sx, sy, start, lines, bits, bmi, usage));
   auto dc = FindDc(hdc);
   if (!dc || !bits || !bmi || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return 0;
   const BITMAPINFOHEADER& hd = bmi->bmiHeader;

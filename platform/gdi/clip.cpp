@@ -4,6 +4,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 using namespace gdi;
 
@@ -61,6 +62,7 @@ int SetClip(DcObject& dc, const Region* rgn, int mode) {
 int SelectClipRgn(HDC hdc, HRGN rgn) { return ExtSelectClipRgn(hdc, rgn, RGN_COPY); }
 
 int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
+  GDI_META(hdc, ClipRgn(rgn, mode));
   auto dc = FindDc(hdc);
   if (!dc || mode < RGN_AND || mode > RGN_COPY) return ERROR;
   if (!rgn) return SetClip(*dc, nullptr, mode);
@@ -71,6 +73,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
 }
 
 int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
+  GDI_META(hdc, Box(gdi::emr::INTERSECTCLIPRECT, l, t, r, b));
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
   Region rc = LogicalRect(*dc, l, t, r, b);
@@ -78,6 +81,7 @@ int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
 }
 
 int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
+  GDI_META(hdc, Box(gdi::emr::EXCLUDECLIPRECT, l, t, r, b));
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
   Region rc = LogicalRect(*dc, l, t, r, b);
@@ -85,6 +89,7 @@ int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
 }
 
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
+  GDI_META(hdc, Pair(gdi::emr::OFFSETCLIPRGN, dx, dy));
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
   if (dc->st.hasClip) {

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 namespace gdi {
 
@@ -238,6 +239,7 @@ int GetDeviceCaps(HDC hdc, int index) {
 }
 
 int SaveDC(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::SAVEDC));
   auto dc = FindDc(hdc);
   if (!dc) return 0;
   if (dc->saved.size() >= 100000) return 0;
@@ -246,6 +248,7 @@ int SaveDC(HDC hdc) {
 }
 
 BOOL RestoreDC(HDC hdc, int level) {
+  GDI_META(hdc, Restore(level));
   auto dc = FindDc(hdc);
   if (!dc) return FALSE;
   int depth = static_cast<int>(dc->saved.size());

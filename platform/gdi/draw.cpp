@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/call_note.h"
 #include "platform/gdi/dc.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 namespace gdi {
 Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode);
@@ -286,6 +288,7 @@ BOOL PolyLineTo(DcObject& dc, const std::vector<PointD>& pts) {
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
+  GDI_META(hdc, Pair(gdi::emr::MOVETOEX, x, y));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
   if (old) *old = POINT{static_cast<LONG>(std::lround(dc->st.pos.x)), static_cast<LONG>(std::lround(dc->st.pos.y))};
@@ -303,33 +306,42 @@ BOOL GetCurrentPositionEx(HDC hdc, POINT* out) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
+  GDI_META(hdc, Pair(gdi::emr::LINETO, x, y));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "lineto", {ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), ToDevice(*dc, x, y)});
   LineSegment(*dc, ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), ToDevice(*dc, x, y));
   dc->st.pos = PointD{double(x), double(y)};
   return TRUE;
 }
 
 BOOL Polyline(HDC hdc, const POINT* pts, int count) {
+  GDI_META(hdc, Points(gdi::emr::POLYLINE, pts, static_cast<size_t>(count)));
   auto dc = Dc(hdc);
   if (!dc || !pts || count < 2) return FALSE;
   Figure f;
   for (int i = 0; i < count; ++i) f.pts.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  CallScope note(*dc, "polyline", f.pts);
   DrawFigures(*dc, {f}, false, ALTERNATE);
   return TRUE;
 }
 
 BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
+  GDI_META(hdc, Points(gdi::emr::POLYLINETO, pts, count));
   auto dc = Dc(hdc);
   if (!dc || !pts) return FALSE;
   std::vector<PointD> d;
   for (DWORD i = 0; i < count; ++i) d.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  std::vector<PointD> all{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)};
+  if (dc->backend && dc->backend->WantsCalls()) all.insert(all.end(), d.begin(), d.end());
+  CallScope note(*dc, "polylineto", all);
   PolyLineTo(*dc, d);
   if (count) dc->st.pos = PointD{double(pts[count - 1].x), double(pts[count - 1].y)};
   return TRUE;
 }
 
 BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polys) {
+  GDI_META(hdc, PolyPoly(gdi::emr::POLYPOLYLINE, pts, counts, polys));
   if (!pts || !counts) return FALSE;
   size_t k = 0;
   for (DWORD i = 0; i < polys; ++i) {
@@ -341,6 +353,7 @@ BOOL PolyPolyline(HDC hdc, const POINT* pts, const DWORD* counts, DWORD polys) {
 }
 
 BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
+  GDI_META(hdc, PolyPolyInt(gdi::emr::POLYPOLYGON, pts, counts, static_cast<size_t>(polys)));
   auto dc = Dc(hdc);
   if (!dc || !pts || !counts || polys <= 0) return FALSE;
   std::vector<Figure> figs;
@@ -352,11 +365,16 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
     for (int j = 0; j < counts[i]; ++j, ++k) f.pts.push_back(ToDevice(*dc, pts[k].x, pts[k].y));
     figs.push_back(std::move(f));
   }
+  std::vector<PointD> all;
+  if (dc->backend && dc->backend->WantsCalls())
+    for (const Figure& f : figs) all.insert(all.end(), f.pts.begin(), f.pts.end());
+  CallScope note(*dc, polys == 1 ? "polygon" : "polypolygon", all);
   DrawFigures(*dc, figs, true, dc->st.polyFill);
   return TRUE;
 }
 
 BOOL Polygon(HDC hdc, const POINT* pts, int count) {
+  GDI_META(hdc, Points(gdi::emr::POLYGON, pts, static_cast<size_t>(count)));
   if (count < 2) return FALSE;
   return PolyPolygon(hdc, pts, &count, 1);
 }
@@ -376,10 +394,14 @@ std::vector<PointD> BezierPoints(const DcObject& dc, PointD start, const POINT* 
 }  // namespace
 
 BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
+  GDI_META(hdc, Points(gdi::emr::POLYBEZIER, pts, count));
   auto dc = Dc(hdc);
   if (!dc || !pts || count < 1 || (count - 1) % 3) return FALSE;
   Figure f;
   f.pts.push_back(ToDevice(*dc, pts[0].x, pts[0].y));
+  std::vector<PointD> ctl;
+  for (DWORD i = 0; i < count; ++i) ctl.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  CallScope note(*dc, "polybezier", ctl);
   auto rest = BezierPoints(*dc, f.pts[0], pts + 1, count - 1);
   f.pts.insert(f.pts.end(), rest.begin(), rest.end());
   DrawFigures(*dc, {f}, false, ALTERNATE);
@@ -387,8 +409,12 @@ BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
 }
 
 BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
+  GDI_META(hdc, Points(gdi::emr::POLYBEZIERTO, pts, count));
   auto dc = Dc(hdc);
   if (!dc || !pts || count % 3) return FALSE;
+  std::vector<PointD> ctl{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)};
+  for (DWORD i = 0; i < count; ++i) ctl.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  CallScope note(*dc, "polybezierto", ctl);
   auto d = BezierPoints(*dc, ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), pts, count);
   PolyLineTo(*dc, d);
   if (count) dc->st.pos = PointD{double(pts[count - 1].x), double(pts[count - 1].y)};
@@ -396,8 +422,10 @@ BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
 }
 
 BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
+  GDI_META(hdc, Box(gdi::emr::RECTANGLE, l, t, r, b));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "rectangle", {ToDevice(*dc, l, t), ToDevice(*dc, r, b)});
   if (!AxisAligned(*dc)) {
     Figure f{{ToDevice(*dc, l, t), ToDevice(*dc, r, t), ToDevice(*dc, r, b), ToDevice(*dc, l, b)}, true};
     DrawFigures(*dc, {f}, true, ALTERNATE);
@@ -423,8 +451,11 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
 }
 
 BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
+  GDI_META(hdc, RoundRect(l, t, r, b, w, h));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "roundrect", {ToDevice(*dc, l, t), ToDevice(*dc, r, b)},
+                 {std::fabs(w * DcToDevice(*dc).m11), std::fabs(h * DcToDevice(*dc).m22)});
   DBox d = DeviceBox(*dc, l, t, r, b);
   if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
   Matrix m = DcToDevice(*dc);
@@ -441,8 +472,10 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
 }
 
 BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
+  GDI_META(hdc, Box(gdi::emr::ELLIPSE, l, t, r, b));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "ellipse", {ToDevice(*dc, l, t), ToDevice(*dc, r, b)});
   Figure f;
   f.closed = true;
   if (!AxisAligned(*dc)) {
@@ -459,8 +492,10 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
 }
 
 BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  GDI_META(hdc, ArcLike(gdi::emr::ARC, l, t, r, b, xs, ys, xe, ye));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "arc", {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
   Figure f;
   double cx, cy;
   if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
@@ -469,8 +504,10 @@ BOOL Arc(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 }
 
 BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  GDI_META(hdc, ArcLike(gdi::emr::ARCTO, l, t, r, b, xs, ys, xe, ye));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "arcto", {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
   std::vector<PointD> pts;
   double cx, cy;
   if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, pts, cx, cy)) return TRUE;
@@ -485,8 +522,10 @@ BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
 }
 
 BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  GDI_META(hdc, ArcLike(gdi::emr::CHORD, l, t, r, b, xs, ys, xe, ye));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "chord", {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
   Figure f;
   f.closed = true;
   double cx, cy;
@@ -496,8 +535,10 @@ BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
 }
 
 BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  GDI_META(hdc, ArcLike(gdi::emr::PIE, l, t, r, b, xs, ys, xe, ye));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
+  CallScope note(*dc, "pie", {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
   Figure f;
   f.closed = true;
   double cx, cy;
@@ -508,11 +549,14 @@ BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 }
 
 BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep) {
+  GDI_META(hdc, AngleArc(x, y, radius, start, sweep));
   auto dc = Dc(hdc);
   if (!dc || radius > 0x7FFFFFFF) return FALSE;
   double r = radius, a0 = start * M_PI / 180, sw = sweep * M_PI / 180;
   Matrix m = DcToDevice(*dc);
   double scale = std::sqrt(std::fabs(m.Det()));
+  CallScope note(*dc, "anglearc", {ToDevice(*dc, x, y), ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)},
+                 {r * scale, start, sweep});
   double step = r * scale > 0.25 ? 2 * std::acos(std::max(-1.0, 1 - 0.25 / (r * scale))) : M_PI / 4;
   int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sw) / step)), 1, 1 << 20);
   std::vector<PointD> pts;
@@ -541,6 +585,7 @@ Region RectRegion(const DcObject& dc, const RECT& rc) {
 }  // namespace
 
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+  GDI_META(hdc, FillRect(rc, brush));
   auto dc = Dc(hdc);
   if (!dc || !rc) return 0;
   if (!FindAs<BrushObject>(brush, OBJ_BRUSH)) return 0;
@@ -565,6 +610,7 @@ BOOL InvertRect(HDC hdc, const RECT* rc) {
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  GDI_META(hdc, SetPixel(x, y, color));
   auto dc = Dc(hdc);
   if (!dc || !dc->backend) return CLR_INVALID;
   PointD p = ToDevice(*dc, x, y);
@@ -588,6 +634,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 // Paths.
 BOOL BeginPath(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::BEGINPATH));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
   dc->path.clear();
@@ -598,6 +645,7 @@ BOOL BeginPath(HDC hdc) {
 }
 
 BOOL EndPath(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::ENDPATH));
   auto dc = Dc(hdc);
   if (!dc || !dc->pathOpen) return FALSE;
   dc->pathOpen = false;
@@ -608,6 +656,7 @@ BOOL EndPath(HDC hdc) {
 }
 
 BOOL AbortPath(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::ABORTPATH));
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
   dc->path.clear();
@@ -616,6 +665,7 @@ BOOL AbortPath(HDC hdc) {
 }
 
 BOOL CloseFigure(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::CLOSEFIGURE));
   auto dc = Dc(hdc);
   if (!dc || !dc->pathOpen || dc->path.empty()) return FALSE;
   dc->path.back().closed = true;
@@ -623,6 +673,7 @@ BOOL CloseFigure(HDC hdc) {
 }
 
 BOOL FlattenPath(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::FLATTENPATH));
   auto dc = Dc(hdc);
   return dc && dc->pathDone;  // figures are kept flat already
 }
@@ -638,25 +689,31 @@ bool TakePath(DcObject& dc, std::vector<Figure>& out) {
 }  // namespace
 
 BOOL StrokePath(HDC hdc) {
+  GDI_META(hdc, PathDraw(gdi::emr::STROKEPATH));
   auto dc = Dc(hdc);
   std::vector<Figure> figs;
   if (!dc || !TakePath(*dc, figs)) return FALSE;
+  CallScope note(*dc, "strokepath", {});
   StrokeFigures(*dc, figs);
   return TRUE;
 }
 
 BOOL FillPath(HDC hdc) {
+  GDI_META(hdc, PathDraw(gdi::emr::FILLPATH));
   auto dc = Dc(hdc);
   std::vector<Figure> figs;
   if (!dc || !TakePath(*dc, figs)) return FALSE;
+  CallScope note(*dc, "fillpath", {});
   FillFigures(*dc, figs, dc->st.polyFill);
   return TRUE;
 }
 
 BOOL StrokeAndFillPath(HDC hdc) {
+  GDI_META(hdc, PathDraw(gdi::emr::STROKEANDFILLPATH));
   auto dc = Dc(hdc);
   std::vector<Figure> figs;
   if (!dc || !TakePath(*dc, figs)) return FALSE;
+  CallScope note(*dc, "strokeandfillpath", {});
   FillFigures(*dc, figs, dc->st.polyFill);
   for (Figure& f : figs) f.closed = true;
   StrokeFigures(*dc, figs);
@@ -687,6 +744,7 @@ HRGN PathToRegion(HDC hdc) {
 }
 
 BOOL SelectClipPath(HDC hdc, int mode) {
+  GDI_META(hdc, Value(gdi::emr::SELECTCLIPPATH, static_cast<DWORD>(mode)));
   auto dc = Dc(hdc);
   Region r;
   if (!dc || mode < RGN_AND || mode > RGN_COPY || !PathRegion(*dc, r)) return FALSE;

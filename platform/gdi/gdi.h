@@ -198,3 +198,9 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
                   const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop);
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start,
                       UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage);
+
+// Text and fonts.
+#include "platform/gdi/gdi_text.h"
+
+// Printer documents (vector DCs).
+#include "platform/gdi/gdi_doc.h"

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 namespace gdi {
 namespace {
@@ -376,6 +377,7 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out) 
 }
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL) {
+  GDI_META(hdc, SelectPalette(pal));
   auto dc = FindDc(hdc);
   auto p = FindAs<PaletteObject>(pal, OBJ_PAL);
   if (!dc || !p) return 0;
@@ -392,6 +394,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL) {
 UINT RealizePalette(HDC hdc) { return FindDc(hdc) ? 0 : GDI_ERROR; }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
+  GDI_META(hdc, SelectObject(obj));
   auto dc = FindDc(hdc);
   auto o = FindObject(obj);
   if (!dc || !o) {
@@ -433,6 +436,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   if (o->stock) return TRUE;
   if (o->type == OBJ_DC || o->type == OBJ_MEMDC) return FALSE;
   if (o->selected > 0) return FALSE;  // still in a DC: kept
+  MetaObjectDeleted(obj);
   return RemoveObject(obj) ? TRUE : FALSE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 using namespace gdi;
 
@@ -263,6 +264,7 @@ BOOL PaintRegionWith(HDC hdc, const Region& rgn, const Paint* paint, int rop2) {
 }  // namespace
 
 BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
+  GDI_META(hdc, FillRgn(rgn, brush));
   auto dc = FindDc(hdc);
   auto r = Rgn(rgn);
   if (!dc || !r || !FindAs<BrushObject>(brush, OBJ_BRUSH)) return FALSE;
@@ -271,6 +273,7 @@ BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush) {
 }
 
 BOOL PaintRgn(HDC hdc, HRGN rgn) {
+  GDI_META(hdc, PaintRgn(gdi::emr::PAINTRGN, rgn));
   auto dc = FindDc(hdc);
   auto r = Rgn(rgn);
   if (!dc || !r) return FALSE;
@@ -279,12 +282,14 @@ BOOL PaintRgn(HDC hdc, HRGN rgn) {
 }
 
 BOOL InvertRgn(HDC hdc, HRGN rgn) {
+  GDI_META(hdc, PaintRgn(gdi::emr::INVERTRGN, rgn));
   auto r = Rgn(rgn);
   if (!r) return FALSE;
   return PaintRegionWith(hdc, r->region, nullptr, R2_NOT);
 }
 
 BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int w, int h) {
+  GDI_META(hdc, FrameRgn(rgn, brush, w, h));
   auto dc = FindDc(hdc);
   auto r = Rgn(rgn);
   if (!dc || !r || !FindAs<BrushObject>(brush, OBJ_BRUSH) || w < 0 || h < 0) return FALSE;

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/kernel/errors.h"
+#include "platform/gdi/meta_hook.h"
 
 using namespace gdi;
 
@@ -55,6 +56,7 @@ XFORM ToXform(const Matrix& m) {
 
 #define ATTR(Set, Get, field, type, check)                                  \
   type Set(HDC hdc, type v) {                                               \
+    GDI_META(hdc, Value(::gdi::MetaRecordOf(#Set), static_cast<DWORD>(v)));  \
     return WithDc<type>(hdc, 0, [&](DcObject& dc) -> type {                 \
       if (!(check)) { SetLastError(ERROR_INVALID_PARAMETER); return 0; }    \
       type old = static_cast<type>(dc.st.field);                            \
@@ -74,6 +76,7 @@ ATTR(SetArcDirection, GetArcDirection, arcDir, int, v == AD_COUNTERCLOCKWISE || 
 ATTR(SetTextAlign, GetTextAlign, textAlign, UINT, true)
 
 COLORREF SetTextColor(HDC hdc, COLORREF c) {
+  GDI_META(hdc, Value(gdi::emr::SETTEXTCOLOR, c));
   return WithDc<COLORREF>(hdc, CLR_INVALID, [&](DcObject& dc) {
     COLORREF o = dc.st.text;
     dc.st.text = c & 0xFFFFFF;
@@ -84,6 +87,7 @@ COLORREF GetTextColor(HDC hdc) {
   return WithDc<COLORREF>(hdc, CLR_INVALID, [](DcObject& dc) { return dc.st.text; });
 }
 COLORREF SetBkColor(HDC hdc, COLORREF c) {
+  GDI_META(hdc, Value(gdi::emr::SETBKCOLOR, c));
   return WithDc<COLORREF>(hdc, CLR_INVALID, [&](DcObject& dc) {
     COLORREF o = dc.st.bk;
     dc.st.bk = c & 0xFFFFFF;
@@ -116,6 +120,7 @@ COLORREF GetNearestColor(HDC hdc, COLORREF c) {
 }
 
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old) {
+  GDI_META(hdc, Pair(gdi::emr::SETBRUSHORGEX, x, y));
   return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {
     if (old) *old = dc.st.brushOrg;
     dc.st.brushOrg = POINT{x, y};
@@ -129,6 +134,7 @@ BOOL GetBrushOrgEx(HDC hdc, POINT* out) {
   });
 }
 BOOL SetMiterLimit(HDC hdc, FLOAT limit, FLOAT* old) {
+  GDI_META(hdc, MiterLimit(limit));
   return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {
     if (!(limit >= 1.0f)) return FALSE;
     if (old) *old = dc.st.miter;
@@ -144,6 +150,7 @@ BOOL GetMiterLimit(HDC hdc, FLOAT* out) {
 }
 
 int SetMapMode(HDC hdc, int mode) {
+  GDI_META(hdc, Value(gdi::emr::SETMAPMODE, static_cast<DWORD>(mode)));
   return WithDc<int>(hdc, 0, [&](DcObject& dc) {
     if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
     int old = dc.st.mapMode;
@@ -163,6 +170,7 @@ int GetMapMode(HDC hdc) { return WithDc<int>(hdc, 0, [](DcObject& dc) { return d
 
 #define ORG_CALLS(SetN, GetN, OffN, field)                                  \
   BOOL SetN(HDC hdc, int x, int y, POINT* old) {                            \
+    GDI_META(hdc, Pair(::gdi::MetaRecordOf(#SetN), x, y));                  \
     return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {                     \
       if (old) *old = dc.st.field;                                          \
       dc.st.field = POINT{x, y};                                            \
@@ -176,6 +184,7 @@ int GetMapMode(HDC hdc) { return WithDc<int>(hdc, 0, [](DcObject& dc) { return d
     });                                                                     \
   }                                                                         \
   BOOL OffN(HDC hdc, int dx, int dy, POINT* old) {                          \
+    GDI_META(hdc, OffsetOrg(::gdi::MetaRecordOf(#OffN), dx, dy));           \
     return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {                     \
       if (old) *old = dc.st.field;                                          \
       dc.st.field.x = RoundL(static_cast<double>(dc.st.field.x) + dx);      \
@@ -188,6 +197,7 @@ ORG_CALLS(SetViewportOrgEx, GetViewportOrgEx, OffsetViewportOrgEx, vOrg)
 
 #define EXT_CALLS(SetN, GetN, ScaleN, field)                                \
   BOOL SetN(HDC hdc, int x, int y, SIZE* old) {                             \
+    GDI_META(hdc, Pair(::gdi::MetaRecordOf(#SetN), x, y));                  \
     return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {                     \
       if (old) *old = dc.st.field;                                          \
       if (!Scalable(dc.st)) return TRUE;                                    \
@@ -204,6 +214,7 @@ ORG_CALLS(SetViewportOrgEx, GetViewportOrgEx, OffsetViewportOrgEx, vOrg)
     });                                                                     \
   }                                                                         \
   BOOL ScaleN(HDC hdc, int xn, int xd, int yn, int yd, SIZE* old) {         \
+    GDI_META(hdc, Scale(::gdi::MetaRecordOf(#ScaleN), xn, xd, yn, yd));     \
     return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {                     \
       if (old) *old = dc.st.field;                                          \
       if (!Scalable(dc.st)) return TRUE;                                    \
@@ -262,6 +273,7 @@ int GetGraphicsMode(HDC hdc) {
 }
 
 BOOL SetWorldTransform(HDC hdc, const XFORM* xf) {
+  GDI_META(hdc, World(xf));
   return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {
     if (!xf || dc.st.graphicsMode != GM_ADVANCED) return FALSE;
     Matrix m = FromXform(*xf), inv;
@@ -278,6 +290,7 @@ BOOL GetWorldTransform(HDC hdc, XFORM* xf) {
   });
 }
 BOOL ModifyWorldTransform(HDC hdc, const XFORM* xf, DWORD mode) {
+  GDI_META(hdc, ModifyWorld(xf, mode));
   return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {
     if (dc.st.graphicsMode != GM_ADVANCED) return FALSE;
     Matrix m;

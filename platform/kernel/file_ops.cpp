@@ -202,7 +202,17 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
     if (S_ISDIR(dst.st_mode) || Kernel_ModeIsReadOnly(dst.st_mode)) return fail(ERROR_ACCESS_DENIED);
   }
   int r = replace ? ::rename(source.c_str(), dest.c_str()) : renameNoReplace(source, dest);
-  if (r == 0) return TRUE;
+  if (r == 0) {
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+      int dfd = ::open(Kernel_NativeParent(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dfd < 0) return failErrno(errno);
+      const bool synced = ::fsync(dfd) == 0 || errno == EINVAL || errno == EROFS;
+      const int e = errno;
+      ::close(dfd);
+      if (!synced) return failErrno(e);
+    }
+    return TRUE;
+  }
   if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
   if (errno != EXDEV) return failErrno(errno, true);
   // Another file system: files are copied and the source deleted.

@@ -30,6 +30,9 @@ constexpr DWORD FILE_END = 2;
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
 constexpr DWORD MOVEFILE_COPY_ALLOWED = 2;
+// MoveFileEx returns only after the rename reached the disk (the target's
+// folder is flushed).
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 8;
 
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void* security, DWORD disposition,
                   DWORD attributes, HANDLE template_file);
@@ -83,3 +86,8 @@ DWORD GetTempPath(DWORD size, LPSTR buffer);
 // The native descriptor behind a file handle (-1 for anything else); for the
 // kernel's own layers (crt, ini) only.
 int Kernel_FileDescriptor(HANDLE file);
+
+// Which file a name holds now: its device and inode numbers, so a program
+// that loaded a file can tell later whether it was replaced or removed.
+// FALSE with the last error set when the name holds nothing.
+BOOL Kernel_FileIdentity(LPCSTR name, uint64_t* device, uint64_t* inode);

@@ -118,3 +118,10 @@ bool Kernel_RelayAllowed(const std::string& allow_list, const std::string& addre
 // the rest, names compare without case.
 bool Kernel_RelayExported(const std::string& export_list, std::string_view name);
 inline constexpr const char* kRelayDefaultExport = "\\PIPE\\VEK\\APM*, \\PIPE\\VEK\\LST*, \\PIPE\\VEK\\ALLLIST";
+
+// Moves the client a server end has just accepted (ConnectNamedPipe) into a
+// handle of its own, so one server can keep several clients at once; the
+// server end listens again at once. Reads, writes, CloseHandle and the peer
+// query work on the new handle. INVALID_HANDLE_VALUE with
+// ERROR_PIPE_LISTENING when no client is held.
+HANDLE Kernel_PipeTakeClient(HANDLE server);

@@ -1,0 +1,45 @@
+// Pictures as metafiles: enhanced metafiles (EMF), Windows metafiles (WMF)
+// and placeable WMF files (a 22-byte header in front of a WMF), all turned
+// into an enhanced metafile in memory and played fitted into a rectangle.
+#pragma once
+
+#include "platform/gdi/gdi_meta.h"
+
+// The key of a placeable WMF header.
+constexpr DWORD kWmfPlaceableKey = 0x9AC6CDD7;
+
+// 1 for a placeable WMF (its key and more than the 22 header bytes), else 0.
+int Wmf_IsPlaceable(const char* path);
+// 3 placeable WMF, 2 plain WMF, 1 EMF, 0 none.
+int Meta_Classify(const char* path);
+// The WMF file (after the placeable header) as an enhanced metafile; 0 on
+// failure, also for a placeable header with 0 units per inch.
+HENHMETAFILE Wmf_ToEnh(const char* path);
+// The file as an enhanced metafile, a WMF converted; 0 on failure.
+HENHMETAFILE Meta_OpenEnh(const char* path);
+
+// The header: -9501 without a path; without an output 0 for a metafile,
+// else -9532; -9502 when it cannot be opened, -9503 when the header cannot
+// be read.
+int Meta_GetHeader(const char* path, ENHMETAHEADER* out);
+// Meta_GetHeader without an output: 0 for a metafile, -9532 otherwise.
+int Meta_Check(const char* path);
+// The header's bounds (device pixels); Meta_GetHeader's codes.
+int Meta_GetBounds(const char* path, RECT* out);
+// The frame in pixels of the reference device; -9503 also when the header
+// gives a reference size of 0 or less.
+int Meta_GetFramePixels(const char* path, RECT* out);
+
+// Plays the metafile into rect (logical, right and bottom inclusive),
+// through proc when given; the DC's state is saved and restored. -9504
+// without path or rectangle, -9505 when it cannot be opened, -9005 when
+// the play fails (a damaged record).
+int Meta_PlayEnum(HDC dc, const RECT* rect, const char* path, ENHMFENUMPROC proc, LPARAM data);
+int Meta_Play(HDC dc, const RECT* rect, const char* path);
+// Fitted into the area (x1, y1)-(x2, y2), both inclusive, keeping the
+// aspect, at anchor 2 top-left, 3 top-right, 4 bottom-left, 5 bottom-right,
+// 6 left, 7 right, 8 top, 9 bottom, else centred. -9509 for an empty area,
+// -9507 for an empty picture, -9508 for a scale of 0.00001 or less.
+int Meta_PlayFitEnum(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path,
+                     ENHMFENUMPROC proc, LPARAM data);
+int Meta_PlayFit(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path);

@@ -1,0 +1,48 @@
+// The drawing-database manager's request handler, usable in-process: one
+// 740-byte block in, the same block answered, plus the code-0 parameter
+// packets that go before the answer. One request at a time: callers
+// serialise (the program holds one lock around Dbsv_Handle).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outside/dbserve/dbsv_block.h"
+
+struct DbsvServer;
+
+// Who sent a request: the peer credentials of its connection.
+struct DbsvPeer {
+  uint32_t uid = 0;
+  int32_t pid = 0;
+};
+
+struct DbsvOptions {
+  // Whether a process still lives (holds end with their process). Default:
+  // a signal-0 probe.
+  std::function<bool(int32_t pid)> alive;
+};
+
+DbsvServer* Dbsv_Create(const DbsvOptions& options = {});
+// Commits what is still changed, then frees everything.
+void Dbsv_Destroy(DbsvServer* server);
+
+// Answers one request in place. Parameter packets (code 0, DBCB 264 the
+// total, 256 bytes from 290 each) are appended to `packets`.
+void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& block,
+                 std::vector<DbsvBlock>* packets);
+
+// Orderly exit: writes every drawing an open has changed. Number of
+// drawings that could not be written.
+int Dbsv_CommitAll(DbsvServer* server);
+
+// Number of open drawings (opens) and of working states, for tests.
+size_t Dbsv_OpenCount(const DbsvServer* server);
+size_t Dbsv_FileCount(const DbsvServer* server);
+
+// The environment variable that stops the manager (SIGSTOP) halfway through
+// writing a new version of a drawing, for the crash tests.
+inline constexpr const char* kDbsvStopInCommitEnv = "VEK_DBSERVE_STOP_IN_COMMIT";

@@ -1,0 +1,186 @@
+// The program: two client processes served by one manager, commits seen by
+// the next client, a second manager leaving at once, and a manager stopped
+// halfway through writing a drawing and killed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "maker/drawdb/drawing.h"
+#include "outside/dbserve/tests/dbsv_test_util.h"
+#include "toolframe/nmp/nmp.h"
+
+extern char** environ;
+
+using namespace dbsv;
+
+namespace {
+
+std::string managerPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string self(buf, n > 0 ? n : 0);
+  return self.substr(0, self.rfind('/')) + "/dbserve";
+}
+
+pid_t startManager() {
+  std::string path = managerPath();
+  char* argv[] = {path.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  return pid;
+}
+
+// The pipe exists once the manager is up: a missing server answers at once.
+bool waitManager() {
+  for (int i = 0; i < 200; ++i) {
+    if (Nmp_WaitPipeTimeout("\\PIPE\\DBMAN", 200)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Kills a manager the test started when the test ends early.
+struct ManagerGuard {
+  pid_t pid;
+  ~ManagerGuard() {
+    if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+  }
+};
+
+bool transact(HANDLE h, DbsvBlock& b) {
+  DWORD n = 0;
+  if (!Nmp_Write(h, b.data(), kDbsvBlockSize, &n)) return false;
+  do {
+    if (!Nmp_Read(h, b.data(), kDbsvBlockSize, &n)) return false;
+  } while (i16(b, 0) == 0);
+  return true;
+}
+
+// One request on its own connection, as the client does outside sessions.
+DbsvBlock call(DbsvBlock b) {
+  HANDLE h = Nmp_Open("\\PIPE\\DBMAN");
+  if (h == INVALID_HANDLE_VALUE) return DbsvBlock{};
+  transact(h, b);
+  Nmp_Close(h);
+  return b;
+}
+
+DbsvBlock openDrawing(const std::string& path) {
+  DbsvBlock b = DbsvRequest(-109);
+  putPascal(b, 290, 256, path);
+  return call(b);
+}
+
+// A child that appends one point element and closes: exit 0 when all went.
+void appendChild(const std::string& path, double x) {
+  DbsvBlock db = openDrawing(path);
+  if (i32(db, 550) != 0) _exit(1);
+  HANDLE h = Nmp_Open("\\PIPE\\DBMAN");  // one session connection
+  DbsvBlock b = DbsvRequest(13, &db);
+  transact(h, b);
+  b = DbsvRequest(18, &b);
+  std::vector<uint8_t> rec(24, 0);
+  int16_t w[4] = {1, 2, 1, 0};
+  std::memcpy(rec.data(), w, 8);
+  std::memcpy(rec.data() + 8, &x, 8);
+  put<uint16_t>(b, 290, 24);
+  std::memcpy(b.data() + 292, rec.data(), 24);
+  transact(h, b);
+  b = DbsvRequest(14, &b);
+  transact(h, b);
+  Nmp_Close(h);
+  DbsvBlock c = DbsvRequest(2, &b);
+  c = call(c);
+  _exit(i32(c, 294) == 0 ? 0 : 2);
+}
+
+int runChild(const std::function<void()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(DbserveIntegration, TwoClientsAndCommitVisibility) {
+  DbsvTestDir dir;
+  pid_t mgr = startManager();
+  ASSERT_GT(mgr, 0);
+  ManagerGuard guard{mgr};
+  ASSERT_TRUE(waitManager());
+  // A second manager finds the pipe served and leaves.
+  pid_t second = startManager();
+  int status = 0;
+  waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  std::string path = dir.path("TWO.DRW");
+  EXPECT_EQ(runChild([&] { appendChild(path, 11.0); }), 0);
+  EXPECT_EQ(runChild([&] { appendChild(path, 22.0); }), 0);
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(path, &d, &error)) << error;
+  ASSERT_EQ(DrawDb_ElementCount(d), 2);
+  double x = 0;
+  std::memcpy(&x, DrawDb_Record(d, 2)->data() + 8, 8);
+  EXPECT_DOUBLE_EQ(x, 22.0);
+
+  kill(mgr, SIGTERM);
+  waitpid(mgr, &status, 0);
+  guard.pid = 0;
+  EXPECT_TRUE(WIFEXITED(status));
+}
+
+TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
+  DbsvTestDir dir;
+  std::string path = dir.path("KEEP.DRW");
+  DrawDbDrawing d;
+  DrawDb_InitEmpty(&d);
+  std::vector<uint8_t> rec(24, 0);
+  int16_t w[4] = {1, 1, 1, 0};
+  std::memcpy(rec.data(), w, 8);
+  DrawDb_Append(&d, rec);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+  const std::string before = fileBytes(path);
+
+  setenv(kDbsvStopInCommitEnv, "1", 1);
+  pid_t mgr = startManager();
+  unsetenv(kDbsvStopInCommitEnv);
+  ASSERT_GT(mgr, 0);
+  ManagerGuard guard{mgr};
+  ASSERT_TRUE(waitManager());
+  pid_t client = fork();
+  if (client == 0) appendChild(path, 5.0);
+  ManagerGuard client_guard{client};
+  int status = 0;
+  // The manager stops itself inside the commit of the client's close.
+  ASSERT_EQ(waitpid(mgr, &status, WUNTRACED), mgr);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  kill(mgr, SIGKILL);
+  waitpid(mgr, &status, 0);
+  guard.pid = 0;
+  kill(client, SIGKILL);
+  waitpid(client, &status, 0);
+  client_guard.pid = 0;
+  EXPECT_EQ(fileBytes(path), before);
+  DrawDbDrawing again;
+  EXPECT_TRUE(DrawDb_Load(path, &again, &error)) << error;
+  EXPECT_TRUE(DrawDb_CheckConsistency(again).empty());
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+// Vector (printer) DCs: page geometry and caps, documents and their
+// output, inexact raster operations, and the rendered page against the
+// raster backend (through poppler's pdftoppm).
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi_ext.h"
+#include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/vector_dc.h"
+
+extern char** environ;
+
+namespace {
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/gvec-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::string cmd = path;
+    // Only files we made live here.
+    for (const char* n : {"out.pdf", "out.ps", "page-1.ppm", "page-01.ppm", "page-001.ppm", "p.txt", "info.txt"})
+      unlink((path + "/" + n).c_str());
+    rmdir(path.c_str());
+  }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// Memory output of a vector DC.
+struct Sink {
+  std::string data;
+  bool fail = false;
+  std::function<bool(const unsigned char*, size_t)> Fn() {
+    return [this](const unsigned char* p, size_t n) {
+      if (fail) return false;
+      data.append(reinterpret_cast<const char*>(p), n);
+      return true;
+    };
+  }
+};
+
+gdi::VectorTarget A4(int dpi) {
+  gdi::VectorTarget t;
+  t.paperWidthMm = 210;
+  t.paperHeightMm = 297;
+  t.dpiX = t.dpiY = dpi;
+  return t;
+}
+
+int Count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(VectorDc, CapsDescribeSheetAndPrintableArea) {
+  Sink sink;
+  gdi::VectorTarget t = A4(600);
+  t.marginLeftMm = 5;
+  t.marginTopMm = 4;
+  t.marginRightMm = 6;
+  t.marginBottomMm = 7;
+  t.stream = sink.Fn();
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_NE(dc, 0u);
+  EXPECT_EQ(gdi::GetDcKind(dc), gdi::DcKind::Vector);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 4961);   // 210 mm at 600 dpi
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), 7016);  // 297 mm
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 118);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), 94);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4961 - 118 - 142);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 7016 - 94 - 165);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 199);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 286);
+  // MM_LOMETRIC follows the resolution: 10 mm is 236 device pixels.
+  SetMapMode(dc, MM_LOMETRIC);
+  POINT p{100, -100};
+  LPtoDP(dc, &p, 1);
+  EXPECT_NEAR(p.x, 236, 1);
+  EXPECT_NEAR(p.y, 236, 1);
+  DeleteDC(dc);
+}
+
+TEST(VectorDc, RefusesTargetsWithoutPageOrOutput) {
+  struct Case {
+    const char* what;
+    void (*edit)(gdi::VectorTarget&);
+  } cases[] = {
+      {"no output", [](gdi::VectorTarget& t) { t.stream = nullptr; }},
+      {"zero width", [](gdi::VectorTarget& t) { t.paperWidthMm = 0; }},
+      {"NaN height", [](gdi::VectorTarget& t) { t.paperHeightMm = NAN; }},
+      {"zero dpi", [](gdi::VectorTarget& t) { t.dpiY = 0; }},
+      {"huge dpi", [](gdi::VectorTarget& t) { t.dpiX = 100000; }},
+      {"margins eat the sheet", [](gdi::VectorTarget& t) { t.marginLeftMm = t.marginRightMm = 105; }},
+      {"negative margin", [](gdi::VectorTarget& t) { t.marginTopMm = -1; }},
+  };
+  for (const Case& c : cases) {
+    Sink sink;
+    gdi::VectorTarget t = A4(300);
+    t.stream = sink.Fn();
+    c.edit(t);
+    EXPECT_EQ(gdi::CreateVectorDC(t), 0u) << c.what;
+  }
+}
+
+TEST(VectorDc, DocumentPagesTakeTheirSheetSizes) {
+  Sink sink;
+  gdi::VectorTarget t = A4(300);
+  t.stream = sink.Fn();
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_NE(dc, 0u);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);  // no document yet
+  DOCINFOA di{static_cast<int>(sizeof(DOCINFOA)), "test", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &di), 0);
+  EXPECT_EQ(StartDocA(dc, &di), SP_ERROR);  // one at a time
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 100, 100, 500, 400);
+  EXPECT_FALSE(gdi::ResetVectorDC(dc, A4(300)));  // not inside a page
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_EQ(EndPage(dc), SP_ERROR);
+  gdi::VectorTarget landscape = A4(150);
+  std::swap(landscape.paperWidthMm, landscape.paperHeightMm);
+  ASSERT_TRUE(gdi::ResetVectorDC(dc, landscape));
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1754);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 150);
+  ASSERT_GT(StartPage(dc), 0);
+  Ellipse(dc, 10, 10, 300, 200);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  gdi::VectorDcReport rep;
+  ASSERT_TRUE(gdi::GetVectorDcReport(dc, &rep));
+  EXPECT_EQ(rep.pagesDone, 2);
+  EXPECT_EQ(rep.inexact, 0u);
+  DeleteDC(dc);
+  ASSERT_EQ(sink.data.compare(0, 5, "%PDF-"), 0);
+  EXPECT_EQ(Count(sink.data, "/MediaBox [ 0 0 595.275591 841.889764 ]"), 1);
+  EXPECT_EQ(Count(sink.data, "/MediaBox [ 0 0 841.889764 595.275591 ]"), 1);
+}
+
+TEST(VectorDc, PostScriptAndFileOutput) {
+  TempDir tmp;
+  gdi::VectorTarget t = A4(300);
+  t.format = gdi::VectorTarget::Format::PostScript;
+  t.path = tmp.path + "/out.ps";
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_NE(dc, 0u);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 1000, 1000);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string ps = Slurp(t.path);
+  EXPECT_EQ(ps.compare(0, 10, "%!PS-Adobe"), 0);
+  EXPECT_NE(ps.find("%%Pages: 1"), std::string::npos);
+}
+
+TEST(VectorDc, AbortAndFailedOutputLeaveNoDocument) {
+  TempDir tmp;
+  gdi::VectorTarget t = A4(300);
+  t.path = tmp.path + "/out.pdf";
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 0, 0, 100, 100);
+  EXPECT_GT(AbortDoc(dc), 0);
+  EXPECT_NE(access(t.path.c_str(), F_OK), 0);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  // A document left open when the DC goes is abandoned the same way.
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  DeleteDC(dc);
+  EXPECT_NE(access(t.path.c_str(), F_OK), 0);
+
+  Sink sink;
+  gdi::VectorTarget s = A4(300);
+  s.stream = sink.Fn();
+  dc = gdi::CreateVectorDC(s);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  sink.fail = true;  // the stream stops taking data
+  EndPage(dc);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  DeleteDC(dc);
+
+  // Documents are for vector DCs only.
+  TestDib dib(8, 8, 24, true);
+  EXPECT_EQ(StartDocA(dib.dc, nullptr), SP_ERROR);
+  EXPECT_EQ(StartPage(dib.dc), SP_ERROR);
+}
+
+TEST(VectorDc, CountsRasterOperationsDrawnAsCopies) {
+  Sink sink;
+  gdi::VectorTarget t = A4(72);
+  t.stream = sink.Fn();
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  TestDib src(16, 16, 24, true);
+  // Exact on this device: nothing counted.
+  for (int rop2 : {R2_COPYPEN, R2_NOTCOPYPEN, R2_BLACK, R2_WHITE, R2_NOP}) {
+    SetROP2(dc, rop2);
+    Rectangle(dc, 10, 10, 50, 50);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 40, 30);
+  }
+  SetROP2(dc, R2_COPYPEN);
+  for (DWORD rop : {SRCCOPY, NOTSRCCOPY, PATCOPY, BLACKNESS, WHITENESS, SRCAND, SRCPAINT})
+    EXPECT_TRUE(BitBlt(dc, 100, 100, 16, 16, src.dc, 0, 0, rop));
+  gdi::VectorDcReport rep;
+  ASSERT_TRUE(gdi::GetVectorDcReport(dc, &rep));
+  EXPECT_EQ(rep.inexact, 0u);
+  // Others draw as copies and are counted per code.
+  SetROP2(dc, R2_XORPEN);
+  Rectangle(dc, 10, 10, 50, 50);  // fill and outline: two operations
+  SetROP2(dc, R2_COPYPEN);
+  EXPECT_TRUE(BitBlt(dc, 100, 100, 16, 16, src.dc, 0, 0, SRCINVERT));
+  EXPECT_TRUE(PatBlt(dc, 100, 100, 16, 16, DSTINVERT));
+  ASSERT_TRUE(gdi::GetVectorDcReport(dc, &rep));
+  EXPECT_EQ(rep.rop2[R2_XORPEN], 2u);
+  EXPECT_EQ(rep.rop3[0x66], 1u);
+  EXPECT_EQ(rep.rop3[0x55], 1u);
+  EXPECT_EQ(rep.inexact, 4u);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+}
+
+namespace {
+
+bool RunProgram(const std::vector<std::string>& args, const std::string& out = "") {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (!out.empty()) posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A binary PPM (P6) as RGB bytes.
+bool ReadPpm(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb) {
+  std::string d = Slurp(path);
+  std::istringstream in(d);
+  std::string magic;
+  int maxv;
+  in >> magic >> w >> h >> maxv;
+  if (magic != "P6" || maxv != 255) return false;
+  in.get();
+  size_t off = static_cast<size_t>(in.tellg());
+  rgb.assign(d.begin() + static_cast<long>(off), d.end());
+  return rgb.size() >= static_cast<size_t>(w) * h * 3;
+}
+
+void DrawScene(HDC dc) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
+  RECT a{20, 20, 120, 80}, b{120, 20, 220, 80};
+  FillRect(dc, &a, red);
+  SetBrushOrgEx(dc, 3, 5, nullptr);
+  FillRect(dc, &b, hatch);
+  HGDIOBJ old = SelectObject(dc, red);
+  POINT hole[8] = {{20, 100}, {140, 100}, {140, 220}, {20, 220}, {50, 130}, {110, 130}, {110, 190}, {50, 190}};
+  INT counts[2] = {4, 4};
+  PolyPolygon(dc, hole, counts, 2);
+  SelectObject(dc, old);
+  DeleteObject(red);
+  DeleteObject(hatch);
+}
+
+}  // namespace
+
+// Rendered at 72 dpi, device pixels are PDF points: poppler's picture of
+// the page matches the raster backend's pixels.
+TEST(VectorDcIntegration, PdfRendersLikeTheRasterBackend) {
+  TempDir tmp;
+  gdi::VectorTarget t = A4(72);
+  t.path = tmp.path + "/out.pdf";
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  DrawScene(dc);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ASSERT_TRUE(RunProgram({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", t.path, tmp.path + "/page"}))
+      << "pdftoppm (poppler-utils) missing?";
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  std::string ppm = tmp.path + "/page-1.ppm";
+  if (access(ppm.c_str(), F_OK) != 0) ppm = tmp.path + "/page-01.ppm";
+  if (access(ppm.c_str(), F_OK) != 0) ppm = tmp.path + "/page-001.ppm";
+  ASSERT_TRUE(ReadPpm(ppm, w, h, rgb));
+  EXPECT_GE(w, 595);  // poppler rounds 595.28 points either way
+  EXPECT_LE(w, 596);
+  EXPECT_EQ(h, 842);
+
+  TestDib ref(240, 240, 24, true);
+  RECT all{0, 0, 240, 240};
+  FillRect(ref.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawScene(ref.dc);
+  int differ = 0;
+
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 240; ++x) {
+      COLORREF c = GetPixel(ref.dc, x, y);
+      const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      if (std::abs(p[0] - GetRValue(c)) > 8 || std::abs(p[1] - GetGValue(c)) > 8 || std::abs(p[2] - GetBValue(c)) > 8)
+        ++differ;
+    }
+  // Edge pixels may round the other way in poppler; the figures, the hole
+  // and the hatch cells (from the brush origin) must agree.
+  EXPECT_LE(differ, 240) << "pixels differing from the raster backend";
+  // The hole stays open, the hatch lies on its cell grid.
+  const unsigned char* hole = &rgb[(static_cast<size_t>(160) * w + 80) * 3];
+  EXPECT_EQ(hole[0], 255);
+  EXPECT_EQ(hole[1], 255);
+}

@@ -1,0 +1,645 @@
+// Drawing through cairo for printer pages. Fills, strokes, blits and glyphs
+// become cairo operations in device pixels; the raster operations cairo
+// cannot express draw as copies and are counted in the DC's report.
+#include "platform/gdi/vector_backend.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gdi {
+
+namespace {
+
+double R(COLORREF c) { return (c & 0xFF) / 255.0; }
+double G(COLORREF c) { return ((c >> 8) & 0xFF) / 255.0; }
+double B(COLORREF c) { return ((c >> 16) & 0xFF) / 255.0; }
+
+cairo_status_t WriteToBackend(void* closure, const unsigned char* data, unsigned int length) {
+  return static_cast<VectorBackend*>(closure)->Write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                    : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// ARGB32 (premultiplied) from a colour and an alpha of 0 or 255.
+uint32_t Argb(COLORREF c, bool opaque) {
+  if (!opaque) return 0;
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+struct SurfaceGuard {
+  cairo_surface_t* s;
+  ~SurfaceGuard() {
+    if (s) cairo_surface_destroy(s);
+  }
+};
+
+void RegionPath(cairo_t* cr, const Region& rgn) {
+  for (const Region::Band& b : rgn.Bands())
+    for (size_t i = 0; i + 1 < b.xs.size(); i += 2)
+      cairo_rectangle(cr, b.xs[i], b.top, static_cast<double>(b.xs[i + 1]) - b.xs[i],
+                      static_cast<double>(b.bottom) - b.top);
+}
+
+bool UsesSource(uint8_t r) { return (((r >> 2) ^ r) & 0x33) != 0; }
+
+}  // namespace
+
+bool ComputeVectorGeometry(const VectorTarget& t, VectorGeometry& g) {
+  auto okMm = [](double v) { return std::isfinite(v) && v >= 1 && v <= 10000; };
+  auto okMargin = [](double v) { return std::isfinite(v) && v >= 0 && v <= 10000; };
+  if (!okMm(t.paperWidthMm) || !okMm(t.paperHeightMm)) return false;
+  if (t.dpiX < 1 || t.dpiX > 10000 || t.dpiY < 1 || t.dpiY > 10000) return false;
+  if (!okMargin(t.marginLeftMm) || !okMargin(t.marginTopMm) || !okMargin(t.marginRightMm) ||
+      !okMargin(t.marginBottomMm))
+    return false;
+  auto px = [](double mm, int dpi) { return std::llround(mm / 25.4 * dpi); };
+  long long pw = px(t.paperWidthMm, t.dpiX), ph = px(t.paperHeightMm, t.dpiY);
+  long long ox = px(t.marginLeftMm, t.dpiX), oy = px(t.marginTopMm, t.dpiY);
+  long long w = pw - ox - px(t.marginRightMm, t.dpiX), h = ph - oy - px(t.marginBottomMm, t.dpiY);
+  if (w < 1 || h < 1 || pw > 0x7FFFFFFF || ph > 0x7FFFFFFF) return false;
+  g.physicalWidth = static_cast<int>(pw);
+  g.physicalHeight = static_cast<int>(ph);
+  g.offsetX = static_cast<int>(ox);
+  g.offsetY = static_cast<int>(oy);
+  g.width = static_cast<int>(w);
+  g.height = static_cast<int>(h);
+  g.dpiX = t.dpiX;
+  g.dpiY = t.dpiY;
+  g.pointsW = t.paperWidthMm / 25.4 * 72;
+  g.pointsH = t.paperHeightMm / 25.4 * 72;
+  return true;
+}
+
+VectorBackend::VectorBackend(const VectorTarget& target, const VectorGeometry& geometry)
+    : target_(target), geo_(geometry) {}
+
+VectorBackend::~VectorBackend() {
+  Close(true);
+  for (auto& f : faces_) cairo_font_face_destroy(f.second);
+  faces_.clear();
+}
+
+bool VectorBackend::Write(const unsigned char* data, size_t size) {
+  if (discard_) return true;
+  if (writeFailed_) return false;
+  bool ok = false;
+  if (file_) {
+    ok = std::fwrite(data, 1, size, file_) == size;
+  } else if (target_.stream) {
+    ok = target_.stream(data, size);
+  }
+  if (!ok) writeFailed_ = true;
+  return ok;
+}
+
+bool VectorBackend::StartDoc() {
+  if (surface_) return false;
+  writeFailed_ = discard_ = false;
+  report_.pagesDone = 0;
+  if (!target_.path.empty()) {
+    file_ = std::fopen(target_.path.c_str(), "wb");
+    if (!file_) return false;
+  } else if (!target_.stream) {
+    return false;
+  }
+  surface_ = target_.format == VectorTarget::Format::Pdf
+                 ? cairo_pdf_surface_create_for_stream(WriteToBackend, this, geo_.pointsW, geo_.pointsH)
+                 : cairo_ps_surface_create_for_stream(WriteToBackend, this, geo_.pointsW, geo_.pointsH);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    report_.cairoStatus = cairo_surface_status(surface_);
+    Close(true);
+    return false;
+  }
+  if (target_.format == VectorTarget::Format::Pdf)
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vek");
+  cr_ = cairo_create(surface_);
+  return true;
+}
+
+bool VectorBackend::StartPage() {
+  if (!cr_ || inPage_) return false;
+  if (target_.format == VectorTarget::Format::Pdf)
+    cairo_pdf_surface_set_size(surface_, geo_.pointsW, geo_.pointsH);
+  else
+    cairo_ps_surface_set_size(surface_, geo_.pointsW, geo_.pointsH);
+  cairo_identity_matrix(cr_);
+  cairo_scale(cr_, 72.0 / geo_.dpiX, 72.0 / geo_.dpiY);
+  cairo_translate(cr_, geo_.offsetX, geo_.offsetY);
+  cairo_reset_clip(cr_);
+  clipValid_ = false;
+  inPage_ = true;
+  return true;
+}
+
+bool VectorBackend::EndPage() {
+  if (!cr_ || !inPage_) return false;
+  cairo_show_page(cr_);
+  inPage_ = false;
+  ++report_.pagesDone;
+  report_.cairoStatus = cairo_status(cr_);
+  return report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
+}
+
+bool VectorBackend::EndDoc() {
+  if (!surface_) return false;
+  if (inPage_ && !EndPage()) {
+    Close(true);
+    return false;
+  }
+  cairo_surface_finish(surface_);
+  report_.cairoStatus = cairo_surface_status(surface_);
+  bool ok = report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
+  if (file_ && std::fflush(file_) != 0) ok = false;
+  Close(!ok);
+  return ok;
+}
+
+void VectorBackend::AbortDoc() { Close(true); }
+
+// Ends the document; an aborted or failed one leaves no partial file.
+void VectorBackend::Close(bool abort) {
+  if (abort) discard_ = true;
+  if (cr_) cairo_destroy(cr_);
+  cr_ = nullptr;
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  inPage_ = false;
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+    if (abort) std::remove(target_.path.c_str());
+  }
+}
+
+VectorDcReport VectorBackend::Report() const { return report_; }
+
+void VectorBackend::CountInexactRop2(int rop2) {
+  ++report_.inexact;
+  ++report_.rop2[std::clamp(rop2, 0, 16)];
+}
+
+void VectorBackend::CountInexactRop3(uint8_t rop3) {
+  ++report_.inexact;
+  ++report_.rop3[rop3];
+}
+
+void VectorBackend::SetClip(const Region* clip) {
+  if (!clip) {
+    if (clipValid_ && clip_.Empty()) return;
+    cairo_reset_clip(cr_);
+    clip_ = Region();
+    clipValid_ = true;
+    return;
+  }
+  if (clipValid_ && !clip_.Empty() && clip_ == *clip) return;
+  cairo_reset_clip(cr_);
+  cairo_new_path(cr_);
+  RegionPath(cr_, *clip);
+  cairo_clip(cr_);  // an empty region leaves an empty clip: nothing is drawn
+  clip_ = *clip;
+  clipValid_ = !clip->Empty();
+}
+
+void VectorBackend::SetPaintSource(const Paint& paint, bool invert) {
+  auto inv = [&](COLORREF c) { return invert ? (~c & 0xFFFFFF) : c; };
+  if (paint.kind != Paint::Kind::Pattern || paint.width <= 0 || paint.height <= 0 ||
+      paint.colors.size() < static_cast<size_t>(paint.width) * paint.height) {
+    COLORREF c = inv(paint.color);
+    cairo_set_source_rgb(cr_, R(c), G(c), B(c));
+    return;
+  }
+  cairo_surface_t* img = nullptr;
+  if (static_cast<int64_t>(paint.width) * paint.height <= 4096) {
+    // Small cells (hatches, 8 x 8 patterns) tile as vector squares, so the
+    // page shows crisp cells at any resolution and offset.
+    cairo_rectangle_t ext{0, 0, static_cast<double>(paint.width), static_cast<double>(paint.height)};
+    img = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
+    cairo_t* pc = cairo_create(img);
+    for (int y = 0; y < paint.height; ++y)
+      for (int x = 0; x < paint.width;) {
+        size_t i = static_cast<size_t>(y) * paint.width + x;
+        bool opaque = paint.transparent.empty() || !paint.transparent[i];
+        int e = x + 1;
+        while (e < paint.width) {
+          size_t j = static_cast<size_t>(y) * paint.width + e;
+          bool o = paint.transparent.empty() || !paint.transparent[j];
+          if (o != opaque || paint.colors[j] != paint.colors[i]) break;
+          ++e;
+        }
+        if (opaque) {
+          COLORREF c = inv(paint.colors[i]);
+          cairo_set_source_rgb(pc, R(c), G(c), B(c));
+          cairo_rectangle(pc, x, y, e - x, 1);
+          cairo_fill(pc);
+        }
+        x = e;
+      }
+    cairo_destroy(pc);
+  } else {
+    img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, paint.width, paint.height);
+  }
+  SurfaceGuard guard{img};
+  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return;
+  if (cairo_surface_get_type(img) == CAIRO_SURFACE_TYPE_IMAGE) {
+  cairo_surface_flush(img);
+  unsigned char* data = cairo_image_surface_get_data(img);
+  int stride = cairo_image_surface_get_stride(img);
+  for (int y = 0; y < paint.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < paint.width; ++x) {
+      size_t i = static_cast<size_t>(y) * paint.width + x;
+      bool opaque = paint.transparent.empty() || !paint.transparent[i];
+      row[x] = Argb(inv(paint.colors[i]), opaque);
+    }
+  }
+  cairo_surface_mark_dirty(img);
+  }
+  cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
+  cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_matrix_t m;
+  cairo_matrix_init_translate(&m, -paint.origin.x, -paint.origin.y);  // cell (0, 0) at the brush origin
+  cairo_pattern_set_matrix(pat, &m);
+  cairo_set_source(cr_, pat);
+  cairo_pattern_destroy(pat);
+}
+
+bool VectorBackend::SourceForRop2(const Paint& paint, int rop2) {
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  switch (rop2) {
+    case R2_NOP: return false;
+    case R2_BLACK: cairo_set_source_rgb(cr_, 0, 0, 0); return true;
+    case R2_WHITE: cairo_set_source_rgb(cr_, 1, 1, 1); return true;
+    case R2_COPYPEN: SetPaintSource(paint, false); return true;
+    case R2_NOTCOPYPEN: SetPaintSource(paint, true); return true;
+    default:
+      CountInexactRop2(rop2);
+      SetPaintSource(paint, false);
+      return true;
+  }
+}
+
+void VectorBackend::FillRegion(const Region& rgn, const Paint& paint, int rop2) {
+  if (!Drawing() || rgn.Empty() || paint.kind == Paint::Kind::Null) return;
+  if (!SourceForRop2(paint, rop2)) return;
+  SetClip(nullptr);
+  cairo_new_path(cr_);
+  RegionPath(cr_, rgn);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr_);
+}
+
+void VectorBackend::FillPolygons(const std::vector<std::vector<PointD>>& polys, int fillMode, const Paint& paint,
+                                 int rop2, const Region& clip) {
+  if (!Drawing() || paint.kind == Paint::Kind::Null || clip.Empty()) return;
+  if (!SourceForRop2(paint, rop2)) return;
+  SetClip(&clip);
+  cairo_new_path(cr_);
+  for (const auto& poly : polys) {
+    if (poly.size() < 2) continue;
+    cairo_move_to(cr_, poly[0].x, poly[0].y);
+    for (size_t i = 1; i < poly.size(); ++i) cairo_line_to(cr_, poly[i].x, poly[i].y);
+    cairo_close_path(cr_);
+  }
+  cairo_set_fill_rule(cr_, fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(cr_);
+}
+
+void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen, int rop2,
+                                   const Region& clip, int64_t& phase) {
+  if (pts.size() < 2) return;
+  // The dash position moves on by the pixels the raster backend would step.
+  double steps = 0;
+  for (size_t i = 1; i < pts.size(); ++i)
+    steps += std::max(std::fabs(pts[i].x - pts[i - 1].x), std::fabs(pts[i].y - pts[i - 1].y));
+  int64_t start = phase;
+  phase += static_cast<int64_t>(std::llround(steps));
+  if (!Drawing() || clip.Empty()) return;
+  Paint solid;
+  solid.kind = Paint::Kind::Solid;
+  solid.color = pen.color;
+  if (!SourceForRop2(solid, rop2)) return;
+  SetClip(&clip);
+  auto path = [&] {
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, pts[0].x + 0.5, pts[0].y + 0.5);  // through the pixel centres
+    for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x + 0.5, pts[i].y + 0.5);
+  };
+  cairo_set_line_width(cr_, 1.0);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  if (!pen.dashes.empty()) {
+    std::vector<double> d(pen.dashes.begin(), pen.dashes.end());
+    double period = 0;
+    for (double v : d) period += v;
+    if (pen.opaqueGaps && period > 0 && rop2 != R2_NOP) {
+      // The gaps first, in the background colour, then the dashes over them.
+      cairo_pattern_t* keep = cairo_get_source(cr_);
+      cairo_pattern_reference(keep);
+      COLORREF g = rop2 == R2_NOTCOPYPEN ? (~pen.gapColor & 0xFFFFFF) : pen.gapColor;
+      if (rop2 != R2_BLACK && rop2 != R2_WHITE) cairo_set_source_rgb(cr_, R(g), G(g), B(g));
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      path();
+      cairo_stroke(cr_);
+      cairo_set_source(cr_, keep);
+      cairo_pattern_destroy(keep);
+    }
+    double offset = period > 0 ? std::fmod(static_cast<double>(start), period) : 0;
+    cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), offset);
+  } else {
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  }
+  path();
+  cairo_stroke(cr_);
+  cairo_set_dash(cr_, nullptr, 0, 0);
+}
+
+COLORREF VectorBackend::SetPixel(int x, int y, COLORREF color) {
+  if (!Drawing()) return color & 0xFFFFFF;
+  SetClip(nullptr);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  cairo_set_source_rgb(cr_, R(color), G(color), B(color));
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, x, y, 1, 1);
+  cairo_fill(cr_);
+  return color & 0xFFFFFF;
+}
+
+namespace {
+
+// The source rectangle as an image: monochrome bitmaps take the
+// destination DC's colours, palettes their tables; outside the source
+// surface is black. alphaFrom32 keeps a 32-bit source's alpha (AlphaBlend).
+cairo_surface_t* SourceImage(const BlitRequest& req, int x0, int y0, int w, int h, bool invert,
+                             bool alphaFrom32) {
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
+  cairo_surface_flush(img);
+  unsigned char* data = cairo_image_surface_get_data(img);
+  int stride = cairo_image_surface_get_stride(img);
+  const Surface& s = *req.src.surface;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    int sy = y0 + y;
+    for (int x = 0; x < w; ++x) {
+      int sx = x0 + x;
+      if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) {
+        row[x] = 0xFF000000u;
+        continue;
+      }
+      uint32_t v = GetStored(s, sx, sy);
+      COLORREF c = s.IsMono() ? (v ? req.dstBk : req.dstText) : StoredToColor(s, v);
+      if (req.transparentColor != CLR_INVALID && (c & 0xFFFFFF) == (req.transparentColor & 0xFFFFFF)) {
+        row[x] = 0;
+        continue;
+      }
+      if (invert) c = ~c & 0xFFFFFF;
+      if (alphaFrom32 && s.bpp == 32) {
+        // AlphaBlend sources are premultiplied, as cairo's images are.
+        uint32_t a = v >> 24;
+        uint32_t r = std::min<uint32_t>((v >> 16) & 0xFF, a), g = std::min<uint32_t>((v >> 8) & 0xFF, a),
+                 b = std::min<uint32_t>(v & 0xFF, a);
+        row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      } else {
+        row[x] = Argb(c, true);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(img);
+  return img;
+}
+
+// An A8 mask from a 1-bit mask bitmap: 1 bits opaque (or 0 bits when inverted).
+cairo_surface_t* MaskImage(const Surface& m, int x0, int y0, int w, int h, bool inverted) {
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) return img;
+  cairo_surface_flush(img);
+  unsigned char* data = cairo_image_surface_get_data(img);
+  int stride = cairo_image_surface_get_stride(img);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sx = x0 + x, sy = y0 + y;
+      bool bit = sx >= 0 && sy >= 0 && sx < m.width && sy < m.height && GetStored(m, sx, sy);
+      data[static_cast<size_t>(y) * stride + x] = (bit != inverted) ? 0xFF : 0;
+    }
+  cairo_surface_mark_dirty(img);
+  return img;
+}
+
+}  // namespace
+
+bool VectorBackend::Blit(const BlitRequest& req, const Region& clip) {
+  if (req.w == 0 || req.h == 0) return true;
+  // Destination box: a negative extent covers x + w + 1 .. x.
+  double dx0 = req.w > 0 ? req.x : static_cast<double>(req.x) + req.w + 1;
+  double dy0 = req.h > 0 ? req.y : static_cast<double>(req.y) + req.h + 1;
+  double dw = std::fabs(static_cast<double>(req.w)), dh = std::fabs(static_cast<double>(req.h));
+  if (!Drawing() || clip.Empty()) return true;
+  SetClip(&clip);
+
+  auto opFor = [&](uint8_t rop, bool& invert, bool& source, bool& draw, cairo_operator_t& op) {
+    invert = false;
+    source = false;
+    draw = true;
+    op = CAIRO_OPERATOR_OVER;
+    switch (rop) {
+      case 0xAA: draw = false; break;
+      case 0xCC: source = true; break;
+      case 0x33: source = true; invert = true; break;
+      case 0x88: source = true; op = CAIRO_OPERATOR_MULTIPLY; break;
+      case 0xEE: source = true; op = CAIRO_OPERATOR_LIGHTEN; break;
+      case 0xF0: case 0x00: case 0xFF: break;
+      default:
+        CountInexactRop3(rop);
+        source = UsesSource(rop) && req.src.surface;
+        break;
+    }
+  };
+
+  auto drawOne = [&](uint8_t rop, cairo_surface_t* mask) -> bool {
+    bool invert, source, draw;
+    cairo_operator_t op;
+    opFor(rop, invert, source, draw, op);
+    if (!draw) return true;
+    cairo_save(cr_);
+    cairo_set_operator(cr_, op);
+    bool ok = true;
+    cairo_surface_t* img = nullptr;
+    if (source && req.src.surface) {
+      int sw = std::abs(req.sw), sh = std::abs(req.sh);
+      if (sw == 0 || sh == 0) {
+        cairo_restore(cr_);
+        return true;
+      }
+      int sx0 = req.sw > 0 ? req.sx : req.sx + req.sw + 1;
+      int sy0 = req.sh > 0 ? req.sy : req.sy + req.sh + 1;
+      bool flipX = (req.w < 0) != (req.sw < 0), flipY = (req.h < 0) != (req.sh < 0);
+      img = SourceImage(req, sx0, sy0, sw, sh, invert, req.alphaBlend && req.sourceAlpha);
+      if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        ok = false;
+      } else {
+        // Device pixels -> source pixels, mirrored where one extent is negative.
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, flipX ? dx0 + dw : dx0, flipY ? dy0 + dh : dy0);
+        cairo_matrix_scale(&m, (flipX ? -dw : dw) / sw, (flipY ? -dh : dh) / sh);
+        cairo_matrix_invert(&m);
+        cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
+        cairo_pattern_set_matrix(pat, &m);
+        cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr_, pat);
+        cairo_pattern_destroy(pat);
+      }
+    } else {
+      switch (rop) {
+        case 0x00: cairo_set_source_rgb(cr_, 0, 0, 0); break;
+        case 0xFF: cairo_set_source_rgb(cr_, 1, 1, 1); break;
+        default:
+          if (req.pattern) SetPaintSource(*req.pattern, false);
+          else cairo_set_source_rgb(cr_, 0, 0, 0);
+          break;
+      }
+    }
+    if (ok) {
+      cairo_new_path(cr_);
+      cairo_rectangle(cr_, dx0, dy0, dw, dh);
+      cairo_clip(cr_);
+      if (mask) {
+        cairo_mask_surface(cr_, mask, dx0, dy0);
+      } else if (req.alphaBlend && req.constantAlpha != 255) {
+        cairo_paint_with_alpha(cr_, req.constantAlpha / 255.0);
+      } else {
+        cairo_paint(cr_);
+      }
+    }
+    if (img) cairo_surface_destroy(img);
+    cairo_restore(cr_);
+    return ok;
+  };
+
+  if (req.mask) {
+    // MaskBlt: the foreground code where the mask has 1 bits, the
+    // background code where it has 0 bits (mask pixels align 1:1).
+    int w = static_cast<int>(dw), h = static_cast<int>(dh);
+    cairo_surface_t* fore = MaskImage(*req.mask, req.mx, req.my, w, h, false);
+    cairo_surface_t* back = MaskImage(*req.mask, req.mx, req.my, w, h, true);
+    bool ok = cairo_surface_status(fore) == CAIRO_STATUS_SUCCESS &&
+              cairo_surface_status(back) == CAIRO_STATUS_SUCCESS && drawOne(req.rop3, fore) &&
+              drawOne(req.rop3Back, back);
+    cairo_surface_destroy(fore);
+    cairo_surface_destroy(back);
+    clipValid_ = false;
+    return ok;
+  }
+  bool ok = drawOne(req.rop3, nullptr);
+  clipValid_ = false;  // save/restore brought back the call's clip, but keep it simple
+  return ok;
+}
+
+cairo_font_face_t* VectorBackend::FontFace(const std::string& file, int index, bool bold) {
+  std::string key = file + '\n' + std::to_string(index) + (bold ? "b" : "");
+  auto it = faces_.find(key);
+  if (it != faces_.end()) return it->second;
+  // cairo opens the file itself through fontconfig's pattern, so the
+  // FreeType face's life is cairo's business.
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return nullptr;
+  FcPatternAddString(pat, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+  FcPatternAddInteger(pat, FC_INDEX, index);
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_pattern(pat);
+  FcPatternDestroy(pat);
+  if (cairo_font_face_status(cf) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(cf);
+    return nullptr;
+  }
+  if (bold) cairo_ft_font_face_set_synthesize(cf, CAIRO_FT_SYNTHESIZE_BOLD);
+  faces_[key] = cf;
+  return cf;
+}
+
+namespace {
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+}  // namespace
+
+void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
+  if (!Drawing() || clip.Empty()) return;
+  cairo_font_face_t* face = run.fontFile.empty() ? nullptr : FontFace(run.fontFile, run.faceIndex, run.emboldened);
+  if (!face || run.glyphs.size() != run.positions.size()) {
+    Backend::DrawText(run, clip);  // no outline face: the glyph masks as regions
+    return;
+  }
+  Paint solid;
+  solid.kind = Paint::Kind::Solid;
+  solid.color = run.color;
+  if (!SourceForRop2(solid, run.rop2)) return;
+  SetClip(&clip);
+  cairo_set_font_face(cr_, face);
+  cairo_matrix_t scale, turn, fm;
+  cairo_matrix_init_scale(&scale, run.emPixels * run.scaleX, run.emPixels);
+  if (run.slanted) {
+    cairo_matrix_t shear;
+    cairo_matrix_init(&shear, 1, 0, -0.2, 1, 0, 0);
+    cairo_matrix_multiply(&scale, &shear, &scale);
+  }
+  cairo_matrix_init_rotate(&turn, -run.escapement * M_PI / 180);  // counter-clockwise on the page
+  cairo_matrix_multiply(&fm, &scale, &turn);
+  cairo_set_font_matrix(cr_, &fm);
+  cairo_font_options_t* opt = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr_, opt);
+  cairo_font_options_destroy(opt);
+  std::vector<cairo_glyph_t> glyphs(run.glyphs.size());
+  for (size_t i = 0; i < glyphs.size(); ++i)
+    glyphs[i] = cairo_glyph_t{run.glyphs[i], run.positions[i].x, run.positions[i].y};
+  if (run.chars.size() == glyphs.size() && !glyphs.empty()) {
+    // One character per glyph: the PDF keeps the text for search and copy.
+    std::string utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+    for (uint32_t c : run.chars) {
+      size_t before = utf8.size();
+      AppendUtf8(utf8, c);
+      clusters.push_back(cairo_text_cluster_t{static_cast<int>(utf8.size() - before), 1});
+    }
+    cairo_show_text_glyphs(cr_, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
+                           cairo_text_cluster_flags_t(0));
+  } else if (!glyphs.empty()) {
+    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  }
+  if (!run.decorations.empty()) {
+    cairo_new_path(cr_);
+    for (const auto& poly : run.decorations) {
+      if (poly.size() < 2) continue;
+      cairo_move_to(cr_, poly[0].x, poly[0].y);
+      for (size_t i = 1; i < poly.size(); ++i) cairo_line_to(cr_, poly[i].x, poly[i].y);
+      cairo_close_path(cr_);
+    }
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr_);
+  }
+}
+
+}  // namespace gdi

@@ -1,0 +1,52 @@
+// Printer DCs that write PDF or PostScript pages through cairo. The print
+// layer makes them from its printers and DEVMODEs; this layer only knows
+// the sheet, the resolution and where the output goes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+
+namespace gdi {
+
+struct VectorTarget {
+  enum class Format { Pdf, PostScript };
+  Format format = Format::Pdf;
+  double paperWidthMm = 210;   // the sheet
+  double paperHeightMm = 297;
+  int dpiX = 600;              // device pixels per inch
+  int dpiY = 600;
+  // The printable area: margins from the sheet's edges (PHYSICALOFFSETX/Y
+  // are the left and top ones).
+  double marginLeftMm = 0, marginTopMm = 0, marginRightMm = 0, marginBottomMm = 0;
+  // Output: a native file path, or else the stream (false from it fails the job).
+  std::string path;
+  std::function<bool(const unsigned char* data, size_t size)> stream;
+};
+
+// A printer DC: device units are the page's pixels at the target
+// resolution, (0, 0) the printable area's top-left corner. 0 for a target
+// without output, a sheet below 1 mm or beyond 10 m, a resolution outside
+// 1..10000 dpi or margins that leave no printable area.
+HDC CreateVectorDC(const VectorTarget& target);
+
+// ResetDC for vector DCs: the next page takes this sheet, resolution and
+// margins (the output stays the one of the DC). Refused inside a page.
+bool ResetVectorDC(HDC hdc, const VectorTarget& target);
+
+// What the DC could not draw exactly. cairo has no raster operations
+// beyond copy, multiply and lighten, so other ROP2/ROP3 codes draw as a
+// copy; a caller that cares takes another road (regions) for such devices.
+struct VectorDcReport {
+  uint64_t inexact = 0;        // drawing calls drawn as copies
+  uint64_t rop2[17] = {};      // per ROP2 code (1..16)
+  uint64_t rop3[256] = {};     // per ROP3 byte
+  int pagesDone = 0;           // pages ended in the current or last document
+  int cairoStatus = 0;         // the surface's last error (cairo_status_t), 0 = none
+};
+bool GetVectorDcReport(HDC hdc, VectorDcReport* out);
+
+}  // namespace gdi

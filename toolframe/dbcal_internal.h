@@ -1,0 +1,62 @@
+// Shared pieces of the drawing-database client's request files.
+#pragma once
+
+#include <cstring>
+#include <type_traits>
+
+#include "toolframe/dbcal.h"
+
+namespace dbcal {
+
+// A request block built from a caller's DBCB, with offset-based field access
+// (offsets are those of the whole 740-byte block).
+struct Request {
+  DbcalRequest block{};
+
+  Request(const DBCB* dbcb, int16_t code) {
+    block.code = code;
+    if (dbcb) block.dbcb = *dbcb;
+  }
+  uint8_t* at(int offset) { return reinterpret_cast<uint8_t*>(&block) + offset; }
+  template <typename T>
+  void put(int offset, T value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::memcpy(at(offset), &value, sizeof(T));
+  }
+  template <typename T>
+  T get(int offset) {
+    T value;
+    std::memcpy(&value, at(offset), sizeof(T));
+    return value;
+  }
+  void putBytes(int offset, const void* data, size_t n) { std::memcpy(at(offset), data, n); }
+  void getBytes(int offset, void* out, size_t n) { std::memcpy(out, at(offset), n); }
+  // Zero-terminated text into a field of `size` bytes; false when it does not
+  // fit (nothing written).
+  bool putCString(int offset, const char* text, size_t size) {
+    size_t length = text ? std::strlen(text) : 0;
+    if (length >= size) return false;
+    std::memset(at(offset), 0, size);
+    if (length) std::memcpy(at(offset), text, length);
+    return true;
+  }
+  // A zero-terminated text out of a field of `size` bytes into out[size + 1].
+  void getCString(int offset, char* out, size_t size) {
+    size_t length = strnlen(reinterpret_cast<const char*>(at(offset)), size);
+    std::memcpy(out, at(offset), length);
+    out[length] = 0;
+  }
+
+  int transact() { return Client_Transact(&block, kDbcalRequestSize); }
+  // Plain request: transaction, DBCB back to the caller when it succeeded.
+  int plain(DBCB* dbcb) {
+    if (transact() < 0) return -1;
+    if (dbcb) *dbcb = block.dbcb;
+    return 0;
+  }
+};
+
+// Traces a client failure to the debug trace.
+void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace dbcal

@@ -1,0 +1,78 @@
+// Searches and the process-wide search cursor.
+#include <cstring>
+
+#include "toolframe/dbcal.h"
+#include "toolframe/dbcal_internal.h"
+
+namespace {
+
+constexpr int kBatchMax = 100;
+
+struct SearchCursor {
+  DbcalRequest block{};
+  uint8_t condition[kDbSearchConditionSize]{};
+  int32_t batch[kBatchMax]{};
+  int count = 0;
+  int next = 0;
+};
+
+SearchCursor g_cursor;
+
+template <typename T>
+T Field(const DbcalRequest& block, int offset) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&block) + offset, sizeof v);
+  return v;
+}
+
+void Arguments(const void* data, size_t n) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&g_cursor.block) + kDbcalArgs, data, n);
+}
+
+}  // namespace
+
+int32_t DB_SEARCH_AREA(DBCB* dbcb, double x, double y, double radius) {
+  const double area[3] = {x, y, radius};
+  // Kept as a circle region: form word 1, the three doubles, zeros behind.
+  std::memset(g_cursor.condition, 0, sizeof g_cursor.condition);
+  int16_t form = 1;
+  std::memcpy(g_cursor.condition, &form, 2);
+  std::memcpy(g_cursor.condition + 2, area, sizeof area);
+  g_cursor.count = g_cursor.next = 0;
+  Arguments(area, sizeof area);
+  if (Client_TransactBuf(dbcb, 409, &g_cursor.block) < 0) return -1;
+  return Field<int32_t>(g_cursor.block, 314);
+}
+
+int32_t DB_SEARCH_COND(DBCB* dbcb, const void* condition) {
+  std::memcpy(g_cursor.condition, condition, sizeof g_cursor.condition);
+  g_cursor.count = g_cursor.next = 0;
+  Arguments(g_cursor.condition, sizeof g_cursor.condition);
+  if (Client_TransactBuf(dbcb, 411, &g_cursor.block) < 0) return -1;
+  return Field<int32_t>(g_cursor.block, 332);
+}
+
+int32_t DB_SEARCH_NEXT(DBCB* dbcb) {
+  if (g_cursor.next < g_cursor.count) return g_cursor.batch[g_cursor.next++];
+  g_cursor.count = g_cursor.next = 0;
+  Arguments(g_cursor.condition, sizeof g_cursor.condition);
+  if (Client_TransactBuf(dbcb, 408, &g_cursor.block) < 0) return -1;
+  int count = Field<int16_t>(g_cursor.block, 336);
+  if (count < 0 || count > kBatchMax) {
+    dbcal::Trace("dbcal.lib  Error! DB_SEARCH_NEXT() count[%d]\n", count);
+    return -1;
+  }
+  if (count == 0) return -1;
+  std::memcpy(g_cursor.batch, reinterpret_cast<const uint8_t*>(&g_cursor.block) + 338,
+              count * sizeof(int32_t));
+  g_cursor.count = count;
+  g_cursor.next = 1;
+  return g_cursor.batch[0];
+}
+
+int32_t DB_FIND_GROUP(DBCB* dbcb, const char* name) {
+  dbcal::Request request(dbcb, 417);
+  if (DB_PutPascalStr(request.at(290), 17, name) != 0) return -1;
+  if (request.plain(dbcb)) return -1;
+  return request.get<int32_t>(307);
+}

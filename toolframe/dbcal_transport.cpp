@@ -1,0 +1,253 @@
+// Carrying a request block to the manager and its reply back.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "drawlib/dbgprt/dbgprt.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/system.h"
+#include "toolframe/db_display.h"
+#include "toolframe/dbcal.h"
+#include "toolframe/dbcal_internal.h"
+#include "toolframe/nmp/nmp.h"
+
+namespace dbcal {
+
+void Trace(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  DbgPrt_Printf("%s", text);
+}
+
+}  // namespace dbcal
+
+namespace {
+
+using dbcal::Trace;
+
+const DbDisplayOps* g_display = nullptr;
+int g_start_tries = 30;
+unsigned g_start_pause_ms = 1000;
+
+// The most parameter bytes one element may bring (records reach 65535 bytes).
+constexpr int kParamLimit = 65536;
+constexpr int kParamPiece = 256;
+
+// Pipe of the DBCB, or the manager's when it names none.
+std::string PipeOf(const DBCB& dbcb) {
+  size_t n = strnlen(dbcb.pipe_name, sizeof dbcb.pipe_name);
+  if (n == 0 || n == sizeof dbcb.pipe_name) return kDbManagerPipe;
+  return std::string(dbcb.pipe_name, n);
+}
+
+// Gathers the parameter packets of one positioning reply.
+struct ParamGather {
+  std::vector<uint8_t> bytes;
+  int total = -1;
+  int32_t element = 0;
+  bool broken = false;
+
+  void take(const DbcalRequest& packet) {
+    if (broken) return;
+    int packet_total = static_cast<int16_t>(packet.dbcb.data_end);
+    if (total < 0) total = packet_total;
+    if (packet_total < 0 || packet_total > kParamLimit || packet_total != total ||
+        static_cast<int>(bytes.size()) >= total) {
+      // A negative or changing total, or a packet beyond it: the stream
+      // cannot be trusted, so nothing of it is stored.
+      broken = true;
+      return;
+    }
+    int piece = std::min(kParamPiece, total - static_cast<int>(bytes.size()));
+    bytes.insert(bytes.end(), packet.args, packet.args + piece);
+    element = DB_PositionToElement(packet.dbcb.position);
+  }
+};
+
+// The transaction with an optional gathering of parameter packets.
+int Transact(DbcalRequest* request, int length, ParamGather* gather) {
+  bool in_session = request->dbcb.session_flag != 0;
+  if (!in_session) {
+    std::string pipe = PipeOf(request->dbcb);
+    int rc = Open_Client_IPC(&request->dbcb, pipe.c_str(), length);
+    if (rc != 0) {
+      Trace("dbcal.lib  Error! Open_Client_IPC() rc[%d]\n", rc);
+      return -1;
+    }
+  }
+  HANDLE pipe = request->dbcb.pipe_handle;
+  request->dbcb.packet_length = length;
+  auto finish = [&](bool keep_open) {
+    request->dbcb.pipe_handle = pipe;
+    if (!keep_open) {
+      int rc = Close_Client_IPC(&request->dbcb);
+      if (rc != 0) Trace("dbcal.lib  Error! Close_Client_IPC() rc[%d]\n", rc);
+    }
+  };
+  int rc = Client_Send(&request->dbcb, request, length);
+  if (rc != 0) {
+    Trace("dbcal.lib  Error! Client_Send() rc[%d](%d) pipe[%s](%#x)\n", rc,
+          static_cast<int>(GetLastError()), request->dbcb.pipe_name, pipe);
+    finish(in_session);
+    return -1;
+  }
+  for (;;) {
+    rc = Client_Receive(&request->dbcb, request, length);
+    if (rc != 0) {
+      Trace("dbcal.lib  Error! Client_Receive() rc[%d](%d)\n", rc, static_cast<int>(GetLastError()));
+      finish(in_session);
+      return -1;
+    }
+    if (!gather || request->code != 0) break;
+    gather->take(*request);
+  }
+  bool keep = request->dbcb.session_flag != 0;
+  finish(keep);
+  return keep ? 1 : 0;
+}
+
+}  // namespace
+
+void DbDisplay_SetOps(const DbDisplayOps* ops) { g_display = ops; }
+const DbDisplayOps* DbDisplay_Ops() { return g_display; }
+
+void DbServe_SetStartWait(int tries, unsigned pause_ms) {
+  g_start_tries = tries;
+  g_start_pause_ms = pause_ms;
+}
+
+int Open_Client_IPC(DBCB* dbcb, const char* pipe_name, int length) {
+  HANDLE pipe = Nmp_Open(pipe_name);
+  if (pipe == INVALID_HANDLE_VALUE) return 230;
+  std::memset(dbcb->pipe_name, 0, sizeof dbcb->pipe_name);
+  std::strncpy(dbcb->pipe_name, pipe_name, sizeof dbcb->pipe_name - 1);
+  dbcb->pipe_handle = pipe;
+  dbcb->packet_length = length;
+  return 0;
+}
+
+int Close_Client_IPC(DBCB* dbcb) {
+  Nmp_Close(dbcb->pipe_handle);
+  return 0;
+}
+
+int Client_Send(DBCB* dbcb, const void* buffer, int length) {
+  DWORD count = static_cast<uint16_t>(length);
+  DWORD written = 0;
+  if (!Nmp_Write(dbcb->pipe_handle, buffer, count, &written) || written != count) return -1;
+  return 0;
+}
+
+int Client_Receive(DBCB* dbcb, void* buffer, int length) {
+  DWORD count = static_cast<uint16_t>(length);
+  DWORD read = 0;
+  if (!Nmp_Read(dbcb->pipe_handle, buffer, count, &read) || read != count) return -1;
+  return 0;
+}
+
+void DbServe_Start() {
+  if (g_start_tries < 0) return;  // tests that must never start a manager
+  char folder[MAX_PATH] = {};
+  VekIni_GetVekDir(folder);
+  std::string program(folder);
+  program.append("\\DBSERVE.EXE");
+  HANDLE process = Kernel_StartProcess(program.c_str(), {program}, nullptr, true);
+  if (!process) return;
+  CloseHandle(process);
+  for (int i = 0; i < g_start_tries; ++i) {
+    if (Nmp_WaitPipe(kDbManagerPipe)) return;
+    Sleep(g_start_pause_ms);
+  }
+}
+
+int DbServe_Connect(DBCB* dbcb, const char* pipe_name, DbcalRequest* request, int length) {
+  if (!dbcb) dbcb = &request->dbcb;
+  if (Open_Client_IPC(dbcb, pipe_name, length) != 0) {
+    DbServe_Start();
+    if (Open_Client_IPC(dbcb, pipe_name, length) != 0) {
+      Beep(200, 100);
+      Beep(200, 60);
+      return 0;
+    }
+  }
+  HANDLE pipe = dbcb->pipe_handle;
+  if (dbcb != &request->dbcb) {
+    request->dbcb.pipe_handle = pipe;
+    std::memcpy(request->dbcb.pipe_name, dbcb->pipe_name, sizeof dbcb->pipe_name);
+  }
+  request->dbcb.packet_length = length;
+  int ok = 0;
+  if (Client_Send(dbcb, request, length) != 0) {
+    Trace("dbcal.lib  Error! Client_Send() rc[%d](%d) pipe[%s](%#x)\n", -1,
+          static_cast<int>(GetLastError()), pipe_name, pipe);
+  } else if (Client_Receive(dbcb, request, length) != 0) {
+    Trace("dbcal.lib  Error! Client_Receive() rc[%d](%d)\n", -1, static_cast<int>(GetLastError()));
+  } else {
+    ok = 1;
+  }
+  Nmp_Close(pipe);
+  return ok;
+}
+
+int Client_Transact(DbcalRequest* request, int length) { return Transact(request, length, nullptr); }
+
+int Client_TransactPrm(DbcalRequest* request, int length) {
+  ParamGather gather;
+  int rc = Transact(request, length, &gather);
+  if (rc < 0) return rc;
+  if (gather.broken) {
+    Trace("dbcal.lib  Error! Client_TransactPrm() parameter packets total[%d] got[%d]\n", gather.total,
+          static_cast<int>(gather.bytes.size()));
+    return -1;
+  }
+  if (gather.total > static_cast<int>(gather.bytes.size())) {
+    // The final reply came before the announced bytes: an incomplete block
+    // is not stored either.
+    Trace("dbcal.lib  Error! Client_TransactPrm() parameter packets total[%d] got[%d]\n", gather.total,
+          static_cast<int>(gather.bytes.size()));
+    return -1;
+  }
+  if (!gather.bytes.empty() && g_display && g_display->set_prm) {
+    g_display->set_prm(gather.element, gather.bytes.data(), static_cast<int>(gather.bytes.size()));
+  }
+  return rc;
+}
+
+int Client_TransactAtr(DbcalRequest* request, int length) {
+  // The argument bytes are staged as they went out; the reply overwrites them.
+  DbcalRequest sent = *request;
+  int rc = Transact(request, length, nullptr);
+  if (rc < 0) return rc;
+  if (!request->dbcb.monitor_flag || !g_display || !g_display->set_atr) return rc;
+  int kind = 0, number_at = 0, size = 0;
+  switch (sent.code) {
+    case 31: kind = 1; number_at = 292; size = 2; break;
+    case 33: kind = 2; number_at = 318; size = 28; break;
+    case 35: kind = 3; number_at = 294; size = 4; break;
+    case 37: kind = 4; number_at = 302; size = 12; break;
+    case 39: kind = 5; number_at = 302; size = 12; break;
+    case 41: kind = 6; number_at = 302; size = 12; break;
+    default: return rc;
+  }
+  int16_t number;
+  std::memcpy(&number, reinterpret_cast<const uint8_t*>(request) + number_at, sizeof number);
+  if (number != 0) g_display->set_atr(number, kind, sent.args, size);
+  return rc;
+}
+
+int Client_TransactBuf(DBCB* dbcb, int16_t code, DbcalRequest* buffer) {
+  buffer->code = code;
+  buffer->dbcb = *dbcb;
+  int rc = Client_Transact(buffer, kDbcalRequestSize);
+  if (rc >= 0) *dbcb = buffer->dbcb;
+  return rc;
+}
