@@ -1,31 +1,21 @@
 // `vekdev sheet` on a new root made by `vekroot init`: the contact sheet of
 // the generated drawing data is written as a PNG, and a path it cannot write
 // is reported as a failure.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/tests/new_root_fixture.h"
 #include "platform/kernel/paths.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using newroot::Outcome;
+using newroot::ReadAll;
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {
   uint32_t value = 0;
@@ -33,67 +23,10 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
   return value;
 }
 
-struct Outcome {
-  int code = -1;
-  std::string err;
-};
-
-class ContactSheetIntegration : public ::testing::Test {
+class ContactSheetIntegration : public newroot::NewRootFixture {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vek-sheet-root-XXXXXX";
-    scratch_ = new std::string(mkdtemp(pattern));
-    fs::create_directory(*scratch_ + "/root");
-    init_ = new Outcome(Run("vekroot", {"init", *scratch_ + "/root"}));
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*scratch_);
-    delete scratch_;
-    delete init_;
-  }
-  void SetUp() override { ASSERT_EQ(init_->code, 0) << init_->err; }
 
-  // Runs a program of the program folder with VEK_ROOT on the new root.
-  static Outcome Run(const char* name, const std::vector<std::string>& args) {
-    const std::string program = Kernel_ProgramFolder() + "/" + name;
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "VEK_ROOT=", 9) != 0) env_text.push_back(*e);
-    env_text.push_back("VEK_ROOT=" + *scratch_ + "/root");
-    std::vector<char*> env;
-    for (auto& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argv_text = {name};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string err_file = *scratch_ + "/err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Outcome run;
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      run.err = "cannot start " + program;
-      return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadAll(err_file);
-    return run;
-  }
-
-  static std::string* scratch_;
-  static Outcome* init_;
 };
-std::string* ContactSheetIntegration::scratch_ = nullptr;
-Outcome* ContactSheetIntegration::init_ = nullptr;
 
 TEST_F(ContactSheetIntegration, WritesTheSheetAsPng) {
   const std::string out = *scratch_ + "/x.png";

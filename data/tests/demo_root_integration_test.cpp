@@ -1,94 +1,28 @@
 // A new root made by `vekroot init` from the build's generated data, read
 // back through vekdev: the demonstration machines and the stroke fonts as
 // a user of the suite sees them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data/tests/new_root_fixture.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
 
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using newroot::Outcome;
+using newroot::ReadAll;
 
 // The programs write UTF-8; literals here are CP932.
 std::string Utf8(const char* cp932) { return Kernel_Cp932ToUtf8(cp932).value_or("?"); }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-class DemoRootIntegration : public ::testing::Test {
+class DemoRootIntegration : public newroot::NewRootFixture {
  protected:
-  static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vek-demo-root-XXXXXX";
-    scratch_ = new std::string(mkdtemp(pattern));
-    fs::create_directory(*scratch_ + "/root");
-    init_ = new Outcome(Run("vekroot", {"init", *scratch_ + "/root"}));
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*scratch_);
-    delete scratch_;
-    delete init_;
-  }
-  void SetUp() override { ASSERT_EQ(init_->code, 0) << init_->out << init_->err; }
-
-  // Runs a program of the program folder with VEK_ROOT on the new root;
-  // arguments are UTF-8, as from a shell.
-  static Outcome Run(const char* name, const std::vector<std::string>& args) {
-    const std::string program = Kernel_ProgramFolder() + "/" + name;
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "VEK_ROOT=", 9) != 0) env_text.push_back(*e);
-    env_text.push_back("VEK_ROOT=" + *scratch_ + "/root");
-    std::vector<char*> env;
-    for (auto& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::vector<std::string> argv_text = {name};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const std::string out_file = *scratch_ + "/out.txt", err_file = *scratch_ + "/err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Outcome run;
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      run.err = "cannot start " + program;
-      return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(out_file);
-    run.err = ReadAll(err_file);
-    return run;
-  }
 
   // vekdev dump MID, which must succeed.
   static std::string Dump(int mid) {
@@ -101,11 +35,7 @@ class DemoRootIntegration : public ::testing::Test {
     for (const char* line : lines) EXPECT_NE(out.find(Utf8(line)), std::string::npos) << line << "\n" << out;
   }
 
-  static std::string* scratch_;
-  static Outcome* init_;
 };
-std::string* DemoRootIntegration::scratch_ = nullptr;
-Outcome* DemoRootIntegration::init_ = nullptr;
 
 const int kMachines[] = {101, 102, 103, 8030, 8651, 12001, 12003};
 
