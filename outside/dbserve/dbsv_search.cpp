@@ -1,8 +1,11 @@
 // Object queries: groups by name and by member, the next element of a kind,
-// the layer and pen list of request 407.
+// the layer and pen list of request 407, and the element searches by area.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "outside/dbserve/dbsv_bounds.h"
 #include "outside/dbserve/dbsv_state.h"
 
 using namespace dbsv;
@@ -24,6 +27,85 @@ bool groupHolds(const DrawDbBytes& r, int32_t element) {
     if (m == element) return true;
   }
   return false;
+}
+
+// A search shape: a rectangle by its corners or a circle.
+struct Shape {
+  bool valid = false;
+  bool circle = false;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // rectangle
+  double cx = 0, cy = 0, r = 0;           // circle
+};
+
+Shape circleShape(double x, double y, double r) {
+  Shape s;
+  s.circle = true;
+  s.cx = x;
+  s.cy = y;
+  s.r = std::fabs(r);
+  s.valid = std::isfinite(x) && std::isfinite(y) && std::isfinite(r);
+  return s;
+}
+
+// The 42-byte region: form word, then the doubles.
+Shape regionShape(const DbsvBlock& b, size_t at) {
+  int16_t form = i16(b, at);
+  double v[4] = {f64(b, at + 2), f64(b, at + 10), f64(b, at + 18), f64(b, at + 26)};
+  if (form == 1) return circleShape(v[0], v[1], v[2]);
+  Shape s;
+  if (form != 0) return s;
+  for (double x : v)
+    if (!std::isfinite(x)) return s;
+  // A negative width or height still names the same rectangle.
+  s.x1 = std::min(v[0], v[0] + v[2]);
+  s.x2 = std::max(v[0], v[0] + v[2]);
+  s.y1 = std::min(v[1], v[1] + v[3]);
+  s.y2 = std::max(v[1], v[1] + v[3]);
+  s.valid = true;
+  return s;
+}
+
+// Reflected about the vertical centre line of the frame (rectangle A), for
+// the back side of a sheet.
+Shape mirrored(const DrawDbDrawing& d, Shape s) {
+  double axis = DrawDb_HeaderF64(d, drawdb_hdr::kRectA) + DrawDb_HeaderF64(d, drawdb_hdr::kRectA + 16);
+  if (!std::isfinite(axis)) {
+    s.valid = false;
+    return s;
+  }
+  if (s.circle) {
+    s.cx = axis - s.cx;
+  } else {
+    double x1 = axis - s.x2, x2 = axis - s.x1;
+    s.x1 = x1;
+    s.x2 = x2;
+  }
+  return s;
+}
+
+bool touches(const Shape& s, const DbsvBox& box) {
+  if (!s.circle) return box.x2 >= s.x1 && box.x1 <= s.x2 && box.y2 >= s.y1 && box.y1 <= s.y2;
+  double dx = std::max({box.x1 - s.cx, 0.0, s.cx - box.x2});
+  double dy = std::max({box.y1 - s.cy, 0.0, s.cy - box.y2});
+  return dx * dx + dy * dy <= s.r * s.r;
+}
+
+// Runs a search into the open's state; the first hit, -1 none. The first
+// hit counts as handed out.
+int32_t startSearch(DbsvOpen& o, const Shape& s) {
+  const DrawDbDrawing& d = o.file->draw;
+  DbsvSearch& st = o.search;
+  st.hits.clear();
+  st.active = true;
+  if (s.valid) {
+    const int32_t total = DrawDb_ElementCount(d);
+    for (int32_t e = 1; e <= total; ++e) {
+      DbsvBox box;
+      if (Dbsv_ElementBox(d, e, &box) && touches(s, box)) st.hits.push_back(e);
+    }
+  }
+  st.next = st.hits.empty() ? 0 : 1;
+  return st.hits.empty() ? -1 : st.hits[0];
 }
 
 }  // namespace
@@ -93,6 +175,37 @@ bool Dbsv_SearchRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
         }
       }
       put<uint16_t>(b, 306, 0);
+      return true;
+    }
+    case 409:
+    case 416: {
+      Shape s = circleShape(f64(b, 290), f64(b, 298), f64(b, 306));
+      if (code == 416) s = mirrored(d, s);
+      put<int32_t>(b, 314, startSearch(o, s));
+      return true;
+    }
+    case 411:
+    case 415:
+    case 421:
+    case 422: {
+      Shape s = regionShape(b, 290);
+      if (code == 422) s = mirrored(d, s);
+      put<int32_t>(b, 332, startSearch(o, s));
+      return true;
+    }
+    case 408: {
+      // Without a search on this open the condition starts one, from its
+      // first hit.
+      if (!o.search.active) {
+        startSearch(o, regionShape(b, 290));
+        o.search.next = 0;
+      }
+      DbsvSearch& st = o.search;
+      std::memset(b.data() + 336, 0, kDbsvBlockSize - 336);
+      int16_t n = 0;
+      while (n < 100 && st.next < st.hits.size()) put<int32_t>(b, 338 + 4 * n++, st.hits[st.next++]);
+      if (n < 100) put<int32_t>(b, 338 + 4 * n++, -1);
+      put<int16_t>(b, 336, n);
       return true;
     }
     default:

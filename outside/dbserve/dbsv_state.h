@@ -26,8 +26,17 @@ struct DbsvFile {
 };
 
 struct DbsvSearch {
+  bool active = false;  // a search ran on this open
   std::vector<int32_t> hits;
   size_t next = 0;  // first hit not handed out yet
+};
+
+// Fill outline items being read or written (requests 1446-1450).
+struct DbsvFill {
+  int32_t read_element = 0, read_outline = 0;
+  size_t read_next = 0;
+  int32_t write_element = 0, write_outline = 0;  // write_element 0: nothing begun
+  DrawDbHole building;
 };
 
 struct DbsvOpen {
@@ -49,6 +58,7 @@ struct DbsvOpen {
   std::array<uint8_t, 138> head{};
   std::vector<uint8_t> wdata;
   DbsvSearch search;
+  DbsvFill fill;
 };
 
 struct DbsvServer {
@@ -71,6 +81,7 @@ void Dbsv_TakeOverHeader(DbsvFile& f);
 bool Dbsv_ElementRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b, std::vector<DbsvBlock>* packets);
 bool Dbsv_TableRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
 bool Dbsv_SearchRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
+bool Dbsv_GeometryRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
 
 // Where a refused request's failure value goes (-1 hits, non-zero results).
 void Dbsv_RefuseInto(DbsvBlock& b, int16_t code);
