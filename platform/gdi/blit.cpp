@@ -2,6 +2,7 @@
 // backend moves the pixels under the ROP.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gdi/dib_view.h"
 #include "platform/kernel/errors.h"
@@ -82,6 +83,7 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITMAP mask, int mx, int my,
              DWORD rop4) {
   if (!mask) return BitBlt(dst, x, y, w, h, src, sx, sy, rop4 & 0xFFFFFF);
+  GDI_META(dst, MaskBlit(src, x, y, w, h, sx, sy, mask, mx, my, rop4));
   const Surface* m = BitmapSurface(mask);
   if (!m || m->bpp != 1) return FALSE;
   BlitRequest extra;
@@ -94,6 +96,7 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITM
 
 BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT color) {
   if (w < 0 || h < 0 || sw < 0 || sh < 0) return FALSE;
+  GDI_META(dst, BlendBlit(gdi::emr::TRANSPARENTBLT, src, x, y, w, h, sx, sy, sw, sh, color & 0xFFFFFF));
   BlitRequest extra;
   extra.transparentColor = color & 0xFFFFFF;
   return Transfer(dst, x, y, w, h, src, sx, sy, sw, sh, SRCCOPY, true, extra);
@@ -101,6 +104,9 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
 
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
   if (w < 0 || h < 0 || sw < 0 || sh < 0 || bf.BlendOp != AC_SRC_OVER) return FALSE;
+  DWORD packed = 0;
+  std::memcpy(&packed, &bf, sizeof(packed));
+  GDI_META(dst, BlendBlit(gdi::emr::ALPHABLEND, src, x, y, w, h, sx, sy, sw, sh, packed));
   BlitRequest extra;
   extra.alphaBlend = true;
   extra.constantAlpha = bf.SourceConstantAlpha;

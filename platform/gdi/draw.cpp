@@ -21,6 +21,7 @@ struct PenInfo {
   CosmeticPen cp;
   double width = 0;
   DWORD cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND;
+  bool insideFrame = false;
 };
 
 PenInfo ResolvePen(const DcObject& dc) {
@@ -36,6 +37,7 @@ PenInfo ResolvePen(const DcObject& dc) {
   pi.width = p->width * scale;
   bool geometricType = p->extended && (p->style & PS_TYPE_MASK) == PS_GEOMETRIC;
   pi.cosmetic = p->width == 0 || std::llround(pi.width) <= 1;
+  pi.insideFrame = !pi.cosmetic && (p->style & PS_STYLE_MASK) == PS_INSIDEFRAME;
   if (p->extended) {
     pi.cap = p->style & PS_ENDCAP_MASK;
     pi.join = p->style & PS_JOIN_MASK;
@@ -204,6 +206,21 @@ DBox DeviceBox(const DcObject& dc, int l, int t, int r, int b) {
   PointD a = ToDevice(dc, l, t), c = ToDevice(dc, r, b);
   DBox d{std::floor(std::min(a.x, c.x) + 0.5), std::floor(std::min(a.y, c.y) + 0.5),
          std::floor(std::max(a.x, c.x) + 0.5), std::floor(std::max(a.y, c.y) + 0.5)};
+  return d;
+}
+
+// A geometric PS_INSIDEFRAME pen draws its whole width inside the figure's
+// box: the outline moves in by half the width (boxes too small keep a line).
+DBox FrameBox(const DcObject& dc, int l, int t, int r, int b) {
+  DBox d = DeviceBox(dc, l, t, r, b);
+  PenInfo pen = ResolvePen(dc);
+  if (pen.null || !pen.insideFrame) return d;
+  double in = std::floor(pen.width / 2);
+  double cx = std::floor((d.l + d.r) / 2), cy = std::floor((d.t + d.b) / 2);
+  d.l = std::min(d.l + in, cx);
+  d.t = std::min(d.t + in, cy);
+  d.r = std::max(d.r - in, cx + 1);
+  d.b = std::max(d.b - in, cy + 1);
   return d;
 }
 
@@ -431,7 +448,7 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
     DrawFigures(*dc, {f}, true, ALTERNATE);
     return TRUE;
   }
-  DBox d = DeviceBox(*dc, l, t, r, b);
+  DBox d = FrameBox(*dc, l, t, r, b);
   if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
   Figure f{{PointD{d.l, d.t}, PointD{d.r - 1, d.t}, PointD{d.r - 1, d.b - 1}, PointD{d.l, d.b - 1}}, true};
   if (dc->pathOpen) {
@@ -483,7 +500,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
                             (static_cast<double>(r) - l) / 2, (static_cast<double>(b) - t) / 2);
     for (PointD p : lp) f.pts.push_back(ToDevice(*dc, p.x, p.y));
   } else {
-    DBox d = DeviceBox(*dc, l, t, r, b);
+    DBox d = FrameBox(*dc, l, t, r, b);
     if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
     f.pts = EllipsePoints((d.l + d.r - 1) / 2, (d.t + d.b - 1) / 2, (d.r - 1 - d.l) / 2, (d.b - 1 - d.t) / 2);
   }
@@ -593,6 +610,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH brush) {
 }
 
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush) {
+  GDI_META(hdc, FrameRect(rc, brush));
   auto dc = Dc(hdc);
   if (!dc || !rc || !FindAs<BrushObject>(brush, OBJ_BRUSH)) return 0;
   Region outer = RectRegion(*dc, *rc);
@@ -602,6 +620,7 @@ int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush) {
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rc) {
+  GDI_META(hdc, InvertRect(rc));
   auto dc = Dc(hdc);
   if (!dc || !rc) return FALSE;
   Paint p;

@@ -196,6 +196,53 @@ bool RecordDib(const uint8_t* p, uint32_t size, DWORD offBmi, DWORD cbBmi, DWORD
   return true;
 }
 
+
+// A memory DC holding a record's DIB as a section of the same size: 32 bits
+// (alpha kept) for a 32-bit DIB, else 24 bits; 1 bit with black and white
+// for a mask (mono). Empty when the DIB cannot be made.
+struct DibSource {
+  HDC dc = 0;
+  HBITMAP bm = 0;
+  HGDIOBJ old = 0;
+  DibSource(const std::vector<uint8_t>& packed, uint64_t bmiSize, UINT usage, bool mono) {
+    const auto* bmi = reinterpret_cast<const BITMAPINFO*>(packed.data());
+    const BITMAPINFOHEADER& in = bmi->bmiHeader;
+    if (in.biWidth <= 0 || in.biHeight == 0 || in.biHeight == INT32_MIN) return;
+    int64_t h = in.biHeight < 0 ? -int64_t{in.biHeight} : in.biHeight;
+    if (int64_t{in.biWidth} * h > (int64_t{1} << 28)) return;
+    int bpp = mono ? 1 : in.biBitCount == 32 ? 32 : 24;
+    struct {
+      BITMAPINFOHEADER h;
+      RGBQUAD c[2];
+    } info{{sizeof(BITMAPINFOHEADER), in.biWidth, in.biHeight, 1, static_cast<WORD>(bpp), BI_RGB, 0, 0, 0,
+            mono ? 2u : 0u, 0},
+           {{0, 0, 0, 0}, {255, 255, 255, 0}}};
+    void* bits = nullptr;
+    bm = CreateDIBSection(0, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, 0, 0);
+    if (!bm || !bits) return;
+    dc = CreateCompatibleDC(0);
+    old = SelectObject(dc, bm);
+    uint64_t bytes = DibRowBytes(in.biWidth, bpp) * static_cast<uint64_t>(h);
+    if (in.biCompression == BI_RGB && in.biBitCount == bpp && packed.size() - bmiSize >= bytes && !mono) {
+      std::memcpy(bits, packed.data() + bmiSize, static_cast<size_t>(bytes));
+    } else {
+      // Other forms, and masks (by their colour table), go through the DIB
+      // reader; alpha is not kept then.
+      int hh = static_cast<int>(h);
+      StretchDIBits(dc, 0, 0, in.biWidth, hh, 0, 0, in.biWidth, hh, packed.data() + bmiSize, bmi, usage, SRCCOPY);
+    }
+  }
+  ~DibSource() {
+    if (dc) {
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    if (bm) DeleteObject(bm);
+  }
+  DibSource(const DibSource&) = delete;
+  DibSource& operator=(const DibSource&) = delete;
+};
+
 bool Player::Play(const uint8_t* p, uint32_t size) {
   emr::Rec head;
   if (!Get(p, size, head)) return false;
@@ -590,6 +637,57 @@ bool Player::Play(const uint8_t* p, uint32_t size) {
       sy = std::clamp<int64_t>(sy, INT32_MIN / 2, INT32_MAX / 2);
       StretchDIBits(hdc, b.xDest, b.yDest, b.cxDest, b.cyDest, b.xSrc, static_cast<int>(sy), r.cxSrc, r.cySrc,
                     packed.data() + bmiSize, bmi, b.iUsageSrc, b.dwRop);
+      return true;
+    }
+    case emr::TRANSPARENTBLT: case emr::ALPHABLEND: {
+      emr::StretchBlt r;
+      if (!Get(p, size, r)) return false;
+      const emr::BitBlt& b = r.b;
+      if (b.cbBmiSrc == 0) return true;
+      std::vector<uint8_t> packed;
+      uint64_t bmiSize = 0;
+      if (!RecordDib(p, size, b.offBmiSrc, b.cbBmiSrc, b.offBitsSrc, b.cbBitsSrc, b.iUsageSrc, -1, packed, bmiSize))
+        return false;
+      if (!hdc) return true;
+      DibSource src(packed, bmiSize, b.iUsageSrc, false);
+      if (!src.dc) return true;
+      if (type == emr::TRANSPARENTBLT) {
+        TransparentBlt(hdc, b.xDest, b.yDest, b.cxDest, b.cyDest, src.dc, b.xSrc, b.ySrc, r.cxSrc, r.cySrc, b.dwRop);
+      } else {
+        BLENDFUNCTION bf;
+        std::memcpy(&bf, &b.dwRop, sizeof(bf));
+        AlphaBlend(hdc, b.xDest, b.yDest, b.cxDest, b.cyDest, src.dc, b.xSrc, b.ySrc, r.cxSrc, r.cySrc, bf);
+      }
+      return true;
+    }
+    case emr::MASKBLT: {
+      emr::MaskBlt r;
+      if (!Get(p, size, r)) return false;
+      const emr::BitBlt& b = r.b;
+      std::vector<uint8_t> packed, mpacked;
+      uint64_t bmiSize = 0, mbmiSize = 0;
+      bool hasSrc = b.cbBmiSrc != 0, hasMask = r.cbBmiMask != 0;
+      if (hasSrc && !RecordDib(p, size, b.offBmiSrc, b.cbBmiSrc, b.offBitsSrc, b.cbBitsSrc, b.iUsageSrc, -1, packed,
+                               bmiSize))
+        return false;
+      if (hasMask && !RecordDib(p, size, r.offBmiMask, r.cbBmiMask, r.offBitsMask, r.cbBitsMask, r.iUsageMask, -1,
+                                mpacked, mbmiSize))
+        return false;
+      if (!hdc) return true;
+      if (!hasSrc) {
+        // Without a source only the foreground ROP can apply.
+        if (!hasMask) PatBlt(hdc, b.xDest, b.yDest, b.cxDest, b.cyDest, b.dwRop & 0xFFFFFF);
+        return true;
+      }
+      DibSource src(packed, bmiSize, b.iUsageSrc, false);
+      if (!src.dc) return true;
+      if (!hasMask) {
+        BitBlt(hdc, b.xDest, b.yDest, b.cxDest, b.cyDest, src.dc, b.xSrc, b.ySrc, b.dwRop & 0xFFFFFF);
+        return true;
+      }
+      DibSource mask(mpacked, mbmiSize, r.iUsageMask, true);
+      if (mask.bm)
+        MaskBlt(hdc, b.xDest, b.yDest, b.cxDest, b.cyDest, src.dc, b.xSrc, b.ySrc, mask.bm, r.xMask, r.yMask, b.dwRop);
       return true;
     }
     case emr::STRETCHDIBITS: {

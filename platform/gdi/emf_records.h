@@ -254,6 +254,17 @@ struct StretchBlt {
 };
 static_assert(sizeof(StretchBlt) == 108);
 
+// TransparentBlt keeps its colour and AlphaBlend its BLENDFUNCTION in dwRop.
+using AlphaBlend = StretchBlt;
+
+struct MaskBlt {
+  BitBlt b;
+  LONG xMask, yMask;
+  DWORD iUsageMask;
+  DWORD offBmiMask, cbBmiMask, offBitsMask, cbBitsMask;
+};
+static_assert(sizeof(MaskBlt) == 128);
+
 struct SetDiBitsToDevice {
   Rec emr;
   RECTL rclBounds;

@@ -610,6 +610,87 @@ void MetaRecorder::FillRect(const RECT* rc, HBRUSH brush) {
   Value(emr::SELECTOBJECT, old);
 }
 
+namespace {
+
+// The source rectangle of a blit as a top-down DIB in the colours the blit
+// sees (a monochrome source in the destination's text and background
+// colours); 32 bits with the alpha bytes when `alpha` and the source has
+// them. A mirrored source turns into a mirrored destination.
+bool CaptureSource(const DcObject& dc, HDC src, int sx, int sy, int& sw, int& sh, int& x, int& y, int& w, int& h,
+                   bool alpha, std::vector<uint8_t>& bmi, std::vector<uint8_t>& bits, COLORREF& srcBk) {
+  auto s = FindDc(src);
+  const Surface* surf = s && s->backend ? s->backend->Pixels() : nullptr;
+  if (!surf) return false;
+  srcBk = s->st.bk;
+  PointD a = ToDevice(*s, sx, sy), b = ToDevice(*s, double(sx) + sw, double(sy) + sh);
+  int64_t x0 = std::llround(a.x), y0 = std::llround(a.y), x1 = std::llround(b.x), y1 = std::llround(b.y);
+  if (x1 < x0) {
+    std::swap(x0, x1);
+    x += w;
+    w = -w;
+  }
+  if (y1 < y0) {
+    std::swap(y0, y1);
+    y += h;
+    h = -h;
+  }
+  int64_t cw = x1 - x0, ch = y1 - y0;
+  bool keepAlpha = alpha && surf->bpp == 32;
+  int bpp = keepAlpha ? 32 : 24;
+  uint64_t stride = DibRowBytes(cw, bpp);
+  if (cw <= 0 || ch <= 0 || !stride || stride * static_cast<uint64_t>(ch) > (1ull << 31)) return false;
+  sw = static_cast<int>(cw);
+  sh = static_cast<int>(ch);
+  bmi.resize(sizeof(BITMAPINFOHEADER));
+  BITMAPINFOHEADER hd{sizeof(BITMAPINFOHEADER), sw, -sh, 1, static_cast<WORD>(bpp), BI_RGB,
+                      static_cast<DWORD>(stride * ch), 0, 0, 0, 0};
+  std::memcpy(bmi.data(), &hd, sizeof(hd));
+  bits.assign(static_cast<size_t>(stride * ch), 0);
+  size_t px = static_cast<size_t>(bpp / 8);
+  for (int64_t yy = 0; yy < ch; ++yy) {
+    int64_t py = y0 + yy;
+    if (py < 0 || py >= surf->height) continue;
+    uint8_t* row = bits.data() + static_cast<size_t>(yy) * stride;
+    for (int64_t xx = 0; xx < cw; ++xx) {
+      int64_t pxx = x0 + xx;
+      if (pxx < 0 || pxx >= surf->width) continue;
+      uint32_t v = GetStored(*surf, static_cast<int>(pxx), static_cast<int>(py));
+      uint8_t* o = row + px * static_cast<size_t>(xx);
+      if (keepAlpha) {
+        std::memcpy(o, &v, 4);
+        continue;
+      }
+      COLORREF c = surf->IsMono() ? (v ? dc.st.bk : dc.st.text) : StoredToColor(*surf, v);
+      o[0] = GetBValue(c);
+      o[1] = GetGValue(c);
+      o[2] = GetRValue(c);
+    }
+  }
+  return true;
+}
+
+// The fields every blit record starts with, up to the source DIB's four
+// offset fields (left 0); returns where those fields lie.
+size_t BlitHead(Builder& r, int x, int y, int w, int h, DWORD rop, int sx, int sy, COLORREF srcBk) {
+  r.Rect(RECT{x, y, x + w, y + h});
+  r.I32(x);
+  r.I32(y);
+  r.I32(w);
+  r.I32(h);
+  r.U32(rop);
+  r.I32(sx);
+  r.I32(sy);
+  XFORM id{1, 0, 0, 1, 0, 0};
+  r.Put(&id, sizeof(id));
+  r.U32(srcBk);
+  r.U32(DIB_RGB_COLORS);
+  size_t fields = r.Size();
+  for (int i = 0; i < 4; ++i) r.U32(0);
+  return fields;
+}
+
+}  // namespace
+
 void MetaRecorder::Blit(HDC src, int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop,
                         bool stretch) {
   auto& d = Impl(this);
@@ -623,72 +704,102 @@ void MetaRecorder::Blit(HDC src, int x, int y, int w, int h, int sx, int sy, int
   }
   std::vector<uint8_t> bmi, bits;
   COLORREF srcBk = 0xFFFFFF;
-  if (needSrc) {
-    auto s = FindDc(src);
-    const Surface* surf = s && s->backend ? s->backend->Pixels() : nullptr;
-    if (!surf) return;
-    srcBk = s->st.bk;
-    PointD a = ToDevice(*s, sx, sy), b = ToDevice(*s, double(sx) + sw, double(sy) + sh);
-    int64_t x0 = std::llround(a.x), y0 = std::llround(a.y), x1 = std::llround(b.x), y1 = std::llround(b.y);
-    // A mirrored source is the same picture as a mirrored destination.
-    if (x1 < x0) {
-      std::swap(x0, x1);
-      x += w;
-      w = -w;
-    }
-    if (y1 < y0) {
-      std::swap(y0, y1);
-      y += h;
-      h = -h;
-    }
-    int64_t cw = x1 - x0, ch = y1 - y0;
-    uint64_t stride = DibRowBytes(cw, 24);
-    if (cw <= 0 || ch <= 0 || !stride || stride * static_cast<uint64_t>(ch) > (1ull << 31)) return;
-    sw = static_cast<int>(cw);
-    sh = static_cast<int>(ch);
-    bmi.resize(sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER hd{sizeof(BITMAPINFOHEADER), sw, -sh, 1, 24, BI_RGB,
-                        static_cast<DWORD>(stride * ch), 0, 0, 0, 0};
-    std::memcpy(bmi.data(), &hd, sizeof(hd));
-    bits.assign(static_cast<size_t>(stride * ch), 0);
-    // Colours as the blit would see them: a monochrome source takes the
-    // destination's text and background colours.
-    for (int64_t yy = 0; yy < ch; ++yy) {
-      int64_t py = y0 + yy;
-      if (py < 0 || py >= surf->height) continue;
-      uint8_t* row = bits.data() + static_cast<size_t>(yy) * stride;
-      for (int64_t xx = 0; xx < cw; ++xx) {
-        int64_t px = x0 + xx;
-        if (px < 0 || px >= surf->width) continue;
-        uint32_t v = GetStored(*surf, static_cast<int>(px), static_cast<int>(py));
-        COLORREF c = surf->IsMono() ? (v ? dc->st.bk : dc->st.text) : StoredToColor(*surf, v);
-        row[3 * xx] = GetBValue(c);
-        row[3 * xx + 1] = GetGValue(c);
-        row[3 * xx + 2] = GetRValue(c);
-      }
-    }
-  }
+  if (needSrc && !CaptureSource(*dc, src, sx, sy, sw, sh, x, y, w, h, false, bmi, bits, srcBk)) return;
   Builder r(stretch && needSrc ? emr::STRETCHBLT : emr::BITBLT);
-  r.Rect(RECT{x, y, x + w, y + h});
-  r.I32(x);
-  r.I32(y);
-  r.I32(w);
-  r.I32(h);
-  r.U32(rop);
-  r.I32(0);
-  r.I32(0);
-  XFORM id{1, 0, 0, 1, 0, 0};
-  r.Put(&id, sizeof(id));
-  r.U32(srcBk);
-  r.U32(DIB_RGB_COLORS);
-  size_t fields = r.Size();
-  for (int i = 0; i < 4; ++i) r.U32(0);
+  size_t fields = BlitHead(r, x, y, w, h, rop, 0, 0, srcBk);
   if (stretch && needSrc) {
     r.I32(sw);
     r.I32(sh);
   }
   if (needSrc) d.DibRecordParts(r, fields, bmi, bits);
   d.Emit(r);
+}
+
+void MetaRecorder::BlendBlit(DWORD type, HDC src, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                             DWORD value) {
+  auto& d = Impl(this);
+  auto dc = d.Dc();
+  if (!dc) return;
+  std::vector<uint8_t> bmi, bits;
+  COLORREF srcBk = 0xFFFFFF;
+  if (!CaptureSource(*dc, src, sx, sy, sw, sh, x, y, w, h, type == emr::ALPHABLEND, bmi, bits, srcBk)) return;
+  Builder r(type);
+  size_t fields = BlitHead(r, x, y, w, h, value, 0, 0, srcBk);
+  r.I32(sw);
+  r.I32(sh);
+  d.DibRecordParts(r, fields, bmi, bits);
+  d.Emit(r);
+}
+
+void MetaRecorder::MaskBlit(HDC src, int x, int y, int w, int h, int sx, int sy, HBITMAP mask, int mx, int my,
+                            DWORD rop4) {
+  auto& d = Impl(this);
+  auto dc = d.Dc();
+  const Surface* m = BitmapSurface(mask);
+  if (!dc || !m || m->bpp != 1 || w <= 0 || h <= 0) return;
+  std::vector<uint8_t> bmi, bits;
+  COLORREF srcBk = 0xFFFFFF;
+  int sw = w, sh = h, ox = x, oy = y, ow = w, oh = h;
+  if (!CaptureSource(*dc, src, sx, sy, sw, sh, ox, oy, ow, oh, false, bmi, bits, srcBk)) return;
+  if (ow != w || oh != h || sw != w || sh != h) return;  // MaskBlt neither mirrors nor stretches
+  // The mask's part under the blit, as a top-down 1-bit DIB; pixels
+  // beyond the mask bitmap stay 0.
+  uint64_t mstride = DibRowBytes(w, 1);
+  if (!mstride || mstride * static_cast<uint64_t>(h) > (1ull << 31)) return;
+  std::vector<uint8_t> mbmi(sizeof(BITMAPINFOHEADER) + 8);
+  BITMAPINFOHEADER mh{sizeof(BITMAPINFOHEADER), w, -h, 1, 1, BI_RGB, static_cast<DWORD>(mstride * h), 0, 0, 2, 0};
+  std::memcpy(mbmi.data(), &mh, sizeof(mh));
+  RGBQUAD t[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  std::memcpy(mbmi.data() + sizeof(mh), t, sizeof(t));
+  std::vector<uint8_t> mbits(static_cast<size_t>(mstride * h), 0);
+  for (int yy = 0; yy < h; ++yy) {
+    int64_t py = int64_t{my} + yy;
+    if (py < 0 || py >= m->height) continue;
+    for (int xx = 0; xx < w; ++xx) {
+      int64_t px = int64_t{mx} + xx;
+      if (px >= 0 && px < m->width && GetStored(*m, static_cast<int>(px), static_cast<int>(py)))
+        mbits[static_cast<size_t>(yy) * mstride + (xx >> 3)] |= static_cast<uint8_t>(0x80 >> (xx & 7));
+    }
+  }
+  Builder r(emr::MASKBLT);
+  size_t fields = BlitHead(r, x, y, w, h, rop4, 0, 0, srcBk);
+  r.I32(0);
+  r.I32(0);
+  r.U32(DIB_RGB_COLORS);
+  size_t mfields = r.Size();
+  for (int i = 0; i < 4; ++i) r.U32(0);
+  d.DibRecordParts(r, fields, bmi, bits);
+  d.DibRecordParts(r, mfields, mbmi, mbits);
+  d.Emit(r);
+}
+
+// FrameRect is written as GDI writes it: the brush selected and four
+// PATCOPY strips one unit wide.
+void MetaRecorder::FrameRect(const RECT* rc, HBRUSH brush) {
+  auto& d = Impl(this);
+  auto dc = d.Dc();
+  if (!rc || !dc) return;
+  int64_t l = rc->left, t = rc->top, r = rc->right, b = rc->bottom;
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  if (l == r || t == b || r - l > INT32_MAX || b - t > INT32_MAX) return;
+  uint32_t ih = d.Ensure(brush), old = d.Ensure(dc->st.brush);
+  if (!ih || !old) return;
+  int w = static_cast<int>(r - l), h = static_cast<int>(b - t);
+  int L = static_cast<int>(l), T = static_cast<int>(t);
+  Value(emr::SELECTOBJECT, ih);
+  Blit(0, L, T, w, 1, 0, 0, 0, 0, PATCOPY, false);
+  if (h > 1) Blit(0, L, static_cast<int>(b - 1), w, 1, 0, 0, 0, 0, PATCOPY, false);
+  if (h > 2) {
+    Blit(0, L, T + 1, 1, h - 2, 0, 0, 0, 0, PATCOPY, false);
+    if (w > 1) Blit(0, static_cast<int>(r - 1), T + 1, 1, h - 2, 0, 0, 0, 0, PATCOPY, false);
+  }
+  Value(emr::SELECTOBJECT, old);
+}
+
+void MetaRecorder::InvertRect(const RECT* rc) {
+  if (!rc) return;
+  Blit(0, rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top, 0, 0, 0, 0, DSTINVERT, false);
 }
 
 void MetaRecorder::StretchDib(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,

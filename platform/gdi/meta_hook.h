@@ -67,6 +67,14 @@ class MetaRecorder {
   void FillRect(const RECT* rc, HBRUSH brush);
   void Blit(HDC src, int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop,
             bool stretch);
+  // TransparentBlt and AlphaBlend: their records carry the transparent
+  // colour or the blend function where a blit has its ROP.
+  void BlendBlit(DWORD type, HDC src, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+                 DWORD value);
+  void MaskBlit(HDC src, int x, int y, int w, int h, int sx, int sy, HBITMAP mask, int mx, int my,
+                DWORD rop4);
+  void FrameRect(const RECT* rc, HBRUSH brush);
+  void InvertRect(const RECT* rc);
   void StretchDib(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
                   const BITMAPINFO* bmi, UINT usage, DWORD rop);
   void DibToDevice(int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,

@@ -67,6 +67,12 @@ class RasterBackend final : public Backend {
   void SolidCopy(int y, int x0, int x1, uint32_t v);
   void Span(const StoredPattern& p, uint8_t rop3, int y, int x0, int x1);
   void Plot(int x, int y, uint32_t v, int rop2) const {
+    if (rop2 == R2_COPYPEN && s_.bpp >= 8) {
+      // A copy never needs the destination: a store without a dependent
+      // load keeps long scattered lines off the memory latency.
+      std::memcpy(s_.Row(y) + static_cast<size_t>(x) * unit_, &v, unit_);
+      return;
+    }
     uint32_t d = GetStored(s_, x, y);
     SetStored(s_, x, y, ApplyRop2(rop2, v, d) & valueMask_);
   }
@@ -236,17 +242,26 @@ void RasterBackend::FillPolygons(const std::vector<std::vector<PointD>>& polys, 
   if (fy0 >= fy1) return;
   int y0 = static_cast<int>(fy0), y1 = static_cast<int>(fy1);
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
+  // Active edge table: each row's crossings make runs that meet the clip's
+  // runs of that row and go straight to the span writers, with no region
+  // built per figure.
+  StoredPattern p = Resolve(paint);
+  uint8_t rop3 = Rop2ToRop3(rop2);
+  const std::vector<Region::Band>& bands = clip.Bands();
+  size_t band = 0;
   std::vector<const Edge*> active;
   std::vector<std::pair<double, int>> xs;
   std::vector<int> runs;
   size_t next = 0;
-  Region shape;
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5;
     while (next < edges.size() && edges[next].ytop <= yc) active.push_back(&edges[next++]);
     active.erase(std::remove_if(active.begin(), active.end(),
                                 [&](const Edge* e) { return e->ybot <= yc; }),
                  active.end());
+    while (band < bands.size() && bands[band].bottom <= y) ++band;
+    if (band == bands.size()) break;
+    if (bands[band].top > y) continue;
     xs.clear();
     for (const Edge* e : active)
       if (e->ytop <= yc) xs.emplace_back(e->x0 + (yc - e->y0) * e->slope, e->dir);
@@ -264,9 +279,15 @@ void RasterBackend::FillPolygons(const std::vector<std::vector<PointD>>& polys, 
       if (!runs.empty() && runs.back() >= ia) runs.back() = std::max(runs.back(), ib);
       else { runs.push_back(ia); runs.push_back(ib); }
     }
-    shape.AppendRow(y, runs);
+    // Both run lists ascend: one merge pass gives their intersection.
+    const std::vector<int>& cx = bands[band].xs;
+    size_t i = 0, j = 0;
+    while (i + 1 < runs.size() && j + 1 < cx.size()) {
+      int a = std::max(runs[i], cx[j]), b = std::min(runs[i + 1], cx[j + 1]);
+      if (a < b) Span(p, rop3, y, a, b);
+      if (runs[i + 1] < cx[j + 1]) i += 2; else j += 2;
+    }
   }
-  FillRegion(Region::Combine(shape, clip, RGN_AND), paint, rop2);
 }
 
 void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen,

@@ -79,6 +79,18 @@ void DrawScene(HDC dc, HDC src, bool withText) {
   PolyPolygon(dc, ring, counts, 2);
   BitBlt(dc, 140, 180, 40, 30, src, 3, 4, SRCCOPY);
   StretchBlt(dc, 190, 180, 80, 60, src, 0, 0, 40, 30, SRCCOPY);
+  // Frames, inversions and the blits with a mask, a key colour or a blend.
+  RECT frame{130, 100, 190, 140}, inv{100, 40, 170, 75};
+  FrameRect(dc, &frame, hatch);
+  InvertRect(dc, &inv);
+  static const WORD maskRows[16] = {0xF0F0, 0xF0F0, 0x0F0F, 0x0F0F, 0xFF00, 0x00FF, 0xAAAA, 0x5555,
+                                    0xF0F0, 0xF0F0, 0x0F0F, 0x0F0F, 0xFF00, 0x00FF, 0xAAAA, 0x5555};
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, maskRows);
+  MaskBlt(dc, 230, 150, 14, 12, src, 2, 3, mask, 1, 2, MAKEROP4(SRCCOPY, DSTINVERT));
+  TransparentBlt(dc, 5, 280, 60, 15, src, 0, 0, 30, 15, GetPixel(src, 4, 2));
+  BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+  AlphaBlend(dc, 70, 275, 40, 20, src, 5, 5, 40, 20, half);
+  DeleteObject(mask);
   if (withText) {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
@@ -137,6 +149,21 @@ TEST(Metafile, RecordedSavedReloadedPlayGivesDirectPixels) {
   DeleteEnhMetaFile(emf);
   HENHMETAFILE loaded = GetEnhMetaFileA(path.c_str());
   ASSERT_NE(loaded, 0u);
+  {
+    // The blits with a mask, a key colour or a blend keep their own records.
+    std::vector<uint8_t> b = Bits(loaded);
+    bool mask = false, transparent = false, alpha = false;
+    for (size_t at = 0; at + 8 <= b.size();) {
+      gdi::emr::Rec r;
+      std::memcpy(&r, b.data() + at, sizeof(r));
+      mask |= r.iType == gdi::emr::MASKBLT;
+      transparent |= r.iType == gdi::emr::TRANSPARENTBLT;
+      alpha |= r.iType == gdi::emr::ALPHABLEND;
+      if (r.nSize < 8) break;
+      at += r.nSize;
+    }
+    EXPECT_TRUE(mask && transparent && alpha);
+  }
 
   const int W = 300, H = 300;
   TestDib direct(W, H, 24, false), played(W, H, 24, false);

@@ -130,6 +130,35 @@ TEST(PixelRules, EvenOddHoleWindingAndPathRegionAgree) {
   DeleteObject(ri);
 }
 
+// Polygons fill by spans straight from their edges; a polygon region of the
+// same points, filled under the same clip, must give the same pixels: a
+// self-crossing star by both rules, running off the surface, clipped to two
+// separate pieces.
+TEST(PixelRules, PolygonSpansMatchPolygonRegionUnderComplexClip) {
+  const POINT star[] = {{30, -8}, {52, 58}, {-6, 18}, {66, 18}, {8, 58}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    TestDib direct(60, 50, 24, true), viaRgn(60, 50, 24, true);
+    HRGN clip = CreateRectRgn(0, 0, 25, 30);
+    HRGN second = CreateRectRgn(35, 10, 70, 45);
+    CombineRgn(clip, clip, second, RGN_OR);
+    for (TestDib* d : {&direct, &viaRgn}) SelectClipRgn(d->dc, clip);
+    SelectObject(direct.dc, GetStockObject(NULL_PEN));
+    SelectObject(direct.dc, GetStockObject(WHITE_BRUSH));
+    SetPolyFillMode(direct.dc, mode);
+    Polygon(direct.dc, star, 5);
+    HRGN poly = CreatePolygonRgn(star, 5, mode);
+    FillRgn(viaRgn.dc, poly, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_GT(CountSet(direct, kWhite), 300) << mode;
+    EXPECT_EQ(GetPixel(direct.dc, 30, 20), CLR_INVALID) << mode;  // between the clip pieces
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 60; ++x)
+        ASSERT_EQ(GetPixel(direct.dc, x, y), GetPixel(viaRgn.dc, x, y)) << mode << " " << x << "," << y;
+    DeleteObject(poly);
+    DeleteObject(second);
+    DeleteObject(clip);
+  }
+}
+
 TEST(PixelRules, PatternBrushBitsTakeTextAndBackgroundColours) {
   const WORD rows[8] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x00, 0x81, 0x18};
   HBITMAP mono = CreateBitmap(8, 8, 1, 1, rows);
@@ -198,4 +227,47 @@ TEST(PixelRules, MonochromeBlitsUseDcColours) {
   SelectObject(mdc, old);
   DeleteDC(mdc);
   DeleteObject(mono);
+}
+
+// A wide PS_INSIDEFRAME pen keeps the whole outline inside the box and
+// reaches its edges; the same pen as PS_SOLID spills over them.
+TEST(PixelRules, InsideFramePenStaysInsideTheBox) {
+  for (bool ellipse : {false, true}) {
+    for (int style : {PS_INSIDEFRAME, PS_SOLID}) {
+      TestDib d(50, 50, 24, true);
+      HPEN pen = CreatePen(style, 7, kWhite);
+      HGDIOBJ old = SelectObject(d.dc, pen);
+      SelectObject(d.dc, GetStockObject(NULL_BRUSH));
+      if (ellipse) Ellipse(d.dc, 10, 10, 40, 40);
+      else Rectangle(d.dc, 10, 10, 40, 40);
+      int outside = 0;
+      for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+          if (x < 10 || x >= 40 || y < 10 || y >= 40) outside += GetPixel(d.dc, x, y) == kWhite;
+      if (style == PS_INSIDEFRAME) {
+        EXPECT_EQ(outside, 0) << ellipse;
+        EXPECT_EQ(GetPixel(d.dc, 10, 25), kWhite) << ellipse;
+        EXPECT_EQ(GetPixel(d.dc, 39, 25), kWhite) << ellipse;
+        EXPECT_EQ(GetPixel(d.dc, 25, 39), kWhite) << ellipse;
+        EXPECT_EQ(GetPixel(d.dc, 25, 25), 0u) << ellipse;
+      } else {
+        EXPECT_GT(outside, 0) << ellipse;
+      }
+      SelectObject(d.dc, old);
+      DeleteObject(pen);
+    }
+  }
+}
+
+// HALFTONE averages when shrinking; enlarging repeats each source pixel
+// (every destination pixel covers one), so colours are never blended.
+TEST(PixelRules, HalftoneEnlargingRepeatsSourcePixels) {
+  TestDib src(2, 2, 24, false), dst(6, 4, 24, true);
+  const COLORREF c[2][2] = {{RGB(255, 0, 0), RGB(0, 255, 0)}, {RGB(0, 0, 255), RGB(255, 255, 255)}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) SetPixel(src.dc, x, y, c[y][x]);
+  SetStretchBltMode(dst.dc, HALFTONE);
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 6, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dst.dc, x, y), c[y / 2][x / 3]) << x << "," << y;
 }
