@@ -4,41 +4,34 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/image.h"
 
+namespace {
+
+// Sections of items keyed by a number: later items of the same number win,
+// as they did when the drawing was written.
+template <class T, class Map, class Key>
+void LoadKeyed(const DrawDbImage& img, uint32_t section, Map& map, Key key) {
+  for (uint32_t i = 0; i < img.Count(section); ++i) {
+    T item = img.Item<T>(section, i);
+    map[key(item)] = item;
+  }
+}
+
+}  // namespace
+
 bool DrawDb_Parse(const uint8_t* bytes, size_t size, DrawDbDrawing* out, std::string* error) {
   DrawDbImage img;
   if (!DrawDb_ValidateImage(bytes, size, &img, error)) return false;
   DrawDbDrawing d;
   std::memcpy(d.header.data(), bytes, kDrawDbBlock);
   if (img.Count(kSecHeadItems) == 1) d.items = img.Item<DrawDbHeadItems>(kSecHeadItems, 0);
-  for (uint32_t i = 0; i < img.Count(kSecHeadLines); ++i) {
-    auto l = img.Item<DrawDbHeadLine>(kSecHeadLines, i);
-    d.lines[l.number] = l;
-  }
-  for (uint32_t i = 0; i < img.Count(kSecCoords); ++i) {
-    auto c = img.Item<DrawDbCoord>(kSecCoords, i);
-    d.coords[c.number] = c;
-  }
-  for (uint32_t i = 0; i < img.Count(kSecLayers); ++i) {
-    auto l = img.Item<DrawDbLayer>(kSecLayers, i);
-    d.layers[l.number] = l;
-  }
-  for (uint32_t i = 0; i < img.Count(kSecAttrs); ++i) {
-    auto a = img.Item<DrawDbAttr>(kSecAttrs, i);
-    d.attrs[a.number] = a;
-  }
+  LoadKeyed<DrawDbHeadLine>(img, kSecHeadLines, d.lines, [](const DrawDbHeadLine& x) { return x.number; });
+  LoadKeyed<DrawDbCoord>(img, kSecCoords, d.coords, [](const DrawDbCoord& x) { return x.number; });
+  LoadKeyed<DrawDbLayer>(img, kSecLayers, d.layers, [](const DrawDbLayer& x) { return x.number; });
+  LoadKeyed<DrawDbAttr>(img, kSecAttrs, d.attrs, [](const DrawDbAttr& x) { return x.number; });
   d.next_attr = img.dir.next_attr;
-  for (uint32_t i = 0; i < img.Count(kSecPens); ++i) {
-    auto p = img.Item<DrawDbPen>(kSecPens, i);
-    d.pens[p.pen] = p;
-  }
-  for (uint32_t i = 0; i < img.Count(kSecPaintPens); ++i) {
-    auto p = img.Item<DrawDbPen>(kSecPaintPens, i);
-    d.paint_pens[p.pen] = p;
-  }
-  for (uint32_t i = 0; i < img.Count(kSecFaces); ++i) {
-    auto f = img.Item<DrawDbFace>(kSecFaces, i);
-    d.faces[f.font] = f;
-  }
+  LoadKeyed<DrawDbPen>(img, kSecPens, d.pens, [](const DrawDbPen& x) { return x.pen; });
+  LoadKeyed<DrawDbPen>(img, kSecPaintPens, d.paint_pens, [](const DrawDbPen& x) { return x.pen; });
+  LoadKeyed<DrawDbFace>(img, kSecFaces, d.faces, [](const DrawDbFace& x) { return x.font; });
   for (uint32_t i = 0; i < img.Count(kSecHoles); ++i) {
     auto h = img.Item<DrawDbHoleSeg>(kSecHoles, i);
     auto& holes = d.holes[h.element];
@@ -47,14 +40,8 @@ bool DrawDb_Parse(const uint8_t* bytes, size_t size, DrawDbDrawing* out, std::st
     std::memcpy(seg.data(), h.seg, 50);
     holes.back().segments.push_back(seg);
   }
-  for (uint32_t i = 0; i < img.Count(kSecExtValues); ++i) {
-    auto e = img.Item<DrawDbExtValue>(kSecExtValues, i);
-    d.ext_values[e.element] = e;
-  }
-  for (uint32_t i = 0; i < img.Count(kSecDashes); ++i) {
-    auto e = img.Item<DrawDbDash>(kSecDashes, i);
-    d.dashes[e.element] = e;
-  }
+  LoadKeyed<DrawDbExtValue>(img, kSecExtValues, d.ext_values, [](const DrawDbExtValue& x) { return x.element; });
+  LoadKeyed<DrawDbDash>(img, kSecDashes, d.dashes, [](const DrawDbDash& x) { return x.element; });
   for (uint32_t i = 0; i < img.Count(kSecPrintConds); ++i) {
     const uint8_t* p = img.SectionData(kSecPrintConds) + static_cast<size_t>(i) * sizeof(DrawDbPrintCond);
     int16_t n;

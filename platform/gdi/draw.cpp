@@ -538,31 +538,33 @@ BOOL ArcTo(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) 
   return TRUE;
 }
 
-BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
-  GDI_META(hdc, ArcLike(gdi::emr::CHORD, l, t, r, b, xs, ys, xe, ye));
+namespace {
+
+// A chord closes the arc with its chord; a pie closes it through the centre.
+BOOL ClosedArc(HDC hdc, const char* name, bool through_centre, int l, int t, int r, int b, int xs, int ys,
+               int xe, int ye) {
   auto dc = Dc(hdc);
   if (!dc) return FALSE;
-  CallScope note(*dc, "chord", {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
+  CallScope note(*dc, name, {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
   Figure f;
   f.closed = true;
   double cx, cy;
   if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
+  if (through_centre) f.pts.push_back(PointD{cx, cy});
   DrawFigures(*dc, {f}, true, ALTERNATE);
   return TRUE;
 }
 
+}  // namespace
+
+BOOL Chord(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  GDI_META(hdc, ArcLike(gdi::emr::CHORD, l, t, r, b, xs, ys, xe, ye));
+  return ClosedArc(hdc, "chord", false, l, t, r, b, xs, ys, xe, ye);
+}
+
 BOOL Pie(HDC hdc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   GDI_META(hdc, ArcLike(gdi::emr::PIE, l, t, r, b, xs, ys, xe, ye));
-  auto dc = Dc(hdc);
-  if (!dc) return FALSE;
-  CallScope note(*dc, "pie", {ToDevice(*dc, l, t), ToDevice(*dc, r, b), ToDevice(*dc, xs, ys), ToDevice(*dc, xe, ye)});
-  Figure f;
-  f.closed = true;
-  double cx, cy;
-  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
-  f.pts.push_back(PointD{cx, cy});
-  DrawFigures(*dc, {f}, true, ALTERNATE);
-  return TRUE;
+  return ClosedArc(hdc, "pie", true, l, t, r, b, xs, ys, xe, ye);
 }
 
 BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep) {

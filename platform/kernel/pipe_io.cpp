@@ -216,6 +216,17 @@ void markBroken(KernelPipe& p, bool shut) {
 
 }  // namespace
 
+// The outcome of a whole-count read or write: a failed connection is dropped
+// (its stream would be out of step); the error says why it failed.
+static BOOL finishIo(KernelPipe& p, PipeIo r, DWORD peer_gone_error) {
+  if (r == PipeIo::Ok) return TRUE;
+  markBroken(p, r == PipeIo::Timeout);
+  if (p.closed) SetLastError(ERROR_INVALID_HANDLE);
+  else if (r == PipeIo::Timeout) SetLastError(ERROR_SEM_TIMEOUT);
+  else SetLastError(peer_gone_error);
+  return FALSE;
+}
+
 BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* read) {
   KernelPipe& p = pipeOf(object);
   if (read) *read = 0;
@@ -230,12 +241,7 @@ BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* r
   size_t done = 0;
   PipeIo r = Pipe_RecvAll(fd, buffer, to_read, done, timeout > 0 ? timeout : -1, p.wake_fd);
   if (read) *read = static_cast<DWORD>(done);
-  if (r == PipeIo::Ok) return TRUE;
-  markBroken(p, r == PipeIo::Timeout);
-  if (p.closed) SetLastError(ERROR_INVALID_HANDLE);
-  else if (r == PipeIo::Timeout) SetLastError(ERROR_SEM_TIMEOUT);
-  else SetLastError(ERROR_BROKEN_PIPE);
-  return FALSE;
+  return finishIo(p, r, ERROR_BROKEN_PIPE);
 }
 
 BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, DWORD* written) {
@@ -252,12 +258,7 @@ BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, 
   size_t done = 0;
   PipeIo r = Pipe_SendAll(fd, buffer, to_write, done, timeout > 0 ? timeout : -1, p.wake_fd);
   if (written) *written = static_cast<DWORD>(done);
-  if (r == PipeIo::Ok) return TRUE;
-  markBroken(p, r == PipeIo::Timeout);
-  if (p.closed) SetLastError(ERROR_INVALID_HANDLE);
-  else if (r == PipeIo::Timeout) SetLastError(ERROR_SEM_TIMEOUT);
-  else SetLastError(ERROR_NO_DATA);
-  return FALSE;
+  return finishIo(p, r, ERROR_NO_DATA);
 }
 
 BOOL Kernel_PipeFlush(KernelObject& object) {
