@@ -64,6 +64,15 @@ double ReadWithReader(const std::string& path) {
   return Now() - t0;
 }
 
+// Open and close alone: the checks made at open, apart from the walk.
+double OpenOnly(const std::string& path) {
+  const double t0 = Now();
+  DBCB cb{};
+  if (ODB_OPEN_forREAD(&cb, path.c_str()) != 0) std::abort();
+  ODB_CLOSE(&cb);
+  return Now() - t0;
+}
+
 double ReadWithRead(const std::string& path) {
   const double t0 = Now();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -77,11 +86,15 @@ double ReadWithRead(const std::string& path) {
 
 void BM_DrawDbReadAll(benchmark::State& state) {
   static BigDrawing big;
-  double t_reader = 0, t_read = 0;
+  double t_reader = 0, t_read = 0, t_open = 0;
   for (auto _ : state) {
     t_read += ReadWithRead(big.path);
     t_reader += ReadWithReader(big.path);
+    state.PauseTiming();
+    t_open += OpenOnly(big.path);
+    state.ResumeTiming();
   }
+  state.counters["open_ms"] = t_open / state.iterations() * 1e3;
   state.counters["reader_ms"] = t_reader / state.iterations() * 1e3;
   state.counters["read_ms"] = t_read / state.iterations() * 1e3;
   state.counters["ratio"] = t_reader / t_read;  // goal: at most 3

@@ -173,6 +173,7 @@ int ODB_CLOSE(DBCB* dbcb) {
   }
   delete s;
   std::memset(dbcb->reader_area, 0, sizeof dbcb->reader_area);
+  DrawDbWalk_Forget();
   return 0;
 }
 
@@ -180,14 +181,6 @@ int ODB_HEAD(DBCB* dbcb) {
   ReaderState* s = Find(dbcb);
   if (!s) return -1;
   s->current = 1;
-  Publish(dbcb, s);
-  return 0;
-}
-
-int ODB_SKP(DBCB* dbcb) {
-  ReaderState* s = Find(dbcb);
-  if (!s) return -1;
-  if (s->current <= s->count) ++s->current;
   Publish(dbcb, s);
   return 0;
 }
@@ -200,16 +193,6 @@ int ODB_EOF(DBCB* dbcb) {
   return 0;
 }
 
-int ODB_RTN(DBCB* dbcb, int32_t* position) {
-  ReaderState* s = Find(dbcb);
-  if (!s) {
-    SetOut<int32_t>(position, 0);
-    return -1;
-  }
-  SetOut(position, s->current);
-  return s->current > s->count ? 1 : 0;
-}
-
 int ODB_SEEK(DBCB* dbcb, int32_t position) {
   ReaderState* s = Find(dbcb);
   if (!s || position < 1 || position > s->count + 1) return -1;
@@ -218,23 +201,16 @@ int ODB_SEEK(DBCB* dbcb, int32_t position) {
   return 0;
 }
 
-int ODB_REST_RECORD(DBCB* dbcb, int32_t* length) {
+bool DrawDbWalk_Attach(DBCB* dbcb, DrawDbWalkCursor* cursor) {
   ReaderState* s = Find(dbcb);
-  if (!s || s->current > s->count) {
-    SetOut<int32_t>(length, 0);
-    return s ? 0 : -1;
-  }
-  SetOut(length, static_cast<int32_t>(s->Entry(s->current).length));
-  return 0;
-}
-
-int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
-  ReaderState* s = Find(dbcb);
-  if (!s || !buffer || length < 0 || s->current > s->count) return -1;
-  const DrawDbIndexEntry e = s->Entry(s->current);
-  const uint32_t n = std::min<uint32_t>(e.length, static_cast<uint32_t>(length));
-  std::memcpy(buffer, s->records + e.offset, n);
-  return static_cast<int>(n);
+  if (!s) return false;
+  cursor->dbcb = dbcb;
+  std::memcpy(&cursor->key, dbcb->reader_area, 8);
+  cursor->current = &s->current;
+  cursor->count = s->count;
+  cursor->index = s->index;
+  cursor->records = s->records;
+  return true;
 }
 
 int ODB_READ(DBCB* dbcb, void* buffer) { return ODB_GET(dbcb, buffer, static_cast<int32_t>(kDrawDbMaxRecord)); }

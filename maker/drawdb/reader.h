@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "maker/drawdb/dbcb.h"
+#include "maker/drawdb/reader_walk.h"
 
 // Brackets of an open (kept for the callers' sake; they do nothing).
 int ODBX_DLL_INIT(DBCB* dbcb);
@@ -23,16 +24,14 @@ int ODB_CLOSE(DBCB* dbcb);
 // To the first element / the next one / past the last. 0, or -1 when the
 // DBCB names no open.
 int ODB_HEAD(DBCB* dbcb);
-int ODB_SKP(DBCB* dbcb);
 int ODB_EOF(DBCB* dbcb);
-// The current position; returns 1 at the end (position N + 1), else 0.
-int ODB_RTN(DBCB* dbcb, int32_t* position);
+// ODB_SKP (next element), ODB_RTN (the current position; 1 at the end,
+// position N + 1, else 0), ODB_REST_RECORD (the current record's length: 0
+// for a deleted element or at the end) and ODB_GET (copies the current
+// record, at most `length` bytes; the bytes copied, -1 at the end) are
+// inline, in reader_walk.h.
 // Element `position` becomes current (1..N + 1); -1 outside.
 int ODB_SEEK(DBCB* dbcb, int32_t position);
-// The current record's length (0 for a deleted element or at the end).
-int ODB_REST_RECORD(DBCB* dbcb, int32_t* length);
-// Copies the current record (at most `length` bytes); the bytes copied, -1 at the end.
-int ODB_GET(DBCB* dbcb, void* buffer, int32_t length);
 // Copies the whole current record (the buffer holds 65535 bytes).
 int ODB_READ(DBCB* dbcb, void* buffer);
 

@@ -123,3 +123,18 @@ BOOL Beep(DWORD frequency, DWORD duration) {
   if (BeepSink sink = g_beep_sink.load()) sink(frequency, duration);
   return TRUE;
 }
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+  if (info == nullptr || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOA)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  info->dwMajorVersion = 5;
+  info->dwMinorVersion = 1;
+  info->dwBuildNumber = 2600;
+  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  info->szCSDVersion[0] = '\0';
+  return TRUE;
+}
+
+DWORD GetVersion() { return 5u | (1u << 8) | (2600u << 16); }

@@ -23,3 +23,20 @@ UINT SetErrorMode(UINT mode);
 BOOL Beep(DWORD frequency, DWORD duration);
 using BeepSink = void (*)(DWORD frequency, DWORD duration);
 void Beep_SetSink(BeepSink sink);
+
+// The system version the suite sees: Windows NT (platform 2) 5.1, build
+// 2600, no service pack. The suite's branches for older systems are never
+// taken.
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+};
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+// False (ERROR_INSUFFICIENT_BUFFER) when the size field is too small.
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+// Low byte major, next byte minor, high word the build (NT: top bit clear).
+DWORD GetVersion();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "maker/drawdb/drawing.h"
@@ -297,4 +298,55 @@ TEST(DrawDbReader, ClosedOrForeignDbcbIsRefused) {
   DBCB copy = cb;
   ASSERT_EQ(ODB_CLOSE(&cb), 0);
   EXPECT_EQ(ODB_HEAD(&copy), -1);  // the open is gone, a stale copy names nothing
+}
+
+// The walk remembers the last open per thread: alternating between two
+// opens, reopening the same DBCB on another file, and a close made by
+// another thread must never read through the remembered open.
+TEST(DrawDbReader, WalkCursorFollowsTheDbcbNotTheLastCall) {
+  DrawDbTempDir dir;
+  auto save = [&](const char* name, int records) {
+    DrawDbDrawing d;
+    DrawDb_InitEmpty(&d);
+    for (int i = 0; i < records; ++i) {
+      DrawDbRecordBuilder r(1, 1, 1, 0);
+      r.F64(i).F64(records);
+      DrawDb_Append(&d, r.Bytes());
+    }
+    std::string error;
+    EXPECT_TRUE(DrawDb_Save(dir.File(name), d, &error)) << error;
+    return dir.File(name);
+  };
+  const std::string a = save("A.DRW", 3), b = save("B.DRW", 5);
+  DBCB ca{}, cb{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&ca, a.c_str()), 0);
+  ASSERT_EQ(ODB_OPEN_forREAD(&cb, b.c_str()), 0);
+  int32_t pa = 0, pb = 0;
+  ODB_SKP(&ca);
+  ODB_SKP(&cb);
+  ODB_SKP(&cb);
+  EXPECT_EQ(ODB_RTN(&ca, &pa), 0);
+  EXPECT_EQ(ODB_RTN(&cb, &pb), 0);
+  EXPECT_EQ(pa, 2);
+  EXPECT_EQ(pb, 3);
+  uint8_t rec[64];
+  double v[2];
+  ASSERT_EQ(ODB_GET(&ca, rec, sizeof rec), 24);
+  std::memcpy(v, rec + 8, 16);
+  EXPECT_EQ(v[1], 3.0);
+
+  // The same DBCB reopened on B: the walk sees B's records and count.
+  ASSERT_EQ(ODB_OPEN_forREAD(&ca, b.c_str()), 0);
+  for (int i = 0; i < 5; ++i) ODB_SKP(&ca);
+  EXPECT_EQ(ODB_RTN(&ca, &pa), 1);
+  EXPECT_EQ(pa, 6);
+
+  // Closed by another thread while this one remembers it.
+  std::thread([&] { ODB_CLOSE(&cb); }).join();
+  int32_t len = 7;
+  EXPECT_EQ(ODB_SKP(&cb), -1);
+  EXPECT_EQ(ODB_REST_RECORD(&cb, &len), -1);
+  EXPECT_EQ(len, 0);
+  EXPECT_EQ(ODB_GET(&cb, rec, sizeof rec), -1);
+  ODB_CLOSE(&ca);
 }
