@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "drawlib/pipe_error_box.h"
 #include "platform/kernel/named_objects.h"
 
 namespace {
@@ -12,10 +13,9 @@ constexpr int kTries = 11;
 constexpr DWORD kRetryMs = 500;
 
 void sleepFor(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-void reportToStderr(HWND, const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 std::atomic<VekMonSleep> g_sleep{sleepFor};
-std::atomic<VekMonReporter> g_reporter{reportToStderr};
+std::atomic<VekMonReporter> g_reporter{VekPipe_ErrorBox};
 
 // Only the main dialog's thread takes and gives back the lock.
 HANDLE g_lock_handle = 0;
@@ -24,7 +24,7 @@ bool g_held = false;
 }  // namespace
 
 void VekMon_SetSleep(VekMonSleep sleep) { g_sleep.store(sleep ? sleep : sleepFor); }
-void VekMon_SetReporter(VekMonReporter reporter) { g_reporter.store(reporter ? reporter : reportToStderr); }
+void VekMon_SetReporter(VekMonReporter reporter) { g_reporter.store(reporter ? reporter : VekPipe_ErrorBox); }
 
 int VekMon_CreateLockEvent(HANDLE* handle, const char* prefix, long machine_id) {
   char name[64];

@@ -15,7 +15,7 @@ void VekMon_Unlock();
 int VekMon_CreateLockEvent(HANDLE* handle, const char* prefix, long machine_id);
 
 // Seams: how the lock waits between tries, and where the busy message goes
-// (the error box of the window layer; by default the standard error).
+// (by default the pipe error box, VekPipe_ErrorBox; null restores it).
 using VekMonSleep = void (*)(DWORD milliseconds);
 using VekMonReporter = void (*)(HWND owner, const char* text);
 void VekMon_SetSleep(VekMonSleep sleep);

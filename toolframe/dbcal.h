@@ -146,7 +146,8 @@ int DB_READ_HEADBLOCK(DBCB* dbcb, int offset, void* buffer, int n);
 int DB_WRITE_HEADBLOCK(DBCB* dbcb, int offset, const void* data, int n);
 // The word at byte 512 (current coordinate system); -1 on failure.
 int DB_GET_HEADWORD512(DBCB* dbcb);
-// In-out point conversion in a coordinate system of the given kind.
+// In-out point conversion through stored coordinate system `system`; -1
+// and the point unchanged when the system is undefined or not invertible.
 int DB_DRAFT_TO_REAL(DBCB* dbcb, int16_t system, double* x, double* y);
 int DB_REAL_TO_DRAFT(DBCB* dbcb, int16_t system, double* x, double* y);
 

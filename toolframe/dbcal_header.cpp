@@ -59,7 +59,9 @@ int Convert(DBCB* dbcb, int16_t code, int16_t system, double* x, double* y, int 
   request.put<int16_t>(290, system);
   request.put<double>(in_at, *x);
   request.put<double>(in_at + 8, *y);
-  if (request.plain(dbcb)) return -1;
+  // 294: non-zero when the system is undefined or cannot convert; the point
+  // stays as it was.
+  if (request.plain(dbcb) || request.get<int32_t>(294) != 0) return -1;
   *x = request.get<double>(out_at);
   *y = request.get<double>(out_at + 8);
   return 0;

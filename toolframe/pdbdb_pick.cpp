@@ -1,5 +1,7 @@
 // Picking a snap point and converting points to and from survey coordinates.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -7,9 +9,14 @@
 
 namespace {
 
+// What a picked element offers: the straight piece near the pick (lines,
+// the polyline segment the pick circle meets) or an arc, by its two ends.
 struct Segment {
   double x1, y1, x2, y2;
+  bool straight = true;
 };
+
+constexpr double kPi = 3.14159265358979323846;
 
 template <typename T>
 T At(const uint8_t* bytes, int offset) {
@@ -22,30 +29,70 @@ double Dist2(double ax, double ay, double bx, double by) {
   return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
-// The segment of an element nearest the pick point, for the element types
-// that have end points: lines and texts from the header, polylines and
-// leaders by the first and last point of their point lists.
-bool ElementSegment(DBCB* dbcb, int32_t element, Segment* out, int16_t* type) {
+double SegmentDistance(double px, double py, const Segment& s) {
+  double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+  double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((px - s.x1) * dx + (py - s.y1) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::sqrt(Dist2(px, py, s.x1 + t * dx, s.y1 + t * dy));
+}
+
+// Distance to the arc from start through middle to end; collinear points
+// are the straight piece between the ends.
+double ArcDistance(double px, double py, const double a[6], Segment* ends) {
+  *ends = {a[0], a[1], a[4], a[5], false};
+  double sx = a[0], sy = a[1], mx = a[2], my = a[3], ex = a[4], ey = a[5];
+  double d = 2 * (sx * (my - ey) + mx * (ey - sy) + ex * (sy - my));
+  if (!std::isfinite(d) || std::fabs(d) < 1e-12) return SegmentDistance(px, py, *ends);
+  double s2 = sx * sx + sy * sy, m2 = mx * mx + my * my, e2 = ex * ex + ey * ey;
+  double cx = (s2 * (my - ey) + m2 * (ey - sy) + e2 * (sy - my)) / d;
+  double cy = (s2 * (ex - mx) + m2 * (sx - ex) + e2 * (mx - sx)) / d;
+  double r = std::hypot(sx - cx, sy - cy);
+  auto norm = [](double v) {
+    v = std::fmod(v, 2 * kPi);
+    return v < 0 ? v + 2 * kPi : v;
+  };
+  double a0 = std::atan2(sy - cy, sx - cx);
+  double mid = norm(std::atan2(my - cy, mx - cx) - a0);
+  double end = norm(std::atan2(ey - cy, ex - cx) - a0);
+  double at = norm(std::atan2(py - cy, px - cx) - a0);
+  bool inside = mid <= end ? at <= end : (at == 0 || at >= end);
+  if (inside) return std::fabs(std::hypot(px - cx, py - cy) - r);
+  return std::sqrt(std::min(Dist2(px, py, sx, sy), Dist2(px, py, ex, ey)));
+}
+
+// Whether the pick circle meets the element, and the piece it offers. Lines
+// (2), texts by their base line (7), arrow lines (11) and arcs (3, 12) from
+// the header; polylines (6) and leaders (10) walked to the first segment
+// the circle meets. Groups, fills and other kinds offer nothing.
+bool ElementSegment(DBCB* dbcb, int32_t element, double x, double y, double box, Segment* out) {
   uint8_t h[kDbHeadSize];
   if (DB_SEEK(dbcb, element) || DB_HEAD(dbcb, h, nullptr)) return false;
-  *type = At<int16_t>(h, 0);
-  switch (*type) {
-    case 2:
-      *out = {At<double>(h, 34), At<double>(h, 42), At<double>(h, 50), At<double>(h, 58)};
-      return true;
-    case 7:
-      *out = {At<double>(h, 18), At<double>(h, 26), At<double>(h, 34), At<double>(h, 42)};
-      return true;
+  const double reach = std::fabs(box);
+  auto doubles = [&](int at, int n, double* v) {
+    for (int i = 0; i < n; ++i) v[i] = At<double>(h, at + 8 * i);
+  };
+  double v[6];
+  const int kind = std::abs(static_cast<int>(At<int16_t>(h, 0)));
+  switch (kind) {
+    case 2: case 7: case 11:
+      doubles(kind == 2 ? 34 : kind == 7 ? 18 : 46, 4, v);
+      *out = {v[0], v[1], v[2], v[3], true};
+      return SegmentDistance(x, y, *out) <= reach;
+    case 3: case 12:
+      doubles(kind == 3 ? 34 : 46, 6, v);
+      return ArcDistance(x, y, v, out) <= reach;
     case 6:
     case 10: {
       int length = DB_DATALEN(dbcb);
       if (length < 32 || length > 65535) return false;
       std::vector<double> points(length / 8);
       if (DB_READ_DATA(dbcb, points.data(), static_cast<int>(points.size() * 8))) return false;
-      size_t n = points.size() / 2;
-      if (n < 2) return false;
-      *out = {points[0], points[1], points[2 * n - 2], points[2 * n - 1]};
-      return true;
+      for (size_t i = 0; i + 3 < points.size(); i += 2) {
+        *out = {points[i], points[i + 1], points[i + 2], points[i + 3], true};
+        if (SegmentDistance(x, y, *out) <= reach) return true;
+      }
+      return false;
     }
     default:
       return false;
@@ -93,14 +140,16 @@ int VekDb_PickSnapPoint(DBCB* dbcb, double x, double y, double box, double* out_
   int found = 0;
   for (int32_t n : hits) {
     Segment s;
-    int16_t type = 0;
-    if (!ElementSegment(dbcb, n, &s, &type)) continue;  // groups, fills, others
+    if (!ElementSegment(dbcb, n, x, y, box, &s)) continue;  // groups, fills, others, misses
     segments[found] = s;
     (found == 0 ? *first : *second) = n;
     if (++found == 2) break;
   }
   if (found == 0) return 0;
-  if (found == 2 && Crossing(segments[0], segments[1], out_x, out_y)) return 0;
+  if (found == 2 && segments[0].straight && segments[1].straight &&
+      Crossing(segments[0], segments[1], out_x, out_y)) {
+    return 0;
+  }
   NearEnd(segments[0], x, y, out_x, out_y);
   return 0;
 }

@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include "platform/kernel/text.h"
-#include "toolframe/nmp/nmp.h"
+#include "platform/kernel/trace_pipe.h"
 
 namespace {
-
-// How long a trace may wait for the monitor, to open and to write.
-constexpr DWORD kTraceLimitMs = 200;
 
 // Length of text cut to at most limit bytes without splitting a character.
 size_t cutAtCharacter(const char* text, size_t limit) {
@@ -29,13 +26,7 @@ int send(char* buffer, size_t size, const char* format, va_list args) {
   std::vsnprintf(buffer, size, format, args);
   size_t length = cutAtCharacter(buffer, size - 1);
   buffer[length] = 0;
-  HANDLE pipe = Nmp_OpenTimeout(kDbgPrtPipeName, kTraceLimitMs);
-  if (pipe == INVALID_HANDLE_VALUE) return -1;
-  Nmp_SetTimeout(pipe, kTraceLimitMs);
-  DWORD written = 0;
-  BOOL ok = Nmp_Write(pipe, buffer, static_cast<DWORD>(length + 1), &written);
-  Nmp_Close(pipe);
-  return ok ? static_cast<int>(written) - 1 : -1;
+  return Kernel_TraceSend(buffer, length);
 }
 
 }  // namespace

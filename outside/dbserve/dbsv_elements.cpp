@@ -23,9 +23,42 @@ const DrawDbBytes* currentRecord(const DbsvOpen& o) {
   return DrawDb_Record(o.file->draw, o.pos);
 }
 
+// The bytes DB_READ_DATA reads from: the record, or a group's header-path
+// data.
+const DrawDbBytes* readable(const DbsvOpen& o) { return o.group_view ? &o.view : currentRecord(o); }
+
+// Group records keep name and forty bytes at +4 and members from +60; the
+// header path carries them as data with four bytes between, read as zero.
+constexpr size_t kGroupName = 4;
+constexpr size_t kGroupFixed = 60;
+constexpr size_t kGroupGap = 4;
+
+DrawDbBytes groupDataOf(const DrawDbBytes& r) {
+  DrawDbBytes v;
+  if (r.size() <= kGroupName) return v;
+  size_t fixed = std::min(r.size(), kGroupFixed);
+  v.assign(r.begin() + kGroupName, r.begin() + fixed);
+  v.resize(kGroupFixed - kGroupName, ' ');
+  v.resize(v.size() + kGroupGap, 0);
+  if (r.size() > kGroupFixed) v.insert(v.end(), r.begin() + kGroupFixed, r.end());
+  return v;
+}
+
+// The record of a group written through DB_PUT_HEAD: kind and layer from the
+// header, then the data without its four gap bytes (a short head padded
+// with blanks).
+DrawDbBytes groupRecordOf(const uint8_t* head, const std::vector<uint8_t>& data) {
+  DrawDbBytes r(head, head + kGroupName);
+  size_t fixed = kGroupFixed - kGroupName;
+  r.insert(r.end(), data.begin(), data.begin() + std::min(data.size(), fixed));
+  r.resize(kGroupFixed, ' ');
+  if (data.size() > fixed + kGroupGap) r.insert(r.end(), data.begin() + fixed + kGroupGap, data.end());
+  return r;
+}
+
 // Where the readable data starts for the current state.
 void setDataIndices(DbsvOpen& o, DbsvBlock& b) {
-  const DrawDbBytes* r = currentRecord(o);
+  const DrawDbBytes* r = readable(o);
   size_t len = r ? r->size() : 0;
   size_t start = std::min(o.read_at, len);
   put<uint16_t>(b, kDataStart, static_cast<uint16_t>(start + 1));
@@ -44,6 +77,8 @@ void positionAt(DbsvOpen& o, int32_t n) {
   o.after_head = false;
   o.read_at = 0;
   o.read_end = false;
+  o.group_view = false;
+  o.view.clear();
   o.writing = false;
   o.have_head = false;
   o.wdata.clear();
@@ -102,6 +137,8 @@ void sendPackets(const DbsvOpen& o, const DbsvBlock& b, int32_t n, std::vector<D
   }
 }
 
+int32_t finishRecord(DbsvOpen& o, DrawDbBytes r);
+
 // Finishes the element being written: a new one past the end, else a
 // rewrite of the current one. The element number, 0 when refused.
 int32_t finishElement(DbsvOpen& o) {
@@ -111,6 +148,7 @@ int32_t finishElement(DbsvOpen& o) {
     int16_t kind = 0;
     std::memcpy(&kind, o.head.data(), 2);
     DbsvKindLayout k = Dbsv_KindLayout(kind);
+    if (std::abs(kind) == 13) return finishRecord(o, groupRecordOf(o.head.data(), o.wdata));
     r.assign(o.head.begin(), o.head.begin() + std::min<size_t>(k.fstart, 6));
     r.resize(k.fstart, 0);
     if (k.cls1) {
@@ -133,6 +171,11 @@ int32_t finishElement(DbsvOpen& o) {
       r = merged;
     }
   }
+  return finishRecord(o, std::move(r));
+}
+
+int32_t finishRecord(DbsvOpen& o, DrawDbBytes r) {
+  DrawDbDrawing& d = o.file->draw;
   if (r.size() >= 2) {
     int16_t kind = 0;
     std::memcpy(&kind, r.data(), 2);
@@ -163,7 +206,9 @@ DbsvKindLayout Dbsv_KindLayout(int16_t kind_word) {
   }
   uint32_t fixed = (kind >= 1 && kind <= kDrawDbKindMax) ? DrawDb_KindFixedLength(kind) : 0;
   k.fixed = std::max<uint32_t>(fixed, k.fstart);
-  k.hlen = std::min<uint32_t>(k.fixed - k.fstart, kHeadSize - k.goff);
+  // A group's header holds kind and layer only: name and forty bytes travel
+  // as data.
+  k.hlen = kind == 13 ? 0 : std::min<uint32_t>(k.fixed - k.fstart, kHeadSize - k.goff);
   return k;
 }
 
@@ -201,7 +246,7 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
         o.read_end = true;
         break;
       }
-      const DrawDbBytes* r = currentRecord(o);
+      const DrawDbBytes* r = readable(o);
       size_t len = r ? r->size() : 0;
       size_t from = std::min(o.read_at, len);
       size_t take = std::min<size_t>(want, len - from);
@@ -234,6 +279,8 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
       o.after_head = true;
       o.read_end = false;
       o.read_at = 0;
+      o.group_view = false;
+      o.view.clear();
       if (r && r->size() >= 2) {
         uint8_t* h = b.data() + kHeadAt;
         int16_t kind = 0;
@@ -245,6 +292,11 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
         if (r->size() > k.fstart)
           std::memcpy(h + k.goff, r->data() + k.fstart, std::min<size_t>(k.hlen, r->size() - k.fstart));
         o.read_at = std::min<size_t>(r->size(), k.fstart + k.hlen);
+        if (std::abs(kind) == 13) {
+          o.view = groupDataOf(*r);
+          o.group_view = true;
+          o.read_at = 0;
+        }
       }
       break;
     }

@@ -181,8 +181,10 @@ void Dbsv_RefuseInto(DbsvBlock& b, int16_t code) {
     case 1428: put<int32_t>(b, 302, 1); break;
     case 1432: put<int32_t>(b, 311, 0); break;
     case 1433: case 1435: put<int32_t>(b, 311, 1); break;
-    case 1407: case 1408: put<int32_t>(b, 322, 1); break;
+    case 1407: put<int32_t>(b, 322, 1); break;
+    case 1408: put<int32_t>(b, 326, 1); break;
     case 971: b[290] = 0; break;
+    case 132: case 133: put<int32_t>(b, 294, 1); break;
     case 1461: put<int32_t>(b, 348, 0); break;
     case 1446: case 1447: case 1448: case 1449: case 1450: put<int32_t>(b, 348, 1); break;
     default: break;
@@ -242,6 +244,7 @@ void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& b, std::ve
   if (Dbsv_TableRequest(s, o, b)) return;
   if (Dbsv_SearchRequest(s, o, b)) return;
   if (Dbsv_GeometryRequest(s, o, b)) return;
+  if (Dbsv_CoordRequest(s, o, b)) return;
   DbgPrt_Printf("dbserve  unknown request %d\n", code);
   Dbsv_RefuseInto(b, code);
 }

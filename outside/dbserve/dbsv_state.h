@@ -52,6 +52,10 @@ struct DbsvOpen {
   bool after_head = false;  // DB_HEAD read: reads give the variable part
   size_t read_at = 0;       // next byte of the readable data
   bool read_end = false;
+  // A group read after DB_HEAD: its data in the header-path form (name,
+  // forty bytes, four zero bytes, members), which the record lacks.
+  bool group_view = false;
+  std::vector<uint8_t> view;
   // Element being written.
   bool writing = false;
   bool have_head = false;
@@ -82,6 +86,12 @@ bool Dbsv_ElementRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b, std::vector<D
 bool Dbsv_TableRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
 bool Dbsv_SearchRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
 bool Dbsv_GeometryRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
+bool Dbsv_CoordRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
+
+// Survey conversion through stored coordinate system `system`; false (point
+// unchanged) when it is undefined or cannot be inverted.
+bool Dbsv_DraftToReal(const DrawDbDrawing& d, int16_t system, double* x, double* y);
+bool Dbsv_RealToDraft(const DrawDbDrawing& d, int16_t system, double* x, double* y);
 
 // Where a refused request's failure value goes (-1 hits, non-zero results).
 void Dbsv_RefuseInto(DbsvBlock& b, int16_t code);

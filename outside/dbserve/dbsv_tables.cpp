@@ -340,8 +340,9 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       return true;
     }
     // ---- extended values of the current element
+    // Extended values of the element numbered at 290 (not the current one).
     case 1407: {
-      auto it = d.ext_values.find(o.pos);
+      auto it = d.ext_values.find(i32(b, 290));
       bool ok = it != d.ext_values.end();
       put<double>(b, 294, ok ? it->second.a : 0.0);
       put<double>(b, 302, ok ? it->second.b : 0.0);
@@ -351,9 +352,9 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       return true;
     }
     case 1408: {
-      bool ok = DrawDb_SetExtValue(&d, o.pos, f64(b, 294), i32(b, 318), f64(b, 302), f64(b, 310));
+      bool ok = DrawDb_SetExtValue(&d, i32(b, 290), f64(b, 294), i32(b, 318), f64(b, 302), f64(b, 310));
       if (ok) changed(o);
-      put<int32_t>(b, 322, ok ? 0 : 1);
+      put<int32_t>(b, 326, ok ? 0 : 1);
       return true;
     }
     default:

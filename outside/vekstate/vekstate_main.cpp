@@ -1,9 +1,13 @@
 // vekstate: the state monitor. Shows the slots of the shared state block as
 // tab-separated UTF-8 lines; without arguments it watches the block (and
 // creates it when it is missing) until SIGINT or SIGTERM, with --once it
-// prints the block as it stands.
+// prints the block as it stands. While it watches, its hidden window's
+// handle is at offset 0 of the block, so the spoolers tell it of their
+// changes (WM_USER+8, shown as a line "changed"); changes nobody announces
+// (stop flags, driver windows) are seen by comparing the block.
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,12 +16,35 @@
 
 #include "platform/kernel/named_objects.h"
 #include "platform/kernel/text.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
 
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
+
+bool g_told = false;
+
+LRESULT monitorProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == VEKSTATE_MSG_CHANGED) {
+    g_told = true;
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+HWND createMonitorWindow() {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = monitorProc;
+  wc.lpszClassName = "VekStateMonitor";
+  if (!RegisterClassExA(&wc)) return 0;
+  return CreateWindowExA(0, "VekStateMonitor", "vekstate", WS_OVERLAPPED, 0, 0, 0, 0, 0, 0, 0, nullptr);
+}
+
+std::atomic_ref<uint32_t> monitorField(VekState* block) { return std::atomic_ref<uint32_t>(block->monitor_window); }
 
 const char* stateName(int32_t state) {
   static const char8_t* const names[] = {u8"待機中", u8"指示待ち", u8"印刷中", u8"エラー発生"};
@@ -85,7 +112,8 @@ int main(int argc, char** argv) {
     std::fputs("vekstate: no shared state block\n", stderr);
     return 1;
   }
-  const auto* block = static_cast<const VekState*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof(VekState)));
+  auto* block = static_cast<VekState*>(
+      MapViewOfFile(mapping, once ? FILE_MAP_READ : FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(VekState)));
   if (!block) {
     std::fputs("vekstate: no shared state block\n", stderr);
     return 1;
@@ -96,13 +124,33 @@ int main(int argc, char** argv) {
     action.sa_handler = onSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    HWND window = createMonitorWindow();
+    if (window) {
+      monitorField(block).store(window);
+    } else {
+      std::fputs("vekstate: no monitor window; changes are seen by polling only\n", stderr);
+    }
     std::vector<char> seen(reinterpret_cast<const char*>(block), reinterpret_cast<const char*>(block) + sizeof(VekState));
     while (!g_stop) {
-      for (int i = 0; i < 10 && !g_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      for (int i = 0; i < 25 && !g_stop && !g_told; ++i) {
+        Ui_Pump();
+        if (!g_told) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (g_told) {
+        g_told = false;
+        std::puts("changed");
+      }
       if (std::memcmp(seen.data(), block, seen.size()) != 0) {
         std::memcpy(seen.data(), block, seen.size());
         print(block);
       }
+      std::fflush(stdout);
+    }
+    if (window) {
+      // Another monitor may have taken the field since.
+      uint32_t mine = window;
+      monitorField(block).compare_exchange_strong(mine, 0);
+      DestroyWindow(window);
     }
   }
   UnmapViewOfFile(block);

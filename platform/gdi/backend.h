@@ -40,6 +40,25 @@ struct CosmeticPen {
   COLORREF gapColor = 0;
 };
 
+// A geometric pen (wider than one device pixel) as the backend takes it:
+// width in device pixels, the PS_ENDCAP_* and PS_JOIN_* bits, the miter
+// limit (miter length / width), and the dash pattern in device pixels
+// (on, off, ...; empty = solid), restarted at each line.
+struct GeometricPen {
+  COLORREF color = 0;
+  double width = 1;
+  DWORD cap = PS_ENDCAP_ROUND;
+  DWORD join = PS_JOIN_ROUND;
+  double miterLimit = 10;
+  std::vector<double> dashes;
+};
+
+// One connected line a geometric pen strokes: device pixel positions.
+struct WideLine {
+  std::vector<PointD> pts;
+  bool closed = false;
+};
+
 struct BlitSource {
   const Surface* surface = nullptr;  // null for pattern-only operations
   COLORREF textColor = 0;  // the source DC's colours: monochrome conversion
@@ -131,6 +150,11 @@ class Backend {
   // is left out. phase is the dash position, carried to the next call.
   virtual void StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen, int rop2,
                               const Region& clip, int64_t& phase) = 0;
+  // Lines of a geometric pen; overlaps of the lines are painted once. The
+  // default fills the pen's outline (dashes, caps, joins) by WINDING
+  // through FillPolygons.
+  virtual void StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2,
+                          const Region& clip);
   virtual bool Blit(const BlitRequest& req, const Region& clip) = 0;
   virtual COLORREF GetPixel(int x, int y) = 0;
   // Sets a pixel (ROP2 copy); returns the colour actually stored.

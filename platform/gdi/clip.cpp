@@ -133,3 +133,26 @@ BOOL RectVisible(HDC hdc, const RECT* rc) {
   if (!dc || !rc) return FALSE;
   return !Region::Combine(VisibleClip(*dc), LogicalRect(*dc, rc->left, rc->top, rc->right, rc->bottom), RGN_AND).Empty();
 }
+
+int SetMetaRgn(HDC hdc) {
+  GDI_META(hdc, Bare(gdi::emr::SETMETARGN));
+  auto dc = FindDc(hdc);
+  if (!dc) return ERROR;
+  DcState& s = dc->st;
+  if (s.hasClip) {
+    s.meta = s.hasMeta ? Region::Combine(s.meta, s.clip, RGN_AND) : s.clip;
+    s.hasMeta = true;
+    s.hasClip = false;
+    s.clip = Region();
+  }
+  return VisibleClip(*dc).Kind();
+}
+
+int GetMetaRgn(HDC hdc, HRGN rgn) {
+  auto dc = FindDc(hdc);
+  auto r = FindAs<RegionObject>(rgn, OBJ_REGION);
+  if (!dc || !r) return -1;
+  if (!dc->st.hasMeta) return 0;
+  r->region = dc->st.meta;
+  return 1;
+}

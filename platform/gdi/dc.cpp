@@ -1,7 +1,10 @@
 // Device contexts: creation, GetDeviceCaps, SaveDC/RestoreDC.
 #include "platform/gdi/dc.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
@@ -40,8 +43,34 @@ std::shared_ptr<DcObject> FindDc(HDC hdc) {
   return std::static_pointer_cast<DcObject>(o);
 }
 
+namespace {
+std::atomic<uint64_t> g_displayOverride{0};
+}  // namespace
+
+void SetDisplaySize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 65536 || height > 65536) {
+    g_displayOverride.store(0);
+    return;
+  }
+  g_displayOverride.store((static_cast<uint64_t>(width) << 32) | static_cast<uint32_t>(height));
+}
+
 DeviceInfo DisplayInfo() {
   DeviceInfo info;
+  if (uint64_t o = g_displayOverride.load()) {
+    info.width = static_cast<int>(o >> 32);
+    info.height = static_cast<int>(o & 0xFFFFFFFFu);
+    return info;
+  }
+  if (const char* env = std::getenv("VEK_SCREEN")) {
+    int w = 0, h = 0;
+    char extra = 0;
+    if (std::sscanf(env, "%dx%d%c", &w, &h, &extra) == 2 && w > 0 && h > 0 && w <= 65536 && h <= 65536) {
+      info.width = w;
+      info.height = h;
+      return info;
+    }
+  }
   auto num = [](const char* key, int def) {
     auto v = Kernel_ConfigGet("display", key);
     if (!v) return def;

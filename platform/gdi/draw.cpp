@@ -7,6 +7,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/kernel/errors.h"
 #include "platform/gdi/meta_hook.h"
+#include "platform/gdi/wide_pen.h"
 
 namespace gdi {
 Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode);
@@ -19,10 +20,28 @@ struct PenInfo {
   bool null = true;
   bool cosmetic = true;
   CosmeticPen cp;
+  GeometricPen gp;
   double width = 0;
-  DWORD cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND;
   bool insideFrame = false;
 };
+
+// The dash pattern of a geometric pen in device pixels: the predefined
+// styles in units of the pen's width, a user style in logical units.
+std::vector<double> GeometricDashes(const PenObject& p, double width, double scale) {
+  double w = std::max(width, 1.0);
+  switch (p.style & PS_STYLE_MASK) {
+    case PS_DASH: return {3 * w, w};
+    case PS_DOT: return {w, w};
+    case PS_DASHDOT: return {3 * w, w, w, w};
+    case PS_DASHDOTDOT: return {3 * w, w, w, w, w, w};
+    case PS_USERSTYLE: {
+      std::vector<double> d;
+      for (DWORD v : p.userStyle) d.push_back(v * scale);
+      return d;
+    }
+    default: return {};
+  }
+}
 
 PenInfo ResolvePen(const DcObject& dc) {
   PenInfo pi;
@@ -35,14 +54,30 @@ PenInfo ResolvePen(const DcObject& dc) {
   Matrix m = DcToDevice(dc);
   double scale = std::sqrt(std::fabs(m.Det()));
   pi.width = p->width * scale;
+  // Only pens of ExtCreatePen's geometric type dash when wide; CreatePen's
+  // dashed styles wider than a pixel draw solid, as on NT.
   bool geometricType = p->extended && (p->style & PS_TYPE_MASK) == PS_GEOMETRIC;
   pi.cosmetic = p->width == 0 || std::llround(pi.width) <= 1;
-  pi.insideFrame = !pi.cosmetic && (p->style & PS_STYLE_MASK) == PS_INSIDEFRAME;
+  // Inside-frame is kept only where the figure's box stays a box on the
+  // device; under rotation or shear GDI draws the pen as PS_SOLID.
+  pi.insideFrame = !pi.cosmetic && (p->style & PS_STYLE_MASK) == PS_INSIDEFRAME && m.m12 == 0 && m.m21 == 0;
+  pi.gp.color = pi.cp.color;
+  pi.gp.width = pi.width;
+  pi.gp.miterLimit = dc.st.miter;
   if (p->extended) {
-    pi.cap = p->style & PS_ENDCAP_MASK;
-    pi.join = p->style & PS_JOIN_MASK;
+    pi.gp.cap = p->style & PS_ENDCAP_MASK;
+    pi.gp.join = p->style & PS_JOIN_MASK;
   }
-  (void)geometricType;
+  if (geometricType) {
+    std::vector<double> d = GeometricDashes(*p, pi.width, scale);
+    if (!pi.cosmetic) {
+      pi.gp.dashes = std::move(d);
+    } else {
+      // A geometric pen a pixel wide steps its own pattern, pixel by pixel.
+      for (double v : d) pi.cp.dashes.push_back(static_cast<int>(std::clamp(std::llround(v), 1LL, 1024LL)));
+    }
+    return pi;
+  }
   if (pi.cosmetic) {
     switch (p->style & PS_STYLE_MASK) {
       case PS_DASH: pi.cp.dashes = {18, 6}; break;
@@ -64,86 +99,6 @@ PenInfo ResolvePen(const DcObject& dc) {
   return pi;
 }
 
-double SignedArea(const std::vector<PointD>& p) {
-  double a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const PointD& u = p[i];
-    const PointD& v = p[(i + 1) % p.size()];
-    a += u.x * v.y - v.x * u.y;
-  }
-  return a / 2;
-}
-
-void AddPiece(std::vector<std::vector<PointD>>& out, std::vector<PointD> piece) {
-  if (SignedArea(piece) < 0) std::reverse(piece.begin(), piece.end());
-  out.push_back(std::move(piece));
-}
-
-// The outline of a wide pen along a figure, as pieces filled by winding.
-std::vector<std::vector<PointD>> WideOutline(const Figure& f, const PenInfo& pen, double miter) {
-  std::vector<std::vector<PointD>> out;
-  std::vector<PointD> pts;
-  for (const PointD& p : f.pts)
-    if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(PointD{p.x + 0.5, p.y + 0.5});
-  if (f.closed && pts.size() > 1 && (pts.front().x != pts.back().x || pts.front().y != pts.back().y))
-    pts.push_back(pts.front());
-  double hw = pen.width / 2;
-  auto circle = [&](PointD c) { AddPiece(out, EllipsePoints(c.x, c.y, hw, hw)); };
-  if (pts.size() == 1) {
-    if (pen.cap == PS_ENDCAP_ROUND) circle(pts[0]);
-    return out;
-  }
-  size_t nseg = pts.size() - 1;
-  auto normal = [&](size_t i) {
-    double dx = pts[i + 1].x - pts[i].x, dy = pts[i + 1].y - pts[i].y, len = std::hypot(dx, dy);
-    return PointD{-dy / len * hw, dx / len * hw};
-  };
-  for (size_t i = 0; i < nseg; ++i) {
-    PointD a = pts[i], b = pts[i + 1];
-    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-    PointD n = normal(i);
-    if (!f.closed && pen.cap == PS_ENDCAP_SQUARE) {
-      if (i == 0) { a.x -= dx / len * hw; a.y -= dy / len * hw; }
-      if (i + 1 == nseg) { b.x += dx / len * hw; b.y += dy / len * hw; }
-    }
-    AddPiece(out, {PointD{a.x + n.x, a.y + n.y}, PointD{b.x + n.x, b.y + n.y}, PointD{b.x - n.x, b.y - n.y},
-                   PointD{a.x - n.x, a.y - n.y}});
-  }
-  if (!f.closed && pen.cap == PS_ENDCAP_ROUND) {
-    circle(pts.front());
-    circle(pts.back());
-  }
-  size_t joins = f.closed ? nseg : nseg - 1;
-  for (size_t j = 0; j < joins; ++j) {
-    size_t i1 = j, i2 = (j + 1) % nseg;
-    PointD p = pts[j + 1];
-    if (pen.join == PS_JOIN_ROUND) {
-      circle(p);
-      continue;
-    }
-    PointD n1 = normal(i1), n2 = normal(i2);
-    for (int side : {1, -1}) {
-      PointD a{p.x + side * n1.x, p.y + side * n1.y}, b{p.x + side * n2.x, p.y + side * n2.y};
-      bool mitered = false;
-      if (pen.join == PS_JOIN_MITER) {
-        double cosT = (n1.x * n2.x + n1.y * n2.y) / (hw * hw);
-        double ratio = 1 / std::sqrt(std::max(1e-12, (1 + cosT) / 2));  // miter length / width
-        if (ratio <= miter) {
-          PointD mid{(n1.x + n2.x) / 2, (n1.y + n2.y) / 2};
-          double ml = std::hypot(mid.x, mid.y);
-          if (ml > 1e-9) {
-            double k = hw * ratio / ml;
-            AddPiece(out, {p, a, PointD{p.x + side * mid.x * k, p.y + side * mid.y * k}, b});
-            mitered = true;
-          }
-        }
-      }
-      if (!mitered) AddPiece(out, {p, a, b});
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 void StrokeFigures(DcObject& dc, const std::vector<Figure>& figs) {
@@ -160,15 +115,9 @@ void StrokeFigures(DcObject& dc, const std::vector<Figure>& figs) {
     }
     return;
   }
-  Paint paint;
-  paint.kind = Paint::Kind::Solid;
-  paint.color = pen.cp.color;
-  std::vector<std::vector<PointD>> pieces;
-  for (const Figure& f : figs) {
-    auto p = WideOutline(f, pen, dc.st.miter);
-    pieces.insert(pieces.end(), p.begin(), p.end());
-  }
-  dc.backend->FillPolygons(pieces, WINDING, paint, dc.st.rop2, clip);
+  std::vector<WideLine> lines;
+  for (const Figure& f : figs) lines.push_back(WideLine{f.pts, f.closed});
+  dc.backend->StrokeWide(lines, pen.gp, dc.st.rop2, clip);
 }
 
 void FillFigures(DcObject& dc, const std::vector<Figure>& figs, int fillMode) {
@@ -243,8 +192,11 @@ void Flatten(PointD p0, PointD p1, PointD p2, PointD p3, std::vector<PointD>& ou
 
 // Points of an elliptic arc in device space from angle a0 sweeping by sw
 // (radians, counter-clockwise as seen with y up).
-void ArcPoints(double cx, double cy, double rx, double ry, double a0, double sw, std::vector<PointD>& out) {
-  double r = std::max(std::fabs(rx), std::fabs(ry));
+// stepRadius, when given, is the radius in device pixels (for points made
+// in logical units).
+void ArcPoints(double cx, double cy, double rx, double ry, double a0, double sw, std::vector<PointD>& out,
+               double stepRadius = -1) {
+  double r = stepRadius >= 0 ? stepRadius : std::max(std::fabs(rx), std::fabs(ry));
   double step = r > 0.25 ? 2 * std::acos(std::max(-1.0, 1 - 0.25 / r)) : M_PI / 4;
   int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sw) / step)), 1, 1 << 20);
   for (int i = 0; i <= n; ++i) {
@@ -254,9 +206,10 @@ void ArcPoints(double cx, double cy, double rx, double ry, double a0, double sw,
 }
 
 // The figures of Arc/Chord/Pie: the arc, and where it starts and ends.
+// Chords and pies (closed) take an inside-frame pen's box.
 bool ArcFigure(const DcObject& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
-               std::vector<PointD>& pts, double& cx, double& cy) {
-  DBox d = DeviceBox(dc, l, t, r, b);
+               std::vector<PointD>& pts, double& cx, double& cy, bool closed = false) {
+  DBox d = closed ? FrameBox(dc, l, t, r, b) : DeviceBox(dc, l, t, r, b);
   if (d.r - d.l < 1 || d.b - d.t < 1) return false;
   cx = (d.l + d.r - 1) / 2;
   cy = (d.t + d.b - 1) / 2;
@@ -295,6 +248,17 @@ void LineSegment(DcObject& dc, PointD a, PointD b) {
 
 BOOL PolyLineTo(DcObject& dc, const std::vector<PointD>& pts) {
   PointD cur = ToDevice(dc, dc.st.pos.x, dc.st.pos.y);
+  if (!dc.pathOpen && dc.backend) {
+    // A wide pen strokes the points as one line: joins, one dash pattern.
+    PenInfo pen = ResolvePen(dc);
+    if (pen.null) return TRUE;
+    if (!pen.cosmetic) {
+      Figure f{{cur}, false};
+      f.pts.insert(f.pts.end(), pts.begin(), pts.end());
+      StrokeFigures(dc, {f});
+      return TRUE;
+    }
+  }
   for (const PointD& p : pts) {
     LineSegment(dc, cur, p);
     cur = p;
@@ -473,17 +437,32 @@ BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int w, int h) {
   if (!dc) return FALSE;
   CallScope note(*dc, "roundrect", {ToDevice(*dc, l, t), ToDevice(*dc, r, b)},
                  {std::fabs(w * DcToDevice(*dc).m11), std::fabs(h * DcToDevice(*dc).m22)});
-  DBox d = DeviceBox(*dc, l, t, r, b);
-  if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
   Matrix m = DcToDevice(*dc);
-  double rx = std::min(std::fabs(w * m.m11) / 2, (d.r - 1 - d.l) / 2);
-  double ry = std::min(std::fabs(h * m.m22) / 2, (d.b - 1 - d.t) / 2);
   Figure f;
   f.closed = true;
-  ArcPoints(d.r - 1 - rx, d.t + ry, rx, ry, 0, M_PI / 2, f.pts);
-  ArcPoints(d.l + rx, d.t + ry, rx, ry, M_PI / 2, M_PI / 2, f.pts);
-  ArcPoints(d.l + rx, d.b - 1 - ry, rx, ry, M_PI, M_PI / 2, f.pts);
-  ArcPoints(d.r - 1 - rx, d.b - 1 - ry, rx, ry, 3 * M_PI / 2, M_PI / 2, f.pts);
+  auto corners = [&](double x0, double y0, double x1, double y1, double rx, double ry, double stepR) {
+    ArcPoints(x1 - rx, y0 + ry, rx, ry, 0, M_PI / 2, f.pts, stepR);
+    ArcPoints(x0 + rx, y0 + ry, rx, ry, M_PI / 2, M_PI / 2, f.pts, stepR);
+    ArcPoints(x0 + rx, y1 - ry, rx, ry, M_PI, M_PI / 2, f.pts, stepR);
+    ArcPoints(x1 - rx, y1 - ry, rx, ry, 3 * M_PI / 2, M_PI / 2, f.pts, stepR);
+  };
+  if (!AxisAligned(*dc)) {
+    // Made in logical units and carried through the transform.
+    double x0 = std::min(l, r), x1 = std::max(l, r), y0 = std::min(t, b), y1 = std::max(t, b);
+    double rx = std::min(std::fabs(w) / 2.0, (x1 - x0) / 2), ry = std::min(std::fabs(h) / 2.0, (y1 - y0) / 2);
+    double scale = std::sqrt(std::fabs(m.Det()));
+    corners(x0, y0, x1, y1, rx, ry, std::max(rx, ry) * scale);
+    for (PointD& p : f.pts) p = ToDevice(*dc, p.x, p.y);
+    DrawFigures(*dc, {f}, true, ALTERNATE);
+    return TRUE;
+  }
+  DBox full = DeviceBox(*dc, l, t, r, b);
+  DBox d = FrameBox(*dc, l, t, r, b);
+  if (d.r - d.l < 1 || d.b - d.t < 1) return TRUE;
+  // An inside-frame pen's line runs inside the corners by as much as the box.
+  double rx = std::min(std::max(std::fabs(w * m.m11) / 2 - (d.l - full.l), 0.0), (d.r - 1 - d.l) / 2);
+  double ry = std::min(std::max(std::fabs(h * m.m22) / 2 - (d.t - full.t), 0.0), (d.b - 1 - d.t) / 2);
+  corners(d.l, d.t, d.r - 1, d.b - 1, rx, ry, -1);
   DrawFigures(*dc, {f}, true, ALTERNATE);
   return TRUE;
 }
@@ -549,7 +528,7 @@ BOOL ClosedArc(HDC hdc, const char* name, bool through_centre, int l, int t, int
   Figure f;
   f.closed = true;
   double cx, cy;
-  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy)) return TRUE;
+  if (!ArcFigure(*dc, l, t, r, b, xs, ys, xe, ye, f.pts, cx, cy, true)) return TRUE;
   if (through_centre) f.pts.push_back(PointD{cx, cy});
   DrawFigures(*dc, {f}, true, ALTERNATE);
   return TRUE;

@@ -161,6 +161,7 @@ struct Player {
   }
 
   bool Play(const uint8_t* p, uint32_t size);
+  bool PlayText(const uint8_t* p, uint32_t size, const emr::EmrText& t, bool wide);
 };
 
 template <typename T>
@@ -242,6 +243,43 @@ struct DibSource {
   DibSource(const DibSource&) = delete;
   DibSource& operator=(const DibSource&) = delete;
 };
+
+// One EMRTEXT of a text record (offsets from the record's start).
+bool Player::PlayText(const uint8_t* p, uint32_t size, const emr::EmrText& t, bool wide) {
+  if (t.nChars > (1u << 20) || !Within(t.offString, uint64_t{t.nChars} * (wide ? 2 : 1), size)) return false;
+  bool hasDx = t.offDx != 0;
+  if (hasDx && !Within(t.offDx, uint64_t{t.nChars} * 4, size)) return false;
+  std::vector<INT> dxIn(hasDx ? t.nChars : 0);
+  if (hasDx && t.nChars) std::memcpy(dxIn.data(), p + t.offDx, dxIn.size() * 4);
+  std::string text;
+  std::vector<INT> dx;
+  if (wide) {
+    std::vector<uint16_t> w(t.nChars);
+    if (t.nChars) std::memcpy(w.data(), p + t.offString, w.size() * 2);
+    // A-form spacing is per byte: a double-byte character keeps its
+    // advance on the lead byte.
+    for (size_t i = 0; i < w.size();) {
+      size_t n = (w[i] >= 0xD800 && w[i] < 0xDC00 && i + 1 < w.size()) ? 2 : 1;
+      std::string c = Utf16ToCp932(w.data() + i, n);
+      if (c.empty()) c = "?";
+      INT a = 0;
+      for (size_t k = 0; k < n && hasDx; ++k) a += dxIn[i + k];
+      for (size_t k = 0; k < c.size(); ++k) dx.push_back(k == 0 ? a : 0);
+      text += c;
+      i += n;
+    }
+  } else {
+    text.assign(reinterpret_cast<const char*>(p + t.offString), t.nChars);
+    dx = dxIn;
+  }
+  if (hdc) {
+    RECT rc = t.rcl;
+    ExtTextOutA(hdc, t.ptlReference.x, t.ptlReference.y, t.fOptions & (ETO_OPAQUE | ETO_CLIPPED),
+                (t.fOptions & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr, text.data(),
+                static_cast<UINT>(text.size()), hasDx ? dx.data() : nullptr);
+  }
+  return true;
+}
 
 bool Player::Play(const uint8_t* p, uint32_t size) {
   emr::Rec head;
@@ -406,11 +444,7 @@ bool Player::Play(const uint8_t* p, uint32_t size) {
       return true;
     }
     case emr::SETMETARGN: {
-      if (dc && dc->st.hasClip) {
-        dc->st.meta = dc->st.hasMeta ? Region::Combine(dc->st.meta, dc->st.clip, RGN_AND) : dc->st.clip;
-        dc->st.hasMeta = true;
-        dc->st.hasClip = false;
-      }
+      if (hdc) SetMetaRgn(hdc);
       return true;
     }
     case emr::EXCLUDECLIPRECT: case emr::INTERSECTCLIPRECT: case emr::ELLIPSE: case emr::RECTANGLE: {
@@ -719,40 +753,60 @@ bool Player::Play(const uint8_t* p, uint32_t size) {
     case emr::EXTTEXTOUTW: case emr::EXTTEXTOUTA: {
       emr::ExtTextOut r;
       if (!Get(p, size, r)) return false;
-      const emr::EmrText& t = r.emrtext;
-      bool wide = type == emr::EXTTEXTOUTW;
-      if (t.nChars > (1u << 20) || !Within(t.offString, uint64_t{t.nChars} * (wide ? 2 : 1), size)) return false;
-      bool hasDx = t.offDx != 0;
-      if (hasDx && !Within(t.offDx, uint64_t{t.nChars} * 4, size)) return false;
-      std::vector<INT> dxIn(hasDx ? t.nChars : 0);
-      if (hasDx && t.nChars) std::memcpy(dxIn.data(), p + t.offDx, dxIn.size() * 4);
-      std::string text;
-      std::vector<INT> dx;
-      if (wide) {
-        std::vector<uint16_t> w(t.nChars);
-        if (t.nChars) std::memcpy(w.data(), p + t.offString, w.size() * 2);
-        // A-form spacing is per byte: a double-byte character keeps its
-        // advance on the lead byte.
-        for (size_t i = 0; i < w.size();) {
-          size_t n = (w[i] >= 0xD800 && w[i] < 0xDC00 && i + 1 < w.size()) ? 2 : 1;
-          std::string c = Utf16ToCp932(w.data() + i, n);
-          if (c.empty()) c = "?";
-          INT a = 0;
-          for (size_t k = 0; k < n && hasDx; ++k) a += dxIn[i + k];
-          for (size_t k = 0; k < c.size(); ++k) dx.push_back(k == 0 ? a : 0);
-          text += c;
-          i += n;
-        }
-      } else {
-        text.assign(reinterpret_cast<const char*>(p + t.offString), t.nChars);
-        dx = dxIn;
+      return PlayText(p, size, r.emrtext, type == emr::EXTTEXTOUTW);
+    }
+    case emr::POLYTEXTOUTA: case emr::POLYTEXTOUTW: {
+      // The ExtTextOut head with a count of texts, then that many EMRTEXTs.
+      constexpr size_t kHead = sizeof(emr::ExtTextOut) - sizeof(emr::EmrText);
+      if (size < kHead + 4) return false;
+      DWORD n;
+      std::memcpy(&n, p + kHead, 4);
+      if (!Within(kHead + 4, uint64_t{n} * sizeof(emr::EmrText), size)) return false;
+      for (DWORD i = 0; i < n; ++i) {
+        emr::EmrText t;
+        std::memcpy(&t, p + kHead + 4 + uint64_t{i} * sizeof(t), sizeof(t));
+        if (!PlayText(p, size, t, type == emr::POLYTEXTOUTW)) return false;
       }
-      if (hdc) {
-        RECT rc = t.rcl;
-        ExtTextOutA(hdc, t.ptlReference.x, t.ptlReference.y, t.fOptions & (ETO_OPAQUE | ETO_CLIPPED),
-                    (t.fOptions & (ETO_OPAQUE | ETO_CLIPPED)) ? &rc : nullptr, text.data(),
-                    static_cast<UINT>(text.size()), hasDx ? dx.data() : nullptr);
+      return true;
+    }
+    case emr::POLYDRAW: case emr::POLYDRAW16: {
+      emr::Poly r;
+      if (!Get(p, size, r)) return false;
+      bool small = type == emr::POLYDRAW16;
+      uint64_t each = small ? 4 : 8;
+      if (r.cptl > 0x7FFFFFFF || !Within(sizeof(r), r.cptl * (each + 1), size)) return false;
+      auto pts = ReadPoints(p + sizeof(r), r.cptl, small);
+      std::vector<BYTE> types(p + sizeof(r) + r.cptl * each, p + sizeof(r) + r.cptl * each + r.cptl);
+      if (hdc) PolyDraw(hdc, pts.data(), types.data(), static_cast<int>(r.cptl));
+      return true;
+    }
+    case emr::EXTFLOODFILL: {
+      emr::FloodFill r;
+      if (!Get(p, size, r)) return false;
+      if (hdc) ExtFloodFill(hdc, r.ptl.x, r.ptl.y, r.color, r.mode);
+      return true;
+    }
+    case emr::PLGBLT: {
+      emr::PlgBlt r;
+      if (!Get(p, size, r)) return false;
+      if (r.cbBmiSrc == 0) return true;
+      std::vector<uint8_t> packed, mpacked;
+      uint64_t bmiSize = 0, mbmiSize = 0;
+      bool hasMask = r.cbBmiMask != 0;
+      if (!RecordDib(p, size, r.offBmiSrc, r.cbBmiSrc, r.offBitsSrc, r.cbBitsSrc, r.iUsageSrc, -1, packed, bmiSize))
+        return false;
+      if (hasMask && !RecordDib(p, size, r.offBmiMask, r.cbBmiMask, r.offBitsMask, r.cbBitsMask, r.iUsageMask, -1,
+                                mpacked, mbmiSize))
+        return false;
+      if (!hdc) return true;
+      DibSource src(packed, bmiSize, r.iUsageSrc, false);
+      if (!src.dc) return true;
+      if (!hasMask) {
+        PlgBlt(hdc, r.aptlDest, src.dc, r.xSrc, r.ySrc, r.cxSrc, r.cySrc, 0, 0, 0);
+        return true;
       }
+      DibSource mask(mpacked, mbmiSize, r.iUsageMask, true);
+      if (mask.bm) PlgBlt(hdc, r.aptlDest, src.dc, r.xSrc, r.ySrc, r.cxSrc, r.cySrc, mask.bm, r.xMask, r.yMask);
       return true;
     }
     case emr::GDICOMMENT: {

@@ -265,6 +265,29 @@ struct MaskBlt {
 };
 static_assert(sizeof(MaskBlt) == 128);
 
+struct PlgBlt {
+  Rec emr;
+  RECTL rclBounds;
+  POINTL aptlDest[3];
+  LONG xSrc, ySrc, cxSrc, cySrc;
+  XFORM xformSrc;
+  COLORREF crBkColorSrc;
+  DWORD iUsageSrc;
+  DWORD offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc;
+  LONG xMask, yMask;
+  DWORD iUsageMask;
+  DWORD offBmiMask, cbBmiMask, offBitsMask, cbBitsMask;
+};
+static_assert(sizeof(PlgBlt) == 140);
+
+struct FloodFill {
+  Rec emr;
+  POINTL ptl;
+  COLORREF color;
+  DWORD mode;
+};
+static_assert(sizeof(FloodFill) == 24);
+
 struct SetDiBitsToDevice {
   Rec emr;
   RECTL rclBounds;

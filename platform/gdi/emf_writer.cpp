@@ -773,6 +773,82 @@ void MetaRecorder::MaskBlit(HDC src, int x, int y, int w, int h, int sx, int sy,
   d.Emit(r);
 }
 
+void MetaRecorder::PolyDraw(const POINT* pts, const BYTE* types, int count) {
+  if (!pts || !types || count <= 0 || count > 0x1FFFFFFF) return;
+  size_t n = static_cast<size_t>(count);
+  Builder r(emr::POLYDRAW);
+  r.Rect(BoundsOf(pts, n));
+  r.U32(static_cast<uint32_t>(n));
+  r.Put(pts, n * sizeof(POINT));
+  r.Put(types, n);
+  r.Pad();
+  Impl(this).Emit(r);
+}
+
+void MetaRecorder::FloodFill(int x, int y, COLORREF color, UINT type) {
+  Builder r(emr::EXTFLOODFILL);
+  r.I32(x);
+  r.I32(y);
+  r.U32(color & 0xFFFFFF);
+  r.U32(type);
+  Impl(this).Emit(r);
+}
+
+// The source's part under the blit as a 24-bit DIB and the mask's part as
+// a 1-bit one; the record's source and mask start at (0, 0) in them.
+void MetaRecorder::PlgBlit(HDC src, const POINT* pts, int sx, int sy, int w, int h, HBITMAP mask, int mx, int my) {
+  auto& d = Impl(this);
+  auto dc = d.Dc();
+  const Surface* m = mask ? BitmapSurface(mask) : nullptr;
+  if (!dc || !pts || w <= 0 || h <= 0 || (mask && (!m || m->bpp != 1))) return;
+  std::vector<uint8_t> bmi, bits;
+  COLORREF srcBk = 0xFFFFFF;
+  int sw = w, sh = h, ox = 0, oy = 0, ow = w, oh = h;
+  if (!CaptureSource(*dc, src, sx, sy, sw, sh, ox, oy, ow, oh, false, bmi, bits, srcBk)) return;
+  if (ow != w || oh != h) return;
+  std::vector<uint8_t> mbmi, mbits;
+  if (m) {
+    uint64_t mstride = DibRowBytes(w, 1);
+    if (!mstride || mstride * static_cast<uint64_t>(h) > (1ull << 31)) return;
+    mbmi.resize(sizeof(BITMAPINFOHEADER) + 8);
+    BITMAPINFOHEADER mh{sizeof(BITMAPINFOHEADER), w, -h, 1, 1, BI_RGB, static_cast<DWORD>(mstride * h), 0, 0, 2, 0};
+    std::memcpy(mbmi.data(), &mh, sizeof(mh));
+    RGBQUAD t[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    std::memcpy(mbmi.data() + sizeof(mh), t, sizeof(t));
+    mbits.assign(static_cast<size_t>(mstride * h), 0);
+    for (int yy = 0; yy < h; ++yy) {
+      int64_t py = int64_t{my} + yy;
+      if (py < 0 || py >= m->height) continue;
+      for (int xx = 0; xx < w; ++xx) {
+        int64_t px = int64_t{mx} + xx;
+        if (px >= 0 && px < m->width && GetStored(*m, static_cast<int>(px), static_cast<int>(py)))
+          mbits[static_cast<size_t>(yy) * mstride + (xx >> 3)] |= static_cast<uint8_t>(0x80 >> (xx & 7));
+      }
+    }
+  }
+  Builder r(emr::PLGBLT);
+  r.Rect(BoundsOf(pts, 3));
+  r.Put(pts, 3 * sizeof(POINT));
+  r.I32(0);
+  r.I32(0);
+  r.I32(sw);
+  r.I32(sh);
+  XFORM id{1, 0, 0, 1, 0, 0};
+  r.Put(&id, sizeof(id));
+  r.U32(srcBk);
+  r.U32(DIB_RGB_COLORS);
+  size_t fields = r.Size();
+  for (int i = 0; i < 4; ++i) r.U32(0);
+  r.I32(0);
+  r.I32(0);
+  r.U32(DIB_RGB_COLORS);
+  size_t mfields = r.Size();
+  for (int i = 0; i < 4; ++i) r.U32(0);
+  d.DibRecordParts(r, fields, bmi, bits);
+  if (m) d.DibRecordParts(r, mfields, mbmi, mbits);
+  d.Emit(r);
+}
+
 // FrameRect is written as GDI writes it: the brush selected and four
 // PATCOPY strips one unit wide.
 void MetaRecorder::FrameRect(const RECT* rc, HBRUSH brush) {

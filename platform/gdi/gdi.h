@@ -121,6 +121,12 @@ int GetClipBox(HDC hdc, RECT* out);
 int GetClipRgn(HDC hdc, HRGN rgn);
 BOOL PtVisible(HDC hdc, int x, int y);
 BOOL RectVisible(HDC hdc, const RECT* rc);
+// The meta region: SetMetaRgn makes the clip region (intersected with any
+// meta region) the new meta region and clears the clip; drawing is then
+// confined to meta region and clip region both. GetMetaRgn: 1 and a copy
+// in rgn, 0 when there is none, -1 on error.
+int SetMetaRgn(HDC hdc);
+int GetMetaRgn(HDC hdc, HRGN rgn);
 
 // Regions.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -179,6 +185,13 @@ BOOL AngleArc(HDC hdc, int x, int y, DWORD radius, FLOAT start, FLOAT sweep);
 int FillRect(HDC hdc, const RECT* rc, HBRUSH brush);
 int FrameRect(HDC hdc, const RECT* rc, HBRUSH brush);
 BOOL InvertRect(HDC hdc, const RECT* rc);
+// PolyDraw: PT_MOVETO, PT_LINETO and PT_BEZIERTO (in threes), each may
+// carry PT_CLOSEFIGURE; bad types draw nothing and fail.
+BOOL PolyDraw(HDC hdc, const POINT* pts, const BYTE* types, int count);
+// Fills with the brush from (x, y): up to the colour (FLOODFILLBORDER) or
+// over it (FLOODFILLSURFACE). Only DCs with pixels can fill.
+BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type);
+BOOL FloodFill(HDC hdc, int x, int y, COLORREF color);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);
@@ -194,6 +207,11 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
                     int sh, UINT transparent);
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                 BLENDFUNCTION blend);
+// The source rectangle onto the parallelogram pts[0] (its upper-left),
+// pts[1] (upper-right), pts[2] (lower-left); where the optional 1-bit mask
+// is 0 the destination stays.
+BOOL PlgBlt(HDC dst, const POINT* pts, HDC src, int sx, int sy, int w, int h, HBITMAP mask, int mx,
+            int my);
 int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
                   const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop);
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start,

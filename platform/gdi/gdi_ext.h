@@ -54,8 +54,12 @@ DcKind GetDcKind(HDC hdc);
 // The backend of a DC (null for info DCs and unknown handles).
 Backend* GetDcBackend(HDC hdc);
 
-// The display as configured: [display] width and height in vek.conf.
+// The display as configured: SetDisplaySize, else VEK_SCREEN=WxH, else
+// [display] width and height in vek.conf, else 1280 x 1024.
 DeviceInfo DisplayInfo();
+// Sets the display size for this process (the window layer's Ui_SetScreen);
+// 0 x 0 returns to the configuration.
+void SetDisplaySize(int width, int height);
 
 // The pixels of a bitmap handle (for writers and tests), null when none.
 const Surface* BitmapSurface(HBITMAP bitmap);

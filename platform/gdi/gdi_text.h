@@ -56,6 +56,17 @@ using FONTENUMPROCA = int (*)(const LOGFONTA* logfont, const TEXTMETRICA* metric
 BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text,
                  UINT count, const INT* dx);
+struct POLYTEXTA {
+  int x;
+  int y;
+  UINT n;
+  LPCSTR lpstr;
+  UINT uiFlags;
+  RECT rcl;
+  const INT* pdx;
+};
+// ExtTextOutA for each entry in turn; FALSE at the first that fails.
+BOOL PolyTextOutA(HDC hdc, const POLYTEXTA* texts, int count);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int count, SIZE* size);
 BOOL GetTextExtentPointA(HDC hdc, LPCSTR text, int count, SIZE* size);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm);

@@ -418,6 +418,7 @@ enum : int {
 
 // Paths.
 enum : BYTE { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
+enum : UINT { FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1 };
 
 // Alpha blending.
 enum : BYTE { AC_SRC_OVER = 0, AC_SRC_ALPHA = 1 };

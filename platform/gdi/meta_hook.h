@@ -73,6 +73,9 @@ class MetaRecorder {
                  DWORD value);
   void MaskBlit(HDC src, int x, int y, int w, int h, int sx, int sy, HBITMAP mask, int mx, int my,
                 DWORD rop4);
+  void PolyDraw(const POINT* pts, const BYTE* types, int count);
+  void FloodFill(int x, int y, COLORREF color, UINT type);
+  void PlgBlit(HDC src, const POINT* pts, int sx, int sy, int w, int h, HBITMAP mask, int mx, int my);
   void FrameRect(const RECT* rc, HBRUSH brush);
   void InvertRect(const RECT* rc);
   void StretchDib(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,

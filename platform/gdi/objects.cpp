@@ -260,7 +260,8 @@ HPEN CreatePenIndirect(const LOGPEN* lp) {
 HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count,
                   const DWORD* user) {
   if (!brush || ((style & PS_STYLE_MASK) == PS_USERSTYLE) != (count > 0) || count > 16 ||
-      (count && !user) || ((style & PS_TYPE_MASK) == PS_COSMETIC && width != 1)) {
+      (count && !user) || ((style & PS_TYPE_MASK) == PS_COSMETIC && width != 1) ||
+      ((style & PS_TYPE_MASK) == PS_GEOMETRIC && (style & PS_STYLE_MASK) == PS_ALTERNATE)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

@@ -360,6 +360,46 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
+// A wide pen is a cairo stroke of its own width, caps, joins, miter limit
+// and dashes, so the page keeps real lines (one path: overlaps paint once).
+void VectorBackend::StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2,
+                               const Region& clip) {
+  if (!Drawing() || clip.Empty() || lines.empty()) return;
+  Paint solid;
+  solid.kind = Paint::Kind::Solid;
+  solid.color = pen.color;
+  if (!SourceForRop2(solid, rop2)) return;
+  SetClip(&clip);
+  cairo_new_path(cr_);
+  for (const WideLine& l : lines) {
+    if (l.pts.empty()) continue;
+    cairo_move_to(cr_, l.pts[0].x + 0.5, l.pts[0].y + 0.5);
+    for (size_t i = 1; i < l.pts.size(); ++i) cairo_line_to(cr_, l.pts[i].x + 0.5, l.pts[i].y + 0.5);
+    if (l.pts.size() == 1) cairo_line_to(cr_, l.pts[0].x + 0.5, l.pts[0].y + 0.5);
+    if (l.closed) cairo_close_path(cr_);
+  }
+  cairo_set_line_width(cr_, pen.width);
+  cairo_set_line_cap(cr_, pen.cap == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+                          : pen.cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                                        : CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr_, pen.join == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+                           : pen.join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                                       : CAIRO_LINE_JOIN_ROUND);
+  cairo_set_miter_limit(cr_, std::max(1.0, pen.miterLimit));
+  std::vector<double> d;
+  double period = 0;
+  for (double v : pen.dashes) {
+    d.push_back(std::isfinite(v) ? std::max(v, 0.0) : 0.0);
+    period += d.back();
+  }
+  if (!d.empty() && period > 0 && std::isfinite(period))
+    cairo_set_dash(cr_, d.data(), static_cast<int>(d.size()), 0);
+  else
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  cairo_stroke(cr_);
+  cairo_set_dash(cr_, nullptr, 0, 0);
+}
+
 COLORREF VectorBackend::SetPixel(int x, int y, COLORREF color) {
   if (!Drawing()) return color & 0xFFFFFF;
   SetClip(nullptr);

@@ -41,6 +41,7 @@ class VectorBackend : public Backend {
                     const Region& clip) override;
   void StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen, int rop2, const Region& clip,
                       int64_t& phase) override;
+  void StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2, const Region& clip) override;
   bool Blit(const BlitRequest& req, const Region& clip) override;
   COLORREF GetPixel(int, int) override { return CLR_INVALID; }
   COLORREF SetPixel(int x, int y, COLORREF color) override;

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
+#include "platform/user/message.h"
 #include "spooler/state/state_internal.h"
 
 namespace {
@@ -23,8 +24,12 @@ SpoolerInfo& info() {
 
 std::atomic<long> g_machine_id{0};
 
-void noPost(HWND, UINT, uint32_t, int32_t) {}
-std::atomic<VekStatePostHook> g_post{noPost};
+// The monitor's window may belong to any process of the user: the window
+// layer carries the message there, and a window that is gone takes nothing.
+void postToWindow(HWND window, UINT message, uint32_t wparam, int32_t lparam) {
+  PostMessageA(window, message, wparam, lparam);
+}
+std::atomic<VekStatePostHook> g_post{postToWindow};
 
 // Copies text into a field of size bytes, cut at a character boundary so
 // that no lead byte stands alone before the zero; the rest is zeros.
@@ -63,7 +68,7 @@ void VekState_SetSpoolerInfo(const char* device_name, const char* short_name, HA
   i.devmain = devmain;
 }
 
-void VekState_SetPostHook(VekStatePostHook hook) { g_post.store(hook ? hook : noPost); }
+void VekState_SetPostHook(VekStatePostHook hook) { g_post.store(hook ? hook : postToWindow); }
 
 void VekState_SetSlotHead(HWND window, long machine_id, int32_t head_state, const char* sheet_name) {
   g_machine_id.store(machine_id);

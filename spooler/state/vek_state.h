@@ -94,8 +94,8 @@ int VekState_ClaimSlot(long machine_id);
 // the first free one, never slot 9. -1 when the table is full.
 int VekState_FindSlot(const VekState* block, long machine_id);
 
-// The window message post; a hook until the window layer is there (the
-// default does nothing).
+// The window message post: PostMessage by default; tests may put their own
+// hook in its place (null restores the default).
 using VekStatePostHook = void (*)(HWND window, UINT message, uint32_t wparam, int32_t lparam);
 void VekState_SetPostHook(VekStatePostHook hook);
 

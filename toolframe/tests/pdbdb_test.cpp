@@ -32,6 +32,15 @@ struct Elements {
     std::memcpy(h.data() + 34, p, sizeof p);
     items[n] = {h, {}};
   }
+  // An element with doubles in its header at `at`, and optional data.
+  void Head(int32_t n, int16_t type, int at, std::vector<double> v, std::vector<double> points = {}) {
+    std::vector<uint8_t> h(kDbHeadSize, 0);
+    std::memcpy(h.data(), &type, 2);
+    if (!v.empty()) std::memcpy(h.data() + at, v.data(), v.size() * 8);
+    std::vector<uint8_t> data(points.size() * 8);
+    if (!points.empty()) std::memcpy(data.data(), points.data(), data.size());
+    items[n] = {h, data};
+  }
   void Kind(int32_t n, int16_t type, std::vector<uint8_t> data = {}) {
     std::vector<uint8_t> h(kDbHeadSize, 0);
     std::memcpy(h.data(), &type, 2);
@@ -118,6 +127,75 @@ TEST_F(PdbdbTest, PickNearALineEndGivesTheEnd) {
   EXPECT_EQ(second, -1);
 }
 
+// Picks that must meet the element itself, not only its box: arcs (3, 12)
+// by their curve, arrow lines (11), and the polyline segment the pick
+// circle meets; groups and fills are passed over.
+TEST_F(PdbdbTest, PickMeetsArcsArrowLinesAndPolylineSegments) {
+  struct Case {
+    int16_t type;
+    int at;
+    std::vector<double> head, points;
+    double px, py;
+    int32_t first;
+    double ex, ey;
+  };
+  const std::vector<double> arc = {10, 0, 0, 10, -10, 0};  // upper half circle, radius 10
+  const std::vector<double> square = {0, 0, 10, 0, 10, 10, 0, 10};
+  const Case cases[] = {
+      {3, 34, arc, {}, -7.0, 7.3, 5, -10, 0},  // on the curve, nearer the end
+      {3, 34, arc, {}, 9.8, 1.0, 5, 10, 0},
+      {3, 34, arc, {}, 0, 0, -1, 0, 0},        // the centre: inside the box, far off the arc
+      {3, 34, arc, {}, 0, -9.9, -1, 0, -9.9},  // the other half of the circle
+      {12, 46, arc, {}, -9.5, 2.0, 5, -10, 0},
+      {11, 46, {0, 0, 10, 10}, {}, 1, 0.8, 5, 0, 0},
+      {11, 46, {0, 0, 10, 10}, {}, 8, 2, -1, 8, 2},
+      {6, 0, {}, square, 10.3, 6, 5, 10, 10},  // walked to the right-hand side
+      {10, 0, {}, square, 4, 10.2, 5, 0, 10},
+      {6, 0, {}, square, 5, 5, -1, 5, 5},      // inside the outline, on no segment
+  };
+  for (const Case& c : cases) {
+    Elements elements;
+    elements.Kind(1, 13);
+    elements.Kind(2, 16);
+    elements.Head(5, c.type, c.at == 0 ? 34 : c.at, c.head, c.points);
+    F fake(elements.handler());
+    DBCB dbcb{};
+    double x, y;
+    int32_t first, second;
+    ASSERT_EQ(VekDb_PickSnapPoint(&dbcb, c.px, c.py, 1, &x, &y, &first, &second), 0);
+    EXPECT_EQ(first, c.first) << c.type << " at " << c.px << "," << c.py;
+    EXPECT_NEAR(x, c.ex, 1e-9) << c.type << " at " << c.px << "," << c.py;
+    EXPECT_NEAR(y, c.ey, 1e-9) << c.type << " at " << c.px << "," << c.py;
+    EXPECT_EQ(second, -1);
+  }
+}
+
+TEST_F(PdbdbTest, PickCrossesArrowLineAndPolylineSegmentButNotAnArc) {
+  elements_.Head(1, 11, 46, {0, 0, 10, 10});
+  elements_.Head(2, 6, 34, {}, {0, 10, 4, 6, 20, 6});  // second segment crosses at (6, 6)
+  F fake(elements_.handler());
+  DBCB dbcb{};
+  double x, y;
+  int32_t first, second;
+  ASSERT_EQ(VekDb_PickSnapPoint(&dbcb, 6.3, 6.2, 1, &x, &y, &first, &second), 0);
+  EXPECT_NEAR(x, 6, 1e-9);
+  EXPECT_NEAR(y, 6, 1e-9);
+  EXPECT_EQ(second, 2);
+  fake.Stop();
+
+  // An arc's chord is no line: the nearer end of the first element instead.
+  Elements arcs;
+  arcs.Head(1, 11, 46, {0, 0, 10, 10});
+  arcs.Head(2, 3, 34, {0, 12, 6, 6, 12, 0});  // collinear: a straight arc
+  arcs.Head(3, 3, 34, {10, 0, 6.5, 6.5, 0, 10});
+  F fake2(arcs.handler());
+  ASSERT_EQ(VekDb_PickSnapPoint(&dbcb, 6.3, 6.2, 1, &x, &y, &first, &second), 0);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 10);
+}
+
 TEST_F(PdbdbTest, PickOnNothingKeepsThePoint) {
   F fake(elements_.handler());
   DBCB dbcb{};
@@ -197,6 +275,37 @@ TEST_F(PdbdbTest, RectangleIsARawRecord) {
   EXPECT_EQ(F::Get<int16_t>(data, 292), 6);
   EXPECT_EQ(F::Get<int16_t>(data, 294), 32767);
   EXPECT_EQ(F::Get<double>(data, 302 + 8 * 4), 4.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Survey conversion: system 1, or 6 for coordinate kind 2; a manager that
+// cannot convert leaves the point as it was.
+TEST_F(PdbdbTest, SurveyConversionPicksTheSystemAndKeepsThePointOnFailure) {
+  F fake([](const DbcalRequest& in) {
+    DbcalRequest out = in;
+    const int16_t system = F::Get<int16_t>(in, 290);
+    if (in.code == 132 || in.code == 133) {
+      const int from = in.code == 132 ? 401 : 385, to = in.code == 132 ? 385 : 401;
+      F::Set<double>(out, to, F::Get<double>(in, from) + system);
+      F::Set<double>(out, to + 8, F::Get<double>(in, from + 8) + system);
+      F::Set<int32_t>(out, 294, system == 6 ? 0 : 1);
+    }
+    return std::vector<DbcalRequest>{out};
+  });
+  DBCB dbcb{};
+  double x = 10, y = 20;
+  ASSERT_EQ(VekDb_DraftToRealPoint(&dbcb, 2, &x, &y), 0);
+  EXPECT_EQ(x, 16);
+  EXPECT_EQ(y, 26);
+  ASSERT_EQ(VekDb_RealToDraftPoint(&dbcb, 2, &x, &y), 0);
+  EXPECT_EQ(x, 22);
+  EXPECT_EQ(y, 32);
+  EXPECT_EQ(VekDb_DraftToRealPoint(&dbcb, 1, &x, &y), -1);  // system 1: refused here
+  EXPECT_EQ(x, 22);
+  EXPECT_EQ(y, 32);
 }
 
 }  // namespace

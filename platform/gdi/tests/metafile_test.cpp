@@ -64,7 +64,20 @@ void DrawScene(HDC dc, HDC src, bool withText) {
   SelectObject(dc, wide);
   MoveToEx(dc, 20, 120, nullptr);
   LineTo(dc, 180, 150);
+  // Geometric dashes: predefined (in pen widths) and a user style.
+  LOGBRUSH teal{BS_SOLID, RGB(0, 120, 120), 0};
+  const DWORD user[] = {6, 2, 1, 2};
+  HPEN gdash = ExtCreatePen(PS_GEOMETRIC | PS_DASHDOT | PS_ENDCAP_FLAT | PS_JOIN_MITER, 5, &teal, 0, nullptr);
+  HPEN guser = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_SQUARE, 3, &teal, 4, user);
+  SelectObject(dc, gdash);
+  POINT bend[] = {{280, 10}, {280, 120}, {295, 140}, {280, 160}};
+  Polyline(dc, bend, 4);
+  SelectObject(dc, guser);
+  MoveToEx(dc, 292, 10, nullptr);
+  LineTo(dc, 292, 130);
   SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(gdash);
+  DeleteObject(guser);
   HGDIOBJ oldBrush = SelectObject(dc, hatch);
   SetBkColor(dc, RGB(220, 220, 255));
   Rectangle(dc, 200, 10, 260, 70);
@@ -90,6 +103,11 @@ void DrawScene(HDC dc, HDC src, bool withText) {
   TransparentBlt(dc, 5, 280, 60, 15, src, 0, 0, 30, 15, GetPixel(src, 4, 2));
   BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
   AlphaBlend(dc, 70, 275, 40, 20, src, 5, 5, 40, 20, half);
+  POINT slant[3] = {{150, 215}, {180, 222}, {145, 240}};
+  PlgBlt(dc, slant, src, 4, 4, 20, 12, mask, 0, 0);
+  static const POINT drawPts[] = {{130, 150}, {160, 150}, {170, 160}, {150, 175}, {135, 170}};
+  static const BYTE drawTypes[] = {PT_MOVETO, PT_LINETO, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO | PT_CLOSEFIGURE};
+  PolyDraw(dc, drawPts, drawTypes, 5);
   DeleteObject(mask);
   if (withText) {
     SetTextColor(dc, RGB(0, 0, 0));

@@ -232,30 +232,73 @@ TEST(PixelRules, MonochromeBlitsUseDcColours) {
 // A wide PS_INSIDEFRAME pen keeps the whole outline inside the box and
 // reaches its edges; the same pen as PS_SOLID spills over them.
 TEST(PixelRules, InsideFramePenStaysInsideTheBox) {
-  for (bool ellipse : {false, true}) {
+  // Rectangle, Ellipse, RoundRect, Chord and Pie; the chord and the pie
+  // leave out the right-hand side (their arc runs from 45 to 315 degrees).
+  for (int figure = 0; figure < 5; ++figure) {
     for (int style : {PS_INSIDEFRAME, PS_SOLID}) {
       TestDib d(50, 50, 24, true);
       HPEN pen = CreatePen(style, 7, kWhite);
       HGDIOBJ old = SelectObject(d.dc, pen);
       SelectObject(d.dc, GetStockObject(NULL_BRUSH));
-      if (ellipse) Ellipse(d.dc, 10, 10, 40, 40);
-      else Rectangle(d.dc, 10, 10, 40, 40);
+      switch (figure) {
+        case 0: Rectangle(d.dc, 10, 10, 40, 40); break;
+        case 1: Ellipse(d.dc, 10, 10, 40, 40); break;
+        case 2: RoundRect(d.dc, 10, 10, 40, 40, 16, 12); break;
+        case 3: Chord(d.dc, 10, 10, 40, 40, 40, 10, 40, 40); break;
+        default: Pie(d.dc, 10, 10, 40, 40, 40, 10, 40, 40); break;
+      }
       int outside = 0;
       for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
           if (x < 10 || x >= 40 || y < 10 || y >= 40) outside += GetPixel(d.dc, x, y) == kWhite;
       if (style == PS_INSIDEFRAME) {
-        EXPECT_EQ(outside, 0) << ellipse;
-        EXPECT_EQ(GetPixel(d.dc, 10, 25), kWhite) << ellipse;
-        EXPECT_EQ(GetPixel(d.dc, 39, 25), kWhite) << ellipse;
-        EXPECT_EQ(GetPixel(d.dc, 25, 39), kWhite) << ellipse;
-        EXPECT_EQ(GetPixel(d.dc, 25, 25), 0u) << ellipse;
+        EXPECT_EQ(outside, 0) << figure;
+        EXPECT_EQ(GetPixel(d.dc, 10, 25), kWhite) << figure;
+        EXPECT_EQ(GetPixel(d.dc, 25, 39), kWhite) << figure;
+        EXPECT_EQ(GetPixel(d.dc, 25, 10), kWhite) << figure;
+        if (figure < 3) {
+          EXPECT_EQ(GetPixel(d.dc, 39, 25), kWhite) << figure;
+          EXPECT_EQ(GetPixel(d.dc, 25, 25), 0u) << figure;
+        }
       } else {
-        EXPECT_GT(outside, 0) << ellipse;
+        EXPECT_GT(outside, 0) << figure;
       }
       SelectObject(d.dc, old);
       DeleteObject(pen);
     }
+  }
+}
+
+// Under a rotating world transform the box is no box on the device: GDI
+// draws an inside-frame pen there as a plain solid one.
+TEST(PixelRules, InsideFrameUnderRotationDrawsAsSolid) {
+  for (int figure = 0; figure < 5; ++figure) {
+    std::vector<uint32_t> got[2];
+    int k = 0;
+    for (int style : {PS_INSIDEFRAME, PS_SOLID}) {
+      TestDib d(80, 80, 24, true);
+      SetGraphicsMode(d.dc, GM_ADVANCED);
+      XFORM turn{0.866f, 0.5f, -0.5f, 0.866f, 40, 0};
+      SetWorldTransform(d.dc, &turn);
+      HPEN pen = CreatePen(style, 7, kWhite);
+      HGDIOBJ old = SelectObject(d.dc, pen);
+      switch (figure) {
+        case 0: Rectangle(d.dc, 10, 10, 50, 40); break;
+        case 1: Ellipse(d.dc, 10, 10, 50, 40); break;
+        case 2: RoundRect(d.dc, 10, 10, 50, 40, 16, 12); break;
+        case 3: Chord(d.dc, 10, 10, 50, 40, 50, 10, 50, 40); break;
+        default: Pie(d.dc, 10, 10, 50, 40, 50, 10, 50, 40); break;
+      }
+      for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) got[k].push_back(d.stored(x, y));
+      SelectObject(d.dc, old);
+      DeleteObject(pen);
+      ++k;
+    }
+    EXPECT_EQ(got[0], got[1]) << figure;
+    int inked = 0;
+    for (uint32_t v : got[1]) inked += v == 0xFFFFFF;
+    EXPECT_GT(inked, 200) << figure;
   }
 }
 

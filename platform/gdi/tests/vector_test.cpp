@@ -294,6 +294,14 @@ void DrawScene(HDC dc) {
   POINT hole[8] = {{20, 100}, {140, 100}, {140, 220}, {20, 220}, {50, 130}, {110, 130}, {110, 190}, {50, 190}};
   INT counts[2] = {4, 4};
   PolyPolygon(dc, hole, counts, 2);
+  // A geometric dashed pen: 15 on, 5 off from x = 20.
+  LOGBRUSH lb{BS_SOLID, RGB(0, 0, 255), 0};
+  HPEN dash = ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT, 5, &lb, 0, nullptr);
+  HGDIOBJ oldPen = SelectObject(dc, dash);
+  MoveToEx(dc, 20, 230, nullptr);
+  LineTo(dc, 220, 230);
+  SelectObject(dc, oldPen);
+  DeleteObject(dash);
   SelectObject(dc, old);
   DeleteObject(red);
   DeleteObject(hatch);
@@ -346,4 +354,10 @@ TEST(VectorDcIntegration, PdfRendersLikeTheRasterBackend) {
   const unsigned char* hole = &rgb[(static_cast<size_t>(160) * w + 80) * 3];
   EXPECT_EQ(hole[0], 255);
   EXPECT_EQ(hole[1], 255);
+  // The dashed pen is a dashed cairo stroke: a dash, then a gap.
+  const unsigned char* dash = &rgb[(static_cast<size_t>(230) * w + 28) * 3];
+  const unsigned char* gap = &rgb[(static_cast<size_t>(230) * w + 38) * 3];
+  EXPECT_EQ(dash[0], 0);
+  EXPECT_EQ(dash[2], 255);
+  EXPECT_EQ(gap[0], 255);
 }

@@ -1,0 +1,22 @@
+// Ids and the registration steps of the resource library (inside the
+// library only).
+#pragma once
+
+#include "platform/kernel/win_types.h"
+
+namespace vekres {
+
+enum : int {
+  kDialogPrintSetup = 1539,
+  kDialogPrinterSelection = 4100,
+  kDialogSendStatus = 4201,
+  kDialogImageAdjustment = 4300,
+  kDialogDriverStatus = 4500,
+  kMenuSendStatus = 4201,
+};
+
+void RegisterDialogTemplates(HMODULE module);
+void RegisterMenus(HMODULE module);
+void RegisterPictures(HMODULE module);
+
+}  // namespace vekres

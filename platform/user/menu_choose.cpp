@@ -1,0 +1,104 @@
+// Choosing from a window's menus as a user would: the bar (or system menu)
+// opens, the owner prepares it, the item is selected, the command posted.
+#include <cstdio>
+#include <vector>
+
+#include "platform/user/box_internal.h"
+#include "platform/user/menu.h"
+#include "platform/user/menu_internal.h"
+#include "platform/user/message.h"
+#include "platform/user/user_internal.h"
+#include "platform/user/window.h"
+
+namespace {
+
+// Menu handles belong to a process: only this process's windows are driven.
+bool reachable(HWND hwnd) {
+  return user::OwnerOf(hwnd).local && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+}
+
+// The popups from the bar down to the menu that holds the item, each with
+// its position in the level above.
+std::vector<std::pair<HMENU, int>> pathTo(HMENU bar, HMENU holder) {
+  std::vector<std::pair<HMENU, int>> path;
+  HMENU level = bar;
+  while (level != holder && path.size() < 32) {
+    const int position = user::menus::PositionLeadingTo(level, holder);
+    if (position < 0) break;
+    level = GetSubMenu(level, position);
+    path.emplace_back(level, position);
+  }
+  return path;
+}
+
+// The menu that holds the command (greyed or not), 0 when none.
+HMENU holderOf(HMENU menu, UINT command) {
+  std::lock_guard<std::mutex> guard(user::menus::Lock());
+  user::menus::Place place;
+  if (!user::menus::Locate(menu, command, false, &place)) return 0;
+  return place.menu->items[place.index].sub ? 0 : place.owner;
+}
+
+void select(HWND hwnd, HMENU holder, UINT command, UINT extra) {
+  const UINT state = GetMenuState(holder, command, MF_BYCOMMAND);
+  const WORD flags = static_cast<WORD>(((state == 0xFFFFFFFFu) ? 0 : state) | extra | MF_MOUSESELECT);
+  SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(command), flags), holder);
+}
+
+}  // namespace
+
+void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt) {
+  HMENU popup = GetSubMenu(bar, position);
+  if (!popup) return;
+  SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageA(hwnd, WM_INITMENU, bar, 0);
+  SendMessageA(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), FALSE));
+  UINT choice = 0;
+  if (PopupMenuHook hook = CurrentPopupHook()) choice = hook(popup, hwnd, 0, screenPt);
+  if (choice && !IsMenu(popup)) choice = 0;
+  if (choice && !Choosable(popup, choice)) choice = 0;
+  char line[128];
+  std::snprintf(line, sizeof line, "menu bar window=%08X popup=%d choice=%u", hwnd, position, choice);
+  user::boxes::LogEvent(line);
+  if (choice) {
+    if (HMENU holder = holderOf(popup, choice)) select(hwnd, holder, choice, 0);
+  }
+  SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);
+  if (choice) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(choice), 0), 0);
+}
+
+bool Ui_ChooseMenuItem(HWND hwnd, UINT command) {
+  if (!reachable(hwnd)) return false;
+  if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) return false;
+  HMENU bar = GetMenu(hwnd);
+  if (!bar) return false;
+  HMENU holder = holderOf(bar, command);
+  if (!holder) return false;
+  SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageA(hwnd, WM_INITMENU, bar, 0);
+  for (const auto& [popup, position] : pathTo(bar, holder))
+    SendMessageA(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), FALSE));
+  // The owner may have greyed or removed the item while preparing the menu.
+  HMENU now = 0;
+  const bool choosable = IsMenu(bar) && user::menus::Choosable(bar, command, &now);
+  if (choosable) select(hwnd, now, command, 0);
+  SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);
+  if (!choosable) return false;
+  return PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0) != 0;
+}
+
+bool Ui_ChooseSystemMenuItem(HWND hwnd, UINT sc) {
+  if (!reachable(hwnd)) return false;
+  if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_SYSMENU)) return false;
+  HMENU menu = GetSystemMenu(hwnd, FALSE);
+  if (!menu || GetMenuState(menu, sc, MF_BYCOMMAND) == 0xFFFFFFFFu) return false;
+  user::menus::RefreshSystemMenu(hwnd, menu);
+  SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
+  SendMessageA(hwnd, WM_INITMENU, menu, 0);
+  SendMessageA(hwnd, WM_INITMENUPOPUP, menu, MAKELPARAM(0, TRUE));
+  const bool choosable = IsMenu(menu) && user::menus::Choosable(menu, sc);
+  if (choosable) select(hwnd, menu, sc, MF_SYSMENU);
+  SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);
+  if (!choosable) return false;
+  return PostMessageA(hwnd, WM_SYSCOMMAND, sc, 0) != 0;
+}

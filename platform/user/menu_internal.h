@@ -1,0 +1,64 @@
+// The menu store shared by the menu files: menus are kept in one
+// process-wide table under one lock. Nothing here sends a message while the
+// lock is held, so window procedures may call the menu functions freely.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/user/menu.h"
+
+namespace user::menus {
+
+struct Item {
+  UINT type = MFT_STRING;  // MFT_ bits
+  UINT state = 0;          // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_HILITE, MF_DEFAULT
+  UINT id = 0;
+  HMENU sub = 0;
+  std::string text;        // CP932
+  ULONG_PTR data = 0;
+  HBITMAP bitmap = 0;
+  HBITMAP checkedBitmap = 0;
+  HBITMAP uncheckedBitmap = 0;
+};
+
+struct Menu {
+  bool popup = false;
+  std::vector<Item> items;
+};
+
+std::mutex& Lock();
+// The menu of a handle, null when there is none (lock held).
+Menu* Find(HMENU menu);
+
+// An item found by command (searching popups too) or by position.
+struct Place {
+  HMENU owner = 0;  // the menu that holds the item
+  Menu* menu = nullptr;
+  size_t index = 0;
+};
+bool Locate(HMENU menu, UINT item, bool byPosition, Place* out);  // lock held
+
+inline bool Unavailable(const Item& item) { return (item.state & (MF_GRAYED | MF_DISABLED)) != 0; }
+
+// A command the user may choose in the menu: it exists (in the menu or one
+// of its popups), is no popup or separator, and neither it nor a popup on
+// the way to it is greyed. holder receives the menu that holds it.
+bool Choosable(HMENU menu, UINT command, HMENU* holder = nullptr);  // takes the lock
+// The item of the menu (not its popups) that leads to holder: the position
+// of holder itself or of the popup through which it is reached; -1 when
+// none.
+int PositionLeadingTo(HMENU menu, HMENU holder);  // takes the lock
+
+// The process's popup hook (null when none).
+PopupMenuHook CurrentPopupHook();
+
+// The window's system menu copy (menu_system.cpp).
+void DropSystemMenu(HWND hwnd);
+void RefreshSystemMenu(HWND hwnd, HMENU menu);
+// Opens a popup of a window's menu bar as a click would, and posts the
+// command the popup hook chooses (menu_choose.cpp).
+void OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt);
+
+}  // namespace user::menus

@@ -1,0 +1,122 @@
+#include <cstring>
+
+#include "platform/user/tests/ctl_fixture.h"
+
+namespace ctltest {
+namespace {
+
+using CtlListTest = ControlTest;
+
+std::vector<std::string> Entries(HWND list, UINT countMsg, UINT textMsg) {
+  std::vector<std::string> out;
+  LRESULT n = SendMessageA(list, countMsg, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    char buffer[64] = {};
+    SendMessageA(list, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+    out.push_back(buffer);
+  }
+  return out;
+}
+
+void Add(HWND w, UINT msg, const char* text) { SendMessageA(w, msg, 0, reinterpret_cast<LPARAM>(text)); }
+
+TEST_F(CtlListTest, SortedListsIgnoreAsciiCaseAndKeepPointerData) {
+  HWND list = make("ListBox", "", LBS_SORT | LBS_NOTIFY | WS_VSCROLL, 10, 10, 10, 150, 100);
+  for (const char* t : {"beta", "Alpha", "ア", "_under", "alpha2", "Zed"}) Add(list, LB_ADDSTRING, t);
+  // Upper-cased bytes: "ALPHA" < "ALPHA2" < "BETA" < "ZED" < "_" < 0x83 (ア).
+  EXPECT_EQ(Entries(list, LB_GETCOUNT, LB_GETTEXT),
+            (std::vector<std::string>{"Alpha", "alpha2", "beta", "Zed", "_under", "ア"}));
+  LPARAM big = static_cast<LPARAM>(0x123456789ABCll);
+  EXPECT_EQ(SendMessageA(list, LB_SETITEMDATA, 2, big), TRUE);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 2, 0), big);
+  EXPECT_EQ(SendMessageA(list, LB_GETITEMDATA, 9, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, -1, reinterpret_cast<LPARAM>("ALP")), 0);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRING, 0, reinterpret_cast<LPARAM>("alp")), 1);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("ALPHA2")), 1);
+  EXPECT_EQ(SendMessageA(list, LB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("alp")), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_GETTEXTLEN, 5, 0), 2);
+}
+
+TEST_F(CtlListTest, OnlyAUsersSelectionNotifies) {
+  HWND list = make("ListBox", "", LBS_NOTIFY | WS_VSCROLL, 10, 10, 10, 150, 60);
+  for (int i = 0; i < 20; ++i) Add(list, LB_ADDSTRING, ("item " + std::to_string(i)).c_str());
+  EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 3, 0), 3);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 3);
+  EXPECT_TRUE(notes().empty());
+  ASSERT_TRUE(Ui_SelectItem(list, 15));  // scrolled into view, then clicked
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 15);
+  EXPECT_EQ(codesOf(10), (std::vector<UINT>{LBN_SETFOCUS, LBN_SELCHANGE}));
+  EXPECT_FALSE(Ui_SelectItem(list, 20));
+  // Deleting before the selection moves it; deleting it clears it.
+  SendMessageA(list, LB_DELETESTRING, 0, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 14);
+  SendMessageA(list, LB_DELETESTRING, 14, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+}
+
+TEST_F(CtlListTest, MultipleSelectionAndKeysToTheParent) {
+  HWND list = make("ListBox", "", LBS_MULTIPLESEL | LBS_NOTIFY | LBS_WANTKEYBOARDINPUT, 10, 10, 10, 150, 100);
+  for (const char* t : {"a", "b", "c", "d"}) Add(list, LB_ADDSTRING, t);
+  EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 1, 0), LB_ERR);
+  SendMessageA(list, LB_SETSEL, TRUE, 1);
+  SendMessageA(list, LB_SETSEL, TRUE, 3);
+  ASSERT_TRUE(Ui_SelectItem(list, 2));
+  EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 3);
+  int items[8] = {};
+  ASSERT_EQ(SendMessageA(list, LB_GETSELITEMS, 8, reinterpret_cast<LPARAM>(items)), 3);
+  EXPECT_EQ(std::vector<int>(items, items + 3), (std::vector<int>{1, 2, 3}));
+  notes().clear();
+  vkeyAnswer() = -2;  // the parent handles the key itself
+  ASSERT_TRUE(Ui_PressKey(list, VK_DOWN));
+  std::vector<Note> expected{{10, kVKeyToItem | VK_DOWN}};
+  EXPECT_EQ(notes(), expected);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 0);
+}
+
+TEST_F(CtlListTest, DropDownListPicksWithNotificationsOnlyForTheUser) {
+  HWND combo = make("ComboBox", "", CBS_DROPDOWNLIST | CBS_SORT, 20, 10, 10, 150, 120);
+  RECT r{};
+  GetWindowRect(combo, &r);
+  EXPECT_LT(r.bottom - r.top, 40);  // the field only while closed
+  for (const char* t : {"pear", "Apple", "fig"}) Add(combo, CB_ADDSTRING, t);
+  EXPECT_EQ(Entries(combo, CB_GETCOUNT, CB_GETLBTEXT), (std::vector<std::string>{"Apple", "fig", "pear"}));
+  for (int i = 0; i < 3; ++i) SendMessageA(combo, CB_SETITEMDATA, i, (i + 1) * 65536);
+  EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(textOf(combo), "fig");
+  EXPECT_TRUE(notes().empty());
+  ASSERT_TRUE(Ui_SelectItem(combo, 2));
+  EXPECT_EQ(codesOf(20), (std::vector<UINT>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP}));
+  LRESULT sel = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  EXPECT_EQ(sel, 2);
+  EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, sel, 0), 3 * 65536);
+  EXPECT_EQ(textOf(combo), "pear");
+  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  notes().clear();
+  ASSERT_TRUE(Ui_SelectItem(combo, 2));  // the same entry again: no change
+  EXPECT_EQ(codesOf(20), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP}));
+  SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(SendMessageA(combo, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>("APPLE")), 0);
+  EXPECT_EQ(SendMessageA(combo, CB_SELECTSTRING, -1, reinterpret_cast<LPARAM>("f")), 1);
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(textOf(combo), "");
+}
+
+TEST_F(CtlListTest, DropDownEditTypesWithLimitAndEditChange) {
+  HWND combo = make("ComboBox", "", CBS_DROPDOWN, 30, 10, 10, 150, 120);
+  Add(combo, CB_ADDSTRING, "one");
+  SendMessageA(combo, CB_LIMITTEXT, 4, 0);
+  ASSERT_TRUE(Ui_TypeText(combo, "abcdef"));
+  EXPECT_EQ(textOf(combo), "abcd");
+  std::vector<UINT> codes = codesOf(30);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_EDITCHANGE), 4);
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(textOf(combo), "one");
+}
+
+}  // namespace
+}  // namespace ctltest

@@ -1,0 +1,136 @@
+// Popups and choosing from a window's menus, as a user would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/user/menu.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/paint.h"
+#include "platform/user/tests/menu_test_window.h"
+
+namespace {
+
+UINT gChoice = 0;
+UINT chooser(HMENU, HWND, UINT, POINT) { return gChoice; }
+
+class MenuPopupTest : public menutest::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    popup_ = CreatePopupMenu();
+    AppendMenuA(popup_, MF_STRING, 4516, "リフレッシュ");
+    AppendMenuA(popup_, MF_STRING | MF_GRAYED, 4517, "拡大");
+    HMENU pointer = CreatePopupMenu();
+    AppendMenuA(pointer, MF_STRING, 4526, "フリー");
+    AppendMenuA(popup_, MF_POPUP, pointer, "ポインタ形状");
+  }
+  void TearDown() override {
+    Ui_SetPopupMenuHook(nullptr);
+    DestroyMenu(popup_);
+    WindowTest::TearDown();
+  }
+  std::vector<UINT> commands(HWND w, UINT kind = WM_COMMAND) {
+    std::vector<UINT> out;
+    for (const MSG& m : posted(w))
+      if (m.message == kind) out.push_back(static_cast<UINT>(m.wParam));
+    return out;
+  }
+  HMENU popup_ = 0;
+};
+
+TEST_F(MenuPopupTest, HookChoicePostedGreyedAndMissingChooseNothing) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  // No hook: the popup shows and nothing is chosen.
+  EXPECT_TRUE(TrackPopupMenu(popup_, TPM_LEFTALIGN, 5, 5, 0, w, nullptr));
+  EXPECT_TRUE(commands(w).empty());
+  EXPECT_NE(std::find(sentKinds().begin(), sentKinds().end(), WM_INITMENUPOPUP), sentKinds().end());
+
+  Ui_SetPopupMenuHook(chooser);
+  gChoice = 4526;  // inside the nested popup
+  EXPECT_TRUE(TrackPopupMenu(popup_, 0x12, 5, 5, 0, w, nullptr));
+  EXPECT_EQ(commands(w), std::vector<UINT>{4526});
+
+  for (UINT refused : {4517u, 9999u}) {  // greyed, not in the menu
+    gChoice = refused;
+    EXPECT_TRUE(TrackPopupMenu(popup_, 0, 5, 5, 0, w, nullptr));
+    EXPECT_TRUE(commands(w).empty()) << refused;
+  }
+  gChoice = 4516;
+  EXPECT_EQ(TrackPopupMenu(popup_, TPM_RETURNCMD, 5, 5, 0, w, nullptr), 4516);
+  EXPECT_TRUE(commands(w).empty());
+  EXPECT_FALSE(TrackPopupMenu(popup_, 0, 5, 5, 0, 0, nullptr));
+  EXPECT_FALSE(Ui_EventLogLines().empty());
+}
+
+TEST_F(MenuPopupTest, ChoosingFromTheBarPreparesTheMenuFirst) {
+  HWND w = makeWindow(WS_OVERLAPPEDWINDOW);  // hidden at first
+  ASSERT_NE(w, 0u);
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, popup_, "モニタ");
+  popup_ = 0;  // the bar owns it now
+  ASSERT_TRUE(SetMenu(w, bar));
+  EXPECT_FALSE(Ui_ChooseMenuItem(w, 4516));  // hidden
+  ShowWindow(w, SW_SHOW);
+  menutest::seen().clear();
+
+  ASSERT_TRUE(Ui_ChooseMenuItem(w, 4526));
+  std::vector<UINT> kinds;
+  for (UINT k : sentKinds())
+    if (k == WM_INITMENU || k == WM_INITMENUPOPUP || k == WM_MENUSELECT) kinds.push_back(k);
+  EXPECT_EQ(kinds, (std::vector<UINT>{WM_INITMENU, WM_INITMENUPOPUP, WM_INITMENUPOPUP, WM_MENUSELECT}));
+  EXPECT_EQ(commands(w), std::vector<UINT>{4526});
+
+  EXPECT_FALSE(Ui_ChooseMenuItem(w, 4517));  // greyed
+  EXPECT_FALSE(Ui_ChooseMenuItem(w, 1234));  // absent
+  // The owner greys the item while the popup is prepared: nothing is chosen.
+  menutest::onInitMenuPopup() = [](HMENU m) { EnableMenuItem(m, 4516, MF_BYCOMMAND | MF_GRAYED); };
+  EXPECT_FALSE(Ui_ChooseMenuItem(w, 4516));
+  EXPECT_TRUE(commands(w).empty());
+  EnableWindow(w, FALSE);
+  EXPECT_FALSE(Ui_ChooseMenuItem(w, 4526));
+}
+
+TEST_F(MenuPopupTest, ClickOnTheBarOpensItsPopup) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, popup_, "モニタ");
+  popup_ = 0;
+  ASSERT_TRUE(SetMenu(w, bar));
+  // Drawn with the frame (the painter runs).
+  EXPECT_TRUE(Ui_Snapshot(w, dir_ + "/bar.png"));
+
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  const POINT onBar{origin.x + 10, origin.y - GetSystemMetrics(SM_CYMENU) / 2};
+  const LPARAM at = MAKELPARAM(static_cast<WORD>(onBar.x), static_cast<WORD>(onBar.y));
+  ASSERT_EQ(SendMessageA(w, WM_NCHITTEST, 0, at), HTMENU);
+  EXPECT_NE(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(origin.x + 10),
+                                                        static_cast<WORD>(origin.y + 10))), HTMENU);
+  Ui_SetPopupMenuHook(chooser);
+  gChoice = 4516;
+  SendMessageA(w, WM_NCLBUTTONDOWN, HTMENU, at);
+  EXPECT_EQ(commands(w), std::vector<UINT>{4516});
+  DestroyWindow(w);
+  EXPECT_FALSE(IsMenu(bar));  // the bar goes with its window
+}
+
+TEST_F(MenuPopupTest, SystemMenuCloseUnlessGreyed) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  HMENU system = GetSystemMenu(w, FALSE);
+  ASSERT_TRUE(IsMenu(system));
+  EXPECT_EQ(GetSystemMenu(w, FALSE), system);
+  ASSERT_TRUE(Ui_ChooseSystemMenuItem(w, SC_CLOSE));
+  EXPECT_EQ(commands(w, WM_SYSCOMMAND), std::vector<UINT>{SC_CLOSE});
+  EXPECT_FALSE(Ui_ChooseSystemMenuItem(w, SC_RESTORE));  // neither minimised nor maximised
+
+  EnableMenuItem(system, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_FALSE(Ui_ChooseSystemMenuItem(w, SC_CLOSE));
+  EXPECT_TRUE(commands(w, WM_SYSCOMMAND).empty());
+  DestroyWindow(w);
+  EXPECT_FALSE(IsMenu(system));  // the copy goes with its window
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// DefWindowProc: what a window does with the messages its procedure leaves
+// to the system. The pieces other parts own (menu bars, scroll bars) see
+// the message first through their registered extensions.
+#include <cstring>
+
+#include "platform/kernel/errors.h"
+#include "platform/kernel/threads.h"
+#include "platform/user/message.h"
+#include "platform/user/paint.h"
+#include "platform/user/win_core.h"
+#include "platform/user/window.h"
+
+using namespace win;
+
+namespace {
+
+LRESULT CtlColor(UINT msg, HDC hdc) {
+  bool white = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(hdc, GetSysColor(white ? COLOR_WINDOW : COLOR_3DFACE));
+  return static_cast<LRESULT>(GetSysColorBrush(white ? COLOR_WINDOW : COLOR_3DFACE));
+}
+
+HBRUSH BrushOf(HBRUSH b) {
+  // A class brush may be a system colour index plus one.
+  if (b > 0 && b <= 64) return GetSysColorBrush(static_cast<int>(b) - 1);
+  return b;
+}
+
+int HitTest(HWND hwnd, POINT pt) {
+  RECT wr, cr;
+  if (!WindowScreenRect(hwnd, &wr) || !ClientScreenRect(hwnd, &cr)) return HTNOWHERE;
+  if (!PtInRect(&wr, pt)) return HTNOWHERE;
+  for (auto tester : NonClientHitTesters()) {
+    int hit = HTNOWHERE;
+    if (tester(hwnd, pt, &hit)) return hit;
+  }
+  if (PtInRect(&cr, pt)) return HTCLIENT;
+  Slot s;
+  if (!ReadSlot(hwnd, &s)) return HTNOWHERE;
+  RECT in = NonClientInsets(s.style & ~(WS_VSCROLL | WS_HSCROLL), s.exStyle & ~WS_EX_CLIENTEDGE, false);
+  int frame = in.left;
+  if ((s.style & WS_CAPTION) == WS_CAPTION) {
+    int capTop = wr.top + frame, capBottom = capTop + ((s.exStyle & WS_EX_TOOLWINDOW) ? 15 : 19) - 1;
+    if (pt.y >= capTop && pt.y < capBottom && pt.x >= wr.left + frame && pt.x < wr.right - frame) {
+      if ((s.style & WS_SYSMENU) && pt.x >= wr.right - frame - 18) return HTCLOSE;
+      if ((s.style & WS_SYSMENU) && pt.x < wr.left + frame + 18) return HTSYSMENU;
+      return HTCAPTION;
+    }
+  }
+  if (s.style & WS_THICKFRAME) {
+    if (pt.x < wr.left + frame) return HTLEFT;
+    if (pt.x >= wr.right - frame) return pt.y >= wr.bottom - frame ? HTBOTTOMRIGHT : HTRIGHT;
+    if (pt.y < wr.top + frame) return HTTOP;
+    if (pt.y >= wr.bottom - frame) return HTBOTTOM;
+  }
+  return HTBORDER;
+}
+
+}  // namespace
+
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  for (auto ext : DefProcExtensions()) {
+    LRESULT r = 0;
+    if (ext(hwnd, msg, wp, lp, &r)) return r;
+  }
+  switch (msg) {
+    case WM_NCCREATE: {
+      auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) StoreText(hwnd, cs->lpszName);
+      return TRUE;
+    }
+    case WM_NCCALCSIZE:
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SETTEXT:
+      StoreText(hwnd, reinterpret_cast<LPCSTR>(lp));
+      if (auto w = Local(hwnd)) {
+        Slot s;
+        if (ReadSlot(hwnd, &s) && (s.style & WS_CAPTION) == WS_CAPTION) {
+          w->ncInvalid = true;
+          InvalidateAfterChange(hwnd);
+        }
+      }
+      return TRUE;
+    case WM_GETTEXT: {
+      if (!lp || wp == 0) return 0;
+      std::string t = LocalText(hwnd);
+      size_t n = CutOnChar(t.data(), t.size(), wp - 1);
+      std::memcpy(reinterpret_cast<char*>(lp), t.data(), n);
+      reinterpret_cast<char*>(lp)[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(LocalText(hwnd).size());
+    case WM_NCHITTEST:
+      return HitTest(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_NCLBUTTONDOWN:
+      if (wp == HTCLOSE) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      else if (wp == HTCAPTION || wp == HTSYSMENU) SetActiveWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wp & 0xFFF0) {
+        case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
+    case WM_SYSKEYDOWN:
+      if (wp == VK_F4) Send(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_ERASEBKGND: {
+      auto w = Local(hwnd);
+      if (!w || !w->cls) return 0;
+      HBRUSH b = BrushOf(w->cls->wc.hbrBackground);
+      if (!b) return 0;
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(static_cast<HDC>(wp), &r, b);
+      return 1;
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return CtlColor(msg, static_cast<HDC>(wp));
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCPAINT:
+      PaintFrame(hwnd);
+      return 0;
+    case WM_NCACTIVATE: {
+      {
+        TableLock lock;
+        if (Slot* s = FindSlot(hwnd)) {
+          if (wp) s->flags |= kSlotCaptionActive;
+          else s->flags &= ~kSlotCaptionActive;
+        }
+      }
+      if (auto w = Local(hwnd)) {
+        w->ncInvalid = true;
+        InvalidateAfterChange(hwnd);
+      }
+      return TRUE;
+    }
+    case WM_ACTIVATE:
+      if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) SetFocus(hwnd);
+      return 0;
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      Slot s;
+      if (!pos || !ReadSlot(hwnd, &s)) return 0;
+      if (!(pos->flags & SWP_NOMOVE))
+        Send(hwnd, WM_MOVE, 0,
+             MAKELPARAM(static_cast<WORD>(s.rect.left + s.client.left), static_cast<WORD>(s.rect.top + s.client.top)));
+      if (!(pos->flags & SWP_NOSIZE) || (pos->flags & SWP_FRAMECHANGED)) {
+        WPARAM kind = (s.style & WS_MINIMIZE) ? SIZE_MINIMIZED : (s.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        Send(hwnd, WM_SIZE, kind,
+             MAKELPARAM(static_cast<WORD>(s.client.right - s.client.left), static_cast<WORD>(s.client.bottom - s.client.top)));
+      }
+      return 0;
+    }
+    case WM_MOUSEACTIVATE: {
+      Slot s;
+      if (ReadSlot(hwnd, &s) && (s.style & WS_CHILD) && s.parent) {
+        LRESULT r = Send(s.parent, WM_MOUSEACTIVATE, wp, lp);
+        if (r) return r;
+      }
+      return MA_ACTIVATE;
+    }
+    case WM_SETCURSOR:
+    case WM_CONTEXTMENU: {
+      Slot s;
+      if (ReadSlot(hwnd, &s) && (s.style & WS_CHILD) && s.parent) return Send(s.parent, msg, wp, lp);
+      return 0;
+    }
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    default:
+      return 0;
+  }
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return proc ? proc(hwnd, msg, wp, lp) : 0;
+}
+
+LRESULT DefMDIChildProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+namespace user {
+
+bool HandleLayerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (msg < kLayerMessageFirst || msg > kLayerMessageLast) return false;
+  LRESULT r = 0;
+  if (!IsLocalOnThisThread(hwnd)) {
+    *result = 0;
+    return true;
+  }
+  switch (msg) {
+    case kLayerShowWindow:
+      r = ShowWindowLocal(hwnd, static_cast<int>(lp));
+      break;
+    case kLayerSetWindowPos:
+      if (wp == sizeof(WINDOWPOS) && lp) {
+        WINDOWPOS p;
+        std::memcpy(&p, reinterpret_cast<const void*>(lp), sizeof p);
+        r = SetWindowPosLocal(hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags);
+      }
+      break;
+    case kLayerEnableWindow:
+      r = EnableWindowLocal(hwnd, lp ? TRUE : FALSE);
+      break;
+    case kLayerSetForeground:
+      r = SetForegroundWindow(hwnd);
+      break;
+    case kLayerInvalidate:
+      if (wp == sizeof(InvalidateBlock) && lp) {
+        InvalidateBlock b;
+        std::memcpy(&b, reinterpret_cast<const void*>(lp), sizeof b);
+        r = InvalidateRect(hwnd, b.hasRect ? &b.rect : nullptr, b.erase);
+      }
+      break;
+    case kLayerDestroy:
+      r = DestroyWindow(hwnd);
+      break;
+    default:
+      break;
+  }
+  *result = r;
+  return true;
+}
+
+}  // namespace user

@@ -1,0 +1,231 @@
+// Process-wide state of the window core and the registrations other parts
+// of the layer make (destroy listeners, non-client painters and hit
+// testers, DefWindowProc extensions).
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "platform/kernel/threads.h"
+#include "platform/user/message.h"
+#include "platform/user/win_core.h"
+#include "platform/user/window.h"
+
+namespace win {
+namespace {
+
+struct Registries {
+  std::mutex mu;
+  std::vector<void (*)(HWND)> destroy;
+  std::vector<user::NonClientPainter> painters;
+  std::vector<user::NonClientHitTester> testers;
+  std::vector<user::DefProcExtension> extensions;
+};
+Registries& R() {
+  static Registries* r = new Registries;
+  return *r;
+}
+
+template <class V, class T>
+void AddOnce(V& v, T item) {
+  std::lock_guard<std::mutex> g(R().mu);
+  for (auto& x : v)
+    if (x == item) return;
+  v.push_back(item);
+}
+
+}  // namespace
+
+bool CaseLess::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+Process& P() {
+  static Process* p = new Process;  // outlives statics
+  return *p;
+}
+
+std::shared_ptr<LocalWindow> Local(HWND hwnd) {
+  Process& p = P();
+  std::lock_guard<std::recursive_mutex> g(p.mu);
+  auto it = p.windows.find(hwnd);
+  if (it == p.windows.end()) return nullptr;
+  // A forked child inherits the records of its parent's windows: they are
+  // not its own.
+  TableLock lock;
+  Slot* s = FindSlot(hwnd);
+  if (!s || s->pid != static_cast<uint32_t>(::getpid())) return nullptr;
+  return it->second;
+}
+
+bool ReadSlot(HWND hwnd, Slot* out) {
+  TableLock lock;
+  Slot* s = FindSlot(hwnd);
+  if (!s) return false;
+  std::memcpy(out, s, sizeof(Slot));
+  return true;
+}
+
+bool IsLocalOnThisThread(HWND hwnd) {
+  auto w = Local(hwnd);
+  return w && w->tid == GetCurrentThreadId();
+}
+
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (IsLocalOnThisThread(hwnd)) return user::CallLocalProc(hwnd, msg, wp, lp);
+  return SendMessageA(hwnd, msg, wp, lp);
+}
+
+const std::vector<void (*)(HWND)>& DestroyListeners() { return R().destroy; }
+const std::vector<user::NonClientPainter>& NonClientPainters() { return R().painters; }
+const std::vector<user::NonClientHitTester>& NonClientHitTesters() { return R().testers; }
+const std::vector<user::DefProcExtension>& DefProcExtensions() { return R().extensions; }
+
+size_t CutOnChar(const char* text, size_t len, size_t max) {
+  if (len <= max) return len;
+  size_t i = 0;
+  while (i < max) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
+    if (i + n > max) break;
+    i += n;
+  }
+  return i;
+}
+
+}  // namespace win
+
+namespace user {
+
+void AddDestroyListener(void (*listener)(HWND hwnd)) { win::AddOnce(win::R().destroy, listener); }
+void AddNonClientPainter(NonClientPainter painter) { win::AddOnce(win::R().painters, painter); }
+void AddNonClientHitTester(NonClientHitTester tester) { win::AddOnce(win::R().testers, tester); }
+void AddDefProcExtension(DefProcExtension extension) { win::AddOnce(win::R().extensions, extension); }
+
+WindowOwner OwnerOf(HWND hwnd) {
+  WindowOwner o;
+  win::Slot s;
+  if (!win::ReadSlot(hwnd, &s)) return o;
+  o.alive = true;
+  o.pid = s.pid;
+  o.tid = s.tid;
+  o.local = s.pid == static_cast<uint32_t>(::getpid());
+  return o;
+}
+
+DWORD LocalOwnerThread(HWND hwnd) {
+  auto w = win::Local(hwnd);
+  return w ? w->tid : 0;
+}
+
+LRESULT CallLocalProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto w = win::Local(hwnd);
+  if (!w || w->ncDestroyed) return 0;
+  WNDPROC proc = w->proc;
+  if (!proc) return DefWindowProcA(hwnd, msg, wp, lp);
+  return proc(hwnd, msg, wp, lp);
+}
+
+HMENU WindowMenu(HWND hwnd) {
+  win::Slot s;
+  return win::ReadSlot(hwnd, &s) ? s.menu : 0;
+}
+
+namespace {
+thread_local bool t_inSystemClasses = false;
+}
+
+void EnsureSystemClasses() {
+  static std::once_flag once;
+  if (t_inSystemClasses) return;
+  std::call_once(once, [] {
+    t_inSystemClasses = true;
+    RegisterDialogClass();
+    RegisterStandardControls();
+    RegisterCommonControls();
+    t_inSystemClasses = false;
+  });
+}
+
+bool InSystemClassRegistration() { return t_inSystemClasses; }
+
+}  // namespace user
+
+// Rectangles.
+BOOL SetRect(RECT* rc, int left, int top, int right, int bottom) {
+  if (!rc) return FALSE;
+  *rc = RECT{left, top, right, bottom};
+  return TRUE;
+}
+BOOL SetRectEmpty(RECT* rc) { return SetRect(rc, 0, 0, 0, 0); }
+BOOL CopyRect(RECT* dst, const RECT* src) {
+  if (!dst || !src) return FALSE;
+  *dst = *src;
+  return TRUE;
+}
+BOOL InflateRect(RECT* rc, int dx, int dy) {
+  if (!rc) return FALSE;
+  rc->left -= dx;
+  rc->right += dx;
+  rc->top -= dy;
+  rc->bottom += dy;
+  return TRUE;
+}
+BOOL OffsetRect(RECT* rc, int dx, int dy) {
+  if (!rc) return FALSE;
+  rc->left += dx;
+  rc->right += dx;
+  rc->top += dy;
+  rc->bottom += dy;
+  return TRUE;
+}
+BOOL IsRectEmpty(const RECT* rc) { return !rc || rc->right <= rc->left || rc->bottom <= rc->top; }
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
+  if (!out || !a || !b) return FALSE;
+  RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+         std::min(a->bottom, b->bottom)};
+  if (IsRectEmpty(&r)) {
+    *out = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  *out = r;
+  return TRUE;
+}
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
+  if (!out || !a || !b) return FALSE;
+  if (IsRectEmpty(a)) {
+    *out = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b;
+  } else if (IsRectEmpty(b)) {
+    *out = *a;
+  } else {
+    *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                std::max(a->bottom, b->bottom)};
+  }
+  return !IsRectEmpty(out);
+}
+BOOL SubtractRect(RECT* out, const RECT* a, const RECT* b) {
+  if (!out || !a || !b) return FALSE;
+  RECT r = *a, i;
+  if (IntersectRect(&i, a, b)) {
+    if (i.top == r.top && i.bottom == r.bottom) {
+      if (i.left == r.left) r.left = i.right;
+      else if (i.right == r.right) r.right = i.left;
+    } else if (i.left == r.left && i.right == r.right) {
+      if (i.top == r.top) r.top = i.bottom;
+      else if (i.bottom == r.bottom) r.bottom = i.top;
+    }
+  }
+  *out = r;
+  return !IsRectEmpty(out);
+}
+BOOL EqualRect(const RECT* a, const RECT* b) {
+  return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
+         a->bottom == b->bottom;
+}
+BOOL PtInRect(const RECT* rc, POINT pt) {
+  return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
+}

@@ -1,0 +1,399 @@
+// The shared window table (see win_table.h).
+#include "platform/user/win_table.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/errors.h"
+
+namespace win {
+namespace {
+
+constexpr uint32_t kMagic = 0x564B5754;  // "TWKV"
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kSlotCount = 4096;
+constexpr size_t kSlotBytes = 512;
+constexpr size_t kHeaderBytes = 4096;
+static_assert(sizeof(Slot) <= kSlotBytes);
+
+struct Header {
+  uint32_t magic;
+  uint32_t version;
+  uint32_t slotCount;
+  uint32_t slotBytes;
+  pthread_mutex_t mutex;
+  int64_t zTop;
+  int64_t zBottom;
+  uint32_t foreground;
+  int32_t cursorX;
+  int32_t cursorY;
+  uint32_t nextHint;
+};
+static_assert(sizeof(Header) <= kHeaderBytes);
+
+struct Table {
+  std::mutex openMu;
+  std::string path;
+  uint8_t* base = nullptr;
+  size_t bytes = 0;
+  int limit = 0;
+};
+
+Table& T() {
+  static Table* t = new Table;  // outlives statics: windows may die in exit handlers
+  return *t;
+}
+
+Header* Hdr() { return reinterpret_cast<Header*>(T().base); }
+Slot* SlotAt(uint32_t index) {
+  return reinterpret_cast<Slot*>(T().base + kHeaderBytes + static_cast<size_t>(index) * kSlotBytes);
+}
+
+bool ReadStartTime(uint32_t pid, uint64_t* start, bool* zombie) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[1024];
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  buf[n] = 0;
+  char* p = std::strrchr(buf, ')');
+  if (!p || p[1] != ' ') return false;
+  p += 2;
+  *zombie = (*p == 'Z' || *p == 'X');
+  // Field 3 is the state; the start time is field 22.
+  for (int field = 3; field < 22; ++field) {
+    p = std::strchr(p, ' ');
+    if (!p) return false;
+    ++p;
+  }
+  *start = std::strtoull(p, nullptr, 10);
+  return true;
+}
+
+bool OpenAt(const std::string& path) {
+  Table& t = T();
+  std::string dir = path.substr(0, path.rfind('/'));
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat ds;
+  if (::stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode) || ds.st_uid != ::geteuid()) return false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  struct stat fs;
+  if (::fstat(fd, &fs) != 0 || fs.st_uid != ::geteuid() || !S_ISREG(fs.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  ::fchmod(fd, 0600);
+  ::flock(fd, LOCK_EX);
+  size_t bytes = kHeaderBytes + static_cast<size_t>(kSlotCount) * kSlotBytes;
+  if (static_cast<size_t>(fs.st_size) < bytes && ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return false;
+  }
+  void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (m == MAP_FAILED) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return false;
+  }
+  Header* h = static_cast<Header*>(m);
+  if (h->magic != kMagic || h->version != kVersion || h->slotCount != kSlotCount ||
+      h->slotBytes != kSlotBytes) {
+    std::memset(m, 0, bytes);
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&h->mutex, &a);
+    pthread_mutexattr_destroy(&a);
+    h->version = kVersion;
+    h->slotCount = kSlotCount;
+    h->slotBytes = kSlotBytes;
+    h->nextHint = 1;
+    __atomic_store_n(&h->magic, kMagic, __ATOMIC_RELEASE);
+  }
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  if (t.base) ::munmap(t.base, t.bytes);
+  t.base = static_cast<uint8_t*>(m);
+  t.bytes = bytes;
+  t.path = path;
+  return true;
+}
+
+int64_t SiblingKey(const Slot* s) { return s->zseq; }
+
+bool Topmost(const Slot* s) { return (s->exStyle & WS_EX_TOPMOST) != 0; }
+
+// z-order: topmost windows first, then higher sequence first.
+bool Above(const Slot* a, const Slot* b) {
+  if (Topmost(a) != Topmost(b)) return Topmost(a);
+  return SiblingKey(a) > SiblingKey(b);
+}
+
+thread_local std::map<uint32_t, bool>* t_aliveCache = nullptr;
+
+bool SlotAlive(Slot* s) {
+  if (s->pid == static_cast<uint32_t>(::getpid())) return s->startTime == MyStartTime();
+  if (t_aliveCache) {
+    auto it = t_aliveCache->find(s->pid);
+    if (it != t_aliveCache->end()) return it->second;
+  }
+  bool alive = ProcessAlive(s->pid, s->startTime);
+  if (t_aliveCache) (*t_aliveCache)[s->pid] = alive;
+  return alive;
+}
+
+void Reclaim(Slot* s) {
+  s->state = 0;
+  s->flags = 0;
+  s->text[0] = 0;
+  s->cls[0] = 0;
+}
+
+// Scans every slot, reclaiming those of dead processes; calls fn for live ones.
+template <class F>
+void ForLive(F fn) {
+  std::map<uint32_t, bool> cache;
+  t_aliveCache = &cache;
+  for (uint32_t i = 1; i < kSlotCount; ++i) {
+    Slot* s = SlotAt(i);
+    if (s->state != 1) continue;
+    if (!SlotAlive(s)) {
+      Reclaim(s);
+      continue;
+    }
+    fn(s);
+  }
+  t_aliveCache = nullptr;
+}
+
+}  // namespace
+
+uint64_t MyStartTime() {
+  static uint32_t pid = 0;
+  static uint64_t start = 0;
+  uint32_t now = static_cast<uint32_t>(::getpid());
+  if (pid != now) {  // first call, or a forked child
+    bool zombie = false;
+    uint64_t st = 0;
+    ReadStartTime(now, &st, &zombie);
+    start = st;
+    pid = now;
+  }
+  return start;
+}
+
+bool ProcessAlive(uint32_t pid, uint64_t startTime) {
+  if (pid == 0) return false;
+  uint64_t st = 0;
+  bool zombie = false;
+  if (!ReadStartTime(pid, &st, &zombie)) return false;
+  return !zombie && st == startTime;
+}
+
+std::string TablePath() {
+  std::string run = Kernel_RunDir();
+  if (run.empty()) return std::string();
+  return run + "/ui/windows.tbl";
+}
+
+bool TableReady() {
+  Table& t = T();
+  std::lock_guard<std::mutex> g(t.openMu);
+  if (t.base) return true;
+  std::string path = TablePath();
+  return !path.empty() && OpenAt(path);
+}
+
+void TableFollowRunDir() {
+  Table& t = T();
+  std::lock_guard<std::mutex> g(t.openMu);
+  std::string path = TablePath();
+  if (path.empty() || path == t.path) return;
+  if (t.base) {
+    // Only when no window of this process lives in the old table.
+    Header* h = Hdr();
+    int rc = pthread_mutex_lock(&h->mutex);
+    if (rc == EOWNERDEAD) pthread_mutex_consistent(&h->mutex);
+    bool mine = false;
+    uint32_t me = static_cast<uint32_t>(::getpid());
+    for (uint32_t i = 1; i < kSlotCount && !mine; ++i)
+      mine = SlotAt(i)->state == 1 && SlotAt(i)->pid == me;
+    pthread_mutex_unlock(&h->mutex);
+    if (mine) return;
+  }
+  OpenAt(path);
+}
+
+TableLock::TableLock() {
+  if (!TableReady()) return;
+  Header* h = Hdr();
+  int rc = pthread_mutex_lock(&h->mutex);
+  if (rc == EOWNERDEAD) {
+    // A process died holding the lock: the slots stay consistent enough
+    // (each field is written whole); reclaiming happens on the way.
+    pthread_mutex_consistent(&h->mutex);
+    rc = 0;
+  }
+  ok_ = rc == 0;
+}
+
+TableLock::~TableLock() {
+  if (ok_) pthread_mutex_unlock(&Hdr()->mutex);
+}
+
+Slot* FindSlot(HWND hwnd) {
+  if (!T().base) return nullptr;
+  uint32_t index = hwnd & 0xFFFF, counter = hwnd >> 16;
+  if (index == 0 || index >= kSlotCount || counter == 0 || counter == 0xFFFF) return nullptr;
+  Slot* s = SlotAt(index);
+  if (s->state != 1 || s->counter != counter) return nullptr;
+  if (!SlotAlive(s)) {
+    Reclaim(s);
+    return nullptr;
+  }
+  return s;
+}
+
+HWND HandleOf(const Slot* s) {
+  size_t index = (reinterpret_cast<const uint8_t*>(s) - T().base - kHeaderBytes) / kSlotBytes;
+  return static_cast<HWND>(index | (static_cast<uint32_t>(s->counter) << 16));
+}
+
+HWND AllocSlot(DWORD tid) {
+  if (!T().base) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  Header* h = Hdr();
+  int live = 0;
+  Slot* freeSlot = nullptr;
+  ForLive([&](Slot*) { ++live; });
+  if (T().limit > 0 && live >= T().limit) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  uint32_t start = h->nextHint;
+  if (start == 0 || start >= kSlotCount) start = 1;
+  for (uint32_t k = 0; k < kSlotCount - 1 && !freeSlot; ++k) {
+    uint32_t i = 1 + (start - 1 + k) % (kSlotCount - 1);
+    if (SlotAt(i)->state == 0) {
+      freeSlot = SlotAt(i);
+      h->nextHint = i + 1;
+    }
+  }
+  if (!freeSlot) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  uint16_t counter = static_cast<uint16_t>(freeSlot->counter + 1);
+  if (counter == 0 || counter == 0xFFFF) counter = 1;
+  std::memset(freeSlot, 0, sizeof(Slot));
+  freeSlot->counter = counter;
+  freeSlot->state = 1;
+  freeSlot->pid = static_cast<uint32_t>(::getpid());
+  freeSlot->startTime = MyStartTime();
+  freeSlot->tid = tid;
+  freeSlot->zseq = ++h->zTop;
+  return HandleOf(freeSlot);
+}
+
+void FreeSlot(HWND hwnd) {
+  Slot* s = FindSlot(hwnd);
+  if (!s) return;
+  if (GetForegroundSlot() == hwnd) Hdr()->foreground = 0;
+  Reclaim(s);
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<Slot*> kids;
+  if (!T().base) return {};
+  ForLive([&](Slot* s) {
+    if (s->parent == parent && !(s->flags & kSlotMessageOnly)) kids.push_back(s);
+  });
+  std::sort(kids.begin(), kids.end(), Above);
+  std::vector<HWND> out;
+  out.reserve(kids.size());
+  for (Slot* s : kids) out.push_back(HandleOf(s));
+  return out;
+}
+
+std::vector<HWND> LocalSlots() {
+  std::vector<HWND> out;
+  if (!T().base) return out;
+  uint32_t me = static_cast<uint32_t>(::getpid());
+  ForLive([&](Slot* s) {
+    if (s->pid == me) out.push_back(HandleOf(s));
+  });
+  return out;
+}
+
+void ZToTop(Slot* s) { s->zseq = ++Hdr()->zTop; }
+void ZToBottom(Slot* s) { s->zseq = --Hdr()->zBottom; }
+
+void ZAfter(Slot* s, HWND after) {
+  Slot* a = FindSlot(after);
+  if (!a || a == s || a->parent != s->parent) return;
+  // Renumber the siblings so that s sits right below `after`.
+  std::vector<HWND> order = ChildrenOf(s->parent);
+  HWND self = HandleOf(s);
+  order.erase(std::remove(order.begin(), order.end(), self), order.end());
+  auto it = std::find(order.begin(), order.end(), after);
+  if (it == order.end()) return;
+  order.insert(it + 1, self);
+  int64_t seq = Hdr()->zTop + static_cast<int64_t>(order.size());
+  Hdr()->zTop = seq + 1;
+  for (HWND w : order) FindSlot(w)->zseq = seq--;
+}
+
+HWND GetForegroundSlot() {
+  if (!T().base) return 0;
+  HWND f = Hdr()->foreground;
+  if (f && !FindSlot(f)) {
+    Hdr()->foreground = 0;
+    return 0;
+  }
+  return f;
+}
+
+void SetForegroundSlot(HWND hwnd) {
+  if (T().base) Hdr()->foreground = hwnd;
+}
+
+POINT GetCursorSlot() {
+  if (!T().base) return POINT{0, 0};
+  return POINT{Hdr()->cursorX, Hdr()->cursorY};
+}
+
+void SetCursorSlot(POINT pt) {
+  if (!T().base) return;
+  Hdr()->cursorX = pt.x;
+  Hdr()->cursorY = pt.y;
+}
+
+void SetTableLimitForTests(int n) { T().limit = n; }
+
+std::string OpenTablePath() {
+  std::lock_guard<std::mutex> g(T().openMu);
+  return T().path;
+}
+
+}  // namespace win
