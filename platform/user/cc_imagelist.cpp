@@ -9,6 +9,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/commctrl.h"
+#include "platform/user/dlg_icon_art.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
 
@@ -56,13 +57,7 @@ bool ReadBitmap(HBITMAP bitmap, int* width, int* height, Pixels* out) {
   if (!bitmap || GetObjectA(bitmap, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight == 0) return false;
   int w = bm.bmWidth;
   int h = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = w;
-  bmi.bmiHeader.biHeight = -h;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bmi = user::TopDown32Info(w, h);
   out->assign(static_cast<size_t>(w) * h, 0);
   HDC dc = CreateCompatibleDC(0);
   int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(h), out->data(), &bmi, DIB_RGB_COLORS);
@@ -281,13 +276,7 @@ BOOL ImageList_DrawEx(HIMAGELIST handle, int index, HDC hdc, int x, int y, int d
     }
   }
   // Premultiplied pixels for the alpha blend.
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = cx;
-  bmi.bmiHeader.biHeight = -cy;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bmi = user::TopDown32Info(cx, cy);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &bits, 0, 0);
   if (!dib || !bits) return FALSE;

@@ -215,31 +215,22 @@ LRESULT DialogCode(HWND hwnd) {
   return DLGC_BUTTON;
 }
 
-LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) Attach<ButtonState>(hwnd);
-  auto* s = Find<ButtonState>(hwnd);
-  if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (HandleFont(hwnd, s, msg, wp, lp, &result)) return result;
+LRESULT ButtonMessage(HWND hwnd, ButtonState* s, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_NCDESTROY:
-      Detach(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_NCHITTEST:
       if (Kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       break;
     case WM_PAINT:
       Paint(hwnd, s);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DialogCode(hwnd);
     case WM_SETTEXT:
-    case WM_ENABLE:
-      result = DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ENABLE: {
+      LRESULT result = DefWindowProcA(hwnd, msg, wp, lp);
       InvalidateRect(hwnd, nullptr, TRUE);
       return result;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (Kind(hwnd) == BS_GROUPBOX) return 0;
@@ -337,20 +328,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_GETIMAGE:
       return wp == IMAGE_BITMAP ? static_cast<LRESULT>(s->bitmap)
                                 : (wp == IMAGE_ICON ? static_cast<LRESULT>(s->icon) : 0);
-    case BM_SETIMAGE: {
-      LRESULT old = 0;
-      if (wp == IMAGE_BITMAP) {
-        old = s->bitmap;
-        s->bitmap = static_cast<HBITMAP>(lp);
-      } else if (wp == IMAGE_ICON) {
-        old = s->icon;
-        s->icon = static_cast<HICON>(lp);
-      } else {
-        return 0;
-      }
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return old;
-    }
+    case BM_SETIMAGE:
+      return SetImageSlot(hwnd, &s->bitmap, &s->icon, wp, lp, false);
     default:
       break;
   }
@@ -360,7 +339,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterButtonClass() {
-  RegisterControlClass(WC_BUTTONA, &ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC, 0, -1);
+  RegisterControlClass(WC_BUTTONA, &ControlProc<ButtonState, ButtonMessage>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_PARENTDC, 0, -1);
 }
 
 }  // namespace ctl

@@ -26,6 +26,10 @@ struct ComboState : ControlBase {
   int droppedWidth = 0;
   int itemHeight = 0;
   int widthBeforeDrop = 0;
+  void FontChanging(HWND, WPARAM wp, LPARAM lp) override {
+    itemHeight = 0;
+    if (edit != 0) SendMessageA(edit, WM_SETFONT, wp, lp);
+  }
 };
 
 UINT Kind(HWND hwnd) { return Style(hwnd) & 3; }
@@ -230,16 +234,7 @@ LRESULT FindText(const ListModel& list, WPARAM wp, LPARAM lp, bool exact) {
   return found < 0 ? CB_ERR : found;
 }
 
-LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) Attach<ComboState>(hwnd);
-  auto* s = Find<ComboState>(hwnd);
-  if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  if (msg == WM_SETFONT) {
-    s->itemHeight = 0;
-    if (s->edit != 0) SendMessageA(s->edit, WM_SETFONT, wp, lp);
-  }
-  LRESULT result = 0;
-  if (HandleFont(hwnd, s, msg, wp, lp, &result)) return result;
+LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
   ListModel& list = s->list;
   switch (msg) {
     case WM_NCCREATE:
@@ -266,17 +261,12 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case WM_NCDESTROY:
-      Detach(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_SIZE:
       PlaceEdit(hwnd, s);
       return 0;
     case WM_PAINT:
       Paint(hwnd, s);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? UINT{DLGC_WANTALLKEYS} : 0u);
     case WM_ENABLE:
@@ -532,7 +522,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterComboBoxClass() {
-  RegisterControlClass(WC_COMBOBOXA, &ComboProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, -1);
+  RegisterControlClass(WC_COMBOBOXA, &ControlProc<ComboState, ComboMessage>, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, -1);
 }
 
 // The top entry shown while dropped and where an entry sits (input entries

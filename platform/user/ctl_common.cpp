@@ -55,6 +55,7 @@ HFONT FontOf(HWND, const ControlBase* base) {
 
 bool HandleFont(HWND hwnd, ControlBase* base, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_SETFONT) {
+    base->FontChanging(hwnd, wp, lp);
     base->font = static_cast<HFONT>(wp);
     if (LOWORD(static_cast<uintptr_t>(lp)) != 0) InvalidateRect(hwnd, nullptr, TRUE);
     *result = 0;

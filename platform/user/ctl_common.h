@@ -20,6 +20,9 @@ constexpr int kStateBytes = static_cast<int>(sizeof(LONG_PTR));
 struct ControlBase {
   HFONT font = 0;  // WM_SETFONT; 0 means the default GUI font
   virtual ~ControlBase() = default;
+  // WM_SETFONT reaches the state before the font is kept: measures taken
+  // with the old font are dropped here.
+  virtual void FontChanging(HWND /*hwnd*/, WPARAM /*wp*/, LPARAM /*lp*/) {}
 };
 
 template <class T>
@@ -46,6 +49,27 @@ HBRUSH AskColours(HWND hwnd, HDC hdc, UINT ctlColorMessage);
 HFONT FontOf(HWND hwnd, const ControlBase* base);
 // Handles WM_SETFONT / WM_GETFONT for any control; true when handled.
 bool HandleFont(HWND hwnd, ControlBase* base, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+// The window procedure of every standard control: the state made at
+// WM_NCCREATE and deleted after WM_NCDESTROY, the font messages, and no
+// background erase of its own (each control paints its whole face). Handle
+// answers every other message, WM_NCCREATE included.
+template <class T, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM)>
+LRESULT ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) Attach<T>(hwnd);
+  T* state = Find<T>(hwnd);
+  if (state == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
+  LRESULT result = 0;
+  if (HandleFont(hwnd, state, msg, wp, lp, &result)) return result;
+  switch (msg) {
+    case WM_NCDESTROY:
+      Detach(hwnd);
+      return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return Handle(hwnd, state, msg, wp, lp);
+  }
+}
 // The parent's view of "this window may act on input": visible and enabled
 // up the chain.
 bool VisibleAndEnabled(HWND hwnd);

@@ -288,12 +288,7 @@ LRESULT GetLine(const EditModel& m, int line, char* buffer) {
   return static_cast<LRESULT>(n);
 }
 
-LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) Attach<EditState>(hwnd);
-  auto* s = Find<EditState>(hwnd);
-  if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (HandleFont(hwnd, s, msg, wp, lp, &result)) return result;
+LRESULT EditMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wp, LPARAM lp) {
   EditModel& m = s->model;
   m.multiline = Multi(hwnd);
   switch (msg) {
@@ -303,18 +298,13 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       m.multiline = (style & ES_MULTILINE) != 0;
       std::string initial = CreationText(lp);
       m.SetText(std::string_view(initial).substr(0, CompleteLength(initial)));
-      result = DefWindowProcA(hwnd, msg, wp, lp);
+      LRESULT result = DefWindowProcA(hwnd, msg, wp, lp);
       Publish(hwnd, s);
       return result;
     }
-    case WM_NCDESTROY:
-      Detach(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_PAINT:
       Paint(hwnd, s);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DialogCode(hwnd, lp);
     case WM_SETTEXT:
@@ -525,7 +515,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterEditClass() {
-  RegisterControlClass(WC_EDITA, &EditProc, CS_DBLCLKS | CS_PARENTDC, 0, -1);
+  RegisterControlClass(WC_EDITA, &ControlProc<EditState, EditMessage>, CS_DBLCLKS | CS_PARENTDC, 0, -1);
 }
 
 }  // namespace ctl

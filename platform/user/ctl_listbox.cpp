@@ -20,6 +20,7 @@ struct ListBoxState : ControlBase {
   bool focused = false;
   bool mouseDown = false;
   bool wantsScroll = false;
+  void FontChanging(HWND, WPARAM, LPARAM) override { itemHeight = 0; }
 };
 
 enum class Mode { Single, Multiple, Extended };
@@ -205,13 +206,7 @@ void AfterRemove(HWND hwnd, ListBoxState* s, int index) {
   s->top = std::min(s->top, maxTop);
 }
 
-LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) Attach<ListBoxState>(hwnd);
-  auto* s = Find<ListBoxState>(hwnd);
-  if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  if (msg == WM_SETFONT) s->itemHeight = 0;
-  LRESULT result = 0;
-  if (HandleFont(hwnd, s, msg, wp, lp, &result)) return result;
+LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM lp) {
   ListModel& list = s->list;
   Mode mode = ModeOf(hwnd);
   switch (msg) {
@@ -224,14 +219,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       UpdateScroll(hwnd, s);
       return 0;
-    case WM_NCDESTROY:
-      Detach(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_PAINT:
       Paint(hwnd, s);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SIZE:
       UpdateScroll(hwnd, s);
       return 0;
@@ -520,7 +510,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterListBoxClass() {
-  RegisterControlClass(WC_LISTBOXA, &ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0, -1);
+  RegisterControlClass(WC_LISTBOXA, &ControlProc<ListBoxState, ListBoxMessage>, CS_DBLCLKS | CS_PARENTDC, 0, -1);
 }
 
 }  // namespace ctl

@@ -48,6 +48,21 @@ void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y) {
   DeleteDC(mem);
 }
 
+LRESULT SetImageSlot(HWND hwnd, HBITMAP* bitmap, HICON* icon, WPARAM kind, LPARAM image, bool cursors) {
+  LRESULT old = 0;
+  if (kind == IMAGE_BITMAP) {
+    old = *bitmap;
+    *bitmap = static_cast<HBITMAP>(image);
+  } else if (kind == IMAGE_ICON || (cursors && kind == IMAGE_CURSOR)) {
+    old = *icon;
+    *icon = static_cast<HICON>(image);
+  } else {
+    return 0;
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+  return old;
+}
+
 void DrawImageCentred(HDC hdc, UINT kind, UINT handle, const RECT& rect) {
   if (handle == 0) return;
   if (kind == IMAGE_BITMAP) {

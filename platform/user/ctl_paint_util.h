@@ -47,6 +47,10 @@ void FillColour(HDC hdc, const RECT& rect, COLORREF colour);
 // A bitmap drawn with its top-left corner at (x, y).
 void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y);
 SIZE BitmapSize(HBITMAP bitmap);
+// BM_SETIMAGE / STM_SETIMAGE: the picture takes the slot of its kind (a
+// cursor counts as an icon where cursors is true) and the control is
+// redrawn; answers the picture replaced, 0 for a kind without a slot.
+LRESULT SetImageSlot(HWND hwnd, HBITMAP* bitmap, HICON* icon, WPARAM kind, LPARAM image, bool cursors);
 // Draws an image (IMAGE_BITMAP / IMAGE_ICON) centred in rect.
 void DrawImageCentred(HDC hdc, UINT kind, UINT handle, const RECT& rect);
 

@@ -53,21 +53,11 @@ int SetInfo(HWND hwnd, ScrollBarState* s, const SCROLLINFO& info, bool redraw) {
   return pos;
 }
 
-LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) Attach<ScrollBarState>(hwnd);
-  auto* s = Find<ScrollBarState>(hwnd);
-  if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (HandleFont(hwnd, s, msg, wp, lp, &result)) return result;
+LRESULT ScrollBarMessage(HWND hwnd, ScrollBarState* s, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_NCDESTROY:
-      Detach(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_PAINT:
       Paint(hwnd, s);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case SBM_SETPOS: {
@@ -174,7 +164,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterScrollBarClass() {
-  RegisterControlClass(WC_SCROLLBARA, &ScrollBarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, -1);
+  RegisterControlClass(WC_SCROLLBARA, &ControlProc<ScrollBarState, ScrollBarMessage>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, -1);
 }
 
 }  // namespace ctl

@@ -12,6 +12,9 @@ struct StaticState : ControlBase {
   HICON icon = 0;
   HBITMAP bitmap = 0;
   HBITMAP loaded = 0;  // the picture named at creation: ours to delete
+  ~StaticState() override {
+    if (loaded != 0) DeleteObject(loaded);
+  }
 };
 
 UINT Kind(HWND hwnd) { return Style(hwnd) & SS_TYPEMASK; }
@@ -119,12 +122,7 @@ LPCSTR PictureName(const CREATESTRUCTA* cs) {
   return cs->lpszName;
 }
 
-LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) Attach<StaticState>(hwnd);
-  auto* s = Find<StaticState>(hwnd);
-  if (s == nullptr) return DefWindowProcA(hwnd, msg, wp, lp);
-  LRESULT result = 0;
-  if (HandleFont(hwnd, s, msg, wp, lp, &result)) return result;
+LRESULT StaticMessage(HWND hwnd, StaticState* s, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
@@ -147,25 +145,20 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     }
-    case WM_NCDESTROY:
-      if (s->loaded != 0) DeleteObject(s->loaded);
-      Detach(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_NCHITTEST:
       return (Style(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_PAINT:
       Paint(hwnd, s);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_SETTEXT:
-    case WM_ENABLE:
-      result = DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ENABLE: {
+      LRESULT result = DefWindowProcA(hwnd, msg, wp, lp);
       if (msg == WM_ENABLE && (Style(hwnd) & SS_NOTIFY)) Notify(hwnd, wp ? STN_ENABLE : STN_DISABLE);
       InvalidateRect(hwnd, nullptr, TRUE);
       return result;
+    }
     case WM_LBUTTONDOWN:
       if (Style(hwnd) & SS_NOTIFY) Notify(hwnd, STN_CLICKED);
       return 0;
@@ -182,18 +175,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case STM_GETICON:
       return s->icon;
     case STM_SETIMAGE: {
-      LRESULT old = 0;
-      if (wp == IMAGE_BITMAP) {
-        old = s->bitmap;
-        s->bitmap = static_cast<HBITMAP>(lp);
-        if (Kind(hwnd) == SS_BITMAP) FitToImage(hwnd, s->bitmap, IMAGE_BITMAP);
-      } else if (wp == IMAGE_ICON || wp == IMAGE_CURSOR) {
-        old = s->icon;
-        s->icon = static_cast<HICON>(lp);
-      } else {
-        return 0;
-      }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      LRESULT old = SetImageSlot(hwnd, &s->bitmap, &s->icon, wp, lp, true);
+      if (wp == IMAGE_BITMAP && Kind(hwnd) == SS_BITMAP) FitToImage(hwnd, s->bitmap, IMAGE_BITMAP);
       return old;
     }
     case STM_GETIMAGE:
@@ -207,7 +190,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterStaticClass() {
-  RegisterControlClass(WC_STATICA, &StaticProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, -1);
+  RegisterControlClass(WC_STATICA, &ControlProc<StaticState, StaticMessage>, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, -1);
 }
 
 }  // namespace ctl

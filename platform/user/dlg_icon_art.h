@@ -4,9 +4,23 @@
 
 #include <cstdint>
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/resources.h"
 
 namespace user {
+
+// The header of 32-bit top-down rows (0xAARRGGBB pixels) for GetDIBits and
+// CreateDIBSection.
+inline BITMAPINFO TopDown32Info(int width, int height) {
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.bmiHeader.biWidth = width;
+  bmi.bmiHeader.biHeight = -height;
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  return bmi;
+}
 
 // Draws into a UiPixelImage; colours are 0xAARRGGBB, coordinates in
 // pixels, shapes clipped to the image.

@@ -249,13 +249,7 @@ HICON CreateIconIndirect(const ICONINFO* info) {
   int height = info->hbmColor ? bm.bmHeight : bm.bmHeight / 2;  // a mask-only icon is AND over XOR
   HDC dc = CreateCompatibleDC(0);
   auto readRows = [&](HBITMAP bitmap, int rows, std::vector<uint32_t>& pixels) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -rows;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = user::TopDown32Info(width, rows);
     pixels.assign(static_cast<size_t>(width) * rows, 0);
     return GetDIBits(dc, bitmap, 0, static_cast<UINT>(rows), pixels.data(), &bi, DIB_RGB_COLORS) > 0;
   };

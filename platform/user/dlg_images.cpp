@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/user/dlg_icon_art.h"
 #include "platform/user/dlg_resources_internal.h"
 #include "platform/user/resources.h"
 
@@ -17,13 +18,7 @@ HBITMAP BitmapFromImage(const UiPixelImage& image) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = image.width;
-  bi.bmiHeader.biHeight = -image.height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = user::TopDown32Info(image.width, image.height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
   if (!bitmap || !bits) return 0;

@@ -66,11 +66,10 @@ DialogTemplateBuilder& DialogTemplateBuilder::AddItem(const DialogItemSpec& item
   items_.push_back(item);
   return *this;
 }
-DialogTemplateBuilder& DialogTemplateBuilder::AddItem(WORD atom, const char* text, int id, DWORD style,
-                                                      short x, short y, short cx, short cy,
-                                                      DWORD exStyle) {
+namespace {
+DialogItemSpec PlacedItem(const char* text, int id, DWORD style, short x, short y, short cx, short cy,
+                          DWORD exStyle) {
   DialogItemSpec s;
-  s.classAtom = atom;
   s.text = text;
   s.id = id;
   s.style = style;
@@ -79,22 +78,22 @@ DialogTemplateBuilder& DialogTemplateBuilder::AddItem(WORD atom, const char* tex
   s.cx = cx;
   s.cy = cy;
   s.exStyle = exStyle;
+  return s;
+}
+}  // namespace
+DialogTemplateBuilder& DialogTemplateBuilder::AddItem(WORD atom, const char* text, int id, DWORD style,
+                                                      short x, short y, short cx, short cy,
+                                                      DWORD exStyle) {
+  DialogItemSpec s = PlacedItem(text, id, style, x, y, cx, cy, exStyle);
+  s.classAtom = atom;
   items_.push_back(std::move(s));
   return *this;
 }
 DialogTemplateBuilder& DialogTemplateBuilder::AddItem(const char* className, const char* text, int id,
                                                       DWORD style, short x, short y, short cx,
                                                       short cy, DWORD exStyle) {
-  DialogItemSpec s;
+  DialogItemSpec s = PlacedItem(text, id, style, x, y, cx, cy, exStyle);
   s.className = className;
-  s.text = text;
-  s.id = id;
-  s.style = style;
-  s.x = x;
-  s.y = y;
-  s.cx = cx;
-  s.cy = cy;
-  s.exStyle = exStyle;
   items_.push_back(std::move(s));
   return *this;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
+#include "platform/user/box_internal.h"
 #include "platform/user/menu.h"
 #include "platform/user/menu_internal.h"
 
@@ -21,17 +22,6 @@ struct Store {
 Store& store() {
   static Store* s = new Store;  // outlives every static destructor that might use it
   return *s;
-}
-
-// The byte length of text cut to at most limit bytes on a character boundary.
-size_t cutLength(const std::string& text, size_t limit) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t step = Kernel_IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
-    if (at + step > limit || at + step > text.size()) break;
-    at += step;
-  }
-  return at;
 }
 
 bool findByCommand(HMENU handle, UINT command, int depth, Place* out) {
@@ -110,7 +100,7 @@ bool validPopup(UINT flags, UINT_PTR id, HMENU into) {
 // character; the bytes copied.
 int copyText(const std::string& text, LPSTR out, size_t size) {
   if (!out || size == 0) return 0;
-  size_t length = cutLength(text, size - 1);
+  size_t length = boxes::CutOnCharacter(text, size - 1);
   std::memcpy(out, text.data(), length);
   out[length] = 0;
   return static_cast<int>(length);
@@ -138,6 +128,13 @@ bool Locate(HMENU handle, UINT item, bool byPosition, Place* out) {
 }
 
 namespace {
+
+// Locate for the calls that report no such item as a bad parameter.
+bool LocateOrRefuse(HMENU handle, UINT item, bool byPosition, Place* out) {
+  if (Locate(handle, item, byPosition, out)) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
 
 bool choosableIn(HMENU handle, UINT command, int depth, HMENU* holder) {
   Menu* menu = Find(handle);
@@ -216,10 +213,7 @@ BOOL InsertMenuA(HMENU handle, UINT position, UINT flags, UINT_PTR id, LPCSTR te
     return TRUE;
   }
   Place place;
-  if (!Locate(handle, position, false, &place)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!LocateOrRefuse(handle, position, false, &place)) return FALSE;
   place.menu->items.insert(place.menu->items.begin() + static_cast<std::ptrdiff_t>(place.index),
                            std::move(item));
   return TRUE;
@@ -249,10 +243,7 @@ namespace {
 BOOL removeItem(HMENU handle, UINT position, UINT flags, bool destroyPopup) {
   std::lock_guard<std::mutex> guard(Lock());
   Place place;
-  if (!Locate(handle, position, (flags & MF_BYPOSITION) != 0, &place)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!LocateOrRefuse(handle, position, (flags & MF_BYPOSITION) != 0, &place)) return FALSE;
   const HMENU sub = place.menu->items[place.index].sub;
   place.menu->items.erase(place.menu->items.begin() + static_cast<std::ptrdiff_t>(place.index));
   if (destroyPopup && sub) destroyLocked(sub, 0);
@@ -405,10 +396,7 @@ BOOL GetMenuItemInfoA(HMENU handle, UINT position, BOOL byPosition, MENUITEMINFO
   if (!info) return FALSE;
   std::lock_guard<std::mutex> guard(Lock());
   Place place;
-  if (!Locate(handle, position, byPosition != 0, &place)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!LocateOrRefuse(handle, position, byPosition != 0, &place)) return FALSE;
   const Item& item = place.menu->items[place.index];
   const UINT mask = info->fMask;
   if (mask & (MIIM_FTYPE | MIIM_TYPE)) info->fType = item.type;
@@ -465,10 +453,7 @@ BOOL SetMenuItemInfoA(HMENU handle, UINT position, BOOL byPosition, const MENUIT
   if (!info) return FALSE;
   std::lock_guard<std::mutex> guard(Lock());
   Place place;
-  if (!Locate(handle, position, byPosition != 0, &place)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!LocateOrRefuse(handle, position, byPosition != 0, &place)) return FALSE;
   if ((info->fMask & MIIM_SUBMENU) && info->hSubMenu == handle) return FALSE;
   applyInfo(place.menu->items[place.index], *info);
   return TRUE;
@@ -490,10 +475,7 @@ BOOL InsertMenuItemA(HMENU handle, UINT position, BOOL byPosition, const MENUITE
     if (position < menu->items.size()) at = position;
   } else {
     Place place;
-    if (!Locate(handle, position, false, &place)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
+    if (!LocateOrRefuse(handle, position, false, &place)) return FALSE;
     into = place.menu;
     at = place.index;
   }

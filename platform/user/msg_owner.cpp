@@ -25,6 +25,7 @@ struct Entry {
   HWND hwnd = 0;
   uint64_t epoch = 0;
   uint64_t expires = 0;  // remote windows only
+  uint32_t pid = 0;      // the process that looked
   WindowOwner owner;
 };
 
@@ -43,13 +44,17 @@ uint64_t CoarseMs() {
 WindowOwner OwnerForPost(HWND hwnd) {
   Entry& e = t_entries[(hwnd ^ (hwnd >> 16)) & (kEntries - 1)];
   uint64_t epoch = g_epoch.load(std::memory_order_acquire);
-  if (e.hwnd == hwnd && e.epoch == epoch && (e.owner.local || CoarseMs() < e.expires)) return e.owner;
+  // A forked child's thread starts with its parent's entries.
+  if (e.hwnd == hwnd && e.epoch == epoch && (e.owner.local || CoarseMs() < e.expires) &&
+      e.pid == CurrentPid())
+    return e.owner;
   static std::once_flag once;
   std::call_once(once, [] { AddDestroyListener(windowDestroyed); });
   WindowOwner owner = OwnerOf(hwnd);
   if (owner.alive) {
     e.hwnd = hwnd;
     e.epoch = epoch;
+    e.pid = CurrentPid();
     e.expires = owner.local ? 0 : CoarseMs() + kRemoteKeepMs;
     e.owner = owner;
   } else if (e.hwnd == hwnd) {

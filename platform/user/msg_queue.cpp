@@ -278,6 +278,12 @@ ThreadState& State() {
 
 }  // namespace user::msg
 
+void user::EnsureThreadQueue() {
+  if (!msg::t_queue && !msg::t_gone) msg::attach();
+  // The listener follows a changed run directory.
+  msg::StartListener();
+}
+
 void user::WakeThread(DWORD tid) {
   std::shared_ptr<msg::Queue> q;
   {

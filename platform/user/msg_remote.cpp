@@ -478,17 +478,12 @@ std::shared_ptr<Connection> connectTo(uint32_t pid) {
   }
   Address address;
   if (!addressOf(pid, address, nullptr)) return nullptr;
-  int fd = -1;
-  // A process that has just made its first window may not listen yet.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return nullptr;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address.addr), address.length) == 0) break;
-    int err = errno;
+  // A process listens from before its first window is in the table: a
+  // refusal means it has ended (or cannot take messages).
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address.addr), address.length) != 0) {
     ::close(fd);
     fd = -1;
-    if ((err != ENOENT && err != ECONNREFUSED) || ::kill(static_cast<pid_t>(pid), 0) != 0) break;
-    Sleep(10);
   }
   if (fd < 0) return nullptr;
   // The socket must be the process's own, and the user's.
@@ -526,7 +521,7 @@ void StartListener() {
   auto& t = T();
   std::string path;
   Address address;
-  if (!addressOf(static_cast<uint32_t>(::getpid()), address, &path)) return;
+  if (!addressOf(user::CurrentPid(), address, &path)) return;
   {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.stopping) return;

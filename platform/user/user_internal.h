@@ -62,6 +62,9 @@ struct WindowOwner {
   DWORD tid = 0;       // kernel thread id of the owning thread
 };
 WindowOwner OwnerOf(HWND hwnd);  // window core
+// This process's id, kept (getpid() is a system call); a forked child
+// learns its own.
+uint32_t CurrentPid();  // window core
 
 // Calls the window's current procedure on the calling thread (which must
 // be the owner), with the core's bookkeeping. 0 when the window is gone.
@@ -82,6 +85,12 @@ bool HandleLayerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* resu
 // Destroys the windows of a thread that is ending (the message core calls
 // it when a thread's queue goes away).
 void DestroyThreadWindows(DWORD tid);  // window core
+
+// Makes the calling thread's queue if it has none, and has this process
+// listen for other processes: a thread that makes windows owns a queue
+// (its windows go when it ends), and a window in the table can be reached
+// from its first moment. Takes no message.
+void EnsureThreadQueue();  // message core
 
 // Wakes a thread waiting in GetMessage/WaitMessage (a paint became due).
 void WakeThread(DWORD tid);  // message core

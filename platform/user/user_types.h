@@ -771,3 +771,16 @@ enum : int {
 };
 // Messages at or above this come from RegisterWindowMessage.
 constexpr UINT kRegisteredMessageFirst = 0xC000;
+
+// ---- window core (win): style changes and client area calculation ----
+struct STYLESTRUCT {
+  DWORD styleOld;
+  DWORD styleNew;
+};
+// WM_NCCALCSIZE with wParam TRUE: rgrc[0] the new window rectangle in, the
+// new client rectangle out (parent coordinates); rgrc[1] the old window
+// rectangle, rgrc[2] the old client rectangle.
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};

@@ -39,6 +39,7 @@ struct CaseLess {
 
 struct LocalWindow {
   HWND hwnd = 0;
+  uint32_t pid = 0;  // the process that made it (a forked child's differs)
   DWORD tid = 0;
   WNDPROC proc = nullptr;
   std::shared_ptr<ClassRec> cls;
@@ -92,6 +93,12 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
 // The client rectangle relative to the window's corner for a window size.
 RECT ClientFor(DWORD style, DWORD exStyle, bool menu, int width, int height);
 void ApplyDefaultClient(Slot* s);
+// Asks the window for its client area (WM_NCCALCSIZE) and keeps the answer:
+// at creation (pos null) and when its size or frame changed (the new
+// position in pos, the old window rectangle and client area beside it).
+// Not under the table lock; on the window's thread.
+void AskClientArea(HWND h, WINDOWPOS* pos = nullptr, const RECT* oldRect = nullptr,
+                   const RECT* oldClient = nullptr);
 
 // Classes.
 std::shared_ptr<ClassRec> FindClass(LPCSTR name);

@@ -61,7 +61,7 @@ void FinalTree(HWND h) {
   }
   if (w->cls) --w->cls->liveWindows;
   w->surface.reset();
-  p.windows.erase(h);
+  if (p.windows.erase(h)) NoteOwnWindow(-1);
 }
 
 }  // namespace
@@ -112,6 +112,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                      LPVOID param) {
   user::EnsureSystemClasses();
   TableFollowRunDir();
+  user::EnsureThreadQueue();
   auto cls = FindClass(className);
   if (!cls) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -204,6 +205,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   }
   auto w = std::make_shared<LocalWindow>();
   w->hwnd = h;
+  w->pid = MyPid();
   w->tid = tid;
   w->proc = cls->wc.lpfnWndProc;
   w->cls = cls;
@@ -213,6 +215,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Process& p = P();
     std::lock_guard<std::recursive_mutex> g(p.mu);
     p.windows[h] = w;
+    NoteOwnWindow(1);
     ++cls->liveWindows;
   }
 
@@ -231,6 +234,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (!Local(h)) return 0;
+  AskClientArea(h);
   if (!Local(h)) return 0;
   if (user::CallLocalProc(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyInternal(h, true);
@@ -281,6 +286,8 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   if (hwnd == kDesktopWindow) return TRUE;
+  if (Local(hwnd)) return TRUE;
+  TableFollowRunDir();
   Slot s;
   return ReadSlot(hwnd, &s) ? TRUE : FALSE;
 }

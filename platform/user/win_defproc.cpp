@@ -70,8 +70,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) StoreText(hwnd, cs->lpszName);
       return TRUE;
     }
-    case WM_NCCALCSIZE:
+    case WM_NCCALCSIZE: {
+      // The client area the style leaves (frame, caption, menu bar, bars).
+      Slot s;
+      if (!lp || !ReadSlot(hwnd, &s)) return 0;
+      RECT* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+      RECT c = ClientFor(s.style, s.exStyle, s.menu != 0, r->right - r->left, r->bottom - r->top);
+      OffsetRect(&c, r->left, r->top);
+      *r = c;
       return 0;
+    }
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;

@@ -1,6 +1,8 @@
 // Window and client rectangles: non-client insets from the style, and
 // coordinates between windows and the screen (from the shared table, so
 // they answer for any process's window).
+#include <algorithm>
+
 #include <cstring>
 
 #include "platform/kernel/errors.h"
@@ -68,6 +70,34 @@ RECT ClientFor(DWORD style, DWORD ex, bool menu, int width, int height) {
 void ApplyDefaultClient(Slot* s) {
   s->client = ClientFor(s->style, s->exStyle, s->menu != 0, s->rect.right - s->rect.left,
                         s->rect.bottom - s->rect.top);
+}
+
+void AskClientArea(HWND h, WINDOWPOS* pos, const RECT* oldRect, const RECT* oldClient) {
+  Slot s;
+  if (!ReadSlot(h, &s)) return;
+  RECT r = s.rect;
+  if (!pos) {
+    Send(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  } else {
+    NCCALCSIZE_PARAMS p{};
+    p.rgrc[0] = s.rect;
+    p.rgrc[1] = *oldRect;
+    p.rgrc[2] = *oldClient;
+    OffsetRect(&p.rgrc[2], oldRect->left, oldRect->top);
+    p.lppos = pos;
+    Send(h, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&p));
+    r = p.rgrc[0];
+  }
+  // Kept inside the window, whatever the answer.
+  int width = s.rect.right - s.rect.left, height = s.rect.bottom - s.rect.top;
+  RECT c{r.left - s.rect.left, r.top - s.rect.top, r.right - s.rect.left, r.bottom - s.rect.top};
+  c.left = std::clamp<LONG>(c.left, 0, width);
+  c.top = std::clamp<LONG>(c.top, 0, height);
+  c.right = std::clamp<LONG>(c.right, c.left, width);
+  c.bottom = std::clamp<LONG>(c.bottom, c.top, height);
+  TableLock lock;
+  Slot* live = FindSlot(h);
+  if (live && EqualRect(&live->rect, &s.rect)) live->client = c;
 }
 
 bool WindowScreenRect(HWND hwnd, RECT* out) {

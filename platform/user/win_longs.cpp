@@ -76,12 +76,20 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t bytes) {
   switch (index) {
     case GWL_STYLE:
     case GWL_EXSTYLE: {
-      TableLock lock;
-      Slot* live = FindSlot(hwnd);
-      if (!live) return 0;
-      uint32_t& field = index == GWL_STYLE ? live->style : live->exStyle;
-      old = static_cast<LONG>(field);
-      field = static_cast<uint32_t>(value);
+      // The window sees the change coming (and may alter it) and done.
+      WPARAM which = static_cast<WPARAM>(static_cast<LONG_PTR>(index));
+      STYLESTRUCT change{index == GWL_STYLE ? s.style : s.exStyle, static_cast<DWORD>(value)};
+      Send(hwnd, WM_STYLECHANGING, which, reinterpret_cast<LPARAM>(&change));
+      {
+        TableLock lock;
+        Slot* live = FindSlot(hwnd);
+        if (!live) return 0;
+        uint32_t& field = index == GWL_STYLE ? live->style : live->exStyle;
+        old = static_cast<LONG>(field);
+        field = change.styleNew;
+      }
+      change.styleOld = static_cast<DWORD>(old);
+      Send(hwnd, WM_STYLECHANGED, which, reinterpret_cast<LPARAM>(&change));
       SetLastError(0);
       return old;
     }

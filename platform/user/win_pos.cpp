@@ -61,7 +61,8 @@ BOOL SetWindowPosLocal(HWND h, HWND after, int x, int y, int cx, int cy, UINT fl
     Slot* live = FindSlot(h);
     if (!live) return FALSE;
     live->rect = newRect;
-    ApplyDefaultClient(live);
+    // A move keeps the client area; a new size or frame asks for it below.
+    if (sized || (flags & SWP_FRAMECHANGED)) ApplyDefaultClient(live);
     if (!(live->style & (WS_MINIMIZE | WS_MAXIMIZE))) live->normal = newRect;
     if (!(flags & SWP_NOZORDER)) {
       if (after == HWND_TOPMOST) {
@@ -81,6 +82,7 @@ BOOL SetWindowPosLocal(HWND h, HWND after, int x, int y, int cx, int cy, UINT fl
     if (show) live->style |= WS_VISIBLE;
     if (hide) live->style &= ~WS_VISIBLE;
   }
+  if (sized || (flags & SWP_FRAMECHANGED)) AskClientArea(h, &wp, &oldRect, &s.client);
   if (auto w = Local(h)) w->sizeSent = true;
   bool visibleNow = (wasVisible || show) && !hide;
   if (sized || show || (flags & SWP_FRAMECHANGED)) {
@@ -283,6 +285,19 @@ BOOL BringWindowToTop(HWND hwnd) {
   return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+namespace {
+
+// The normal position of a top-level window is kept in workspace
+// coordinates (from the work area's corner), as Windows does; tool
+// windows and children use screen and parent coordinates.
+POINT WorkspaceOrigin(const Slot& s) {
+  if ((s.style & WS_CHILD) || (s.exStyle & WS_EX_TOOLWINDOW)) return POINT{0, 0};
+  RECT work = Ui_GetWorkArea();
+  return POINT{work.left, work.top};
+}
+
+}  // namespace
+
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* out) {
   Slot s;
   if (!out || !ReadSlot(hwnd, &s)) {
@@ -297,6 +312,8 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* out) {
   out->ptMinPosition = POINT{-1, -1};
   out->ptMaxPosition = POINT{-1, -1};
   out->rcNormalPosition = (s.style & (WS_MINIMIZE | WS_MAXIMIZE)) ? s.normal : s.rect;
+  POINT origin = WorkspaceOrigin(s);
+  OffsetRect(&out->rcNormalPosition, -origin.x, -origin.y);
   return TRUE;
 }
 
@@ -306,7 +323,9 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* in) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  const RECT& r = in->rcNormalPosition;
+  RECT r = in->rcNormalPosition;
+  POINT origin = WorkspaceOrigin(s);
+  OffsetRect(&r, origin.x, origin.y);
   if (s.style & (WS_MINIMIZE | WS_MAXIMIZE)) {
     TableLock lock;
     if (Slot* live = FindSlot(hwnd)) live->normal = r;

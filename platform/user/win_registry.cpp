@@ -50,15 +50,14 @@ Process& P() {
 }
 
 std::shared_ptr<LocalWindow> Local(HWND hwnd) {
+  // The local records are the truth about this process's own windows: a
+  // record lives exactly as long as its slot, so neither the shared table
+  // nor /proc is asked. A forked child inherits the records of its
+  // parent's windows: they are not its own.
   Process& p = P();
   std::lock_guard<std::recursive_mutex> g(p.mu);
   auto it = p.windows.find(hwnd);
-  if (it == p.windows.end()) return nullptr;
-  // A forked child inherits the records of its parent's windows: they are
-  // not its own.
-  TableLock lock;
-  Slot* s = FindSlot(hwnd);
-  if (!s || s->pid != static_cast<uint32_t>(::getpid())) return nullptr;
+  if (it == p.windows.end() || it->second->pid != MyPid()) return nullptr;
   return it->second;
 }
 
@@ -108,14 +107,24 @@ void AddDefProcExtension(DefProcExtension extension) { win::AddOnce(win::R().ext
 
 WindowOwner OwnerOf(HWND hwnd) {
   WindowOwner o;
+  if (auto w = win::Local(hwnd)) {
+    o.alive = true;
+    o.local = true;
+    o.pid = w->pid;
+    o.tid = w->tid;
+    return o;
+  }
+  win::TableFollowRunDir();
   win::Slot s;
   if (!win::ReadSlot(hwnd, &s)) return o;
   o.alive = true;
   o.pid = s.pid;
   o.tid = s.tid;
-  o.local = s.pid == static_cast<uint32_t>(::getpid());
+  o.local = s.pid == win::MyPid();
   return o;
 }
+
+uint32_t CurrentPid() { return win::MyPid(); }
 
 DWORD LocalOwnerThread(HWND hwnd) {
   auto w = win::Local(hwnd);
@@ -147,6 +156,8 @@ void EnsureSystemClasses() {
     RegisterDialogClass();
     RegisterStandardControls();
     RegisterCommonControls();
+    // Menu bars are drawn, hit-tested and clicked in every process.
+    RegisterMenuBarParts();
     t_inSystemClasses = false;
   });
 }

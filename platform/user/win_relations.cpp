@@ -192,6 +192,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lp) {
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lp) {
   if (!proc) return FALSE;
+  TableFollowRunDir();
   for (HWND h : Kids(0))
     if (IsWindow(h) && !proc(h, lp)) break;
   return TRUE;
@@ -210,6 +211,7 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lp) {
 }
 
 HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName) {
+  if (!parent) TableFollowRunDir();
   auto kids = Kids(parent);
   size_t i = 0;
   if (after) {

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -46,7 +48,8 @@ static_assert(sizeof(Header) <= kHeaderBytes);
 struct Table {
   std::mutex openMu;
   std::string path;
-  uint8_t* base = nullptr;
+  std::string envKey;  // VEK_RUNDIR and XDG_RUNTIME_DIR when path was chosen
+  std::atomic<uint8_t*> base{nullptr};
   size_t bytes = 0;
   int limit = 0;
 };
@@ -56,9 +59,9 @@ Table& T() {
   return *t;
 }
 
-Header* Hdr() { return reinterpret_cast<Header*>(T().base); }
+Header* Hdr() { return reinterpret_cast<Header*>(T().base.load()); }
 Slot* SlotAt(uint32_t index) {
-  return reinterpret_cast<Slot*>(T().base + kHeaderBytes + static_cast<size_t>(index) * kSlotBytes);
+  return reinterpret_cast<Slot*>(T().base.load() + kHeaderBytes + static_cast<size_t>(index) * kSlotBytes);
 }
 
 bool ReadStartTime(uint32_t pid, uint64_t* start, bool* zombie) {
@@ -131,7 +134,7 @@ bool OpenAt(const std::string& path) {
   }
   ::flock(fd, LOCK_UN);
   ::close(fd);
-  if (t.base) ::munmap(t.base, t.bytes);
+  // An earlier table stays mapped: another thread may still hold its lock.
   t.base = static_cast<uint8_t*>(m);
   t.bytes = bytes;
   t.path = path;
@@ -151,7 +154,7 @@ bool Above(const Slot* a, const Slot* b) {
 thread_local std::map<uint32_t, bool>* t_aliveCache = nullptr;
 
 bool SlotAlive(Slot* s) {
-  if (s->pid == static_cast<uint32_t>(::getpid())) return s->startTime == MyStartTime();
+  if (s->pid == MyPid()) return s->startTime == MyStartTime();
   if (t_aliveCache) {
     auto it = t_aliveCache->find(s->pid);
     if (it != t_aliveCache->end()) return it->second;
@@ -187,18 +190,43 @@ void ForLive(F fn) {
 
 }  // namespace
 
+namespace {
+
+// getpid() is a system call on every use; the pid is asked for every
+// message, so it is kept, and a forked child learns its own.
+std::atomic<uint32_t> g_pid{0};
+std::atomic<uint32_t> g_startPid{0};
+std::atomic<uint64_t> g_start{0};
+
+// Windows of this process kept in the local records.
+std::atomic<int> g_ownWindows{0};
+
+void LearnPid() {
+  g_pid.store(static_cast<uint32_t>(::getpid()), std::memory_order_relaxed);
+  g_ownWindows.store(0, std::memory_order_relaxed);  // a forked child owns none
+}
+
+}  // namespace
+
+uint32_t MyPid() {
+  uint32_t pid = g_pid.load(std::memory_order_relaxed);
+  if (pid) return pid;
+  static std::once_flag once;
+  std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, LearnPid); });
+  LearnPid();
+  return g_pid.load(std::memory_order_relaxed);
+}
+
 uint64_t MyStartTime() {
-  static uint32_t pid = 0;
-  static uint64_t start = 0;
-  uint32_t now = static_cast<uint32_t>(::getpid());
-  if (pid != now) {  // first call, or a forked child
-    bool zombie = false;
-    uint64_t st = 0;
-    ReadStartTime(now, &st, &zombie);
-    start = st;
-    pid = now;
-  }
-  return start;
+  uint32_t now = MyPid();
+  if (g_startPid.load(std::memory_order_acquire) == now) return g_start.load(std::memory_order_relaxed);
+  // First call, or a forked child.
+  bool zombie = false;
+  uint64_t st = 0;
+  ReadStartTime(now, &st, &zombie);
+  g_start.store(st, std::memory_order_relaxed);
+  g_startPid.store(now, std::memory_order_release);
+  return st;
 }
 
 bool ProcessAlive(uint32_t pid, uint64_t startTime) {
@@ -225,27 +253,44 @@ bool TableReady() {
 
 void TableFollowRunDir() {
   Table& t = T();
+  // The run directory comes from the environment; while that stays as it
+  // was when the table was opened, nothing is asked of the file system.
+  const char* run = std::getenv("VEK_RUNDIR");
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  std::string key(run ? run : "");
+  key.push_back('\n');
+  key.append(xdg ? xdg : "");
   std::lock_guard<std::mutex> g(t.openMu);
+  if (t.base && key == t.envKey) return;
+  if (t.base && g_ownWindows.load(std::memory_order_relaxed) > 0) return;
   std::string path = TablePath();
-  if (path.empty() || path == t.path) return;
+  if (path.empty()) return;
+  if (path == t.path) {
+    t.envKey = key;
+    return;
+  }
   if (t.base) {
-    // Only when no window of this process lives in the old table.
+    // Only when no window of this process lives in the old table (one may
+    // be on its way in: its slot is taken before its record is kept).
     Header* h = Hdr();
     int rc = pthread_mutex_lock(&h->mutex);
     if (rc == EOWNERDEAD) pthread_mutex_consistent(&h->mutex);
     bool mine = false;
-    uint32_t me = static_cast<uint32_t>(::getpid());
+    uint32_t me = MyPid();
     for (uint32_t i = 1; i < kSlotCount && !mine; ++i)
       mine = SlotAt(i)->state == 1 && SlotAt(i)->pid == me;
     pthread_mutex_unlock(&h->mutex);
     if (mine) return;
   }
-  OpenAt(path);
+  if (OpenAt(path)) t.envKey = key;
 }
+
+void NoteOwnWindow(int delta) { g_ownWindows.fetch_add(delta, std::memory_order_relaxed); }
 
 TableLock::TableLock() {
   if (!TableReady()) return;
   Header* h = Hdr();
+  locked_ = h;
   int rc = pthread_mutex_lock(&h->mutex);
   if (rc == EOWNERDEAD) {
     // A process died holding the lock: the slots stay consistent enough
@@ -257,7 +302,7 @@ TableLock::TableLock() {
 }
 
 TableLock::~TableLock() {
-  if (ok_) pthread_mutex_unlock(&Hdr()->mutex);
+  if (ok_) pthread_mutex_unlock(&static_cast<Header*>(locked_)->mutex);
 }
 
 Slot* FindSlot(HWND hwnd) {
@@ -274,7 +319,7 @@ Slot* FindSlot(HWND hwnd) {
 }
 
 HWND HandleOf(const Slot* s) {
-  size_t index = (reinterpret_cast<const uint8_t*>(s) - T().base - kHeaderBytes) / kSlotBytes;
+  size_t index = (reinterpret_cast<const uint8_t*>(s) - T().base.load() - kHeaderBytes) / kSlotBytes;
   return static_cast<HWND>(index | (static_cast<uint32_t>(s->counter) << 16));
 }
 
@@ -309,7 +354,7 @@ HWND AllocSlot(DWORD tid) {
   std::memset(freeSlot, 0, sizeof(Slot));
   freeSlot->counter = counter;
   freeSlot->state = 1;
-  freeSlot->pid = static_cast<uint32_t>(::getpid());
+  freeSlot->pid = MyPid();
   freeSlot->startTime = MyStartTime();
   freeSlot->tid = tid;
   freeSlot->zseq = ++h->zTop;
@@ -339,7 +384,7 @@ std::vector<HWND> ChildrenOf(HWND parent) {
 std::vector<HWND> LocalSlots() {
   std::vector<HWND> out;
   if (!T().base) return out;
-  uint32_t me = static_cast<uint32_t>(::getpid());
+  uint32_t me = MyPid();
   ForLive([&](Slot* s) {
     if (s->pid == me) out.push_back(HandleOf(s));
   });

@@ -58,14 +58,18 @@ class TableLock {
 
  private:
   bool ok_ = false;
+  void* locked_ = nullptr;  // the header whose mutex this holds
 };
 
 // Opens (or creates) the table of the current run directory. False when it
 // cannot be made.
 bool TableReady();
 // Reopens the table when the run directory changed (only when this process
-// has no windows left: tests switch VEK_RUNDIR).
+// has no windows left: tests switch VEK_RUNDIR). Creation and the reads of
+// windows of other processes call it.
 void TableFollowRunDir();
+// Counts the windows this process keeps records of (+1 kept, -1 gone).
+void NoteOwnWindow(int delta);
 
 // Under the lock: the live slot a handle names, null for a stale handle or
 // one of a dead process (whose slots are reclaimed on the way).
@@ -92,6 +96,8 @@ void SetForegroundSlot(HWND hwnd);
 POINT GetCursorSlot();
 void SetCursorSlot(POINT pt);
 
+// This process's id, kept (a forked child learns its own).
+uint32_t MyPid();
 // This process's start time (clock ticks since boot, /proc stat field 22).
 uint64_t MyStartTime();
 // Whether pid is running and started at startTime (zombies count as dead).

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/config.h"
 #include "platform/user/window.h"
@@ -47,4 +48,35 @@ class UiTest : public ::testing::Test {
     Ui_SetScreen(1280, 1024);
     Ui_SetWorkArea(RECT{0, 0, 1280, 1024 - 40});
   }
+};
+
+// UiTest on a work area of the fixture's choosing, with top-level windows
+// that go away after each test.
+class UiPopupTest : public UiTest {
+ protected:
+  explicit UiPopupTest(RECT workArea) : workArea_(workArea) {}
+  void SetUp() override {
+    UiTest::SetUp();
+    Ui_SetWorkArea(workArea_);
+  }
+  void TearDown() override {
+    for (HWND w : made_) DestroyWindow(w);
+    UiTest::TearDown();
+  }
+  HWND Keep(HWND hwnd) {
+    made_.push_back(hwnd);
+    return hwnd;
+  }
+  HWND Popup(int w, int h, int x = 10, int y = 10) {
+    return Keep(CreateWindowExA(0, "STATIC", "popup", WS_POPUP, x, y, w, h, 0, 0, 0, nullptr));
+  }
+  static RECT Rect(HWND hwnd) {
+    RECT rc{};
+    GetWindowRect(hwnd, &rc);
+    return rc;
+  }
+
+ private:
+  RECT workArea_;
+  std::vector<HWND> made_;
 };

@@ -10,27 +10,9 @@
 
 namespace {
 
-class WndPlaceTest : public UiTest {
+class WndPlaceTest : public UiPopupTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    Ui_SetWorkArea(RECT{100, 50, 1100, 950});
-  }
-  void TearDown() override {
-    for (HWND w : made_) DestroyWindow(w);
-    UiTest::TearDown();
-  }
-  HWND Popup(int w, int h, int x = 10, int y = 10) {
-    HWND hwnd = CreateWindowExA(0, "STATIC", "popup", WS_POPUP, x, y, w, h, 0, 0, 0, nullptr);
-    made_.push_back(hwnd);
-    return hwnd;
-  }
-  static RECT Rect(HWND hwnd) {
-    RECT rc{};
-    GetWindowRect(hwnd, &rc);
-    return rc;
-  }
-  std::vector<HWND> made_;
+  WndPlaceTest() : UiPopupTest(RECT{100, 50, 1100, 950}) {}
 };
 
 TEST_F(WndPlaceTest, PlaceOnWorkAreaPutsTheCorners) {
@@ -119,9 +101,7 @@ TEST_F(WndPlaceTest, MoveInAreaCutsTheSizeAndPullsInside) {
 // window is measured from the work area's origin.
 TEST_F(WndPlaceTest, ClientSizeOriginAndNormalPlacement) {
   Ui_SetWorkArea(RECT{0, 0, 1280, 984});
-  HWND w = CreateWindowExA(0, "STATIC", "framed", WS_OVERLAPPEDWINDOW, 120, 80, 300, 200, 0, 0, 0,
-                           nullptr);
-  made_.push_back(w);
+  HWND w = Keep(CreateWindowExA(0, "STATIC", "framed", WS_OVERLAPPEDWINDOW, 120, 80, 300, 200, 0, 0, 0, nullptr));
   ASSERT_EQ(Wnd_SetClientSize(w, SIZE{250, 150}), 0);
   SIZE client{};
   ASSERT_EQ(Wnd_GetClientSize(w, &client), 0);

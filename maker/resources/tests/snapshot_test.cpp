@@ -3,7 +3,6 @@
 // points on a large display and 9 points on a small one; and the vekres
 // program writes PNG files.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 
 #include "maker/resources/resources.h"
 #include "maker/resources/snapshot.h"
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
@@ -26,36 +26,7 @@ extern char** environ;
 
 namespace {
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<std::vector<uint8_t>> rows;  // RGB
-};
-
-bool ReadPng(const std::string& path, Png* out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_strip_alpha(png);
-  png_set_expand(png);
-  png_read_update_info(png, info);
-  out->width = static_cast<int>(png_get_image_width(png, info));
-  out->height = static_cast<int>(png_get_image_height(png, info));
-  out->rows.assign(out->height, std::vector<uint8_t>(png_get_rowbytes(png, info)));
-  for (auto& row : out->rows) png_read_row(png, row.data(), nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
-
-bool DarkInside(const Png& png, const RECT& r) {
+bool DarkInside(const TestPng& png, const RECT& r) {
   for (int y = std::max<int>(0, r.top); y < std::min<int>(png.height, r.bottom); ++y)
     for (int x = std::max<int>(0, r.left); x < std::min<int>(png.width, r.right); ++x) {
       const uint8_t* p = &png.rows[y][x * 3];
@@ -97,8 +68,8 @@ TEST_F(VekResSnapshot, LabelsAreDrawnAtBothFontSizes) {
     ASSERT_NE(dialog, 0u);
     const std::string path = dir_ + "/snap" + std::to_string(s) + ".png";
     ASSERT_TRUE(Ui_Snapshot(dialog, path));
-    Png png;
-    ASSERT_TRUE(ReadPng(path, &png));
+    TestPng png;
+    ASSERT_TRUE(ReadTestPng(path, &png, TestPngRows::Rgb));
     RECT window{};
     GetWindowRect(dialog, &window);
     EXPECT_EQ(png.width, window.right - window.left);
@@ -134,13 +105,13 @@ TEST_F(VekResSnapshot, ProgramWritesPngFilesAndRefusesUnknownIds) {
   EXPECT_EQ(run({"image", "3151", dir_ + "/bitmap.png"}), 0);
   EXPECT_NE(run({"snapshot", "4999", dir_ + "/c.png"}), 0);
   EXPECT_NE(run({"snapshot", "4300", dir_ + "/d.png", "--screen", "huge"}), 0);
-  Png a, b, icon, bitmap;
-  ASSERT_TRUE(ReadPng(dir_ + "/a.png", &a));
-  ASSERT_TRUE(ReadPng(dir_ + "/b.png", &b));
+  TestPng a, b, icon, bitmap;
+  ASSERT_TRUE(ReadTestPng(dir_ + "/a.png", &a, TestPngRows::Rgb));
+  ASSERT_TRUE(ReadTestPng(dir_ + "/b.png", &b, TestPngRows::Rgb));
   EXPECT_GT(a.width, b.width);
-  ASSERT_TRUE(ReadPng(dir_ + "/icon.png", &icon));
+  ASSERT_TRUE(ReadTestPng(dir_ + "/icon.png", &icon, TestPngRows::Rgb));
   EXPECT_EQ(icon.width, 32);
-  ASSERT_TRUE(ReadPng(dir_ + "/bitmap.png", &bitmap));
+  ASSERT_TRUE(ReadTestPng(dir_ + "/bitmap.png", &bitmap, TestPngRows::Rgb));
   EXPECT_EQ(bitmap.width, 48);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/c.png"));
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/tests/png_read.h"
 
 TEST(GdiObjects, StaleHandlesFailAndSelectedObjectsStay) {
   HPEN pen = CreatePen(PS_SOLID, 1, 0);
@@ -205,34 +205,6 @@ TEST(GdiMapping, RoundTripsEveryModeAndWorldTransform) {
   DeleteDC(dc);
 }
 
-namespace {
-bool ReadPng(const std::string& path, int& w, int& h, int& type, int& depth, std::vector<std::vector<uint8_t>>& rows,
-             std::vector<png_color>& pal) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  w = static_cast<int>(png_get_image_width(png, info));
-  h = static_cast<int>(png_get_image_height(png, info));
-  type = png_get_color_type(png, info);
-  depth = png_get_bit_depth(png, info);
-  png_colorp p = nullptr;
-  int n = 0;
-  if (png_get_PLTE(png, info, &p, &n)) pal.assign(p, p + n);
-  rows.assign(static_cast<size_t>(h), std::vector<uint8_t>(png_get_rowbytes(png, info)));
-  for (auto& r : rows) png_read_row(png, r.data(), nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return true;
-}
-}  // namespace
 
 TEST(GdiImages, WritePngReadsBackUnchanged) {
   char tmpl[] = "/tmp/gdi_png_XXXXXX";
@@ -244,12 +216,11 @@ TEST(GdiImages, WritePngReadsBackUnchanged) {
         for (int x = 0; x < 13; ++x) gdi::SetStored(d.surface(), x, y, static_cast<uint32_t>((x * 31 + y * 17) * 2654435761u) & (bpp == 1 ? 1 : bpp == 8 ? 0xFF : 0xFFFFFFFFu));
       std::string path = std::string(tmpl) + "/a.png";
       ASSERT_TRUE(gdi::WritePng(d.bmp, path));
-      int w, h, type, depth;
-      std::vector<std::vector<uint8_t>> rows;
-      std::vector<png_color> pal;
-      ASSERT_TRUE(ReadPng(path, w, h, type, depth, rows, pal));
-      ASSERT_EQ(w, 13);
-      ASSERT_EQ(h, 7);
+      TestPng png;
+      ASSERT_TRUE(ReadTestPng(path, &png));
+      ASSERT_EQ(png.width, 13);
+      ASSERT_EQ(png.height, 7);
+      const auto& rows = png.rows;
       for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 13; ++x) {
           uint32_t v = d.stored(x, y);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/trace_pipe.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/tests/user_test_env.h"
 
 namespace {
 
@@ -22,23 +22,18 @@ int responder(HWND, const char* text, const char*, UINT) {
   return gAnswer;
 }
 
-class BoxMessageTest : public ::testing::Test {
+class BoxMessageTest : public usertest::UserTest {
  protected:
+  BoxMessageTest() : UserTest("boxtest") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-boxtest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(UserTest::SetUp());
     ::unsetenv("VEK_MSGBOX");
   }
   void TearDown() override {
     Ui_SetMsgBoxResponder(nullptr);
     ::unsetenv("VEK_MSGBOX");
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    UserTest::TearDown();
   }
-  std::string dir_;
 };
 
 TEST_F(BoxMessageTest, AnswersFromResponderEnvironmentAndDefault) {

@@ -3,15 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/user/commctrl.h"
 #include "platform/user/message.h"
+#include "platform/user/tests/user_test_env.h"
 #include "platform/user/window.h"
 
 namespace cctest {
@@ -86,47 +85,27 @@ inline LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// A plain child that keeps its text (a buddy for up-down tests).
-inline LRESULT plainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-class CcTest : public ::testing::Test {
+class CcTest : public usertest::UserTest {
  protected:
+  CcTest() : UserTest("cctest") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-cctest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = parentProc;
-      wc.lpszClassName = "VekCcTestParent";
-      RegisterClassExA(&wc);
-      wc.lpfnWndProc = plainProc;
-      wc.lpszClassName = "VekCcTestPlain";
-      RegisterClassExA(&wc);
-      registered = true;
-    }
+    ASSERT_NO_FATAL_FAILURE(UserTest::SetUp());
+    usertest::RegisterTestClass("VekCcTestParent", parentProc);
+    // A plain child keeps its text (a buddy for up-down tests).
+    usertest::RegisterTestClass("VekCcTestPlain", usertest::PlainProc);
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     ASSERT_TRUE(InitCommonControlsEx(&icc));
     seen().clear();
     onNotify() = nullptr;
     sizeForward() = 0;
-    parent_ = CreateWindowExA(0, "VekCcTestParent", "cc test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                              0, 0, 0, nullptr);
+    parent_ = makeTop("VekCcTestParent", "cc test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300);
     ASSERT_NE(parent_, 0u);
   }
   void TearDown() override {
-    if (parent_) DestroyWindow(parent_);
+    UserTest::TearDown();
     onNotify() = nullptr;
     sizeForward() = 0;
     seen().clear();
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   HWND plainChild(int x, int y, int w, int h, DWORD style = 0, int id = 100) {
     return CreateWindowExA(0, "VekCcTestPlain", "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent_,
@@ -146,7 +125,6 @@ class CcTest : public ::testing::Test {
     MapWindowPoints(0, GetParent(h), reinterpret_cast<POINT*>(&rc), 2);
     return rc;
   }
-  std::string dir_;
   HWND parent_ = 0;
 };
 

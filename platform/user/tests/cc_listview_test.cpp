@@ -207,14 +207,8 @@ TEST_F(ListViewTest, SelectItemEntryClicksTheItem) {
 class ImageListTest : public CcTest {
  protected:
   static HBITMAP Dib(int w, int h) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    return CreateDIBSection(0, &bmi, DIB_RGB_COLORS, &bits, 0, 0);
+    return usertest::TopDownDib(0, w, h, &bits);
   }
 };
 

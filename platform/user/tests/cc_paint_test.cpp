@@ -22,15 +22,9 @@ class CcPaintTest : public CcTest {
   static void Paint(HWND hwnd, Canvas* c) {
     RECT rc;
     GetWindowRect(hwnd, &rc);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = rc.right - rc.left;
-    bmi.bmiHeader.biHeight = -(rc.bottom - rc.top);
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     c->dc = CreateCompatibleDC(0);
-    c->bitmap = CreateDIBSection(c->dc, &bmi, DIB_RGB_COLORS, &bits, 0, 0);
+    c->bitmap = usertest::TopDownDib(c->dc, rc.right - rc.left, rc.bottom - rc.top, &bits);
     c->old = SelectObject(c->dc, c->bitmap);
     ASSERT_TRUE(Ui_PaintTree(hwnd, c->dc));
   }

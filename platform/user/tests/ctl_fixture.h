@@ -3,9 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
+#include "platform/user/tests/user_test_env.h"
 #include "platform/user/window.h"
 
 namespace ctltest {
@@ -50,33 +49,16 @@ inline LRESULT parentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-class ControlTest : public ::testing::Test {
+class ControlTest : public usertest::UserTest {
  protected:
+  ControlTest() : UserTest("ctltest") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-ctltest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = parentProc;
-      wc.lpszClassName = "VekCtlTestParent";
-      registered = RegisterClassExA(&wc) != 0;
-    }
+    ASSERT_NO_FATAL_FAILURE(UserTest::SetUp());
+    usertest::RegisterTestClass("VekCtlTestParent", parentProc);
     notes().clear();
     vkeyAnswer() = -1;
-    parent_ = CreateWindowExA(0, "VekCtlTestParent", "controls", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 10, 10,
-                              400, 300, 0, 0, 0, nullptr);
+    parent_ = makeTop("VekCtlTestParent", "controls", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 10, 10, 400, 300);
     ASSERT_NE(parent_, 0u);
-  }
-  void TearDown() override {
-    if (IsWindow(parent_)) DestroyWindow(parent_);
-    Ui_Pump();
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   HWND make(const char* cls, const char* text, DWORD style, int id, int x = 10, int y = 10, int w = 120,
             int h = 24) {
@@ -97,7 +79,6 @@ class ControlTest : public ::testing::Test {
     GetWindowTextA(w, buffer, sizeof buffer);
     return buffer;
   }
-  std::string dir_;
   HWND parent_ = 0;
 };
 

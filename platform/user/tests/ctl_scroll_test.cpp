@@ -78,15 +78,9 @@ TEST_F(CtlScrollTest, ScrollBarControl) {
 
 TEST_F(CtlScrollTest, ALabelledButtonPaintsDarkPixels) {
   HWND button = make("Button", "Push me", BS_PUSHBUTTON, 50, 10, 10, 100, 30);
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = 100;
-  bmi.bmiHeader.biHeight = -30;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(0);
-  HBITMAP surface = CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, 0, 0);
+  HBITMAP surface = usertest::TopDownDib(dc, 100, 30, &bits);
   ASSERT_NE(surface, 0u);
   HGDIOBJ old = SelectObject(dc, surface);
   ASSERT_TRUE(Ui_PaintTree(button, dc));

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/resources.h"
+#include "platform/user/tests/user_test_env.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -75,38 +74,22 @@ std::vector<BYTE> FormTemplate(bool visible) {
       .Build();
 }
 
-LRESULT PlainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(hwnd, msg, wp, lp); }
-
-class DlgDialog : public ::testing::Test {
+class DlgDialog : public usertest::UserTest {
  protected:
+  DlgDialog() : UserTest("dlgtest") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-dlgtest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = PlainProc;
-      wc.lpszClassName = "VekDlgTestOwner";
-      registered = RegisterClassExA(&wc) != 0;
-    }
+    ASSERT_NO_FATAL_FAILURE(UserTest::SetUp());
+    usertest::RegisterTestClass("VekDlgTestOwner", usertest::PlainProc);
     g_record = &record_;
-    owner_ = CreateWindowExA(0, "VekDlgTestOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300, 0,
-                             0, 0, nullptr);
+    owner_ = makeTop("VekDlgTestOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300);
     ASSERT_NE(owner_, 0u);
     record_.owner = owner_;
   }
   void TearDown() override {
     Ui_SetDialogHook(nullptr, nullptr);
-    for (HWND w : {dialog_, owner_})
-      if (w && IsWindow(w)) DestroyWindow(w);
-    Ui_Pump();
+    if (dialog_ && IsWindow(dialog_)) DestroyWindow(dialog_);
+    UserTest::TearDown();  // the owner
     g_record = nullptr;
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   MSG Key(HWND hwnd, int vk) {
     MSG m{};
@@ -115,7 +98,6 @@ class DlgDialog : public ::testing::Test {
     m.wParam = static_cast<WPARAM>(vk);
     return m;
   }
-  std::string dir_;
   HWND owner_ = 0;
   HWND dialog_ = 0;
   Record record_;

@@ -12,6 +12,7 @@
 #include "platform/user/dlg_icon_art.h"
 #include "platform/user/menu.h"
 #include "platform/user/resources.h"
+#include "platform/user/tests/user_test_env.h"
 
 namespace {
 
@@ -171,14 +172,8 @@ TEST(DlgResourcesStock, PredefinedIconsAndCursorsAndDrawing) {
 
   // The error icon drawn on white: red in the middle, white in the corner.
   HICON icon = LoadIconA(0, MAKEINTRESOURCEA(IDI_ERROR));
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = 40;
-  bi.bmiHeader.biHeight = -40;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP target = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+  HBITMAP target = usertest::TopDownDib(0, 40, 40, &bits);
   HDC dc = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(dc, target);
   PatBlt(dc, 0, 0, 40, 40, WHITENESS);

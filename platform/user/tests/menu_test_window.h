@@ -3,13 +3,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "platform/user/message.h"
+#include "platform/user/tests/user_test_env.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window.h"
 
@@ -55,21 +53,12 @@ inline LRESULT recorderProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public usertest::UserTest {
  protected:
+  WindowTest() : UserTest("menutest") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-menutest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = recorderProc;
-      wc.lpszClassName = "VekMenuTestWindow";
-      registered = RegisterClassExA(&wc) != 0;
-    }
+    ASSERT_NO_FATAL_FAILURE(UserTest::SetUp());
+    usertest::RegisterTestClass("VekMenuTestWindow", recorderProc);
     seen().clear();
     onInitMenuPopup() = nullptr;
     // The window core registers the menu bar's parts with the system
@@ -77,17 +66,11 @@ class WindowTest : public ::testing::Test {
     user::RegisterMenuBarParts();
   }
   void TearDown() override {
-    for (HWND w : windows_)
-      if (IsWindow(w)) DestroyWindow(w);
+    UserTest::TearDown();
     onInitMenuPopup() = nullptr;
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   HWND makeWindow(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD exStyle = 0) {
-    HWND w = CreateWindowExA(exStyle, "VekMenuTestWindow", "menu test", style, 10, 10, 300, 200, 0, 0, 0, nullptr);
-    if (w) windows_.push_back(w);
-    return w;
+    return makeTop("VekMenuTestWindow", "menu test", style, 10, 10, 300, 200, exStyle);
   }
   // The posted messages of this thread for the window, taken off the queue.
   std::vector<MSG> posted(HWND w) {
@@ -101,8 +84,6 @@ class WindowTest : public ::testing::Test {
     for (const Seen& s : seen()) out.push_back(s.message);
     return out;
   }
-  std::string dir_;
-  std::vector<HWND> windows_;
 };
 
 }  // namespace menutest

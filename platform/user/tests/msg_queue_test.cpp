@@ -121,17 +121,20 @@ TEST_F(MsgTest, ReplyMessageReleasesTheSenderAndTimeoutsEnd) {
 
 // A send whose target thread ends must come back with 0, never hang.
 TEST_F(MsgTest, SendToTheWindowOfAnEndedThreadReturnsZero) {
-  // A thread that used its queue: its windows go with it.
-  HWND gone = 0;
-  std::thread t1([&] {
-    gone = makeWindow();
-    MSG m;
-    PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
-  });
-  t1.join();
-  EXPECT_FALSE(IsWindow(gone));
-  EXPECT_EQ(SendMessageA(gone, WM_USER + 1, 0, 0), 0);
-  EXPECT_FALSE(PostMessageA(gone, WM_USER + 1, 0, 0));
+  // A thread's windows go with it, whether or not it ever looked at its
+  // queue.
+  for (bool pumps : {true, false}) {
+    HWND gone = 0;
+    std::thread t1([&] {
+      gone = makeWindow();
+      MSG m;
+      if (pumps) PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
+    });
+    t1.join();
+    EXPECT_FALSE(IsWindow(gone)) << pumps;
+    EXPECT_EQ(SendMessageA(gone, WM_USER + 1, 0, 0), 0);
+    EXPECT_FALSE(PostMessageA(gone, WM_USER + 1, 0, 0));
+  }
 
   // A thread that ends while a send waits for it.
   msgtest::handler() = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 42; };

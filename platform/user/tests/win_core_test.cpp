@@ -7,6 +7,7 @@
 
 #include "platform/kernel/threads.h"
 #include "platform/user/tests/win_fixture.h"
+#include "platform/user/menu.h"
 #include "platform/user/win_core.h"
 
 using namespace wintest;
@@ -192,36 +193,44 @@ TEST_F(WinTest, FullTableFailsCreationCleanly) {
 }
 
 // A forked child owns a window; the parent reads it from the table, and
-// once the child dies its slot is reclaimed and never reported.
+// once the child dies its slot is reclaimed and never reported. The
+// parent's windows are not the child's.
 TEST_F(WinTest, TableIsSharedAndDeadProcessesAreReclaimed) {
   int toParent[2], toChild[2];
   ASSERT_EQ(pipe(toParent), 0);
   ASSERT_EQ(pipe(toChild), 0);
-  // The child works in the run directory whose table this process has open
+  HWND parentsOwn = Make("parent's");
+  ASSERT_NE(parentsOwn, 0u);
+  // Both work in the run directory whose table this process has open
   // (windows other suites left alive keep it from following VEK_RUNDIR).
-  ASSERT_TRUE(win::TableReady());
   std::string table = win::OpenTablePath();
   std::string runDir = table.substr(0, table.size() - std::strlen("/ui/windows.tbl"));
+  std::string before = getenv("VEK_RUNDIR") ? getenv("VEK_RUNDIR") : "";
+  setenv("VEK_RUNDIR", runDir.c_str(), 1);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     alarm(20);  // never outlive a failed parent
     close(toParent[0]);
     close(toChild[1]);
-    setenv("VEK_RUNDIR", runDir.c_str(), 1);
+    uint32_t notMine = IsWindow(parentsOwn) && !user::OwnerOf(parentsOwn).local &&
+                       !DestroyWindow(parentsOwn) && user::LocalOwnerThread(parentsOwn) == 0;
     HWND h = CreateWindowExA(0, kClass, "WinPeer窓", WS_POPUP, 5, 6, 70, 40, 0, 0, 0, nullptr);
     HWND kid = CreateWindowExA(0, kClass, "kid", WS_CHILD | WS_VISIBLE, 1, 2, 10, 10, h,
                                static_cast<HMENU>(2), 0, nullptr);
-    uint32_t out[2] = {h, kid};
+    uint32_t out[3] = {h, kid, notMine && user::OwnerOf(h).local};
     if (write(toParent[1], out, sizeof out) != sizeof out) _exit(1);
     char c;
     if (read(toChild[0], &c, 1) != 1) _exit(1);
     _exit(0);  // dies without destroying anything
   }
+  setenv("VEK_RUNDIR", before.c_str(), 1);
   close(toParent[1]);
   close(toChild[0]);
-  uint32_t got[2] = {0, 0};
+  uint32_t got[3] = {0, 0, 0};
   ASSERT_EQ(read(toParent[0], got, sizeof got), static_cast<ssize_t>(sizeof got));
+  EXPECT_EQ(got[2], 1u);
+  EXPECT_TRUE(user::OwnerOf(parentsOwn).local);
   HWND h = got[0];
   EXPECT_EQ(FindWindowA(kClass, "WinPeer窓"), h);
   char text[32];
@@ -332,6 +341,179 @@ TEST_F(WinTest, ChangesToAnotherThreadsWindowRunOnItsThread) {
   __atomic_store_n(&stop, true, __ATOMIC_RELEASE);
   PostMessageA(made, WM_NULL, 0, 0);
   t.join();
+}
+
+}  // namespace
+
+namespace {
+
+// The normal position of a top-level window counts from the work area's
+// corner; tool windows and children keep their own coordinates.
+TEST_F(WinTest, PlacementOfTopLevelWindowsIsInWorkspaceCoordinates) {
+  Ui_SetWorkArea(RECT{100, 50, 1180, 1000});
+  struct Case {
+    DWORD style, exStyle;
+    bool child;
+    int dx, dy;  // screen minus placement coordinates
+  } cases[] = {
+      {WS_OVERLAPPEDWINDOW, 0, false, 100, 50},
+      {WS_POPUP, 0, false, 100, 50},
+      {WS_POPUP, WS_EX_TOOLWINDOW, false, 0, 0},
+      {WS_CHILD, 0, true, 0, 0},
+  };
+  HWND parent = Make("placement parent", WS_POPUP, 0, 0, 0, 0, 400, 300);
+  for (const Case& c : cases) {
+    HWND h = CreateWindowExA(c.exStyle, kClass, "pl", c.style, 130, 80, 200, 100, c.child ? parent : 0,
+                             0, 0, nullptr);
+    ASSERT_NE(h, 0u);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(h, &wp));
+    EXPECT_EQ(wp.rcNormalPosition.left, 130 - c.dx) << c.style << " " << c.exStyle;
+    EXPECT_EQ(wp.rcNormalPosition.top, 80 - c.dy);
+    EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 200);
+    wp.rcNormalPosition = RECT{10, 20, 160, 120};
+    wp.showCmd = SW_SHOWNORMAL;
+    ASSERT_TRUE(SetWindowPlacement(h, &wp));
+    RECT r;
+    GetWindowRect(h, &r);
+    if (c.child) MapWindowPoints(0, parent, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 10 + c.dx);
+    EXPECT_EQ(r.top, 20 + c.dy);
+    EXPECT_EQ(r.right - r.left, 150);
+    DestroyWindow(h);
+  }
+  // A maximized window keeps the new normal position for its restore.
+  HWND big = Make("maximized", WS_OVERLAPPEDWINDOW);
+  ShowWindow(big, SW_MAXIMIZE);
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  wp.showCmd = SW_SHOWMAXIMIZED;
+  wp.rcNormalPosition = RECT{5, 6, 305, 206};
+  ASSERT_TRUE(SetWindowPlacement(big, &wp));
+  ASSERT_TRUE(GetWindowPlacement(big, &wp));
+  EXPECT_EQ(wp.showCmd, UINT{SW_SHOWMAXIMIZED});
+  EXPECT_EQ(wp.rcNormalPosition.left, 5);
+  ShowWindow(big, SW_RESTORE);
+  RECT r;
+  GetWindowRect(big, &r);
+  EXPECT_EQ(r.left, 105);
+  EXPECT_EQ(r.top, 56);
+  Ui_SetScreen(0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu bar's parts come with the system classes: a process that never
+// asks for them still hits its menu bar.
+TEST_F(WinTest, MenuBarIsHitWithoutAskingForIt) {
+  HWND h = Make("with menu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 40, 40, 300, 200);
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING, 100, "File");
+  ASSERT_TRUE(SetMenu(h, bar));
+  RECT r, c;
+  GetWindowRect(h, &r);
+  GetClientRect(h, &c);
+  POINT pt{0, 0};
+  ClientToScreen(h, &pt);
+  LRESULT hit = SendMessageA(h, WM_NCHITTEST, 0, MAKELPARAM(pt.x + 5, pt.y - 5));
+  EXPECT_EQ(hit, LRESULT{HTMENU});
+}
+
+}  // namespace
+
+namespace {
+
+// A window with a frame of its own: 10 pixels all round, 20 while its
+// GWLP_USERDATA is 1. It drops WS_BORDER from every style it is given and
+// records the style messages.
+std::vector<std::string>& FrameLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+LRESULT OwnFrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_NCCALCSIZE: {
+      RECT* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+      int d = GetWindowLongPtrA(h, GWLP_USERDATA) == 1 ? 20 : 10;
+      InflateRect(r, -d, -d);
+      FrameLog().push_back(wp ? "calc TRUE" : "calc FALSE");
+      return 0;
+    }
+    case WM_CREATE:
+      FrameLog().push_back("create");
+      break;
+    case WM_STYLECHANGING: {
+      auto* ss = reinterpret_cast<STYLESTRUCT*>(lp);
+      if (static_cast<int>(wp) == GWL_STYLE) ss->styleNew &= ~WS_BORDER;
+      FrameLog().push_back("changing");
+      return 0;
+    }
+    case WM_STYLECHANGED: {
+      auto* ss = reinterpret_cast<STYLESTRUCT*>(lp);
+      char line[64];
+      std::snprintf(line, sizeof line, "changed %d %lx %lx", static_cast<int>(wp),
+                    static_cast<unsigned long>(ss->styleOld), static_cast<unsigned long>(ss->styleNew));
+      FrameLog().push_back(line);
+      return 0;
+    }
+  }
+  return DefWindowProcA(h, m, wp, lp);
+}
+
+TEST_F(WinTest, ClientAreaComesFromNcCalcSizeAndStyleChangesAreAnnounced) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = OwnFrameProc;
+  wc.lpszClassName = "WinOwnFrame";
+  RegisterClassExA(&wc);
+  FrameLog().clear();
+  HWND h = CreateWindowExA(0, "WinOwnFrame", "f", WS_POPUP, 0, 0, 100, 80, 0, 0, 0, nullptr);
+  ASSERT_NE(h, 0u);
+  made_.push_back(h);
+  ASSERT_GE(FrameLog().size(), 2u);
+  EXPECT_EQ(FrameLog()[0], "calc FALSE");
+  EXPECT_EQ(FrameLog()[1], "create");
+  RECT c;
+  GetClientRect(h, &c);
+  EXPECT_EQ(c.right, 80);
+  EXPECT_EQ(c.bottom, 60);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  EXPECT_EQ(origin.x, 10);
+
+  SetWindowPos(h, 0, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(h, &c);
+  EXPECT_EQ(c.right, 180);
+  // A move keeps the client area; a changed frame counts only once announced.
+  SetWindowLongPtrA(h, GWLP_USERDATA, 1);
+  SetWindowPos(h, 0, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(h, &c);
+  EXPECT_EQ(c.right, 180);
+  SetWindowPos(h, 0, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  GetClientRect(h, &c);
+  EXPECT_EQ(c.right, 160);
+  EXPECT_EQ(c.bottom, 60);
+
+  FrameLog().clear();
+  LONG old = SetWindowLongA(h, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_BORDER | WS_VISIBLE));
+  EXPECT_EQ(static_cast<DWORD>(old), DWORD{WS_POPUP});
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)), DWORD{WS_POPUP | WS_VISIBLE});
+  char changed[64];
+  std::snprintf(changed, sizeof changed, "changed %d %lx %lx", GWL_STYLE, static_cast<unsigned long>(WS_POPUP),
+                static_cast<unsigned long>(WS_POPUP | WS_VISIBLE));
+  EXPECT_EQ(FrameLog(), (std::vector<std::string>{"changing", changed}));
+
+  // The default procedure answers from the style, as the table does.
+  HWND plain = Make("plain", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, 300, 200);
+  RECT r{0, 0, 300, 200};
+  SendMessageA(plain, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
+  GetClientRect(plain, &c);
+  EXPECT_EQ(r.right - r.left, c.right);
+  EXPECT_EQ(r.bottom - r.top, c.bottom);
 }
 
 }  // namespace

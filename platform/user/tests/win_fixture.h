@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,20 @@ constexpr const char* kClass = "WinCoreRecorder";
 class WinTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static std::string dir = [] {
-      char tmpl[] = "/tmp/vek-wintest-XXXXXX";
-      return std::string(mkdtemp(tmpl));
-    }();
-    setenv("VEK_RUNDIR", dir.c_str(), 1);
+    // One run folder for every suite of the binary, removed when it ends.
+    struct RunFolder {
+      std::string path;
+      RunFolder() {
+        char tmpl[] = "/tmp/vek-wintest-XXXXXX";
+        path = mkdtemp(tmpl);
+      }
+      ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+      }
+    };
+    static RunFolder dir;
+    setenv("VEK_RUNDIR", dir.path.c_str(), 1);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = RecordingProc;

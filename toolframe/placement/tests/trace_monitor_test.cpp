@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -31,5 +32,7 @@ TEST(PlacementTraceIntegration, DefaultSinkWritesToTheMonitorPipe) {
   monitor.join();
   Nmp_Close(server);
   unsetenv("VEK_RUNDIR");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   EXPECT_EQ(received, "placement 42\n");
 }

@@ -14,27 +14,9 @@
 
 namespace {
 
-class CursorPlaceTest : public UiTest {
+class CursorPlaceTest : public UiPopupTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    Ui_SetWorkArea(RECT{0, 0, 1000, 800});
-  }
-  void TearDown() override {
-    for (HWND w : made_) DestroyWindow(w);
-    UiTest::TearDown();
-  }
-  HWND Popup(int w, int h) {
-    HWND hwnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 10, w, h, 0, 0, 0, nullptr);
-    made_.push_back(hwnd);
-    return hwnd;
-  }
-  static RECT Rect(HWND hwnd) {
-    RECT rc{};
-    GetWindowRect(hwnd, &rc);
-    return rc;
-  }
-  std::vector<HWND> made_;
+  CursorPlaceTest() : UiPopupTest(RECT{0, 0, 1000, 800}) {}
 };
 
 TEST_F(CursorPlaceTest, CodesPutTheWindowAroundTheCursor) {
