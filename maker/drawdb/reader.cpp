@@ -59,6 +59,33 @@ struct ReaderState {
 std::atomic<ReaderState*> g_slots[kSlots];
 std::mutex g_open_mutex;
 
+// The walk cursors of the threads that have walked (under g_open_mutex), so
+// that a close can clear every cursor naming the closed open. A thread's
+// entry leaves with the thread.
+std::vector<DrawDbWalkCursor*> g_cursors;
+
+struct CursorRegistration {
+  bool registered = false;
+  void Register() {
+    std::lock_guard<std::mutex> lock(g_open_mutex);
+    g_cursors.push_back(&g_drawdb_walk);
+    registered = true;
+  }
+  ~CursorRegistration() {
+    if (!registered) return;
+    std::lock_guard<std::mutex> lock(g_open_mutex);
+    std::erase(g_cursors, &g_drawdb_walk);
+  }
+};
+thread_local CursorRegistration t_registration;
+
+void ForgetEverywhere(uint64_t key) {
+  for (DrawDbWalkCursor* c : g_cursors) {
+    uint64_t expected = key;
+    c->key.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+  }
+}
+
 uint32_t NewToken() {
   static std::mt19937 rng{std::random_device{}()};
   uint32_t t;
@@ -109,7 +136,7 @@ int Open(DBCB* dbcb, const char* path, size_t max_len) {
   s->count = static_cast<int32_t>(s->img.dir.element_count);
   s->index = s->img.SectionData(kSecIndex);
   s->records = s->img.SectionData(kSecRecords);
-  s->attr_slot.assign(32768, -1);
+  s->attr_slot.assign(s->img.dir.next_attr, -1);  // numbers are below next_attr (checked)
   for (uint32_t i = 0; i < s->img.Count(kSecAttrs); ++i)
     s->attr_slot[s->img.Item<DrawDbAttr>(kSecAttrs, i).number] = static_cast<int32_t>(i);
   s->token = NewToken();
@@ -128,7 +155,7 @@ int Open(DBCB* dbcb, const char* path, size_t max_len) {
 }
 
 const DrawDbAttr* AttrOf(ReaderState* s, int16_t number, uint8_t cls, DrawDbAttr* out) {
-  if (number < 1 || s->attr_slot[number] < 0) return nullptr;
+  if (number < 1 || static_cast<size_t>(number) >= s->attr_slot.size() || s->attr_slot[number] < 0) return nullptr;
   *out = s->img.Item<DrawDbAttr>(kSecAttrs, static_cast<uint32_t>(s->attr_slot[number]));
   return out->cls == cls ? out : nullptr;
 }
@@ -170,6 +197,9 @@ int ODB_CLOSE(DBCB* dbcb) {
   {
     std::lock_guard<std::mutex> lock(g_open_mutex);
     g_slots[slot - 1].store(nullptr, std::memory_order_release);
+    uint64_t key;
+    std::memcpy(&key, dbcb->reader_area, 8);
+    ForgetEverywhere(key);
   }
   delete s;
   std::memset(dbcb->reader_area, 0, sizeof dbcb->reader_area);
@@ -204,8 +234,11 @@ int ODB_SEEK(DBCB* dbcb, int32_t position) {
 bool DrawDbWalk_Attach(DBCB* dbcb, DrawDbWalkCursor* cursor) {
   ReaderState* s = Find(dbcb);
   if (!s) return false;
+  if (!t_registration.registered) t_registration.Register();
+  uint64_t key;
+  std::memcpy(&key, dbcb->reader_area, 8);
   cursor->dbcb = dbcb;
-  std::memcpy(&cursor->key, dbcb->reader_area, 8);
+  cursor->key.store(key, std::memory_order_relaxed);
   cursor->current = &s->current;
   cursor->count = s->count;
   cursor->index = s->index;

@@ -3,9 +3,12 @@
 // loads. A per-thread cursor remembers the last DBCB walked and the
 // pointers of its open; the DBCB's reader area (slot and token) is compared
 // on every call, so a DBCB closed or reopened since falls back to the slot
-// table. Included by reader.h; not for direct use.
+// table. A close through another DBCB (a copy), on any thread, clears the
+// key of every cursor that names the closed open, so no call reads through
+// it. Included by reader.h; not for direct use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -13,7 +16,9 @@
 
 struct DrawDbWalkCursor {
   const DBCB* dbcb = nullptr;
-  uint64_t key = 0;              // slot and token as the reader area holds them
+  // Slot and token as the reader area holds them; cleared by the close of
+  // that open on any thread (a relaxed load is a plain load).
+  std::atomic<uint64_t> key{0};
   int32_t* current = nullptr;    // the open's current element (shared with the reader)
   int32_t count = 0;
   const uint8_t* index = nullptr;
@@ -23,16 +28,20 @@ struct DrawDbWalkCursor {
 inline thread_local DrawDbWalkCursor g_drawdb_walk;
 
 // Fills the cursor from the slot table; false when the DBCB names no open.
-bool DrawDbWalk_Attach(DBCB* dbcb, DrawDbWalkCursor* cursor);
+__attribute__((cold)) bool DrawDbWalk_Attach(DBCB* dbcb, DrawDbWalkCursor* cursor);
 // Forgets the calling thread's cursor (close).
-inline void DrawDbWalk_Forget() { g_drawdb_walk = DrawDbWalkCursor{}; }
+inline void DrawDbWalk_Forget() {
+  g_drawdb_walk.dbcb = nullptr;
+  g_drawdb_walk.key.store(0, std::memory_order_relaxed);
+}
 
 inline DrawDbWalkCursor* DrawDbWalk_Find(DBCB* dbcb) {
   if (!dbcb) return nullptr;
   uint64_t key;
   std::memcpy(&key, dbcb->reader_area, 8);
   DrawDbWalkCursor* c = &g_drawdb_walk;
-  if (key != 0 && c->dbcb == dbcb && c->key == key) return c;
+  // The hit is the rule: laid out straight, the refill out of the way.
+  if (__builtin_expect(key != 0 && c->dbcb == dbcb && c->key.load(std::memory_order_relaxed) == key, 1)) return c;
   return DrawDbWalk_Attach(dbcb, c) ? c : nullptr;
 }
 

@@ -348,5 +348,16 @@ TEST(DrawDbReader, WalkCursorFollowsTheDbcbNotTheLastCall) {
   EXPECT_EQ(ODB_REST_RECORD(&cb, &len), -1);
   EXPECT_EQ(len, 0);
   EXPECT_EQ(ODB_GET(&cb, rec, sizeof rec), -1);
+
+  // A copy walked here while another thread closes the original: the
+  // copy names a freed open and must be refused, not read through.
+  DBCB cc{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&cc, a.c_str()), 0);
+  DBCB copy = cc;
+  EXPECT_EQ(ODB_SKP(&copy), 0);
+  std::thread([&] { ODB_CLOSE(&cc); }).join();
+  EXPECT_EQ(ODB_SKP(&copy), -1);
+  EXPECT_EQ(ODB_RTN(&copy, &pa), -1);
+  EXPECT_EQ(ODB_GET(&copy, rec, sizeof rec), -1);
   ODB_CLOSE(&ca);
 }
