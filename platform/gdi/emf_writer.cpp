@@ -689,6 +689,31 @@ size_t BlitHead(Builder& r, int x, int y, int w, int h, DWORD rop, int sx, int s
   return fields;
 }
 
+// A mask bitmap's part under a blit as a top-down 1-bit DIB with a black
+// and white table; pixels beyond the mask bitmap stay 0. False when the
+// part is too large to record.
+bool CaptureMask(const Surface& m, int mx, int my, int w, int h, std::vector<uint8_t>& bmi,
+                 std::vector<uint8_t>& bits) {
+  uint64_t stride = DibRowBytes(w, 1);
+  if (!stride || stride * static_cast<uint64_t>(h) > (1ull << 31)) return false;
+  bmi.assign(sizeof(BITMAPINFOHEADER) + 8, 0);
+  BITMAPINFOHEADER mh{sizeof(BITMAPINFOHEADER), w, -h, 1, 1, BI_RGB, static_cast<DWORD>(stride * h), 0, 0, 2, 0};
+  std::memcpy(bmi.data(), &mh, sizeof(mh));
+  RGBQUAD t[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  std::memcpy(bmi.data() + sizeof(mh), t, sizeof(t));
+  bits.assign(static_cast<size_t>(stride * h), 0);
+  for (int yy = 0; yy < h; ++yy) {
+    int64_t py = int64_t{my} + yy;
+    if (py < 0 || py >= m.height) continue;
+    for (int xx = 0; xx < w; ++xx) {
+      int64_t px = int64_t{mx} + xx;
+      if (px >= 0 && px < m.width && GetStored(m, static_cast<int>(px), static_cast<int>(py)))
+        bits[static_cast<size_t>(yy) * stride + (xx >> 3)] |= static_cast<uint8_t>(0x80 >> (xx & 7));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void MetaRecorder::Blit(HDC src, int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop,
@@ -742,25 +767,8 @@ void MetaRecorder::MaskBlit(HDC src, int x, int y, int w, int h, int sx, int sy,
   int sw = w, sh = h, ox = x, oy = y, ow = w, oh = h;
   if (!CaptureSource(*dc, src, sx, sy, sw, sh, ox, oy, ow, oh, false, bmi, bits, srcBk)) return;
   if (ow != w || oh != h || sw != w || sh != h) return;  // MaskBlt neither mirrors nor stretches
-  // The mask's part under the blit, as a top-down 1-bit DIB; pixels
-  // beyond the mask bitmap stay 0.
-  uint64_t mstride = DibRowBytes(w, 1);
-  if (!mstride || mstride * static_cast<uint64_t>(h) > (1ull << 31)) return;
-  std::vector<uint8_t> mbmi(sizeof(BITMAPINFOHEADER) + 8);
-  BITMAPINFOHEADER mh{sizeof(BITMAPINFOHEADER), w, -h, 1, 1, BI_RGB, static_cast<DWORD>(mstride * h), 0, 0, 2, 0};
-  std::memcpy(mbmi.data(), &mh, sizeof(mh));
-  RGBQUAD t[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-  std::memcpy(mbmi.data() + sizeof(mh), t, sizeof(t));
-  std::vector<uint8_t> mbits(static_cast<size_t>(mstride * h), 0);
-  for (int yy = 0; yy < h; ++yy) {
-    int64_t py = int64_t{my} + yy;
-    if (py < 0 || py >= m->height) continue;
-    for (int xx = 0; xx < w; ++xx) {
-      int64_t px = int64_t{mx} + xx;
-      if (px >= 0 && px < m->width && GetStored(*m, static_cast<int>(px), static_cast<int>(py)))
-        mbits[static_cast<size_t>(yy) * mstride + (xx >> 3)] |= static_cast<uint8_t>(0x80 >> (xx & 7));
-    }
-  }
+  std::vector<uint8_t> mbmi, mbits;
+  if (!CaptureMask(*m, mx, my, w, h, mbmi, mbits)) return;
   Builder r(emr::MASKBLT);
   size_t fields = BlitHead(r, x, y, w, h, rop4, 0, 0, srcBk);
   r.I32(0);
@@ -807,25 +815,7 @@ void MetaRecorder::PlgBlit(HDC src, const POINT* pts, int sx, int sy, int w, int
   if (!CaptureSource(*dc, src, sx, sy, sw, sh, ox, oy, ow, oh, false, bmi, bits, srcBk)) return;
   if (ow != w || oh != h) return;
   std::vector<uint8_t> mbmi, mbits;
-  if (m) {
-    uint64_t mstride = DibRowBytes(w, 1);
-    if (!mstride || mstride * static_cast<uint64_t>(h) > (1ull << 31)) return;
-    mbmi.resize(sizeof(BITMAPINFOHEADER) + 8);
-    BITMAPINFOHEADER mh{sizeof(BITMAPINFOHEADER), w, -h, 1, 1, BI_RGB, static_cast<DWORD>(mstride * h), 0, 0, 2, 0};
-    std::memcpy(mbmi.data(), &mh, sizeof(mh));
-    RGBQUAD t[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    std::memcpy(mbmi.data() + sizeof(mh), t, sizeof(t));
-    mbits.assign(static_cast<size_t>(mstride * h), 0);
-    for (int yy = 0; yy < h; ++yy) {
-      int64_t py = int64_t{my} + yy;
-      if (py < 0 || py >= m->height) continue;
-      for (int xx = 0; xx < w; ++xx) {
-        int64_t px = int64_t{mx} + xx;
-        if (px >= 0 && px < m->width && GetStored(*m, static_cast<int>(px), static_cast<int>(py)))
-          mbits[static_cast<size_t>(yy) * mstride + (xx >> 3)] |= static_cast<uint8_t>(0x80 >> (xx & 7));
-      }
-    }
-  }
+  if (m && !CaptureMask(*m, mx, my, w, h, mbmi, mbits)) return;
   Builder r(emr::PLGBLT);
   r.Rect(BoundsOf(pts, 3));
   r.Put(pts, 3 * sizeof(POINT));

@@ -18,6 +18,7 @@
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "platform/user/tests/hex_text.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
-std::string hex(const void* data, size_t n) {
-  std::string out;
-  char two[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(data)[i]);
-    out += two;
-  }
-  return out;
-}
+std::string hex(const void* data, size_t n) { return usertest::HexText(data, n); }
 
 struct Wanted {
   std::string path;

@@ -17,6 +17,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "platform/user/tests/hex_text.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ void report(const std::string& line) {
   std::fflush(g_report);
 }
 
-std::string hex(const void* data, size_t n) {
-  std::string out;
-  char two[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(data)[i]);
-    out += two;
-  }
-  return out;
-}
+std::string hex(const void* data, size_t n) { return usertest::HexText(data, n); }
 
 LRESULT peerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
