@@ -40,6 +40,7 @@ struct ReaderState {
   std::vector<int32_t> attr_slot;    // attribute number -> item index, -1
   std::mutex kind_mutex;
   bool kinds_built = false;
+  std::atomic<bool> records_prefetched{false};
   std::map<int16_t, std::vector<int32_t>> by_kind;
   uint32_t hole_cursor = UINT32_MAX; // next hole item for _prmNext
   int32_t hole_element = 0;
@@ -211,6 +212,10 @@ int ODB_HEAD(DBCB* dbcb) {
   ReaderState* s = Find(dbcb);
   if (!s) return -1;
   s->current = 1;
+  // A walk from the head reads every record: map them in at once rather
+  // than by a page fault every few pages (about a tenth of a whole walk).
+  if (!s->records_prefetched.exchange(true, std::memory_order_relaxed))
+    Kernel_PrefetchView(s->records, s->img.sec[kSecRecords].length);
   Publish(dbcb, s);
   return 0;
 }

@@ -23,6 +23,11 @@
 namespace {
 
 constexpr uint64_t kViewAlignment = 65536;  // offsets as the suite's system allowed them
+#ifdef MADV_POPULATE_READ
+constexpr int kMadvPopulateRead = MADV_POPULATE_READ;
+#else
+constexpr int kMadvPopulateRead = 22;  // Linux 5.14
+#endif
 
 class MappingObject : public KernelObject {
  public:
@@ -240,6 +245,17 @@ void* MapViewOfFile(HANDLE handle, DWORD access, DWORD offset_high, DWORD offset
   std::lock_guard<std::mutex> guard(viewsLock());
   views()[view] = View{bytes, std::move(mapping)};
   return view;
+}
+
+BOOL Kernel_PrefetchView(const void* address, size_t bytes) {
+  if (!address || bytes == 0) return FALSE;
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(address) + bytes;
+  void* start = reinterpret_cast<void*>(begin);
+  // Kernels before 5.14 lack MADV_POPULATE_READ; read-ahead is what they offer.
+  if (::madvise(start, end - begin, kMadvPopulateRead) != 0) ::madvise(start, end - begin, MADV_WILLNEED);
+  return TRUE;
 }
 
 BOOL UnmapViewOfFile(const void* view) {

@@ -62,6 +62,10 @@ HANDLE OpenFileMappingA(DWORD access, BOOL inherit, LPCSTR name);
 // after its handle is closed.
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, size_t bytes);
 BOOL UnmapViewOfFile(const void* view);
+// Maps in at once the pages of [address, address + bytes) inside a view the
+// caller is about to read from end to end: one pass in the kernel instead of
+// a page fault every few pages. Best effort; FALSE only for a null range.
+BOOL Kernel_PrefetchView(const void* address, size_t bytes);
 inline HANDLE CreateFileMapping(HANDLE file, void* security, DWORD protect, DWORD size_high,
                                 DWORD size_low, LPCSTR name) {
   return CreateFileMappingA(file, security, protect, size_high, size_low, name);

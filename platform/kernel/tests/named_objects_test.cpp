@@ -191,6 +191,9 @@ TEST_F(NamedObjects, MappingOfAFile) {
   auto* view = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(std::string(view, 5), "hello");
+  EXPECT_TRUE(Kernel_PrefetchView(view + 1, 4));  // inside a page: the whole page
+  EXPECT_FALSE(Kernel_PrefetchView(view, 0));
+  EXPECT_EQ(std::string(view, 5), "hello");
   view[0] = 'J';
   CloseHandle(mapping);  // the view lives on
   view[1] = 'E';
