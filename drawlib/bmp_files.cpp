@@ -1,5 +1,6 @@
 #include "drawlib/bmp_files.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "drawlib/bmp_layout.h"
@@ -14,10 +15,6 @@ uint32_t Le32(const uint8_t* p) {
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 constexpr int kBad = -9005;
-
-// The colour count a layout's palette has: Dib_ColorCount, OS/2 1.x always
-// the full table.
-int PaletteEntries(const BITMAPINFOHEADER& h) { return Dib_ColorCount(&h); }
 }  // namespace
 
 uint64_t Bmp_RowBytes64(int64_t width, int bits) {
@@ -64,7 +61,8 @@ int Bmp_ParseLayout(const uint8_t* data, uint64_t size, BmpLayout* out) {
   if (l.imageBytes > kDibMaxBytes) return kBad;
   // More colours than the depth can index is not a BMP we wrote or can trust.
   if (bits <= 8 && h.biClrUsed > (1u << bits)) return kBad;
-  int entries = PaletteEntries(h);
+  // An OS/2 1.x header has no colours-used field: its table is always full.
+  int entries = Dib_ColorCount(&h);
   if (bits <= 8) h.biClrUsed = static_cast<DWORD>(entries);
   if (h.biClrImportant > static_cast<DWORD>(entries)) h.biClrImportant = 0;
   uint64_t paletteEnd = paletteStart + static_cast<uint64_t>(entries) * entryBytes;
@@ -106,6 +104,15 @@ int Dib_ColorCount(const BITMAPINFOHEADER* h) {
 
 int Dib_InfoSize(const BITMAPINFOHEADER* h) { return 40 + 4 * Dib_ColorCount(h); }
 
+BITMAPINFO* Dib_NewInfoBlock(const BITMAPINFOHEADER& header, const RGBQUAD* palette, int count) {
+  size_t bytes = 40 + 4 * static_cast<size_t>(count);
+  auto* info = static_cast<BITMAPINFO*>(Mem_GlobalAllocZero(1, std::max(bytes, sizeof(BITMAPINFO))));
+  if (!info) return nullptr;
+  info->bmiHeader = header;
+  if (count) std::memcpy(info->bmiColors, palette, 4 * static_cast<size_t>(count));
+  return info;
+}
+
 namespace {
 // Maps the file and lays it out; -1 when it cannot be mapped, the kind
 // (100, 109) or -9005 otherwise. The caller closes *file on success.
@@ -121,12 +128,7 @@ int OpenLayout(const char* path, MapFile** file, BmpLayout* layout) {
 }
 
 BITMAPINFO* NewInfo(const BmpLayout& l) {
-  size_t bytes = 40 + 4 * l.palette.size();
-  auto* info = static_cast<BITMAPINFO*>(Mem_GlobalAllocZero(1, bytes < sizeof(BITMAPINFO) ? sizeof(BITMAPINFO) : bytes));
-  if (!info) return nullptr;
-  info->bmiHeader = l.header;
-  if (!l.palette.empty()) std::memcpy(info->bmiColors, l.palette.data(), 4 * l.palette.size());
-  return info;
+  return Dib_NewInfoBlock(l.header, l.palette.data(), static_cast<int>(l.palette.size()));
 }
 
 // Copies the rows bottom-up into dest.

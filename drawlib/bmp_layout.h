@@ -29,6 +29,18 @@ constexpr uint64_t kDibMaxBytes = 0xFFFFFFFFull;
 // Bytes of one padded row, 0 when width or bit count make no sense.
 uint64_t Bmp_RowBytes64(int64_t width, int bits);
 
+// The palette index of pixel x of a 1-, 4- or 8-bit row (leftmost pixel in
+// the high bits).
+inline int Bmp_PaletteIndex(const uint8_t* row, uint64_t x, int bits) {
+  const uint64_t perByte = 8 / static_cast<uint64_t>(bits);
+  return row[x / perByte] >> (8 - bits - static_cast<int>(x % perByte) * bits) & ((1 << bits) - 1);
+}
+
+// A new zeroed info block (global, at least sizeof(BITMAPINFO) bytes)
+// holding the header and the first count palette entries; null without
+// memory.
+BITMAPINFO* Dib_NewInfoBlock(const BITMAPINFOHEADER& header, const RGBQUAD* palette, int count);
+
 // 0 with the layout; kBmpNotBmp / kBmpOtherSize for those kinds; -9005 for
 // a file whose header, palette or rows do not fit it, a width below 1, a
 // height of 0, a depth other than 1, 4, 8, 24 or 32 bits or compressed rows.

@@ -1,9 +1,9 @@
 #include "drawlib/bmp_rect.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "drawlib/bmp_files.h"
+#include "drawlib/dib_ops.h"
 
 namespace {
 constexpr int kOpenTag = 100;
@@ -17,22 +17,18 @@ BmpRect* BmpRect_Open(const char* path, const BmpPoint* c1, const BmpPoint* c2, 
     MapFile_Close(file);
     return nullptr;
   }
-  int64_t w = l.header.biWidth, h = l.header.biHeight;
-  int64_t x1 = c1 ? c1->x : 0, y1 = c1 ? c1->y : 0;
-  int64_t x2 = c2 ? c2->x : w - 1, y2 = c2 ? c2->y : h - 1;
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  if (x1 >= w || y1 >= h || x2 < 0 || y2 < 0) {
+  BmpPoint start{}, end{};
+  if (Dib_ClipRect(&l.header, c1, c2, &start, &end) != 0) {
     MapFile_Close(file);
     return nullptr;
   }
   auto* r = new BmpRect{};
   r->tag = kOpenTag;
   r->file = file;
-  r->left = static_cast<int>(std::max<int64_t>(x1, 0));
-  r->bottom = static_cast<int>(std::max<int64_t>(y1, 0));
-  r->right = static_cast<int>(std::min(x2, w - 1));
-  r->top = static_cast<int>(std::min(y2, h - 1));
+  r->left = start.x;
+  r->bottom = start.y;
+  r->right = end.x;
+  r->top = end.y;
   r->width = r->right - r->left + 1;
   r->outRowBytes = Bmp_RowBytes64(r->width, l.header.biBitCount);
   r->nextRow = r->bottom;
@@ -55,10 +51,9 @@ int BmpRect_ReadRow(uint8_t* out, BmpRect* r) {
     std::memcpy(out, row + left * bits / 8, (static_cast<uint64_t>(r->width) * bits + 7) / 8);
   } else {
     // Not on a byte boundary: move the pixels one by one to the row's start.
-    int perByte = 8 / bits, mask = (1 << bits) - 1;
+    int perByte = 8 / bits;
     for (int i = 0; i < r->width; ++i) {
-      uint64_t s = left + i;
-      int v = row[s / perByte] >> (8 - bits - static_cast<int>(s % perByte) * bits) & mask;
+      int v = Bmp_PaletteIndex(row, left + i, bits);
       out[i / perByte] |= static_cast<uint8_t>(v << (8 - bits - (i % perByte) * bits));
     }
   }

@@ -10,7 +10,8 @@
 
 namespace {
 
-// One axis; false when nothing is left. pos is where the source start lands.
+// One axis: 0, -9130 when pos lies beyond the target, -9131 when nothing is
+// left. pos is where the source start lands.
 int FitAxis(int64_t targetSize, int64_t pos, double f, int& s, int& e, int& origin) {
   if (pos >= targetSize) return -9130;
   double ds = std::trunc(f * s), de = std::trunc(f * e + 0.99999);

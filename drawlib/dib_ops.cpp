@@ -15,14 +15,6 @@
 #include "toolframe/mem_blocks.h"
 
 namespace {
-int PixelAt(const uint8_t* row, int64_t x, int bits) {
-  switch (bits) {
-    case 1: return row[x / 8] >> (7 - x % 8) & 1;
-    case 4: return row[x / 2] >> (x % 2 ? 0 : 4) & 0xF;
-    case 8: return row[x];
-    default: return 0;
-  }
-}
 void PutPixel(uint8_t* row, int64_t x, int bits, int v) {
   switch (bits) {
     case 1: row[x / 8] = static_cast<uint8_t>((row[x / 8] & ~(0x80 >> x % 8)) | (v & 1) << (7 - x % 8)); break;
@@ -38,7 +30,7 @@ void CopyPixel(const uint8_t* src, int64_t sx, uint8_t* dst, int64_t dx, int bit
   if (bits == 24)
     std::memcpy(dst + dx * 3, src + sx * 3, 3);
   else
-    PutPixel(dst, dx, bits, PixelAt(src, sx, bits));
+    PutPixel(dst, dx, bits, Bmp_PaletteIndex(src, static_cast<uint64_t>(sx), bits));
 }
 
 // A new size: trunc(size x factor + 0.5), 0 when below 1 or too large.
@@ -48,21 +40,13 @@ int64_t NewSize(int64_t size, double factor) {
   return static_cast<int64_t>(v);
 }
 
-BITMAPINFO* NewInfoBlock(const BITMAPINFOHEADER& h, const RGBQUAD* palette, int count) {
-  size_t bytes = 40 + 4 * static_cast<size_t>(count);
-  auto* info = static_cast<BITMAPINFO*>(Mem_GlobalAllocZero(1, std::max(bytes, sizeof(BITMAPINFO))));
-  if (!info) return nullptr;
-  info->bmiHeader = h;
-  if (count) std::memcpy(info->bmiColors, palette, 4 * static_cast<size_t>(count));
-  return info;
-}
-
 // Replaces every palette index of the rows through map.
 void RemapIndices(uint8_t* px, int64_t width, int64_t height, int bits, const std::vector<int>& map) {
   uint64_t rowBytes = Bmp_RowBytes64(width, bits);
   for (int64_t y = 0; y < height; ++y) {
     uint8_t* row = px + static_cast<uint64_t>(y) * rowBytes;
-    for (int64_t x = 0; x < width; ++x) PutPixel(row, x, bits, map[PixelAt(row, x, bits)]);
+    for (int64_t x = 0; x < width; ++x)
+      PutPixel(row, x, bits, map[Bmp_PaletteIndex(row, static_cast<uint64_t>(x), bits)]);
   }
 }
 }  // namespace
@@ -88,16 +72,17 @@ int Dib_LoadBmpRect(const char* path, const BmpPoint* c1, const BmpPoint* c2, vo
   if (!pixels || !info) return -9132;
   *pixels = nullptr;
   *info = nullptr;
-  BITMAPINFOHEADER h{};
-  int rc = Bmp_ReadInfoHeader(path, &h);
+  BITMAPINFO* bi = nullptr;
+  int rc = Bmp_LoadInfo(path, &bi);
   if (rc != 0) return rc;
+  const BITMAPINFOHEADER& h = bi->bmiHeader;
   BmpPoint s{}, e{};
   rc = Dib_ClipRect(&h, c1, c2, &s, &e);
-  if (rc != 0) return rc;
-  if (s.x == 0 && s.y == 0 && e.x == h.biWidth - 1 && e.y == h.biHeight - 1) return Bmp_Load(path, pixels, info);
-  BITMAPINFO* bi = nullptr;
-  rc = Bmp_LoadInfo(path, &bi);
-  if (rc != 0) return rc;
+  const bool whole = rc == 0 && s.x == 0 && s.y == 0 && e.x == h.biWidth - 1 && e.y == h.biHeight - 1;
+  if (rc != 0 || whole) {
+    Mem_Free(bi);
+    return whole ? Bmp_Load(path, pixels, info) : rc;
+  }
   uint64_t rowBytes = 0;
   BmpRect* reader = BmpRect_Open(path, &s, &e, &rowBytes);
   if (!reader) {
@@ -159,7 +144,7 @@ int Dib_LoadBmpReduced(const char* path, const BmpPoint* c1, const BmpPoint* c2,
   l.header.biWidth = static_cast<LONG>(nw);
   l.header.biHeight = static_cast<LONG>(nh);
   l.header.biSizeImage = static_cast<DWORD>(outRow * nh);
-  BITMAPINFO* bi = px ? NewInfoBlock(l.header, l.palette.data(), static_cast<int>(l.palette.size())) : nullptr;
+  BITMAPINFO* bi = px ? Dib_NewInfoBlock(l.header, l.palette.data(), static_cast<int>(l.palette.size())) : nullptr;
   if (!bi) {
     Mem_Free(px);
     MapFile_Close(file);
@@ -228,7 +213,7 @@ int Dib_Scale(BITMAPINFO** info, void** pixels, double xf, double yf, int mode) 
   }
   BITMAPINFOHEADER sh = h;
   sh.biSize = 40;
-  BITMAPINFO* srcInfo = NewInfoBlock(sh, sorted.data(), count);
+  BITMAPINFO* srcInfo = Dib_NewInfoBlock(sh, sorted.data(), count);
   uint64_t srcBytes = Dib_ImageSize(&h);
   std::vector<uint8_t> src;
   if (!srcInfo) return -9289;
@@ -244,7 +229,7 @@ int Dib_Scale(BITMAPINFO** info, void** pixels, double xf, double yf, int mode) 
   dh.biWidth = static_cast<LONG>(nw);
   dh.biHeight = static_cast<LONG>(nh);
   dh.biSizeImage = static_cast<DWORD>(newRow * nh);
-  BITMAPINFO* dstInfo = NewInfoBlock(dh, sorted.data(), count);
+  BITMAPINFO* dstInfo = Dib_NewInfoBlock(dh, sorted.data(), count);
   HDC dc = 0;
   HBITMAP bm = 0;
   void* section = nullptr;
@@ -268,7 +253,7 @@ int Dib_Scale(BITMAPINFO** info, void** pixels, double xf, double yf, int mode) 
   out.biWidth = dh.biWidth;
   out.biHeight = dh.biHeight;
   out.biSizeImage = dh.biSizeImage;
-  BITMAPINFO* newInfo = NewInfoBlock(out, (*info)->bmiColors, count);
+  BITMAPINFO* newInfo = Dib_NewInfoBlock(out, (*info)->bmiColors, count);
   if (!newInfo) {
     Mem_Free(px);
     return -9289;

@@ -30,6 +30,11 @@ bool ReadFile(const char* path, std::vector<unsigned char>& out) {
   return path && WholeFile_Read(path, &out);
 }
 
+// A Windows metafile behind the 22-byte placeable header.
+bool IsPlaceable(const std::vector<unsigned char>& b) {
+  return b.size() > kPlaceableSize && U32(b.data()) == kWmfPlaceableKey;
+}
+
 // Frees the metafile handle at the end of a scope.
 struct EmfHandle {
   HENHMETAFILE h = 0;
@@ -46,13 +51,13 @@ struct EmfHandle {
 int Wmf_IsPlaceable(const char* path) {
   std::vector<unsigned char> b;
   if (!ReadFile(path, b)) return 0;
-  return b.size() > kPlaceableSize && U32(b.data()) == kWmfPlaceableKey ? 1 : 0;
+  return IsPlaceable(b) ? 1 : 0;
 }
 
 int Meta_Classify(const char* path) {
   std::vector<unsigned char> b;
   if (!ReadFile(path, b)) return 0;
-  if (b.size() > kPlaceableSize && U32(b.data()) == kWmfPlaceableKey) return 3;
+  if (IsPlaceable(b)) return 3;
   if (HMETAFILE w = SetMetaFileBitsEx(static_cast<UINT>(b.size()), b.data())) {
     DeleteMetaFile(w);
     return 2;
@@ -67,7 +72,7 @@ int Meta_Classify(const char* path) {
 HENHMETAFILE Wmf_ToEnh(const char* path) {
   std::vector<unsigned char> b;
   if (!ReadFile(path, b)) return 0;
-  if (b.size() > kPlaceableSize && U32(b.data()) == kWmfPlaceableKey) {
+  if (IsPlaceable(b)) {
     int left = S16(b.data() + 6), top = S16(b.data() + 8), right = S16(b.data() + 10), bottom = S16(b.data() + 12);
     unsigned upi = static_cast<uint16_t>(S16(b.data() + 14));
     // No units per inch gives no picture size: the file is refused.

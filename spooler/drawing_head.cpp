@@ -4,6 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "drawlib/drawing_file_check.h"
+#include "drawlib/paste_records.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "toolframe/dos_files.h"
@@ -12,24 +14,6 @@ namespace {
 
 constexpr int kPasteKind = 20;
 constexpr int kTextKind = 7;
-constexpr int kPasteRecordSize = 327;
-
-// A drawing the manager may open for writing: a writable file of whole
-// 2048-byte blocks, at least 40960 bytes, level 250..260.
-bool WritableDrawing(const char* path) {
-  DWORD attributes = GetFileAttributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return false;
-  }
-  crt_stat_t st;
-  if (crt_stat(path, &st) != 0 || st.size < 40960 || st.size % 2048 != 0) return false;
-  int16_t level;
-  uint8_t block[kDrawingHeadSize];
-  if (VekDb_Head_DirectReadCount(path, block) < 2) return false;
-  std::memcpy(&level, block, 2);
-  return level >= 250 && level <= 260;
-}
 
 }  // namespace
 
@@ -155,7 +139,8 @@ int32_t VekDb_FindTrueTypeText(DBCB* dbcb, int32_t start) {
 
 int VekDb_HasTrueTypeText(const char* path, int32_t* element) {
   if (element) *element = -1;
-  if (!path || !WritableDrawing(path)) return 0;
+  // Only a drawing the manager may open for writing is asked about.
+  if (!path || !VekDb_IsDrawingFileRW(path)) return 0;
   DBCB dbcb{};
   if (DB_OPEN(&dbcb, path) != 0) return 0;
   int32_t found = VekDb_FindTrueTypeText(&dbcb, 0);

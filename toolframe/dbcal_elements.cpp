@@ -35,34 +35,29 @@ int16_t FourValues(DBCB* dbcb, int16_t code, int16_t a, int16_t b, int32_t c, in
   return Attribute(dbcb, code, 302, args, sizeof args);
 }
 
-template <typename T>
-T At(const uint8_t* header, int offset) {
-  T v;
-  std::memcpy(&v, header + offset, sizeof v);
-  return v;
-}
+using dbcal::Load;
 
 int RegisterLine(DBCB* dbcb, const uint8_t* h) {
   int32_t params[6];
   std::memcpy(params, h + 10, sizeof params);
-  return DB_PUT_ATT_LINE(dbcb, At<int16_t>(h, 6), At<int16_t>(h, 8), params) != 0 ? 0 : -1;
+  return DB_PUT_ATT_LINE(dbcb, Load<int16_t>(h, 6), Load<int16_t>(h, 8), params) != 0 ? 0 : -1;
 }
 
 int RegisterSecond(DBCB* dbcb, int16_t code, const uint8_t* h, int at_words, int at_eight) {
-  int16_t a = At<int16_t>(h, at_words), b = At<int16_t>(h, at_words + 2);
-  int32_t c = At<int32_t>(h, at_eight), d = At<int32_t>(h, at_eight + 4);
+  int16_t a = Load<int16_t>(h, at_words), b = Load<int16_t>(h, at_words + 2);
+  int32_t c = Load<int32_t>(h, at_eight), d = Load<int32_t>(h, at_eight + 4);
   return FourValues(dbcb, code, a, b, c, d) != 0 ? 0 : -1;
 }
 
 // The attribute registrations that follow a new header, by element type.
 int RegisterAttributes(DBCB* dbcb, const uint8_t* h) {
-  int16_t type = At<int16_t>(h, 0);
+  int16_t type = Load<int16_t>(h, 0);
   switch (type) {
-    case 1: return DB_PUT_ATT_POINT(dbcb, At<int16_t>(h, 6)) != 0 ? 0 : -1;
+    case 1: return DB_PUT_ATT_POINT(dbcb, Load<int16_t>(h, 6)) != 0 ? 0 : -1;
     case 2: case 3: case 4: case 17: case 18: return RegisterLine(dbcb, h);
     case 5: case 6: case 15: case 16:
       if (RegisterLine(dbcb, h)) return -1;
-      return DB_PUT_ATT_FACE(dbcb, At<int16_t>(h, 34), At<int16_t>(h, 36)) != 0 ? 0 : -1;
+      return DB_PUT_ATT_FACE(dbcb, Load<int16_t>(h, 34), Load<int16_t>(h, 36)) != 0 ? 0 : -1;
     case 7: case 8: case 19: return RegisterSecond(dbcb, 37, h, 6, 10);
     case 9: return RegisterSecond(dbcb, 39, h, 6, 10);
     case 10: case 11: case 12:

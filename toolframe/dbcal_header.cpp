@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drawlib/dbgprt/dbgprt.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
 
@@ -16,7 +17,7 @@ int PutText(DBCB* dbcb, int16_t code, int offset, int field, const char* text, i
             int word_at) {
   dbcal::Request request(dbcb, code);
   if (DB_PutPascalStr(request.at(offset), field, text) != 0) {
-    dbcal::Trace("dbcal.lib  Error! code[%d] text longer than its field [%d]\n", code, field - 1);
+    DbgPrt_Printf("dbcal.lib  Error! code[%d] text longer than its field [%d]\n", code, field - 1);
     return -1;
   }
   if (word_at) request.put<int16_t>(word_at, word);

@@ -2,11 +2,22 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "toolframe/dbcal.h"
 
 namespace dbcal {
+
+// A value of type T read from any byte offset of a block (records and
+// request blocks give no alignment).
+template <typename T>
+T Load(const void* bytes, int offset) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T value;
+  std::memcpy(&value, static_cast<const uint8_t*>(bytes) + offset, sizeof(T));
+  return value;
+}
 
 // A request block built from a caller's DBCB, with offset-based field access
 // (offsets are those of the whole 740-byte block).
@@ -25,9 +36,7 @@ struct Request {
   }
   template <typename T>
   T get(int offset) {
-    T value;
-    std::memcpy(&value, at(offset), sizeof(T));
-    return value;
+    return Load<T>(&block, offset);
   }
   void putBytes(int offset, const void* data, size_t n) { std::memcpy(at(offset), data, n); }
   void getBytes(int offset, void* out, size_t n) { std::memcpy(out, at(offset), n); }
@@ -56,7 +65,8 @@ struct Request {
   }
 };
 
-// Traces a client failure to the debug trace.
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Pipe of the DBCB, or the manager's when it names none (or its name has
+// no terminator).
+std::string PipeOf(const DBCB& dbcb);
 
 }  // namespace dbcal

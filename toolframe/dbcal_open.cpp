@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "drawlib/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
@@ -124,7 +125,7 @@ int Open(DBCB* dbcb, const char* path, int16_t code, int32_t mode) {
   dbcal::Request request(dbcb, code);
   // 290..545: the path's length byte and at most 255 characters.
   if (DB_PutPascalStr(request.at(290), 256, local.c_str()) != 0) {
-    dbcal::Trace("dbcal.lib  Error! DB_OPEN() path too long [%d]\n", static_cast<int>(local.size()));
+    DbgPrt_Printf("dbcal.lib  Error! DB_OPEN() path too long [%d]\n", static_cast<int>(local.size()));
     return -1;
   }
   request.put<int32_t>(546, g_client_tag);
@@ -136,7 +137,7 @@ int Open(DBCB* dbcb, const char* path, int16_t code, int32_t mode) {
   int32_t result = request.get<int32_t>(550);
   if (result != 0) return result;
   if (created && WriteNewDrawingDefaults(dbcb) != 0) {
-    dbcal::Trace("dbcal.lib  Error! DB_OPEN() new drawing defaults [%s]\n", path);
+    DbgPrt_Printf("dbcal.lib  Error! DB_OPEN() new drawing defaults [%s]\n", path);
     DB_CLOSE(dbcb);
     return -1;
   }

@@ -1,6 +1,7 @@
 // Searches and the process-wide search cursor.
 #include <cstring>
 
+#include "drawlib/dbgprt/dbgprt.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
 
@@ -18,13 +19,6 @@ struct SearchCursor {
 
 SearchCursor g_cursor;
 
-template <typename T>
-T Field(const DbcalRequest& block, int offset) {
-  T v;
-  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&block) + offset, sizeof v);
-  return v;
-}
-
 void Arguments(const void* data, size_t n) {
   std::memcpy(reinterpret_cast<uint8_t*>(&g_cursor.block) + kDbcalArgs, data, n);
 }
@@ -41,7 +35,7 @@ int32_t DB_SEARCH_AREA(DBCB* dbcb, double x, double y, double radius) {
   g_cursor.count = g_cursor.next = 0;
   Arguments(area, sizeof area);
   if (Client_TransactBuf(dbcb, 409, &g_cursor.block) < 0) return -1;
-  return Field<int32_t>(g_cursor.block, 314);
+  return dbcal::Load<int32_t>(&g_cursor.block, 314);
 }
 
 int32_t DB_SEARCH_COND(DBCB* dbcb, const void* condition) {
@@ -49,7 +43,7 @@ int32_t DB_SEARCH_COND(DBCB* dbcb, const void* condition) {
   g_cursor.count = g_cursor.next = 0;
   Arguments(g_cursor.condition, sizeof g_cursor.condition);
   if (Client_TransactBuf(dbcb, 411, &g_cursor.block) < 0) return -1;
-  return Field<int32_t>(g_cursor.block, 332);
+  return dbcal::Load<int32_t>(&g_cursor.block, 332);
 }
 
 int32_t DB_SEARCH_NEXT(DBCB* dbcb) {
@@ -57,9 +51,9 @@ int32_t DB_SEARCH_NEXT(DBCB* dbcb) {
   g_cursor.count = g_cursor.next = 0;
   Arguments(g_cursor.condition, sizeof g_cursor.condition);
   if (Client_TransactBuf(dbcb, 408, &g_cursor.block) < 0) return -1;
-  int count = Field<int16_t>(g_cursor.block, 336);
+  int count = dbcal::Load<int16_t>(&g_cursor.block, 336);
   if (count < 0 || count > kBatchMax) {
-    dbcal::Trace("dbcal.lib  Error! DB_SEARCH_NEXT() count[%d]\n", count);
+    DbgPrt_Printf("dbcal.lib  Error! DB_SEARCH_NEXT() count[%d]\n", count);
     return -1;
   }
   if (count == 0) return -1;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "drawlib/dbgprt/dbgprt.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
@@ -18,9 +19,8 @@ int32_t Count(DBCB* dbcb, int16_t code) {
   return request.get<int32_t>(290);
 }
 
-// One entry read: the request's result, or -1.
-int GetEntry(DBCB* dbcb, int16_t code, int32_t index, dbcal::Request& request) {
-  request = dbcal::Request(dbcb, code);
+// One entry read into the caller's request: 0, or -1.
+int GetEntry(DBCB* dbcb, int32_t index, dbcal::Request& request) {
   request.put<int32_t>(290, index);
   return request.plain(dbcb);
 }
@@ -28,7 +28,7 @@ int GetEntry(DBCB* dbcb, int16_t code, int32_t index, dbcal::Request& request) {
 int GetPens(DBCB* dbcb, int16_t code, int32_t count, DbPenInfo* out) {
   for (int32_t i = 1; i <= count; ++i) {
     dbcal::Request request(dbcb, code);
-    if (GetEntry(dbcb, code, i, request)) return -1;
+    if (GetEntry(dbcb, i, request)) return -1;
     int32_t result = request.get<int32_t>(315);
     if (result != 0) return result;
     DbPenInfo& e = out[i - 1];
@@ -52,16 +52,15 @@ int PutPen(DBCB* dbcb, int16_t code, int16_t pen, const uint8_t rgb[3], const in
 
 int DB_SESSION_BEGIN(DBCB* dbcb) {
   dbcal::Request request(dbcb, 978);
-  const char* name = dbcb->pipe_name[0] && strnlen(dbcb->pipe_name, 81) < 81 ? dbcb->pipe_name : kDbManagerPipe;
-  std::string pipe_name(name);
+  const std::string pipe_name = dbcal::PipeOf(*dbcb);
   if (Open_Client_IPC(&request.block.dbcb, pipe_name.c_str(), kDbcalRequestSize) != 0) {
-    dbcal::Trace("dbcal.lib  Error! Open_Client_IPC() rc[%d]\n", 230);
+    DbgPrt_Printf("dbcal.lib  Error! Open_Client_IPC() rc[%d]\n", 230);
     return -1;
   }
   HANDLE pipe = request.block.dbcb.pipe_handle;
   if (Client_Send(&request.block.dbcb, &request.block, kDbcalRequestSize) != 0 ||
       Client_Receive(&request.block.dbcb, &request.block, kDbcalRequestSize) != 0) {
-    dbcal::Trace("dbcal.lib  Error! DB_SESSION_BEGIN() transport\n");
+    DbgPrt_Printf("dbcal.lib  Error! DB_SESSION_BEGIN() transport\n");
     Nmp_Close(pipe);
     return -1;
   }
@@ -94,7 +93,7 @@ int32_t DB_COUNT_PAINTPEN(DBCB* dbcb) { return Count(dbcb, 1320); }
 int DB_GET_EXLAYERS(DBCB* dbcb, int32_t count, DbExLayer* out) {
   for (int32_t i = 1; i <= count; ++i) {
     dbcal::Request request(dbcb, 1323);
-    if (GetEntry(dbcb, 1323, i, request)) return -1;
+    if (GetEntry(dbcb, i, request)) return -1;
     int32_t result = request.get<int32_t>(564);
     if (result != 0) return result;
     DbExLayer& e = out[i - 1];
@@ -113,7 +112,7 @@ int DB_GET_PAINTPENS(DBCB* dbcb, int32_t count, DbPenInfo* out) { return GetPens
 int DB_GET_TTFONTS(DBCB* dbcb, int32_t count, DbTtFont* out) {
   for (int32_t i = 1; i <= count; ++i) {
     dbcal::Request request(dbcb, 1326);
-    if (GetEntry(dbcb, 1326, i, request)) return -1;
+    if (GetEntry(dbcb, i, request)) return -1;
     // The face runs from 296 to 375; the stop word follows it.
     int32_t result = request.get<int32_t>(376);
     if (result != 0) return result;
@@ -160,7 +159,7 @@ int DB_PUT_EXLAYERS(DBCB* dbcb, int32_t count, const DbExLayer* entries) {
     name[sizeof name - 1] = 0;
     int rc = DB_DEF_LAYER_Plus(dbcb, e.layer, name, e.bytes, e.value1, e.value2);
     if (rc != 0) {
-      dbcal::Trace("Error! dbcal.lib DB_DEF_LAYER_Plus() rc[%d] lyno[%d]\n", rc, e.layer);
+      DbgPrt_Printf("Error! dbcal.lib DB_DEF_LAYER_Plus() rc[%d] lyno[%d]\n", rc, e.layer);
       last = rc;
     }
   }
@@ -172,7 +171,7 @@ int DB_PUT_PENINFOS(DBCB* dbcb, int32_t count, const DbPenInfo* entries) {
   for (int32_t i = 0; i < count; ++i) {
     int rc = DB_Put_PenInfo_CL(dbcb, entries[i].pen, entries[i].rgb, entries[i].values);
     if (rc != 0) {
-      dbcal::Trace("Error! dbcal.lib DB_Put_PenInfo_CL() rc[%d] pen[%d]\n", rc, entries[i].pen);
+      DbgPrt_Printf("Error! dbcal.lib DB_Put_PenInfo_CL() rc[%d] pen[%d]\n", rc, entries[i].pen);
       last = rc;
     }
   }
@@ -184,7 +183,7 @@ int DB_PUT_PAINTPENS(DBCB* dbcb, int32_t count, const DbPenInfo* entries) {
   for (int32_t i = 0; i < count; ++i) {
     int rc = DB_Put_PaintPenInfo_CL(dbcb, entries[i].pen, entries[i].rgb, entries[i].values);
     if (rc != 0) {
-      dbcal::Trace("Error! dbcal.lib DB_Put_PaintPenInfo_CL() rc[%d] pen[%d]\n", rc, entries[i].pen);
+      DbgPrt_Printf("Error! dbcal.lib DB_Put_PaintPenInfo_CL() rc[%d] pen[%d]\n", rc, entries[i].pen);
       last = rc;
     }
   }
@@ -199,7 +198,7 @@ int DB_PUT_TTFONTS(DBCB* dbcb, int32_t count, const DbTtFont* entries) {
     face[sizeof face - 1] = 0;
     int rc = DB_Put_TrueTypeFontName(dbcb, entries[i].font, face);
     if (rc != 0) {
-      dbcal::Trace("Error! dbcal.lib DB_Put_TrueTypeFontName() rc[%d] font[%d]\n", rc, entries[i].font);
+      DbgPrt_Printf("Error! dbcal.lib DB_Put_TrueTypeFontName() rc[%d] font[%d]\n", rc, entries[i].font);
       last = rc;
     }
   }

@@ -1,7 +1,5 @@
 // Carrying a request block to the manager and its reply back.
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,20 +17,15 @@
 
 namespace dbcal {
 
-void Trace(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  DbgPrt_Printf("%s", text);
+std::string PipeOf(const DBCB& dbcb) {
+  size_t n = strnlen(dbcb.pipe_name, sizeof dbcb.pipe_name);
+  if (n == 0 || n == sizeof dbcb.pipe_name) return kDbManagerPipe;
+  return std::string(dbcb.pipe_name, n);
 }
 
 }  // namespace dbcal
 
 namespace {
-
-using dbcal::Trace;
 
 const DbDisplayOps* g_display = nullptr;
 int g_start_tries = 30;
@@ -41,13 +34,6 @@ unsigned g_start_pause_ms = 1000;
 // The most parameter bytes one element may bring (records reach 65535 bytes).
 constexpr int kParamLimit = 65536;
 constexpr int kParamPiece = 256;
-
-// Pipe of the DBCB, or the manager's when it names none.
-std::string PipeOf(const DBCB& dbcb) {
-  size_t n = strnlen(dbcb.pipe_name, sizeof dbcb.pipe_name);
-  if (n == 0 || n == sizeof dbcb.pipe_name) return kDbManagerPipe;
-  return std::string(dbcb.pipe_name, n);
-}
 
 // Gathers the parameter packets of one positioning reply.
 struct ParamGather {
@@ -77,10 +63,10 @@ struct ParamGather {
 int Transact(DbcalRequest* request, int length, ParamGather* gather) {
   bool in_session = request->dbcb.session_flag != 0;
   if (!in_session) {
-    std::string pipe = PipeOf(request->dbcb);
+    std::string pipe = dbcal::PipeOf(request->dbcb);
     int rc = Open_Client_IPC(&request->dbcb, pipe.c_str(), length);
     if (rc != 0) {
-      Trace("dbcal.lib  Error! Open_Client_IPC() rc[%d]\n", rc);
+      DbgPrt_Printf("dbcal.lib  Error! Open_Client_IPC() rc[%d]\n", rc);
       return -1;
     }
   }
@@ -90,20 +76,20 @@ int Transact(DbcalRequest* request, int length, ParamGather* gather) {
     request->dbcb.pipe_handle = pipe;
     if (!keep_open) {
       int rc = Close_Client_IPC(&request->dbcb);
-      if (rc != 0) Trace("dbcal.lib  Error! Close_Client_IPC() rc[%d]\n", rc);
+      if (rc != 0) DbgPrt_Printf("dbcal.lib  Error! Close_Client_IPC() rc[%d]\n", rc);
     }
   };
   int rc = Client_Send(&request->dbcb, request, length);
   if (rc != 0) {
-    Trace("dbcal.lib  Error! Client_Send() rc[%d](%d) pipe[%s](%#x)\n", rc,
-          static_cast<int>(GetLastError()), request->dbcb.pipe_name, pipe);
+    DbgPrt_Printf("dbcal.lib  Error! Client_Send() rc[%d](%d) pipe[%s](%#x)\n", rc,
+                  static_cast<int>(GetLastError()), request->dbcb.pipe_name, pipe);
     finish(in_session);
     return -1;
   }
   for (;;) {
     rc = Client_Receive(&request->dbcb, request, length);
     if (rc != 0) {
-      Trace("dbcal.lib  Error! Client_Receive() rc[%d](%d)\n", rc, static_cast<int>(GetLastError()));
+      DbgPrt_Printf("dbcal.lib  Error! Client_Receive() rc[%d](%d)\n", rc, static_cast<int>(GetLastError()));
       finish(in_session);
       return -1;
     }
@@ -187,10 +173,10 @@ int DbServe_Connect(DBCB* dbcb, const char* pipe_name, DbcalRequest* request, in
   request->dbcb.packet_length = length;
   int ok = 0;
   if (Client_Send(dbcb, request, length) != 0) {
-    Trace("dbcal.lib  Error! Client_Send() rc[%d](%d) pipe[%s](%#x)\n", -1,
-          static_cast<int>(GetLastError()), pipe_name, pipe);
+    DbgPrt_Printf("dbcal.lib  Error! Client_Send() rc[%d](%d) pipe[%s](%#x)\n", -1,
+                  static_cast<int>(GetLastError()), pipe_name, pipe);
   } else if (Client_Receive(dbcb, request, length) != 0) {
-    Trace("dbcal.lib  Error! Client_Receive() rc[%d](%d)\n", -1, static_cast<int>(GetLastError()));
+    DbgPrt_Printf("dbcal.lib  Error! Client_Receive() rc[%d](%d)\n", -1, static_cast<int>(GetLastError()));
   } else {
     ok = 1;
   }
@@ -204,16 +190,11 @@ int Client_TransactPrm(DbcalRequest* request, int length) {
   ParamGather gather;
   int rc = Transact(request, length, &gather);
   if (rc < 0) return rc;
-  if (gather.broken) {
-    Trace("dbcal.lib  Error! Client_TransactPrm() parameter packets total[%d] got[%d]\n", gather.total,
-          static_cast<int>(gather.bytes.size()));
-    return -1;
-  }
-  if (gather.total > static_cast<int>(gather.bytes.size())) {
-    // The final reply came before the announced bytes: an incomplete block
-    // is not stored either.
-    Trace("dbcal.lib  Error! Client_TransactPrm() parameter packets total[%d] got[%d]\n", gather.total,
-          static_cast<int>(gather.bytes.size()));
+  // A broken stream, or a final reply that came before the announced bytes:
+  // an incomplete block is not stored either.
+  if (gather.broken || gather.total > static_cast<int>(gather.bytes.size())) {
+    DbgPrt_Printf("dbcal.lib  Error! Client_TransactPrm() parameter packets total[%d] got[%d]\n", gather.total,
+                  static_cast<int>(gather.bytes.size()));
     return -1;
   }
   if (!gather.bytes.empty() && g_display && g_display->set_prm) {

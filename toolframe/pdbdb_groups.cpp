@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "toolframe/pdbdb.h"
+#include "toolframe/pdbdb_internal.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ struct GroupCounter {
 };
 GroupCounter g_group;
 
-// The name padded with blanks to 16 bytes (longer names are cut); false for
-// a name longer than the field.
+// The name padded with blanks to 16 bytes; false for a name longer than
+// the field.
 bool PaddedName(const char* name, char out[17]) {
   size_t n = name ? std::strlen(name) : 0;
   if (n > 16) return false;
@@ -75,18 +76,12 @@ int VekDb_GroupEnd(DBCB* dbcb, int32_t* number, const char* name) {
       data.insert(data.end(), bytes, bytes + 4);
     }
   }
-  int coord = DB_GET_CURCOORD(dbcb);
-  if (coord < 0) return -1;
-  uint8_t header[kDbHeadSize] = {};
-  const int16_t head[3] = {13, 1, static_cast<int16_t>(coord)};
-  std::memcpy(header, head, sizeof head);
-  if (DB_APPEND(dbcb) || DB_PUT_HEAD(dbcb, header, 0) ||
-      DB_WRITE_DATA(dbcb, data.data(), static_cast<int>(data.size())) || DB_NEXT(dbcb)) {
+  // A group has no pen: layer 1, pen word 0.
+  pdbdb::Header header;
+  if (!pdbdb::Begin(dbcb, header, 13, 0) ||
+      pdbdb::Write(dbcb, header, data.data(), static_cast<int>(data.size()), number)) {
     return -1;
   }
-  int32_t element = 0;
-  DB_EOF(dbcb, &element);
-  if (number) *number = element - 1;
   VekDb_GroupCountReset();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "toolframe/dbcal_internal.h"
 #include "toolframe/pdbdb.h"
 
 namespace {
@@ -18,12 +19,7 @@ struct Segment {
 
 constexpr double kPi = 3.14159265358979323846;
 
-template <typename T>
-T At(const uint8_t* bytes, int offset) {
-  T v;
-  std::memcpy(&v, bytes + offset, sizeof v);
-  return v;
-}
+using dbcal::Load;
 
 double Dist2(double ax, double ay, double bx, double by) {
   return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
@@ -70,10 +66,10 @@ bool ElementSegment(DBCB* dbcb, int32_t element, double x, double y, double box,
   if (DB_SEEK(dbcb, element) || DB_HEAD(dbcb, h, nullptr)) return false;
   const double reach = std::fabs(box);
   auto doubles = [&](int at, int n, double* v) {
-    for (int i = 0; i < n; ++i) v[i] = At<double>(h, at + 8 * i);
+    for (int i = 0; i < n; ++i) v[i] = Load<double>(h, at + 8 * i);
   };
   double v[6];
-  const int kind = std::abs(static_cast<int>(At<int16_t>(h, 0)));
+  const int kind = std::abs(static_cast<int>(Load<int16_t>(h, 0)));
   switch (kind) {
     case 2: case 7: case 11:
       doubles(kind == 2 ? 34 : kind == 7 ? 18 : 46, 4, v);

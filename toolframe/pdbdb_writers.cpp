@@ -3,17 +3,10 @@
 #include <vector>
 
 #include "toolframe/pdbdb.h"
+#include "toolframe/pdbdb_internal.h"
 
-namespace {
+namespace pdbdb {
 
-struct Header {
-  uint8_t bytes[kDbHeadSize] = {};
-  template <typename T>
-  void put(int offset, T value) { std::memcpy(bytes + offset, &value, sizeof value); }
-};
-
-// Header fields every writer shares; false when the current coordinate
-// system cannot be read.
 bool Begin(DBCB* dbcb, Header& h, int16_t type, int16_t pen) {
   int coord = DB_GET_CURCOORD(dbcb);
   if (coord < 0) return false;
@@ -24,7 +17,6 @@ bool Begin(DBCB* dbcb, Header& h, int16_t type, int16_t pen) {
   return true;
 }
 
-// Append, header, data, advance; the new element's number.
 int Write(DBCB* dbcb, const Header& h, const void* data, int length, int32_t* number) {
   if (number) *number = -1;
   if (DB_APPEND(dbcb) || DB_PUT_HEAD(dbcb, h.bytes, 0)) return -1;
@@ -35,6 +27,14 @@ int Write(DBCB* dbcb, const Header& h, const void* data, int length, int32_t* nu
   if (number) *number = element - 1;
   return 0;
 }
+
+}  // namespace pdbdb
+
+namespace {
+
+using pdbdb::Begin;
+using pdbdb::Header;
+using pdbdb::Write;
 
 std::vector<uint8_t> DataString(const char* text) {
   size_t n = std::strlen(text);

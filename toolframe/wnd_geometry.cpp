@@ -2,16 +2,12 @@
 
 #include "platform/user/window.h"
 
-namespace {
-
-bool IsChildWindow(HWND hwnd) {
+bool Wnd_IsChildWindow(HWND hwnd) {
   return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD) != 0 && GetParent(hwnd) != 0;
 }
 
-}  // namespace
-
 bool Wnd_PlacementArea(HWND hwnd, RECT* out_area) {
-  if (IsChildWindow(hwnd)) return GetClientRect(GetParent(hwnd), out_area) != 0;
+  if (Wnd_IsChildWindow(hwnd)) return GetClientRect(GetParent(hwnd), out_area) != 0;
   return SystemParametersInfoA(SPI_GETWORKAREA, 0, out_area, 0) != 0;
 }
 
@@ -28,7 +24,7 @@ int Wnd_GetPosSize(HWND hwnd, POINT* out_pos, SIZE* out_size) {
   wp.length = sizeof wp;
   if (!GetWindowPlacement(hwnd, &wp)) return -9354;
   POINT pos{wp.rcNormalPosition.left, wp.rcNormalPosition.top};
-  if (!IsChildWindow(hwnd)) {
+  if (!Wnd_IsChildWindow(hwnd)) {
     // The normal placement of a top-level window is measured from the work
     // area's origin.
     RECT work{};

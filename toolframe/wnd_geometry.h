@@ -33,6 +33,10 @@ int Wnd_MoveInArea(HWND hwnd, const POINT* pos, const SIZE* size);
 // the window is minimised, -9760 when its rectangles cannot be read.
 int Wnd_SetClientSize(HWND hwnd, SIZE size);
 
+// A child window (WS_CHILD with a parent), positioned in its parent's
+// client coordinates.
+bool Wnd_IsChildWindow(HWND hwnd);
+
 // The area a window is placed in: its parent's client area (0, 0, width,
 // height) for a child window, else the work area. False when unreadable.
 bool Wnd_PlacementArea(HWND hwnd, RECT* out_area);

@@ -16,8 +16,7 @@ bool ReferenceArea(HWND hwnd, HWND reference, int use_client, RECT* out) {
   } else if (!GetWindowRect(reference, &rc)) {
     return false;
   }
-  HWND parent = (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD) ? GetParent(hwnd) : 0;
-  if (parent) MapWindowPoints(0, parent, reinterpret_cast<POINT*>(&rc), 2);
+  if (Wnd_IsChildWindow(hwnd)) MapWindowPoints(0, GetParent(hwnd), reinterpret_cast<POINT*>(&rc), 2);
   *out = rc;
   return true;
 }
@@ -56,10 +55,13 @@ int Wnd_PlaceInWorkArea(HWND hwnd, HWND reference, int use_reference_client, int
   return Wnd_PlaceInArea(hwnd, reference, use_reference_client, place, dx, dy);
 }
 
-int Wnd_PlaceAtPosCode(HWND hwnd, int code) {
+int Wnd_PlaceOfPosCode(int code) {
   static constexpr int kPlaceOfCode[10] = {0, 5, 7, 9, 1, 3, 4, 6, 8, 2};
-  int place = (code >= 1 && code <= 9) ? kPlaceOfCode[code] : 0;
-  return Wnd_PlaceInArea(hwnd, 0, 0, place, 0, 0);
+  return (code >= 1 && code <= 9) ? kPlaceOfCode[code] : 0;
+}
+
+int Wnd_PlaceAtPosCode(HWND hwnd, int code) {
+  return Wnd_PlaceInArea(hwnd, 0, 0, Wnd_PlaceOfPosCode(code), 0, 0);
 }
 
 int Wnd_PlaceOnWorkArea(HWND hwnd, int place) {

@@ -18,9 +18,13 @@ int Wnd_PlaceInArea(HWND hwnd, HWND reference, int use_reference_client, int pla
 int Wnd_PlaceInWorkArea(HWND hwnd, HWND reference, int use_reference_client, int place, int dx,
                         int dy);
 
-// Wnd_PlaceInArea without reference or offsets, the place taken from a code:
-// 1 centre, 2 top-left, 3 top-right, 4 bottom-left, 5 bottom-right, 6 left,
-// 7 right, 8 top, 9 bottom; any other code is refused (-9762). Returns
+// The keypad place of a position code: 1 centre, 2 top-left, 3 top-right,
+// 4 bottom-left, 5 bottom-right, 6 left, 7 right, 8 top, 9 bottom; 0 for
+// any other code.
+int Wnd_PlaceOfPosCode(int code);
+
+// Wnd_PlaceInArea without reference or offsets, the place taken from a code
+// (Wnd_PlaceOfPosCode); any other code is refused (-9762). Returns
 // Wnd_PlaceInArea's result.
 int Wnd_PlaceAtPosCode(HWND hwnd, int code);
 

@@ -3,41 +3,23 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "data/datagen.h"
 #include "data/machine_table.h"
+#include "drawlib/tests/record_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int32_t I32(const std::string& bytes, size_t at) {
-  int32_t value;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-int16_t I16(const std::string& bytes, size_t at) {
-  int16_t value;
-  std::memcpy(&value, bytes.data() + at, 2);
-  return value;
-}
-float F32(const std::string& bytes, size_t at) {
-  float value;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-int U8(const std::string& bytes, size_t at) { return static_cast<unsigned char>(bytes[at]); }
+using recordbytes::F32;
+using recordbytes::I16;
+using recordbytes::I32;
+using recordbytes::ReadAll;
+using recordbytes::U8;
 
 class MachineDataTest : public ::testing::Test {
  protected:

@@ -6,27 +6,16 @@
 #include "drawlib/device_def.h"
 #include "drawlib/device_def_writer.h"
 #include "drawlib/tests/device_fixture.h"
+#include "drawlib/tests/record_bytes.h"
 
 namespace {
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
-int32_t I32(const std::string& bytes, size_t at) {
-  int32_t value;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-int16_t I16(const std::string& bytes, size_t at) {
-  int16_t value;
-  std::memcpy(&value, bytes.data() + at, 2);
-  return value;
-}
-float F32(const std::string& bytes, size_t at) {
-  float value;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
+using recordbytes::F32;
+using recordbytes::I16;
+using recordbytes::I32;
 
 using DeviceDefTest = DeviceRootTest;
 

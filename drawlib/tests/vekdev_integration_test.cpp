@@ -1,16 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "drawlib/tests/device_fixture.h"
+#include "drawlib/tests/program_run.h"
 #include "maker/devinfo/devinfo_writer.h"
-#include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
 
 extern char** environ;
@@ -20,44 +16,12 @@ namespace {
 // vekdev writes UTF-8; literals here are CP932.
 std::string Utf8(const char* cp932) { return Kernel_Cp932ToUtf8(cp932).value_or("?"); }
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using progrun::Outcome;
 
 class VekdevIntegration : public DeviceRootTest {
  protected:
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   // Runs vekdev from the program folder on this root.
-  Outcome Run(const std::vector<std::string>& args) {
-    const std::string program = Kernel_ProgramFolder() + "/vekdev";
-    std::vector<std::string> argv_text = {"vekdev"};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out_file = root_.dir() + "/out.txt", err_file = root_.dir() + "/err.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Outcome run;
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Read(out_file);
-    run.err = Read(err_file);
-    return run;
-  }
+  Outcome Run(const std::vector<std::string>& args) { return progrun::Run("vekdev", args, root_.dir(), environ); }
 
   // The plotter of the demonstration data, and a page printer.
   void WritePlotterRoot(bool with_rows) {

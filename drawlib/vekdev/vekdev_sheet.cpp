@@ -20,6 +20,7 @@
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -116,7 +117,6 @@ POINT Pt(double x, double y) { return POINT{static_cast<LONG>(std::lround(x)), s
 struct Place {
   double x0, y0, unit;
   POINT At(double x, double y) const { return Pt(x0 + x * unit, y0 - y * unit); }
-  double Len(double v) const { return v * unit; }
 };
 
 void Segment(HDC dc, POINT a, POINT b) {
@@ -168,27 +168,32 @@ void ArcThrough(HDC dc, double x1, double y1, double x2, double y2, double x3, d
   Polyline(dc, points.data(), static_cast<int>(points.size()));
 }
 
-void DrawSymbStroke(HDC dc, const Place& at, const SymbStroke& s) {
-  const POINT p1 = at.At(s.x1, s.y1), p2 = at.At(s.x2, s.y2), p3 = at.At(s.x3, s.y3);
+// One stroke of a symbol; `to_device` takes symbol units to a device point
+// and `unit` is the device length of one unit (a circle's radius).
+template <typename ToDevice>
+void DrawSymbStroke(HDC dc, const SymbStroke& s, ToDevice to_device, double unit) {
+  const POINT p1 = to_device(s.x1, s.y1), p2 = to_device(s.x2, s.y2), p3 = to_device(s.x3, s.y3);
   switch (s.kind) {
     case 1: Dot(dc, p1); break;
     case 2: Segment(dc, p1, p2); break;
     case 3: ArcThrough(dc, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y); break;
-    case 4: Circle(dc, p1.x, p1.y, at.Len(s.x2)); break;
+    case 4: Circle(dc, p1.x, p1.y, s.x2 * unit); break;
     default: break;
   }
 }
 
-// ---- stroke fonts ----------------------------------------------------------
+void DrawSymbStroke(HDC dc, const Place& at, const SymbStroke& s) {
+  DrawSymbStroke(dc, s, [&](double x, double y) { return at.At(x, y); }, at.unit);
+}
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// ---- stroke fonts ----------------------------------------------------------
 
 // One character of each kind in a cell of `cell` pixels, `per_row` to a
 // row; returns the number of rows used.
 int DrawStrokeText(HDC dc, int kind, int x, int y, int cell, int per_row, int row_height, const std::string& text) {
   int column = 0, row = 0;
   for (size_t i = 0; i < text.size();) {
-    const size_t length = IsLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    const size_t length = Kernel_IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
     if (column == per_row) column = 0, ++row;
     const Place at{x + column * (cell + 2.0), y + row * row_height + static_cast<double>(cell), double(cell)};
     StrFont_DrawGlyph(kind, text.c_str() + i);
@@ -301,13 +306,11 @@ void Marks(HDC dc, int left, int top) {
 
 // The symbol's unit repeated along each leg of a bent line; `first` of the
 // header is the repeat length and `second` the band width, both in mm.
-void AlongLine(HDC dc, SymbTable* table, int number, const std::vector<POINT>& path, double px_per_mm,
-               double repeat) {
+void AlongLine(HDC dc, SymbTable* table, const std::vector<POINT>& path, double px_per_mm, double repeat) {
   std::vector<SymbStroke> unit;
   SymbStroke stroke;
   while (Symb_NextStroke(table, &stroke)) unit.push_back(stroke);
   if (repeat <= 0) repeat = 1;
-  (void)number;
   for (size_t leg = 0; leg + 1 < path.size(); ++leg) {
     const double dx = path[leg + 1].x - path[leg].x, dy = path[leg + 1].y - path[leg].y;
     const double length = std::hypot(dx, dy) / px_per_mm;
@@ -320,23 +323,8 @@ void AlongLine(HDC dc, SymbTable* table, int number, const std::vector<POINT>& p
       return Pt(path[leg].x + ux * a + nx * b, path[leg].y + uy * a + ny * b);
     };
     for (double along = 0; along + repeat <= length + 1e-6; along += repeat) {
-      for (const SymbStroke& s : unit) {
-        switch (s.kind) {
-          case 1: Dot(dc, map(along, s.x1, s.y1)); break;
-          case 2: Segment(dc, map(along, s.x1, s.y1), map(along, s.x2, s.y2)); break;
-          case 3: {
-            const POINT a = map(along, s.x1, s.y1), b = map(along, s.x2, s.y2), c = map(along, s.x3, s.y3);
-            ArcThrough(dc, a.x, a.y, b.x, b.y, c.x, c.y);
-            break;
-          }
-          case 4: {
-            const POINT c = map(along, s.x1, s.y1);
-            Circle(dc, c.x, c.y, s.x2 * px_per_mm);
-            break;
-          }
-          default: break;
-        }
-      }
+      const auto to_device = [&](double x, double y) { return map(along, x, y); };
+      for (const SymbStroke& s : unit) DrawSymbStroke(dc, s, to_device, px_per_mm);
     }
   }
 }
@@ -365,7 +353,7 @@ bool LineSymbols(HDC dc, const std::string& folder, int left, int top) {
     Label(dc, left, y - 12, label, 14);
     const int x = left + 230;
     // a straight leg, then a rising one: the unit follows the line's direction
-    AlongLine(dc, &table, number, {POINT{x, y}, POINT{x + 360, y}, POINT{x + 560, y - 30}}, kPxPerMm, repeat);
+    AlongLine(dc, &table, {POINT{x, y}, POINT{x + 360, y}, POINT{x + 560, y - 30}}, kPxPerMm, repeat);
     ++row;
   }
   Symb_Close(&table);

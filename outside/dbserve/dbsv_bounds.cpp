@@ -61,21 +61,19 @@ struct Grow {
   }
 };
 
-bool f64At(const DrawDbBytes& r, size_t at, double* v) { return DrawDb_RecF64(r, at, v); }
-
 // Points of `step` bytes from `at` to the record's end.
 void pointList(Grow& g, const DrawDbBytes& r, size_t at, size_t step) {
   for (; at + 16 <= r.size(); at += step) {
     double x = 0, y = 0;
-    f64At(r, at, &x);
-    f64At(r, at + 8, &y);
+    DrawDb_RecF64(r, at, &x);
+    DrawDb_RecF64(r, at + 8, &y);
     g.point(x, y);
   }
 }
 
 bool doubles(const DrawDbBytes& r, size_t at, size_t n, double* out) {
   for (size_t i = 0; i < n; ++i)
-    if (!f64At(r, at + 8 * i, &out[i])) return false;
+    if (!DrawDb_RecF64(r, at + 8 * i, &out[i])) return false;
   return true;
 }
 

@@ -11,11 +11,16 @@
 
 namespace {
 
+// Whether f.path still holds the file we loaded (not replaced, not removed).
+bool stillTheLoadedFile(const DbsvFile& f) {
+  uint64_t dev = 0, ino = 0;
+  return Kernel_FileIdentity(f.path.c_str(), &dev, &ino) && dev == f.device && ino == f.inode;
+}
+
 // Reads the header block of the file at f.path, when it is still the file
 // we loaded. False otherwise (replaced, removed, short).
 bool readDiskHeader(const DbsvFile& f, std::array<uint8_t, kDrawDbBlock>* out) {
-  uint64_t dev = 0, ino = 0;
-  if (!Kernel_FileIdentity(f.path.c_str(), &dev, &ino) || dev != f.device || ino != f.inode) return false;
+  if (!stillTheLoadedFile(f)) return false;
   HANDLE h = CreateFile(f.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, 0);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -44,8 +49,7 @@ void Dbsv_TakeOverHeader(DbsvFile& f) {
 int Dbsv_CommitFile(DbsvFile& f) {
   if (!f.dirty) return 0;
   if (f.on_disk) {
-    uint64_t dev = 0, ino = 0;
-    if (!Kernel_FileIdentity(f.path.c_str(), &dev, &ino) || dev != f.device || ino != f.inode) {
+    if (!stillTheLoadedFile(f)) {
       DbgPrt_Printf("dbserve  not written: [%s] was replaced or removed since it was loaded\n", f.path.c_str());
       return 2;
     }

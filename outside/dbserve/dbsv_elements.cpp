@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "drawlib/dbgprt/dbgprt.h"
+#include "maker/drawdb/records.h"
 #include "outside/dbserve/dbsv_elements.h"
 #include "outside/dbserve/dbsv_state.h"
 
@@ -84,11 +85,6 @@ void positionAt(DbsvOpen& o, int32_t n) {
   o.wdata.clear();
 }
 
-void markChanged(DbsvOpen& o) {
-  o.changed = true;
-  o.file->dirty = true;
-}
-
 // The record's attribute values laid into the header.
 void attrIntoHeader(const DrawDbDrawing& d, int16_t number, uint8_t* h, bool second) {
   const DrawDbAttr* a = DrawDb_FindAttr(d, number);
@@ -165,7 +161,9 @@ int32_t finishElement(DbsvOpen& o) {
     r = o.wdata;
     const DrawDbBytes* old = currentRecord(o);
     // A short raw rewrite changes the record's first bytes only.
-    if (old && r.size() < old->size() && r.size() < Dbsv_KindLayout(old->size() >= 2 ? static_cast<int16_t>((*old)[0] | ((*old)[1] << 8)) : 0).fixed) {
+    int16_t old_kind = 0;
+    if (old) DrawDb_RecI16(*old, 0, &old_kind);
+    if (old && r.size() < old->size() && r.size() < Dbsv_KindLayout(old_kind).fixed) {
       DrawDbBytes merged = *old;
       std::copy(r.begin(), r.end(), merged.begin());
       r = merged;
@@ -185,7 +183,7 @@ int32_t finishRecord(DbsvOpen& o, DrawDbBytes r) {
   if (o.pos > count(o)) n = DrawDb_Append(&d, r);
   else if (DrawDb_Rewrite(&d, o.pos, r.data(), r.size())) n = o.pos;
   if (n == 0) DbgPrt_Printf("dbserve  element of %zu bytes refused\n", r.size());
-  else markChanged(o);
+  else Dbsv_MarkChanged(o);
   return n;
 }
 
@@ -270,7 +268,7 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
     }
     case 21: {  // DB_DELETE
       int32_t n = i32(b, kArgs);
-      if (DrawDb_Delete(&d, n)) markChanged(o);
+      if (DrawDb_Delete(&d, n)) Dbsv_MarkChanged(o);
       break;
     }
     case 26: {  // DB_HEAD
@@ -287,8 +285,9 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
         std::memcpy(&kind, r->data(), 2);
         DbsvKindLayout k = Dbsv_KindLayout(kind);
         std::memcpy(h, r->data(), std::min<size_t>({r->size(), 6, k.fstart}));
-        if (k.cls1 && r->size() >= 8) attrIntoHeader(d, static_cast<int16_t>((*r)[6] | ((*r)[7] << 8)), h, false);
-        if (k.cls2 && r->size() >= 10) attrIntoHeader(d, static_cast<int16_t>((*r)[8] | ((*r)[9] << 8)), h, true);
+        int16_t attr = 0;
+        if (k.cls1 && DrawDb_RecI16(*r, 6, &attr)) attrIntoHeader(d, attr, h, false);
+        if (k.cls2 && DrawDb_RecI16(*r, 8, &attr)) attrIntoHeader(d, attr, h, true);
         if (r->size() > k.fstart)
           std::memcpy(h + k.goff, r->data() + k.fstart, std::min<size_t>(k.hlen, r->size() - k.fstart));
         o.read_at = std::min<size_t>(r->size(), k.fstart + k.hlen);
@@ -313,7 +312,7 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
     case 24:  // DB_SET_CURCOORD
       DrawDb_SetHeaderI16(&d, drawdb_hdr::kCurrentCoord, i16(b, kArgs));
       o.file->header_changed = true;
-      markChanged(o);
+      Dbsv_MarkChanged(o);
       return true;
     case 121:
     case 122: {  // header block pieces
@@ -332,7 +331,7 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
       for (size_t i = 0; i < n; ++i)
         if (off + i >= 2) d.header[off + i] = b[294 + i];
       o.file->header_changed = true;
-      markChanged(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     default:

@@ -211,11 +211,6 @@ void mapDrawing(DrawDbDrawing& d, const Mapping& m) {
   }
 }
 
-void markChanged(DbsvOpen& o) {
-  o.changed = true;
-  o.file->dirty = true;
-}
-
 // Elements that carry fill outlines: face circles, face polylines, filled areas.
 bool carriesOutlines(const DrawDbDrawing& d, int32_t element) {
   const DrawDbBytes* r = DrawDb_Record(d, element);
@@ -284,7 +279,7 @@ int32_t fillRequest(DbsvOpen& o, DbsvBlock& b, int16_t code) {
       f.building.segments.clear();
       f.write_element = 0;
       if (!DrawDb_SetHoles(&d, element, holes)) return 1;
-      markChanged(o);
+      Dbsv_MarkChanged(o);
       return 0;
     }
     default:
@@ -307,7 +302,7 @@ bool Dbsv_GeometryRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
           return true;
         }
       mapDrawing(d, transformMapping(m));
-      markChanged(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case kMirror: {
@@ -317,7 +312,7 @@ bool Dbsv_GeometryRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
         return true;
       }
       mapDrawing(d, m);
-      markChanged(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case kFillCount: {

@@ -74,6 +74,13 @@ struct DbsvServer {
   std::mt19937_64 rng;
 };
 
+// An open changed its drawing: the drawing is written at that open's close
+// (or when the last open closes).
+inline void Dbsv_MarkChanged(DbsvOpen& o) {
+  o.changed = true;
+  o.file->dirty = true;
+}
+
 // Commits a drawing's working state: 0 written (or nothing to write), else
 // non-zero (replaced or removed since load, or the write failed).
 int Dbsv_CommitFile(DbsvFile& f);

@@ -8,11 +8,6 @@ using namespace dbsv;
 
 namespace {
 
-void changed(DbsvOpen& o) {
-  o.changed = true;
-  o.file->dirty = true;
-}
-
 void putAttrValues(DbsvBlock& b, const DrawDbAttr* a, bool line) {
   std::memset(b.data() + 290, 0, line ? 28 : 12);
   if (!a) return;
@@ -57,7 +52,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     case 31: {
       uint8_t zero[24] = {};
       put<int16_t>(b, 292, DrawDb_RegisterAttr(&d, kAttrPoint, i16(b, 290), 0, zero));
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case 33: {
@@ -66,12 +61,12 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       int16_t kind = i16(b, 292);
       if (kind != 0 && kind != 1) std::memcpy(data, b.data() + 294, 24);
       put<int16_t>(b, 318, DrawDb_RegisterAttr(&d, kAttrLine, i16(b, 290), kind, data));
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case 35: {
       put<int16_t>(b, 294, DrawDb_RegisterAttr(&d, kAttrFace, i16(b, 290), i16(b, 292), nullptr));
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case 37: case 39: case 41: {
@@ -79,7 +74,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       std::memcpy(data, b.data() + 294, 8);
       DrawDbAttrClass cls = code == 37 ? kAttrText : code == 39 ? kAttrMark : kAttrArrow;
       put<int16_t>(b, 302, DrawDb_RegisterAttr(&d, cls, i16(b, 290), i16(b, 292), data));
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case 32: {
@@ -110,12 +105,12 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       if (!getPascal(b, 292, 17, &name)) return true;
       int32_t values[18];
       std::memcpy(values, b.data() + 309, sizeof values);
-      if (DrawDb_DefineLayer(&d, i16(b, 290), name, values, 18)) changed(o);
+      if (DrawDb_DefineLayer(&d, i16(b, 290), name, values, 18)) Dbsv_MarkChanged(o);
       return true;
     }
     case 54:
       DrawDb_UndefineLayer(&d, i16(b, 290));
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     case 56: {
       int16_t n = i16(b, 290);
@@ -137,7 +132,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
         return true;
       }
       bool ok = DrawDb_DefineLayerPlus(&d, i16(b, 290), name, b.data() + 549, i32(b, 552), i32(b, 556));
-      if (ok) changed(o);
+      if (ok) Dbsv_MarkChanged(o);
       put<int32_t>(b, 560, ok ? 0 : 1);
       return true;
     }
@@ -168,7 +163,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       if (!getPascal(b, 292, 17, &name)) return true;
       double values[9];
       std::memcpy(values, b.data() + 313, sizeof values);
-      if (DrawDb_PutCoord(&d, i16(b, 290), name, i16(b, 309), i16(b, 311), values)) changed(o);
+      if (DrawDb_PutCoord(&d, i16(b, 290), name, i16(b, 309), i16(b, 311), values)) Dbsv_MarkChanged(o);
       return true;
     }
     case 64: {
@@ -198,7 +193,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       headItemField(code, &which, &field, &word);
       std::string text;
       if (!getPascal(b, 290, field, &text)) return true;
-      if (DrawDb_SetHeadItem(&d, which, text, word ? i16(b, 307) : 0)) changed(o);
+      if (DrawDb_SetHeadItem(&d, which, text, word ? i16(b, 307) : 0)) Dbsv_MarkChanged(o);
       return true;
     }
     case 84: case 86: case 92: case 104: {
@@ -213,7 +208,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     case 93: {
       std::string text;
       if (!getPascal(b, 292, 256, &text)) return true;
-      if (DrawDb_SetHeadLine(&d, i16(b, 290), text)) changed(o);
+      if (DrawDb_SetHeadLine(&d, i16(b, 290), text)) Dbsv_MarkChanged(o);
       return true;
     }
     case 94: {
@@ -224,7 +219,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     case 87: {
       std::memcpy(d.header.data() + drawdb_hdr::kRectA, b.data() + 290, 32);
       o.file->header_changed = true;
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
     case 88:
@@ -232,7 +227,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       return true;
     case 89:
       std::memcpy(d.items.rect_b, b.data() + 290, 32);
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     case 90:
       std::memcpy(b.data() + 290, d.items.rect_b, 32);
@@ -244,14 +239,14 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       if (!getZ(b, 294, 257, &path)) return true;
       if (DrawDb_SetBackground(&d, b[290] != 0 || !path.empty(), path, i32(b, 551), i32(b, 555), b.data() + 559)) {
         o.file->header_changed = true;
-        changed(o);
+        Dbsv_MarkChanged(o);
       }
       return true;
     }
     case 118:
       DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, i16(b, 290));
       o.file->header_changed = true;
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     // ---- pens, paint pens, TrueType faces
     case 1314: put<int32_t>(b, 290, static_cast<int32_t>(d.pens.size())); return true;
@@ -266,7 +261,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     case 1433: case 1435:
       DrawDb_SetPen(&d, code == 1435, i16(b, 290), b[292], b[293], b[294], get<double>(b, 295), i32(b, 303),
                     i32(b, 307));
-      changed(o);
+      Dbsv_MarkChanged(o);
       put<int32_t>(b, 311, 0);
       return true;
     case 1432: {
@@ -286,7 +281,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     case 1302: {
       std::string face;
       bool ok = getZ(b, 292, 80, &face) && DrawDb_SetFace(&d, i16(b, 290), face);
-      if (ok) changed(o);
+      if (ok) Dbsv_MarkChanged(o);
       put<int32_t>(b, 372, ok ? 0 : 1);
       return true;
     }
@@ -308,7 +303,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       return true;
     case 1428:
       d.items.head_info[1] = i32(b, 294);
-      changed(o);
+      Dbsv_MarkChanged(o);
       put<int32_t>(b, 302, 0);
       return true;
     // ---- stored print conditions 1..4
@@ -317,7 +312,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       return true;
     case 972:
       for (auto& c : d.print_conds) c.reset();
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     case 973: case 974: {
       int n = b[291];
@@ -336,11 +331,10 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
       if (slot) data = *slot;
       std::memcpy(data.data() + off, b.data() + 296, len);
       DrawDb_SetPrintCond(&d, n, data.data());
-      changed(o);
+      Dbsv_MarkChanged(o);
       return true;
     }
-    // ---- extended values of the current element
-    // Extended values of the element numbered at 290 (not the current one).
+    // ---- extended values of the element numbered at 290 (not the current one)
     case 1407: {
       auto it = d.ext_values.find(i32(b, 290));
       bool ok = it != d.ext_values.end();
@@ -353,7 +347,7 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     }
     case 1408: {
       bool ok = DrawDb_SetExtValue(&d, i32(b, 290), f64(b, 294), i32(b, 318), f64(b, 302), f64(b, 310));
-      if (ok) changed(o);
+      if (ok) Dbsv_MarkChanged(o);
       put<int32_t>(b, 326, ok ? 0 : 1);
       return true;
     }

@@ -32,6 +32,13 @@ struct Paint {
   POINT origin{0, 0};       // device pixel where the cell's (0, 0) lies
 };
 
+inline Paint SolidPaint(COLORREF color) {
+  Paint p;
+  p.kind = Paint::Kind::Solid;
+  p.color = color;
+  return p;
+}
+
 // A cosmetic pen: one device pixel wide.
 struct CosmeticPen {
   COLORREF color = 0;

@@ -27,10 +27,12 @@ class CallScope {
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
 
- private:
+  // The DC's backend when it keeps calls: a note's points cost nothing else.
   static Backend* Wanting(DcObject& dc) {
     return dc.backend && dc.backend->WantsCalls() ? dc.backend.get() : nullptr;
   }
+
+ private:
   void Begin(DcObject& dc, const char* name, std::vector<PointD> pts, std::initializer_list<double> values) {
     CallNote note;
     note.name = name;

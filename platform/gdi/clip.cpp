@@ -38,6 +38,17 @@ Region LogicalRect(const DcObject& dc, int l, int t, int r, int b) {
                           R64(std::max(a.y, c.y)));
 }
 
+// GetClipRgn and GetMetaRgn: 1 and a copy in rgn, 0 when the DC has none,
+// -1 on error.
+int CopyDcRegion(HDC hdc, HRGN rgn, bool DcState::*has, Region DcState::*region) {
+  auto dc = FindDc(hdc);
+  auto r = FindAs<RegionObject>(rgn, OBJ_REGION);
+  if (!dc || !r) return -1;
+  if (!(dc->st.*has)) return 0;
+  r->region = dc->st.*region;
+  return 1;
+}
+
 }  // namespace
 
 namespace gdi {
@@ -56,6 +67,14 @@ int SetClip(DcObject& dc, const Region* rgn, int mode) {
     dc.st.hasClip = true;
   }
   return VisibleClip(dc).Kind();
+}
+
+void MoveClipToMeta(DcState& s) {
+  if (!s.hasClip) return;
+  s.meta = s.hasMeta ? Region::Combine(s.meta, s.clip, RGN_AND) : s.clip;
+  s.hasMeta = true;
+  s.hasClip = false;
+  s.clip = Region();
 }
 }  // namespace gdi
 
@@ -112,14 +131,7 @@ int GetClipBox(HDC hdc, RECT* out) {
   return v.Kind();
 }
 
-int GetClipRgn(HDC hdc, HRGN rgn) {
-  auto dc = FindDc(hdc);
-  auto r = FindAs<RegionObject>(rgn, OBJ_REGION);
-  if (!dc || !r) return -1;
-  if (!dc->st.hasClip) return 0;
-  r->region = dc->st.clip;
-  return 1;
-}
+int GetClipRgn(HDC hdc, HRGN rgn) { return CopyDcRegion(hdc, rgn, &DcState::hasClip, &DcState::clip); }
 
 BOOL PtVisible(HDC hdc, int x, int y) {
   auto dc = FindDc(hdc);
@@ -138,21 +150,8 @@ int SetMetaRgn(HDC hdc) {
   GDI_META(hdc, Bare(gdi::emr::SETMETARGN));
   auto dc = FindDc(hdc);
   if (!dc) return ERROR;
-  DcState& s = dc->st;
-  if (s.hasClip) {
-    s.meta = s.hasMeta ? Region::Combine(s.meta, s.clip, RGN_AND) : s.clip;
-    s.hasMeta = true;
-    s.hasClip = false;
-    s.clip = Region();
-  }
+  MoveClipToMeta(dc->st);
   return VisibleClip(*dc).Kind();
 }
 
-int GetMetaRgn(HDC hdc, HRGN rgn) {
-  auto dc = FindDc(hdc);
-  auto r = FindAs<RegionObject>(rgn, OBJ_REGION);
-  if (!dc || !r) return -1;
-  if (!dc->st.hasMeta) return 0;
-  r->region = dc->st.meta;
-  return 1;
-}
+int GetMetaRgn(HDC hdc, HRGN rgn) { return CopyDcRegion(hdc, rgn, &DcState::hasMeta, &DcState::meta); }

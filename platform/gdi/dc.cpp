@@ -153,16 +153,13 @@ Region EffectiveClip(const DcObject& dc) {
   return r;
 }
 
-void ApplyMapModeExtents(DcObject& dc) {
-  DcState& s = dc.st;
-  int hs = GetDeviceCapsOf(dc, HORZSIZE), vs = GetDeviceCapsOf(dc, VERTSIZE);
-  int hr = GetDeviceCapsOf(dc, HORZRES), vr = GetDeviceCapsOf(dc, VERTRES);
+void MapModeExtents(int mapMode, SIZE mm, SIZE dev, SIZE& wExt, SIZE& vExt) {
   auto set = [&](double perMm) {
-    s.wExt = SIZE{static_cast<LONG>(std::lround(hs * perMm)), static_cast<LONG>(std::lround(vs * perMm))};
-    s.vExt = SIZE{hr, -vr};
+    wExt = SIZE{static_cast<LONG>(std::lround(mm.cx * perMm)), static_cast<LONG>(std::lround(mm.cy * perMm))};
+    vExt = SIZE{dev.cx, -dev.cy};
   };
-  switch (s.mapMode) {
-    case MM_TEXT: s.wExt = SIZE{1, 1}; s.vExt = SIZE{1, 1}; break;
+  switch (mapMode) {
+    case MM_TEXT: wExt = SIZE{1, 1}; vExt = SIZE{1, 1}; break;
     case MM_LOMETRIC: set(10); break;
     case MM_HIMETRIC: set(100); break;
     case MM_LOENGLISH: set(100 / 25.4); break;
@@ -170,6 +167,12 @@ void ApplyMapModeExtents(DcObject& dc) {
     case MM_TWIPS: set(1440 / 25.4); break;
     default: break;
   }
+}
+
+void ApplyMapModeExtents(DcObject& dc) {
+  SIZE mm{GetDeviceCapsOf(dc, HORZSIZE), GetDeviceCapsOf(dc, VERTSIZE)};
+  SIZE dev{GetDeviceCapsOf(dc, HORZRES), GetDeviceCapsOf(dc, VERTRES)};
+  MapModeExtents(dc.st.mapMode, mm, dev, dc.st.wExt, dc.st.vExt);
 }
 
 namespace {

@@ -22,6 +22,8 @@ struct Matrix {
   bool Invert(Matrix& out) const;
 };
 
+inline Matrix FromXform(const XFORM& x) { return {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
+
 struct DcState {
   int mapMode = MM_TEXT;
   POINT wOrg{0, 0}, vOrg{0, 0};
@@ -75,9 +77,15 @@ Matrix DcToDevice(const DcObject& dc);
 PointD ToDevice(const DcObject& dc, double x, double y);
 // The region drawing is confined to, in surface pixels.
 Region EffectiveClip(const DcObject& dc);
+// SetMetaRgn's step: the clip region (within any meta region) becomes the
+// meta region, and the clip is cleared.
+void MoveClipToMeta(DcState& s);
 // The DC's pen and brush as the backend takes them.
 Paint BrushPaint(const DcObject& dc, HBRUSH brush);
 int GetDeviceCapsOf(const DcObject& dc, int index);
+// The fixed extents of a mapping mode on a device mm millimetres and dev
+// pixels large (MM_TEXT and the metric modes; others are left alone).
+void MapModeExtents(int mapMode, SIZE mm, SIZE dev, SIZE& wExt, SIZE& vExt);
 void ApplyMapModeExtents(DcObject& dc);
 
 // Drawing helpers shared by the drawing files.

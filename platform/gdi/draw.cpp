@@ -313,8 +313,11 @@ BOOL PolylineTo(HDC hdc, const POINT* pts, DWORD count) {
   if (!dc || !pts) return FALSE;
   std::vector<PointD> d;
   for (DWORD i = 0; i < count; ++i) d.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
-  std::vector<PointD> all{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)};
-  if (dc->backend && dc->backend->WantsCalls()) all.insert(all.end(), d.begin(), d.end());
+  std::vector<PointD> all;
+  if (CallScope::Wanting(*dc)) {
+    all.push_back(ToDevice(*dc, dc->st.pos.x, dc->st.pos.y));
+    all.insert(all.end(), d.begin(), d.end());
+  }
   CallScope note(*dc, "polylineto", all);
   PolyLineTo(*dc, d);
   if (count) dc->st.pos = PointD{double(pts[count - 1].x), double(pts[count - 1].y)};
@@ -347,7 +350,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polys) {
     figs.push_back(std::move(f));
   }
   std::vector<PointD> all;
-  if (dc->backend && dc->backend->WantsCalls())
+  if (CallScope::Wanting(*dc))
     for (const Figure& f : figs) all.insert(all.end(), f.pts.begin(), f.pts.end());
   CallScope note(*dc, polys == 1 ? "polygon" : "polypolygon", all);
   DrawFigures(*dc, figs, true, dc->st.polyFill);
@@ -381,7 +384,8 @@ BOOL PolyBezier(HDC hdc, const POINT* pts, DWORD count) {
   Figure f;
   f.pts.push_back(ToDevice(*dc, pts[0].x, pts[0].y));
   std::vector<PointD> ctl;
-  for (DWORD i = 0; i < count; ++i) ctl.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  if (CallScope::Wanting(*dc))
+    for (DWORD i = 0; i < count; ++i) ctl.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
   CallScope note(*dc, "polybezier", ctl);
   auto rest = BezierPoints(*dc, f.pts[0], pts + 1, count - 1);
   f.pts.insert(f.pts.end(), rest.begin(), rest.end());
@@ -393,8 +397,11 @@ BOOL PolyBezierTo(HDC hdc, const POINT* pts, DWORD count) {
   GDI_META(hdc, Points(gdi::emr::POLYBEZIERTO, pts, count));
   auto dc = Dc(hdc);
   if (!dc || !pts || count % 3) return FALSE;
-  std::vector<PointD> ctl{ToDevice(*dc, dc->st.pos.x, dc->st.pos.y)};
-  for (DWORD i = 0; i < count; ++i) ctl.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  std::vector<PointD> ctl;
+  if (CallScope::Wanting(*dc)) {
+    ctl.push_back(ToDevice(*dc, dc->st.pos.x, dc->st.pos.y));
+    for (DWORD i = 0; i < count; ++i) ctl.push_back(ToDevice(*dc, pts[i].x, pts[i].y));
+  }
   CallScope note(*dc, "polybezierto", ctl);
   auto d = BezierPoints(*dc, ToDevice(*dc, dc->st.pos.x, dc->st.pos.y), pts, count);
   PolyLineTo(*dc, d);

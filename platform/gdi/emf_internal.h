@@ -36,6 +36,10 @@ std::shared_ptr<EnhMetaObject> FindEnhMeta(HENHMETAFILE h);
 bool CheckRecordDib(const uint8_t* bmi, uint64_t cbBmi, uint64_t cbBits, UINT usage,
                     int64_t lines, uint64_t* bmiNeed = nullptr);
 
+// An object a play made is about to go: if the DC still has it selected,
+// the stock object of its kind takes its place.
+void DeselectObject(HDC hdc, HGDIOBJ obj);
+
 bool ReadWholeFile(LPCSTR path, std::vector<uint8_t>& out);
 bool WriteWholeFile(LPCSTR path, const uint8_t* data, size_t size);
 

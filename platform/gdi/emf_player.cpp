@@ -27,8 +27,6 @@ struct PageState {
   Matrix world;
 };
 
-Matrix FromXform(const XFORM& x) { return {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
-
 struct Player;
 thread_local std::vector<Player*> t_players;
 
@@ -70,21 +68,7 @@ struct Player {
     dc->st.graphicsMode = GM_ADVANCED;
     dc->st.world = m;
   }
-  void MapModeExtents() {
-    auto set = [&](double perMm) {
-      st.wExt = SIZE{static_cast<LONG>(std::lround(mm.cx * perMm)), static_cast<LONG>(std::lround(mm.cy * perMm))};
-      st.vExt = SIZE{dev.cx, -dev.cy};
-    };
-    switch (st.mapMode) {
-      case MM_TEXT: st.wExt = SIZE{1, 1}; st.vExt = SIZE{1, 1}; break;
-      case MM_LOMETRIC: set(10); break;
-      case MM_HIMETRIC: set(100); break;
-      case MM_LOENGLISH: set(100 / 25.4); break;
-      case MM_HIENGLISH: set(1000 / 25.4); break;
-      case MM_TWIPS: set(1440 / 25.4); break;
-      default: break;
-    }
-  }
+  void MapModeExtents() { gdi::MapModeExtents(st.mapMode, mm, dev, st.wExt, st.vExt); }
   void Isotropic() {
     if (st.mapMode != MM_ISOTROPIC || !st.wExt.cx || !st.wExt.cy) return;
     double xr = std::fabs(double(st.vExt.cx) / st.wExt.cx), yr = std::fabs(double(st.vExt.cy) / st.wExt.cy);
@@ -149,14 +133,7 @@ struct Player {
     HGDIOBJ o = table[ih];
     if (!o) return;
     table[ih] = 0;
-    if (hdc) {
-      // An object still selected gives way to the stock one of its kind.
-      struct { UINT type; int stock; } kinds[] = {{OBJ_PEN, BLACK_PEN}, {OBJ_EXTPEN, BLACK_PEN}, {OBJ_BRUSH, WHITE_BRUSH},
-                                                 {OBJ_FONT, SYSTEM_FONT}};
-      for (auto k : kinds)
-        if (GetCurrentObject(hdc, k.type) == o) SelectObject(hdc, GetStockObject(k.stock));
-      if (GetCurrentObject(hdc, OBJ_PAL) == o) SelectPalette(hdc, GetStockObject(DEFAULT_PALETTE), FALSE);
-    }
+    if (hdc) DeselectObject(hdc, o);
     DeleteObject(o);
   }
 
@@ -875,12 +852,7 @@ BOOL Run(HDC hdc, HENHMETAFILE emf, ENHMFENUMPROC proc, LPARAM data, const RECT*
     level = SaveDC(hdc);
     if (!level) return FALSE;
     // What the DC was clipped to stays the limit for every clip record.
-    DcState& s = pl.dc->st;
-    if (s.hasClip) {
-      s.meta = s.hasMeta ? Region::Combine(s.meta, s.clip, RGN_AND) : s.clip;
-      s.hasMeta = true;
-      s.hasClip = false;
-    }
+    MoveClipToMeta(pl.dc->st);
     pl.Apply();
   }
   BOOL result = TRUE;

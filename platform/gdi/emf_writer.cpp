@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/dib_view.h"
@@ -14,7 +15,10 @@
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/gdi/meta_hook.h"
+#include "platform/gdi/rop.h"
+#include "platform/gdi/utf.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/text.h"
 
 namespace gdi {
 
@@ -42,6 +46,14 @@ struct Builder {
   }
   size_t Size() const { return b.size(); }
   void Set32(size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+  // A DIB's usage (DIB_RGB_COLORS) and its four offset fields, left 0 for
+  // DibRecordParts; returns where the offsets lie.
+  size_t DibFields() {
+    U32(DIB_RGB_COLORS);
+    size_t at = Size();
+    for (int i = 0; i < 4; ++i) U32(0);
+    return at;
+  }
 };
 
 RECT BoundsOf(const POINT* pts, size_t n) {
@@ -142,8 +154,8 @@ struct MetaRecorderImpl : MetaRecorder {
     return ih;
   }
 
-  void DibRecordParts(Builder& r, size_t offFields, const std::vector<uint8_t>& bmi,
-                      const std::vector<uint8_t>& bits) {
+  void DibRecordParts(Builder& r, size_t offFields, std::span<const uint8_t> bmi,
+                      std::span<const uint8_t> bits) {
     uint32_t offBmi = static_cast<uint32_t>(r.Size());
     r.Put(bmi.data(), bmi.size());
     uint32_t offBits = static_cast<uint32_t>(r.Size());
@@ -221,9 +233,8 @@ struct MetaRecorderImpl : MetaRecorder {
         }
         Builder r(mono ? emr::CREATEMONOBRUSH : emr::CREATEDIBPATTERNBRUSHPT);
         r.U32(ih);
-        r.U32(DIB_RGB_COLORS);
-        for (int i = 0; i < 4; ++i) r.U32(0);
-        DibRecordParts(r, 16, bmi, bits);
+        size_t fields = r.DibFields();
+        DibRecordParts(r, fields, bmi, bits);
         Emit(r);
         return true;
       }
@@ -420,9 +431,8 @@ void MetaRecorder::PolyPoly(DWORD type, const POINT* pts, const DWORD* counts, s
 
 void MetaRecorder::PolyPolyInt(DWORD type, const POINT* pts, const INT* counts, size_t polys) {
   if (!counts || polys == 0 || polys > 0x1FFFFFFF) return;
+  if (std::any_of(counts, counts + polys, [](INT v) { return v < 0; })) return;
   std::vector<DWORD> c(counts, counts + polys);
-  for (INT v : std::vector<INT>(counts, counts + polys))
-    if (v < 0) return;
   PolyPoly(type, pts, c.data(), polys);
 }
 
@@ -683,10 +693,7 @@ size_t BlitHead(Builder& r, int x, int y, int w, int h, DWORD rop, int sx, int s
   XFORM id{1, 0, 0, 1, 0, 0};
   r.Put(&id, sizeof(id));
   r.U32(srcBk);
-  r.U32(DIB_RGB_COLORS);
-  size_t fields = r.Size();
-  for (int i = 0; i < 4; ++i) r.U32(0);
-  return fields;
+  return r.DibFields();
 }
 
 // A mask bitmap's part under a blit as a top-down 1-bit DIB with a black
@@ -721,8 +728,7 @@ void MetaRecorder::Blit(HDC src, int x, int y, int w, int h, int sx, int sy, int
   auto& d = Impl(this);
   auto dc = d.Dc();
   if (!dc) return;
-  uint8_t r3 = static_cast<uint8_t>(rop >> 16);
-  bool needSrc = ((r3 >> 2) ^ r3) & 0x33;
+  bool needSrc = RopUsesSource(static_cast<uint8_t>(rop >> 16));
   if (!stretch) {
     sw = w;
     sh = h;
@@ -773,9 +779,7 @@ void MetaRecorder::MaskBlit(HDC src, int x, int y, int w, int h, int sx, int sy,
   size_t fields = BlitHead(r, x, y, w, h, rop4, 0, 0, srcBk);
   r.I32(0);
   r.I32(0);
-  r.U32(DIB_RGB_COLORS);
-  size_t mfields = r.Size();
-  for (int i = 0; i < 4; ++i) r.U32(0);
+  size_t mfields = r.DibFields();
   d.DibRecordParts(r, fields, bmi, bits);
   d.DibRecordParts(r, mfields, mbmi, mbits);
   d.Emit(r);
@@ -826,14 +830,10 @@ void MetaRecorder::PlgBlit(HDC src, const POINT* pts, int sx, int sy, int w, int
   XFORM id{1, 0, 0, 1, 0, 0};
   r.Put(&id, sizeof(id));
   r.U32(srcBk);
-  r.U32(DIB_RGB_COLORS);
-  size_t fields = r.Size();
-  for (int i = 0; i < 4; ++i) r.U32(0);
+  size_t fields = r.DibFields();
   r.I32(0);
   r.I32(0);
-  r.U32(DIB_RGB_COLORS);
-  size_t mfields = r.Size();
-  for (int i = 0; i < 4; ++i) r.U32(0);
+  size_t mfields = r.DibFields();
   d.DibRecordParts(r, fields, bmi, bits);
   if (m) d.DibRecordParts(r, mfields, mbmi, mbits);
   d.Emit(r);
@@ -881,9 +881,8 @@ void MetaRecorder::StretchDib(int x, int y, int w, int h, int sx, int sy, int sw
   r.U32(rop);
   r.I32(w);
   r.I32(h);
-  const uint8_t* pb = reinterpret_cast<const uint8_t*>(bmi);
-  const uint8_t* px = static_cast<const uint8_t*>(bits);
-  Impl(this).DibRecordParts(r, fields, std::vector<uint8_t>(pb, pb + nb), std::vector<uint8_t>(px, px + nbits));
+  Impl(this).DibRecordParts(r, fields, {reinterpret_cast<const uint8_t*>(bmi), nb},
+                            {static_cast<const uint8_t*>(bits), nbits});
   Impl(this).Emit(r);
 }
 
@@ -899,9 +898,8 @@ void MetaRecorder::DibToDevice(int x, int y, DWORD w, DWORD h, int sx, int sy, U
   r.U32(usage);
   r.U32(start);
   r.U32(lines);
-  const uint8_t* pb = reinterpret_cast<const uint8_t*>(bmi);
-  const uint8_t* px = static_cast<const uint8_t*>(bits);
-  Impl(this).DibRecordParts(r, fields, std::vector<uint8_t>(pb, pb + nb), std::vector<uint8_t>(px, px + nbits));
+  Impl(this).DibRecordParts(r, fields, {reinterpret_cast<const uint8_t*>(bmi), nb},
+                            {static_cast<const uint8_t*>(bits), nbits});
   Impl(this).Emit(r);
 }
 
@@ -917,8 +915,7 @@ void MetaRecorder::Text(int x, int y, UINT options, const RECT* rect, const char
   if (dx) {
     adv.clear();
     for (UINT i = 0; i < count;) {
-      unsigned char c = static_cast<unsigned char>(text[i]);
-      bool lead = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < count;
+      bool lead = Kernel_IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < count;
       adv.push_back(lead ? dx[i] + dx[i + 1] : dx[i]);
       i += lead ? 2 : 1;
     }
@@ -926,17 +923,9 @@ void MetaRecorder::Text(int x, int y, UINT options, const RECT* rect, const char
   std::vector<uint16_t> w16;
   std::vector<INT> dx16;
   for (size_t i = 0; i < chars.size(); ++i) {
-    uint32_t cp = chars[i];
-    INT a = i < adv.size() ? adv[i] : 0;
-    if (cp >= 0x10000) {
-      w16.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      w16.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-      dx16.push_back(a);
-      dx16.push_back(0);
-    } else {
-      w16.push_back(static_cast<uint16_t>(cp));
-      dx16.push_back(a);
-    }
+    AppendUtf16(w16, chars[i]);
+    dx16.push_back(i < adv.size() ? adv[i] : 0);
+    dx16.resize(w16.size(), 0);  // a surrogate pair's second unit advances nothing
   }
   Builder r(emr::EXTTEXTOUTW);
   r.Rect(RECT{0, 0, -1, -1});

@@ -5,6 +5,7 @@
 #include "platform/gdi/dib_view.h"
 #include "platform/gdi/emf_internal.h"
 #include "platform/gdi/emf_records.h"
+#include "platform/gdi/utf.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/text.h"
@@ -15,11 +16,6 @@ namespace {
 uint32_t U32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
-  return v;
-}
-uint16_t U16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
   return v;
 }
 // Loaded files stay below this: a metafile is a picture, not a disk image.
@@ -101,6 +97,13 @@ bool CheckRecordDib(const uint8_t* bmi, uint64_t cbBmi, uint64_t cbBits, UINT us
   return row && row * static_cast<uint64_t>(height) <= std::min<uint64_t>(cbBits, kMaxPixelBytes);
 }
 
+void DeselectObject(HDC hdc, HGDIOBJ obj) {
+  struct { UINT type; int stock; } kinds[] = {{OBJ_PEN, BLACK_PEN}, {OBJ_BRUSH, WHITE_BRUSH}, {OBJ_FONT, SYSTEM_FONT}};
+  for (auto k : kinds)
+    if (GetCurrentObject(hdc, k.type) == obj) SelectObject(hdc, GetStockObject(k.stock));
+  if (GetCurrentObject(hdc, OBJ_PAL) == obj) SelectPalette(hdc, GetStockObject(DEFAULT_PALETTE), FALSE);
+}
+
 bool ReadWholeFile(LPCSTR path, std::vector<uint8_t>& out) {
   if (!path) return false;
   HANDLE f = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
@@ -141,13 +144,7 @@ std::vector<uint16_t> Cp932ToUtf16(const char* text, size_t count) {
     cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<uint16_t>(cp));
-    }
+    AppendUtf16(out, cp);
   }
   return out;
 }
@@ -162,21 +159,7 @@ std::string Utf16ToCp932(const uint16_t* text, size_t count) {
     } else if (cp >= 0xD800 && cp < 0xE000) {
       cp = '?';
     }
-    if (cp < 0x80) {
-      utf8.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    AppendUtf8(utf8, cp);
   }
   auto out = Kernel_Utf8ToCp932(utf8);
   return out ? *out : std::string();
@@ -269,6 +252,5 @@ UINT GetMetaFileBitsEx(HMETAFILE wmf, UINT size, void* out) {
   if (!out) return static_cast<UINT>(o->bytes.size());
   if (size < o->bytes.size()) return 0;
   std::memcpy(out, o->bytes.data(), o->bytes.size());
-  (void)U16;
   return static_cast<UINT>(o->bytes.size());
 }

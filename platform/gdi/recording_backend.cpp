@@ -10,6 +10,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/recording_dc.h"
+#include "platform/gdi/rop.h"
 #include "platform/kernel/errors.h"
 
 namespace gdi {
@@ -116,13 +117,13 @@ class RecordingBackend : public Backend {
     if (name == "text") return;  // the run itself (DrawText) is the line
     std::string s = name;
     if (note.inPath) s += " path";
+    // A polypolygon's counts are not in the note: the points list every
+    // polygon's vertices.
     s += Points(note.pts);
     if (name == "anglearc" && note.values.size() == 3) {
       s += " r=" + Num(note.values[0]) + " start=" + Num(note.values[1]) + " sweep=" + Num(note.values[2]);
     } else if (name == "roundrect" && note.values.size() == 2) {
       s += " ew=" + Num(note.values[0]) + " eh=" + Num(note.values[1]);
-    } else if (name == "polypolygon") {
-      // Counts are not in the note: the points list every polygon's vertices.
     }
     s += " pen=" + PenText(st);
     if (Fills(name)) s += " brush=" + BrushText(st);
@@ -180,8 +181,7 @@ class RecordingBackend : public Backend {
                     r.src.surface->height, r.src.surface->bpp);
       s += buf;
     }
-    uint8_t back = r.rop3;
-    bool usesPattern = (((back >> 4) ^ back) & 0x0F) != 0 || (r.mask && (((r.rop3Back >> 4) ^ r.rop3Back) & 0x0F));
+    bool usesPattern = RopUsesPattern(r.rop3) || (r.mask && RopUsesPattern(r.rop3Back));
     if (usesPattern && r.pattern) s += " brush=" + PaintText(*r.pattern);
     s += " stretch=" + std::to_string(r.stretchMode);
     if (r.mask) {

@@ -132,13 +132,6 @@ Region DeviceRect(const DcObject& dc, const RECT& rc) {
   return Region::FromRect(cl(l), cl(t), cl(r), cl(bo));
 }
 
-Paint Solid(COLORREF c) {
-  Paint p;
-  p.kind = Paint::Kind::Solid;
-  p.color = c;
-  return p;
-}
-
 // A band along the baseline: u from u0 to u1, v (down from the baseline)
 // from v0 to v1, as a device polygon.
 std::vector<PointD> Band(PointD o, PointD dir, PointD down, double u0, double u1, double v0,
@@ -185,7 +178,7 @@ Region GlyphCoverage(const TextRun& run) {
 
 void Backend::DrawText(const TextRun& run, const Region& clip) {
   Region cov = Region::Combine(GlyphCoverage(run), clip, RGN_AND);
-  Paint p = Solid(run.color);
+  Paint p = SolidPaint(run.color);
   if (!cov.Empty()) FillRegion(cov, p, run.rop2);
   if (!run.decorations.empty()) FillPolygons(run.decorations, WINDING, p, run.rop2, clip);
 }
@@ -256,10 +249,10 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
       clip = Region::Combine(clip, DeviceRect(*dc, *rect), RGN_AND);
     if ((options & ETO_OPAQUE) && rect) {
       Region box = Region::Combine(DeviceRect(*dc, *rect), base, RGN_AND);
-      if (!box.Empty()) dc->backend->FillRegion(box, Solid(dc->st.bk), R2_COPYPEN);
+      if (!box.Empty()) dc->backend->FillRegion(box, SolidPaint(dc->st.bk), R2_COPYPEN);
     } else if (dc->st.bkMode == OPAQUE && W > 0) {
       dc->backend->FillPolygons({Band(origin, dir, down, 0, W, -f.ascent, f.descent)}, WINDING,
-                                Solid(dc->st.bk), R2_COPYPEN, clip);
+                                SolidPaint(dc->st.bk), R2_COPYPEN, clip);
     }
     if (!lay.chars.empty()) {
       TextRun run;

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gdi/rop.h"
+#include "platform/gdi/utf.h"
+
 namespace gdi {
 
 namespace {
@@ -45,8 +48,6 @@ void RegionPath(cairo_t* cr, const Region& rgn) {
       cairo_rectangle(cr, b.xs[i], b.top, static_cast<double>(b.xs[i + 1]) - b.xs[i],
                       static_cast<double>(b.bottom) - b.top);
 }
-
-bool UsesSource(uint8_t r) { return (((r >> 2) ^ r) & 0x33) != 0; }
 
 }  // namespace
 
@@ -321,10 +322,7 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   int64_t start = phase;
   phase += static_cast<int64_t>(std::llround(steps));
   if (!Drawing() || clip.Empty()) return;
-  Paint solid;
-  solid.kind = Paint::Kind::Solid;
-  solid.color = pen.color;
-  if (!SourceForRop2(solid, rop2)) return;
+  if (!SourceForRop2(SolidPaint(pen.color), rop2)) return;
   SetClip(&clip);
   auto path = [&] {
     cairo_new_path(cr_);
@@ -365,10 +363,7 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
 void VectorBackend::StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2,
                                const Region& clip) {
   if (!Drawing() || clip.Empty() || lines.empty()) return;
-  Paint solid;
-  solid.kind = Paint::Kind::Solid;
-  solid.color = pen.color;
-  if (!SourceForRop2(solid, rop2)) return;
+  if (!SourceForRop2(SolidPaint(pen.color), rop2)) return;
   SetClip(&clip);
   cairo_new_path(cr_);
   for (const WideLine& l : lines) {
@@ -497,7 +492,7 @@ bool VectorBackend::Blit(const BlitRequest& req, const Region& clip) {
       case 0xF0: case 0x00: case 0xFF: break;
       default:
         CountInexactRop3(rop);
-        source = UsesSource(rop) && req.src.surface;
+        source = RopUsesSource(rop) && req.src.surface;
         break;
     }
   };
@@ -603,26 +598,6 @@ cairo_font_face_t* VectorBackend::FontFace(const std::string& file, int index, b
   return cf;
 }
 
-namespace {
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-}  // namespace
-
 void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
   if (!Drawing() || clip.Empty()) return;
   cairo_font_face_t* face = run.fontFile.empty() ? nullptr : FontFace(run.fontFile, run.faceIndex, run.emboldened);
@@ -630,10 +605,7 @@ void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
     Backend::DrawText(run, clip);  // no outline face: the glyph masks as regions
     return;
   }
-  Paint solid;
-  solid.kind = Paint::Kind::Solid;
-  solid.color = run.color;
-  if (!SourceForRop2(solid, run.rop2)) return;
+  if (!SourceForRop2(SolidPaint(run.color), run.rop2)) return;
   SetClip(&clip);
   cairo_set_font_face(cr_, face);
   cairo_matrix_t scale, turn, fm;

@@ -229,10 +229,8 @@ void Backend::StrokeWide(const std::vector<WideLine>& lines, const GeometricPen&
   RECT keep = clip.Box();
   LONG grow = static_cast<LONG>(std::min(std::ceil(pen.width) + 2, 1e8));
   keep = RECT{keep.left - grow, keep.top - grow, keep.right + grow, keep.bottom + grow};
-  Paint paint;
-  paint.kind = Paint::Kind::Solid;
-  paint.color = pen.color;
-  FillPolygons(WideOutline(DashLines(lines, pen.dashes, &keep), pen), WINDING, paint, rop2, clip);
+  FillPolygons(WideOutline(DashLines(lines, pen.dashes, &keep), pen), WINDING, SolidPaint(pen.color), rop2,
+               clip);
 }
 
 }  // namespace gdi

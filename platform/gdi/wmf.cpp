@@ -51,10 +51,7 @@ struct WmfPlayer {
     HGDIOBJ o = table[i];
     table[i] = 0;
     if (!o) return;
-    struct { UINT type; int stock; } kinds[] = {{OBJ_PEN, BLACK_PEN}, {OBJ_BRUSH, WHITE_BRUSH}, {OBJ_FONT, SYSTEM_FONT}};
-    for (auto k : kinds)
-      if (GetCurrentObject(hdc, k.type) == o) SelectObject(hdc, GetStockObject(k.stock));
-    if (GetCurrentObject(hdc, OBJ_PAL) == o) SelectPalette(hdc, GetStockObject(DEFAULT_PALETTE), FALSE);
+    DeselectObject(hdc, o);
     DeleteObject(o);
   }
 

@@ -1,5 +1,6 @@
 // The event log of the user interface, beeps and flashing windows.
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -15,8 +16,6 @@ namespace {
 
 // A long-running program keeps only the newest lines.
 constexpr size_t kMaxLines = 4096;
-// The trace takes at most this many bytes a line (the monitor's buffer).
-constexpr size_t kTraceMax = 511;
 
 struct EventLog {
   std::mutex lock;
@@ -45,7 +44,7 @@ const char* beepName(UINT type) {
 
 namespace user::boxes {
 
-size_t CutOnCharacter(const std::string& text, size_t limit) {
+size_t CutOnCharacter(std::string_view text, size_t limit) {
   size_t at = 0;
   while (at < text.size()) {
     const size_t step = Kernel_IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
@@ -53,6 +52,14 @@ size_t CutOnCharacter(const std::string& text, size_t limit) {
     at += step;
   }
   return at;
+}
+
+size_t CopyOnCharacter(std::string_view text, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  const size_t length = CutOnCharacter(text, size - 1);
+  std::memcpy(out, text.data(), length);
+  out[length] = 0;
+  return length;
 }
 
 void LogEvent(const std::string& line) {

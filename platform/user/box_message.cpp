@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kTraceMax = 511;
+using user::boxes::kTraceMax;
 
 std::atomic<MsgBoxResponder> gResponder{nullptr};
 std::atomic<bool> gWarned{false};

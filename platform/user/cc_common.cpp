@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "platform/kernel/text.h"
+#include "platform/user/ctl_paint_util.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
 
 namespace user::cc {
+
+DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 
 LRESULT Notify(HWND control, UINT code, NMHDR* hdr) {
   hdr->hwndFrom = control;
@@ -23,28 +26,8 @@ HFONT ControlFont(HFONT set) {
   return set ? set : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-namespace {
-// A memory DC with the font selected, for measuring outside painting.
-class MeasureDc {
- public:
-  explicit MeasureDc(HFONT font) : dc_(CreateCompatibleDC(0)) {
-    if (dc_) old_ = SelectObject(dc_, font);
-  }
-  ~MeasureDc() {
-    if (!dc_) return;
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_ = 0;
-};
-}  // namespace
-
 int FontHeight(HFONT font) {
-  MeasureDc m(ControlFont(font));
+  ctl::MeasureDC m(ControlFont(font));
   TEXTMETRICA tm{};
   if (!m.dc() || !GetTextMetricsA(m.dc(), &tm) || tm.tmHeight <= 0) return 12;
   return tm.tmHeight;
@@ -52,7 +35,7 @@ int FontHeight(HFONT font) {
 
 int TextWidth(HFONT font, const std::string& text) {
   if (text.empty()) return 0;
-  MeasureDc m(ControlFont(font));
+  ctl::MeasureDC m(ControlFont(font));
   SIZE size{};
   if (!m.dc() || !GetTextExtentPoint32A(m.dc(), text.c_str(), static_cast<int>(text.size()), &size))
     return static_cast<int>(text.size()) * 6;
@@ -72,12 +55,6 @@ int CopyTextOut(const std::string& text, char* out, int size) {
   std::memcpy(out, text.data(), n);
   out[n] = 0;
   return static_cast<int>(n);
-}
-
-void FillSolid(HDC hdc, const RECT& rc, COLORREF color) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(hdc, &rc, brush);
-  DeleteObject(brush);
 }
 
 void DrawRaised(HDC hdc, const RECT& rc) {
@@ -106,16 +83,7 @@ void DrawArrow(HDC hdc, const RECT& rc, int direction, bool enabled) {
     case 2: pts[0] = {cx + size / 2, cy - size}; pts[1] = {cx + size / 2, cy + size}; pts[2] = {cx - size + size / 2, cy}; break;
     default: pts[0] = {cx - size / 2, cy - size}; pts[1] = {cx - size / 2, cy + size}; pts[2] = {cx + size - size / 2, cy}; break;
   }
-  COLORREF color = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-  HBRUSH brush = CreateSolidBrush(color);
-  HPEN pen = CreatePen(PS_SOLID, 1, color);
-  HGDIOBJ oldBrush = SelectObject(hdc, brush);
-  HGDIOBJ oldPen = SelectObject(hdc, pen);
-  Polygon(hdc, pts, 3);
-  SelectObject(hdc, oldBrush);
-  SelectObject(hdc, oldPen);
-  DeleteObject(brush);
-  DeleteObject(pen);
+  ctl::FillPolygonColour(hdc, pts, 3, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }
 
 void RegisterControlClass(const char* name, WNDPROC proc) {

@@ -47,6 +47,8 @@ class StateMap {
   std::unordered_map<HWND, std::unique_ptr<T>> map_;
 };
 
+DWORD StyleOf(HWND hwnd);  // GWL_STYLE
+
 // Sends WM_NOTIFY to the control's parent after filling the header.
 LRESULT Notify(HWND control, UINT code, NMHDR* hdr);
 
@@ -62,8 +64,7 @@ int TextWidth(HFONT font, const std::string& text);
 // double-byte character; the bytes copied.
 int CopyTextOut(const std::string& text, char* out, int size);
 
-// Classic drawing.
-void FillSolid(HDC hdc, const RECT& rc, COLORREF color);
+// Classic drawing (a plain fill is ctl::FillColour).
 void DrawRaised(HDC hdc, const RECT& rc);   // button face with a raised edge
 void DrawSunken(HDC hdc, const RECT& rc);   // a thin sunken frame
 void DrawArrow(HDC hdc, const RECT& rc, int direction, bool enabled);  // 0 up, 1 down, 2 left, 3 right

@@ -11,6 +11,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/cc_common.h"
 #include "platform/user/commctrl.h"
+#include "platform/user/ctl_paint_util.h"
 #include "platform/user/controls.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -70,7 +71,6 @@ struct ListView {
 };
 StateMap<ListView> g_lists;
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 int Count(const ListView& l) { return static_cast<int>(l.items.size()); }
 bool Valid(const ListView& l, int i) { return i >= 0 && i < Count(l); }
 std::string TextOf(LPCSTR text) {
@@ -189,6 +189,15 @@ int HitTest(HWND hwnd, const ListView& l, LVHITTESTINFO* info) {
 
 // ---- State changes with their notifications. ----
 
+// A notification about one item (-1: all of them), with no point of action.
+NMLISTVIEW ItemNotice(int item, LPARAM param) {
+  NMLISTVIEW nm{};
+  nm.iItem = item;
+  nm.ptAction = {-1, -1};
+  nm.lParam = param;
+  return nm;
+}
+
 // Changes one item's state bits; the parent may refuse (LVN_ITEMCHANGING).
 // The list may change under the notifications, so the item is looked up
 // again by index afterwards.
@@ -199,25 +208,20 @@ bool ChangeState(HWND hwnd, int i, UINT state, UINT mask) {
   UINT old = item.state;
   UINT next = (old & ~mask) | (state & mask);
   if (next == old) return true;
-  NMLISTVIEW nm{};
-  nm.iItem = i;
-  nm.uNewState = next;
-  nm.uOldState = old;
-  nm.uChanged = LVIF_STATE;
-  nm.ptAction = {-1, -1};
-  nm.lParam = item.param;
+  auto notice = [&](LPARAM param) {
+    NMLISTVIEW nm = ItemNotice(i, param);
+    nm.uNewState = next;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    return nm;
+  };
+  NMLISTVIEW nm = notice(item.param);
   if (Notify(hwnd, LVN_ITEMCHANGING, &nm.hdr) != 0) return false;
   l = g_lists.Get(hwnd);
   if (!l || !Valid(*l, i)) return false;
   l->items[static_cast<size_t>(i)].state = next;
   Invalidate(hwnd);
-  nm = NMLISTVIEW{};
-  nm.iItem = i;
-  nm.uNewState = next;
-  nm.uOldState = old;
-  nm.uChanged = LVIF_STATE;
-  nm.ptAction = {-1, -1};
-  nm.lParam = l->items[static_cast<size_t>(i)].param;
+  nm = notice(l->items[static_cast<size_t>(i)].param);
   Notify(hwnd, LVN_ITEMCHANGED, &nm.hdr);
   return true;
 }
@@ -319,10 +323,7 @@ int InsertItem(HWND hwnd, ListView& l, const LVITEMA* in) {
   if (l.mark >= at) ++l.mark;
   UpdateScroll(hwnd, l);
   Invalidate(hwnd);
-  NMLISTVIEW nm{};
-  nm.iItem = at;
-  nm.ptAction = {-1, -1};
-  nm.lParam = l.items[static_cast<size_t>(at)].param;
+  NMLISTVIEW nm = ItemNotice(at, l.items[static_cast<size_t>(at)].param);
   Notify(hwnd, LVN_INSERTITEM, &nm.hdr);
   if (state) SetState(hwnd, at, state, state);
   return at;
@@ -331,10 +332,7 @@ int InsertItem(HWND hwnd, ListView& l, const LVITEMA* in) {
 BOOL DeleteItem(HWND hwnd, int i) {
   ListView* l = g_lists.Get(hwnd);
   if (!l || !Valid(*l, i)) return FALSE;
-  NMLISTVIEW nm{};
-  nm.iItem = i;
-  nm.ptAction = {-1, -1};
-  nm.lParam = l->items[static_cast<size_t>(i)].param;
+  NMLISTVIEW nm = ItemNotice(i, l->items[static_cast<size_t>(i)].param);
   Notify(hwnd, LVN_DELETEITEM, &nm.hdr);
   l = g_lists.Get(hwnd);
   if (!l || !Valid(*l, i)) return FALSE;
@@ -350,17 +348,12 @@ BOOL DeleteAll(HWND hwnd) {
   ListView* l = g_lists.Get(hwnd);
   if (!l) return FALSE;
   if (l->items.empty()) return TRUE;
-  NMLISTVIEW nm{};
-  nm.iItem = -1;
-  nm.ptAction = {-1, -1};
+  NMLISTVIEW nm = ItemNotice(-1, 0);
   // A parent that answers TRUE does not want one LVN_DELETEITEM per item.
   bool each = Notify(hwnd, LVN_DELETEALLITEMS, &nm.hdr) == 0;
   if (each) {
     for (int i = 0; (l = g_lists.Get(hwnd)) != nullptr && i < Count(*l); ++i) {
-      NMLISTVIEW one{};
-      one.iItem = i;
-      one.ptAction = {-1, -1};
-      one.lParam = l->items[static_cast<size_t>(i)].param;
+      NMLISTVIEW one = ItemNotice(i, l->items[static_cast<size_t>(i)].param);
       Notify(hwnd, LVN_DELETEITEM, &one.hdr);
     }
   }
@@ -389,11 +382,8 @@ BOOL SetItem(HWND hwnd, const LVITEMA* in) {
   if ((in->mask & LVIF_PARAM) && item.param != in->lParam) changed |= LVIF_PARAM;
   if ((in->mask & LVIF_INDENT) && item.indent != in->iIndent) changed |= LVIF_INDENT;
   if (changed) {
-    NMLISTVIEW nm{};
-    nm.iItem = i;
+    NMLISTVIEW nm = ItemNotice(i, item.param);
     nm.uChanged = changed;
-    nm.ptAction = {-1, -1};
-    nm.lParam = item.param;
     nm.uNewState = nm.uOldState = item.state;
     if (Notify(hwnd, LVN_ITEMCHANGING, &nm.hdr) != 0) return FALSE;
     l = g_lists.Get(hwnd);
@@ -508,7 +498,7 @@ void Paint(HWND hwnd, const ListView& l) {
   RECT c;
   GetClientRect(hwnd, &c);
   COLORREF back = l.back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : l.back;
-  FillSolid(hdc, c, back);
+  ctl::FillColour(hdc, c, back);
   HGDIOBJ oldFont = SelectObject(hdc, ControlFont(l.font));
   SetBkMode(hdc, TRANSPARENT);
   bool focused = GetFocus() == hwnd;
@@ -527,7 +517,7 @@ void Paint(HWND hwnd, const ListView& l) {
     RECT label;
     ItemRect(hwnd, l, i, LVIR_LABEL, &label);
     RECT hiRc = (l.ex & LVS_EX_FULLROWSELECT) ? row : label;
-    if (selected) FillSolid(hdc, hiRc, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    if (selected) ctl::FillColour(hdc, hiRc, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     if (l.images[LVSIL_SMALL] && item.image >= 0) {
       RECT icon;
       ItemRect(hwnd, l, i, LVIR_ICON, &icon);

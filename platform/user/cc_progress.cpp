@@ -5,6 +5,7 @@
 
 #include "platform/user/cc_common.h"
 #include "platform/user/commctrl.h"
+#include "platform/user/ctl_paint_util.h"
 #include "platform/user/paint.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window.h"
@@ -54,11 +55,11 @@ void Paint(HWND hwnd, const Progress& p) {
   if (!hdc) return;
   RECT rc;
   GetClientRect(hwnd, &rc);
-  FillSolid(hdc, rc, p.back == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : p.back);
+  ctl::FillColour(hdc, rc, p.back == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : p.back);
   DrawSunken(hdc, rc);
   RECT inner{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
   COLORREF barColor = p.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : p.bar;
-  DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE));
+  DWORD style = StyleOf(hwnd);
   bool vertical = (style & PBS_VERTICAL) != 0;
   int length = vertical ? inner.bottom - inner.top : inner.right - inner.left;
   long span = static_cast<long>(p.high) - p.low;

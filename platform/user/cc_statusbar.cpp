@@ -9,6 +9,7 @@
 
 #include "platform/user/cc_common.h"
 #include "platform/user/commctrl.h"
+#include "platform/user/ctl_paint_util.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/user_internal.h"
@@ -38,8 +39,6 @@ struct StatusBar {
   COLORREF back = CLR_DEFAULT;
 };
 StateMap<StatusBar> g_status;
-
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 
 int BarHeight(const StatusBar& s) {
   // Text cell (font height plus a pixel above and below) inside the part's
@@ -86,7 +85,7 @@ bool PartRect(HWND hwnd, const StatusBar& s, int index, RECT* out) {
   int width = client.right;
   if (s.simple || index == static_cast<int>(SB_SIMPLEID)) {
     *out = {0, kBorderY, std::max(0, width - GripWidth(hwnd)), client.bottom};
-    return s.simple || index == static_cast<int>(SB_SIMPLEID);
+    return true;
   }
   if (index < 0 || index >= static_cast<int>(s.edges.size())) return false;
   int left = index == 0 ? 0 : std::max(0, s.edges[index - 1]) + kGap;
@@ -111,7 +110,7 @@ void InvalidatePart(HWND hwnd, const StatusBar& s, int index) {
 void DrawPartText(HDC hdc, const Part& part, RECT rc) {
   if (part.type & SBT_OWNERDRAW) return;
   InflateRect(&rc, -3, -1);
-  std::string text = part.text;
+  const std::string& text = part.text;
   if (part.type & SBT_NOTABPARSING) {
     DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     return;
@@ -129,13 +128,12 @@ void DrawPartText(HDC hdc, const Part& part, RECT rc) {
   }
 }
 
-void DrawPart(HWND hwnd, HDC hdc, const Part& part, const RECT& rc) {
+void DrawPart(HDC hdc, const Part& part, const RECT& rc) {
   if (!(part.type & SBT_NOBORDERS)) {
     RECT edge = rc;
     DrawEdge(hdc, &edge, (part.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
   }
   DrawPartText(hdc, part, rc);
-  (void)hwnd;
 }
 
 void DrawGrip(HDC hdc, const RECT& client, int size) {
@@ -161,17 +159,17 @@ void Paint(HWND hwnd, const StatusBar& s) {
   if (!hdc) return;
   RECT client;
   GetClientRect(hwnd, &client);
-  FillSolid(hdc, client, s.back == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : s.back);
+  ctl::FillColour(hdc, client, s.back == CLR_DEFAULT ? GetSysColor(COLOR_BTNFACE) : s.back);
   HGDIOBJ oldFont = SelectObject(hdc, ControlFont(s.font));
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
   RECT rc;
   if (s.simple) {
     PartRect(hwnd, s, SB_SIMPLEID, &rc);
-    DrawPart(hwnd, hdc, s.simpleText, rc);
+    DrawPart(hdc, s.simpleText, rc);
   } else {
     for (int i = 0; i < static_cast<int>(s.parts.size()); ++i) {
-      if (PartRect(hwnd, s, i, &rc) && rc.right > rc.left) DrawPart(hwnd, hdc, s.parts[i], rc);
+      if (PartRect(hwnd, s, i, &rc) && rc.right > rc.left) DrawPart(hdc, s.parts[i], rc);
     }
   }
   int grip = GripWidth(hwnd);

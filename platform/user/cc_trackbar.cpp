@@ -37,7 +37,6 @@ struct Trackbar {
 };
 StateMap<Trackbar> g_track;
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & TBS_VERT) != 0; }
 
 int Clamp(const Trackbar& t, long v) {
@@ -116,16 +115,24 @@ void MoveBy(HWND hwnd, Trackbar& t, long target, UINT code) {
   Scroll(hwnd, t, code);
 }
 
-int NumTics(HWND hwnd, const Trackbar& t) {
-  DWORD style = StyleOf(hwnd);
-  if (style & TBS_NOTICKS) return 0;
+// Every position with a tick mark: the ones set, the automatic ones and
+// both ends.
+std::set<int> TicPositions(HWND hwnd, const Trackbar& t) {
   std::set<int> all = t.tics;
-  if ((style & TBS_AUTOTICKS) && t.ticFreq > 0) {
+  all.insert(t.min);
+  all.insert(t.max);
+  if ((StyleOf(hwnd) & TBS_AUTOTICKS) && t.ticFreq > 0)
     for (long v = static_cast<long>(t.min) + t.ticFreq; v < t.max; v += t.ticFreq) all.insert(static_cast<int>(v));
-  }
-  all.erase(t.min);
-  all.erase(t.max);
-  return static_cast<int>(all.size()) + 2;
+  return all;
+}
+
+// TBM_GETNUMTICS: the marks between the ends, and the two ends.
+int NumTics(HWND hwnd, const Trackbar& t) {
+  if (StyleOf(hwnd) & TBS_NOTICKS) return 0;
+  std::set<int> inner = TicPositions(hwnd, t);
+  inner.erase(t.min);
+  inner.erase(t.max);
+  return static_cast<int>(inner.size()) + 2;
 }
 
 void Paint(HWND hwnd, const Trackbar& t) {
@@ -142,13 +149,8 @@ void Paint(HWND hwnd, const Trackbar& t) {
   if (!(style & TBS_NOTICKS)) {
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
     HGDIOBJ old = SelectObject(hdc, pen);
-    std::set<int> marks = t.tics;
-    marks.insert(t.min);
-    marks.insert(t.max);
-    if ((style & TBS_AUTOTICKS) && t.ticFreq > 0)
-      for (long v = t.min; v < t.max; v += t.ticFreq) marks.insert(static_cast<int>(v));
     RECT th = Thumb(hwnd, t);
-    for (int v : marks) {
+    for (int v : TicPositions(hwnd, t)) {
       int at = Offset(hwnd, t, v);
       if (Vertical(hwnd)) {
         int y = ch.top + at;

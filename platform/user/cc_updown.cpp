@@ -39,8 +39,6 @@ struct UpDown {
 };
 StateMap<UpDown> g_updown;
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
-
 int Low(const UpDown& u) { return std::min(u.lower, u.upper); }
 int High(const UpDown& u) { return std::max(u.lower, u.upper); }
 bool InRange(const UpDown& u, long v) { return v >= Low(u) && v <= High(u); }

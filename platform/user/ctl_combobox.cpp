@@ -3,7 +3,6 @@
 // height it was created with and paints the list below its field, as the
 // drop-down of a headless layer.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/user/ctl_controls.h"
 #include "platform/user/ctl_list_model.h"
@@ -36,8 +35,7 @@ UINT Kind(HWND hwnd) { return Style(hwnd) & 3; }
 
 int ItemHeight(HWND hwnd, ComboState* s) {
   if (s->itemHeight > 0) return s->itemHeight;
-  MeasureDC measure(FontOf(hwnd, s));
-  s->itemHeight = measure.dc() != 0 ? std::max(TextHeight(measure.dc()), 1) : 13;
+  s->itemHeight = LineHeight(FontOf(hwnd, s));
   return s->itemHeight;
 }
 
@@ -411,14 +409,8 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
       return CB_OKAY;
     case CB_GETCOUNT:
       return list.Count();
-    case CB_GETLBTEXT: {
-      int index = static_cast<int>(static_cast<intptr_t>(wp));
-      char* out = reinterpret_cast<char*>(lp);
-      if (!list.Valid(index) || out == nullptr) return CB_ERR;
-      const std::string& t = list.At(index).text;
-      std::memcpy(out, t.c_str(), t.size() + 1);
-      return static_cast<LRESULT>(t.size());
-    }
+    case CB_GETLBTEXT:
+      return list.CopyText(static_cast<int>(static_cast<intptr_t>(wp)), reinterpret_cast<char*>(lp));  // -1: CB_ERR
     case CB_GETLBTEXTLEN: {
       int index = static_cast<int>(static_cast<intptr_t>(wp));
       return list.Valid(index) ? static_cast<LRESULT>(list.At(index).text.size()) : LRESULT{CB_ERR};

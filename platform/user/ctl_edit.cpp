@@ -44,7 +44,6 @@ void Publish(HWND hwnd, EditState* s) {
 
 // After a user's edit: EN_UPDATE before it is shown, EN_CHANGE after.
 void UserChanged(HWND hwnd, EditState* s) {
-  s->model.multiline = Multi(hwnd);
   Publish(hwnd, s);
   Notify(hwnd, EN_UPDATE);
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -176,21 +175,17 @@ size_t IndexFromPoint(HWND hwnd, EditState* s, int x, int y) {
   MeasureDC measure(FontOf(hwnd, s));
   HDC hdc = measure.dc();
   if (hdc == 0) return s->model.Caret();
-  size_t index;
-  {
-    int lh = std::max(TextHeight(hdc), 1);
-    const EditModel& m = s->model;
-    int line = Multi(hwnd) ? std::clamp(s->firstLine + std::max(y, 0) / lh, 0, m.LineCount() - 1) : 0;
-    long long start = m.LineIndex(line);
-    std::string_view text = m.Line(line);
-    index = static_cast<size_t>(start < 0 ? 0 : start) + IndexAtX(hdc, s, text, x + s->scrollX - s->leftMargin);
-  }
-  return index;
+  int lh = std::max(TextHeight(hdc), 1);
+  const EditModel& m = s->model;
+  int line = Multi(hwnd) ? std::clamp(s->firstLine + std::max(y, 0) / lh, 0, m.LineCount() - 1) : 0;
+  long long start = m.LineIndex(line);
+  std::string_view text = m.Line(line);
+  return static_cast<size_t>(start < 0 ? 0 : start) + IndexAtX(hdc, s, text, x + s->scrollX - s->leftMargin);
 }
 
 // Draws one line with the selection [selFrom, selTo) (indices inside the line).
 void DrawLine(HDC hdc, const EditState* s, std::string_view line, int x, int y, size_t selFrom, size_t selTo,
-              COLORREF text, COLORREF back) {
+              COLORREF text) {
   std::string pre = Shown(s, line.substr(0, selFrom));
   std::string mid = Shown(s, line.substr(selFrom, selTo - selFrom));
   std::string post = Shown(s, line.substr(selTo));
@@ -207,7 +202,6 @@ void DrawLine(HDC hdc, const EditState* s, std::string_view line, int x, int y, 
     SetTextColor(hdc, text);
     x += w;
   }
-  (void)back;
   if (!post.empty()) TextOutA(hdc, x, y, post.data(), static_cast<int>(post.size()));
 }
 
@@ -223,7 +217,6 @@ void Paint(HWND hwnd, EditState* s) {
   FillRect(hdc, &r, back);
   FontScope font(hdc, FontOf(hwnd, s));
   COLORREF textColour = IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
-  COLORREF backColour = GetBkColor(hdc);
   const EditModel& m = s->model;
   int lh = std::max(TextHeight(hdc), 1);
   bool showSel = s->focused || (style & ES_NOHIDESEL) != 0;
@@ -257,7 +250,7 @@ void Paint(HWND hwnd, EditState* s) {
         else if ((style & 3) == ES_RIGHT) x = s->leftMargin + width - full;
       }
     }
-    DrawLine(hdc, s, text, x, y, from, to, textColour, backColour);
+    DrawLine(hdc, s, text, x, y, from, to, textColour);
     if (s->focused && line == caretLine && !m.HasSelection()) {
       int cx = x + TextWidth(hdc, Shown(s, text.substr(0, caretCol)));
       RECT caret{cx, y, cx + 1, y + lh};
@@ -295,7 +288,6 @@ LRESULT EditMessage(HWND hwnd, EditState* s, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE: {
       DWORD style = Style(hwnd);
       if (style & ES_PASSWORD) s->passwordChar = '*';
-      m.multiline = (style & ES_MULTILINE) != 0;
       std::string initial = CreationText(lp);
       m.SetText(std::string_view(initial).substr(0, CompleteLength(initial)));
       LRESULT result = DefWindowProcA(hwnd, msg, wp, lp);

@@ -1,6 +1,7 @@
 #include "platform/user/ctl_list_model.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/user/ctl_common.h"
 
@@ -27,6 +28,13 @@ int ListModel::Remove(int index) {
   if (!Valid(index)) return -1;
   items_.erase(items_.begin() + index);
   return Count();
+}
+
+int ListModel::CopyText(int index, char* out) const {
+  if (!Valid(index) || out == nullptr) return -1;
+  const std::string& t = At(index).text;
+  std::memcpy(out, t.c_str(), t.size() + 1);
+  return static_cast<int>(t.size());
 }
 
 int ListModel::Find(int start, std::string_view text, bool exact) const {

@@ -33,6 +33,10 @@ class ListModel {
   // The count left, -1 for a bad index.
   int Remove(int index);
   void Clear() { items_.clear(); }
+  // Copies an entry's text with its zero into out (LB_GETTEXT and
+  // CB_GETLBTEXT give no buffer size); the length, -1 for a bad index or
+  // no buffer.
+  int CopyText(int index, char* out) const;
   // The first entry after start (-1: from the top), wrapping round, whose
   // text begins with (or, exact, equals) text, ASCII case ignored; -1 when none.
   int Find(int start, std::string_view text, bool exact) const;

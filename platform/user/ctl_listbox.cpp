@@ -1,7 +1,6 @@
 // LISTBOX: single, multiple (LBS_MULTIPLESEL) and extended (LBS_EXTENDEDSEL)
 // selection over ListModel; scrolls with the window's own vertical bar.
 #include <algorithm>
-#include <cstring>
 
 #include "platform/user/ctl_controls.h"
 #include "platform/user/ctl_list_model.h"
@@ -33,8 +32,7 @@ Mode ModeOf(HWND hwnd) {
 
 int ItemHeight(HWND hwnd, ListBoxState* s) {
   if (s->itemHeight > 0) return s->itemHeight;
-  MeasureDC measure(FontOf(hwnd, s));
-  s->itemHeight = measure.dc() != 0 ? std::max(TextHeight(measure.dc()), 1) : 13;
+  s->itemHeight = LineHeight(FontOf(hwnd, s));
   return s->itemHeight;
 }
 
@@ -157,13 +155,6 @@ void Paint(HWND hwnd, ListBoxState* s) {
     if (s->focused && i == s->caret) DrawFocusRect(hdc, &item);
   }
   EndPaint(hwnd, &ps);
-}
-
-LRESULT CopyText(const ListModel& list, int index, char* out) {
-  if (!list.Valid(index) || out == nullptr) return LB_ERR;
-  const std::string& t = list.At(index).text;
-  std::memcpy(out, t.c_str(), t.size() + 1);
-  return static_cast<LRESULT>(t.size());
 }
 
 // The key's usual action (selection follows the caret except in multiple lists).
@@ -336,7 +327,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
     case LB_GETCOUNT:
       return list.Count();
     case LB_GETTEXT:
-      return CopyText(list, static_cast<int>(static_cast<intptr_t>(wp)), reinterpret_cast<char*>(lp));
+      return list.CopyText(static_cast<int>(static_cast<intptr_t>(wp)), reinterpret_cast<char*>(lp));  // -1: LB_ERR
     case LB_GETTEXTLEN: {
       int index = static_cast<int>(static_cast<intptr_t>(wp));
       return list.Valid(index) ? static_cast<LRESULT>(list.At(index).text.size()) : LB_ERR;

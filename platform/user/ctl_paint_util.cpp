@@ -1,5 +1,6 @@
 #include "platform/user/ctl_paint_util.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ctl {
@@ -19,6 +20,11 @@ int TextHeight(HDC hdc) {
   return tm.tmHeight;
 }
 
+int LineHeight(HFONT font) {
+  MeasureDC measure(font);
+  return measure.dc() != 0 ? std::max(TextHeight(measure.dc()), 1) : 13;
+}
+
 int TextWidth(HDC hdc, const std::string& text) {
   if (text.empty()) return 0;
   SIZE size{};
@@ -30,6 +36,18 @@ void FillColour(HDC hdc, const RECT& rect, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(hdc, &rect, brush);
   DeleteObject(brush);
+}
+
+void FillPolygonColour(HDC hdc, const POINT* points, int count, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ oldBrush = SelectObject(hdc, brush);
+  HGDIOBJ oldPen = SelectObject(hdc, pen);
+  Polygon(hdc, points, count);
+  SelectObject(hdc, oldBrush);
+  SelectObject(hdc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
 }
 
 SIZE BitmapSize(HBITMAP bitmap) {

@@ -42,8 +42,13 @@ class MeasureDC {
 
 std::string WindowText(HWND hwnd);
 int TextHeight(HDC hdc);
+// The height of one line of text in the font, at least 1, measured without
+// a window DC (an item's default height in the lists).
+int LineHeight(HFONT font);
 int TextWidth(HDC hdc, const std::string& text);
 void FillColour(HDC hdc, const RECT& rect, COLORREF colour);
+// A polygon filled and outlined in one colour (arrow marks).
+void FillPolygonColour(HDC hdc, const POINT* points, int count, COLORREF colour);
 // A bitmap drawn with its top-left corner at (x, y).
 void DrawBitmapAt(HDC hdc, HBITMAP bitmap, int x, int y);
 SIZE BitmapSize(HBITMAP bitmap);

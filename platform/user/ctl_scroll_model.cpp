@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/user/ctl_paint_util.h"
+
 namespace ctl {
 
 int ScrollData::MaxPos() const {
@@ -112,16 +114,7 @@ void Arrow(HDC hdc, const RECT& r, bool vertical, bool forward, bool enabled) {
     p[1] = {base, cy - s};
     p[2] = {base, cy + s};
   }
-  COLORREF colour = GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-  HBRUSH brush = CreateSolidBrush(colour);
-  HPEN pen = CreatePen(0, 1, colour);
-  HGDIOBJ oldBrush = SelectObject(hdc, brush);
-  HGDIOBJ oldPen = SelectObject(hdc, pen);
-  Polygon(hdc, p, 3);
-  SelectObject(hdc, oldBrush);
-  SelectObject(hdc, oldPen);
-  DeleteObject(brush);
-  DeleteObject(pen);
+  FillPolygonColour(hdc, p, 3, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
 }
 
 }  // namespace

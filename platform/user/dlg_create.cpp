@@ -9,7 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_ext.h"
 #include "platform/kernel/errors.h"
-#include "platform/kernel/text.h"
+#include "platform/user/box_internal.h"
 #include "platform/user/controls.h"
 #include "platform/user/dlg_state.h"
 #include "platform/user/menu.h"
@@ -46,6 +46,13 @@ Hook& TheHook() {
   return h;
 }
 
+// Enables the owner the modal loop disabled, once.
+void EnableOwnerAgain(DialogState& s) {
+  if (!s.disabledOwner) return;
+  EnableWindow(s.disabledOwner, TRUE);
+  s.disabledOwner = 0;
+}
+
 void Forget(HWND hwnd) {
   std::shared_ptr<DialogState> s;
   {
@@ -60,10 +67,7 @@ void Forget(HWND hwnd) {
   s->font = 0;
   // A modal loop whose dialog went away without EndDialog gives the owner
   // back all the same.
-  if (s->disabledOwner) {
-    EnableWindow(s->disabledOwner, TRUE);
-    s->disabledOwner = 0;
-  }
+  EnableOwnerAgain(*s);
 }
 
 // Base units of a font the way Windows measures them: the average width of
@@ -90,15 +94,7 @@ HFONT MakeDialogFont(const DialogTemplateView& t, bool* own) {
   lf.lfHeight = -MulDiv(t.pointSize ? t.pointSize : 9, dpi > 0 ? dpi : 96, 72);
   lf.lfWeight = t.weight ? static_cast<LONG>(t.weight) : static_cast<LONG>(FW_NORMAL);
   lf.lfCharSet = SHIFTJIS_CHARSET;
-  size_t n = std::min(t.face.size(), static_cast<size_t>(LF_FACESIZE - 1));
-  // Never cut a double-byte character.
-  size_t cut = 0;
-  while (cut < n) {
-    size_t len = Kernel_CharLen(t.face.c_str() + cut);
-    if (len == 0 || cut + len > n) break;
-    cut += len;
-  }
-  std::copy(t.face.begin(), t.face.begin() + static_cast<std::ptrdiff_t>(cut), lf.lfFaceName);
+  boxes::CopyOnCharacter(t.face, lf.lfFaceName, LF_FACESIZE);
   HFONT font = CreateFontIndirectA(&lf);
   if (!font) return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
   *own = true;
@@ -117,13 +113,10 @@ void FitIntoWorkArea(RECT* r) {
   r->bottom = r->top + h;
 }
 
-std::string MenuNameOf(const DialogTemplateView& t, LPCSTR* name) {
-  if (t.menuId) {
-    *name = MAKEINTRESOURCEA(t.menuId);
-    return std::string();
-  }
-  *name = t.menuName.empty() ? nullptr : t.menuName.c_str();
-  return t.menuName;
+// The template's menu as LoadMenu takes it (an id or a name), null for none.
+LPCSTR MenuNameOf(const DialogTemplateView& t) {
+  if (t.menuId) return MAKEINTRESOURCEA(t.menuId);
+  return t.menuName.empty() ? nullptr : t.menuName.c_str();
 }
 
 }  // namespace
@@ -187,8 +180,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* tpl, HWND parent, DLGPRO
   bool visible = (style & WS_VISIBLE) != 0;
   style &= ~WS_VISIBLE;
 
-  LPCSTR menuName = nullptr;
-  std::string menuText = MenuNameOf(t, &menuName);
+  LPCSTR menuName = MenuNameOf(t);
   HMENU menu = 0;
   if (menuName && !child) menu = LoadMenuA(instance, menuName);
 
@@ -313,10 +305,7 @@ INT_PTR RunModal(HINSTANCE instance, const void* tpl, HWND parent, DLGPROC proc,
   }
   t_modal.erase(std::find(t_modal.begin(), t_modal.end(), dialog));
   INT_PTR result = state->ended ? state->result.load() : INT_PTR{-1};
-  if (state->disabledOwner) {
-    EnableWindow(state->disabledOwner, TRUE);
-    state->disabledOwner = 0;
-  }
+  EnableOwnerAgain(*state);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
 }
@@ -370,10 +359,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   state->ended = true;
   // The owner comes back before the dialog hides, so activation returns
   // to it.
-  if (state->disabledOwner) {
-    EnableWindow(state->disabledOwner, TRUE);
-    state->disabledOwner = 0;
-  }
+  EnableOwnerAgain(*state);
   SetWindowPos(dialog, 0, 0, 0, 0, 0,
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   PostMessageA(dialog, WM_NULL, 0, 0);  // wakes the modal loop

@@ -74,34 +74,27 @@ namespace user {
 
 HICON LoadIconImage(HINSTANCE instance, LPCSTR name, bool isIcon, int size, bool shared) {
   if (size <= 0) size = 32;
+  auto key = std::make_tuple(instance, IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 0,
+                             NameText(name), isIcon, size);
   if (shared) {
-    auto key = std::make_tuple(instance, IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 0,
-                               NameText(name), isIcon, size);
-    {
-      auto& t = Icons();
-      std::lock_guard<std::mutex> guard(t.lock);
-      auto it = t.shared.find(key);
-      if (it != t.shared.end()) return it->second;
-    }
-    IconObject object;
-    if (!PaintIcon(instance, name, isIcon, size, &object)) {
-      SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-      return 0;
-    }
-    object.shared = true;
-    HICON h = AddIcon(std::move(object));
     auto& t = Icons();
     std::lock_guard<std::mutex> guard(t.lock);
-    auto [it, added] = t.shared.emplace(key, h);
-    if (!added) t.icons.erase(h);  // another thread was first
-    return it->second;
+    auto it = t.shared.find(key);
+    if (it != t.shared.end()) return it->second;
   }
   IconObject object;
   if (!PaintIcon(instance, name, isIcon, size, &object)) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return 0;
   }
-  return AddIcon(std::move(object));
+  object.shared = shared;
+  HICON h = AddIcon(std::move(object));
+  if (!shared) return h;
+  auto& t = Icons();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto [it, added] = t.shared.emplace(key, h);
+  if (!added) t.icons.erase(h);  // another thread was first
+  return it->second;
 }
 
 }  // namespace user
@@ -173,12 +166,8 @@ HBITMAP MakeDib(int width, int height, int bpp, void** bits) {
     BITMAPINFOHEADER h;
     RGBQUAD colors[2];
   } info{};
-  info.h.biSize = sizeof(BITMAPINFOHEADER);
-  info.h.biWidth = width;
-  info.h.biHeight = -height;  // top-down
-  info.h.biPlanes = 1;
+  info.h = user::TopDown32Info(width, height).bmiHeader;
   info.h.biBitCount = static_cast<WORD>(bpp);
-  info.h.biCompression = BI_RGB;
   if (bpp == 1) {
     info.colors[0] = RGBQUAD{0, 0, 0, 0};
     info.colors[1] = RGBQUAD{255, 255, 255, 0};

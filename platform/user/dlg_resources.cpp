@@ -8,6 +8,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/text.h"
+#include "platform/user/box_internal.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/dlg_resources_internal.h"
 #include "platform/user/resources.h"
@@ -289,12 +290,7 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR out, int size) {
   if (!found) return 0;
   const char* text = static_cast<const char*>(LockResource(LoadResource(instance, found)));
   if (!text) return 0;
-  // Whole characters only.
-  size_t n = 0;
-  for (size_t len; (len = Kernel_CharLen(text + n)) != 0 && n + len < static_cast<size_t>(size);) n += len;
-  std::memcpy(out, text, n);
-  out[n] = 0;
-  return static_cast<int>(n);
+  return static_cast<int>(user::boxes::CopyOnCharacter(text, out, static_cast<size_t>(size)));
 }
 
 namespace user {

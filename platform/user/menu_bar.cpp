@@ -25,9 +25,14 @@ struct BarItem {
   RECT rect{};        // screen coordinates
 };
 
-// The face and height of the menu text: the message font, 9 pt at 96 dpi.
+// The menu font of the system's non-client metrics, made once.
 HFONT menuFont() {
-  static HFONT font = CreateFontA(-12, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+  static HFONT font = [] {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return CreateFontIndirectA(&metrics.lfMenuFont);
+  }();
   return font;
 }
 

@@ -1,6 +1,5 @@
 // Menus and their items: creation, destruction, and the item calls.
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "platform/kernel/errors.h"
@@ -94,16 +93,6 @@ bool validPopup(UINT flags, UINT_PTR id, HMENU into) {
   if (!(flags & MF_POPUP)) return true;
   HMENU sub = static_cast<HMENU>(id);
   return sub != into && Find(sub) != nullptr;
-}
-
-// Copies text into out (size bytes with the zero) without splitting a
-// character; the bytes copied.
-int copyText(const std::string& text, LPSTR out, size_t size) {
-  if (!out || size == 0) return 0;
-  size_t length = boxes::CutOnCharacter(text, size - 1);
-  std::memcpy(out, text.data(), length);
-  out[length] = 0;
-  return static_cast<int>(length);
 }
 
 }  // namespace
@@ -290,7 +279,7 @@ int GetMenuStringA(HMENU handle, UINT position, LPSTR out, int size, UINT flags)
   const std::string& text = place.menu->items[place.index].text;
   if (!out) return static_cast<int>(text.size());
   if (size <= 0) return 0;
-  return copyText(text, out, static_cast<size_t>(size));
+  return static_cast<int>(user::boxes::CopyOnCharacter(text, out, static_cast<size_t>(size)));
 }
 
 UINT GetMenuState(HMENU handle, UINT position, UINT flags) {
@@ -415,7 +404,7 @@ BOOL GetMenuItemInfoA(HMENU handle, UINT position, BOOL byPosition, MENUITEMINFO
     if (!info->dwTypeData || info->cch == 0) {
       info->cch = static_cast<UINT>(item.text.size());
     } else {
-      info->cch = static_cast<UINT>(copyText(item.text, info->dwTypeData, info->cch));
+      info->cch = static_cast<UINT>(user::boxes::CopyOnCharacter(item.text, info->dwTypeData, info->cch));
     }
   }
   return TRUE;

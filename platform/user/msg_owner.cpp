@@ -5,8 +5,6 @@
 // window). A window of another process is remembered for a short while:
 // its death shows on the connection, and a window destroyed meanwhile only
 // drops the posts that reach it.
-#include <time.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -34,12 +32,6 @@ thread_local Entry t_entries[kEntries];
 void windowDestroyed(HWND) { g_epoch.fetch_add(1, std::memory_order_acq_rel); }
 
 }  // namespace
-
-uint64_t CoarseMs() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-}
 
 WindowOwner OwnerForPost(HWND hwnd) {
   Entry& e = t_entries[(hwnd ^ (hwnd >> 16)) & (kEntries - 1)];

@@ -18,17 +18,17 @@ BOOL collectTopLevel(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
+bool PostToThread(Queue& q, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  MSG m{hwnd, message, wp, lp, MessageTime(), POINT{0, 0}};
+  return Enqueue(q, m);
+}
+
 }  // namespace
 
 std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> windows;
   EnumWindows(collectTopLevel, reinterpret_cast<LPARAM>(&windows));
   return windows;
-}
-
-bool PostToThread(Queue& q, HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  MSG m{hwnd, message, wp, lp, MessageTime(), POINT{0, 0}};
-  return Enqueue(q, m);
 }
 
 }  // namespace user::msg

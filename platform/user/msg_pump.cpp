@@ -6,11 +6,6 @@
 #include "platform/user/msg_queue.h"
 #include "platform/user/window.h"
 
-namespace user::msg {
-bool SendCore(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, uint64_t deadline, bool serve, bool notify,
-              LRESULT* result);
-}
-
 using namespace user::msg;
 
 namespace {

@@ -125,6 +125,12 @@ std::shared_ptr<Queue> CurrentQueueShared() {
   return attach();
 }
 
+std::shared_ptr<Queue> WaiterQueue() {
+  auto me = CurrentQueueShared();
+  if (!me) me = std::make_shared<Queue>(GetCurrentThreadId());
+  return me;
+}
+
 bool ThreadAlive(DWORD tid) {
   std::string path = "/proc/self/task/" + std::to_string(tid);
   return ::access(path.c_str(), F_OK) == 0;
@@ -148,11 +154,14 @@ std::shared_ptr<Queue> QueueOf(DWORD tid) {
   return slot;
 }
 
-uint64_t NowMs() {
+static uint64_t clockMs(clockid_t clock) {
   timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  ::clock_gettime(clock, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
+
+uint64_t NowMs() { return clockMs(CLOCK_MONOTONIC); }
+uint64_t CoarseMs() { return clockMs(CLOCK_MONOTONIC_COARSE); }
 
 UINT PostedBits(UINT message) {
   if (message >= WM_KEYDOWN && message <= 0x0109) return QS_KEY;

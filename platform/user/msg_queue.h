@@ -139,6 +139,9 @@ constexpr size_t kPostedLimit = 10000;  // as Windows: a flooded queue refuses p
 // thread's queue has been torn down at its end.
 Queue* CurrentQueue();
 std::shared_ptr<Queue> CurrentQueueShared();
+// Where the calling thread waits for an answer: its queue, or a queue of its
+// own for a thread whose queue has already been torn down (at its very end).
+std::shared_ptr<Queue> WaiterQueue();
 // The queue of a thread of this process, made for it when the thread lives
 // and has none yet; null for a thread that has ended (or is not ours).
 std::shared_ptr<Queue> QueueOf(DWORD tid);
@@ -194,6 +197,11 @@ void Complete(Reply& reply, LRESULT result, std::string* text = nullptr);
 // an answer.
 bool WaitReply(Queue& me, Reply& reply, uint64_t deadline, bool serve,
                const std::function<bool()>& alive);
+
+// The core of every send. deadline 0: none. serve: run messages sent to
+// this thread while waiting. notify: nobody waits.
+bool SendCore(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, uint64_t deadline, bool serve, bool notify,
+              LRESULT* result);
 
 // Calls the window procedure (layer messages go to the window core first).
 LRESULT Deliver(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);

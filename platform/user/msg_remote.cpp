@@ -20,9 +20,9 @@
 #include <unordered_map>
 
 #include "platform/kernel/config.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
-#include "platform/kernel/threads.h"
 #include "platform/user/user_internal.h"
 
 namespace user::msg {
@@ -596,8 +596,7 @@ bool RemoteSend(uint32_t pid, HWND hwnd, UINT message, WPARAM wp, LPARAM lp, uin
     Wire head = makeHead(kNotify, 0, hwnd, message, wp, static_cast<uint64_t>(lp), kind, block.size());
     return writeRecord(*conn, head, block.data(), block.size());
   }
-  auto me = CurrentQueueShared();
-  if (!me) me = std::make_shared<Queue>(GetCurrentThreadId());  // a thread past its end
+  auto me = WaiterQueue();
   auto reply = std::make_shared<Reply>();
   reply->waiter = me;
   uint64_t seq = T().seq.fetch_add(1);

@@ -12,14 +12,6 @@
 namespace user::msg {
 namespace {
 
-std::shared_ptr<Queue> waiterQueue() {
-  auto me = CurrentQueueShared();
-  // A thread whose queue has already been torn down (at its very end) still
-  // waits somewhere.
-  if (!me) me = std::make_shared<Queue>(GetCurrentThreadId());
-  return me;
-}
-
 // Runs an item on another thread of this process and waits for it.
 bool sendToThread(DWORD tid, std::shared_ptr<SentItem> item, uint64_t deadline, bool serve,
                   LRESULT* result) {
@@ -28,7 +20,7 @@ bool sendToThread(DWORD tid, std::shared_ptr<SentItem> item, uint64_t deadline, 
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  auto me = waiterQueue();
+  auto me = WaiterQueue();
   auto reply = std::make_shared<Reply>();
   reply->waiter = me;
   item->reply = reply;
@@ -54,7 +46,6 @@ bool sendToThread(DWORD tid, std::shared_ptr<SentItem> item, uint64_t deadline, 
 
 }  // namespace
 
-// The core of every send. deadline 0: none. notify: nobody waits.
 bool SendCore(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, uint64_t deadline, bool serve, bool notify,
               LRESULT* result) {
   *result = 0;

@@ -1,5 +1,4 @@
 // Files dropped on a window: the drop handle and its queries.
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -46,11 +45,7 @@ UINT DragQueryFileA(HDROP handle, UINT index, LPSTR out, UINT size) {
   if (index >= files.size()) return 0;
   const std::string& name = files[index];
   if (!out) return static_cast<UINT>(name.size());
-  if (size == 0) return 0;
-  const size_t length = user::boxes::CutOnCharacter(name, size - 1);
-  std::memcpy(out, name.data(), length);
-  out[length] = 0;
-  return static_cast<UINT>(length);
+  return static_cast<UINT>(user::boxes::CopyOnCharacter(name, out, size));
 }
 
 BOOL DragQueryPoint(HDROP handle, POINT* out) {

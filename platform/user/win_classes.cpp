@@ -134,10 +134,7 @@ int GetClassNameA(HWND hwnd, LPSTR out, int size) {
     return 0;
   }
   if (!out || size <= 0) return 0;
-  size_t n = CutOnChar(s.cls, std::strlen(s.cls), static_cast<size_t>(size - 1));
-  std::memcpy(out, s.cls, n);
-  out[n] = 0;
-  return static_cast<int>(n);
+  return static_cast<int>(CopyOnChar(s.cls, std::strlen(s.cls), out, static_cast<size_t>(size)));
 }
 
 namespace {

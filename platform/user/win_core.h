@@ -79,6 +79,9 @@ std::shared_ptr<LocalWindow> Local(HWND hwnd);
 // A copy of the window's slot; false for a stale handle.
 bool ReadSlot(HWND hwnd, Slot* out);
 bool IsLocalOnThisThread(HWND hwnd);
+// The children of a window (of the desktop: the top-level windows) in
+// z-order, topmost first, read under the table lock.
+std::vector<HWND> Children(HWND parent);
 
 // Sends a message: directly when the window is this thread's, through the
 // message core otherwise.
@@ -90,6 +93,9 @@ bool ClientScreenRect(HWND hwnd, RECT* out);
 HWND TopLevelOf(HWND hwnd);
 // Non-client insets for a style (left, top, right, bottom).
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
+// The height of a caption bar, its bottom line included (smaller on tool
+// windows).
+inline int CaptionHeight(DWORD exStyle) { return (exStyle & WS_EX_TOOLWINDOW) ? 15 : 19; }
 // The client rectangle relative to the window's corner for a window size.
 RECT ClientFor(DWORD style, DWORD exStyle, bool menu, int width, int height);
 void ApplyDefaultClient(Slot* s);
@@ -119,8 +125,10 @@ const std::vector<user::DefProcExtension>& DefProcExtensions();
 void ForgetFocus(HWND hwnd);
 void ActivateNextAfter(HWND hwnd);
 
-// Cut a CP932 text to at most max bytes on a character boundary.
-size_t CutOnChar(const char* text, size_t len, size_t max);
+// Copies a CP932 text of len bytes into out (size bytes, at least 1), cut
+// on a character boundary so the terminating zero fits; returns the bytes
+// copied.
+size_t CopyOnChar(const char* text, size_t len, char* out, size_t size);
 
 // Layer-private messages (user::kLayerMessageFirst..Last).
 enum : UINT {

@@ -22,11 +22,7 @@ void SetSlotClass(Slot* s, const std::string& name) {
 void SendDestroyTree(HWND h) {
   ForgetFocus(h);
   Send(h, WM_DESTROY, 0, 0);
-  std::vector<HWND> kids;
-  {
-    TableLock lock;
-    kids = ChildrenOf(h);
-  }
+  std::vector<HWND> kids = Children(h);
   for (HWND k : kids) {
     auto kw = Local(k);
     if (!kw || kw->destroying) continue;
@@ -36,11 +32,7 @@ void SendDestroyTree(HWND h) {
 }
 
 void FinalTree(HWND h) {
-  std::vector<HWND> kids;
-  {
-    TableLock lock;
-    kids = ChildrenOf(h);
-  }
+  std::vector<HWND> kids = Children(h);
   for (HWND k : kids)
     if (Local(k)) FinalTree(k);
   auto w = Local(h);

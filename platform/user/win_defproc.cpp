@@ -41,7 +41,7 @@ int HitTest(HWND hwnd, POINT pt) {
   RECT in = NonClientInsets(s.style & ~(WS_VSCROLL | WS_HSCROLL), s.exStyle & ~WS_EX_CLIENTEDGE, false);
   int frame = in.left;
   if ((s.style & WS_CAPTION) == WS_CAPTION) {
-    int capTop = wr.top + frame, capBottom = capTop + ((s.exStyle & WS_EX_TOOLWINDOW) ? 15 : 19) - 1;
+    int capTop = wr.top + frame, capBottom = capTop + CaptionHeight(s.exStyle) - 1;
     if (pt.y >= capTop && pt.y < capBottom && pt.x >= wr.left + frame && pt.x < wr.right - frame) {
       if ((s.style & WS_SYSMENU) && pt.x >= wr.right - frame - 18) return HTCLOSE;
       if ((s.style & WS_SYSMENU) && pt.x < wr.left + frame + 18) return HTSYSMENU;
@@ -96,10 +96,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETTEXT: {
       if (!lp || wp == 0) return 0;
       std::string t = LocalText(hwnd);
-      size_t n = CutOnChar(t.data(), t.size(), wp - 1);
-      std::memcpy(reinterpret_cast<char*>(lp), t.data(), n);
-      reinterpret_cast<char*>(lp)[n] = 0;
-      return static_cast<LRESULT>(n);
+      return static_cast<LRESULT>(CopyOnChar(t.data(), t.size(), reinterpret_cast<char*>(lp), wp));
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(LocalText(hwnd).size());

@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/text.h"
 #include "platform/user/paint.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
 
 namespace {
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 size_t CharLenAt(const std::string& s, size_t i) {
-  return (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+  return (Kernel_IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
 
 int Width(HDC hdc, const std::string& s) {
@@ -126,7 +125,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         continue;
       }
       cur.push_back(all[i]);
-      if (IsLead(static_cast<unsigned char>(all[i])) && i + 1 < all.size()) cur.push_back(all[++i]);
+      if (Kernel_IsLeadByte(static_cast<unsigned char>(all[i])) && i + 1 < all.size()) cur.push_back(all[++i]);
     }
     paras.push_back(cur);
   }

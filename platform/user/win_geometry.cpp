@@ -46,7 +46,7 @@ RECT NonClientInsets(DWORD style, DWORD ex, bool menu) {
   else if (HasThinFrame(style)) b = 1;
   if (ex & WS_EX_STATICEDGE) b += 1;
   RECT r{b, b, b, b};
-  if ((style & WS_CAPTION) == WS_CAPTION) r.top += (ex & WS_EX_TOOLWINDOW) ? 15 : 19;
+  if ((style & WS_CAPTION) == WS_CAPTION) r.top += CaptionHeight(ex);
   if (menu && !(style & WS_CHILD)) r.top += 19;
   if (ex & WS_EX_CLIENTEDGE) {
     r.left += 2;

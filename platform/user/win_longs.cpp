@@ -251,10 +251,7 @@ int GetWindowTextA(HWND hwnd, LPSTR out, int size) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  size_t n = CutOnChar(s.text, std::strlen(s.text), static_cast<size_t>(size - 1));
-  std::memcpy(out, s.text, n);
-  out[n] = 0;
-  return static_cast<int>(n);
+  return static_cast<int>(CopyOnChar(s.text, std::strlen(s.text), out, static_cast<size_t>(size)));
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
@@ -281,9 +278,7 @@ void StoreText(HWND hwnd, LPCSTR text) {
   TableLock lock;
   Slot* s = FindSlot(hwnd);
   if (!s) return;
-  size_t n = CutOnChar(t.data(), t.size(), kWindowTextMax);
-  std::memcpy(s->text, t.data(), n);
-  s->text[n] = 0;
+  CopyOnChar(t.data(), t.size(), s->text, sizeof s->text);
 }
 
 std::string LocalText(HWND hwnd) {

@@ -31,7 +31,7 @@ void PaintFrame(HWND hwnd) {
     InflateRect(&r, -1, -1);
   }
   if ((style & WS_CAPTION) == WS_CAPTION) {
-    int h = (ex & WS_EX_TOOLWINDOW) ? 15 : 19;
+    int h = CaptionHeight(ex);
     RECT cap{r.left, r.top, r.right, r.top + h - 1};
     bool active = (s.flags & kSlotCaptionActive) != 0;
     FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));

@@ -96,39 +96,23 @@ gdi::Region VisibleIn(HWND h, HWND top, bool client) {
   }
   OffsetRect(&area, -topR.left, -topR.top);
   gdi::Region rgn = gdi::Region::FromRect(area);
+  // Takes out the visible windows of a list, up to stop (not included).
+  auto clipOut = [&](const std::vector<HWND>& windows, HWND stop) {
+    for (HWND k : windows) {
+      if (k == stop) break;
+      RECT kr;
+      Slot ks;
+      if (ReadSlot(k, &ks) && (ks.style & WS_VISIBLE) && WindowScreenRect(k, &kr)) {
+        OffsetRect(&kr, -topR.left, -topR.top);
+        rgn = gdi::Region::Combine(rgn, gdi::Region::FromRect(kr), RGN_DIFF);
+      }
+    }
+  };
   Slot me;
   if (ReadSlot(h, &me)) {
-    if (client && (me.style & WS_CLIPCHILDREN)) {
-      std::vector<HWND> kids;
-      {
-        TableLock lock;
-        kids = ChildrenOf(h);
-      }
-      for (HWND k : kids) {
-        RECT kr;
-        Slot ks;
-        if (ReadSlot(k, &ks) && (ks.style & WS_VISIBLE) && WindowScreenRect(k, &kr)) {
-          OffsetRect(&kr, -topR.left, -topR.top);
-          rgn = gdi::Region::Combine(rgn, gdi::Region::FromRect(kr), RGN_DIFF);
-        }
-      }
-    }
-    if ((me.style & WS_CHILD) && (me.style & WS_CLIPSIBLINGS)) {
-      std::vector<HWND> sib;
-      {
-        TableLock lock;
-        sib = ChildrenOf(me.parent);
-      }
-      for (HWND k : sib) {
-        if (k == h) break;  // siblings above come first
-        RECT kr;
-        Slot ks;
-        if (ReadSlot(k, &ks) && (ks.style & WS_VISIBLE) && WindowScreenRect(k, &kr)) {
-          OffsetRect(&kr, -topR.left, -topR.top);
-          rgn = gdi::Region::Combine(rgn, gdi::Region::FromRect(kr), RGN_DIFF);
-        }
-      }
-    }
+    if (client && (me.style & WS_CLIPCHILDREN)) clipOut(Children(h), 0);
+    // Siblings above come first.
+    if ((me.style & WS_CHILD) && (me.style & WS_CLIPSIBLINGS)) clipOut(Children(me.parent), h);
   }
   // An empty region would mean "everything" to gdi: name a spot outside.
   if (rgn.Empty()) rgn = gdi::Region::FromRect(-2, -2, -1, -1);
@@ -194,11 +178,7 @@ void PaintOne(HWND h) {
 
 void PaintTreeFrom(HWND h) {
   PaintOne(h);
-  std::vector<HWND> kids;
-  {
-    TableLock lock;
-    kids = ChildrenOf(h);
-  }
+  std::vector<HWND> kids = Children(h);
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     Slot s;
     if (ReadSlot(*it, &s) && (s.style & WS_VISIBLE)) PaintTreeFrom(*it);
@@ -266,11 +246,7 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children) {
     if (!rect) w->ncInvalid = true;
   }
   if ((children || !(s.style & WS_CLIPCHILDREN)) && !IsRectEmpty(&r)) {
-    std::vector<HWND> kids;
-    {
-      TableLock lock;
-      kids = ChildrenOf(hwnd);
-    }
+    std::vector<HWND> kids = Children(hwnd);
     RECT cs;
     ClientScreenRect(hwnd, &cs);
     for (HWND k : kids) {
@@ -465,11 +441,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   RECT area = scroll ? *scroll : c;
   if (clip) IntersectRect(&area, &area, clip);
   if (flags & SW_SCROLLCHILDREN) {
-    std::vector<HWND> kids;
-    {
-      TableLock lock;
-      kids = ChildrenOf(hwnd);
-    }
+    std::vector<HWND> kids = Children(hwnd);
     for (HWND k : kids) {
       Slot s;
       if (ReadSlot(k, &s))

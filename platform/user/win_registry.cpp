@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
 #include "platform/user/win_core.h"
@@ -69,6 +70,11 @@ bool ReadSlot(HWND hwnd, Slot* out) {
   return true;
 }
 
+std::vector<HWND> Children(HWND parent) {
+  TableLock lock;
+  return ChildrenOf(parent == kDesktopWindow ? 0 : parent);
+}
+
 bool IsLocalOnThisThread(HWND hwnd) {
   auto w = Local(hwnd);
   return w && w->tid == GetCurrentThreadId();
@@ -84,16 +90,19 @@ const std::vector<user::NonClientPainter>& NonClientPainters() { return R().pain
 const std::vector<user::NonClientHitTester>& NonClientHitTesters() { return R().testers; }
 const std::vector<user::DefProcExtension>& DefProcExtensions() { return R().extensions; }
 
-size_t CutOnChar(const char* text, size_t len, size_t max) {
-  if (len <= max) return len;
-  size_t i = 0;
-  while (i < max) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t n = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) ? 2 : 1;
-    if (i + n > max) break;
-    i += n;
+size_t CopyOnChar(const char* text, size_t len, char* out, size_t size) {
+  size_t max = size - 1, n = len;
+  if (len > max) {
+    n = 0;
+    while (n < max) {
+      size_t step = Kernel_IsLeadByte(static_cast<unsigned char>(text[n])) ? 2 : 1;
+      if (n + step > max) break;
+      n += step;
+    }
   }
-  return i;
+  std::memcpy(out, text, n);
+  out[n] = 0;
+  return n;
 }
 
 }  // namespace win

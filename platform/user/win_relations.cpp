@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/text.h"
 #include "platform/user/message.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
@@ -18,8 +19,7 @@ bool SameText(const char* a, const char* b) {
   for (;;) {
     unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
     if (!x || !y) return x == y;
-    bool lead = (x >= 0x81 && x <= 0x9F) || (x >= 0xE0 && x <= 0xFC);
-    if (lead) {
+    if (Kernel_IsLeadByte(x)) {
       if (x != y || a[1] != b[1]) return false;
       if (!a[1]) return true;
       a += 2;
@@ -43,13 +43,8 @@ bool ClassMatches(const Slot& s, LPCSTR cls) {
   return SameText(s.cls, cls);
 }
 
-std::vector<HWND> Kids(HWND parent) {
-  TableLock lock;
-  return ChildrenOf(parent == kDesktopWindow ? 0 : parent);
-}
-
 void AllDescendants(HWND parent, std::vector<HWND>* out) {
-  for (HWND k : Kids(parent)) {
+  for (HWND k : Children(parent)) {
     out->push_back(k);
     AllDescendants(k, out);
   }
@@ -124,11 +119,11 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   }
   if (relation == GW_OWNER) return (s.style & WS_CHILD) ? 0 : s.owner;
   if (relation == GW_CHILD) {
-    auto k = Kids(hwnd);
+    auto k = Children(hwnd);
     return k.empty() ? 0 : k.front();
   }
   if (relation == GW_ENABLEDPOPUP) return 0;
-  auto sib = Kids((s.style & WS_CHILD) ? s.parent : 0);
+  auto sib = Children((s.style & WS_CHILD) ? s.parent : 0);
   if (sib.empty()) return 0;
   switch (relation) {
     case GW_HWNDFIRST: return sib.front();
@@ -147,7 +142,7 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 }
 
 HWND GetTopWindow(HWND hwnd) {
-  auto k = Kids(hwnd);
+  auto k = Children(hwnd);
   return k.empty() ? 0 : k.front();
 }
 
@@ -193,7 +188,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lp) {
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lp) {
   if (!proc) return FALSE;
   TableFollowRunDir();
-  for (HWND h : Kids(0))
+  for (HWND h : Children(0))
     if (IsWindow(h) && !proc(h, lp)) break;
   return TRUE;
 }
@@ -201,7 +196,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lp) {
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lp) {
   if (!proc) return FALSE;
   bool any = false;
-  for (HWND h : Kids(0)) {
+  for (HWND h : Children(0)) {
     Slot s;
     if (!ReadSlot(h, &s) || s.tid != threadId) continue;
     any = true;
@@ -212,7 +207,7 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lp) {
 
 HWND FindWindowExA(HWND parent, HWND after, LPCSTR className, LPCSTR windowName) {
   if (!parent) TableFollowRunDir();
-  auto kids = Kids(parent);
+  auto kids = Children(parent);
   size_t i = 0;
   if (after) {
     while (i < kids.size() && kids[i] != after) ++i;
@@ -237,7 +232,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 namespace {
 
 HWND ChildAt(HWND parent, POINT screen, bool skipHidden) {
-  for (HWND k : Kids(parent)) {
+  for (HWND k : Children(parent)) {
     Slot s;
     if (!ReadSlot(k, &s)) continue;
     if (skipHidden && !(s.style & WS_VISIBLE)) continue;

@@ -21,13 +21,11 @@ int BmpImg_To24Bit(BITMAPINFO* header, void** bits) {
   if (!out) return -9149;
   int entries = Dib_ColorCount(&h);
   const auto* in = static_cast<const uint8_t*>(*bits);
-  int mask = (1 << depth) - 1, perByte = 8 / depth;
   for (int64_t y = 0; y < rows; ++y) {
     const uint8_t* s = in + static_cast<uint64_t>(y) * srcRow;
     uint8_t* d = out + static_cast<uint64_t>(y) * dstRow;
     for (int64_t x = 0; x < h.biWidth; ++x, d += 3) {
-      int shift = 8 - depth - static_cast<int>(x % perByte) * depth;
-      int index = s[x / perByte] >> shift & mask;
+      int index = Bmp_PaletteIndex(s, static_cast<uint64_t>(x), depth);
       if (index >= entries) continue;  // black
       const RGBQUAD& q = header->bmiColors[index];
       d[0] = q.rgbBlue;

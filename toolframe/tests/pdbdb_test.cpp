@@ -229,14 +229,24 @@ TEST_F(PdbdbTest, GroupRedrawnReplacesTheOldOne) {
   size_t before = fake.requests().size();
   ASSERT_EQ(VekDb_GroupEnd(&dbcb, &number, "OVERLAY"), 0);
   std::vector<uint8_t> written;
+  int heads = 0;
   const auto requests = fake.requests();
   for (size_t i = before; i < requests.size(); ++i) {
     const auto& r = requests[i];
+    if (r.code == 27) {
+      ++heads;
+      // The group's header: kind 13, layer 1, the current system, no pen.
+      EXPECT_EQ(F::Get<int16_t>(r, 290), 13);
+      EXPECT_EQ(F::Get<int16_t>(r, 292), 1);
+      EXPECT_EQ(F::Get<int16_t>(r, 294), 1);
+      EXPECT_EQ(F::Get<int16_t>(r, 296), 0);
+    }
     if (r.code == 18) {
       int n = F::Get<uint16_t>(r, 290);
       written.insert(written.end(), r.args + 2, r.args + 2 + n);
     }
   }
+  EXPECT_EQ(heads, 1);
   ASSERT_EQ(written.size(), 60u + 3 * 4);
   EXPECT_EQ(std::string(written.begin(), written.begin() + 16), "OVERLAY         ");
   int32_t last;

@@ -5,23 +5,11 @@
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "toolframe/wnd_geometry.h"
-
-namespace {
-
-bool IsChildWindow(HWND hwnd) {
-  return (static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD) != 0 && GetParent(hwnd) != 0;
-}
-
-int PlaceOfCode(int code) {
-  static constexpr int kPlace[10] = {0, 5, 7, 9, 1, 3, 4, 6, 8, 2};
-  return (code >= 1 && code <= 9) ? kPlace[code] : 0;
-}
-
-}  // namespace
+#include "toolframe/wnd_place.h"
 
 int Wnd_PlaceAtCursor(HWND hwnd, int place) {
   if (!hwnd || !IsWindow(hwnd)) return -9297;
-  const bool child = IsChildWindow(hwnd);
+  const bool child = Wnd_IsChildWindow(hwnd);
   RECT area{};
   if (child) {
     SIZE client{};
@@ -50,9 +38,9 @@ int Wnd_PlaceAtCursor(HWND hwnd, int place) {
   return Wnd_MoveInArea(hwnd, &pos, nullptr);
 }
 
-void Wnd_PlaceAtCursorCode(HWND hwnd, int code) { Wnd_PlaceAtCursor(hwnd, PlaceOfCode(code)); }
+void Wnd_PlaceAtCursorCode(HWND hwnd, int code) { Wnd_PlaceAtCursor(hwnd, Wnd_PlaceOfPosCode(code)); }
 
-int VekPaper_SetCornerPos(HWND hwnd, int code) { return Wnd_PlaceAtCursor(hwnd, PlaceOfCode(code)); }
+int VekPaper_SetCornerPos(HWND hwnd, int code) { return Wnd_PlaceAtCursor(hwnd, Wnd_PlaceOfPosCode(code)); }
 
 int Ctl_SetButtonBitmap(HWND button, HBITMAP picture) {
   if (!button) return 0;

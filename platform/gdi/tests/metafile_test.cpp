@@ -13,21 +13,9 @@
 #include "platform/gdi/gdi_meta.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/tests/test_files.h"
 
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char t[] = "/tmp/gmetaXXXXXX";
-    path = mkdtemp(t);
-  }
-  ~TempDir() {
-    std::string cmd = path;
-    for (const char* f : {"/a.emf", "/b.emf"}) unlink((cmd + f).c_str());
-    rmdir(path.c_str());
-  }
-};
 
 // A frame of exactly the reference device's size, so a play into
 // (0, 0, HORZRES, VERTRES) maps one reference pixel onto one pixel.
@@ -159,7 +147,7 @@ TEST(Metafile, RecordedSavedReloadedPlayGivesDirectPixels) {
   int devX, devY;
   HENHMETAFILE emf = RecordScene(src, text, frame, devX, devY);
   ASSERT_NE(emf, 0u);
-  TempDir tmp;
+  TempDir tmp("gmeta");
   std::string path = tmp.path + "/a.emf";
   HENHMETAFILE saved = CopyEnhMetaFileA(emf, path.c_str());
   ASSERT_NE(saved, 0u);
@@ -225,7 +213,7 @@ TEST(Metafile, HeaderBoundsFrameAndHandles) {
   EXPECT_EQ(h.nHandles, 2);
   EXPECT_EQ(h.nBytes, GetEnhMetaFileBits(emf, 0, nullptr));
   // A metafile DC with a file writes it on closing.
-  TempDir tmp;
+  TempDir tmp("gmeta");
   std::string path = tmp.path + "/b.emf";
   HDC fdc = CreateEnhMetaFileA(0, path.c_str(), nullptr, nullptr);
   ASSERT_NE(fdc, 0u);

@@ -2,50 +2,21 @@
 // output, inexact raster operations, and the rendered page against the
 // raster backend (through poppler's pdftoppm).
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <cmath>
 #include <functional>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/tests/gdi_test_util.h"
+#include "platform/gdi/tests/test_files.h"
 #include "platform/gdi/vector_dc.h"
 
-extern char** environ;
-
 namespace {
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/gvec-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::string cmd = path;
-    // Only files we made live here.
-    for (const char* n : {"out.pdf", "out.ps", "page-1.ppm", "page-01.ppm", "page-001.ppm", "p.txt", "info.txt"})
-      unlink((path + "/" + n).c_str());
-    rmdir(path.c_str());
-  }
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // Memory output of a vector DC.
 struct Sink {
@@ -164,7 +135,7 @@ TEST(VectorDc, DocumentPagesTakeTheirSheetSizes) {
 }
 
 TEST(VectorDc, PostScriptAndFileOutput) {
-  TempDir tmp;
+  TempDir tmp("gvec");
   gdi::VectorTarget t = A4(300);
   t.format = gdi::VectorTarget::Format::PostScript;
   t.path = tmp.path + "/out.ps";
@@ -183,7 +154,7 @@ TEST(VectorDc, PostScriptAndFileOutput) {
 }
 
 TEST(VectorDc, AbortAndFailedOutputLeaveNoDocument) {
-  TempDir tmp;
+  TempDir tmp("gvec");
   gdi::VectorTarget t = A4(300);
   t.path = tmp.path + "/out.pdf";
   HDC dc = gdi::CreateVectorDC(t);
@@ -253,22 +224,6 @@ TEST(VectorDc, CountsRasterOperationsDrawnAsCopies) {
 
 namespace {
 
-bool RunProgram(const std::vector<std::string>& args, const std::string& out = "") {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (!out.empty()) posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A binary PPM (P6) as RGB bytes.
 bool ReadPpm(const std::string& path, int& w, int& h, std::vector<unsigned char>& rgb) {
   std::string d = Slurp(path);
@@ -312,7 +267,7 @@ void DrawScene(HDC dc) {
 // Rendered at 72 dpi, device pixels are PDF points: poppler's picture of
 // the page matches the raster backend's pixels.
 TEST(VectorDcIntegration, PdfRendersLikeTheRasterBackend) {
-  TempDir tmp;
+  TempDir tmp("gvec");
   gdi::VectorTarget t = A4(72);
   t.path = tmp.path + "/out.pdf";
   HDC dc = gdi::CreateVectorDC(t);
@@ -322,7 +277,7 @@ TEST(VectorDcIntegration, PdfRendersLikeTheRasterBackend) {
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
-  ASSERT_TRUE(RunProgram({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", t.path, tmp.path + "/page"}))
+  ASSERT_EQ(SpawnProgram({"pdftoppm", "-r", "72", "-aa", "no", "-aaVector", "no", t.path, tmp.path + "/page"}), 0)
       << "pdftoppm (poppler-utils) missing?";
   int w = 0, h = 0;
   std::vector<unsigned char> rgb;

@@ -1,12 +1,9 @@
-// A run directory of its own and a window class whose WM_USER messages go
-// to a handler the test sets, for the message core's tests. Each test runs
-// its threads afresh, so no queue carries anything from one test to the next.
+// A run directory of its own (usertest::UserTest) and a window class whose
+// WM_USER messages go to a handler the test sets, for the message core's
+// tests. Each test runs its threads afresh, so no queue carries anything from
+// one test to the next.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,6 +11,7 @@
 
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
+#include "platform/user/tests/user_test_env.h"
 #include "platform/user/window.h"
 
 namespace msgtest {
@@ -64,13 +62,11 @@ inline LRESULT testProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-class MsgTest : public ::testing::Test {
+class MsgTest : public usertest::UserTest {
  protected:
+  MsgTest() : UserTest("msgtest") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-msgtest-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
+    UserTest::SetUp();
     static bool registered = false;
     if (!registered) {
       WNDCLASSEXA wc{};
@@ -84,14 +80,11 @@ class MsgTest : public ::testing::Test {
   }
   void TearDown() override {
     handler() = nullptr;
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    UserTest::TearDown();
   }
   static HWND makeWindow(DWORD style = WS_OVERLAPPEDWINDOW) {
     return CreateWindowExA(0, "VekMsgTestWindow", "msg test", style, 10, 10, 200, 100, 0, 0, 0, nullptr);
   }
-  std::string dir_;
 };
 
 }  // namespace msgtest

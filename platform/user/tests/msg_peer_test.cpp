@@ -2,11 +2,9 @@
 // sent to (blocks copied across), changed from here, and gone with its
 // process.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +17,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "platform/user/tests/hex_text.h"
+#include "platform/user/tests/user_test_env.h"
 
 namespace {
 
@@ -49,14 +48,13 @@ BOOL collect(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
-class MsgPeerIntegration : public ::testing::Test {
+class MsgPeerIntegration : public usertest::UserTest {
  protected:
+  MsgPeerIntegration() : UserTest("msgpeer") {}
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-msgpeer-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    UserTest::SetUp();
+    if (HasFatalFailure()) return;
     report_ = dir_ + "/report.txt";
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
     // This process reads the window table of the new run directory once it
     // makes a window there.
     WNDCLASSEXA wc{};
@@ -64,8 +62,8 @@ class MsgPeerIntegration : public ::testing::Test {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "VekMsgPeerTestWindow";
     RegisterClassExA(&wc);
-    own_ = CreateWindowExA(0, "VekMsgPeerTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
-    ASSERT_NE(own_, 0u);
+    ASSERT_NE(keep(CreateWindowExA(0, "VekMsgPeerTestWindow", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr)),
+              0u);
     peer_ = Kernel_StartProcess("usertest-peer", {"usertest-peer", report_}, nullptr, false);
     ASSERT_NE(peer_, 0u) << "usertest-peer not found beside the tests";
     ASSERT_TRUE(waitFor("ready ", 10000)) << "the peer made no window";
@@ -79,10 +77,7 @@ class MsgPeerIntegration : public ::testing::Test {
       WaitForSingleObject(peer_, 5000);
       CloseHandle(peer_);
     }
-    if (own_) DestroyWindow(own_);
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    UserTest::TearDown();
   }
   bool waitFor(const std::string& line, unsigned ms = 5000) {
     Wanted wanted{report_, line};
@@ -93,11 +88,9 @@ class MsgPeerIntegration : public ::testing::Test {
       if (line.rfind(prefix, 0) == 0) return line;
     return {};
   }
-  std::string dir_;
   std::string report_;
   HANDLE peer_ = 0;
   HWND peerWindow_ = 0;
-  HWND own_ = 0;
 };
 
 TEST_F(MsgPeerIntegration, PeerWindowIsFoundReachedChangedAndGoneWithItsProcess) {
