@@ -12,23 +12,33 @@
 
 namespace {
 
-constexpr int kNumberedTries = 51;
 // Time-stamp names move on once a second; a minute of names that all exist
 // means something else is wrong, so give up rather than wait for ever.
 constexpr int kStampTries = 60;
 
 std::atomic<unsigned long> g_counter{0};
+// Tests stand in a process id here (0: the real one), so a test host with a
+// small pid_max still walks the branch that large process ids take.
+std::atomic<unsigned long> g_pid_override{0};
 
-// The next name number of this process. Unique across live processes by
-// construction: a small process id (below 2^15) takes bits 16..30 with a
-// 16-bit counter, a large one (below 2^22, the kernel's limit) sets bit 31
-// and takes bits 9..30 with a 9-bit counter. The counter wraps; the
-// existence check then skips this process's names still in use.
-unsigned long NextNumber() {
-  unsigned long pid = GetCurrentProcessId();
-  unsigned long n = g_counter.fetch_add(1, std::memory_order_relaxed);
-  if (pid < (1ul << 15)) return (pid << 16) | (n & 0xFFFF);
-  return 0x80000000ul | ((pid & 0x3FFFFF) << 9) | (n & 0x1FF);
+unsigned long ProcessIdForNames() {
+  unsigned long fake = g_pid_override.load(std::memory_order_relaxed);
+  return fake ? fake : GetCurrentProcessId();
+}
+
+// The numbers a process may hand out: its id in the high bits and a counter
+// in the low ones, so two live processes never share a number. A small id
+// (below 2^15) takes bits 16..30 with a 16-bit counter; a large one (below
+// 2^22, the kernel's limit) sets bit 31 and takes bits 9..30 with a 9-bit
+// counter. Names stay at most eight hex digits.
+struct NumberRange {
+  unsigned long base;
+  unsigned long size;
+};
+
+NumberRange RangeOf(unsigned long pid) {
+  if (pid < (1ul << 15)) return {pid << 16, 1ul << 16};
+  return {0x80000000ul | ((pid & 0x3FFFFF) << 9), 1ul << 9};
 }
 
 // Formats into out (MAX_PATH bytes); false when the name would pass 259 bytes.
@@ -38,7 +48,23 @@ bool FormatName(char* out, const char* format, Args... args) {
   return n > 0 && n < MAX_PATH;
 }
 
+// Walks the process's whole range once, starting after the last number
+// handed out: with a 9-bit counter a busy process can hold every name of a
+// short walk while others further on are free again.
+int NumberedName(const char* folder, const char* ext, const NumberRange& range, char* out_path) {
+  for (unsigned long i = 0; i < range.size; ++i) {
+    unsigned long n = g_counter.fetch_add(1, std::memory_order_relaxed) % range.size;
+    if (!FormatName(out_path, "%s\\%lX%s", folder, range.base | n, ext)) return -1;
+    if (!VekDos_FileExistQuiet(out_path)) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void TmpFile_SetProcessIdForTests(unsigned long pid) {
+  g_pid_override.store(pid, std::memory_order_relaxed);
+}
 
 int TmpFile_UniqueNameExt(int machine_id, char* out_path, const char* ext) {
   if (!out_path) return 0;
@@ -46,12 +72,13 @@ int TmpFile_UniqueNameExt(int machine_id, char* out_path, const char* ext) {
   if (!ext) ext = "";
   char folder[MAX_PATH];
   if (!VekIni_GetTmpDir(machine_id, folder)) return 0;
-  for (int i = 0; i < kNumberedTries; ++i) {
-    if (!FormatName(out_path, "%s\\%lX%s", folder, NextNumber(), ext)) break;
-    if (!VekDos_FileExistQuiet(out_path)) return 1;
-  }
-  for (int i = 0; i < kStampTries; ++i) {
-    if (!FormatName(out_path, "%s\\%ld%s", folder, VekDos_TimeStampSec(), ext)) break;
+  unsigned long pid = ProcessIdForNames();
+  int numbered = NumberedName(folder, ext, RangeOf(pid), out_path);
+  if (numbered == 1) return 1;
+  // The process id keeps two processes that both ran out of numbers in the
+  // same second apart; only this process's own names can then be in the way.
+  for (int i = 0; numbered == 0 && i < kStampTries; ++i) {
+    if (!FormatName(out_path, "%s\\%ld-%lX%s", folder, VekDos_TimeStampSec(), pid, ext)) break;
     if (!VekDos_FileExistQuiet(out_path)) return 1;
     Sleep(1000);
   }

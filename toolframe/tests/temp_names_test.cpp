@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
@@ -62,6 +63,60 @@ TEST(TmpFileNames, NoRootGivesEmptyText) {
   strcpy(name, "junk");
   EXPECT_EQ(TmpFile_GetTempFileName(0, name), 0);
   EXPECT_STREQ(name, "");
+}
+
+// Takes a name and creates the file, as a caller of the names would.
+std::string TakeAndCreate(int machine_id) {
+  char name[MAX_PATH];
+  if (!TmpFile_UniqueName(machine_id, name)) return "";
+  HANDLE file = CreateFile(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+  if (file == INVALID_HANDLE_VALUE) return "";
+  CloseHandle(file);
+  return name;
+}
+
+struct FakeProcessId {
+  explicit FakeProcessId(unsigned long pid) { TmpFile_SetProcessIdForTests(pid); }
+  ~FakeProcessId() { TmpFile_SetProcessIdForTests(0); }
+};
+
+// A large process id leaves 512 numbers; once they are all taken and some
+// are freed again out of order, the free ones are found rather than falling
+// back to time-stamp names.
+TEST(TmpFileNames, LargeProcessIdFindsAFreedNumberAnywhereInItsRange) {
+  TempRoot root;
+  FakeProcessId fake(0x3ABCDE);
+  std::vector<std::string> taken;
+  for (int i = 0; i < 512; ++i) {
+    taken.push_back(TakeAndCreate(0));
+    ASSERT_FALSE(taken.back().empty()) << i;
+    ASSERT_EQ(taken.back().find('-'), std::string::npos) << taken.back();
+  }
+  ASSERT_EQ(std::set<std::string>(taken.begin(), taken.end()).size(), 512u);
+  ASSERT_TRUE(DeleteFile(taken[300].c_str()));
+  char name[MAX_PATH];
+  ASSERT_EQ(TmpFile_UniqueName(0, name), 1);
+  EXPECT_EQ(std::string(name), taken[300]);
+}
+
+// With every number taken, the fall-back names carry the process id, so two
+// processes in the same second never get the same one.
+TEST(TmpFileNames, FallBackNamesCarryTheProcessId) {
+  TempRoot root;
+  std::string fallback[2];
+  const unsigned long pids[2] = {0x3ABCDE, 0x3ABCDF};
+  for (int p = 0; p < 2; ++p) {
+    FakeProcessId fake(pids[p]);
+    for (int i = 0; i < 512; ++i) ASSERT_FALSE(TakeAndCreate(0).empty()) << i;
+    char name[MAX_PATH];
+    ASSERT_EQ(TmpFile_UniqueName(0, name), 1);
+    fallback[p] = name;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "-%lX.WF", pids[p]);
+    EXPECT_NE(fallback[p].find(tail), std::string::npos) << fallback[p];
+    EXPECT_EQ(VekDos_FileExistQuiet(name), 0);
+  }
+  EXPECT_NE(fallback[0], fallback[1]);
 }
 
 // Two processes take names at once and create each exclusively: no name is
