@@ -1,0 +1,59 @@
+#include "platform/kernel/program_usage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/text.h"
+
+namespace {
+
+// Standard error holds CP932 inside the process (Kernel_InitProcess turns it
+// into UTF-8 on a terminal), so a UTF-8 message goes back to CP932 first; a
+// message without a CP932 form goes as it is rather than not at all.
+void writeLine(const std::string& utf8) {
+  std::string line = utf8 + "\n";
+  if (auto cp932 = Kernel_Utf8ToCp932(line)) line = std::move(*cp932);
+  std::fflush(stdout);
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+bool Kernel_IsHelpArgument(const char* arg) {
+  return arg != nullptr && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0);
+}
+
+bool Kernel_AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (Kernel_IsHelpArgument(argv[i])) return true;
+  return false;
+}
+
+int Kernel_ShowUsage(const KernelProgram& program) {
+  std::fputs(program.usage, stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
+int Kernel_UsageError(const KernelProgram& program, const std::string& what) {
+  writeLine(std::string(program.name) + ": " + what);
+  std::fputs(program.usage, stderr);
+  std::fflush(stderr);
+  return kExitUsage;
+}
+
+int Kernel_BadArgument(const KernelProgram& program, const char* arg) {
+  return Kernel_UsageError(program, "unknown argument '" + Kernel_MessageText(arg ? arg : "") + "'");
+}
+
+int Kernel_PrintError(const char* program, const std::string& message) {
+  writeLine(std::string(program) + ": " + message);
+  return kExitFailed;
+}
+
+int Kernel_PrintPathError(const char* program, const char* action, const char* suitePath, DWORD code) {
+  return Kernel_PrintError(program, std::string("cannot ") + action + " " + Kernel_UserPath(suitePath) + ": " +
+                                        Kernel_ErrorText(code));
+}

@@ -1,0 +1,62 @@
+#include "platform/kernel/program_usage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/kernel/tests/files_fixture.h"
+
+namespace {
+
+const KernelProgram kProgram{"demo", "usage: demo [--png FILE]\n"};
+
+TEST(ProgramUsageTest, HelpIsAskedByEitherSpellingAnywhere) {
+  struct Case {
+    std::vector<const char*> args;
+    bool help;
+  } cases[] = {
+      {{"demo"}, false},
+      {{"demo", "--help"}, true},
+      {{"demo", "-h"}, true},
+      {{"demo", "init", "DIR", "--help"}, true},
+      {{"demo", "--helpme"}, false},
+      {{"demo", "-H"}, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(Kernel_AsksForHelp(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data())), c.help)
+        << c.args.back();
+  }
+}
+
+TEST(ProgramUsageTest, UsageGoesToStdoutAndAWrongArgumentToStderr) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Kernel_ShowUsage(kProgram), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), kProgram.usage);
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Kernel_BadArgument(kProgram, "--frob"), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "demo: unknown argument '--frob'\nusage: demo [--png FILE]\n");
+}
+
+class ProgramErrorTest : public FilesRoot {};
+
+TEST_F(ProgramErrorTest, PathErrorsNameThePathAndTheReason) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Kernel_PrintPathError("vekdb", "write", "C:\\x\\KINDS.DRW", 3), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "vekdb: cannot write C:\\x\\KINDS.DRW (" + Native("x/KINDS.DRW") + "): the folder does not exist\n");
+}
+
+TEST_F(ProgramErrorTest, ErrorsKeepTheStreamsCharset) {
+  // Standard error is CP932 inside the process; a Japanese name in a UTF-8
+  // message comes out in CP932 beside the rest of what the program writes.
+  testing::internal::CaptureStderr();
+  Kernel_PrintError("demo", U8(u8"cannot open 印刷.txt"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "demo: cannot open 印刷.txt\n");
+}
+
+}  // namespace
