@@ -7,6 +7,7 @@
 
 #include "maker/settings/root.h"
 #include "maker/settings/settings_internal.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
@@ -22,7 +23,7 @@ struct InitState {
   int files_added = 0;
 
   bool Fail(const std::string& what, const std::string& path) {
-    if (error.empty()) error = what + " " + path + " (error " + std::to_string(GetLastError()) + ")";
+    if (error.empty()) error = what + " " + path + ": " + Kernel_ErrorText(GetLastError());
     return false;
   }
 };
@@ -125,8 +126,8 @@ int VekRoot_Init(const char* dir, std::string* message) {
   auto native = Kernel_MapPath(dir, PathMust::MayCreate);
   if (!native) {
     DWORD error = GetLastError();
-    *message = std::string("vekroot init: cannot use the folder ") + dir + " (error " + std::to_string(error) +
-               (error == ERROR_PATH_NOT_FOUND ? ": its parent folder does not exist)" : ")");
+    *message = std::string("vekroot init: cannot use the folder ") + dir + ": " +
+               (error == ERROR_PATH_NOT_FOUND ? "its parent folder does not exist" : Kernel_ErrorText(error));
     return 1;
   }
   auto root_text = vek_settings::KernelText(*native);

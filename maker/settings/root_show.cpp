@@ -85,6 +85,14 @@ int VekRoot_Show(std::string* out) {
     *out = "vekroot show: the suite root " + root + " does not exist\n";
     return 2;
   }
+  // The folder getters below make the folders they answer: on a folder that
+  // is no root they would litter it with spool and tmp trees.
+  auto conf = vek_settings::KernelText(root + "/vek.conf");
+  if (!conf || GetFileAttributes(conf->c_str()) == INVALID_FILE_ATTRIBUTES) {
+    *out = "vekroot show: " + root + " is not a suite root (it holds no vek.conf); make one with \"vekroot init " +
+           root + "\"\n";
+    return 2;
+  }
   Lines lines;
   lines.AddUtf8("suite root: " + root);
   char buffer[MAX_PATH];

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "maker/settings/root.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -25,32 +27,34 @@ void WriteBytes(int fd, const std::string& text) {
   }
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vekroot init DIR   create a suite root in DIR (or add what is missing)\n"
-               "       vekroot show       show what the settings library answers on $VEK_ROOT\n");
-  return 2;
-}
+const KernelProgram kVekroot{
+    "vekroot",
+    "usage: vekroot init DIR   create a suite root in DIR (or add what is missing)\n"
+    "       vekroot show       show what the settings library answers on $VEK_ROOT\n"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc < 2) return Usage();
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekroot);
+  if (argc < 2) return Kernel_UsageError(kVekroot, "no command given");
   std::string command = argv[1];
-  if (command == "init" && argc == 3) {
+  if (command == "init") {
+    if (argc < 3) return Kernel_UsageError(kVekroot, "init needs the folder DIR");
+    if (argc > 3) return Kernel_BadArgument(kVekroot, argv[3]);
     std::string message;
     int rc = VekRoot_Init(argv[2], &message);
     // Messages are CP932; on a terminal stderr turns them into UTF-8.
     std::fprintf(rc == 0 ? stdout : stderr, "%s\n", message.c_str());
     return rc;
   }
-  if (command == "show" && argc == 2) {
+  if (command == "show") {
+    if (argc > 2) return Kernel_BadArgument(kVekroot, argv[2]);
     std::string text;
     int rc = VekRoot_Show(&text);
     std::fflush(stdout);
     WriteBytes(rc == 2 ? STDERR_FILENO : STDOUT_FILENO, text);
     return rc == 0 ? 0 : 1;
   }
-  return Usage();
+  return Kernel_UsageError(kVekroot, "unknown command '" + Kernel_MessageText(argv[1]) + "'");
 }

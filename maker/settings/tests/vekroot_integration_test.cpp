@@ -174,3 +174,56 @@ TEST(VekrootIntegration, ShowWithoutARootFails) {
   EXPECT_EQ(show.code, 1);
   EXPECT_NE(show.err.find("does not exist"), std::string::npos);
 }
+
+TEST(VekrootIntegration, HelpAndWrongArguments) {
+  TempDir tmp;
+  for (const char* help : {"--help", "-h"}) {
+    Outcome run = RunVekroot({help}, "", tmp.path());
+    EXPECT_EQ(run.code, 0) << help;
+    EXPECT_EQ(run.out.rfind("usage: vekroot init DIR", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  // Help wins over a command: nothing is created.
+  EXPECT_EQ(RunVekroot({"init", tmp.path() + "/r", "--help"}, "", tmp.path()).code, 0);
+  EXPECT_FALSE(fs::exists(tmp.path() + "/r"));
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{}, "vekroot: no command given\n"},
+      {{"frob"}, "vekroot: unknown command 'frob'\n"},
+      {{"init"}, "vekroot: init needs the folder DIR\n"},
+      {{"init", "a", "b"}, "vekroot: unknown argument 'b'\n"},
+      {{"show", "--all"}, "vekroot: unknown argument '--all'\n"},
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunVekroot(c.args, "", tmp.path());
+    EXPECT_EQ(run.code, 2) << c.first_line;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(c.first_line, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("usage: vekroot"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(tmp.path() + "/a"));
+}
+
+TEST(VekrootIntegration, ShowOnAFolderWithoutConfigurationCreatesNothing) {
+  TempDir tmp;
+  std::string folder = tmp.path() + "/plain";
+  fs::create_directories(folder);
+  WriteText(folder + "/notes.txt", "mine");
+  auto before = Snapshot(folder);
+  Outcome show = RunVekroot({"show"}, folder, tmp.path());
+  EXPECT_EQ(show.code, 1);
+  EXPECT_EQ(show.out, "");
+  EXPECT_NE(show.err.find("is not a suite root"), std::string::npos) << show.err;
+  EXPECT_EQ(Snapshot(folder), before);
+}
+
+TEST(VekrootIntegration, InitFailuresSayWhyInWords) {
+  TempDir tmp;
+  Outcome run = RunVekroot({"init", tmp.path() + "/no/such"}, "", tmp.path());
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find(tmp.path() + "/no/such: its parent folder does not exist"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("error "), std::string::npos) << run.err;
+}
