@@ -1,9 +1,13 @@
 #include "platform/kernel/program_usage.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -56,4 +60,23 @@ int Kernel_PrintError(const char* program, const std::string& message) {
 int Kernel_PrintPathError(const char* program, const char* action, const char* suitePath, DWORD code) {
   return Kernel_PrintError(program, std::string("cannot ") + action + " " + Kernel_UserPath(suitePath) + ": " +
                                         Kernel_ErrorText(code));
+}
+
+std::optional<std::string> Kernel_OutputPath(const char* program, const char* suitePath) {
+  auto native = Kernel_MapPath(suitePath, PathMust::MayCreate);
+  if (!native) {
+    Kernel_PrintPathError(program, "write", suitePath, GetLastError());
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::stat(native->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Kernel_PrintError(program, "cannot write " + Kernel_UserPath(suitePath) + ": it is a folder");
+    return std::nullopt;
+  }
+  return native;
+}
+
+int Kernel_PrintWriteError(const char* program, const char* suitePath, int err) {
+  if (err == 0) return Kernel_PrintError(program, "cannot write " + Kernel_UserPath(suitePath));
+  return Kernel_PrintPathError(program, "write", suitePath, Kernel_ErrnoToError(err));
 }

@@ -9,6 +9,7 @@
 // beside whatever else the program writes there.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/kernel/win_types.h"
@@ -41,3 +42,12 @@ int Kernel_PrintError(const char* program, const std::string& message);
 // "NAME: cannot ACTION PATH (NATIVE): WORDS" for a failure on a suite path
 // (CP932) with its error code; returns 1.
 int Kernel_PrintPathError(const char* program, const char* action, const char* suitePath, DWORD code);
+
+// The native path of a file the user named for a program to write. When it
+// cannot be written there (a folder on the way is missing, the name is not
+// valid, it names a folder) prints "NAME: cannot write PATH (NATIVE): WORDS"
+// and gives nullopt, before the program spends any work on the content.
+std::optional<std::string> Kernel_OutputPath(const char* program, const char* suitePath);
+// After a writer that works on native paths failed: the same message with the
+// errno it left (0: no reason known, the message ends at the path); returns 1.
+int Kernel_PrintWriteError(const char* program, const char* suitePath, int err);

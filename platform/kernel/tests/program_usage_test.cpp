@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/kernel/tests/files_fixture.h"
@@ -57,6 +58,32 @@ TEST_F(ProgramErrorTest, ErrorsKeepTheStreamsCharset) {
   testing::internal::CaptureStderr();
   Kernel_PrintError("demo", U8(u8"cannot open 印刷.txt"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "demo: cannot open 印刷.txt\n");
+}
+
+
+TEST_F(ProgramErrorTest, OutputPathsAreCheckedBeforeAnyWork) {
+  MakeDir("out");
+  struct Case {
+    const char* suite;
+    bool ok;
+    std::string message;
+  } cases[] = {
+      {"C:\\out\\a.png", true, ""},
+      {"C:\\none\\a.png", false, "demo: cannot write C:\\none\\a.png (" + Native("none/a.png") +
+                                     "): the folder does not exist\n"},
+      {"C:\\out", false, "demo: cannot write C:\\out (" + Native("out") + "): it is a folder\n"},
+      {"Z:\\a.png", false, "demo: cannot write Z:\\a.png: the folder does not exist\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    auto native = Kernel_OutputPath("demo", c.suite);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(native.has_value(), c.ok) << c.suite;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Kernel_PrintWriteError("demo", "C:\\out\\a.png", EACCES), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "demo: cannot write C:\\out\\a.png (" + Native("out/a.png") + "): access is denied\n");
 }
 
 }  // namespace
