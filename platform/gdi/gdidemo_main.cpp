@@ -1,12 +1,16 @@
 // gdidemo: one test picture (figures, pens, hatches, blits, text) drawn
 // into a DIB (--png) and onto an A4 page through the vector backend
 // (--pdf), so both backends can be looked at side by side.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/vector_dc.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -171,6 +175,8 @@ bool WritePngPicture(const std::string& path) {
   MemDib page(1050, 1485, 24);  // the sheet at 0.2 mm per pixel
   if (!page.bmp) return false;
   DrawPicture(page.dc, 1050, 1485);
+  // Drawing leaves errno from font probing; a failed write's own cause is wanted.
+  errno = 0;
   return gdi::WritePng(page.bmp, path);
 }
 
@@ -194,31 +200,35 @@ bool WritePdfPicture(const std::string& path) {
   return ok;
 }
 
+const KernelProgram kGdiDemo{"gdidemo",
+                             "usage: gdidemo [--png FILE] [--pdf FILE]\n"
+                             "  draws the graphics layer's test picture into a PNG (raster backend) and onto\n"
+                             "  an A4 PDF page (vector backend), so both can be looked at side by side\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string png, pdf;
+  Kernel_InitProcess(argc, argv);
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kGdiDemo);
+  const char* png = nullptr;
+  const char* pdf = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--png" || a == "--pdf") && i + 1 < argc) {
+    if (a == "--png" || a == "--pdf") {
+      if (i + 1 >= argc) return Kernel_UsageError(kGdiDemo, a + " needs a FILE");
       (a == "--png" ? png : pdf) = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: gdidemo [--png FILE] [--pdf FILE]\n");
-      return 2;
+      return Kernel_BadArgument(kGdiDemo, argv[i]);
     }
   }
-  if (png.empty() && pdf.empty()) {
-    std::fprintf(stderr, "usage: gdidemo [--png FILE] [--pdf FILE]\n");
-    return 2;
-  }
+  if (!png && !pdf) return Kernel_UsageError(kGdiDemo, "nothing to write: give --png FILE or --pdf FILE");
+  // Both paths are checked before either picture is drawn.
+  std::optional<std::string> png_native, pdf_native;
+  if (png && !(png_native = Kernel_OutputPath("gdidemo", png))) return 1;
+  if (pdf && !(pdf_native = Kernel_OutputPath("gdidemo", pdf))) return 1;
   int rc = 0;
-  if (!png.empty() && !WritePngPicture(png)) {
-    std::fprintf(stderr, "gdidemo: cannot write %s\n", png.c_str());
-    rc = 1;
-  }
-  if (!pdf.empty() && !WritePdfPicture(pdf)) {
-    std::fprintf(stderr, "gdidemo: cannot write %s\n", pdf.c_str());
-    rc = 1;
-  }
+  if (png && !WritePngPicture(*png_native)) rc = Kernel_PrintWriteError("gdidemo", png, errno);
+  // cairo does not say why a PDF failed; the paths were checked above.
+  if (pdf && !WritePdfPicture(*pdf_native)) rc = Kernel_PrintWriteError("gdidemo", pdf, 0);
   return rc;
 }

@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/tests/test_files.h"
@@ -48,5 +50,39 @@ TEST(GdiDemoIntegration, WritesPngAndA4PdfWithText) {
     const char8_t* want = u8"ＡＢＣ 印刷";  // pdftotext prints UTF-8
     EXPECT_NE(text.find(reinterpret_cast<const char*>(want)), std::string::npos) << text;
   }
-  EXPECT_EQ(SpawnProgram({ProgramDir() + "/gdidemo", "--bogus"}, out), 2);
+}
+
+TEST(GdiDemoIntegration, HelpWrongArgumentsAndUnwritablePaths) {
+  TempDir tmp("gdemo-args");
+  const std::string demo = ProgramDir() + "/gdidemo", out = tmp.path + "/out.txt", err = tmp.path + "/err.txt";
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(SpawnProgram({demo, "--png", tmp.path + "/a.png", help}, out, err), 0);
+    EXPECT_EQ(Slurp(out).rfind("usage: gdidemo [--png FILE] [--pdf FILE]\n", 0), 0u) << Slurp(out);
+    EXPECT_EQ(Slurp(err), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.path + "/a.png"));
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string first_line;
+  } cases[] = {
+      {{"--bogus"}, 2, "gdidemo: unknown argument '--bogus'\n"},
+      {{"--png"}, 2, "gdidemo: --png needs a FILE\n"},
+      {{}, 2, "gdidemo: nothing to write: give --png FILE or --pdf FILE\n"},
+      {{"--png", tmp.path + "/no/a.png"}, 1,
+       "gdidemo: cannot write " + tmp.path + "/no/a.png: the folder does not exist\n"},
+      {{"--pdf", tmp.path}, 1, "gdidemo: cannot write " + tmp.path + ": it is a folder\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {demo};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(SpawnProgram(args, out, err), c.code) << c.first_line;
+    const std::string text = Slurp(err);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.first_line);
+    if (c.code == 2) {
+      EXPECT_NE(text.find("usage: gdidemo"), std::string::npos) << text;
+    }
+    EXPECT_EQ(Slurp(out), "");
+  }
 }

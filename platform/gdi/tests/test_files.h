@@ -38,14 +38,16 @@ inline std::string Slurp(const std::string& path) {
 }
 
 // The program's exit code (-1 when it could not start or did not exit);
-// its standard output goes to out when given.
-inline int SpawnProgram(const std::vector<std::string>& args, const std::string& out = "") {
+// its standard output goes to out and its standard error to err when given.
+inline int SpawnProgram(const std::vector<std::string>& args, const std::string& out = "",
+                        const std::string& err = "") {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   if (!out.empty()) posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!err.empty()) posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
   int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
