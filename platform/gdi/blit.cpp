@@ -12,15 +12,23 @@ using namespace gdi;
 
 namespace {
 
-int RoundI(double v) { return static_cast<int>(std::clamp(std::floor(v + 0.5), -1073741824.0, 1073741824.0)); }
+// Positions and extents handed to the backend stay within +-2^30, so that
+// its sums (an origin plus an extent, a negative extent turned round) never
+// leave int, whatever a caller or a damaged record asked for.
+constexpr int64_t kCoordLimit = 1073741824;
+
+int RoundI(double v) {
+  return static_cast<int>(std::clamp(std::floor(v + 0.5), -double{kCoordLimit}, double{kCoordLimit}));
+}
+int ClampI(int64_t v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
 
 // A logical rectangle (x, y, w, h) in device pixels, extents keep their sign.
 void DeviceRect(const DcObject& dc, int x, int y, int w, int h, int& dx, int& dy, int& dw, int& dh) {
   PointD a = ToDevice(dc, x, y), b = ToDevice(dc, static_cast<double>(x) + w, static_cast<double>(y) + h);
   dx = RoundI(a.x);
   dy = RoundI(a.y);
-  dw = RoundI(b.x) - dx;
-  dh = RoundI(b.y) - dy;
+  dw = ClampI(int64_t{RoundI(b.x)} - dx);
+  dh = ClampI(int64_t{RoundI(b.y)} - dy);
 }
 
 BOOL Transfer(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop,
@@ -133,17 +141,17 @@ int StretchDIBits(HDC hdc, int x, int y, int w, int h, int sx, int sy, int sw, i
   rq.src.surface = &v.surface;
   rq.src.textColor = dc->st.text;
   rq.src.bkColor = dc->st.bk;
-  // A bottom-up DIB's source y counts from its bottom row.
+  // A bottom-up DIB's source y counts from its bottom row. The source
+  // rectangle comes straight from the caller (or a metafile record), so it
+  // is worked out in 64 bits and bounded like a device rectangle.
   const Surface& s = v.surface;
-  rq.sx = sx;
-  rq.sw = sw;
-  if (bmi->bmiHeader.biHeight > 0) {
-    rq.sy = s.height - sy - sh;
-    rq.sh = sh;
-  } else {
-    rq.sy = sy;
-    rq.sh = sh;
-  }
+  rq.sx = ClampI(sx);
+  rq.sw = ClampI(sw);
+  rq.sh = ClampI(sh);
+  if (bmi->bmiHeader.biHeight > 0)
+    rq.sy = ClampI(int64_t{s.height} - sy - sh);
+  else
+    rq.sy = ClampI(sy);
   if (!dc->backend->Blit(rq, EffectiveClip(*dc))) return 0;
   return s.height;
 }
@@ -167,22 +175,22 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int sx, int sy, U
   PointD p = ToDevice(*dc, x, y);
   rq.x = RoundI(p.x);
   rq.y = RoundI(p.y);
-  rq.w = static_cast<int>(w);
-  rq.h = static_cast<int>(h);
+  rq.w = ClampI(w);
+  rq.h = ClampI(h);
   rq.src.surface = &s;
   rq.src.textColor = dc->st.text;
   rq.src.bkColor = dc->st.bk;
   rq.dstText = dc->st.text;
   rq.dstBk = dc->st.bk;
-  rq.sx = sx;
+  rq.sx = ClampI(sx);
   rq.sw = rq.w;
   rq.sh = rq.h;
   if (bottomUp) {
     int64_t top = static_cast<int64_t>(fullH) - sy - static_cast<int64_t>(h);  // row in the whole image
     int64_t firstRowOfView = rle ? 0 : static_cast<int64_t>(fullH) - start - s.height;
-    rq.sy = static_cast<int>(std::clamp<int64_t>(top - firstRowOfView, -1073741824, 1073741824));
+    rq.sy = ClampI(top - firstRowOfView);
   } else {
-    rq.sy = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(sy) - (rle ? 0 : start), -1073741824, 1073741824));
+    rq.sy = ClampI(static_cast<int64_t>(sy) - (rle ? 0 : start));
   }
   if (!dc->backend->Blit(rq, EffectiveClip(*dc))) return 0;
   return static_cast<int>(rle ? static_cast<UINT>(s.height) : std::min<UINT>(lines, static_cast<UINT>(s.height)));
