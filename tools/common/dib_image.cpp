@@ -17,6 +17,9 @@ namespace {
 int64_t Rows(const BITMAPINFOHEADER& h) { return h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight; }
 bool Walkable(const BITMAPINFOHEADER& h) { return h.biWidth >= 1 && h.biHeight != 0; }
 
+// Where Dib_24To8 takes its blocks; tests put a failing allocator here.
+void* (*g_alloc_zero)(size_t, size_t) = Mem_GlobalAllocZero;
+
 struct ColorEntry {
   uint8_t b, g, r;
   uint32_t count;
@@ -155,19 +158,22 @@ int Dib_24To8(BITMAPINFO** info, void** pixels) {
   if (h.biBitCount != 24) return -9176;
   uint64_t rowBytes = Bmp_RowBytes64(h.biWidth, 8);
   uint64_t bytes = static_cast<uint64_t>(h.biPlanes) * rowBytes * static_cast<uint64_t>(Rows(h));
-  auto* newInfo = static_cast<BITMAPINFO*>(Mem_GlobalAllocZero(1, 40 + 256 * 4));
+  // Both new blocks are had before anything is reduced, and the 8-bit rows
+  // go straight into the new block: on any failure the caller still holds
+  // its 24-bit image as it was.
+  auto* newInfo = static_cast<BITMAPINFO*>(g_alloc_zero(1, 40 + 256 * 4));
   if (!newInfo) return -9178;
-  newInfo->bmiHeader = h;
-  if (!Dib_PaletteReduce(newInfo, *pixels, *pixels, 256, 255, 255, 255)) {
-    Mem_Free(newInfo);
-    return -9177;
-  }
-  auto* px = static_cast<uint8_t*>(Mem_GlobalAlloc(bytes ? bytes : 1));
+  auto* px = static_cast<uint8_t*>(g_alloc_zero(1, bytes ? bytes : 1));
   if (!px) {
     Mem_Free(newInfo);
     return -9178;
   }
-  std::memcpy(px, *pixels, bytes);
+  newInfo->bmiHeader = h;
+  if (!Dib_PaletteReduce(newInfo, *pixels, px, 256, 255, 255, 255)) {
+    Mem_Free(newInfo);
+    Mem_Free(px);
+    return -9177;
+  }
   newInfo->bmiHeader.biBitCount = 8;
   // The image size follows the 8-bit rows: later writers trust it.
   newInfo->bmiHeader.biSizeImage = static_cast<DWORD>(bytes);
@@ -176,6 +182,10 @@ int Dib_24To8(BITMAPINFO** info, void** pixels) {
   *info = newInfo;
   *pixels = px;
   return 0;
+}
+
+void Dib_SetAllocatorForTests(void* (*alloc_zero)(size_t count, size_t size)) {
+  g_alloc_zero = alloc_zero ? alloc_zero : Mem_GlobalAllocZero;
 }
 
 int Dib_LoadBmpPart(const char* path, const BmpPoint* corner1, const BmpPoint* corner2, BITMAPINFO** info,

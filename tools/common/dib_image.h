@@ -5,6 +5,7 @@
 // DCs to draw into. Blocks are global blocks (free with Mem_Free).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "drawlib/bmp_rect.h"
@@ -19,8 +20,11 @@ int Dib_InfoBytes(const BITMAPINFOHEADER* header);
 // Reduces a 24-bit image to 8 bits with a 256-entry palette; both blocks
 // are replaced. -9681 missing argument, -9175 unusable header (or a width
 // below 1 or height 0), -9176 not 24 bits, -9177 reduction failed, -9178 no
-// memory.
+// memory. On any failure both blocks stay as they were.
 int Dib_24To8(BITMAPINFO** info, void** pixels);
+// Tests: Dib_24To8 takes its new blocks from alloc_zero (null: the global
+// allocator again), so a failed allocation can be tried.
+void Dib_SetAllocatorForTests(void* (*alloc_zero)(size_t count, size_t size));
 // Popularity reduction of the 24-bit pixels to palette-size entries written
 // into info's palette and 8-bit rows into target (which may be source).
 // 1, or 0 when the tables cannot be allocated or the header is unusable.

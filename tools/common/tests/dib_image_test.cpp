@@ -96,6 +96,42 @@ TEST(DibImageTest, ManyColoursLoseTheBlueLowBitFirst) {
   Mem_Free(px);
 }
 
+// An allocator that fails from its n-th call on (counting from 1).
+int g_allocs_left = 0;
+void* FailingAlloc(size_t count, size_t size) {
+  if (g_allocs_left-- <= 0) return nullptr;
+  return Mem_GlobalAllocZero(count, size);
+}
+
+// Without memory for either new block the caller's 24-bit image is still
+// whole: same blocks, same header, same pixels.
+TEST(DibImageTest, FailedAllocationLeavesThe24BitImageWhole) {
+  for (int succeed : {0, 1}) {
+    BITMAPINFO* info = nullptr;
+    void* px = nullptr;
+    Make24(37, 11, [](int x, int y) {
+      return std::tuple<uint8_t, uint8_t, uint8_t>(x * 7, y * 20, (x * y) & 0xFF);
+    }, &info, &px);
+    const BITMAPINFO* oldInfo = info;
+    const void* oldPx = px;
+    BITMAPINFOHEADER header = info->bmiHeader;
+    std::vector<uint8_t> pixels(static_cast<uint8_t*>(px), static_cast<uint8_t*>(px) + header.biSizeImage);
+    g_allocs_left = succeed;
+    Dib_SetAllocatorForTests(FailingAlloc);
+    int rc = Dib_24To8(&info, &px);
+    Dib_SetAllocatorForTests(nullptr);
+    EXPECT_EQ(rc, -9178) << succeed;
+    EXPECT_EQ(info, oldInfo);
+    EXPECT_EQ(px, oldPx);
+    EXPECT_EQ(std::memcmp(&info->bmiHeader, &header, sizeof header), 0);
+    EXPECT_EQ(std::memcmp(px, pixels.data(), pixels.size()), 0) << succeed;
+    EXPECT_EQ(Dib_24To8(&info, &px), 0);  // and it still reduces afterwards
+    EXPECT_EQ(info->bmiHeader.biBitCount, 8);
+    Mem_Free(info);
+    Mem_Free(px);
+  }
+}
+
 TEST(DibImageTest, WalkersRefuseEmptyHeaders) {
   BITMAPINFO* info = nullptr;
   void* px = nullptr;
