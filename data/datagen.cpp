@@ -1,5 +1,7 @@
 #include "data/datagen.h"
 
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/crt.h"
 
@@ -23,12 +25,12 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
       return false;
     }
   if (!MakeFolder(out_dir)) {
-    *error = "cannot create " + out_dir;
+    *error = "cannot create " + out_dir + ": " + Kernel_ErrorText(GetLastError());
     return false;
   }
   for (const char* sub : {"/vek", "/fonts", "/symbols", "/sheets", "/patterns"})
     if (!MakeFolder(out_dir + sub)) {
-      *error = "cannot create " + out_dir + sub;
+      *error = "cannot create " + out_dir + sub + ": " + Kernel_ErrorText(GetLastError());
       return false;
     }
   return DataGen_Fonts(hershey_dir, out_dir + "/fonts", error, log) &&
