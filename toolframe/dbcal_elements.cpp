@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drawlib/dbgprt/dbgprt.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
@@ -9,12 +10,21 @@
 namespace {
 
 constexpr int kPiece = 256;
+// The most bytes one element record holds.
+constexpr int kRecordMax = 65535;
+constexpr int16_t kNext = 14;
 
 int Positioning(DBCB* dbcb, int16_t code, int32_t element, bool with_element) {
   dbcal::Request request(dbcb, code);
   if (with_element) request.put<int32_t>(290, element);
   if (Client_TransactPrm(&request.block, kDbcalRequestSize) < 0) return -1;
   *dbcb = request.block.dbcb;
+  // DB_NEXT finishes the element being written; a non-zero answer means the
+  // manager refused it and stored nothing, so no element number is valid.
+  if (code == kNext && request.get<int32_t>(290) != 0) {
+    DbgPrt_Printf("dbcal.lib  Error! DB_NEXT() element refused rc[%d]\n", request.get<int32_t>(290));
+    return -1;
+  }
   return 0;
 }
 
@@ -72,7 +82,7 @@ int RegisterAttributes(DBCB* dbcb, const uint8_t* h) {
 int DB_SEEK(DBCB* dbcb, int32_t element) { return Positioning(dbcb, 11, element, true); }
 int DB_REWIND(DBCB* dbcb) { return Positioning(dbcb, 12, 0, false); }
 int DB_APPEND(DBCB* dbcb) { return Positioning(dbcb, 13, 0, false); }
-int DB_NEXT(DBCB* dbcb) { return Positioning(dbcb, 14, 0, false); }
+int DB_NEXT(DBCB* dbcb) { return Positioning(dbcb, kNext, 0, false); }
 
 int DB_READ_DATA(DBCB* dbcb, void* buffer, int n) {
   if (n <= 0) return 0;
@@ -95,6 +105,12 @@ int DB_READ_DATA(DBCB* dbcb, void* buffer, int n) {
 
 int DB_WRITE_DATA(DBCB* dbcb, const void* data, int n) {
   if (n <= 0) return 0;
+  // More than a record holds is refused whole before anything is sent: the
+  // manager would keep nothing of it, and a cut record is worse than none.
+  if (n > kRecordMax) {
+    DbgPrt_Printf("dbcal.lib  Error! DB_WRITE_DATA() %d bytes, more than a record holds\n", n);
+    return -1;
+  }
   auto* in = static_cast<const uint8_t*>(data);
   dbcal::Request request(dbcb, 18);
   for (int done = 0; done < n;) {

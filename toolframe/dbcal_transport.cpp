@@ -31,8 +31,9 @@ const DbDisplayOps* g_display = nullptr;
 int g_start_tries = 30;
 unsigned g_start_pause_ms = 1000;
 
-// The most parameter bytes one element may bring (records reach 65535 bytes).
-constexpr int kParamLimit = 65536;
+// The most parameter bytes one element may bring (records reach 65535 bytes,
+// so the total at DBCB 264 is unsigned).
+constexpr int kParamLimit = 65535;
 constexpr int kParamPiece = 256;
 
 // Gathers the parameter packets of one positioning reply.
@@ -44,12 +45,11 @@ struct ParamGather {
 
   void take(const DbcalRequest& packet) {
     if (broken) return;
-    int packet_total = static_cast<int16_t>(packet.dbcb.data_end);
+    int packet_total = packet.dbcb.data_end;
     if (total < 0) total = packet_total;
-    if (packet_total < 0 || packet_total > kParamLimit || packet_total != total ||
-        static_cast<int>(bytes.size()) >= total) {
-      // A negative or changing total, or a packet beyond it: the stream
-      // cannot be trusted, so nothing of it is stored.
+    if (packet_total > kParamLimit || packet_total != total || static_cast<int>(bytes.size()) >= total) {
+      // A changing total, or a packet beyond it: the stream cannot be
+      // trusted, so nothing of it is stored.
       broken = true;
       return;
     }

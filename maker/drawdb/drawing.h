@@ -57,14 +57,17 @@ bool DrawDb_Parse(const uint8_t* bytes, size_t size, DrawDbDrawing* out, std::st
 // The file image of a drawing (a whole number of blocks, at least 20).
 DrawDbBytes DrawDb_Serialize(const DrawDbDrawing& d);
 
-// Loads a drawing file (path: a Windows text in CP932).
+// Loads a drawing file (path: a Windows text in CP932). On failure of the
+// load or of the save below, the last error is the system's code when the
+// system refused (the reason's words end `error`), or 0 when the bytes do
+// not make a drawing.
 bool DrawDb_Load(const std::string& path, DrawDbDrawing* out, std::string* error);
 
-// The temporary file a save writes beside `path` ("<path>.new~"); a stale
-// one from an interrupted save is replaced by the next save.
-std::string DrawDb_TempPathFor(const std::string& path);
-// Writes the drawing whole: temporary file, flushed to disk, renamed over
-// `path`, the folder flushed. `halfway` (may be empty) runs after half of
+// Writes the drawing whole: a temporary file of its own beside `path`
+// ("<path>.<pid>-<random>-<n>.new~", created exclusively, so two writers of
+// one drawing never share or delete each other's), flushed to disk, renamed
+// over `path`, the folder flushed. The new version keeps the old file's
+// mode, and its owner and group where the process may set them. `halfway` (may be empty) runs after half of
 // the new bytes are written, before the rest: a test hook to stop a writer
 // there. Readers that mapped the old file keep seeing it.
 bool DrawDb_Save(const std::string& path, const DrawDbDrawing& d, std::string* error,

@@ -27,6 +27,11 @@ inline constexpr size_t kDataEnd = kDbcb + offsetof(DBCB, data_end);
 inline constexpr size_t kDataStart = kDbcb + offsetof(DBCB, data_start);
 inline constexpr size_t kMonitorFlag = kDbcb + offsetof(DBCB, monitor_flag);
 inline constexpr size_t kSessionFlag = kDbcb + offsetof(DBCB, session_flag);
+// The answer of DB_NEXT / DB_REWRITE (i32 at the arguments): 0, or
+// kFinishRefused when the element being written was refused and nothing of
+// it was stored.
+inline constexpr size_t kFinishResult = kArgs;
+inline constexpr int32_t kFinishRefused = 1;
 // Bytes of the DBCB that belong to the manager: which open this is.
 inline constexpr size_t kOpenMagic = kDbcb + offsetof(DBCB, manager_area);  // "DBSV"
 inline constexpr size_t kOpenId = kOpenMagic + 4;                           // u32

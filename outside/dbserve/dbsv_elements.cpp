@@ -81,6 +81,7 @@ void positionAt(DbsvOpen& o, int32_t n) {
   o.group_view = false;
   o.view.clear();
   o.writing = false;
+  o.write_refused = false;
   o.have_head = false;
   o.wdata.clear();
 }
@@ -145,6 +146,13 @@ int32_t finishElement(DbsvOpen& o) {
     std::memcpy(&kind, o.head.data(), 2);
     DbsvKindLayout k = Dbsv_KindLayout(kind);
     if (std::abs(kind) == 13) return finishRecord(o, groupRecordOf(o.head.data(), o.wdata));
+    // Refused before its attributes are registered: a refused element leaves
+    // nothing behind.
+    const size_t total = k.fstart + k.hlen + o.wdata.size();
+    if (total > kDrawDbMaxRecord) {
+      DbgPrt_Printf("dbserve  element of %zu bytes refused\n", total);
+      return 0;
+    }
     r.assign(o.head.begin(), o.head.begin() + std::min<size_t>(k.fstart, 6));
     r.resize(k.fstart, 0);
     if (k.cls1) {
@@ -227,13 +235,19 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
     case 15: {  // DB_REWRITE
       int32_t at = o.pos;
       if (o.writing) {
-        int32_t n = finishElement(o);
-        if (n > 0) {
-          at = n;
-          if (o.monitor) sendPackets(o, b, n, packets);
+        int32_t n = o.write_refused ? 0 : finishElement(o);
+        if (n == 0) {
+          // Nothing of the element was stored: the cursor stays where the
+          // element would have gone, and the answer says so.
+          positionAt(o, at);
+          put<int32_t>(b, kFinishResult, kFinishRefused);
+          break;
         }
+        at = n;
+        if (o.monitor) sendPackets(o, b, n, packets);
       }
       positionAt(o, code == 14 ? at + 1 : at);
+      put<int32_t>(b, kFinishResult, 0);
       break;
     }
     case 17:
@@ -258,11 +272,14 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
     case 18:
     case 976: {  // DB_WRITE_DATA
       uint16_t n = u16(b, kArgs);
+      o.writing = true;
+      if (o.write_refused) break;
       if (n > kPieceMax || o.wdata.size() + n > kDrawDbMaxRecord) {
-        DbgPrt_Printf("dbserve  write piece of %u bytes refused\n", n);
+        DbgPrt_Printf("dbserve  write piece of %u bytes refused: the element is dropped\n", n);
+        o.write_refused = true;
+        o.wdata.clear();
         break;
       }
-      o.writing = true;
       o.wdata.insert(o.wdata.end(), b.begin() + 292, b.begin() + 292 + n);
       break;
     }
@@ -303,6 +320,7 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
       std::memcpy(o.head.data(), b.data() + kHeadAt, kHeadSize);
       o.have_head = true;
       o.writing = true;
+      o.write_refused = false;
       o.wdata.clear();
       break;
     }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "drawlib/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
@@ -27,9 +29,30 @@ constexpr size_t kTagAt = 546;
 constexpr size_t kOpenResult = 550;
 constexpr size_t kCloseResult = 294;
 
+// The state letter of a process from /proc/<pid>/stat (after the name in
+// brackets, which may itself hold brackets and blanks); 0 when unreadable.
+char processState(int32_t pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  HANDLE h = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  char text[512];
+  DWORD got = 0;
+  BOOL ok = ReadFile(h, text, sizeof text - 1, &got, nullptr);
+  CloseHandle(h);
+  if (!ok) return 0;
+  std::string_view line(text, got);
+  size_t close = line.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= line.size()) return 0;
+  return line[close + 2];
+}
+
+// A holder that died but is not reaped yet (a zombie) still answers a
+// signal probe; its state says it is gone, so its drawing is free.
 bool processAlive(int32_t pid) {
   if (pid <= 0) return true;  // unknown peer: cannot tell, keep the hold
-  return ::kill(pid, 0) == 0 || errno == EPERM;
+  if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+  char state = processState(pid);
+  return state != 'Z' && state != 'X';
 }
 
 bool isAlive(const DbsvServer& s, int32_t pid) {
@@ -161,7 +184,11 @@ std::map<uint32_t, DbsvOpen>::iterator openOf(DbsvServer& s, const DbsvBlock& b)
 void Dbsv_RefuseInto(DbsvBlock& b, int16_t code) {
   switch (code) {
     case kClose: put<int32_t>(b, kCloseResult, 1); break;
-    case 11: case 12: case 13: case 14: case 15: case 17: case 977: b[kEndFlag] = 1; break;
+    case 11: case 12: case 13: case 17: case 977: b[kEndFlag] = 1; break;
+    case 14: case 15:
+      b[kEndFlag] = 1;
+      put<int32_t>(b, kFinishResult, kFinishRefused);
+      break;
     case 409: case 416: put<int32_t>(b, 314, -1); break;
     case 411: case 415: case 421: case 422: put<int32_t>(b, 332, -1); break;
     case 408: put<int16_t>(b, 336, 0); break;

@@ -56,8 +56,11 @@ struct DbsvOpen {
   // forty bytes, four zero bytes, members), which the record lacks.
   bool group_view = false;
   std::vector<uint8_t> view;
-  // Element being written.
+  // Element being written. A refused piece refuses the whole element: the
+  // pieces after it are not kept either, and DB_NEXT / DB_REWRITE answer
+  // the refusal instead of storing what is left.
   bool writing = false;
+  bool write_refused = false;
   bool have_head = false;
   std::array<uint8_t, 138> head{};
   std::vector<uint8_t> wdata;

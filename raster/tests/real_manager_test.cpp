@@ -11,6 +11,7 @@
 #include "drawlib/db_image_requests.h"
 #include "drawlib/paste_records.h"
 #include "outside/dbserve/dbsv_server.h"
+#include "outside/dbserve/tests/dbsv_pipe_host.h"
 #include "platform/kernel/files.h"
 #include "raster/drawing_copy.h"
 #include "spooler/drawing_head.h"
@@ -24,17 +25,7 @@ class RealManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = Dbsv_Create();
-    fake_ = std::make_unique<FakeDbMan>([this](const DbcalRequest& in) {
-      DbsvBlock block;
-      std::memcpy(block.data(), &in, block.size());
-      std::vector<DbsvBlock> packets;
-      Dbsv_Handle(server_, DbsvPeer{static_cast<uint32_t>(getuid()), static_cast<int32_t>(getpid())},
-                  block, &packets);
-      packets.push_back(block);
-      std::vector<DbcalRequest> out(packets.size());
-      for (size_t i = 0; i < packets.size(); ++i) std::memcpy(&out[i], packets[i].data(), sizeof out[i]);
-      return out;
-    });
+    fake_ = DbsvServeInProcess(server_);
     ASSERT_TRUE(fake_->ok());
   }
   void TearDown() override {

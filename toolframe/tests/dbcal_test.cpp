@@ -177,15 +177,33 @@ TEST_F(DbcalTest, DataTravelsInPiecesOf256) {
   EXPECT_EQ(F::Get<uint16_t>(requests.back(), 290), 44);
 }
 
+// An element larger than a record is refused whole before anything goes
+// out; a refusal of the manager at DB_NEXT is a failure, not an element.
+TEST_F(DbcalTest, OversizedAndRefusedElementsFail) {
+  bool refuse = false;
+  F fake([&](const DbcalRequest& in) {
+    DbcalRequest out = in;
+    if (in.code == 14) F::Set<int32_t>(out, 290, refuse ? 1 : 0);
+    return std::vector<DbcalRequest>{out};
+  });
+  DBCB dbcb{};
+  std::vector<uint8_t> data(65536, 1);
+  EXPECT_EQ(DB_WRITE_DATA(&dbcb, data.data(), 65536), -1);
+  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_EQ(DB_NEXT(&dbcb), 0);
+  refuse = true;
+  EXPECT_EQ(DB_NEXT(&dbcb), -1);
+}
+
 // Replies of a positioning request: parameter packets of the given totals
 // and piece count, then the final reply.
-F::Handler PacketHandler(std::vector<int16_t> totals) {
+F::Handler PacketHandler(std::vector<uint16_t> totals) {
   return [totals](const DbcalRequest& in) {
     std::vector<DbcalRequest> out;
     for (size_t i = 0; i < totals.size(); ++i) {
       DbcalRequest packet = in;
       packet.code = 0;
-      packet.dbcb.data_end = static_cast<uint16_t>(totals[i]);
+      packet.dbcb.data_end = totals[i];
       packet.dbcb.position = 7 + 7 / 127;
       std::memset(packet.args, static_cast<int>(i + 1), sizeof packet.args);
       out.push_back(packet);
@@ -211,11 +229,28 @@ TEST_F(DbcalTest, ParameterPacketsFormOneBlock) {
   EXPECT_EQ(dbcb.position, 8);
 }
 
+// Records reach 65535 bytes: totals above 32767 are whole blocks, not
+// negative ones.
+TEST_F(DbcalTest, ParameterTotalsAbove32767FormOneBlock) {
+  for (uint16_t total : {uint16_t(32768), uint16_t(33610), uint16_t(65535)}) {
+    log_.prms.clear();
+    F fake(PacketHandler(std::vector<uint16_t>((total + 255) / 256, total)));
+    DBCB dbcb{};
+    ASSERT_EQ(DB_NEXT(&dbcb), 0) << total;
+    ASSERT_EQ(log_.prms.size(), 1u) << total;
+    const auto& bytes = log_.prms[0].second;
+    ASSERT_EQ(bytes.size(), total);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[total - 1], static_cast<uint8_t>((total + 255) / 256));
+  }
+}
+
 TEST_F(DbcalTest, BadParameterPacketsFailAndStoreNothing) {
-  const std::vector<std::vector<int16_t>> cases = {
-      {-1},             // negative total
+  const std::vector<std::vector<uint16_t>> cases = {
+      {0},              // a packet of a total that announces nothing
       {100, 100},       // a packet beyond the total
       {612, 612},       // the final reply before the total arrived
+      {65535},          // the same at the largest total
       {300, 200},       // a changing total
   };
   for (const auto& totals : cases) {

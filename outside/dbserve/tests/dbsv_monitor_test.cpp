@@ -2,6 +2,10 @@
 // process, and the parameter packets of finished elements.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "outside/dbserve/tests/dbsv_test_util.h"
@@ -132,6 +136,39 @@ TEST(DbsvMonitor, HoldEndsWithItsOpenOrItsProcess) {
   EXPECT_NE(i32(m.open(200, "*", 5), 550), 0);
   EXPECT_EQ(Dbsv_OpenCount(m.s), before - 1);
   EXPECT_NE(m.close(100, owner), 0);  // its DBCB names nothing now
+}
+
+// A holder that died but is not reaped yet (a zombie) holds nothing: the
+// manager's own liveness probe, not a test hook, must see it gone.
+TEST(DbsvMonitor, ZombieHolderHoldsNothing) {
+  DbsvTestDir dir;
+  DbsvServer* s = Dbsv_Create();
+  auto send = [&](int32_t pid, DbsvBlock b) {
+    std::vector<DbsvBlock> packets;
+    Dbsv_Handle(s, DbsvPeer{0, pid}, b, &packets);
+    return b;
+  };
+  auto open = [&](int32_t pid, const std::string& name) {
+    DbsvBlock b = DbsvRequest(-109);
+    putPascal(b, 290, 256, name);
+    put<int32_t>(b, 546, 9);
+    return i32(send(pid, b), 550);
+  };
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  // The child has exited once its state says so; it stays unreaped.
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, child, &info, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(open(child, dir.path("Z.DRW")), 0);
+  EXPECT_NE(open(getpid(), "*"), 0);
+  EXPECT_EQ(Dbsv_OpenCount(s), 0u);
+  waitpid(child, nullptr, 0);
+
+  // A live holder still holds.
+  ASSERT_EQ(open(getpid(), dir.path("L.DRW")), 0);
+  EXPECT_EQ(open(getpid(), "*"), 0);
+  Dbsv_Destroy(s);
 }
 
 }  // namespace
