@@ -29,6 +29,13 @@ Config& config() {
   return *c;
 }
 
+// A configuration file named on a command line (vekpiped --config), read
+// instead of the root's vek.conf.
+std::string& configFile() {
+  static std::string* file = new std::string;
+  return *file;
+}
+
 std::string lower(std::string s) {
   for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return s;
@@ -72,9 +79,10 @@ void loadLocked(Config& c) {
   c.drives.clear();
   c.sections.clear();
   const char* env = std::getenv("VEK_ROOT");
-  if (!env || !*env) return;
-  c.root = tidy(absolute(env));
-  std::ifstream in(c.root + "/vek.conf");
+  if (env && *env) c.root = tidy(absolute(env));
+  const std::string& chosen = configFile();
+  if (c.root.empty() && chosen.empty()) return;
+  std::ifstream in(chosen.empty() ? c.root + "/vek.conf" : chosen);
   if (!in) return;
   std::string line, section;
   while (std::getline(in, line)) {
@@ -140,6 +148,12 @@ std::string Kernel_DriveFolder(char letter) {
   loadLocked(c);
   auto it = c.drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
   return it == c.drives.end() ? std::string() : it->second;
+}
+
+void Kernel_ConfigUseFile(const std::string& native_path) {
+  std::lock_guard<std::mutex> g(configLock());
+  configFile() = native_path;
+  config().loaded = false;
 }
 
 void Kernel_ConfigReload() {

@@ -36,6 +36,10 @@ std::string Kernel_DriveFolder(char letter);
 // Every configured drive: letter (upper case) → absolute native folder.
 std::map<char, std::string> Kernel_Drives();
 
+// Reads the configuration from this file instead of the root's vek.conf
+// (empty: the root's again).
+void Kernel_ConfigUseFile(const std::string& native_path);
+
 // Forgets the cached root and configuration so the next call reads them
 // again (after $VEK_ROOT or vek.conf changed: tests, `vekroot init`).
 void Kernel_ConfigReload();

@@ -111,6 +111,7 @@ int Pipe_ConnectLocal(const PipeName& name, bool probe, const std::string& origi
     int got = waitAnswer(fd, answer, deadline, abort_fd);
     if (got == -1) return failFd(fd, error, ERROR_SEM_TIMEOUT);
     if (got == -2) return failFd(fd, error, ERROR_ACCESS_DENIED);
+    if (got == 1 && answer == kPipeRefused) return failFd(fd, error, ERROR_ACCESS_DENIED);
     if (got == 1 && (answer == kPipeAccept || answer == kPipeFree)) {
       Pipe_SetBlocking(fd, true);
       return fd;
@@ -204,20 +205,20 @@ HANDLE openPipe(LPCSTR name, DWORD timeout_ms) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  auto pipe = std::make_shared<KernelPipe>();
-  pipe->conn_fd = fd;
-  pipe->conn_tcp = parsed.remote;
+  auto conn = std::make_shared<PipeConnection>(fd, parsed.remote);
   if (parsed.remote) {
-    pipe->peer.remote = true;
-    pipe->peer.address = remote_address;
+    conn->peer.remote = true;
+    conn->peer.address = remote_address;
   } else {
     ucred cred{};
     socklen_t len = sizeof cred;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0) {
-      pipe->peer.uid = cred.uid;
-      pipe->peer.pid = cred.pid;
+      conn->peer.uid = cred.uid;
+      conn->peer.pid = cred.pid;
     }
   }
+  auto pipe = std::make_shared<KernelPipe>();
+  pipe->conn = std::move(conn);
   HANDLE h = Kernel_HandleAdd(std::move(pipe));
   if (h == 0) return INVALID_HANDLE_VALUE;
   SetLastError(ERROR_SUCCESS);

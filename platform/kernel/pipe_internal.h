@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -86,7 +87,8 @@ struct PipeHello {
 static_assert(sizeof(PipeHello) == 56);
 
 inline constexpr char kPipeAccept = 'A';
-inline constexpr char kPipeFree = 'F';  // answer to a probe
+inline constexpr char kPipeFree = 'F';     // answer to a probe
+inline constexpr char kPipeRefused = 'R';  // a claim to be relayed that is not the relay's
 
 // Relay request: "VKR1", flags (bit 0 probe), name length (2 bytes, little
 // endian), the name "\PIPE\...". Answers: accepted, no such pipe, refused.
@@ -95,7 +97,9 @@ inline constexpr char kRelayNoPipe = 'N';
 inline constexpr char kRelayRefused = 'R';
 
 // Connects to a local pipe and waits until the server takes the connection
-// (or answers the probe). origin_address non-empty marks a relayed client.
+// (or answers the probe). origin_address non-empty marks a relayed client,
+// which the server takes only from the registered relay (else
+// ERROR_ACCESS_DENIED).
 // abort_fd (or -1) readable or hung up gives up with ERROR_OPERATION_ABORTED
 // semantics (error ERROR_ACCESS_DENIED). Returns the connected descriptor
 // (blocking, close-on-exec) or -1 with error set: ERROR_FILE_NOT_FOUND at
@@ -113,7 +117,45 @@ void Pipe_DrainClose(int fd, int ms);
 // The same without the close.
 void Pipe_Drain(int fd, int ms);
 
+// ---- The relay's registration ----
+
+// The relay of a run directory holds this lock file and writes its pid into
+// it: only that process may hand the pipe servers a remote peer.
+inline constexpr const char* kRelayLockFile = "vekpiped.lock";
+// Takes the run directory's relay lock and writes our pid into it. The lock
+// descriptor (kept open for the relay's life), or -1 with errno set
+// (EWOULDBLOCK: another relay lives).
+int Pipe_RelayRegister(const std::string& rundir);
+// The pid of the live relay registered in our run directory, or 0 when none
+// is (no lock file, or nobody holds its lock: a relay that died).
+pid_t Pipe_RelayPid();
+
 // ---- The object ----
+
+// One connection of a pipe end. Calls hold it while they use its
+// descriptor, so the descriptor is closed only once the last of them lets
+// go: a number closed under a blocked call could come back from the next
+// accept, and the call would read a stranger's bytes.
+class PipeConnection {
+ public:
+  PipeConnection(int fd, bool tcp) : fd(fd), tcp(tcp) {}
+  ~PipeConnection();
+  PipeConnection(const PipeConnection&) = delete;
+  PipeConnection& operator=(const PipeConnection&) = delete;
+
+  // Ends the conversation for both sides at once: a call blocked on it in
+  // any thread returns, the peer reads the end and its writes fail.
+  void shutDown();
+  // shutDown() because this end let the client go (DisconnectNamedPipe, a
+  // new ConnectNamedPipe): calls still on it fail as not connected.
+  void drop();
+
+  const int fd;
+  const bool tcp;                     // drained before the shutdown
+  KernelPipePeer peer;                // set before the connection is shared
+  std::atomic<bool> dropped{false};
+  std::atomic<bool> broken{false};    // a call failed or timed out: the stream is out of step
+};
 
 class KernelPipe : public KernelObject {
  public:
@@ -130,15 +172,12 @@ class KernelPipe : public KernelObject {
   int lock_fd = -1;         // server: holds the name
   const int wake_fd;        // eventfd, readable once closed
 
-  std::mutex lock;          // guards the connection fields below
-  int conn_fd = -1;
-  bool conn_tcp = false;    // drained at close
-  bool broken = false;      // a call failed or timed out: the stream is out of step
-  KernelPipePeer peer;
+  std::mutex lock;          // guards conn
+  std::shared_ptr<PipeConnection> conn;
 
   std::atomic<bool> closed{false};
   std::atomic<int> timeout_ms{0};
 
-  // Drops the connection (under lock).
+  // Lets the client go (under lock).
   void dropConnectionLocked();
 };

@@ -141,23 +141,32 @@ void Pipe_DrainClose(int fd, int ms) {
 
 // ---- The object ----
 
+PipeConnection::~PipeConnection() { ::close(fd); }
+
+void PipeConnection::shutDown() {
+  // A TCP close with unread bytes resets the connection and can lose what
+  // the peer has not read yet: take in what still comes first.
+  if (tcp) Pipe_Drain(fd, 100);
+  ::shutdown(fd, SHUT_RDWR);
+}
+
+void PipeConnection::drop() {
+  dropped = true;
+  shutDown();
+}
+
 KernelPipe::KernelPipe() : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 KernelPipe::~KernelPipe() {
-  if (conn_fd >= 0) ::close(conn_fd);
   if (listen_fd >= 0) ::close(listen_fd);
   if (lock_fd >= 0) ::close(lock_fd);
   if (wake_fd >= 0) ::close(wake_fd);
 }
 
 void KernelPipe::dropConnectionLocked() {
-  if (conn_fd < 0) return;
-  if (conn_tcp) Pipe_DrainClose(conn_fd, 100);
-  else ::close(conn_fd);
-  conn_fd = -1;
-  conn_tcp = false;
-  broken = false;
-  peer = KernelPipePeer{};
+  if (!conn) return;
+  conn->drop();
+  conn.reset();
 }
 
 void KernelPipe::onLastHandleClosed() {
@@ -166,14 +175,11 @@ void KernelPipe::onLastHandleClosed() {
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(wake_fd, &one, sizeof one);
   }
-  // Wakes calls blocked on the connection; the descriptors themselves close
-  // with the object, once no call uses them any more.
+  // Wakes calls blocked on the connection; its descriptor closes once no
+  // call uses it any more.
   {
     std::lock_guard<std::mutex> guard(lock);
-    if (conn_fd >= 0) {
-      if (conn_tcp) Pipe_Drain(conn_fd, 100);
-      ::shutdown(conn_fd, SHUT_RDWR);
-    }
+    if (conn) conn->shutDown();
   }
   if (server) {
     // We still hold the name's lock, so the socket file is ours to remove;
@@ -191,37 +197,28 @@ namespace {
 
 KernelPipe& pipeOf(KernelObject& object) { return static_cast<KernelPipe&>(object); }
 
-// The connection to work on, or -1 with the last error set.
-int connectionOf(KernelPipe& p, bool& tcp) {
+// The connection to work on, or null with the last error set.
+std::shared_ptr<PipeConnection> connectionOf(KernelPipe& p) {
   if (p.closed) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return -1;
+    return nullptr;
   }
   std::lock_guard<std::mutex> guard(p.lock);
-  if (p.conn_fd < 0) {
-    SetLastError(p.server ? ERROR_PIPE_LISTENING : ERROR_BROKEN_PIPE);
-    return -1;
-  }
-  tcp = p.conn_tcp;
-  return p.conn_fd;
-}
-
-// After a failed or timed-out call the stream is out of step: later calls
-// fail at once.
-void markBroken(KernelPipe& p, bool shut) {
-  std::lock_guard<std::mutex> guard(p.lock);
-  p.broken = true;
-  if (shut && p.conn_fd >= 0) ::shutdown(p.conn_fd, SHUT_RDWR);
+  if (!p.conn) SetLastError(p.server ? ERROR_PIPE_LISTENING : ERROR_BROKEN_PIPE);
+  return p.conn;
 }
 
 }  // namespace
 
-// The outcome of a whole-count read or write: a failed connection is dropped
-// (its stream would be out of step); the error says why it failed.
-static BOOL finishIo(KernelPipe& p, PipeIo r, DWORD peer_gone_error) {
+// The outcome of a whole-count read or write: after a failure the stream is
+// out of step, so the connection fails every later call; the error says why
+// it failed.
+static BOOL finishIo(KernelPipe& p, PipeConnection& c, PipeIo r, DWORD peer_gone_error) {
   if (r == PipeIo::Ok) return TRUE;
-  markBroken(p, r == PipeIo::Timeout);
+  c.broken = true;
+  if (r == PipeIo::Timeout) ::shutdown(c.fd, SHUT_RDWR);
   if (p.closed) SetLastError(ERROR_INVALID_HANDLE);
+  else if (c.dropped) SetLastError(ERROR_PIPE_NOT_CONNECTED);
   else if (r == PipeIo::Timeout) SetLastError(ERROR_SEM_TIMEOUT);
   else SetLastError(peer_gone_error);
   return FALSE;
@@ -234,14 +231,13 @@ BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* r
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  bool tcp = false;
-  int fd = connectionOf(p, tcp);
-  if (fd < 0) return FALSE;
+  auto c = connectionOf(p);
+  if (!c) return FALSE;
   int timeout = p.timeout_ms.load();
   size_t done = 0;
-  PipeIo r = Pipe_RecvAll(fd, buffer, to_read, done, timeout > 0 ? timeout : -1, p.wake_fd);
+  PipeIo r = Pipe_RecvAll(c->fd, buffer, to_read, done, timeout > 0 ? timeout : -1, p.wake_fd);
   if (read) *read = static_cast<DWORD>(done);
-  return finishIo(p, r, ERROR_BROKEN_PIPE);
+  return finishIo(p, *c, r, ERROR_BROKEN_PIPE);
 }
 
 BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, DWORD* written) {
@@ -251,25 +247,22 @@ BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  bool tcp = false;
-  int fd = connectionOf(p, tcp);
-  if (fd < 0) return FALSE;
+  auto c = connectionOf(p);
+  if (!c) return FALSE;
   int timeout = p.timeout_ms.load();
   size_t done = 0;
-  PipeIo r = Pipe_SendAll(fd, buffer, to_write, done, timeout > 0 ? timeout : -1, p.wake_fd);
+  PipeIo r = Pipe_SendAll(c->fd, buffer, to_write, done, timeout > 0 ? timeout : -1, p.wake_fd);
   if (written) *written = static_cast<DWORD>(done);
-  return finishIo(p, r, ERROR_NO_DATA);
+  return finishIo(p, *c, r, ERROR_NO_DATA);
 }
 
 BOOL Kernel_PipeFlush(KernelObject& object) {
   // Written bytes are with the kernel already; nobody needs to wait until
   // the peer has read them.
-  KernelPipe& p = pipeOf(object);
-  bool tcp = false;
-  if (connectionOf(p, tcp) < 0) return FALSE;
-  std::lock_guard<std::mutex> guard(p.lock);
-  if (p.broken) {
-    SetLastError(ERROR_NO_DATA);
+  auto c = connectionOf(pipeOf(object));
+  if (!c) return FALSE;
+  if (c->broken) {
+    SetLastError(c->dropped ? ERROR_PIPE_NOT_CONNECTED : ERROR_NO_DATA);
     return FALSE;
   }
   return TRUE;
@@ -290,10 +283,10 @@ BOOL Kernel_PipeGetPeer(HANDLE pipe, KernelPipePeer* peer) {
     return FALSE;
   }
   std::lock_guard<std::mutex> guard(p->lock);
-  if (p->conn_fd < 0) {
+  if (!p->conn) {
     SetLastError(p->server ? ERROR_PIPE_LISTENING : ERROR_BROKEN_PIPE);
     return FALSE;
   }
-  *peer = p->peer;
+  *peer = p->conn->peer;
   return TRUE;
 }

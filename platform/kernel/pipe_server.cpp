@@ -133,6 +133,14 @@ BOOL ConnectNamedPipe(HANDLE handle, void* /*overlapped*/) {
       ::close(fd);
       continue;
     }
+    // Only the relay knows that a connection came from another computer;
+    // anyone else saying so would borrow the trust its address carries.
+    if (hello.origin == 1 && (cred.pid <= 0 || cred.pid != Pipe_RelayPid())) {
+      char answer = kPipeRefused;
+      Pipe_SysSend(fd, &answer, 1, MSG_DONTWAIT);
+      ::close(fd);
+      continue;
+    }
     if (hello.probe) {
       char answer = kPipeFree;
       Pipe_SysSend(fd, &answer, 1, MSG_DONTWAIT);
@@ -149,17 +157,16 @@ BOOL ConnectNamedPipe(HANDLE handle, void* /*overlapped*/) {
       ::close(fd);
       break;
     }
-    pipe->conn_fd = fd;
-    pipe->broken = false;
-    pipe->peer = KernelPipePeer{};
+    auto conn = std::make_shared<PipeConnection>(fd, false);
     if (hello.origin == 1) {
-      pipe->peer.remote = true;
+      conn->peer.remote = true;
       hello.address[sizeof hello.address - 1] = 0;
-      pipe->peer.address = hello.address;
+      conn->peer.address = hello.address;
     } else {
-      pipe->peer.uid = cred.uid;
-      pipe->peer.pid = cred.pid;
+      conn->peer.uid = cred.uid;
+      conn->peer.pid = cred.pid;
     }
+    pipe->conn = std::move(conn);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }

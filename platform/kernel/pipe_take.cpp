@@ -12,16 +12,11 @@ HANDLE Kernel_PipeTakeClient(HANDLE server) {
   auto client = std::make_shared<KernelPipe>();
   {
     std::lock_guard<std::mutex> guard(pipe->lock);
-    if (pipe->conn_fd < 0 || pipe->broken) {
+    if (!pipe->conn || pipe->conn->broken) {
       SetLastError(ERROR_PIPE_LISTENING);
       return INVALID_HANDLE_VALUE;
     }
-    client->conn_fd = pipe->conn_fd;
-    client->conn_tcp = pipe->conn_tcp;
-    client->peer = pipe->peer;
-    pipe->conn_fd = -1;
-    pipe->conn_tcp = false;
-    pipe->peer = KernelPipePeer{};
+    client->conn = std::move(pipe->conn);
   }
   HANDLE h = Kernel_HandleAdd(std::move(client));
   if (h == 0) return INVALID_HANDLE_VALUE;

@@ -48,6 +48,11 @@ std::vector<std::string> Kernel_SplitCommandLine(const char* command_line);
 // ERROR_FILE_NOT_FOUND.
 std::string Kernel_FindProgram(const char* program);
 
+// Ends the program (exit 2) with a message naming a shell argument that has
+// no CP932 form (or is not UTF-8): a substitute would name something else,
+// such as a folder made under a garbled name. Kernel_InitProcess calls it.
+[[noreturn]] void Kernel_RefuseArgument(const char* program_path, const char* argument);
+
 // Starts a program with an argument vector (argv[0] included). Returns a
 // process handle, or 0 with the last error set. working_folder is a Windows
 // text or null; detached gives /dev/null as standard streams.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kernel/path_internal.h"
+#include "platform/kernel/process.h"
 
 namespace {
 
@@ -198,8 +199,9 @@ void Kernel_InitProcess(int& argc, char**& argv) {
     ptrs->clear();
     for (int i = 0; i < argc; ++i) {
       auto c = Kernel_Utf8ToCp932(argv[i]);
-      // An argument that is not UTF-8 (or has no CP932 form) is kept as
-      // given; a later use reports it as an invalid name.
+      // The program's own path is only its name; any other argument must
+      // reach the suite exactly as typed or not at all.
+      if (!c && i > 0) Kernel_RefuseArgument(argv[0], argv[i]);
       store.push_back(c ? *c : std::string(argv[i]));
     }
     for (auto& s : store) ptrs->push_back(s.data());

@@ -50,7 +50,8 @@ inline bool Kernel_EqualNoCase(std::string_view a, std::string_view b) {
   return Kernel_CompareNoCase(a, b) == 0;
 }
 
-// Opens every main: shell arguments (UTF-8) become CP932 in place; a child
+// Opens every main: shell arguments (UTF-8) become CP932 in place (one with
+// no CP932 form ends the program with a message naming it); a child
 // started by the kernel already has CP932 arguments and an environment mark
 // saying so, which is removed here. Standard output and error on a terminal
 // are turned into UTF-8; on files and pipes they stay CP932. LC_NUMERIC

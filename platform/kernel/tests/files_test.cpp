@@ -1,6 +1,8 @@
 #include "platform/kernel/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,6 +194,28 @@ TEST_F(FilesTest, CopyFileReplacesWholeOrNotAtAll) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   // No temporary names are left beside the target.
   EXPECT_EQ(FindAll("C:\\*"), (std::vector<std::string>{"cabinet", "dst.txt", "src.txt", "vek.conf"}));
+}
+
+// A copy that fails after part of the data is written (here the file-size
+// limit stops the writes halfway) leaves the old target whole and no part
+// of the new one anywhere.
+TEST_F(FilesTest, CopyFileFailingMidwayLeavesNoTruncatedTarget) {
+  MakeFile("big.bin", std::string(256 * 1024, 'b'));
+  MakeFile("dst.bin", "old");
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 100 * 1024;
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  BOOL replaced = CopyFile("C:\\big.bin", "C:\\dst.bin", FALSE);
+  BOOL created = CopyFile("C:\\big.bin", "C:\\new.bin", TRUE);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Read("dst.bin"), "old");
+  EXPECT_EQ(FindAll("C:\\*"), (std::vector<std::string>{"big.bin", "cabinet", "dst.bin", "vek.conf"}));
 }
 
 TEST_F(FilesTest, Folders) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +23,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/pipe_internal.h"
 #include "platform/kernel/system.h"
 
 namespace {
@@ -59,6 +64,18 @@ class PipeTest : public ::testing::Test {
     ASSERT_TRUE(ConnectNamedPipe(server, nullptr));
     t.join();
     ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  }
+
+  // A server whose ConnectNamedPipe runs on waiter; connected turns true
+  // once it has taken a client.
+  static HANDLE serveOnThread(const char* name, std::thread& waiter, std::atomic<bool>& connected) {
+    HANDLE server = serve(name);
+    if (server == INVALID_HANDLE_VALUE) return server;
+    waiter = std::thread([server, &connected] {
+      EXPECT_TRUE(ConnectNamedPipe(server, nullptr));
+      connected = true;
+    });
+    return server;
   }
 
   std::string top_, rundir_;
@@ -294,6 +311,170 @@ TEST_F(PipeTest, ClosingAHandleFailsTheCallBlockedOnIt) {
   reader.join();
   EXPECT_EQ(result.load(), FALSE);
   CloseHandle(again);
+}
+
+// Waits up to ms for flag to turn true.
+bool waitFor(const std::atomic<bool>& flag, int ms) {
+  for (int waited = 0; !flag && waited < ms; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return flag;
+}
+
+// The server lets its client go (DisconnectNamedPipe, or a ConnectNamedPipe
+// that takes the next one) while another thread reads: that read returns,
+// the client that was let go learns it at once, and nothing it still writes
+// reaches the server.
+TEST_F(PipeTest, LettingTheClientGoWakesBlockedCallsAndEndsTheClient) {
+  struct Outcome {
+    std::atomic<bool> done{false};
+    BOOL ok = TRUE;
+    DWORD error = 0;
+  };
+  for (bool by_connect : {false, true}) {
+    SCOPED_TRACE(by_connect ? "ConnectNamedPipe" : "DisconnectNamedPipe");
+    HANDLE server = 0, client = 0;
+    connectPair("\\\\.\\PIPE\\LETGO", server, client);
+    auto outcome = std::make_shared<Outcome>();
+    std::thread reader([server, outcome] {
+      char c;
+      DWORD n = 0;
+      outcome->ok = ReadFile(server, &c, 1, &n, nullptr);
+      outcome->error = GetLastError();
+      outcome->done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HANDLE next = 0;
+    if (by_connect) {
+      std::thread connector([server] { EXPECT_TRUE(ConnectNamedPipe(server, nullptr)); });
+      next = open("\\\\.\\PIPE\\LETGO");
+      connector.join();
+      ASSERT_NE(next, INVALID_HANDLE_VALUE);
+    } else {
+      ASSERT_TRUE(DisconnectNamedPipe(server));
+    }
+    if (!waitFor(outcome->done, 2000)) {
+      reader.detach();  // it holds only copies; the test fails below
+      ADD_FAILURE() << "the blocked read was never woken";
+    } else {
+      reader.join();
+      EXPECT_FALSE(outcome->ok);
+      EXPECT_EQ(outcome->error, ERROR_PIPE_NOT_CONNECTED);
+    }
+    char c = 0;
+    DWORD n = 0;
+    EXPECT_FALSE(WriteFile(client, "late", 4, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
+    EXPECT_FALSE(ReadFile(client, &c, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
+    if (by_connect) {
+      ASSERT_TRUE(WriteFile(next, "n", 1, &n, nullptr));
+      ASSERT_TRUE(ReadFile(server, &c, 1, &n, nullptr));
+      EXPECT_EQ(c, 'n');
+      CloseHandle(next);
+    } else {
+      EXPECT_FALSE(ReadFile(server, &c, 1, &n, nullptr));
+      EXPECT_EQ(GetLastError(), ERROR_PIPE_LISTENING);
+    }
+    CloseHandle(client);
+    CloseHandle(server);
+  }
+}
+
+// A hello may say that the client came through the relay from another
+// computer; only the relay registered in the run folder is believed.
+TEST_F(PipeTest, OnlyTheRegisteredRelayBringsRemotePeers) {
+  std::atomic<bool> connected{false};
+  std::thread t;
+  HANDLE server = serveOnThread("\\\\.\\PIPE\\VEK\\APM5", t, connected);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  PipeName name;
+  ASSERT_TRUE(Pipe_ParseName("\\PIPE\\VEK\\APM5", name));
+  auto claimRemote = [&](DWORD* error) { return Pipe_ConnectLocal(name, false, "10.9.8.7", 2000, -1, *error); };
+  DWORD error = 0;
+  // No relay registered.
+  EXPECT_EQ(claimRemote(&error), -1);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  // A relay that registered our pid and died (nobody holds its lock).
+  const std::string lock_path = rundir_ + "/" + kRelayLockFile;
+  std::ofstream(lock_path) << ::getpid() << "\n";
+  EXPECT_EQ(claimRemote(&error), -1);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  // A live relay of another pid.
+  int relay = Pipe_RelayRegister(rundir_);
+  ASSERT_GE(relay, 0);
+  EXPECT_LT(Pipe_RelayRegister(rundir_), 0);  // one relay per run folder
+  std::string other = std::to_string(::getppid()) + "\n";
+  ASSERT_EQ(::ftruncate(relay, 0), 0);
+  ASSERT_EQ(::pwrite(relay, other.data(), other.size(), 0), static_cast<ssize_t>(other.size()));
+  EXPECT_EQ(claimRemote(&error), -1);
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(connected);
+  // We are the relay now.
+  std::string mine = std::to_string(::getpid()) + "\n";
+  ASSERT_EQ(::ftruncate(relay, 0), 0);
+  ASSERT_EQ(::pwrite(relay, mine.data(), mine.size(), 0), static_cast<ssize_t>(mine.size()));
+  int fd = claimRemote(&error);
+  ASSERT_GE(fd, 0) << error;
+  t.join();
+  KernelPipePeer peer;
+  ASSERT_TRUE(Kernel_PipeGetPeer(server, &peer));
+  EXPECT_TRUE(peer.remote);
+  EXPECT_EQ(peer.address, "10.9.8.7");
+  ::close(fd);
+  ::close(relay);
+  CloseHandle(server);
+}
+
+// Sockets are the owner's only, but a peer of another uid that reaches one
+// anyway (root acting as another user) is dropped unanswered.
+TEST_F(PipeTest, PeersOfAnotherUserAreDropped) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+  std::atomic<bool> connected{false};
+  std::thread t;
+  HANDLE server = serveOnThread("\\\\.\\PIPE\\FOREIGN", t, connected);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  PipeAddress address;
+  ASSERT_TRUE(Pipe_Address(Kernel_PipeFileName("\\PIPE\\FOREIGN"), address));
+  PipeHello hello{};
+  std::memcpy(hello.magic, "VKPH", 4);
+  hello.version = 1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    // SO_PEERCRED reports the effective uid; the file system uid stays
+    // root's, so the root-only run folder and socket can still be reached.
+    if (::setresuid(65534, 65534, 0) != 0) ::_exit(10);
+    ::setfsuid(0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address.addr), address.length) != 0) ::_exit(11);
+    if (::write(fd, &hello, sizeof hello) != static_cast<ssize_t>(sizeof hello)) ::_exit(12);
+    char answer = 0;
+    ::_exit(::read(fd, &answer, 1) == 1 ? 1 : 0);  // 0: closed (or reset) unanswered
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(connected);
+  HANDLE client = open("\\\\.\\PIPE\\FOREIGN");
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  t.join();
+  KernelPipePeer peer;
+  ASSERT_TRUE(Kernel_PipeGetPeer(server, &peer));
+  EXPECT_EQ(peer.uid, ::getuid());
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+// A run folder that belongs to someone else could hold their sockets and
+// locks: nothing is served or opened there.
+TEST_F(PipeTest, RunFolderOfAnotherUserIsRefused) {
+  if (::geteuid() == 0) ASSERT_EQ(::chown(rundir_.c_str(), 65534, 65534), 0);
+  else ::setenv("VEK_RUNDIR", "/", 1);  // root's
+  EXPECT_EQ(serve("\\\\.\\PIPE\\THEIRS"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(open("\\\\.\\PIPE\\THEIRS"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(std::filesystem::is_empty(rundir_));
 }
 
 TEST_F(PipeTest, TimedOutConnectionIsDropped) {

@@ -1,8 +1,11 @@
 #include "platform/kernel/crt.h"  // first: its stat-like field names meet <sys/stat.h> macros
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -14,6 +17,8 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
+
+extern char** environ;
 
 namespace {
 
@@ -253,3 +258,54 @@ TEST_F(ProcessIntegration, ClosedHandlesLeaveNoZombie) {
     EXPECT_TRUE(reapedWithin(static_cast<pid_t>(info.dwProcessId), 10000)) << sleep_ms;
   }
 }
+
+namespace {
+
+// Runs the test child as a shell would (UTF-8 arguments, no mark of the
+// kernel); its standard error lands in *err.
+int runFromShell(const std::vector<std::string>& args, const std::string& err_file, std::string* err) {
+  std::string path = Kernel_FindProgram("kerneltest-child");
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  std::ifstream in(err_file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  *err = text.str();
+  ::unlink(err_file.c_str());
+  return WEXITSTATUS(status);
+}
+
+TEST_F(ProcessIntegration, ShellArgumentsWithoutACp932FormAreRefusedByName) {
+  // Written as bytes: the sources' literals are CP932, and "é" has no such form.
+  const std::string cafe = "caf\xC3\xA9-root";
+  struct Case {
+    std::string argument, says;
+  } cases[] = {
+      {cafe, "'" + cafe + "' has a character with no Shift_JIS (CP932) form"},
+      {"caf\xE9", "'caf\\xE9' is not UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(runFromShell({"kerneltest-child", "ok", c.argument, "0"}, dir_ + "/err.txt", &err), 2);
+    EXPECT_NE(err.find("kerneltest-child: the argument " + c.says), std::string::npos) << err;
+    // It stopped before doing anything with its arguments.
+    EXPECT_NE(::access(out_.c_str(), F_OK), 0);
+  }
+  // Text that has a CP932 form arrives as CP932 ("表" ends in 0x5C).
+  std::string err;
+  EXPECT_EQ(runFromShell({"kerneltest-child", "\xE8\xA1\xA8", "0"}, dir_ + "/err.txt", &err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(childLines(), (Args{"kerneltest-child", "\x95\x5C", "0"}));
+}
+
+}  // namespace

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -148,13 +152,56 @@ TEST_F(VekStateBlockIntegration, SpoolersClaimSlotsAcrossProcesses) {
                 "\tSHEET\t" + std::to_string(block_->slots[9].pid) + "\t0x00001234\t0\t0x00000000\t0\t0\n");
 }
 
+// Starts the programs together: each child waits at a gate (a pipe whose
+// write end closes once all are forked), then becomes its program. Started
+// one after another, the first is often done before the last begins, and
+// two claims would seldom meet.
+std::vector<pid_t> spawnAtOnce(const std::vector<std::vector<std::string>>& commands,
+                               const std::vector<std::string>& out_files) {
+  // Everything the children need is made before the first fork: between
+  // fork and exec they only wait, redirect and exec.
+  std::vector<std::string> paths;
+  std::vector<std::vector<char*>> argvs;
+  for (const auto& command : commands) {
+    paths.push_back(Kernel_FindProgram(command[0].c_str()));
+    EXPECT_FALSE(paths.back().empty()) << command[0];
+    argvs.emplace_back();
+    for (const auto& a : command) argvs.back().push_back(const_cast<char*>(a.c_str()));
+    argvs.back().push_back(nullptr);
+  }
+  int gate[2];
+  EXPECT_EQ(::pipe2(gate, O_CLOEXEC), 0);
+  std::vector<pid_t> pids;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char c;
+      while (::read(gate[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      int out = ::open(out_files[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
+      ::execve(paths[i].c_str(), argvs[i].data(), environ);
+      ::_exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    pids.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // opens the gate
+  return pids;
+}
+
 TEST_F(VekStateBlockIntegration, ConcurrentClaimsGetDistinctSlots) {
   std::vector<long> ids{12001, 12003};
   for (long id = 1; ids.size() < 20; ++id) ids.push_back(id);
-  std::vector<pid_t> pids;
-  for (size_t i = 0; i < ids.size(); ++i)
-    pids.push_back(spawn({"statetest-peer", "race", std::to_string(ids[i]), "1"}, dir_ + "/race" + std::to_string(i)));
-  for (pid_t pid : pids) EXPECT_EQ(waitExit(pid), 0);
+  std::vector<std::vector<std::string>> commands;
+  std::vector<std::string> outs;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    commands.push_back({"statetest-peer", "race", std::to_string(ids[i]), "1"});
+    outs.push_back(dir_ + "/race" + std::to_string(i));
+  }
+  for (pid_t pid : spawnAtOnce(commands, outs)) EXPECT_EQ(waitExit(pid), 0);
   std::set<long> seen;
   for (int i = 0; i < VEKSTATE_SLOTS; ++i) {
     long id = block_->slots[i].machine_id;

@@ -1,9 +1,13 @@
 // The pipes between processes: the job pipe, forced partial I/O, servers
 // that die, and remote names through vekpiped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +24,8 @@
 #include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
 #include "toolframe/nmp/nmp.h"
+
+extern char** environ;
 
 namespace {
 
@@ -188,10 +194,10 @@ int freePort() {
 class RemotePipeIntegration : public PipeProcessIntegration {
  protected:
   // B serves name through its relay on 127.0.0.1, allowing `allow`.
-  void startB(const std::string& allow, const char* name) {
+  void startB(const std::string& allow, const char* name, const std::string& more = "") {
     port_ = freePort();
     b_ = makeSide("b", "[netpipe]\nSELF = PCB\nLISTEN = 127.0.0.1:" + std::to_string(port_) +
-                           "\nALLOW = " + allow + "\n");
+                           "\nALLOW = " + allow + "\n" + more);
     std::ofstream(a_.root + "/vek.conf") << "[netpipe]\nSELF = PCA\n[netpipe_hosts]\nPCB = 127.0.0.1:"
                                          << port_ << "\nCONNECT_TIMEOUT_MS = 2000\n";
     use(b_);
@@ -263,6 +269,149 @@ TEST_F(RemotePipeIntegration, PeersOutsideAllowAreRefused) {
   EXPECT_EQ(Nmp_Open("\\\\PCB\\PIPE\\VEK\\APM5"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_LT(GetTickCount() - before, 1500u);
+}
+
+// A raw TCP connection to B's relay, or -1.
+int connectRelay(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether the relay closes the connection within ms (its end read, or a reset).
+bool closedWithin(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return false;
+  char c;
+  return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+// A connection the relay keeps (a slot just given back may take a moment to
+// be free again), or -1.
+int holdSlot(int port) {
+  for (int i = 0; i < 50; ++i) {
+    int fd = connectRelay(port);
+    if (fd >= 0 && !closedWithin(fd, 100)) return fd;
+    if (fd >= 0) ::close(fd);
+  }
+  return -1;
+}
+
+TEST_F(RemotePipeIntegration, OneHostHoldsAtMostItsShareOfTheSlots) {
+  startB("127.0.0.1", "\\PIPE\\VEK\\APM5", "PER_HOST = 2\n");
+  int first = holdSlot(port_), second = holdSlot(port_);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  int third = connectRelay(port_);
+  ASSERT_GE(third, 0);
+  EXPECT_TRUE(closedWithin(third, 2000));
+  EXPECT_FALSE(closedWithin(first, 0));
+  EXPECT_FALSE(closedWithin(second, 0));
+  // A slot given back can be taken again.
+  ::close(first);
+  int again = holdSlot(port_);
+  EXPECT_GE(again, 0);
+  ::close(again);
+  ::close(second);
+  ::close(third);
+}
+
+TEST_F(RemotePipeIntegration, SilentConnectionsAreClosed) {
+  ::setenv("VEK_RELAY_IDLE_MS", "300", 1);
+  startB("127.0.0.1", "\\PIPE\\VEK\\APM5");
+  ::unsetenv("VEK_RELAY_IDLE_MS");
+  // Nothing sent at all.
+  int silent = connectRelay(port_);
+  ASSERT_GE(silent, 0);
+  EXPECT_TRUE(closedWithin(silent, 3000));
+  ::close(silent);
+  // Through to the server, then silent: the server is free for others again.
+  HANDLE pipe = Nmp_Open("\\\\PCB\\PIPE\\VEK\\APM5");
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+  exchange(pipe, 2048, 2048);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  uint32_t header = 4;
+  DWORD n = 0;
+  char reply[4];
+  EXPECT_FALSE(Nmp_Write(pipe, &header, 4, &n) && Nmp_Write(pipe, "abcd", 4, &n) && Nmp_Read(pipe, reply, 4, &n));
+  Nmp_Close(pipe);
+  HANDLE next = Nmp_Open("\\\\PCB\\PIPE\\VEK\\APM5");
+  ASSERT_NE(next, INVALID_HANDLE_VALUE) << GetLastError();
+  exchange(next, 2048, 2048);
+  Nmp_Close(next);
+}
+
+// vekpiped run as a user would; what it printed in out and err.
+struct RelayRun {
+  int code = -1;
+  std::string out, err;
+};
+RelayRun runRelay(const std::vector<std::string>& args, const std::string& folder) {
+  std::vector<std::string> argv{"vekpiped"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (auto& a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  std::string out_file = folder + "/relay.out", err_file = folder + "/relay.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  RelayRun run;
+  std::string path = Kernel_FindProgram("vekpiped");
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, pointers.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  auto slurp = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  run.out = slurp(out_file);
+  run.err = slurp(err_file);
+  return run;
+}
+
+TEST_F(PipeProcessIntegration, RelayExplainsItsUsageAndSettings) {
+  const std::string conf = top_ + "/relay.conf";
+  std::ofstream(conf) << "[NETPIPE]\nLISTEN = 127.0.0.1:notaport\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::vector<std::string> says;  // in the standard error
+  } cases[] = {
+      {{"--bogus"}, 2, {"vekpiped: unknown argument '--bogus'", "usage: vekpiped [--config FILE]"}},
+      {{"--config"}, 2, {"vekpiped: --config needs a file"}},
+      {{"--config", top_ + "/none.conf"}, 1, {"vekpiped: cannot read " + top_ + "/none.conf: the file does not exist"}},
+      {{}, 2, {"vekpiped: no [NETPIPE] LISTEN in $VEK_ROOT/vek.conf; nothing to serve"}},
+      {{"--config", conf},
+       2,
+       {"vekpiped: warning: [NETPIPE] LISTEN without ALLOW: every connection will be refused",
+        "vekpiped: bad port 'notaport' in [NETPIPE] LISTEN\n"}},
+  };
+  for (const Case& c : cases) {
+    RelayRun run = runRelay(c.args, top_);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    for (const std::string& text : c.says) EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  std::ofstream(conf) << "[NETPIPE]\nLISTEN = 127.0.0.1:7420\nALLOW = 127.0.0.1\nPER_HOST = 0\n";
+  RelayRun bad_share = runRelay({"--config", conf}, top_);
+  EXPECT_EQ(bad_share.code, 2);
+  EXPECT_EQ(bad_share.err, "vekpiped: bad number '0' in [NETPIPE] PER_HOST (1 to 64)\n");
+  RelayRun help = runRelay({"--help"}, top_);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: vekpiped [--config FILE]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 TEST_F(PipeProcessIntegration, RelayWithoutListenExits2) {
