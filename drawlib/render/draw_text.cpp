@@ -1,0 +1,147 @@
+// Text elements (kinds 7 and 8): frames of small texts, TrueType runs and
+// stroke-font glyphs laid along the base line.
+#include <cmath>
+#include <cstring>
+
+#include "drawlib/font_table.h"
+#include "drawlib/geometry/curves.h"
+#include "drawlib/render/drawers_internal.h"
+#include "drawlib/render/text_layout.h"
+#include "drawlib/str_font.h"
+
+namespace {
+
+MathPt Plus(MathPt a, MathPt v, double k) { return {a.x + v.x * k, a.y + v.y * k}; }
+
+// The text's "up": left of the base line, right of it in a mirrored drawing.
+MathPt UpOf(MathPt u, int mirror) { return mirror ? MathPt{u.y, -u.x} : MathPt{-u.y, u.x}; }
+
+void DrawFrame(PrimitiveSink& sink, MathPt start, MathPt end, double height) {
+  const SinkDetail& d = sink.detail();
+  double dx = end.x - start.x, dy = end.y - start.y;
+  double angle = Math_Angle2Pi(dx, dy);
+  MathPt u{std::cos(angle), std::sin(angle)};
+  // Nearly axis-parallel base lines give a true rectangle.
+  if (std::fabs(dy) <= d.pixel) {
+    end.y = start.y;
+    u = {dx < 0 ? -1.0 : 1.0, 0};
+  } else if (std::fabs(dx) <= d.pixel) {
+    end.x = start.x;
+    u = {0, dy < 0 ? -1.0 : 1.0};
+  }
+  MathPt up = UpOf(u, d.mirror);
+  sink.moveTo(start);
+  sink.lineTo(end);
+  sink.lineTo(Plus(end, up, height));
+  sink.lineTo(Plus(start, up, height));
+  sink.lineTo(start);
+}
+
+int StrokeKind(int font) {
+  int kind = FontTbl_StrFontKind(FontTbl_Class(font), 0);
+  return kind >= 0 && kind < kStrFontKinds ? kind : kStrFontKanji;
+}
+
+void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt start, MathPt end,
+                    double height, double ratio, double char_angle, int italic, int font) {
+  const SinkDetail& d = sink.detail();
+  const int kind = StrokeKind(font);
+  TextPlace place;
+  Text_PlaceBeginByFont(&place, text, length, start, end, height, ratio, font);
+  const MathPt u = place.unit, up = UpOf(u, d.mirror);
+  // The character's own turn; in a mirrored drawing it turns the other way.
+  const double turn = d.mirror ? -char_angle : char_angle;
+  const double c = std::cos(turn), s = std::sin(turn);
+  const MathPt uc{u.x * c - u.y * s, u.x * s + u.y * c};
+  const MathPt upc{up.x * c - up.y * s, up.x * s + up.y * c};
+  char ch[3];
+  MathPt anchor{0, 0};
+  double size = 0;
+  while (Text_PlaceNextByFont(&place, ch, &anchor, &size, nullptr)) {
+    const double width = size * ratio;
+    const MathPt centre = Plus(Plus(anchor, u, width / 2), up, height / 2);
+    StrFont_DrawGlyph(kind, ch);
+    int pen = 0;
+    double x = 0, y = 0;
+    while (StrFont_NextStroke(&pen, &x, &y)) {
+      MathPt p = Plus(Plus(centre, uc, (x - 0.5) * width), upc, (y - 0.5) * height);
+      if (italic) p = Plus(p, uc, Text_Italic(y * height));
+      if (pen == kStrFontPenDraw) sink.lineTo(p);
+      else sink.moveTo(p);
+    }
+  }
+}
+
+}  // namespace
+
+void Render_Text(const ElementView& view, const RecordFields& rec, PrimitiveSink& sink) {
+  const SinkDetail& d = sink.detail();
+  int font = 0;
+  double height = 0;
+  if (view.attr && view.attr->kind == kRenderAttrText) font = view.attr->value, height = view.attr->size;
+  double ratio = 1.0;
+  int italic = 0;
+  if (view.ext) {
+    if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0)
+      ratio = view.ext->width_ratio;
+    italic = view.ext->italic != 0;
+  }
+  MathPt start, end;
+  double char_angle = 0;
+  const char* text;
+  int length;
+  if (view.kind == 7) {
+    start = rec.Pt(8);
+    end = rec.Pt(24);
+    char_angle = rec.F64(40);
+    length = rec.TextLength(48, kTextMaxBytes);
+    text = rec.Bytes(50);
+  } else {
+    MathPt centre = rec.Pt(8);
+    double angle = rec.F64(24);
+    length = rec.TextLength(32, 0);
+    text = rec.Bytes(34);
+    sink.circle(centre, height / 2);
+    double size = 0;
+    if (view.ext) Text_FitInCircle(text, length, centre, height, angle, 0, &start, &end, &size);
+    else Text_FitInCircleByFont(text, length, centre, height, angle, font, &start, &end, &size);
+    if (d.mirror) {
+      // The fitted base line sits below the centre on the text's own side.
+      MathPt u{std::cos(angle), std::sin(angle)}, left{-u.y, u.x};
+      start = Plus(start, left, size);
+      end = Plus(end, left, size);
+    }
+    height = size;
+  }
+  if (!std::isfinite(height) || !std::isfinite(char_angle) || !std::isfinite(start.x) ||
+      !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y) || height <= 0)
+    return;
+  if (!d.show_text || height <= d.text_frame_at) {
+    DrawFrame(sink, start, end, height);
+    return;
+  }
+  if (font >= 100 && d.truetype) {
+    char face[kFontTblFaceBytes] = {};
+    bool known = FontTbl_Find(font, nullptr, nullptr, face) == 0;
+    if (view.ext && view.attr && view.attr->face[0]) {
+      std::memcpy(face, view.attr->face, sizeof view.attr->face);
+      face[sizeof view.attr->face] = '\0';
+      known = true;
+    }
+    if (known) {
+      TrueTypeRun run;
+      run.start = start;
+      run.end = end;
+      run.height = height;
+      run.width_ratio = ratio;
+      run.italic = italic;
+      run.extended = view.ext != nullptr;
+      run.face = face;
+      run.text = text;
+      run.length = length;
+      sink.trueTypeText(run);
+      return;
+    }
+  }
+  DrawStrokeText(sink, text, length, start, end, height, ratio, char_angle, italic, font);
+}

@@ -1,0 +1,27 @@
+// The element drawers: one per element kind, each turning an element of the
+// display list into primitives of a sink, computed in drawing units.
+#pragma once
+
+#include "drawlib/render/prim_sink.h"
+#include "drawlib/render/stroke.h"
+#include "drawlib/symbols.h"
+
+// Draws one element between beginElement and endElement. Negative kinds,
+// groups (13), kinds 14 and 15 and records shorter than their kind's fixed
+// fields draw nothing (and are not begun).
+void Render_Element(const ElementView& view, PrimitiveSink& sink);
+
+// The symbol tables the symbol and line-symbol drawers read (SYMBSEAT and
+// LSYMSEAT); null: none (symbols become circles, line symbols plain lines).
+void Render_SetSymbolTables(SymbTable* symbols, SymbTable* line_symbols);
+
+// The line p0 -> p1 with the arrowheads of an arrow attribute (null: the
+// line alone), the line drawn when `draw_line` is set.
+void Render_ArrowedLine(PrimitiveSink& sink, const RenderAttr* arrow, MathPt p0, MathPt p1,
+                        int draw_line);
+
+// Keeps a stroke of a line symbol placed on the line start -> end within the
+// band across the line's ends: 1 to draw it (a line or arc crossing an end is
+// cut there, an arc's middle recomputed at the mean angle), 0 when it lies
+// beyond one end. Any unit.
+int MonDraw_LSymClipLine(PlaneStroke* stroke, const MathPt* start, const MathPt* end);
