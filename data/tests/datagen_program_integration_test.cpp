@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/tests/program_run.h"
+#include "platform/kernel/tests/program_run.h"
 
 extern char** environ;
 

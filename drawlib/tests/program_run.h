@@ -1,55 +1,6 @@
-// Running one of the suite's programs as a user would: by name from the
-// program folder, arguments as from a shell, standard output and error
-// captured through files of a scratch folder.
+// Running the suite's programs in tests: the runner lives with the kernel's
+// tests so that every folder's tests can use it.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <string>
-#include <vector>
-
 #include "drawlib/tests/record_bytes.h"
-#include "platform/kernel/paths.h"
-
-namespace progrun {
-
-struct Outcome {
-  int code = -1;  // -1 when the program did not start or did not exit
-  std::string out;
-  std::string err;
-};
-
-// env: the program's environment, null-terminated.
-inline Outcome Run(const char* name, const std::vector<std::string>& args, const std::string& scratch,
-                   char* const* env) {
-  const std::string program = Kernel_ProgramFolder() + "/" + name;
-  std::vector<std::string> argv_text = {name};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const std::string out_file = scratch + "/out.txt", err_file = scratch + "/err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  Outcome run;
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    run.err = "cannot start " + program;
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = recordbytes::ReadAll(out_file);
-  run.err = recordbytes::ReadAll(err_file);
-  return run;
-}
-
-}  // namespace progrun
+#include "platform/kernel/tests/program_run.h"

@@ -90,4 +90,43 @@ TEST_F(VekdevIntegration, ListCrossChecksTheTable) {
       << run.out;
 }
 
+TEST_F(VekdevIntegration, HelpAndWrongArguments) {
+  for (const char* help : {"--help", "-h"}) {
+    const Outcome run = Run({"dump", help});
+    EXPECT_EQ(run.code, 0) << help;
+    EXPECT_EQ(run.out.rfind("usage:\n", 0), 0u) << run.out;
+    for (const char* command : {"  vekdev dump MID\n", "  vekdev list\n", "  vekdev sheet "})
+      EXPECT_NE(run.out.find(command), std::string::npos) << command << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{}, "vekdev: no command given\n"},
+      {{"nothing"}, "vekdev: unknown command 'nothing'\n"},
+      {{"dump"}, "vekdev: dump needs a machine id MID\n"},
+      {{"dump", "102", "103"}, "vekdev: unknown argument '103'\n"},
+      {{"dump", "x"}, "vekdev: not a machine id: 'x'\n"},
+      {{"list", "all"}, "vekdev: unknown argument 'all'\n"},
+      {{"sheet"}, "vekdev: sheet needs OUT.png\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.code, 2) << c.first_line;
+    EXPECT_EQ(run.err.rfind(c.first_line, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("  vekdev dump MID\n"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(VekdevIntegration, SheetOutputThatCannotBeWrittenSaysWhy) {
+  const std::string missing = root_.dir() + "/no/x.png";
+  Outcome run = Run({"sheet", missing});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vekdev sheet: cannot write " + missing + ": the folder does not exist\n");
+  run = Run({"sheet", root_.dir()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "vekdev sheet: cannot write " + root_.dir() + ": it is a folder\n");
+}
+
 }  // namespace

@@ -21,3 +21,7 @@ struct VekDevCommandRegistrar {
 void VekDev_Out(const std::string& cp932);
 // The same to standard error.
 void VekDev_Err(const std::string& cp932);
+
+// A wrong argument of a command: "vekdev: WHAT" (CP932) and the usage on
+// standard error; returns 2 for the command to return.
+int VekDev_BadArguments(const std::string& what_cp932);

@@ -91,15 +91,13 @@ void DumpDevInf(int mid) {
 }
 
 int RunDump(int argc, char** argv) {
-  if (argc != 1) {
-    VekDev_Err("usage: vekdev dump MID\n");
-    return 2;
-  }
+  if (argc != 1)
+    return VekDev_BadArguments(argc == 0 ? "dump needs a machine id MID"
+                                         : std::string("unknown argument '") + argv[1] + "'");
   char* end = nullptr;
   const long parsed = std::strtol(argv[0], &end, 10);
   if (end == argv[0] || *end != '\0' || parsed < 0 || parsed > 0x7FFFFFFF) {
-    VekDev_Err(std::string("vekdev: not a machine id: ") + argv[0] + "\n");
-    return 2;
+    return VekDev_BadArguments(std::string("not a machine id: '") + argv[0] + "'");
   }
   const int mid = static_cast<int>(parsed);
   VekDeviceDef def;

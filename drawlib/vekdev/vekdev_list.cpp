@@ -18,11 +18,8 @@ std::string Format(const char* format, long a, long b = 0, long c = 0) {
   return line;
 }
 
-int RunList(int argc, char**) {
-  if (argc != 0) {
-    VekDev_Err("usage: vekdev list\n");
-    return 2;
-  }
+int RunList(int argc, char** argv) {
+  if (argc != 0) return VekDev_BadArguments(std::string("unknown argument '") + argv[0] + "'");
   const int total = VekMachi_ReadIndex(nullptr, 1 << 20);
   if (total < 0) {
     VekDev_Err("vekdev: no device definitions (VEKMACHI.IDX) in the product folder\n");

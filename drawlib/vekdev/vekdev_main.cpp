@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "drawlib/vekdev/vekdev_commands.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -35,11 +37,13 @@ void Write(int fd, const std::string& cp932) {
   }
 }
 
-int Usage() {
-  std::fprintf(stderr, "usage:\n");
+// The usage is made from the registered commands, so it cannot miss one.
+std::string UsageText() {
+  std::string text = "usage:\n";
   for (const VekDevCommand& command : Commands())
-    std::fprintf(stderr, "  vekdev %s%s%s\n", command.name, *command.usage ? " " : "", command.usage);
-  return 2;
+    text += std::string("  vekdev ") + command.name + (*command.usage ? " " : "") + command.usage + "\n";
+  text += "lists and decodes the device definitions of the suite root ($VEK_ROOT)\n";
+  return text;
 }
 
 }  // namespace
@@ -51,11 +55,19 @@ VekDevCommandRegistrar::VekDevCommandRegistrar(const VekDevCommand& command) {
 void VekDev_Out(const std::string& cp932) { Write(1, cp932); }
 void VekDev_Err(const std::string& cp932) { Write(2, cp932); }
 
+int VekDev_BadArguments(const std::string& what_cp932) {
+  const std::string usage = UsageText();
+  return Kernel_UsageError(KernelProgram{"vekdev", usage.c_str()}, Kernel_MessageText(what_cp932));
+}
+
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc < 2) return Usage();
+  if (Kernel_AsksForHelp(argc, argv)) {
+    const std::string usage = UsageText();
+    return Kernel_ShowUsage(KernelProgram{"vekdev", usage.c_str()});
+  }
+  if (argc < 2) return VekDev_BadArguments("no command given");
   for (const VekDevCommand& command : Commands())
     if (std::strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
-  std::fprintf(stderr, "vekdev: unknown command %s\n", argv[1]);
-  return Usage();
+  return VekDev_BadArguments(std::string("unknown command '") + argv[1] + "'");
 }

@@ -4,6 +4,7 @@
 // data draws as intended. Labels are TrueType; everything else is drawn from
 // the data files themselves.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -444,16 +446,11 @@ bool Palette(HDC dc, int top) {
 }
 
 int RunSheet(int argc, char** argv) {
-  if (argc != 1) {
-    VekDev_Err("usage: vekdev sheet OUT.png\n");
-    return 2;
-  }
+  if (argc != 1)
+    return VekDev_BadArguments(argc == 0 ? "sheet needs OUT.png" : std::string("unknown argument '") + argv[1] + "'");
   // The argument is a path as the suite takes it (Windows or native).
-  const auto out = Kernel_MapPath(argv[0], PathMust::MayCreate);
-  if (!out) {
-    VekDev_Err(std::string("vekdev sheet: bad output path ") + argv[0] + "\n");
-    return 1;
-  }
+  const auto out = Kernel_OutputPath("vekdev sheet", argv[0]);
+  if (!out) return 1;
   char fonts[MAX_PATH] = "", symbols[MAX_PATH] = "";
   if (!VekIni_GetFontDir(fonts) || !StrFont_LoadAll(fonts)) {
     VekDev_Err(std::string("vekdev sheet: no stroke fonts in ") + fonts + "\n");
@@ -476,10 +473,8 @@ int RunSheet(int argc, char** argv) {
   complete = Palette(dc, 1210) && complete;
   StrFont_Close();
 
-  if (!gdi::WritePng(canvas.bitmap(), *out)) {
-    VekDev_Err(std::string("vekdev sheet: cannot write ") + argv[0] + "\n");
-    return 1;
-  }
+  errno = 0;
+  if (!gdi::WritePng(canvas.bitmap(), *out)) return Kernel_PrintWriteError("vekdev sheet", argv[0], errno);
   if (!complete) {
     // The picture is written for a look, but a missing table is a failure.
     VekDev_Err("vekdev sheet: some data of the root is missing (see the sheet)\n");

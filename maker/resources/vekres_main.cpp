@@ -9,19 +9,19 @@
 
 #include "maker/resources/resources.h"
 #include "maker/resources/snapshot.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/window.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vekres list\n"
-               "       vekres snapshot ID out.png [--screen WxH]\n"
-               "       vekres image ID out.png\n");
-  return 2;
-}
+const KernelProgram kVekres{"vekres",
+                            "usage: vekres list                                 the resources by kind and id\n"
+                            "       vekres snapshot ID out.png [--screen WxH]   a dialog as a PNG (screen at least "
+                            "320x200)\n"
+                            "       vekres image ID out.png                     an icon, cursor or bitmap as a PNG\n"};
 
 bool ParseId(const char* text, int* id) {
   char* end = nullptr;
@@ -51,37 +51,35 @@ int List() {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc < 2) return Usage();
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekres);
+  if (argc < 2) return Kernel_UsageError(kVekres, "no command given");
   const std::string command = argv[1];
-  if (command == "list" && argc == 2) return List();
-  if ((command != "snapshot" && command != "image") || argc < 4) return Usage();
+  if (command == "list") return argc == 2 ? List() : Kernel_BadArgument(kVekres, argv[2]);
+  if (command != "snapshot" && command != "image")
+    return Kernel_UsageError(kVekres, "unknown command '" + Kernel_MessageText(argv[1]) + "'");
+  if (argc < 4) return Kernel_UsageError(kVekres, command + " needs ID and out.png");
   int id = 0;
-  if (!ParseId(argv[2], &id)) {
-    std::fprintf(stderr, "vekres: bad id %s\n", argv[2]);
-    return 2;
-  }
+  if (!ParseId(argv[2], &id))
+    return Kernel_UsageError(kVekres, "bad id '" + Kernel_MessageText(argv[2]) + "': a number from 1 to 65535");
   for (int i = 4; i < argc; ++i) {
+    if (command != "snapshot" || std::strcmp(argv[i], "--screen") != 0) return Kernel_BadArgument(kVekres, argv[i]);
     int w = 0, h = 0;
     char tail = 0;
-    if (command == "snapshot" && std::strcmp(argv[i], "--screen") == 0 && i + 1 < argc &&
-        std::sscanf(argv[i + 1], "%dx%d%c", &w, &h, &tail) == 2 && w >= 320 && h >= 200 && w <= 16384 &&
-        h <= 16384) {
-      Ui_SetScreen(w, h);
-      ++i;
-      continue;
-    }
-    return Usage();
+    if (i + 1 >= argc) return Kernel_UsageError(kVekres, "--screen needs a size WxH");
+    if (std::sscanf(argv[i + 1], "%dx%d%c", &w, &h, &tail) != 2 || w < 320 || h < 200 || w > 16384 || h > 16384)
+      return Kernel_UsageError(kVekres, "bad screen size '" + Kernel_MessageText(argv[i + 1]) +
+                                            "': WxH from 320x200 to 16384x16384");
+    Ui_SetScreen(w, h);
+    ++i;
   }
-  const auto out = Kernel_MapPath(argv[3], PathMust::MayCreate);
-  if (!out) {
-    std::fprintf(stderr, "vekres: bad output path %s\n", argv[3]);
-    return 1;
-  }
+  const auto out = Kernel_OutputPath("vekres", argv[3]);
+  if (!out) return 1;
   std::string error;
   const bool ok = command == "snapshot" ? VekRes_SnapshotDialog(id, *out, &error) : VekRes_WriteImage(id, *out, &error);
   if (!ok) {
-    std::fprintf(stderr, "vekres: %s\n", error.c_str());
-    return 1;
+    // The library names the native path; the user's own spelling is shown instead.
+    if (error.rfind("cannot write", 0) == 0) return Kernel_PrintWriteError("vekres", argv[3], 0);
+    return Kernel_PrintError("vekres", Kernel_MessageText(error));
   }
   return 0;
 }

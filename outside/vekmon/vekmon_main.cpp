@@ -20,7 +20,9 @@
 #include <thread>
 
 #include "drawlib/dbgprt/dbgprt.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 #include "toolframe/nmp/nmp.h"
@@ -94,26 +96,40 @@ void print(const std::string& message, int pid) {
   writeAll(out);
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: vekmon [-n N] | vekmon --send TEXT\n");
-  return 2;
-}
+const KernelProgram kVekmon{"vekmon",
+                            "usage: vekmon              serve the debug trace pipe and print each line, until "
+                            "Ctrl-C\n"
+                            "       vekmon -n N         end after N messages\n"
+                            "       vekmon --send TEXT  send TEXT as a trace line to the running monitor\n"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekmon);
   long limit = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--send") == 0 && i + 1 < argc) return DbgPrt_Printf("%s\n", argv[i + 1]) >= 0 ? 0 : 1;
-    if (std::strcmp(argv[i], "-n") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      limit = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || limit <= 0) return usage();
-      continue;
+    const bool send = std::strcmp(argv[i], "--send") == 0;
+    if (!send && std::strcmp(argv[i], "-n") != 0) return Kernel_BadArgument(kVekmon, argv[i]);
+    if (i + 1 >= argc)
+      return Kernel_UsageError(kVekmon, std::string(argv[i]) + (send ? " needs a TEXT" : " needs a count N"));
+    if (send) {
+      SetLastError(ERROR_SUCCESS);
+      if (DbgPrt_Printf("%s\n", argv[i + 1]) >= 0) return 0;
+      // The trace gives up without a word when nobody listens.
+      const DWORD error = GetLastError();
+      const std::string why = error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND
+                                  ? "no monitor serves \\PIPE\\DBGPRT\\VEKMON (start vekmon)"
+                                  : Kernel_ErrorText(error);
+      return Kernel_PrintError("vekmon", "the line was not delivered: " + why);
     }
-    return usage();
+    char* end = nullptr;
+    limit = std::strtol(argv[++i], &end, 10);
+    if (!end || *end || limit <= 0)
+      return Kernel_UsageError(kVekmon, "bad count '" + Kernel_MessageText(argv[i]) + "': a number from 1 up");
   }
+  if (std::string problem = Kernel_RunDirProblem(); !problem.empty())
+    return Kernel_PrintError("vekmon", "cannot start: " + problem);
 
   // SIGINT and SIGTERM end the monitor through a thread of its own, which
   // closes the pipe and so wakes the waiting connect.
@@ -125,9 +141,11 @@ int main(int argc, char** argv) {
 
   HANDLE server = Nmp_MakePipe(kDbgPrtPipeName, PIPE_ACCESS_DUPLEX, 0, 512);
   if (server == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_PIPE_BUSY) std::fprintf(stderr, "vekmon: \\PIPE\\DBGPRT\\VEKMON is already served\n");
-    else std::fprintf(stderr, "vekmon: cannot serve \\PIPE\\DBGPRT\\VEKMON (error %u)\n", GetLastError());
-    return 1;
+    const DWORD error = GetLastError();
+    if (error == ERROR_PIPE_BUSY)
+      return Kernel_PrintError("vekmon", "cannot start: \\PIPE\\DBGPRT\\VEKMON is already served (another vekmon "
+                                         "runs for this run folder); its lines go there");
+    return Kernel_PrintError("vekmon", "cannot serve \\PIPE\\DBGPRT\\VEKMON: " + Kernel_ErrorText(error));
   }
   std::atomic<bool> stopping{false};
   std::thread([&] {

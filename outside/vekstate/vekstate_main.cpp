@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -96,29 +99,36 @@ void print(const VekState* block) {
   std::fflush(stdout);
 }
 
+const KernelProgram kVekstate{"vekstate",
+                              "usage: vekstate          watch the shared state block (made when missing) until "
+                              "Ctrl-C;\n"
+                              "                         the first line names the monitor window it published\n"
+                              "       vekstate --once   print the block as it stands\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  const bool once = argc == 2 && std::strcmp(argv[1], "--once") == 0;
-  if (argc > 1 && !once) {
-    std::fputs("usage: vekstate [--once]\n", stderr);
-    return 2;
-  }
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekstate);
+  const bool once = argc >= 2 && std::strcmp(argv[1], "--once") == 0;
+  if (argc > (once ? 2 : 1)) return Kernel_BadArgument(kVekstate, argv[once ? 2 : 1]);
+  if (std::string problem = Kernel_RunDirProblem(); !problem.empty())
+    return Kernel_PrintError("vekstate", "cannot start: " + problem);
   HANDLE mapping = once ? OpenFileMappingA(FILE_MAP_READ, FALSE, "SHAREMEM_VEKSTATE")
                         : CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(VekState),
                                              "SHAREMEM_VEKSTATE");
   if (!mapping) {
-    std::fputs("vekstate: no shared state block\n", stderr);
-    return 1;
+    // Reading needs a block some spooler (or a watching vekstate) has made.
+    if (once && GetLastError() == ERROR_FILE_NOT_FOUND) return Kernel_PrintError("vekstate", "no shared state block");
+    return Kernel_PrintError("vekstate", std::string(once ? "cannot open" : "cannot make") +
+                                             " the shared state block: " + Kernel_ErrorText(GetLastError()));
   }
   auto* block = static_cast<VekState*>(
       MapViewOfFile(mapping, once ? FILE_MAP_READ : FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(VekState)));
   if (!block) {
-    std::fputs("vekstate: no shared state block\n", stderr);
-    return 1;
+    return Kernel_PrintError("vekstate", "cannot map the shared state block: " + Kernel_ErrorText(GetLastError()));
   }
-  print(block);
+  if (once) print(block);
   if (!once) {
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -128,8 +138,12 @@ int main(int argc, char** argv) {
     if (window) {
       monitorField(block).store(window);
     } else {
-      std::fputs("vekstate: no monitor window; changes are seen by polling only\n", stderr);
+      Kernel_PrintError("vekstate", "no monitor window (" + Kernel_ErrorText(GetLastError()) +
+                                        "); changes are seen by polling only");
     }
+    // The first line shows the window just published, for the spoolers to be
+    // matched against.
+    print(block);
     std::vector<char> seen(reinterpret_cast<const char*>(block), reinterpret_cast<const char*>(block) + sizeof(VekState));
     while (!g_stop) {
       for (int i = 0; i < 25 && !g_stop && !g_told; ++i) {

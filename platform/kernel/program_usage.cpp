@@ -1,10 +1,15 @@
 #include "platform/kernel/program_usage.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
 
+#include "platform/kernel/config.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/paths.h"
@@ -79,4 +84,25 @@ std::optional<std::string> Kernel_OutputPath(const char* program, const char* su
 int Kernel_PrintWriteError(const char* program, const char* suitePath, int err) {
   if (err == 0) return Kernel_PrintError(program, "cannot write " + Kernel_UserPath(suitePath));
   return Kernel_PrintPathError(program, "write", suitePath, Kernel_ErrnoToError(err));
+}
+
+std::string Kernel_RunDirProblem() {
+  if (!Kernel_RunDir().empty()) return {};
+  // The same choice Kernel_RunDir makes; it answers only whether it worked.
+  std::string dir = "/tmp/vek-" + std::to_string(::getuid());
+  if (const char* e = std::getenv("VEK_RUNDIR"); e && *e) dir = e;
+  else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) dir = std::string(x) + "/vek";
+  const std::string advice = "; set VEK_RUNDIR to a folder of your own";
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    const int err = errno;
+    // The folder is made on first use, so a missing one means its parent is.
+    const std::string why = err == ENOENT ? "its parent folder does not exist"
+                                          : Kernel_ErrorText(Kernel_ErrnoToError(err, true));
+    return "cannot make the run folder " + dir + ": " + why + advice;
+  }
+  if (!S_ISDIR(st.st_mode)) return "the run folder " + dir + " is not a folder" + advice;
+  if (st.st_uid != ::getuid())
+    return "the run folder " + dir + " belongs to another user (uid " + std::to_string(st.st_uid) + ")" + advice;
+  return "the run folder " + dir + " cannot be used" + advice;
 }

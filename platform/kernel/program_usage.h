@@ -51,3 +51,9 @@ std::optional<std::string> Kernel_OutputPath(const char* program, const char* su
 // After a writer that works on native paths failed: the same message with the
 // errno it left (0: no reason known, the message ends at the path); returns 1.
 int Kernel_PrintWriteError(const char* program, const char* suitePath, int err);
+
+// Why the run directory (locks, pipes, shared memory, windows) cannot be
+// used, in words naming it: it cannot be made, is no folder, or belongs to
+// another user. Empty when it can be used. Programs that serve something
+// check it first, so that they fail with the cause rather than its effect.
+std::string Kernel_RunDirProblem();

@@ -98,15 +98,65 @@ TEST_F(VekmonIntegration, PrintsOneLinePerMessage) {
 
 TEST_F(VekmonIntegration, SendWithoutMonitorFailsAtOnce) {
   auto begin = std::chrono::steady_clock::now();
-  EXPECT_EQ(finish(start({"--send", "x"}, dir_ + "/send.out")), 1);
+  EXPECT_EQ(finish(start({"--send", "x"}, dir_ + "/send.out", dir_ + "/send.err")), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+  EXPECT_EQ(read(dir_ + "/send.err"),
+            "vekmon: the line was not delivered: no monitor serves \\PIPE\\DBGPRT\\VEKMON (start vekmon)\n");
+}
+
+TEST_F(VekmonIntegration, HelpAndWrongArguments) {
+  for (const char* help : {"--help", "-h"}) {
+    EXPECT_EQ(finish(start({"-n", "1", help}, dir_ + "/out.txt", dir_ + "/err.txt")), 0) << help;
+    EXPECT_EQ(read(dir_ + "/out.txt").rfind("usage: vekmon ", 0), 0u) << read(dir_ + "/out.txt");
+    EXPECT_EQ(read(dir_ + "/err.txt"), "");
+  }
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--serve"}, "vekmon: unknown argument '--serve'\n"},
+      {{"-n"}, "vekmon: -n needs a count N\n"},
+      {{"-n", "0"}, "vekmon: bad count '0': a number from 1 up\n"},
+      {{"--send"}, "vekmon: --send needs a TEXT\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(finish(start(c.args, dir_ + "/out.txt", dir_ + "/err.txt")), 2) << c.first_line;
+    const std::string err = read(dir_ + "/err.txt");
+    EXPECT_EQ(err.rfind(c.first_line, 0), 0u) << err;
+    EXPECT_NE(err.find("usage: vekmon"), std::string::npos) << err;
+    EXPECT_EQ(read(dir_ + "/out.txt"), "");
+  }
+}
+
+TEST_F(VekmonIntegration, RunFoldersItCannotUseAreNamed) {
+  const std::string advice = "; set VEK_RUNDIR to a folder of your own\n";
+  ::setenv("VEK_RUNDIR", (dir_ + "/none/run").c_str(), 1);
+  EXPECT_EQ(finish(start({}, dir_ + "/out.txt", dir_ + "/err.txt")), 1);
+  EXPECT_EQ(read(dir_ + "/err.txt"), "vekmon: cannot start: cannot make the run folder " + dir_ +
+                                         "/none/run: its parent folder does not exist" + advice);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/none"));
+
+  // Another user's folder: root makes one; anyone else meets the root's.
+  std::string foreign = "/usr";
+  if (::getuid() == 0) {
+    foreign = dir_ + "/foreign";
+    std::filesystem::create_directory(foreign);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+  }
+  ::setenv("VEK_RUNDIR", foreign.c_str(), 1);
+  EXPECT_EQ(finish(start({}, dir_ + "/out.txt", dir_ + "/err.txt")), 1);
+  const std::string err = read(dir_ + "/err.txt");
+  EXPECT_EQ(err.rfind("vekmon: cannot start: the run folder " + foreign + " belongs to another user (uid ", 0), 0u)
+      << err;
 }
 
 TEST_F(VekmonIntegration, SecondInstanceAndSignals) {
   pid_t monitor = start({}, dir_ + "/out.txt");
   EXPECT_EQ(send("ready"), 0);
   EXPECT_EQ(finish(start({}, dir_ + "/second.out", dir_ + "/second.err")), 1);
-  EXPECT_EQ(read(dir_ + "/second.err"), "vekmon: \\PIPE\\DBGPRT\\VEKMON is already served\n");
+  EXPECT_EQ(read(dir_ + "/second.err"),
+            "vekmon: cannot start: \\PIPE\\DBGPRT\\VEKMON is already served (another vekmon runs for this run "
+            "folder); its lines go there\n");
   ::kill(monitor, SIGTERM);
   EXPECT_EQ(finish(monitor), 0);
   monitor = start({}, dir_ + "/out.txt");

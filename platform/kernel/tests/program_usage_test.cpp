@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/kernel/tests/files_fixture.h"
@@ -84,6 +88,57 @@ TEST_F(ProgramErrorTest, OutputPathsAreCheckedBeforeAnyWork) {
   EXPECT_EQ(Kernel_PrintWriteError("demo", "C:\\out\\a.png", EACCES), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "demo: cannot write C:\\out\\a.png (" + Native("out/a.png") + "): access is denied\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Points VEK_RUNDIR somewhere for one test.
+class RunDirOverride {
+ public:
+  explicit RunDirOverride(const std::string& dir) {
+    if (const char* old = std::getenv("VEK_RUNDIR")) old_ = old, had_ = true;
+    ::setenv("VEK_RUNDIR", dir.c_str(), 1);
+  }
+  ~RunDirOverride() {
+    if (had_) ::setenv("VEK_RUNDIR", old_.c_str(), 1);
+    else ::unsetenv("VEK_RUNDIR");
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST_F(ProgramErrorTest, RunFolderProblemsAreNamed) {
+  const std::string advice = "; set VEK_RUNDIR to a folder of your own";
+  {
+    RunDirOverride dir(Native("run"));
+    EXPECT_EQ(Kernel_RunDirProblem(), "");
+  }
+  {
+    RunDirOverride dir(Native("none/run"));
+    EXPECT_EQ(Kernel_RunDirProblem(),
+              "cannot make the run folder " + Native("none/run") + ": its parent folder does not exist" + advice);
+  }
+  MakeFile("file");
+  {
+    RunDirOverride dir(Native("file"));
+    EXPECT_EQ(Kernel_RunDirProblem(), "the run folder " + Native("file") + " is not a folder" + advice);
+  }
+  // A folder of another user: root can make one; anyone else has the root's.
+  std::string foreign = "/usr";
+  if (::getuid() == 0) {
+    MakeDir("foreign");
+    ASSERT_EQ(::chown(Native("foreign").c_str(), 65534, 65534), 0);
+    foreign = Native("foreign");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(foreign.c_str(), &st), 0);
+  RunDirOverride dir(foreign);
+  EXPECT_EQ(Kernel_RunDirProblem(), "the run folder " + foreign + " belongs to another user (uid " +
+                                        std::to_string(st.st_uid) + ")" + advice);
 }
 
 }  // namespace
