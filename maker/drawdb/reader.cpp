@@ -25,7 +25,6 @@
 namespace {
 
 constexpr size_t kMaxPathShort = 259;
-constexpr int kSlots = 4096;
 
 struct ReaderState {
   uint32_t token = 0;
@@ -34,7 +33,7 @@ struct ReaderState {
   std::array<uint8_t, kDrawDbBlock> header{};
   DrawDbHeadItems items{};
   int32_t count = 0;                 // N
-  int32_t current = 1;               // 1..N + 1
+  DrawDbWalkBlock* walk = nullptr;   // at the open's slot: the current element
   const uint8_t* index = nullptr;
   const uint8_t* records = nullptr;
   std::vector<int32_t> attr_slot;    // attribute number -> item index, -1
@@ -57,40 +56,17 @@ struct ReaderState {
   }
 };
 
-std::atomic<ReaderState*> g_slots[kSlots];
+std::atomic<ReaderState*> g_slots[kDrawDbReaderSlots];
 std::mutex g_open_mutex;
+// The token each slot was last opened with (under g_open_mutex): the next
+// open of the slot takes another, so a stale DBCB never names the new open.
+uint32_t g_last_token[kDrawDbReaderSlots];
 
-// The walk cursors of the threads that have walked (under g_open_mutex), so
-// that a close can clear every cursor naming the closed open. A thread's
-// entry leaves with the thread.
-std::vector<DrawDbWalkCursor*> g_cursors;
-
-struct CursorRegistration {
-  bool registered = false;
-  void Register() {
-    std::lock_guard<std::mutex> lock(g_open_mutex);
-    g_cursors.push_back(&g_drawdb_walk);
-    registered = true;
-  }
-  ~CursorRegistration() {
-    if (!registered) return;
-    std::lock_guard<std::mutex> lock(g_open_mutex);
-    std::erase(g_cursors, &g_drawdb_walk);
-  }
-};
-thread_local CursorRegistration t_registration;
-
-void ForgetEverywhere(uint64_t key) {
-  for (DrawDbWalkCursor* c : g_cursors) {
-    uint64_t expected = key;
-    c->key.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
-  }
-}
-
-uint32_t NewToken() {
+// Under g_open_mutex (the generator is shared).
+uint32_t NewToken(uint32_t previous) {
   static std::mt19937 rng{std::random_device{}()};
   uint32_t t;
-  do t = rng(); while (t == 0);
+  do t = rng(); while (t == 0 || t == previous);
   return t;
 }
 
@@ -100,15 +76,12 @@ ReaderState* Find(DBCB* dbcb) {
   uint32_t token;
   std::memcpy(&slot, dbcb->reader_area, 4);
   std::memcpy(&token, dbcb->reader_area + 4, 4);
-  if (slot < 1 || slot > kSlots || token == 0) return nullptr;
+  if (slot < 1 || slot > static_cast<int32_t>(kDrawDbReaderSlots) || token == 0) return nullptr;
   ReaderState* s = g_slots[slot - 1].load(std::memory_order_acquire);
   return s && s->token == token ? s : nullptr;
 }
 
-void Publish(DBCB* dbcb, ReaderState* s) {
-  dbcb->end_flag = s->current > s->count ? 1 : 0;
-  dbcb->position = DrawDb_EncodePosition(s->current);
-}
+void Publish(DBCB* dbcb, ReaderState* s) { DrawDbWalk_Publish(dbcb, s->walk->current, s->count); }
 
 int Open(DBCB* dbcb, const char* path, size_t max_len) {
   if (!dbcb || !path) return -1;
@@ -140,14 +113,21 @@ int Open(DBCB* dbcb, const char* path, size_t max_len) {
   s->attr_slot.assign(s->img.dir.next_attr, -1);  // numbers are below next_attr (checked)
   for (uint32_t i = 0; i < s->img.Count(kSecAttrs); ++i)
     s->attr_slot[s->img.Item<DrawDbAttr>(kSecAttrs, i).number] = static_cast<int32_t>(i);
-  s->token = NewToken();
 
   std::lock_guard<std::mutex> lock(g_open_mutex);
-  for (int i = 0; i < kSlots; ++i) {
+  for (uint32_t i = 0; i < kDrawDbReaderSlots; ++i) {
     if (g_slots[i].load(std::memory_order_relaxed)) continue;
-    int32_t slot = i + 1;
+    s->token = g_last_token[i] = NewToken(g_last_token[i]);
+    int32_t slot = static_cast<int32_t>(i) + 1;
     std::memcpy(dbcb->reader_area, &slot, 4);
     std::memcpy(dbcb->reader_area + 4, &s->token, 4);
+    DrawDbWalkBlock* walk = &g_drawdb_walks[i];
+    walk->current = 1;
+    walk->count = s->count;
+    walk->index = s->index;
+    walk->records = s->records;
+    std::memcpy(&walk->key, dbcb->reader_area, 8);  // last: the block is whole before it names the open
+    s->walk = walk;
     Publish(dbcb, s.get());
     g_slots[i].store(s.release(), std::memory_order_release);
     return 0;
@@ -184,6 +164,8 @@ int PenInfo(DBCB* dbcb, uint32_t sec, int16_t pen, uint8_t* r, uint8_t* g, uint8
 
 }  // namespace
 
+DrawDbWalkBlock g_drawdb_walks[kDrawDbReaderSlots];
+
 int ODBX_DLL_INIT(DBCB*) { return 0; }
 int ODBX_DLL_FIN(DBCB*) { return 0; }
 
@@ -198,20 +180,19 @@ int ODB_CLOSE(DBCB* dbcb) {
   {
     std::lock_guard<std::mutex> lock(g_open_mutex);
     g_slots[slot - 1].store(nullptr, std::memory_order_release);
-    uint64_t key;
-    std::memcpy(&key, dbcb->reader_area, 8);
-    ForgetEverywhere(key);
+    // Every DBCB that names this open (copies too, on any thread) now misses
+    // the block, before the mapping goes.
+    *s->walk = DrawDbWalkBlock{};
   }
   delete s;
   std::memset(dbcb->reader_area, 0, sizeof dbcb->reader_area);
-  DrawDbWalk_Forget();
   return 0;
 }
 
 int ODB_HEAD(DBCB* dbcb) {
   ReaderState* s = Find(dbcb);
   if (!s) return -1;
-  s->current = 1;
+  s->walk->current = 1;
   // A walk from the head reads every record: map them in at once rather
   // than by a page fault every few pages (about a tenth of a whole walk).
   if (!s->records_prefetched.exchange(true, std::memory_order_relaxed))
@@ -223,7 +204,7 @@ int ODB_HEAD(DBCB* dbcb) {
 int ODB_EOF(DBCB* dbcb) {
   ReaderState* s = Find(dbcb);
   if (!s) return -1;
-  s->current = s->count + 1;
+  s->walk->current = s->count + 1;
   Publish(dbcb, s);
   return 0;
 }
@@ -231,24 +212,9 @@ int ODB_EOF(DBCB* dbcb) {
 int ODB_SEEK(DBCB* dbcb, int32_t position) {
   ReaderState* s = Find(dbcb);
   if (!s || position < 1 || position > s->count + 1) return -1;
-  s->current = position;
+  s->walk->current = position;
   Publish(dbcb, s);
   return 0;
-}
-
-bool DrawDbWalk_Attach(DBCB* dbcb, DrawDbWalkCursor* cursor) {
-  ReaderState* s = Find(dbcb);
-  if (!s) return false;
-  if (!t_registration.registered) t_registration.Register();
-  uint64_t key;
-  std::memcpy(&key, dbcb->reader_area, 8);
-  cursor->dbcb = dbcb;
-  cursor->key.store(key, std::memory_order_relaxed);
-  cursor->current = &s->current;
-  cursor->count = s->count;
-  cursor->index = s->index;
-  cursor->records = s->records;
-  return true;
 }
 
 int ODB_READ(DBCB* dbcb, void* buffer) { return ODB_GET(dbcb, buffer, static_cast<int32_t>(kDrawDbMaxRecord)); }

@@ -1,54 +1,73 @@
 // The record walk of the reader, inline: programs that read whole drawings
 // call these four once per element, so they must cost no more than a few
-// loads. A per-thread cursor remembers the last DBCB walked and the
-// pointers of its open; the DBCB's reader area (slot and token) is compared
-// on every call, so a DBCB closed or reopened since falls back to the slot
-// table. A close through another DBCB (a copy), on any thread, clears the
-// key of every cursor that names the closed open, so no call reads through
-// it. Included by reader.h; not for direct use.
+// loads. Every open has a walk block in a fixed table, at its slot: the key
+// (slot and token) it was opened with, its current element, its count and
+// where its index and records lie. A call takes the slot from the DBCB's
+// reader area, checks it against the table and compares the whole key with
+// the block's, so a DBCB closed or reopened since (or a copy of it, on any
+// thread) answers -1 and never reads through the closed open: a close
+// clears the block's key before it unmaps, and the table itself is never
+// freed.
+//
+// Shaped for the compiler: no call is made on any path, so what a call has
+// loaded from the block stays in registers for the next one until the
+// caller stores through a pointer that may alias it (the record buffer, the
+// DBCB); and each call reads what it needs into locals before it stores
+// anything.
+// Included by reader.h; not for direct use.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 
 #include "maker/drawdb/dbcb.h"
 
-struct DrawDbWalkCursor {
-  const DBCB* dbcb = nullptr;
-  // Slot and token as the reader area holds them; cleared by the close of
-  // that open on any thread (a relaxed load is a plain load).
-  std::atomic<uint64_t> key{0};
-  int32_t* current = nullptr;    // the open's current element (shared with the reader)
-  int32_t count = 0;
-  const uint8_t* index = nullptr;
-  const uint8_t* records = nullptr;
+constexpr uint32_t kDrawDbReaderSlots = 4096;
+
+// One cache line per open, so threads walking different drawings do not
+// share one.
+struct alignas(64) DrawDbWalkBlock {
+  // Slot and token as the reader area holds them; 0 while the slot is free.
+  // Set (once the fields below are valid) and cleared under the reader's
+  // open mutex, read without it: a plain load, so that the compiler keeps
+  // the block in registers from one call to the next (an atomic load, even
+  // relaxed, makes it load everything again). Nothing writes the key of a
+  // live open; a stale DBCB may read its slot's key while another open takes
+  // the slot, and sees 0 or the new key, never its own, as every open of a
+  // slot takes a token other than the last one.
+  uint64_t key;
+  int32_t current;  // 1..N + 1
+  int32_t count;    // N
+  const uint8_t* index;
+  const uint8_t* records;
 };
 
-inline thread_local DrawDbWalkCursor g_drawdb_walk;
+extern DrawDbWalkBlock g_drawdb_walks[kDrawDbReaderSlots];
 
-// Fills the cursor from the slot table; false when the DBCB names no open.
-__attribute__((cold)) bool DrawDbWalk_Attach(DBCB* dbcb, DrawDbWalkCursor* cursor);
-// Forgets the calling thread's cursor (close).
-inline void DrawDbWalk_Forget() {
-  g_drawdb_walk.dbcb = nullptr;
-  g_drawdb_walk.key.store(0, std::memory_order_relaxed);
-}
-
-inline DrawDbWalkCursor* DrawDbWalk_Find(DBCB* dbcb) {
+// The walk block of the DBCB's open; null when the DBCB names none.
+inline DrawDbWalkBlock* DrawDbWalk_Find(const DBCB* dbcb) {
   if (!dbcb) return nullptr;
+  uint32_t slot;
   uint64_t key;
+  std::memcpy(&slot, dbcb->reader_area, 4);
   std::memcpy(&key, dbcb->reader_area, 8);
-  DrawDbWalkCursor* c = &g_drawdb_walk;
-  // The hit is the rule: laid out straight, the refill out of the way.
-  if (__builtin_expect(key != 0 && c->dbcb == dbcb && c->key.load(std::memory_order_relaxed) == key, 1)) return c;
-  return DrawDbWalk_Attach(dbcb, c) ? c : nullptr;
+  // Slot 0 (a cleared DBCB) wraps round and fails the bound with the rest.
+  if (slot - 1 >= kDrawDbReaderSlots) return nullptr;
+  DrawDbWalkBlock* b = &g_drawdb_walks[slot - 1];
+  return b->key == key ? b : nullptr;
 }
 
-inline void DrawDbWalk_Entry(const DrawDbWalkCursor* c, uint32_t* offset, uint32_t* length) {
-  const uint8_t* e = c->index + static_cast<size_t>(*c->current - 1) * 8;
-  std::memcpy(offset, e, 4);
+// The current record and its length; false at the end (position N + 1).
+// Offsets and lengths were checked against the records section at open.
+inline bool DrawDbWalk_Entry(const DrawDbWalkBlock* b, const uint8_t** record, uint32_t* length) {
+  const int32_t n = b->current;
+  if (n > b->count) return false;
+  const uint8_t* e = b->index + static_cast<size_t>(n - 1) * 8;
+  uint32_t offset;
+  std::memcpy(&offset, e, 4);
   std::memcpy(length, e + 4, 4);
+  *record = b->records + offset;
+  return true;
 }
 
 // Most records are a few dozen bytes: copy those with fixed-size moves the
@@ -68,43 +87,47 @@ inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
+// The DBCB's end flag and record position for element n.
+// DrawDb_EncodePosition, in unsigned arithmetic (n is at least 1), which
+// the compiler turns into fewer instructions.
+inline void DrawDbWalk_Publish(DBCB* dbcb, int32_t n, int32_t count) {
+  dbcb->end_flag = n > count ? 1 : 0;
+  dbcb->position = n + static_cast<int32_t>(static_cast<uint32_t>(n) / 127u);
+}
+
 inline int ODB_SKP(DBCB* dbcb) {
-  DrawDbWalkCursor* c = DrawDbWalk_Find(dbcb);
-  if (!c) return -1;
-  if (*c->current <= c->count) ++*c->current;
-  dbcb->end_flag = *c->current > c->count ? 1 : 0;
-  dbcb->position = DrawDb_EncodePosition(*c->current);
+  DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
+  if (!b) return -1;
+  const int32_t count = b->count;
+  int32_t n = b->current;
+  if (n <= count) b->current = ++n;
+  DrawDbWalk_Publish(dbcb, n, count);
   return 0;
 }
 
 inline int ODB_RTN(DBCB* dbcb, int32_t* position) {
-  DrawDbWalkCursor* c = DrawDbWalk_Find(dbcb);
-  if (!c) {
-    if (position) *position = 0;
-    return -1;
-  }
-  if (position) *position = *c->current;
-  return *c->current > c->count ? 1 : 0;
+  const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
+  const int32_t n = b ? b->current : 0;
+  const int result = !b ? -1 : n > b->count ? 1 : 0;
+  if (position) *position = n;
+  return result;
 }
 
 inline int ODB_REST_RECORD(DBCB* dbcb, int32_t* length) {
-  DrawDbWalkCursor* c = DrawDbWalk_Find(dbcb);
-  if (!c || *c->current > c->count) {
-    if (length) *length = 0;
-    return c ? 0 : -1;
-  }
-  uint32_t offset, n;
-  DrawDbWalk_Entry(c, &offset, &n);
+  const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
+  const uint8_t* record;
+  uint32_t n = 0;
+  if (!b || !DrawDbWalk_Entry(b, &record, &n)) n = 0;
   if (length) *length = static_cast<int32_t>(n);
-  return 0;
+  return b ? 0 : -1;
 }
 
 inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
-  DrawDbWalkCursor* c = DrawDbWalk_Find(dbcb);
-  if (!c || !buffer || length < 0 || *c->current > c->count) return -1;
-  uint32_t offset, n;
-  DrawDbWalk_Entry(c, &offset, &n);
+  const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
+  const uint8_t* record;
+  uint32_t n;
+  if (!b || !buffer || length < 0 || !DrawDbWalk_Entry(b, &record, &n)) return -1;
   if (n > static_cast<uint32_t>(length)) n = static_cast<uint32_t>(length);
-  DrawDbWalk_Copy(static_cast<uint8_t*>(buffer), c->records + offset, n);
+  DrawDbWalk_Copy(static_cast<uint8_t*>(buffer), record, n);
   return static_cast<int>(n);
 }
