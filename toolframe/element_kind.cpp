@@ -17,21 +17,18 @@ constexpr int kKindCount = sizeof(kKindNames) / sizeof(kKindNames[0]);
 
 char* VekDb_ElementKindName(int32_t kind, char* out) {
   if (!out) return out;
-  // Records keep the kind's sign: a negative kind of a known kind names it.
-  // Any other value is named by its low 15 bits, and bit 0x8000 (a 16-bit
-  // kind read as negative) marks it impossible.
-  const char* name = nullptr;
-  bool impossible = false;
-  if (kind < 0 && kind > -kKindCount) name = kKindNames[-kind];
-  if (!name) {
-    int32_t base = kind & 0x7FFF;
-    impossible = (kind & 0x8000) != 0;
-    name = base < kKindCount ? kKindNames[base] : nullptr;
-  }
+  // Records keep a kind's sign apart from its flags: the magnitude names it
+  // and bit 0x8000 of the magnitude marks it impossible. 64 bits, so that
+  // the magnitude of INT32_MIN does not overflow.
+  const int64_t magnitude = kind < 0 ? -static_cast<int64_t>(kind) : kind;
+  const bool impossible = (magnitude & 0x8000) != 0;
+  const int64_t base = magnitude & ~int64_t{0x8000};
+  const char* name = base < kKindCount ? kKindNames[base] : nullptr;
+  const char* mark = impossible ? "(不可能)" : "";
   if (name) {
-    std::snprintf(out, kElementKindNameSize, "%s%s", name, impossible ? "(不可能)" : "");
+    std::snprintf(out, kElementKindNameSize, "%s%s", name, mark);
   } else {
-    std::snprintf(out, kElementKindNameSize, "未定義[%d]%s", kind, impossible ? "(不可能)" : "");
+    std::snprintf(out, kElementKindNameSize, "未定義[%d]%s", static_cast<int>(kind), mark);
   }
   return out;
 }
