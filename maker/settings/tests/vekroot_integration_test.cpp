@@ -1,8 +1,5 @@
 // vekroot run as a program: init, a second init, a refused folder, show.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -15,6 +12,7 @@
 #include "maker/settings/root.h"
 #include "maker/settings/tests/settings_fixture.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/tests/program_run.h"
 
 extern char** environ;
 
@@ -25,16 +23,11 @@ using settings_test::WriteText;
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using progrun::Outcome;
 
 // Runs vekroot from the program folder with stdout and stderr in files;
 // root: the VEK_ROOT it sees (empty: unset).
 Outcome RunVekroot(const std::vector<std::string>& args, const std::string& root, const std::string& scratch) {
-  std::string program = Kernel_ProgramFolder() + "/vekroot";
   std::vector<std::string> env_text;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "VEK_ROOT=", 9) != 0) env_text.push_back(*e);
@@ -42,28 +35,7 @@ Outcome RunVekroot(const std::vector<std::string>& args, const std::string& root
   std::vector<char*> env;
   for (auto& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
-  std::vector<std::string> argv_text = {"vekroot"};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::string out_file = scratch + "/out.txt", err_file = scratch + "/err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  Outcome run;
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return run;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(out_file);
-  run.err = ReadText(err_file);
-  return run;
+  return progrun::Run("vekroot", args, scratch, env.data());
 }
 
 // Every file and folder under a folder with its content and modification
