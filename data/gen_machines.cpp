@@ -1,5 +1,6 @@
 // The demonstration machines' files: VEKMACHI.* and DEVINFO.INI (product
-// folder) and DMY_PEN.BIN (sheet folder), all from the one machine table.
+// folder), DMY_PEN.BIN and the frame drawings (sheet folder), all from the
+// one machine table.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,5 +98,5 @@ bool DataGen_Machines(const std::string& vek_dir, const std::string& sheets_dir,
     *error = "cannot write DMY_PEN.BIN";
     return false;
   }
-  return true;
+  return DataGen_Frames(sheets_dir, error);
 }
