@@ -191,7 +191,9 @@ void BM_DrawDbReadAll(benchmark::State& state) {
   state.counters["ratio_vs_floor"] = ReaderVsFloor(rounds);
   g_rounds.insert(g_rounds.end(), rounds.begin(), rounds.end());
 }
-BENCHMARK(BM_DrawDbReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// No fixed time: --benchmark_min_time shortens or lengthens a run, which
+// never has fewer than kMinRounds rounds.
+BENCHMARK(BM_DrawDbReadAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
