@@ -35,8 +35,20 @@ Patterns& Pat() {
   return patterns;
 }
 
-// Reads " %hd %hd %hd %hd" lines, each bounded; numbers outside 0..255 skip
-// the line.
+// One whole number of a colour line, read wide so that a value past 16 bits
+// is seen as it is rather than wrapped onto a small one (past the range of
+// long it stays at that end); false when the text holds no number there.
+bool ReadLineNumber(const char*& at, long& out) {
+  char* end = nullptr;
+  out = std::strtol(at, &end, 10);
+  if (end == at) return false;
+  at = end;
+  return true;
+}
+
+// Reads "number red green blue" lines, each bounded; a colour number outside
+// the table skips the line (65541 is not colour 5), the colours keep their
+// low byte.
 void ReadPaintLines(FILE* file, PaintTable& table) {
   char line[512];
   while (std::fgets(line, sizeof line, file)) {
@@ -46,8 +58,11 @@ void ReadPaintLines(FILE* file, PaintTable& table) {
       while ((c = std::fgetc(file)) != EOF && c != '\n') {
       }
     }
-    short v[4];
-    if (std::sscanf(line, " %hd %hd %hd %hd", &v[0], &v[1], &v[2], &v[3]) != 4) continue;
+    long v[4];
+    const char* at = line;
+    bool whole = true;
+    for (long& value : v) whole = whole && ReadLineNumber(at, value);
+    if (!whole) continue;
     if (v[0] < 0 || v[0] >= kPaintColours) continue;
     table.colours[v[0]] = {0, static_cast<uint8_t>(v[1]), static_cast<uint8_t>(v[2]), static_cast<uint8_t>(v[3])};
   }

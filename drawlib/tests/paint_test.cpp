@@ -45,6 +45,26 @@ TEST_F(PaintTest, ColourLinesOutsideTheTableAreIgnored) {
   }
 }
 
+// Colour numbers are range-checked as written: one that would wrap in 16
+// bits onto a colour of the table (65541 onto 5, -65531 onto 5) leaves that
+// colour alone, as does a number past the range of long.
+TEST_F(PaintTest, WideColourNumbersDoNotWrapOntoTheTable) {
+  Write("fonts/HPCPAINT.CLR",
+        "5 1 2 3\n65541 255 0 0\n-65531 0 255 0\n99999999999999999999999 7 7 7\n"
+        "6 300 -1 70000\n7 8\n");
+  uint8_t r = 0, g = 0, b = 0;
+  ASSERT_EQ(VekDev_Read_HPCPAINT_RGB(5, &r, &g, &b), 1);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(g, 2);
+  EXPECT_EQ(b, 3);
+  ASSERT_EQ(VekDev_Read_HPCPAINT_RGB(6, &r, &g, &b), 1);  // colours keep their low byte
+  EXPECT_EQ(r, 300 & 0xFF);
+  EXPECT_EQ(g, 0xFF);
+  EXPECT_EQ(b, 70000 & 0xFF);
+  ASSERT_EQ(VekDev_Read_HPCPAINT_RGB(7, &r, &g, &b), 1);  // a short line is skipped
+  EXPECT_EQ(r + g + b, 0);
+}
+
 TEST_F(PaintTest, SheetFolderRgbServesWithoutClr) {
   Write("sheets/HPCPAINT.RGB", PaintWrite_Text({{255, 255, 255}, {1, 2, 3}}));
   testing::internal::CaptureStdout();
