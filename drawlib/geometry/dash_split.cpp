@@ -4,10 +4,17 @@
 #include <new>
 #include <vector>
 
+#include "drawlib/dbgprt/dbgprt.h"
+
 namespace {
 
 constexpr double kPatternMin = 1e-10;
 constexpr size_t kListStep = 512;
+// A pattern finer than a quarter of a device unit per dash cannot be seen
+// as dashes, and cutting it costs a callback per dash: such a line (and any
+// line that would need more than about four million dashes) is drawn solid.
+constexpr double kDashesPerUnit = 4.0;
+constexpr double kMaxDashes = 4194304.0;
 
 // Sums of the pattern; false when it cannot be walked (a length that is
 // negative or not finite, or dashes or gaps that add up to nothing).
@@ -24,6 +31,19 @@ bool UsablePattern(const DashPair* pattern, int k, double* period) {
     return false;
   *period = dashes + gaps;
   return true;
+}
+
+// The number of dashes the walk would cut is beyond what the line can show
+// (or what a call should spend); NaN and infinite lengths count as too many.
+bool TooFine(const MathPt* points, int n, double period, int k, double* dashes) {
+  double length = 0.0;
+  for (int i = 0; i + 1 < n; ++i) {
+    double d = std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
+    if (std::isfinite(d)) length += d;
+  }
+  // One period more for the phase; every pair of the pattern is one dash.
+  *dashes = (length / period + 1.0) * k;
+  return !(*dashes <= kDashesPerUnit * (length + 1.0) && *dashes <= kMaxDashes);
 }
 
 // Where in the pattern the walk starts: pair index, dash or gap, and the
@@ -101,6 +121,12 @@ int Dash_Split(const MathPt* points, int n, const DashPair* pattern, int k, doub
   if (!points || n < 2) return kDashErrNoPoints;
   double period = 0.0;
   if (!UsablePattern(pattern, k, &period)) {
+    if (callback) callback(points, n, user);
+    return 0;
+  }
+  double dashes = 0.0;
+  if (TooFine(points, n, period, k, &dashes)) {
+    DbgPrt_Printf("Dash_Split !pattern too fine (period %g, %.0f dashes): drawn solid\n", period, dashes);
     if (callback) callback(points, n, user);
     return 0;
   }

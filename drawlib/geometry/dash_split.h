@@ -20,8 +20,10 @@ constexpr int kDashErrNoMemory = -9777;   // the dash's point list cannot grow
 // counts back from the end of the pattern; any phase is taken modulo the
 // pattern's period). Without a pattern, with k = 0, when the sum of the dashes
 // or of the gaps is 1e-10 or less, or when a length is negative or not
-// finite, the callback gets the whole polyline once. Segments of zero length
-// are skipped. Returns 0 or one of the codes above.
+// finite, the callback gets the whole polyline once. So it does (and the
+// debug trace says why) when the pattern is too fine to show: more than four
+// dashes per device unit of the polyline, or more than 2^22 dashes in all.
+// Segments of zero length are skipped. Returns 0 or one of the codes above.
 int Dash_Split(const MathPt* points, int n, const DashPair* pattern, int k, double phase,
                DashCallback callback, void* user);
 

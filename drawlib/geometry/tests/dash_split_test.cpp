@@ -60,6 +60,34 @@ TEST(DashSplit, UnusablePatternsDrawTheWholeLine) {
   }
 }
 
+// A pattern too fine to show is drawn solid in one callback, whatever the
+// length: the work of a call stays bounded (a dash and gap of 1e-9 on a
+// short line used to cut ten million dashes; a segment of 1e17 units with a
+// period of 1 never ended). A fine pattern that can still be seen is cut.
+TEST(DashSplit, PatternsTooFineToShowDrawTheLineSolid) {
+  const struct {
+    std::vector<MathPt> line;
+    std::vector<DashPair> pattern;
+  } solid[] = {
+      {{{0, 0}, {10, 0}}, {{1e-9, 1e-9}}},
+      {{{0, 0}, {10, 0}}, {{1e-4, 1e-4}}},
+      {{{0, 0}, {600, 0}, {600, 400}}, {{0.05, 0.05}}},
+      {{{0, 0}, {0.5, 0}}, {{1e-6, 1e-6}}},
+      {{{0, 0}, {1e17, 0}}, {{0.5, 0.5}}},
+      {{{0, 0}, {1e7, 0}}, {{1, 1}}},  // five million dashes
+  };
+  for (const auto& c : solid) {
+    int rc = -1;
+    auto dashes = Split(c.line, c.pattern, 0.3, &rc);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(dashes.size(), 1u) << c.line.back().x << " " << c.pattern[0].dash;
+    ASSERT_EQ(dashes[0].size(), c.line.size());
+    ExpectPoint(dashes[0].back(), c.line.back().x, c.line.back().y);
+  }
+  EXPECT_EQ(Split({{0, 0}, {100, 0}}, {{0.25, 0.25}}, 0).size(), 200u);
+  EXPECT_EQ(Split({{0, 0}, {1e6, 0}}, {{1, 1}}, 0).size(), 500000u);
+}
+
 TEST(DashSplit, DashAcrossAVertexIsOneCallbackWithThreePoints) {
   auto dashes = Split({{0, 0}, {10, 0}, {10, 10}}, {{15, 5}}, 0);
   ASSERT_EQ(dashes.size(), 1u);  // the line ends inside the gap
