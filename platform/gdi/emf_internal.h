@@ -31,7 +31,8 @@ HENHMETAFILE NewEnhMetaFile(std::vector<uint8_t> bytes);
 std::shared_ptr<EnhMetaObject> FindEnhMeta(HENHMETAFILE h);
 
 // A DIB inside a record: header and colour table within cbBmi, and the
-// pixel rows (lines of them; -1 the header's height) within cbBits.
+// pixel rows (lines of them; -1 the header's height) within cbBits; RLE
+// rows within their image size, decoding to at most 16 MB.
 // bmiNeed: the bytes of header and colours.
 bool CheckRecordDib(const uint8_t* bmi, uint64_t cbBmi, uint64_t cbBits, UINT usage,
                     int64_t lines, uint64_t* bmiNeed = nullptr);

@@ -20,6 +20,8 @@ uint32_t U32(const uint8_t* p) {
 }
 // Loaded files stay below this: a metafile is a picture, not a disk image.
 constexpr uint64_t kMaxMetaBytes = 1ull << 30;
+// 16 MB of decoded rows: 4096 x 4096 at 8 bits, twice that at 4.
+constexpr uint64_t kMaxRecordRleBytes = 1ull << 24;
 }  // namespace
 
 bool CheckEmfHeader(const uint8_t* p, size_t n, size_t& used) {
@@ -89,10 +91,14 @@ bool CheckRecordDib(const uint8_t* bmi, uint64_t cbBmi, uint64_t cbBits, UINT us
   need += static_cast<uint64_t>(DibColorCount(h)) * (usage == DIB_PAL_COLORS ? 2 : 4);
   if (need > cbBmi) return false;
   if (bmiNeed) *bmiNeed = need;
-  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4)
-    return h.biSizeImage > 0 && h.biSizeImage <= cbBits;
   uint64_t row = DibRowBytes(h.biWidth, bpp);
   int64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+  // Run-length rows are decoded into a whole image whose size only the
+  // header gives: a few damaged bytes must not make a play allocate
+  // gigabytes, so a record's RLE image stays within kMaxRecordRleBytes.
+  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4)
+    return h.biSizeImage > 0 && h.biSizeImage <= cbBits && row &&
+           row * static_cast<uint64_t>(height) <= kMaxRecordRleBytes;
   if (lines >= 0) height = std::min<int64_t>(height, lines);
   return row && row * static_cast<uint64_t>(height) <= std::min<uint64_t>(cbBits, kMaxPixelBytes);
 }

@@ -1,5 +1,6 @@
 // LoadBitmap and LoadImage: module bitmaps drawn by code, icons and cursors
 // at a size, and BMP files.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -63,7 +64,8 @@ HBITMAP LoadBmpFile(LPCSTR path) {
   }
   std::memcpy(&fh, file.data(), sizeof fh);
   std::memcpy(&ih, file.data() + sizeof fh, sizeof ih);
-  int height = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+  // INT32_MIN has no positive height: it is refused with the other bad sizes.
+  int height = ih.biHeight == INT32_MIN ? 0 : ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
   int bpp = ih.biBitCount;
   bool bppOk = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
   if (fh.bfType != 0x4D42 || ih.biSize < sizeof ih || ih.biWidth <= 0 || height <= 0 || !bppOk ||

@@ -1,0 +1,274 @@
+// Element nodes of the display list: the arena in list order, the index by
+// element number and the record bytes behind them.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "toolframe/displaylist/display_list.h"
+
+namespace {
+
+// Element numbers are record positions 1..N; below this bound they index a
+// flat table (4 bytes each at most), above it (or negative) a hash map.
+constexpr int32_t kDenseLimit = 1 << 22;
+// Record bytes come in chunks of this size (a bigger block gets its own).
+constexpr size_t kChunkBytes = 1 << 20;
+// Deleted nodes and dead record bytes are squeezed out once they outweigh
+// the live ones and pass these sizes.
+constexpr size_t kCompactNodes = 4096;
+constexpr size_t kCompactBytes = 4u << 20;
+
+int16_t ReadI16(const uint8_t* data, int32_t length, int at) {
+  if (!data || length < at + 2) return 0;
+  int16_t v;
+  std::memcpy(&v, data + at, 2);
+  return v;
+}
+
+// A new node's override: elements on layer 0 are shown highlighted and
+// those on layer 32767 grey, except groups, which draw nothing themselves.
+int32_t InitialColour(const uint8_t* data, int32_t length) {
+  if (length < 4 || ReadI16(data, length, 0) == 13) return 0;
+  int16_t layer = ReadI16(data, length, 2);
+  if (layer == 32767) return -2;
+  if (layer == 0) return -1;
+  return 0;
+}
+
+}  // namespace
+
+int DlNode::kind() const { return ReadI16(data_, length_, 0); }
+int DlNode::layer() const { return ReadI16(data_, length_, 2); }
+
+DisplayList::DisplayList(const DlCapacity& capacity) : capacity_(capacity) {
+  if (capacity_.attribute_node_bytes > 0 && capacity_.attribute_pool_bytes > 0) {
+    // A slot is taken only when more than one node's room follows it.
+    attr_capacity_ = (capacity_.attribute_pool_bytes - 1) / capacity_.attribute_node_bytes;
+  }
+  attr_capacity_ = std::min(attr_capacity_, 65536);  // attribute numbers are 16 bits
+  attrs_.reserve(static_cast<size_t>(attr_capacity_));
+  attr_index_.assign(65536, 0);
+}
+
+DisplayList::~DisplayList() = default;
+
+void DisplayList::Clear() {
+  nodes_.clear();
+  live_count_ = 0;
+  dense_index_.clear();
+  dense_index_.shrink_to_fit();
+  sparse_index_.clear();
+  chunks_.clear();
+  live_bytes_ = 0;
+  waste_bytes_ = 0;
+  gather_.clear();
+}
+
+void DisplayList::Reset(int mirror) {
+  Clear();
+  for (const DlAttr& attr : attrs_) attr_index_[static_cast<uint16_t>(attr.number)] = 0;
+  attrs_.clear();
+  mirror_ = mirror;
+  out_of_memory_ = false;
+  active_ = true;
+  InvalidateBoxes();
+}
+
+void DisplayList::FreeElements() {
+  Clear();
+  active_ = false;
+}
+
+const DlNode* DisplayList::Find(int32_t element) const {
+  if (!active_) return nullptr;
+  uint32_t at = 0;
+  if (element >= 0 && element < kDenseLimit) {
+    if (static_cast<size_t>(element) < dense_index_.size()) at = dense_index_[static_cast<size_t>(element)];
+  } else if (auto it = sparse_index_.find(element); it != sparse_index_.end()) {
+    at = it->second;
+  }
+  return at ? &nodes_[at - 1] : nullptr;
+}
+
+DlNode* DisplayList::MutableNode(int32_t element) { return const_cast<DlNode*>(Find(element)); }
+
+void DisplayList::IndexPut(int32_t element, uint32_t slot) {
+  if (element >= 0 && element < kDenseLimit) {
+    size_t at = static_cast<size_t>(element);
+    if (at >= dense_index_.size()) dense_index_.resize(std::max(at + 1, dense_index_.size() * 2), 0);
+    dense_index_[at] = slot + 1;
+  } else {
+    sparse_index_[element] = slot + 1;
+  }
+}
+
+void DisplayList::IndexDrop(int32_t element) {
+  if (element >= 0 && element < kDenseLimit) {
+    if (static_cast<size_t>(element) < dense_index_.size()) dense_index_[static_cast<size_t>(element)] = 0;
+  } else {
+    sparse_index_.erase(element);
+  }
+}
+
+uint8_t* DisplayList::Allocate(size_t length) {
+  if (length == 0) return nullptr;
+  if (chunks_.empty() || chunks_.back().size - chunks_.back().used < length) {
+    Chunk chunk;
+    chunk.size = std::max(kChunkBytes, length);
+    chunk.bytes.reset(new uint8_t[chunk.size]);
+    chunks_.push_back(std::move(chunk));
+  }
+  Chunk& chunk = chunks_.back();
+  uint8_t* at = chunk.bytes.get() + chunk.used;
+  chunk.used += length;
+  return at;
+}
+
+void DisplayList::Release(DlNode& node) {
+  waste_bytes_ += node.capacity_;
+  live_bytes_ -= node.length_;
+  node.data_ = nullptr;
+  node.capacity_ = 0;
+  node.length_ = 0;
+}
+
+int DisplayList::Store(int32_t element, const uint8_t* data, int32_t length) {
+  if (!active_ || !data || length < 0 || length > capacity_.max_block) return 0;
+  const size_t bytes = static_cast<size_t>(length);
+  DlNode* node = MutableNode(element);
+  try {
+    if (node) {
+      // A rewrite keeps the node's place; its bytes stay where they are
+      // when the new block fits.
+      uint8_t* at = node->data_;
+      if (bytes > node->capacity_) at = Allocate(bytes);
+      if (at != node->data_) {
+        waste_bytes_ += node->capacity_;
+        node->capacity_ = static_cast<uint32_t>(bytes);
+      }
+      live_bytes_ = live_bytes_ - node->length_ + bytes;
+      if (bytes) std::memmove(at, data, bytes);
+      node->data_ = at;
+      node->length_ = length;
+    } else {
+      uint8_t* at = Allocate(bytes);
+      const uint32_t slot = static_cast<uint32_t>(nodes_.size());
+      nodes_.emplace_back();
+      node = &nodes_.back();
+      node->element_ = element;
+      node->slot_ = slot;
+      node->live_ = true;
+      node->data_ = at;
+      node->length_ = length;
+      node->capacity_ = static_cast<uint32_t>(bytes);
+      if (bytes) std::memcpy(at, data, bytes);
+      try {
+        IndexPut(element, slot);
+      } catch (const std::bad_alloc&) {
+        nodes_.pop_back();
+        throw;
+      }
+      live_bytes_ += bytes;
+      ++live_count_;
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory_ = true;
+    return 0;
+  }
+  node->colour_ = InitialColour(data, length);
+  node->box_stamp_ = 0;
+  CompactIfWasteful();
+  return 1;
+}
+
+int DisplayList::SetPrm(int32_t element, const uint8_t* data, int32_t length) {
+  return Store(element, data, length);
+}
+
+int DisplayList::DelPrm(int32_t element) {
+  DlNode* node = MutableNode(element);
+  if (!node) return 0;
+  IndexDrop(element);
+  Release(*node);
+  node->live_ = false;
+  --live_count_;
+  CompactIfWasteful();
+  return 1;
+}
+
+int DisplayList::SetPrmClr(int32_t element, int32_t colour) {
+  DlNode* node = MutableNode(element);
+  if (!node) return 0;
+  node->colour_ = colour;
+  return 1;
+}
+
+int DisplayList::AddPrmData(const uint8_t* data, int32_t length) {
+  if (!active_ || !data || length < 0) return 0;
+  if (gather_.size() + static_cast<size_t>(length) > static_cast<size_t>(capacity_.max_block)) return 0;
+  try {
+    gather_.insert(gather_.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    out_of_memory_ = true;
+    return 0;
+  }
+  return 1;
+}
+
+int DisplayList::AppendPrm(int32_t element) {
+  if (!active_) return 0;
+  std::vector<uint8_t> block;
+  block.swap(gather_);
+  // One node per element: a number appended again is stored in its place.
+  static const uint8_t kNone = 0;
+  return Store(element, block.empty() ? &kNone : block.data(), static_cast<int32_t>(block.size()));
+}
+
+const DlNode* DisplayList::First() const {
+  if (!active_) return nullptr;
+  for (const DlNode& node : nodes_)
+    if (node.live_) return &node;
+  return nullptr;
+}
+
+const DlNode* DisplayList::Next(const DlNode* node) const {
+  if (!active_ || !node) return nullptr;
+  for (size_t i = node->slot_ + 1; i < nodes_.size(); ++i)
+    if (nodes_[i].live_) return &nodes_[i];
+  return nullptr;
+}
+
+void DisplayList::CompactIfWasteful() {
+  const size_t dead = nodes_.size() - live_count_;
+  if ((dead > kCompactNodes && dead > live_count_) || (waste_bytes_ > kCompactBytes && waste_bytes_ > live_bytes_))
+    Compact();
+}
+
+// Squeezes deleted nodes and dead bytes out, keeping the list order. Without
+// memory for the copy the list simply stays as it is.
+void DisplayList::Compact() {
+  try {
+    std::deque<DlNode> nodes;
+    Chunk chunk;
+    chunk.size = std::max<size_t>(live_bytes_, 1);
+    chunk.bytes.reset(new uint8_t[chunk.size]);
+    for (const DlNode& old : nodes_) {
+      if (!old.live_) continue;
+      nodes.push_back(old);
+      DlNode& node = nodes.back();
+      node.slot_ = static_cast<uint32_t>(nodes.size() - 1);
+      node.capacity_ = static_cast<uint32_t>(node.length_);
+      node.data_ = node.length_ ? chunk.bytes.get() + chunk.used : nullptr;
+      if (node.length_) std::memcpy(node.data_, old.data_, static_cast<size_t>(node.length_));
+      chunk.used += static_cast<size_t>(node.length_);
+    }
+    std::vector<Chunk> chunks;
+    chunks.push_back(std::move(chunk));
+    nodes_.swap(nodes);
+    chunks_.swap(chunks);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  waste_bytes_ = 0;
+  for (const DlNode& node : nodes_) IndexPut(node.element_, node.slot_);
+}
