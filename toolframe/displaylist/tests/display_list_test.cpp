@@ -287,7 +287,7 @@ TEST(DisplayListPool, NineThousandNineHundredNinetyNineAttributes) {
 }
 
 // 100,000 elements, two in three deleted (so the list squeezes the deleted
-// ones out, several times) and some rewritten longer: every number still
+// ones out on the way) and some rewritten longer: every number still
 // finds its own record, in list order.
 TEST_F(DisplayListTest, LookupsAfterAHundredThousandElements) {
   constexpr int32_t kCount = 100000;
