@@ -64,8 +64,8 @@ TEST(Arrow, SlotsAndTrimsOfEveryKindByEndCode) {
       ArrowStroke line{};
       ASSERT_TRUE(Arrow_NextStroke(&line));
       EXPECT_EQ(line.kind, kStrokeLine);
-      EXPECT_NEAR(line.x1, code != 2 ? r.trim * size : 0, 1e-9) << r.kind << "/" << code;
-      EXPECT_NEAR(line.x2, code != 1 ? 100 - r.trim * size : 100, 1e-9) << r.kind << "/" << code;
+      EXPECT_NEAR(+line.x1, code != 2 ? r.trim * size : 0, 1e-9) << r.kind << "/" << code;
+      EXPECT_NEAR(+line.x2, code != 1 ? 100 - r.trim * size : 100, 1e-9) << r.kind << "/" << code;
       bool filled = r.kind == 13 || r.kind == 14 || r.kind == 15;
       EXPECT_EQ(Arrow_IsFilled(), filled ? 1 : 0) << r.kind;
     }
@@ -82,15 +82,15 @@ TEST(Arrow, BarbGeometryAndEndMirroring) {
   Arrow_Build(3, 4, 8, &p0, &p1);
   double t = std::tan(kFifteen) * 8;
   ArrowStroke s1 = SlotOf(1), s3 = SlotOf(3), s5 = SlotOf(5);
-  EXPECT_NEAR(s1.x1, 10 - t, 1e-9);  // A1 = P0 + s u + t n
-  EXPECT_NEAR(s1.y1, 8, 1e-9);
-  EXPECT_NEAR(s1.x2, 10, 1e-9);
-  EXPECT_NEAR(s1.y2, 0, 1e-9);
-  EXPECT_NEAR(s3.x1, 10 + t, 1e-9);  // A2 -> A1
-  EXPECT_NEAR(s3.x2, 10 - t, 1e-9);
-  EXPECT_NEAR(s5.x1, 10 - t, 1e-9);  // B1 = P1 - s u + t n
-  EXPECT_NEAR(s5.y1, 42, 1e-9);
-  EXPECT_NEAR(s5.y2, 50, 1e-9);
+  EXPECT_NEAR(+s1.x1, 10 - t, 1e-9);  // A1 = P0 + s u + t n
+  EXPECT_NEAR(+s1.y1, 8, 1e-9);
+  EXPECT_NEAR(+s1.x2, 10, 1e-9);
+  EXPECT_NEAR(+s1.y2, 0, 1e-9);
+  EXPECT_NEAR(+s3.x1, 10 + t, 1e-9);  // A2 -> A1
+  EXPECT_NEAR(+s3.x2, 10 - t, 1e-9);
+  EXPECT_NEAR(+s5.x1, 10 - t, 1e-9);  // B1 = P1 - s u + t n
+  EXPECT_NEAR(+s5.y1, 42, 1e-9);
+  EXPECT_NEAR(+s5.y2, 50, 1e-9);
 }
 
 TEST(Arrow, FilledBoxAtTheEndOnlyIsCentredOnP1) {
@@ -99,8 +99,8 @@ TEST(Arrow, FilledBoxAtTheEndOnlyIsCentredOnP1) {
   Arrow_Build(2, 13, 10, &p0, &p1);
   ArrowStroke line{};
   ASSERT_TRUE(Arrow_NextStroke(&line));
-  EXPECT_NEAR(line.x1, 0, 1e-9);
-  EXPECT_NEAR(line.x2, 95, 1e-9);
+  EXPECT_NEAR(+line.x1, 0, 1e-9);
+  EXPECT_NEAR(+line.x2, 95, 1e-9);
   ASSERT_TRUE(Arrow_IsFilled());
   std::vector<double> xs;
   int closes = 0, figures = 0, strokes = 0;
@@ -108,8 +108,8 @@ TEST(Arrow, FilledBoxAtTheEndOnlyIsCentredOnP1) {
   while (Arrow_NextFillStroke(&s, &closes)) {
     ++strokes;
     figures += closes;
-    xs.push_back(s.x1);
-    xs.push_back(s.x2);
+    xs.push_back(+s.x1);
+    xs.push_back(+s.x2);
   }
   EXPECT_EQ(strokes, 4);
   EXPECT_EQ(figures, 1);

@@ -265,17 +265,17 @@ TEST(Drawers, LineSymbolStrokesAreKeptInsideTheBand) {
     PlaneStroke s = c.in;
     EXPECT_EQ(MonDraw_LSymClipLine(&s, &a, &b), c.keep) << c.in.x1;
     if (c.keep && s.kind == kStrokeLine) {
-      EXPECT_NEAR(s.x1, c.x1, 1e-9);
-      EXPECT_NEAR(s.x2, c.x2, 1e-9);
+      EXPECT_NEAR(+s.x1, c.x1, 1e-9);
+      EXPECT_NEAR(+s.x2, c.x2, 1e-9);
     }
   }
   // A half circle from (8, 0) over (10, 2) to (12, 0) is cut at x = 10.
   PlaneStroke arc{kStrokeArc, 8, 0, 10, 2, 12, 0};
   ASSERT_EQ(MonDraw_LSymClipLine(&arc, &a, &b), 1);
-  EXPECT_NEAR(arc.x3, 10, 1e-7);
-  EXPECT_NEAR(arc.y3, 2, 1e-7);
+  EXPECT_NEAR(+arc.x3, 10, 1e-7);
+  EXPECT_NEAR(+arc.y3, 2, 1e-7);
   EXPECT_NEAR(std::hypot(arc.x2 - 10, arc.y2), 2, 1e-9);  // on the circle, between
-  EXPECT_LT(arc.x2, 10);
+  EXPECT_LT(+arc.x2, 10);
 }
 
 TEST(Drawers, FilledAreasOfSegmentsAndGroupsWithHoles) {
