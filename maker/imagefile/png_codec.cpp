@@ -1,0 +1,104 @@
+// PNG through libpng, read from memory. libpng reports errors by longjmp:
+// the frames between setjmp and the library hold no object with a
+// destructor, and the row pointers live in the caller's page.
+#include <png.h>
+
+#include <cstring>
+
+#include "maker/imagefile/imagefile.h"
+#include "maker/imagefile/raster.h"
+
+namespace {
+
+struct MemFile {
+  const ImgBytes* bytes;
+  uint64_t at;
+};
+
+void ReadProc(png_structp png, png_bytep buffer, png_size_t size) {
+  auto* m = static_cast<MemFile*>(png_get_io_ptr(png));
+  if (m->at > m->bytes->size() || size > m->bytes->size() - m->at) png_error(png, "truncated");
+  std::memcpy(buffer, m->bytes->data() + m->at, size);
+  m->at += size;
+}
+// The library answers with codes and prints nothing: errors jump straight
+// back to the reader's setjmp, warnings are dropped.
+[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+struct Reader {
+  explicit Reader(const ImgBytes* bytes) : m{bytes, 0} {}
+  MemFile m;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::vector<png_bytep> rows;
+  std::vector<uint8_t> rgba;
+  ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Fills the page's info; decodes its pixels when asked.
+int ReadPng(Reader* r, bool decode, ImgPixels* out) {
+  if (Img_Sniff(*r->m.bytes) != ImgFormat::Png) return IMGKT_FORMAT;
+  r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (!r->png) return IMGKT_NO_MEMORY;
+  r->info = png_create_info_struct(r->png);
+  if (!r->info) return IMGKT_NO_MEMORY;
+  if (setjmp(png_jmpbuf(r->png))) return IMGKT_DAMAGED;
+  png_set_read_fn(r->png, &r->m, ReadProc);
+  png_read_info(r->png, r->info);
+  const png_uint_32 w = png_get_image_width(r->png, r->info), h = png_get_image_height(r->png, r->info);
+  const int depth = png_get_bit_depth(r->png, r->info), type = png_get_color_type(r->png, r->info);
+  ImgInfo& info = out->info;
+  info.width = static_cast<int32_t>(w);
+  info.height = static_cast<int32_t>(h);
+  info.own_bits = 0;
+  const bool grey = (type & PNG_COLOR_MASK_COLOR) == 0;
+  info.kind = grey && depth == 1 ? ImgKind::Bilevel
+              : grey             ? ImgKind::Grey
+              : type == PNG_COLOR_TYPE_PALETTE ? ImgKind::Palette
+                                               : ImgKind::Colour;
+  png_uint_32 xr = 0, yr = 0;
+  int unit = 0;
+  info.x_ppm = info.y_ppm = 0;
+  if (png_get_pHYs(r->png, r->info, &xr, &yr, &unit) && unit == PNG_RESOLUTION_METER && xr <= 0x7FFFFFFF &&
+      yr <= 0x7FFFFFFF) {
+    info.x_ppm = static_cast<int32_t>(xr);
+    info.y_ppm = static_cast<int32_t>(yr);
+  }
+  if (!decode) return IMGKT_OK;
+  if (!Img_SizeAllowed(w, h, r->m.bytes->size())) return IMGKT_TOO_LARGE;
+  // Everything to 8-bit RGBA, then alpha laid over white.
+  png_set_expand(r->png);
+  png_set_strip_16(r->png);
+  png_set_gray_to_rgb(r->png);
+  png_set_add_alpha(r->png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(r->png);
+  png_read_update_info(r->png, r->info);
+  if (png_get_rowbytes(r->png, r->info) != static_cast<png_size_t>(w) * 4) return IMGKT_DAMAGED;
+  r->rgba.resize(static_cast<size_t>(w) * h * 4);
+  r->rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = &r->rgba[static_cast<size_t>(y) * w * 4];
+  png_read_image(r->png, r->rows.data());
+  png_read_end(r->png, nullptr);
+  out->rgb.resize(static_cast<size_t>(w) * h * 3);
+  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
+    const uint8_t* s = &r->rgba[i * 4];
+    for (int c = 0; c < 3; ++c) out->rgb[i * 3 + c] = static_cast<uint8_t>((s[c] * s[3] + 255 * (255 - s[3])) / 255);
+  }
+  return IMGKT_OK;
+}
+
+}  // namespace
+
+int Png_InfoOf(const ImgBytes& bytes, ImgInfo* out) {
+  Reader r(&bytes);
+  ImgPixels page;
+  int rc = ReadPng(&r, false, &page);
+  if (rc == IMGKT_OK) *out = page.info;
+  return rc;
+}
+
+int Png_DecodeBytes(const ImgBytes& bytes, ImgPixels* out) {
+  Reader r(&bytes);
+  return ReadPng(&r, true, out);
+}
