@@ -18,8 +18,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "toolframe/displaylist/number_index.h"
 
 // Capacities of a list. The attribute pool holds pool / node bytes slots and
 // its last slot is always the blank one the next store fills, so one
@@ -220,8 +221,6 @@ class DisplayList {
   };
 
   DlNode* MutableNode(int32_t element);
-  void IndexPut(int32_t element, uint32_t slot);
-  void IndexDrop(int32_t element);
   uint8_t* Allocate(size_t length);
   int Store(int32_t element, const uint8_t* data, int32_t length);
   void Release(DlNode& node);
@@ -239,8 +238,7 @@ class DisplayList {
 
   std::deque<DlNode> nodes_;
   size_t live_count_ = 0;
-  std::vector<uint32_t> dense_index_;                  // element -> slot + 1
-  std::unordered_map<int32_t, uint32_t> sparse_index_;  // numbers beyond the dense range
+  DlNumberIndex index_;  // element -> slot + 1
   std::vector<Chunk> chunks_;
   size_t live_bytes_ = 0;
   size_t waste_bytes_ = 0;

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Element numbers are record positions 1..N; below this bound they index a
-// flat table (4 bytes each at most), above it (or negative) a hash map.
-constexpr int32_t kDenseLimit = 1 << 22;
 // Record bytes come in chunks of this size (a bigger block gets its own).
 constexpr size_t kChunkBytes = 1 << 20;
 // Deleted nodes and dead record bytes are squeezed out once they outweigh
@@ -55,9 +52,7 @@ DisplayList::~DisplayList() = default;
 void DisplayList::Clear() {
   nodes_.clear();
   live_count_ = 0;
-  dense_index_.clear();
-  dense_index_.shrink_to_fit();
-  sparse_index_.clear();
+  index_.Clear();
   chunks_.clear();
   live_bytes_ = 0;
   waste_bytes_ = 0;
@@ -81,34 +76,11 @@ void DisplayList::FreeElements() {
 
 const DlNode* DisplayList::Find(int32_t element) const {
   if (!active_) return nullptr;
-  uint32_t at = 0;
-  if (element >= 0 && element < kDenseLimit) {
-    if (static_cast<size_t>(element) < dense_index_.size()) at = dense_index_[static_cast<size_t>(element)];
-  } else if (auto it = sparse_index_.find(element); it != sparse_index_.end()) {
-    at = it->second;
-  }
+  uint32_t at = index_.Get(element);
   return at ? &nodes_[at - 1] : nullptr;
 }
 
 DlNode* DisplayList::MutableNode(int32_t element) { return const_cast<DlNode*>(Find(element)); }
-
-void DisplayList::IndexPut(int32_t element, uint32_t slot) {
-  if (element >= 0 && element < kDenseLimit) {
-    size_t at = static_cast<size_t>(element);
-    if (at >= dense_index_.size()) dense_index_.resize(std::max(at + 1, dense_index_.size() * 2), 0);
-    dense_index_[at] = slot + 1;
-  } else {
-    sparse_index_[element] = slot + 1;
-  }
-}
-
-void DisplayList::IndexDrop(int32_t element) {
-  if (element >= 0 && element < kDenseLimit) {
-    if (static_cast<size_t>(element) < dense_index_.size()) dense_index_[static_cast<size_t>(element)] = 0;
-  } else {
-    sparse_index_.erase(element);
-  }
-}
 
 uint8_t* DisplayList::Allocate(size_t length) {
   if (length == 0) return nullptr;
@@ -163,7 +135,7 @@ int DisplayList::Store(int32_t element, const uint8_t* data, int32_t length) {
       node->capacity_ = static_cast<uint32_t>(bytes);
       if (bytes) std::memcpy(at, data, bytes);
       try {
-        IndexPut(element, slot);
+        index_.Put(element, slot + 1);
       } catch (const std::bad_alloc&) {
         nodes_.pop_back();
         throw;
@@ -188,7 +160,7 @@ int DisplayList::SetPrm(int32_t element, const uint8_t* data, int32_t length) {
 int DisplayList::DelPrm(int32_t element) {
   DlNode* node = MutableNode(element);
   if (!node) return 0;
-  IndexDrop(element);
+  index_.Drop(element);
   Release(*node);
   node->live_ = false;
   --live_count_;
@@ -270,5 +242,6 @@ void DisplayList::Compact() {
     return;
   }
   waste_bytes_ = 0;
-  for (const DlNode& node : nodes_) IndexPut(node.element_, node.slot_);
+  // Every number is in the index already: putting it again allocates nothing.
+  for (const DlNode& node : nodes_) index_.Put(node.element_, node.slot_ + 1);
 }
