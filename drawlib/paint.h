@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/gdi/gdi.h"
+
 constexpr int kPaintColours = 256;
 constexpr int kPPatternMax = 200;
 
@@ -37,6 +39,8 @@ void PPattern_Get(int number, int* kind, int* density, double* angle, double* pi
 int Paint_UseDrawingPalette();
 // Density level 0..16 of a percentage.
 int Paint_DensityLevel(int percent);
-// The eight rows (top first, bit 7 leftmost) of the density brush; returns
-// the level (0: empty pattern).
-int Paint_DensityBrush(int percent, uint8_t rows[8]);
+// The density pattern of a percentage as an 8 x 8 one-bit bitmap for a
+// pattern brush (a set bit takes the paint colour); a level outside 1..16
+// gives an empty pattern. The caller deletes it (DeleteObject); 0 only when
+// no bitmap can be made.
+HBITMAP Paint_DensityBrush(int percent);

@@ -365,12 +365,15 @@ bool LineSymbols(HDC dc, const std::string& folder, int left, int top) {
 // ---- patterns and palette --------------------------------------------------
 
 void DensitySwatch(HDC dc, const RECT& r, int percent) {
-  uint8_t rows[8];
-  Paint_DensityBrush(percent, rows);
+  const HBITMAP brush = Paint_DensityBrush(percent);
+  uint8_t bits[16] = {};  // eight rows padded to 16 bits
+  const bool read = brush && GetBitmapBits(brush, sizeof bits, bits) == sizeof bits;
+  if (brush) DeleteObject(brush);
+  if (!read) return;
   // two device pixels per pattern bit, so the dots stay visible in the PNG
   for (int y = r.top; y < r.bottom; ++y)
     for (int x = r.left; x < r.right; ++x)
-      if (rows[((y - r.top) / 2) % 8] & (0x80 >> (((x - r.left) / 2) % 8))) SetPixelV(dc, x, y, kInk);
+      if (bits[((y - r.top) / 2) % 8 * 2] & (0x80 >> (((x - r.left) / 2) % 8))) SetPixelV(dc, x, y, kInk);
 }
 
 void HatchLines(HDC dc, const RECT& r, double angle, double pitch_px) {

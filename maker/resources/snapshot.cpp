@@ -65,25 +65,16 @@ bool VekRes_WriteImage(int id, const std::string& png_path, std::string* error) 
       return false;
     }
     if (e.kind == VekResKind::Icon) DestroyIcon(icon);
-    // Transparent pixels show as white in the file.
-    std::vector<uint32_t> pixels(image.pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      const uint32_t p = image.pixels[i], a = p >> 24;
-      uint32_t out = 0;
-      for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t c = (p >> shift) & 0xFF;
-        out |= ((c * a + 255 * (255 - a)) / 255) << shift;
-      }
-      pixels[i] = out;
-    }
+    // The mask is the file's alpha: a viewer shows the picture over its own
+    // background, as a display shows an icon or a cursor.
     gdi::Surface surface;
     surface.width = image.width;
     surface.height = image.height;
     surface.bpp = 32;
     surface.stride = static_cast<size_t>(image.width) * 4;
-    surface.bits = reinterpret_cast<uint8_t*>(pixels.data());
+    surface.bits = reinterpret_cast<uint8_t*>(image.pixels.data());
     surface.topDown = true;
-    const bool ok = gdi::WritePng(surface, png_path);
+    const bool ok = gdi::WritePng(surface, png_path, gdi::PngAlpha::Straight);
     if (!ok) *error = "cannot write " + png_path;
     return ok;
   }

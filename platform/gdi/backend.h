@@ -3,6 +3,7 @@
 // See README.md for the contract each backend keeps.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,18 @@ inline Paint SolidPaint(COLORREF color) {
   p.kind = Paint::Kind::Solid;
   p.color = color;
   return p;
+}
+
+// Figure points name pixels: a one-pixel outline steps from the pixel
+// nearest each point to the next. The fill of the same figure is that very
+// polygon, the points rounded as the outline rounds them and moved to the
+// pixels' centres in the corner coordinates FillPolygons takes, so the fill
+// ends where the outline runs and never beyond it, at any slant.
+inline std::vector<PointD> PixelCentrePolygon(const std::vector<PointD>& pixels) {
+  std::vector<PointD> out;
+  out.reserve(pixels.size());
+  for (const PointD& p : pixels) out.push_back(PointD{std::round(p.x) + 0.5, std::round(p.y) + 0.5});
+  return out;
 }
 
 // A cosmetic pen: one device pixel wide.

@@ -125,7 +125,7 @@ void FillFigures(DcObject& dc, const std::vector<Figure>& figs, int fillMode) {
   Paint paint = BrushPaint(dc, dc.st.brush);
   if (paint.kind == Paint::Kind::Null) return;
   std::vector<std::vector<PointD>> polys;
-  for (const Figure& f : figs) polys.push_back(f.pts);
+  for (const Figure& f : figs) polys.push_back(PixelCentrePolygon(f.pts));
   dc.backend->FillPolygons(polys, fillMode, paint, dc.st.rop2, EffectiveClip(dc));
 }
 
@@ -205,10 +205,36 @@ void ArcPoints(double cx, double cy, double rx, double ry, double a0, double sw,
   }
 }
 
+// The arc of Arc/Chord/Pie under a turning or shearing transform, where
+// the box is no box on the device: made in logical units, as Ellipse's is,
+// and carried through the transform. The sweep runs as the arc direction
+// says in logical space, so no mirror test is needed.
+bool SlantedArcFigure(const DcObject& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
+                      std::vector<PointD>& pts, double& cx, double& cy) {
+  double lcx = (l + static_cast<double>(r)) / 2, lcy = (t + static_cast<double>(b)) / 2;
+  double rx = std::fabs(static_cast<double>(r) - l) / 2, ry = std::fabs(static_cast<double>(b) - t) / 2;
+  if (rx == 0 && ry == 0) return false;
+  double as = std::atan2(-(ys - lcy) / std::max(ry, 1e-9), (xs - lcx) / std::max(rx, 1e-9));
+  double ae = std::atan2(-(ye - lcy) / std::max(ry, 1e-9), (xe - lcx) / std::max(rx, 1e-9));
+  bool ccw = dc.st.arcDir == AD_COUNTERCLOCKWISE;
+  double sw = ccw ? ae - as : as - ae;
+  while (sw <= 1e-12) sw += 2 * M_PI;
+  while (sw > 2 * M_PI) sw -= 2 * M_PI;
+  double scale = std::sqrt(std::fabs(DcToDevice(dc).Det()));
+  size_t first = pts.size();
+  ArcPoints(lcx, lcy, rx, ry, as, ccw ? sw : -sw, pts, std::max(rx, ry) * scale);
+  for (size_t i = first; i < pts.size(); ++i) pts[i] = ToDevice(dc, pts[i].x, pts[i].y);
+  PointD c = ToDevice(dc, lcx, lcy);
+  cx = c.x;
+  cy = c.y;
+  return true;
+}
+
 // The figures of Arc/Chord/Pie: the arc, and where it starts and ends.
 // Chords and pies (closed) take an inside-frame pen's box.
 bool ArcFigure(const DcObject& dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
                std::vector<PointD>& pts, double& cx, double& cy, bool closed = false) {
+  if (!AxisAligned(dc)) return SlantedArcFigure(dc, l, t, r, b, xs, ys, xe, ye, pts, cx, cy);
   DBox d = closed ? FrameBox(dc, l, t, r, b) : DeviceBox(dc, l, t, r, b);
   if (d.r - d.l < 1 || d.b - d.t < 1) return false;
   cx = (d.l + d.r - 1) / 2;
@@ -734,7 +760,7 @@ bool PathRegion(DcObject& dc, Region& out) {
   std::vector<std::vector<PointD>> polys;
   for (Figure& f : figs) {
     for (PointD& p : f.pts) { p.x -= dc.origin.x; p.y -= dc.origin.y; }
-    polys.push_back(f.pts);
+    polys.push_back(PixelCentrePolygon(f.pts));
   }
   out = PolygonRegion(polys, dc.st.polyFill);
   return true;

@@ -66,8 +66,13 @@ const Surface* BitmapSurface(HBITMAP bitmap);
 
 // Image files of a bitmap (any depth, either row order), native paths:
 // these serve snapshots and tests. True on success.
+// A 32-bit DIB's fourth byte is unused and mostly 0: written as alpha it
+// would make the picture invisible, so 32-bit surfaces are written as RGB
+// unless the caller says the byte is real, straight alpha (an icon or a
+// cursor with its mask).
+enum class PngAlpha { None, Straight };
 bool WritePng(HBITMAP bitmap, const std::string& path);
-bool WritePng(const Surface& surface, const std::string& path);
+bool WritePng(const Surface& surface, const std::string& path, PngAlpha alpha = PngAlpha::None);
 bool WriteBmp(HBITMAP bitmap, const std::string& path);
 bool WriteBmp(const Surface& surface, const std::string& path);
 

@@ -18,7 +18,7 @@ struct FileCloser {
 
 }  // namespace
 
-bool WritePng(const Surface& s, const std::string& path) {
+bool WritePng(const Surface& s, const std::string& path, PngAlpha alpha) {
   if (!s.bits || s.width <= 0 || s.height <= 0) return false;
   std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
   if (!f) return false;
@@ -32,7 +32,8 @@ bool WritePng(const Surface& s, const std::string& path) {
   }
   png_init_io(png, f.get());
   bool palette = s.bpp <= 8;
-  int type = palette ? PNG_COLOR_TYPE_PALETTE : (s.bpp == 32 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
+  bool withAlpha = s.bpp == 32 && alpha == PngAlpha::Straight;
+  int type = palette ? PNG_COLOR_TYPE_PALETTE : (withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(s.width), static_cast<png_uint_32>(s.height),
                palette ? s.bpp : 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -46,19 +47,20 @@ bool WritePng(const Surface& s, const std::string& path) {
     png_set_PLTE(png, info, pal.data(), static_cast<int>(pal.size()));
   }
   png_write_info(png, info);
-  size_t rowBytes = palette ? (static_cast<size_t>(s.width) * s.bpp + 7) / 8 : static_cast<size_t>(s.width) * (s.bpp / 8);
+  const size_t in = palette ? 0 : static_cast<size_t>(s.bpp / 8), out = withAlpha ? 4 : 3;
+  size_t rowBytes = palette ? (static_cast<size_t>(s.width) * s.bpp + 7) / 8 : static_cast<size_t>(s.width) * out;
   row.resize(rowBytes);
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* src = s.Row(y);
     if (palette) {
       std::memcpy(row.data(), src, rowBytes);
     } else {
-      int n = s.bpp / 8;
-      for (int x = 0; x < s.width; ++x) {
-        row[x * n] = src[x * n + 2];
-        row[x * n + 1] = src[x * n + 1];
-        row[x * n + 2] = src[x * n];
-        if (n == 4) row[x * n + 3] = src[x * n + 3];
+      // Stored blue, green, red (and the fourth byte) as PNG's red, green, blue.
+      for (size_t x = 0; x < static_cast<size_t>(s.width); ++x) {
+        row[x * out] = src[x * in + 2];
+        row[x * out + 1] = src[x * in + 1];
+        row[x * out + 2] = src[x * in];
+        if (withAlpha) row[x * out + 3] = src[x * in + 3];
       }
     }
     png_write_row(png, row.data());

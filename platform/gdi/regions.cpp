@@ -149,7 +149,7 @@ HRGN CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polys, int mo
     if (counts[i] < 0) return 0;
     std::vector<PointD> p;
     for (int j = 0; j < counts[i]; ++j, ++k) p.push_back(PointD{double(pts[k].x), double(pts[k].y)});
-    ps.push_back(std::move(p));
+    ps.push_back(PixelCentrePolygon(p));  // the pixels Polygon fills
   }
   return NewRegion(PolygonRegion(ps, mode));
 }

@@ -10,6 +10,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/menu_internal.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window.h"
 
@@ -20,7 +21,8 @@ namespace {
 constexpr int kItemPad = 6;
 
 struct BarItem {
-  std::string label;  // without the mnemonic marks
+  std::string label;   // without the mnemonic marks
+  std::string marked;  // as drawn: "&F" underlines F
   bool grey = false;
   RECT rect{};        // screen coordinates
 };
@@ -82,6 +84,7 @@ std::vector<BarItem> layout(HMENU bar, const RECT& area) {
     char text[256] = "";
     GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
     item.label = withoutMnemonics(text);
+    item.marked = std::string(text).substr(0, std::string(text).find('\t'));
     const UINT state = GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION);
     item.grey = (state & (MF_GRAYED | MF_DISABLED)) != 0;
     SIZE size{0, 0};
@@ -122,10 +125,10 @@ void paintBar(HWND hwnd, HDC dc, const RECT&) {
   for (const BarItem& item : layout(bar, area)) {
     if (item.label.empty()) continue;
     SetTextColor(dc, GetSysColor(item.grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-    SIZE size{0, 0};
-    GetTextExtentPoint32A(dc, item.label.c_str(), static_cast<int>(item.label.size()), &size);
-    const int y = item.rect.top + dy + (item.rect.bottom - item.rect.top - size.cy) / 2;
-    TextOutA(dc, item.rect.left + dx + kItemPad, y, item.label.c_str(), static_cast<int>(item.label.size()));
+    // DrawText underlines the mnemonic as the display does.
+    RECT text{item.rect.left + dx + kItemPad, item.rect.top + dy, item.rect.right + dx, item.rect.bottom + dy};
+    DrawTextA(dc, item.marked.c_str(), static_cast<int>(item.marked.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOCLIP);
   }
   SetTextColor(dc, oldColour);
   SetBkMode(dc, oldMode);

@@ -57,6 +57,8 @@ struct LocalWindow {
   bool erase = false;
   bool ncInvalid = false;
   bool internalPaint = false;
+  // WM_SETICON's icons; the caption shows the small one, else the large.
+  HICON bigIcon = 0, smallIcon = 0;
 };
 
 struct ThreadState {
@@ -96,6 +98,9 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
 // The height of a caption bar, its bottom line included (smaller on tool
 // windows).
 inline int CaptionHeight(DWORD exStyle) { return (exStyle & WS_EX_TOOLWINDOW) ? 15 : 19; }
+// While a snapshot of a top-level window is painted on this thread, its
+// caption is drawn active, as the user sees the window in use (null: none).
+void SetSnapshotActiveWindow(HWND top);
 // The client rectangle relative to the window's corner for a window size.
 RECT ClientFor(DWORD style, DWORD exStyle, bool menu, int width, int height);
 void ApplyDefaultClient(Slot* s);

@@ -144,6 +144,23 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCPAINT:
       PaintFrame(hwnd);
       return 0;
+    case WM_SETICON: {
+      auto w = Local(hwnd);
+      if (!w) return 0;
+      HICON& slot = wp == ICON_BIG ? w->bigIcon : w->smallIcon;
+      const HICON old = slot;
+      slot = static_cast<HICON>(lp);
+      w->ncInvalid = true;
+      InvalidateAfterChange(hwnd);
+      return static_cast<LRESULT>(old);
+    }
+    case WM_GETICON: {
+      auto w = Local(hwnd);
+      if (!w) return 0;
+      if (wp == ICON_BIG) return static_cast<LRESULT>(w->bigIcon);
+      if (wp == ICON_SMALL) return static_cast<LRESULT>(w->smallIcon);
+      return static_cast<LRESULT>(w->smallIcon ? w->smallIcon : w->bigIcon);  // ICON_SMALL2
+    }
     case WM_NCACTIVATE: {
       {
         TableLock lock;

@@ -477,7 +477,12 @@ BOOL Ui_PaintTree(HWND hwnd, HDC hdc) {
 bool Ui_Snapshot(HWND hwnd, const std::string& pngPath) {
   if (!Local(hwnd)) return false;
   bool ok = false;
-  auto run = [&] { ok = PaintTreeNow(hwnd) && WriteWindowPng(hwnd, pngPath); };
+  // The picture shows the window as its user sees it in use: active.
+  auto run = [&] {
+    SetSnapshotActiveWindow(TopLevelOf(hwnd));
+    ok = PaintTreeNow(hwnd) && WriteWindowPng(hwnd, pngPath);
+    SetSnapshotActiveWindow(0);
+  };
   if (IsLocalOnThisThread(hwnd)) {
     run();
     return ok;

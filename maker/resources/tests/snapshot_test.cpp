@@ -1,7 +1,7 @@
 // Snapshots of the image adjustment dialog: the picture has the window's
-// size and every label is drawn (dark pixels inside its rectangle), at 12
-// points on a large display and 9 points on a small one; and the vekres
-// program writes PNG files.
+// size and every label's text is drawn, at 12 points on a large display and
+// 9 points on a small one; and the vekres program writes PNG files that hold
+// the pictures' own pixels.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,11 +9,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "maker/resources/resources.h"
 #include "maker/resources/snapshot.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/dialog.h"
@@ -26,13 +28,18 @@ extern char** environ;
 
 namespace {
 
-bool DarkInside(const TestPng& png, const RECT& r) {
-  for (int y = std::max<int>(0, r.top); y < std::min<int>(png.height, r.bottom); ++y)
-    for (int x = std::max<int>(0, r.left); x < std::min<int>(png.width, r.right); ++x) {
-      const uint8_t* p = &png.rows[y][x * 3];
-      if (p[0] + p[1] + p[2] < 3 * 96) return true;
+// The pixels of a label's own text: dark in the picture with the text and
+// changed in the picture of the same dialog with the text taken away, so a
+// button's border or a frame never counts.
+int LabelPixels(const TestPng& with, const TestPng& without, const RECT& r) {
+  int n = 0;
+  for (int y = std::max<int>(0, r.top); y < std::min<int>(with.height, r.bottom); ++y)
+    for (int x = std::max<int>(0, r.left); x < std::min<int>(with.width, r.right); ++x) {
+      const uint8_t* p = &with.rows[y][x * 3];
+      const uint8_t* q = &without.rows[y][x * 3];
+      if (p[0] + p[1] + p[2] < 3 * 96 && (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])) ++n;
     }
-  return false;
+  return n;
 }
 
 INT_PTR Plain(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
@@ -75,11 +82,17 @@ TEST_F(VekResSnapshot, LabelsAreDrawnAtBothFontSizes) {
     EXPECT_EQ(png.width, window.right - window.left);
     EXPECT_EQ(png.height, window.bottom - window.top);
     heights[s] = png.height;
-    for (int id : {4308, 4309, 4310, 4311, 4312, 4313, 4314, int{IDOK}, int{IDCANCEL}}) {
+    const int labelled[] = {4308, 4309, 4310, 4311, 4312, 4313, 4314, int{IDOK}, int{IDCANCEL}};
+    for (int id : labelled) SetDlgItemTextA(dialog, id, "");
+    const std::string bare = dir_ + "/bare" + std::to_string(s) + ".png";
+    ASSERT_TRUE(Ui_Snapshot(dialog, bare));
+    TestPng without;
+    ASSERT_TRUE(ReadTestPng(bare, &without, TestPngRows::Rgb));
+    for (int id : labelled) {
       RECT r{};
       ASSERT_TRUE(GetWindowRect(GetDlgItem(dialog, id), &r)) << id;
       OffsetRect(&r, -window.left, -window.top);
-      EXPECT_TRUE(DarkInside(png, r)) << "label " << id << " screen " << s;
+      EXPECT_GE(LabelPixels(png, without, r), 12) << "label " << id << " screen " << s;
     }
     DestroyWindow(dialog);
   }
@@ -101,17 +114,71 @@ TEST_F(VekResSnapshot, ProgramWritesPngFilesAndRefusesUnknownIds) {
   };
   EXPECT_EQ(run({"snapshot", "4300", dir_ + "/a.png"}), 0);
   EXPECT_EQ(run({"snapshot", "4300", dir_ + "/b.png", "--screen", "1024x768"}), 0);
-  EXPECT_EQ(run({"image", "2001", dir_ + "/icon.png"}), 0);
-  EXPECT_EQ(run({"image", "3151", dir_ + "/bitmap.png"}), 0);
   EXPECT_NE(run({"snapshot", "4999", dir_ + "/c.png"}), 0);
   EXPECT_NE(run({"snapshot", "4300", dir_ + "/d.png", "--screen", "huge"}), 0);
-  TestPng a, b, icon, bitmap;
+  TestPng a, b;
   ASSERT_TRUE(ReadTestPng(dir_ + "/a.png", &a, TestPngRows::Rgb));
   ASSERT_TRUE(ReadTestPng(dir_ + "/b.png", &b, TestPngRows::Rgb));
   EXPECT_GT(a.width, b.width);
-  ASSERT_TRUE(ReadTestPng(dir_ + "/icon.png", &icon, TestPngRows::Rgb));
-  EXPECT_EQ(icon.width, 32);
-  ASSERT_TRUE(ReadTestPng(dir_ + "/bitmap.png", &bitmap, TestPngRows::Rgb));
-  EXPECT_EQ(bitmap.width, 48);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/c.png"));
+
+  // Images hold the pictures' own pixels: icons and cursors with their mask
+  // as alpha, bitmaps opaque.
+  const HMODULE module = VekRes_Register();
+  for (int id : {2001, 2018, 1001}) {
+    const std::string path = dir_ + "/image" + std::to_string(id) + ".png";
+    ASSERT_EQ(run({"image", std::to_string(id), path}), 0) << id;
+    const HICON icon = id > 2000 ? LoadIconA(module, MAKEINTRESOURCEA(id)) : LoadCursorA(module, MAKEINTRESOURCEA(id));
+    UiPixelImage want;
+    POINT hot{};
+    ASSERT_TRUE(Ui_IconImage(icon, &want, &hot)) << id;
+    TestPng png;
+    ASSERT_TRUE(ReadTestPng(path, &png));
+    ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_RGBA) << id;
+    ASSERT_EQ(png.width, want.width) << id;
+    ASSERT_EQ(png.height, want.height) << id;
+    int opaque = 0, clear = 0;
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x) {
+        const uint32_t p = want.pixels[static_cast<size_t>(y) * want.width + x];
+        const uint8_t* got = &png.rows[y][x * 4];
+        ASSERT_EQ(got[3], p >> 24) << id << " at " << x << "," << y;
+        if (got[3] == 0) {
+          ++clear;
+          continue;
+        }
+        ++opaque;
+        ASSERT_EQ((std::vector<int>{got[0], got[1], got[2]}),
+                  (std::vector<int>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}))
+            << id << " at " << x << "," << y;
+      }
+    EXPECT_GT(opaque, 20) << id;
+    EXPECT_GT(clear, 0) << id;
+    if (id > 2000) DestroyIcon(icon);
+  }
+  for (int id : {3151, 3111}) {
+    const std::string path = dir_ + "/image" + std::to_string(id) + ".png";
+    ASSERT_EQ(run({"image", std::to_string(id), path}), 0) << id;
+    const HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(id));
+    const HDC dc = CreateCompatibleDC(0);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    TestPng png;
+    ASSERT_TRUE(ReadTestPng(path, &png));
+    ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_RGB) << id;
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof info, &info);
+    ASSERT_EQ(png.width, info.bmWidth) << id;
+    std::set<COLORREF> colours;
+    for (int y = 0; y < png.height; ++y)
+      for (int x = 0; x < png.width; ++x) {
+        const uint8_t* got = &png.rows[y][x * 3];
+        const COLORREF want = GetPixel(dc, x, y);
+        colours.insert(want);
+        ASSERT_EQ(RGB(got[0], got[1], got[2]), want) << id << " at " << x << "," << y;
+      }
+    EXPECT_GE(colours.size(), 3u) << id;  // a picture, not a plain square
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
 }

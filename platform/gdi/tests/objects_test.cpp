@@ -206,20 +206,33 @@ TEST(GdiMapping, RoundTripsEveryModeAndWorldTransform) {
 }
 
 
+// Every depth reads back as stored; a 32-bit surface's fourth byte is no
+// alpha unless the caller says so (a DIB leaves it 0, which would hide the
+// whole picture in a viewer).
 TEST(GdiImages, WritePngReadsBackUnchanged) {
   char tmpl[] = "/tmp/gdi_png_XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
-  for (int bpp : {1, 8, 24, 32}) {
+  struct Case {
+    int bpp;
+    gdi::PngAlpha alpha;
+  } cases[] = {{1, gdi::PngAlpha::None},  {8, gdi::PngAlpha::None},  {24, gdi::PngAlpha::None},
+               {32, gdi::PngAlpha::None}, {32, gdi::PngAlpha::Straight}};
+  for (const Case& c : cases) {
+    int bpp = c.bpp;
     for (bool top : {false, true}) {
       TestDib d(13, 7, bpp, top);
       for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 13; ++x) gdi::SetStored(d.surface(), x, y, static_cast<uint32_t>((x * 31 + y * 17) * 2654435761u) & (bpp == 1 ? 1 : bpp == 8 ? 0xFF : 0xFFFFFFFFu));
       std::string path = std::string(tmpl) + "/a.png";
-      ASSERT_TRUE(gdi::WritePng(d.bmp, path));
+      ASSERT_TRUE(gdi::WritePng(d.surface(), path, c.alpha));
       TestPng png;
       ASSERT_TRUE(ReadTestPng(path, &png));
       ASSERT_EQ(png.width, 13);
       ASSERT_EQ(png.height, 7);
+      bool alpha = c.alpha == gdi::PngAlpha::Straight;
+      if (bpp > 8) {
+        ASSERT_EQ(png.colorType, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB) << bpp;
+      }
       const auto& rows = png.rows;
       for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 13; ++x) {
@@ -228,13 +241,13 @@ TEST(GdiImages, WritePngReadsBackUnchanged) {
             uint32_t idx = bpp == 8 ? rows[y][x] : (rows[y][x / 8] >> (7 - x % 8)) & 1;
             ASSERT_EQ(idx, v);
           } else {
-            int n = bpp / 8;
+            int n = alpha ? 4 : 3;
             ASSERT_EQ(rows[y][x * n], (v >> 16) & 0xFF);
             ASSERT_EQ(rows[y][x * n + 1], (v >> 8) & 0xFF);
             ASSERT_EQ(rows[y][x * n + 2], v & 0xFF);
-            if (n == 4) {
-            ASSERT_EQ(rows[y][x * n + 3], v >> 24);
-          }
+            if (alpha) {
+              ASSERT_EQ(rows[y][x * n + 3], v >> 24);
+            }
           }
         }
       std::remove(path.c_str());
