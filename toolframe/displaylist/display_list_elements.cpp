@@ -189,11 +189,12 @@ int DisplayList::AddPrmData(const uint8_t* data, int32_t length) {
 
 int DisplayList::AppendPrm(int32_t element) {
   if (!active_) return 0;
-  std::vector<uint8_t> block;
-  block.swap(gather_);
   // One node per element: a number appended again is stored in its place.
+  // The gathering keeps its buffer for the next block of a load.
   static const uint8_t kNone = 0;
-  return Store(element, block.empty() ? &kNone : block.data(), static_cast<int32_t>(block.size()));
+  int stored = Store(element, gather_.empty() ? &kNone : gather_.data(), static_cast<int32_t>(gather_.size()));
+  gather_.clear();
+  return stored;
 }
 
 const DlNode* DisplayList::First() const {
