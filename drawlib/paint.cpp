@@ -181,12 +181,11 @@ int Paint_DensityLevel(int percent) {
   return level;
 }
 
-int Paint_DensityBrush(int percent, uint8_t rows[8]) {
-  int level = Paint_DensityLevel(percent);
-  if (level < 1 || level > 16) {
-    std::memset(rows, 0, 8);
-    return 0;
-  }
-  std::memcpy(rows, kDensityRows[level - 1], 8);
-  return level;
+HBITMAP Paint_DensityBrush(int percent) {
+  const int level = Paint_DensityLevel(percent);
+  // A one-bit bitmap's rows are padded to 16 bits.
+  uint8_t bits[16] = {};
+  if (level >= 1 && level <= 16)
+    for (int row = 0; row < 8; ++row) bits[row * 2] = kDensityRows[level - 1][row];
+  return CreateBitmap(8, 8, 1, 1, bits);
 }

@@ -105,17 +105,33 @@ TEST_F(PaintTest, PatternsByNumber) {
   EXPECT_EQ(PPattern_Load(), 0);
 }
 
-TEST_F(PaintTest, DensityRows) {
-  uint8_t rows[8];
-  EXPECT_EQ(Paint_DensityBrush(5, rows), 1);
-  const uint8_t level1[8] = {0x00, 0x00, 0x44, 0x00, 0x00, 0x00, 0x44, 0x00};
-  EXPECT_EQ(std::memcmp(rows, level1, 8), 0);
-  EXPECT_EQ(Paint_DensityBrush(0, rows), 0);
-  for (uint8_t row : rows) EXPECT_EQ(row, 0);
-  EXPECT_EQ(Paint_DensityBrush(100, rows), 16);
-  for (uint8_t row : rows) EXPECT_EQ(row, 0xFF);
-  EXPECT_EQ(Paint_DensityBrush(50, rows), 8);
-  EXPECT_EQ(Paint_DensityBrush(200, rows), 0);
+// The density brush is an 8 x 8 one-bit bitmap of the level's rows that
+// the caller owns; levels outside 1..16 give the empty pattern.
+TEST_F(PaintTest, DensityBrushIsACallerOwnedBitmap) {
+  struct Case {
+    int percent;
+    uint8_t rows[8];
+  } cases[] = {
+      {5, {0x00, 0x00, 0x44, 0x00, 0x00, 0x00, 0x44, 0x00}},
+      {40, {0x55, 0x88, 0x55, 0x22, 0x55, 0x88, 0x55, 0x22}},
+      {100, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {0, {}},
+      {200, {}},
+  };
+  for (const Case& c : cases) {
+    const HBITMAP brush = Paint_DensityBrush(c.percent);
+    ASSERT_NE(brush, 0u) << c.percent;
+    BITMAP info{};
+    ASSERT_NE(GetObjectA(brush, sizeof info, &info), 0) << c.percent;
+    EXPECT_EQ(info.bmWidth, 8);
+    EXPECT_EQ(info.bmHeight, 8);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    uint8_t bits[16] = {};
+    ASSERT_EQ(GetBitmapBits(brush, sizeof bits, bits), 16) << c.percent;
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(bits[row * 2], c.rows[row]) << c.percent << " row " << row;
+    EXPECT_TRUE(DeleteObject(brush));
+  }
+  EXPECT_EQ(Paint_DensityLevel(50), 8);
 }
 
 TEST_F(PaintTest, DrawingPaletteSwitch) {
