@@ -46,7 +46,8 @@ const DlAttr* DisplayList::Changed(DlAttr* attr, const DlAttr& before) {
 }
 
 int DisplayList::SetAtr(int16_t number, const uint8_t* staged, int32_t length) {
-  if (!staged || length < 0 || length > capacity_.max_staged) return 0;
+  // Without its kind the bytes say nothing to store.
+  if (!staged || length < 2 || length > capacity_.max_staged) return 0;
   DlAttr* attr = AttrSlot(number);
   if (!attr) return 0;
   const DlAttr before = *attr;

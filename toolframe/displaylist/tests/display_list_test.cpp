@@ -208,11 +208,16 @@ TEST_F(DisplayListTest, StagedAttributeBytes) {
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(Fields(*same), Fields(*line));
 
-  // 75 bytes are the most; 76 or 80, a negative length or no data change
-  // nothing. Values past the bytes given are 0.
+  // 75 bytes are the most; 76 or 80, a length without the kind or no data
+  // change nothing. Values past the bytes given are 0.
   EXPECT_EQ(list.SetAtr(40, staged, 75), 75);
   EXPECT_EQ(list.FindAtr(40)->d[2], 8);
-  for (int length : {76, 80, -1}) EXPECT_EQ(list.SetAtr(40, staged, length), 0) << length;
+  for (int length : {76, 80, 1, 0, -1}) {
+    EXPECT_EQ(list.SetAtr(40, staged, length), 0) << length;
+    EXPECT_EQ(list.SetAtr(42, staged, length), 0) << length;
+  }
+  EXPECT_EQ(list.FindAtr(42), nullptr);
+  EXPECT_EQ(list.FindAtr(40)->d[2], 8);
   EXPECT_EQ(list.SetAtr(41, nullptr, 4), 0);
   EXPECT_EQ(list.FindAtr(41), nullptr);
   EXPECT_EQ(list.SetAtr(40, staged, 4), 4);
