@@ -36,5 +36,6 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
   return DataGen_Fonts(hershey_dir, out_dir + "/fonts", error, log) &&
          DataGen_Symbols(hershey_dir, out_dir + "/symbols", error) &&
          DataGen_PaintAndPatterns(out_dir + "/fonts", out_dir + "/sheets", out_dir + "/patterns", error) &&
-         DataGen_Texts(copyright, out_dir, error) && DataGen_Machines(out_dir + "/vek", out_dir + "/sheets", error);
+         DataGen_Texts(copyright, out_dir, error) && DataGen_Machines(out_dir + "/vek", out_dir + "/sheets", error) &&
+         DataGen_DrawKinds(out_dir + "/vek", error);
 }

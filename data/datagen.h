@@ -21,6 +21,8 @@ bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std
 // The demonstration machines (machine_table.cpp): VEKMACHI.* and DEVINFO.INI
 // into vek_dir; DMY_PEN.BIN and the frame drawings into sheets_dir.
 bool DataGen_Machines(const std::string& vek_dir, const std::string& sheets_dir, std::string* error);
+// DRAWKIND.INI (drawing kinds, their header texts and pens) into vek_dir.
+bool DataGen_DrawKinds(const std::string& vek_dir, std::string* error);
 // Each machine's frame drawings, named as its device record names them
 // (gen_frames.cpp); part of DataGen_Machines.
 bool DataGen_Frames(const std::string& sheets_dir, std::string* error);
