@@ -24,3 +24,6 @@ const DbDisplayOps* DbDisplay_Ops();
 // each failed one (30 and 1000 normally; tests shorten them;
 // tries below 0: never start one).
 void DbServe_SetStartWait(int tries, unsigned pause_ms);
+// The manager's program name (null: "DBSERVE.EXE"), for tests of a manager
+// that cannot be found.
+void DbServe_SetProgram(const char* program);

@@ -64,7 +64,9 @@ int Open_Client_IPC(DBCB* dbcb, const char* pipe_name, int length);  // 0, or 23
 int Close_Client_IPC(DBCB* dbcb);                                     // 0
 int Client_Send(DBCB* dbcb, const void* buffer, int length);          // 0 / -1
 int Client_Receive(DBCB* dbcb, void* buffer, int length);             // 0 / -1
-// Starts "DBSERVE.EXE" of the suite folder and waits for its pipe.
+// Starts "DBSERVE.EXE" of the program folder and waits for its pipe; when
+// it cannot be found, started or reached, a box and the trace say why (the
+// program and the folder searched).
 void DbServe_Start();
 // Own connection: open (starting the manager once when needed), send,
 // receive, close. 1 when the reply arrived, 0 otherwise.

@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "drawlib/dbgprt/dbgprt.h"
-#include "maker/settings/settings.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/text.h"
+#include "platform/user/msgbox.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
+#include "toolframe/msg_box.h"
 #include "toolframe/nmp/nmp.h"
 
 namespace dbcal {
@@ -30,6 +34,18 @@ namespace {
 const DbDisplayOps* g_display = nullptr;
 int g_start_tries = 30;
 unsigned g_start_pause_ms = 1000;
+// The manager is a suite program like any other, found in the program folder.
+constexpr const char* kManagerProgram = "DBSERVE.EXE";
+const char* g_manager_program = kManagerProgram;
+
+// Why the manager could not be started, where the user sees it: a box (the
+// client is a window program) and the debug trace. `why` is UTF-8.
+void ReportStartFailure(const std::string& why) {
+  std::string text = "cannot start the drawing-database manager: " + why;
+  DbgPrt_Printf("dbcal.lib  Error! %s\n", text.c_str());
+  std::string box = Kernel_Utf8ToCp932(text).value_or(text);
+  Msg_BoxF(0, MB_OK | MB_ICONERROR, "図面データベース", "%s", box.c_str());
+}
 
 // The most parameter bytes one element may bring (records reach 65535 bytes,
 // so the total at DBCB 264 is unsigned).
@@ -140,19 +156,29 @@ int Client_Receive(DBCB* dbcb, void* buffer, int length) {
   return 0;
 }
 
+void DbServe_SetProgram(const char* program) { g_manager_program = program ? program : kManagerProgram; }
+
 void DbServe_Start() {
   if (g_start_tries < 0) return;  // tests that must never start a manager
-  char folder[MAX_PATH] = {};
-  VekIni_GetVekDir(folder);
-  std::string program(folder);
-  program.append("\\DBSERVE.EXE");
-  HANDLE process = Kernel_StartProcess(program.c_str(), {program}, nullptr, true);
-  if (!process) return;
+  const std::string name = Kernel_MessageText(g_manager_program);
+  const std::string path = Kernel_FindProgram(g_manager_program);
+  if (path.empty()) {
+    ReportStartFailure(name + " is not in the program folder " + Kernel_ProgramFolder());
+    return;
+  }
+  // argv[0] is the program's own name, as a shell would give it.
+  std::string base = path.substr(path.rfind('/') + 1);
+  HANDLE process = Kernel_StartProcess(g_manager_program, {Kernel_Utf8ToCp932(base).value_or(base)}, nullptr, true);
+  if (!process) {
+    ReportStartFailure(path + ": " + Kernel_ErrorText(GetLastError()));
+    return;
+  }
   CloseHandle(process);
   for (int i = 0; i < g_start_tries; ++i) {
     if (Nmp_WaitPipe(kDbManagerPipe)) return;
     Sleep(g_start_pause_ms);
   }
+  ReportStartFailure(path + " was started but does not serve its pipe");
 }
 
 int DbServe_Connect(DBCB* dbcb, const char* pipe_name, DbcalRequest* request, int length) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "maker/drawdb/records.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 
@@ -184,9 +185,22 @@ void DrawDb_BuildKindsSample(DrawDbDrawing* d) {
 }
 
 bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
+  auto fail = [&](const std::string& why, DWORD code) {
+    if (error) *error = why;
+    SetLastError(code);
+    return false;
+  };
+  // The folder is made when missing; the drawings name their images by full
+  // path, so that a copy of a drawing finds them from any folder.
+  if (GetFileAttributes(folder.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectory(folder.c_str(), nullptr))
+    return fail("cannot create the folder", GetLastError());
+  char full[MAX_PATH];
+  DWORD length = GetFullPathName(folder.c_str(), sizeof full, full, nullptr);
+  if (length == 0) return fail("cannot find the folder's full path", GetLastError());
+  if (length >= sizeof full) return fail("the folder's full path is too long", ERROR_SUCCESS);
   auto join = [&](const char* name) {
-    std::string p = folder;
-    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += '\\';
+    std::string p = full;
+    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += p[0] == '/' ? '/' : '\\';
     return p + name;
   };
   DrawDbDrawing kinds;
@@ -198,19 +212,11 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
   DrawDb_SetFrame(&images, 0, 0, 297, 210);
   const std::string bg = join("BACK.BMP"), p1 = join("PASTE1.BMP"), p2 = join("PASTE2.BMP");
   if (!WriteFileBytes(bg, SmallBmp(240, 240, 240)) || !WriteFileBytes(p1, SmallBmp(255, 0, 0)) ||
-      !WriteFileBytes(p2, SmallBmp(0, 0, 255))) {
-    if (error) *error = "cannot write the sample bitmaps";
-    return false;
-  }
+      !WriteFileBytes(p2, SmallBmp(0, 0, 255)))
+    return fail("cannot write the sample bitmaps", GetLastError());
   const uint8_t four[4] = {0, 0, 0, 0};
-  if (!DrawDb_SetBackground(&images, true, bg, 0, 0, four)) {
-    if (error) *error = "the background path is too long";
-    return false;
-  }
-  if (p1.size() >= 257 || p2.size() >= 257) {
-    if (error) *error = "the image paths are too long";
-    return false;
-  }
+  if (!DrawDb_SetBackground(&images, true, bg, 0, 0, four)) return fail("the background path is too long", ERROR_SUCCESS);
+  if (p1.size() >= 257 || p2.size() >= 257) return fail("the image paths are too long", ERROR_SUCCESS);
   DrawDb_Append(&images, PasteRecord(1000, 1000, p1, 255, 0, 0));
   DrawDb_Append(&images, PasteRecord(5000, 3000, p2, 0, 0, 255));
   DrawDb_SetHeaderI16(&images, drawdb_hdr::kPasteCount, 2);

@@ -1,5 +1,6 @@
 // dbserve: the drawing-database manager on "\PIPE\DBMAN", one per run
-// directory.
+// directory. Clients start it on demand (DbServe_Start); a second one finds
+// the pipe served, says so and leaves with 0.
 //
 // Our pipes have one server instance per name, so the listener takes each
 // client over into a handle of its own and a thread per connection reads
@@ -7,20 +8,35 @@
 // connection is the simplest way to keep several session connections open
 // at once; one lock around the handler still serves one request at a time.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "drawlib/dbgprt/dbgprt.h"
 #include "outside/dbserve/dbsv_server.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/pipes.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
 #include "toolframe/nmp/nmp.h"
 
 namespace {
+
+const KernelProgram kDbserve{
+    "dbserve",
+    "usage: dbserve\n"
+    "  the drawing-database manager: serves \\PIPE\\DBMAN in the run folder ($VEK_RUNDIR,\n"
+    "  else $XDG_RUNTIME_DIR/vek, else /tmp/vek-<uid>) until SIGTERM or SIGINT, then writes\n"
+    "  every drawing still changed. Clients start it when they find no manager; a second\n"
+    "  dbserve finds the pipe served and leaves with exit 0.\n"
+    "       dbserve --help\n"};
 
 std::mutex g_lock;
 DbsvServer* g_server = nullptr;
@@ -59,9 +75,19 @@ void waitForTerm() {
   std::_Exit(failed ? 1 : 0);
 }
 
+// The run folder as the kernel picks it, to name it when it cannot be used.
+std::string intendedRunFolder() {
+  if (const char* e = std::getenv("VEK_RUNDIR"); e && *e) return e;
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/vek";
+  return "/tmp/vek-" + std::to_string(getuid());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Kernel_InitProcess(argc, argv);
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kDbserve);
+  if (argc > 1) return Kernel_BadArgument(kDbserve, argv[1]);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
@@ -69,13 +95,22 @@ int main() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  const std::string run = Kernel_RunDir();
+  if (run.empty())
+    return Kernel_PrintError(kDbserve.name, "cannot use the run folder " + intendedRunFolder() +
+                                                ": it belongs to another user or cannot be made; set VEK_RUNDIR "
+                                                "to a folder of your own");
   HANDLE server = Nmp_MakePipe("\\PIPE\\DBMAN", PIPE_ACCESS_DUPLEX, 0, 4096);
   if (server == INVALID_HANDLE_VALUE) {
-    // Another manager serves this run directory already.
-    if (GetLastError() == ERROR_PIPE_BUSY) return 0;
-    std::fprintf(stderr, "dbserve: cannot serve \\PIPE\\DBMAN (error %lu)\n",
-                 static_cast<unsigned long>(GetLastError()));
-    return 1;
+    DWORD code = GetLastError();
+    if (code == ERROR_PIPE_BUSY) {
+      // Standard output holds CP932 inside the process, as every text does.
+      std::string line = "dbserve: a manager already serves the run folder " + run + "\n";
+      std::fputs(Kernel_Utf8ToCp932(line).value_or(line).c_str(), stdout);
+      return 0;
+    }
+    return Kernel_PrintError(kDbserve.name, "cannot serve \\PIPE\\DBMAN in the run folder " + run + ": " +
+                                                Kernel_ErrorText(code));
   }
   g_server = Dbsv_Create();
   std::thread(waitForTerm).detach();

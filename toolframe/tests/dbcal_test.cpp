@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/paths.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/text.h"
+#include "platform/user/msgbox.h"
 #include "toolframe/db_display.h"
 #include "toolframe/tests/fake_dbman.h"
 #include "toolframe/tests/db_test_root.h"
@@ -348,6 +351,31 @@ TEST_F(DbcalTest, OpenWithoutManagerBeepsTwiceAndGivesFFFF) {
   ASSERT_EQ(g_beeps.size(), 2u);
   EXPECT_EQ(g_beeps[0], std::make_pair(DWORD(200), DWORD(100)));
   EXPECT_EQ(g_beeps[1], std::make_pair(DWORD(200), DWORD(60)));
+}
+
+std::vector<std::pair<std::string, std::string>> g_boxes;
+
+// A manager that cannot be found is named in a box and the trace, with the
+// folder that was searched; the open still fails as it always did.
+TEST_F(DbcalTest, ManagerNotFoundSaysWhichProgramAndFolder) {
+  g_boxes.clear();
+  Ui_SetMsgBoxResponder([](HWND, const char* text, const char* caption, UINT) -> int {
+    g_boxes.push_back({text, caption});
+    return IDOK;
+  });
+  Beep_SetSink([](DWORD, DWORD) {});
+  DbServe_SetProgram("NOSUCHMANAGER.EXE");
+  DbServe_SetStartWait(1, 0);
+  DBCB dbcb{};
+  EXPECT_EQ(DB_OPEN(&dbcb, "*"), kDbOpenUnreachable);
+  DbServe_SetProgram(nullptr);
+  DbServe_SetStartWait(-1, 0);
+  Beep_SetSink(nullptr);
+  Ui_SetMsgBoxResponder(nullptr);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  const std::string& text = g_boxes[0].first;
+  EXPECT_NE(text.find("NOSUCHMANAGER.EXE"), std::string::npos) << text;
+  EXPECT_NE(text.find(Kernel_Utf8ToCp932(Kernel_ProgramFolder()).value_or("?")), std::string::npos) << text;
 }
 
 TEST_F(DbcalTest, PutHeadRegistersAttributesByType) {

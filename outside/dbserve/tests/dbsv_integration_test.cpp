@@ -13,6 +13,7 @@
 
 #include "maker/drawdb/drawing.h"
 #include "outside/dbserve/tests/dbsv_test_util.h"
+#include "platform/kernel/tests/program_run.h"
 #include "toolframe/nmp/nmp.h"
 
 extern char** environ;
@@ -122,11 +123,11 @@ TEST(DbserveIntegration, TwoClientsAndCommitVisibility) {
   ASSERT_GT(mgr, 0);
   ManagerGuard guard{mgr};
   ASSERT_TRUE(waitManager());
-  // A second manager finds the pipe served and leaves.
-  pid_t second = startManager();
+  // A second manager finds the pipe served, says so and leaves.
+  progrun::Outcome second = progrun::Run("dbserve", {}, dir.dir, environ);
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.out, "dbserve: a manager already serves the run folder " + dir.dir + "\n");
   int status = 0;
-  waitpid(second, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   std::string path = dir.path("TWO.DRW");
   EXPECT_EQ(runChild([&] { appendChild(path, 11.0); }), 0);
@@ -181,6 +182,28 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
   DrawDbDrawing again;
   EXPECT_TRUE(DrawDb_Load(path, &again, &error)) << error;
   EXPECT_TRUE(DrawDb_CheckConsistency(again).empty());
+}
+
+// The program explains itself: usage, a wrong argument, a run folder it
+// cannot use (here one that cannot be made).
+TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
+  DbsvTestDir dir;
+  progrun::Outcome help = progrun::Run("dbserve", {"--help"}, dir.dir, environ);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: dbserve", 0), 0u) << help.out;
+  progrun::Outcome wrong = progrun::Run("dbserve", {"--port", "9"}, dir.dir, environ);
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_EQ(wrong.err.rfind("dbserve: unknown argument '--port'\n", 0), 0u) << wrong.err;
+
+  const std::string unusable = dir.path("plain-file/run");
+  std::ofstream(dir.path("plain-file")) << "not a folder";
+  std::vector<std::string> env_text = {"VEK_RUNDIR=" + unusable, "VEK_ROOT=" + dir.dir};
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  progrun::Outcome refused = progrun::Run("dbserve", {}, dir.dir, env.data());
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("cannot use the run folder " + unusable), std::string::npos) << refused.err;
 }
 
 }  // namespace
