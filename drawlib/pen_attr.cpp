@@ -287,3 +287,15 @@ int VekDev_FindSheetPen(const unsigned char* sheet_record, int kind, int* out_pe
   }
   return 0;
 }
+
+int VekDev_PenSupported(const VekSheetRecord* record, const VekPenAttrRow* row) {
+  return VekDev_PenSupported(reinterpret_cast<const unsigned char*>(record), row);
+}
+
+int VekDev_FindSheetPen(const VekSheetRecord* record, int kind, int* out_pen, int* out_slot) {
+  return VekDev_FindSheetPen(reinterpret_cast<const unsigned char*>(record), kind, out_pen, out_slot);
+}
+
+static_assert(offsetof(VekSheetRecord, device) == kVekSheetDevicePart);
+static_assert(offsetof(VekSheetRecord, print) + offsetof(VekPrintCondition, block) + 25 ==
+              kVekSheetPenRows);

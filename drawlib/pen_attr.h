@@ -8,6 +8,7 @@
 
 #include "drawlib/device_def.h"
 #include "toolframe/printsheet/print_condition.h"
+#include "toolframe/printsheet/sheet_record.h"
 
 constexpr int kVekPenTextSize = 32;
 constexpr int kVekHolderKindMax = 20;
@@ -61,3 +62,6 @@ int VekDev_PenSupported(const unsigned char* sheet_record, const VekPenAttrRow* 
 // The first of the sheet's ten rows that fits its device and has the kind:
 // 1 with its holder pen number and slot 1..10; else 0, pen 1, slot 0.
 int VekDev_FindSheetPen(const unsigned char* sheet_record, int kind, int* out_pen, int* out_slot);
+// The same on a sheet record (sheet_record.h).
+int VekDev_PenSupported(const VekSheetRecord* record, const VekPenAttrRow* row);
+int VekDev_FindSheetPen(const VekSheetRecord* record, int kind, int* out_pen, int* out_slot);
