@@ -53,6 +53,9 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags);
 BOOL CreateDirectory(LPCSTR name, void* security);
 BOOL RemoveDirectory(LPCSTR name);
 DWORD GetFileAttributes(LPCSTR name);
+// Flushes a folder's entries to the disk (fsync of the folder), so that a
+// delete or rename in it survives a crash. FALSE with the last error set.
+BOOL Kernel_SyncFolder(LPCSTR folder);
 BOOL SetFileAttributes(LPCSTR name, DWORD attributes);
 
 // Full Windows form of a path: the count without the zero, or the size
