@@ -23,6 +23,9 @@ size_t cutAtCharacter(const char* text, size_t limit) {
 }
 
 int send(char* buffer, size_t size, const char* format, va_list args) {
+  // Formatting costs more than the whole trace does without a monitor: a
+  // line nobody will read is not made.
+  if (!Kernel_TraceListening()) return -1;
   std::vsnprintf(buffer, size, format, args);
   size_t length = cutAtCharacter(buffer, size - 1);
   buffer[length] = 0;

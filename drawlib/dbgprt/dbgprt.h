@@ -1,7 +1,8 @@
 // The debug trace: one-line texts sent to the debug monitor that serves
-// "\PIPE\DBGPRT\VEKMON". Fire and forget: without a monitor nothing happens,
-// and a monitor that does not take the text within 200 ms loses it, so the
-// trace never holds a program up.
+// "\PIPE\DBGPRT\VEKMON" (platform/kernel/trace_pipe.h). Fire and forget:
+// without a monitor a call costs a clock read and formats nothing, and a
+// monitor that does not take the text within 200 ms loses it, so the trace
+// never holds a program up.
 #pragma once
 
 #include "platform/kernel/trace_pipe.h"

@@ -1,5 +1,6 @@
-// vekmon: the debug monitor. Serves "\PIPE\DBGPRT\VEKMON", one message per
-// connection, and prints each text line as
+// vekmon: the debug monitor. Serves "\PIPE\DBGPRT\VEKMON" to any number of
+// programs at once (each sends zero-ended texts over one connection) and
+// prints each text line as
 //   YYYY-MM-DD HH:MM:SS.mmm [pid] text
 // in UTF-8. Control characters and bytes that are no CP932 character are
 // written as \xNN, so that what comes over the pipe cannot drive the
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -30,8 +32,6 @@
 namespace {
 
 constexpr size_t kKeptBytes = 4096;
-// A client that stops sending is dropped after this.
-constexpr DWORD kClientLimitMs = 5000;
 
 void escapeByte(std::string& out, unsigned char c) {
   char hex[8];
@@ -155,27 +155,41 @@ int main(int argc, char** argv) {
     Nmp_Close(server);
   }).detach();
 
-  Nmp_SetTimeout(server, kClientLimitMs);
+  // A program keeps its trace connection for its life and ends each text
+  // with a zero byte: every client is read in a thread of its own, so one
+  // program never keeps another from the monitor.
+  std::mutex output;
   long served = 0;
-  while (!stopping && (limit == 0 || served < limit)) {
+  auto serveClient = [&](HANDLE client, int pid) {
+    std::string message;
+    char c = 0;
+    DWORD got = 0;
+    for (;;) {
+      // Byte by byte: a pipe read waits for its whole count.
+      const bool ok = Nmp_Read(client, &c, 1, &got) && got == 1;
+      if (ok && c != '\0') {
+        if (message.size() < kKeptBytes) message.push_back(c);
+        continue;
+      }
+      if (!ok && message.empty()) break;
+      std::lock_guard<std::mutex> hold(output);
+      print(message, pid);
+      message.clear();
+      if (limit != 0 && ++served >= limit) std::_Exit(0);
+      if (!ok) break;
+    }
+    Nmp_Close(client);
+  };
+  while (!stopping) {
     if (!Nmp_Connect(server)) {
       if (stopping) break;
       continue;
     }
+    HANDLE client = Kernel_PipeTakeClient(server);
+    if (client == INVALID_HANDLE_VALUE) continue;
     NmpPeer peer{};
-    Nmp_GetPeer(server, &peer);
-    std::string message;
-    char buffer[512];
-    for (;;) {
-      DWORD got = 0;
-      BOOL ok = Nmp_Read(server, buffer, sizeof buffer, &got);
-      if (message.size() < kKeptBytes) message.append(buffer, std::min<size_t>(got, kKeptBytes - message.size()));
-      if (!ok) break;
-    }
-    Nmp_DisConnect(server);
-    if (stopping) break;
-    print(message, peer.pid);
-    ++served;
+    Nmp_GetPeer(client, &peer);
+    std::thread(serveClient, client, peer.pid).detach();
   }
   if (!stopping) Nmp_Close(server);
   std::_Exit(0);

@@ -12,6 +12,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/pipe_internal.h"
+#include "platform/kernel/trace_pipe.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ HANDLE CreateNamedPipe(LPCSTR name, DWORD open_mode, DWORD pipe_mode, DWORD max_
     ::unlink(keep->socket_path.c_str());
     return INVALID_HANDLE_VALUE;
   }
+  // This may be the debug monitor: our own trace finds it at its next line.
+  Kernel_TraceServerStarted();
   SetLastError(ERROR_SUCCESS);
   return h;
 }

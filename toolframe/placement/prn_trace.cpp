@@ -26,6 +26,8 @@ void VekPrn_SetTraceSink(VekPrnTraceSink sink, void* context) {
 void VekPrn_Trace(const char* format, ...) {
   VekPrnTraceSink sink = g_sink.load();
   if (format == nullptr) return;
+  // Placement traces on its hot path: a line nobody reads is not made.
+  if (sink == toMonitor && !Kernel_TraceListening()) return;
   va_list args;
   va_start(args, format);
   va_list again;

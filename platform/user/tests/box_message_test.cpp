@@ -101,12 +101,12 @@ class TraceServer {
     if (pipe_ == INVALID_HANDLE_VALUE) return;
     thread_ = std::thread([this] {
       if (!ConnectNamedPipe(pipe_, nullptr)) return;
-      char buf[1024];
+      // The trace keeps its connection open: the text ends at its zero.
+      char c = 0;
       DWORD n = 0;
-      for (;;) {
-        BOOL ok = ReadFile(pipe_, buf, sizeof buf, &n, nullptr);
-        got_.append(buf, n);
-        if (!ok || n == 0) break;
+      while (ReadFile(pipe_, &c, 1, &n, nullptr) && n == 1) {
+        got_.push_back(c);
+        if (c == '\0') break;
       }
     });
   }

@@ -1,0 +1,43 @@
+// A debug monitor inside the test: serves the trace pipe, keeps every
+// client it takes, and splits what arrives into texts at their zero bytes.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/handles.h"
+#include "platform/kernel/pipes.h"
+
+// The trace pipe's server end alone, for tests that accept and read
+// themselves (or never do).
+HANDLE MakeTraceServer();
+
+class TestMonitor {
+ public:
+  TestMonitor();
+  ~TestMonitor() { stop(); }
+  TestMonitor(const TestMonitor&) = delete;
+  TestMonitor& operator=(const TestMonitor&) = delete;
+
+  bool serving() const { return server_ != INVALID_HANDLE_VALUE; }
+  // Waits until count texts have arrived (at most ms); the texts so far.
+  std::vector<std::string> waitFor(size_t count, int ms = 2000);
+  // Connections taken so far.
+  size_t connections();
+  // Closes the server and every client, as a monitor that ends does.
+  void stop();
+
+ private:
+  void readClient(HANDLE client);
+
+  HANDLE server_ = INVALID_HANDLE_VALUE;
+  std::thread acceptor_;
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::vector<HANDLE> clients_;
+  std::vector<std::thread> readers_;
+  std::vector<std::string> texts_;
+};
