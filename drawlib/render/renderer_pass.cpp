@@ -1,0 +1,301 @@
+// Rendering: the view and clip of a rendering, the walks of the display list
+// in their passes, the image layer, and the whole rendering into a new DIB.
+#include <cmath>
+#include <cstring>
+
+#include "drawlib/mem_dc.h"
+#include "drawlib/render/box_sink.h"
+#include "drawlib/render/record_fields.h"
+#include "drawlib/render/drawers.h"
+#include "drawlib/render/renderer.h"
+#include "drawlib/render/renderer_state.h"
+#include "toolframe/displaylist/mdb.h"
+
+namespace {
+
+bool Initialised() { return MonState().use_count > 0; }
+
+RenderAttr Convert(const DlAttr& a) {
+  RenderAttr r;
+  r.number = a.number;
+  r.kind = a.kind;
+  r.pen_record.colour = a.pen.colour;
+  r.pen_record.width = a.pen.width;
+  switch (a.kind) {
+    case kDlAttrPoint: r.pen = a.a; break;
+    case kDlAttrLine:
+      r.pen = a.a;
+      r.line_kind = a.b;
+      std::memcpy(r.line_values, a.d, sizeof r.line_values);
+      break;
+    case kDlAttrFace: r.value = a.a; r.value2 = a.b; break;
+    case kDlAttrText:
+      r.pen = a.a;
+      r.value = a.b;
+      r.size = a.d[0];
+      std::memcpy(r.face, a.face, sizeof r.face);
+      r.face[sizeof r.face - 1] = '\0';
+      break;
+    case kDlAttrMark: r.pen = a.a; r.value = a.b; r.size = a.d[0]; break;
+    case kDlAttrArrow: r.value = a.a; r.value2 = a.b; r.size = a.d[0]; break;
+  }
+  return r;
+}
+
+class ListSource : public ElementSource {
+ public:
+  bool Element(int32_t number, ElementView* out) const override {
+    const DlNode* node = MDB_FindPrm(number);
+    if (!node) return false;
+    ElementView v;
+    v.number = node->element();
+    v.kind = node->kind();
+    v.layer = node->layer();
+    v.override_colour = node->colour();
+    v.record = node->data();
+    v.length = node->length();
+    *out = v;
+    return true;
+  }
+  bool HoleSegment(int32_t number, int hole, int segment, uint8_t out[50]) const override {
+    return MonDraw_FindHoleSeg(number, hole, segment, out) != 0;
+  }
+};
+
+int BoxHook(const DlNode& node, DlBox* box, void*) {
+  MonElement e;
+  MonDraw_ElementView(node, &e);
+  RenderBox b;
+  if (!Render_ElementBox(e.view, MDB_GetMirror(), &b)) return 0;
+  *box = DlBox{};
+  if (!b.Empty()) *box = DlBox{b.min_x, b.min_y, b.max_x, b.max_y};
+  return 1;
+}
+
+// Whether a pass draws an element of this (signed) kind.
+bool InPass(const MonRenderer& r, int kind) {
+  if (kind == 16) return r.pass_paint;
+  if (kind == 20) return r.pass_image;
+  if ((kind >= 1 && kind <= 12) || kind == 17 || kind == 18 || kind == 19) return r.pass_vector;
+  return false;
+}
+
+}  // namespace
+
+const ElementSource& MonDraw_Source() {
+  static ListSource source;
+  return source;
+}
+
+void MonDraw_ElementView(const DlNode& node, MonElement* out) {
+  const MonRenderer& r = MonState();
+  ElementView& v = out->view;
+  v = ElementView{};
+  v.number = node.element();
+  v.kind = node.kind();
+  v.layer = node.layer();
+  v.override_colour = node.colour();
+  v.record = node.data();
+  v.length = node.length();
+  v.source = &MonDraw_Source();
+  RecordFields rec(node.data(), node.length());
+  int kind = v.kind < 0 ? -v.kind : v.kind;
+  if (const DlAttr* a = rec.Has(6, 2) ? MDB_FindAtr(rec.I16(6)) : nullptr) {
+    out->attr = Convert(*a);
+    v.attr = &out->attr;
+  }
+  bool face = kind == 5 || kind == 6 || kind == 16;
+  bool arrow = kind == 10 || kind == 11 || kind == 12;
+  if ((face || arrow) && rec.Has(8, 2)) {
+    if (const DlAttr* a = MDB_FindAtr(rec.I16(8))) {
+      out->second = Convert(*a);
+      if (face && a->kind == kDlAttrFace) v.face = &out->second;
+      if (arrow && a->kind == kDlAttrArrow) v.arrow = &out->second;
+    }
+  }
+  auto dash = r.dashes.find(v.number);
+  if (dash != r.dashes.end()) v.dash = &dash->second;
+  auto ext = r.symb_ext.find(v.number);
+  if (ext != r.symb_ext.end()) v.ext = &ext->second;
+}
+
+int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, double* max_x,
+                            double* max_y) {
+  MonRenderer& r = MonState();
+  DisplayList* list = MDB_List();
+  if (!Initialised() || !handle || handle != r.handle || !list) return 0;
+  list->SetBoxHook(BoxHook, nullptr);
+  RenderBox all;
+  list->ForEach([&](const DlNode& node) {
+    DlBox box;
+    if (node.kind() > 0 && list->Box(node, &box) && !box.Empty()) {
+      all.Add(box.min_x, box.min_y);
+      all.Add(box.max_x, box.max_y);
+    }
+  });
+  if (all.Empty()) return 0;
+  if (min_x) *min_x = all.min_x;
+  if (min_y) *min_y = all.min_y;
+  if (max_x) *max_x = all.max_x;
+  if (max_y) *max_y = all.max_y;
+  return 1;
+}
+
+int MonDraw_FillBackground(HDC dc, int w, int h, int32_t colour) {
+  if (!Initialised() || !dc) return 0;
+  if (colour == -1) colour = MonState().background;
+  HBRUSH brush = CreateSolidBrush(RGB(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+  RECT all{0, 0, w + 1, h + 1};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  return 1;
+}
+
+int MonDraw_SetView(HDC dc, double ox, double oy, double dx, double dy, int w, int h) {
+  if (!Initialised()) return 0;
+  // An empty or endless window has no scale.
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001) || w <= 0 ||
+      h <= 0 || !std::isfinite(ox) || !std::isfinite(oy))
+    return 0;
+  MonRenderer& r = MonState();
+  r.dc = dc;
+  r.ox = ox;
+  r.oy = oy;
+  r.dx = dx;
+  r.dy = dy;
+  r.w = w;
+  r.h = h;
+  r.s = std::min(w / dx, h / dy);
+  return 1;
+}
+
+int MonDraw_SetClip(int w, int h) {
+  if (!Initialised()) return 0;
+  MonState().clip_w = w;
+  MonState().clip_h = h;
+  return 1;
+}
+
+int MonDraw_SetPass(int paint, int image, int vector) {
+  if (!Initialised()) return 0;
+  MonRenderer& r = MonState();
+  r.pass_paint = paint;
+  r.pass_image = image;
+  r.pass_vector = vector;
+  return 1;
+}
+
+int MonDraw_Pass(HDC dc) {
+  MonRenderer& r = MonState();
+  if (!Initialised() || !MDB_GetActive() || r.pass_running || !(r.s > 0)) return 0;
+  DisplayList* list = MDB_List();
+  if (!list) return 0;
+  r.pass_running = true;
+  list->SetBoxHook(BoxHook, nullptr);
+  // Images go only into an active image layer.
+  HDC target = dc;
+  if (r.pass_image && !r.pass_paint && !r.pass_vector) target = r.layer_active ? r.layer_dc : 0;
+  SetBkMode(dc, TRANSPARENT);
+  SetBkColor(dc, RGB(0, 0, 0));
+  if (r.pass_image) {
+    r.pastes_drawn = 0;
+    if (r.layer_active) MonDraw_DrawBackgroundImage();
+  }
+  {
+    MonitorSink sink(target ? target : dc, r.ox, r.oy, r.s, int(r.w), int(r.h));
+    sink.SetClip(r.clip_w, r.clip_h);
+    sink.SetBackground(r.background, r.invert_equal);
+    if (!r.element_colours.empty())
+      sink.SetColourTable([&r](int32_t element, int32_t* colour) {
+        auto it = r.element_colours.find(element);
+        if (it == r.element_colours.end()) return false;
+        *colour = it->second;
+        return true;
+      });
+    SinkDetail& d = sink.mutableDetail();
+    d.mirror = MDB_GetMirror();
+    d.show_text = r.show_text;
+    d.text_mode = r.text_mode;
+    d.step = r.step;
+    // The window grown by two pixels: whatever lies outside draws nothing.
+    const double margin = 2 / r.s;
+    DlBox window{r.ox - margin, r.oy - margin, r.ox + r.w / r.s + margin, r.oy + r.h / r.s + margin};
+    MonElement e;
+    list->ForEachIn(window, [&](const DlNode& node) {
+      int kind = node.kind();
+      if (!InPass(r, kind)) return;
+      if (kind == 20) {
+        if (target && r.layer_active) MonDraw_DrawPaste(node.data(), node.length());
+        return;
+      }
+      MonDraw_ElementView(node, &e);
+      Render_Element(e.view, sink);
+    });
+  }
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  r.pass_running = false;
+  return 1;
+}
+
+int MonDraw_ImageLayerBegin() {
+  MonRenderer& r = MonState();
+  if (!Initialised() || r.layer_active || !(r.show_background || r.show_pasted) || !r.dc) return 0;
+  if (r.display_bits == 0) {
+    int w = 0, h = 0, bits = 24;
+    if (Disp_GetCaps(&w, &h, &bits) != 0 || bits <= 0) bits = 24;
+    r.display_bits = bits;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = int(r.w);
+  info.bmiHeader.biHeight = int(r.h);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = WORD(r.display_bits);
+  if (Dib_CreateSection(0, &info, &r.layer_dc, &r.layer_bitmap, nullptr) != 0) return 0;
+  r.layer_active = true;
+  MonDraw_FillBackground(r.layer_dc, int(r.w), int(r.h), -1);
+  return 1;
+}
+
+int MonDraw_ImageLayerEnd() {
+  MonRenderer& r = MonState();
+  if (!Initialised() || !r.layer_active) return 0;
+  BitBlt(r.dc, 0, 0, int(r.w), int(r.h), r.layer_dc, 0, 0, r.white_screen ? SRCAND : SRCPAINT);
+  Dib_DeleteMemDC(r.layer_dc, r.layer_bitmap);
+  r.layer_dc = 0;
+  r.layer_bitmap = 0;
+  r.layer_active = false;
+  return 1;
+}
+
+int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h,
+                   HDC* out_dc, HBITMAP* out_bitmap) {
+  MonRenderer& r = MonState();
+  if (!Initialised() || !handle || handle != r.handle || w <= 0 || h <= 0) return 0;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  if (Dib_CreateSection(0, &info, &dc, &bitmap, nullptr) != 0) return 0;
+  const int paint = r.pass_paint, image = r.pass_image, vector = r.pass_vector;
+  MonDraw_FillBackground(dc, w, h, -1);
+  MonDraw_SetView(dc, ox, oy, dx, dy, w, h);
+  MonDraw_SetClip(w, h);
+  MonDraw_SetPass(1, 0, 0);
+  MonDraw_Pass(dc);
+  MonDraw_ImageLayerBegin();
+  MonDraw_SetPass(0, 1, 0);
+  MonDraw_Pass(dc);
+  MonDraw_ImageLayerEnd();
+  MonDraw_SetPass(0, 0, 1);
+  MonDraw_Pass(dc);
+  MonDraw_SetPass(paint, image, vector);
+  *out_dc = dc;
+  *out_bitmap = bitmap;
+  return 1;
+}

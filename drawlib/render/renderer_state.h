@@ -1,0 +1,94 @@
+// The renderer's process-wide state, shared by its load, passes and images.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "drawlib/render/monitor_sink.h"
+#include "drawlib/render/prim_sink.h"
+#include "drawlib/symbols.h"
+#include "maker/drawdb/dbcb.h"
+#include "toolframe/displaylist/display_list.h"
+
+// The segments of each hole of a filled area, in order.
+using MonHoles = std::vector<std::vector<std::array<uint8_t, 50>>>;
+
+struct MonRenderer {
+  int use_count = 0;
+  int init_failure = 0;
+  bool open = false;
+  bool loaded = false;
+  void* handle = nullptr;
+  DBCB hold{};
+  bool hold_taken = false;
+  int load_result = -1;
+
+  int show_text = 1;
+  int white_behind = 1;
+  int show_background = 0;
+  int show_pasted = 0;
+  int white_screen = 0;
+  int invert_equal = 1;
+  int32_t background = 0;  // red in the low byte
+  int32_t saved_background = -1;
+  int read_only = 0;
+  int mirror = 0;
+  int text_mode = 2;
+  int step = 0;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+
+  bool has_background_image = false;
+  std::string background_name;
+  int32_t background_x = 0, background_y = 0;
+  uint8_t background_rgb[3] = {0, 0, 0};
+  int paste_count = 0;
+  int pastes_drawn = 0;
+  std::string path;  // the open drawing
+
+  // View of the current rendering.
+  HDC dc = 0;
+  double ox = 0, oy = 0, dx = 0, dy = 0, w = 0, h = 0, s = 0;
+  int clip_w = 0, clip_h = 0;
+  int pass_paint = 1, pass_image = 1, pass_vector = 1;
+  bool pass_running = false;
+
+  // Image layer.
+  HDC layer_dc = 0;
+  HBITMAP layer_bitmap = 0;
+  HGDIOBJ layer_old = 0;
+  bool layer_active = false;
+  int display_bits = 0;
+
+  SymbTable symbols;
+  SymbTable line_symbols;
+
+  // Per-load lists by record position.
+  std::unordered_map<int32_t, RenderSymbExt> symb_ext;
+  std::unordered_map<int32_t, RenderDash> dashes;
+  std::unordered_map<int32_t, MonHoles> holes;
+
+  std::unordered_map<int32_t, int32_t> element_colours;
+};
+
+MonRenderer& MonState();
+
+// The element view of a display-list node with its attributes and the
+// per-load values; `attrs` holds the converted attributes the view points at.
+struct MonElement {
+  ElementView view;
+  RenderAttr attr, second;
+};
+void MonDraw_ElementView(const DlNode& node, MonElement* out);
+// The source of groups, members and holes for filled areas.
+const ElementSource& MonDraw_Source();
+
+// The load of a drawing (0 loaded, 1 failed, 2 already loaded) and its undoing.
+int VekMonOpen(const char* path, int32_t hold_tag, int mirror);
+int VekMonClose();
+// Draws a pasted image (kind 20 record) or the background image into the
+// image layer.
+void MonDraw_DrawPaste(const uint8_t* record, int length);
+void MonDraw_DrawBackgroundImage();
