@@ -80,6 +80,17 @@ bool InPass(const MonRenderer& r, int kind) {
   return false;
 }
 
+// A new memory DC holding a w x h DIB section of that depth.
+bool NewSection(int w, int h, int bits, HDC* dc, HBITMAP* bitmap) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = WORD(bits);
+  return Dib_CreateSection(0, &info, dc, bitmap, nullptr) == 0;
+}
+
 }  // namespace
 
 const ElementSource& MonDraw_Source() {
@@ -245,13 +256,7 @@ int MonDraw_ImageLayerBegin() {
     if (Disp_GetCaps(&w, &h, &bits) != 0 || bits <= 0) bits = 24;
     r.display_bits = bits;
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = int(r.w);
-  info.bmiHeader.biHeight = int(r.h);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = WORD(r.display_bits);
-  if (Dib_CreateSection(0, &info, &r.layer_dc, &r.layer_bitmap, nullptr) != 0) return 0;
+  if (!NewSection(int(r.w), int(r.h), r.display_bits, &r.layer_dc, &r.layer_bitmap)) return 0;
   r.layer_active = true;
   MonDraw_FillBackground(r.layer_dc, int(r.w), int(r.h), -1);
   return 1;
@@ -273,15 +278,9 @@ int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double
   MonRenderer& r = MonState();
   if (!Initialised() || !handle || handle != r.handle || w <= 0 || h <= 0) return 0;
   if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
   HDC dc = 0;
   HBITMAP bitmap = 0;
-  if (Dib_CreateSection(0, &info, &dc, &bitmap, nullptr) != 0) return 0;
+  if (!NewSection(w, h, 24, &dc, &bitmap)) return 0;
   const int paint = r.pass_paint, image = r.pass_image, vector = r.pass_vector;
   MonDraw_FillBackground(dc, w, h, -1);
   MonDraw_SetView(dc, ox, oy, dx, dy, w, h);
