@@ -75,13 +75,6 @@ void waitForTerm() {
   std::_Exit(failed ? 1 : 0);
 }
 
-// The run folder as the kernel picks it, to name it when it cannot be used.
-std::string intendedRunFolder() {
-  if (const char* e = std::getenv("VEK_RUNDIR"); e && *e) return e;
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/vek";
-  return "/tmp/vek-" + std::to_string(getuid());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,11 +88,9 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  if (std::string problem = Kernel_RunDirProblem(); !problem.empty())
+    return Kernel_PrintError(kDbserve.name, problem);
   const std::string run = Kernel_RunDir();
-  if (run.empty())
-    return Kernel_PrintError(kDbserve.name, "cannot use the run folder " + intendedRunFolder() +
-                                                ": it belongs to another user or cannot be made; set VEK_RUNDIR "
-                                                "to a folder of your own");
   HANDLE server = Nmp_MakePipe("\\PIPE\\DBMAN", PIPE_ACCESS_DUPLEX, 0, 4096);
   if (server == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();

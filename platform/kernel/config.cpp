@@ -161,15 +161,14 @@ void Kernel_ConfigReload() {
   config().loaded = false;
 }
 
+std::string Kernel_RunDirPath() {
+  if (const char* e = std::getenv("VEK_RUNDIR"); e && *e) return e;
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return std::string(x) + "/vek";
+  return "/tmp/vek-" + std::to_string(getuid());
+}
+
 std::string Kernel_RunDir() {
-  std::string dir;
-  if (const char* e = std::getenv("VEK_RUNDIR"); e && *e) {
-    dir = e;
-  } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
-    dir = std::string(x) + "/vek";
-  } else {
-    dir = "/tmp/vek-" + std::to_string(getuid());
-  }
+  const std::string dir = Kernel_RunDirPath();
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};

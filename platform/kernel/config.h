@@ -48,3 +48,6 @@ void Kernel_ConfigReload();
 // /tmp/vek-<uid>; created with mode 0700 on first use. Empty when it cannot
 // be made or belongs to another user.
 std::string Kernel_RunDir();
+// The folder Kernel_RunDir chooses, whether or not it can be used: for
+// messages that name it.
+std::string Kernel_RunDirPath();

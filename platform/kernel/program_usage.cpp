@@ -88,10 +88,7 @@ int Kernel_PrintWriteError(const char* program, const char* suitePath, int err) 
 
 std::string Kernel_RunDirProblem() {
   if (!Kernel_RunDir().empty()) return {};
-  // The same choice Kernel_RunDir makes; it answers only whether it worked.
-  std::string dir = "/tmp/vek-" + std::to_string(::getuid());
-  if (const char* e = std::getenv("VEK_RUNDIR"); e && *e) dir = e;
-  else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) dir = std::string(x) + "/vek";
+  const std::string dir = Kernel_RunDirPath();
   const std::string advice = "; set VEK_RUNDIR to a folder of your own";
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) {

@@ -203,7 +203,7 @@ TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
   env.push_back(nullptr);
   progrun::Outcome refused = progrun::Run("dbserve", {}, dir.dir, env.data());
   EXPECT_EQ(refused.code, 1);
-  EXPECT_NE(refused.err.find("cannot use the run folder " + unusable), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("cannot make the run folder " + unusable), std::string::npos) << refused.err;
 }
 
 }  // namespace
