@@ -1,13 +1,18 @@
 // Cost of placing print sheets: 100,000 generated sheets per iteration
 // through VekPrn_LayoutCalc (mixed scale selections, papers, roll paper,
 // binding margins, printable areas of a fake printer and of machines), with
-// no trace sink and no file access. The baseline copies the same records
-// in the same run; "ratio" is placing over copying, to catch regressions.
+// no file access. The placement traces as it does in a program, to the
+// debug monitor, and none runs (the benchmark's own run folder): that is
+// what an operator's placement costs, where a trace line is a clock read
+// and is not formatted. The baseline copies the same records in the same
+// run; "ratio" is placing over copying, to catch regressions (no goal).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -88,6 +93,13 @@ std::vector<Job> MakeJobs() {
 }
 
 void BM_LayoutCalc100k(benchmark::State& state) {
+  // A run folder of its own: a monitor the user runs must not take the lines.
+  char run[] = "/tmp/vek-placebench-XXXXXX";
+  if (!::mkdtemp(run)) {
+    state.SkipWithError("cannot make a run folder");
+    return;
+  }
+  ::setenv("VEK_RUNDIR", run, 1);
   auto printers = std::make_shared<PrnFakeCapsSource>();
   printers->AddPrinter("Office600", PrnFakeCapsSource::A4At600Dpi());
   PrnCapsScopedOverride scope(printers);
@@ -126,6 +138,9 @@ void BM_LayoutCalc100k(benchmark::State& state) {
   }
   VekPrn_SetPenRastQuery(nullptr);
   VekPrn_ClearMachineOutputKinds();
+  ::unsetenv("VEK_RUNDIR");
+  std::error_code ec;
+  std::filesystem::remove_all(run, ec);
   double sheets = static_cast<double>(kSheets) * static_cast<double>(state.iterations());
   state.counters["sheets_per_s"] = t_place > 0 ? sheets / t_place : 0;
   state.counters["copies_per_s"] = t_copy > 0 ? sheets / t_copy : 0;
