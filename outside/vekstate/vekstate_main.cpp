@@ -136,7 +136,11 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     HWND window = createMonitorWindow();
     if (window) {
+      // Under the block's mutex: a spooler reads the field while it holds
+      // it, so it never posts to a window half published or taken back.
+      const bool locked = VekState_Lock();
       monitorField(block).store(window);
+      if (locked) VekState_Unlock();
     } else {
       Kernel_PrintError("vekstate", "no monitor window (" + Kernel_ErrorText(GetLastError()) +
                                         "); changes are seen by polling only");
@@ -162,8 +166,10 @@ int main(int argc, char** argv) {
     }
     if (window) {
       // Another monitor may have taken the field since.
+      const bool locked = VekState_Lock();
       uint32_t mine = window;
       monitorField(block).compare_exchange_strong(mine, 0);
+      if (locked) VekState_Unlock();
       DestroyWindow(window);
     }
   }

@@ -75,6 +75,8 @@ void VekState_SetSlotHead(HWND window, long machine_id, int32_t head_state, cons
   VekState* block = VekState_View();
   if (!block || machine_id == 0 || !VekState_Lock()) return;
   int index = VekState_FindSlot(block, machine_id);
+  // The state monitor publishes its window under the mutex too.
+  const HWND monitor = block->monitor_window;
   if (index >= 0) {
     VekStateSlot& slot = block->slots[index];
     SpoolerInfo& i = info();
@@ -90,7 +92,7 @@ void VekState_SetSlotHead(HWND window, long machine_id, int32_t head_state, cons
   }
   VekState_Unlock();
   if (index < 0) return;
-  if (HWND monitor = block->monitor_window) g_post.load()(monitor, VEKSTATE_MSG_CHANGED, 0, 0);
+  if (monitor) g_post.load()(monitor, VEKSTATE_MSG_CHANGED, 0, 0);
 }
 
 void VekState_SetStop(uint8_t flag) {

@@ -47,4 +47,17 @@ TEST_F(VekStateMonitorIntegration, MonitorPublishesItsWindowAndHearsTheSpooler) 
   EXPECT_FALSE(IsWindow(window));
 }
 
+// A spooler holding the block's mutex sees the field unchanged until it
+// lets go: the monitor publishes under the mutex.
+TEST_F(VekStateMonitorIntegration, MonitorPublishesUnderTheBlocksMutex) {
+  ASSERT_TRUE(VekState_Lock());
+  pid_t monitor = spawn({"vekstate"}, dir_ + "/vekstate.out");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(std::atomic_ref<uint32_t>(block_->monitor_window).load(), 0u);
+  VekState_Unlock();
+  EXPECT_TRUE(waitFor([&] { return std::atomic_ref<uint32_t>(block_->monitor_window).load() != 0; }));
+  ::kill(monitor, SIGTERM);
+  EXPECT_EQ(waitExit(monitor), 0);
+}
+
 }  // namespace
