@@ -317,6 +317,7 @@ int VekMonClose() {
   r.holes.clear();
   // The colour table is keyed by this drawing's element numbers.
   r.element_colours.clear();
+  r.converted.Clear();
   MDB_FreePrmList();
   r.loaded = false;
   return was_loaded ? 0 : 1;

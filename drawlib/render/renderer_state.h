@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drawlib/images/converted_images.h"
 #include "drawlib/render/monitor_sink.h"
 #include "drawlib/render/prim_sink.h"
 #include "drawlib/symbols.h"
@@ -71,6 +72,8 @@ struct MonRenderer {
   std::unordered_map<int32_t, MonHoles> holes;
 
   std::unordered_map<int32_t, int32_t> element_colours;
+  // Images converted for this drawing, deleted when it closes.
+  ConvertedImages converted;
 };
 
 MonRenderer& MonState();
