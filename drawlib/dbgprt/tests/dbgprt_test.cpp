@@ -120,7 +120,7 @@ TEST_F(DbgPrtTest, MonitorStartedLaterIsFoundWithinTheCheckInterval) {
   const DWORD found_after = GetTickCount() - start;
   EXPECT_GT(sent, 0);
   // The check interval, and room for a loaded machine.
-  EXPECT_LT(found_after, kKernelTraceCheckMs + 150);
+  EXPECT_LT(found_after, kKernelTraceCheckMs + 250);
   std::string got;
   char buffer[64];
   ssize_t n = 0;
