@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "drawlib/images/image_samples.h"
+#include "drawlib/mem_dc.h"
+#include "drawlib/render/tests/renderer_fixture.h"
+#include "maker/drawdb/format.h"
+
+using namespace rendertest;
+
+namespace {
+
+// An 8 x 8 one-bit BMP at 1000 pixels per metre (a pixel is a millimetre):
+// the left half ink (black), the right half white.
+void WriteOneBit(const std::string& path) {
+  std::vector<uint8_t> b(62 + 8 * 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, uint32_t(b.size()));
+  put32(10, 62);
+  put32(14, 40);
+  put32(18, 8);
+  put32(22, 8);
+  b[26] = 1;
+  b[28] = 1;
+  put32(38, 1000);
+  put32(42, 1000);
+  put32(46, 2);
+  // Palette: 0 black, 1 white.
+  b[58] = b[59] = b[60] = 255;
+  for (int row = 0; row < 8; ++row) b[62 + row * 4] = 0x0F;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+DrawDbBytes Paste(int32_t x, int32_t y, const std::string& file, int16_t crop_flag, const int32_t crop[4],
+                  double x_factor, double y_factor) {
+  DrawDbRecordBuilder p(20, 1, 0, 0);
+  p.I32(x).I32(y).I16(crop_flag);
+  for (int i = 0; i < 4; ++i) p.I32(crop ? crop[i] : 0);
+  p.Zeros(8).Raw("\0", 1);
+  const uint8_t red[3] = {255, 0, 0};
+  p.Raw(red, 3).F64(y_factor).F64(x_factor).F64(0).Field(file, 257);
+  DrawDbBytes rec = p.Bytes();
+  rec[326] = 0;
+  return rec;
+}
+
+class RendererImages : public RendererRoot {
+ protected:
+  void SetUp() override {
+    RendererRoot::SetUp();
+    ASSERT_EQ(MonDraw_Init(), 1);
+    bmp_ = root_.dir() + "/ONE.BMP";
+    WriteOneBit(bmp_);
+    DrawDb_InitNewDefaults(&d_);
+    DrawDb_SetFrame(&d_, 0, 0, 20, 20);
+  }
+  // Renders (0,0)-(20,20) at 4 pixels per millimetre.
+  void Render(int pasted_count, int white_behind, int white_screen = 0) {
+    DrawDb_SetHeaderI16(&d_, drawdb_hdr::kPasteCount, int16_t(pasted_count));
+    handle_ = MonDraw_Open(Save(d_, "IMG.DRW").c_str(), 0, 0, 1);
+    ASSERT_NE(handle_, nullptr);
+    MonDraw_SetDisplay(handle_, 1, white_behind, 1, shown_);
+    MonDraw_SetBackground(handle_, white_screen, 1);
+    ASSERT_EQ(MonDraw_Render(handle_, 0, 0, 20, 20, 80, 80, &dc_, &bitmap_), 1);
+  }
+  void TearDown() override {
+    if (dc_) Dib_DeleteMemDC(dc_, bitmap_);
+    if (handle_) MonDraw_Close(handle_);
+    RendererRoot::TearDown();
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+  std::string bmp_;
+  DrawDbDrawing d_;
+  int shown_ = 1;
+  MonDrawHandle handle_ = nullptr;
+  HDC dc_ = 0;
+  HBITMAP bitmap_ = 0;
+};
+
+// The image at (2, 2) mm covers device x 9..40 and rows 39..70; its ink the
+// left half.
+constexpr int kInkX = 14, kPaperX = 34, kRowY = 55;
+
+}  // namespace
+
+TEST_F(RendererImages, OneBitInkTakesTheElementColourOnBlackOrWhite) {
+  DrawDb_Append(&d_, Paste(2, 2, bmp_, -1, nullptr, 1, 1));
+  Render(1, 0);
+  EXPECT_EQ(At(kInkX, kRowY), RGB(255, 0, 0));
+  EXPECT_EQ(At(kPaperX, kRowY), RGB(0, 0, 0));
+}
+
+TEST_F(RendererImages, WhiteBehindImagesShowsThePaper) {
+  DrawDb_Append(&d_, Paste(2, 2, bmp_, -1, nullptr, 1, 1));
+  Render(1, 1);
+  EXPECT_EQ(At(kInkX, kRowY), RGB(255, 0, 0));
+  EXPECT_EQ(At(kPaperX, kRowY), RGB(255, 255, 255));
+  EXPECT_EQ(At(70, 10), RGB(0, 0, 0));  // outside the image
+}
+
+TEST_F(RendererImages, OnlyAsManyPastesAsTheDrawingCounts) {
+  DrawDb_Append(&d_, Paste(2, 2, bmp_, -1, nullptr, 1, 1));
+  DrawDb_Append(&d_, Paste(12, 2, bmp_, -1, nullptr, 1, 1));  // the second: not counted
+  Render(1, 0);
+  EXPECT_EQ(At(kInkX, kRowY), RGB(255, 0, 0));
+  EXPECT_EQ(At(kInkX + 40, kRowY), RGB(0, 0, 0));
+}
+
+TEST_F(RendererImages, HiddenPastesDrawNothing) {
+  shown_ = 0;
+  DrawDb_Append(&d_, Paste(2, 2, bmp_, -1, nullptr, 1, 1));
+  Render(1, 1);
+  EXPECT_EQ(At(kInkX, kRowY), RGB(0, 0, 0));
+}
+
+TEST_F(RendererImages, CropFlagZeroCropsMinusOneDoesNot) {
+  const int32_t left_half[4] = {0, 0, 4, 8};
+  DrawDb_Append(&d_, Paste(2, 2, bmp_, 0, left_half, 1, 1));
+  Render(1, 1);
+  EXPECT_EQ(At(kInkX, kRowY), RGB(255, 0, 0));
+  EXPECT_EQ(At(kPaperX, kRowY), RGB(0, 0, 0));  // the cropped half is not drawn
+}
+
+TEST_F(RendererImages, WhiteScreenCombinesTheLayerByAnd) {
+  DrawDb_Append(&d_, Paste(2, 2, bmp_, -1, nullptr, 1, 1));
+  Render(1, 1, 1);
+  EXPECT_EQ(At(kInkX, kRowY), RGB(255, 0, 0));
+  EXPECT_EQ(At(kPaperX, kRowY), RGB(255, 255, 255));
+  EXPECT_EQ(At(70, 10), RGB(255, 255, 255));
+}
+
+TEST_F(RendererImages, MetafileLiesOnItsRectangle) {
+  std::string error;
+  ASSERT_TRUE(VekImg_WriteSamples(root_.dir(), &error)) << error;
+  // A square frame stretched into 40 x 20 mm at (5, 5): at a pixel per mm
+  // the device rectangle x 5..45, y 34..54.
+  DrawDb_SetFrame(&d_, 0, 0, 60, 60);
+  DrawDb_Append(&d_, Paste(500, 500, root_.dir() + "/frame.wmf", -1, nullptr, 40, 20));
+  DrawDb_SetHeaderI16(&d_, drawdb_hdr::kPasteCount, 1);
+  handle_ = MonDraw_Open(Save(d_, "META.DRW").c_str(), 0, 0, 1);
+  ASSERT_NE(handle_, nullptr);
+  MonDraw_SetDisplay(handle_, 1, 1, 0, 1);
+  ASSERT_EQ(MonDraw_Render(handle_, 0, 0, 60, 60, 60, 60, &dc_, &bitmap_), 1);
+  int red = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 60; ++x) {
+      if (At(x, y) != RGB(255, 0, 0)) continue;
+      ++red;
+      bool on_border = std::abs(x - 5) <= 1 || std::abs(x - 45) <= 1 || std::abs(y - 34) <= 1 ||
+                       std::abs(y - 54) <= 1;
+      EXPECT_TRUE(on_border) << x << "," << y;
+    }
+  EXPECT_GT(red, 100);
+  // Each side shows within a pixel of its place.
+  auto red_near = [&](int x, int y, int dx, int dy) {
+    return At(x, y) == RGB(255, 0, 0) || At(x + dx, y + dy) == RGB(255, 0, 0);
+  };
+  EXPECT_TRUE(red_near(5, 44, 1, 0));
+  EXPECT_TRUE(red_near(45, 44, 1, 0));
+  EXPECT_TRUE(red_near(25, 34, 0, 1));
+  EXPECT_TRUE(red_near(25, 54, 0, 1));
+  EXPECT_EQ(At(25, 44), RGB(255, 255, 255));
+}
