@@ -2,9 +2,10 @@
 //
 // Menus and accelerator tables are per-process handles. A menu bar is set
 // on a window with SetMenu (window.h); the layer draws it and opens it.
-// Headless, a popup has nobody to choose from it: TrackPopupMenu asks the
-// process's popup hook (tests and a presenter set it), and without one
-// nothing is chosen. Texts are CP932; "&" marks the mnemonic as on Windows.
+// Headless, a popup has nobody to choose from it: TrackPopupMenu shows it
+// in a popup menu window and asks the process's popup hook (tests and a
+// presenter set it); without one nothing is chosen. Texts are CP932; "&"
+// marks the mnemonic, drawn underlined, as on Windows.
 #pragma once
 
 #include "platform/user/user_types.h"
@@ -152,9 +153,10 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOA
 // maximise, close), made on first use; revert drops the copy and returns 0.
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
-// Popups. Sends WM_INITMENUPOPUP to the owner, asks the popup hook, and
-// posts the choice to the owner as WM_COMMAND (TPM_RETURNCMD: returns it
-// instead). Without a hook, or for a greyed choice, nothing is chosen.
+// Popups. Sends WM_INITMENUPOPUP to the owner, shows the menu in a popup
+// menu window at the point, asks the popup hook, and posts the choice to
+// the owner as WM_COMMAND (TPM_RETURNCMD: returns it instead). Without a
+// hook, or for a greyed choice, nothing is chosen.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                     const RECT* reserved2);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
@@ -162,6 +164,20 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
 // screen point, returns the command to choose, 0 for none.
 using PopupMenuHook = UINT (*)(HMENU menu, HWND owner, UINT flags, POINT point);
 void Ui_SetPopupMenuHook(PopupMenuHook hook);
+
+// The popup menu window (class "#32768") is shown while its menu is tracked
+// (from inside the hook, it can be snapshotted): placed at the point as the
+// TPM_ alignment flags ask and kept on the screen, it never takes
+// activation and is destroyed when tracking ends. It answers MN_GETHMENU
+// with its menu.
+enum : UINT { MN_GETHMENU = 0x01E1 };
+// The window showing the menu while it is tracked in this process, 0 when
+// none.
+HWND Ui_PopupMenuWindow(HMENU menu);
+// The screen rectangle of the item at a position of a menu being shown:
+// the window's menu bar, or a popup while its window is shown (hwnd may be
+// 0). FALSE when the menu is not shown or has no such item.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT position, RECT* out);
 
 // Menu tables: built from our own flat tables, registered with the module's
 // resources (resources.h). A level ends with the item that has MF_END; an

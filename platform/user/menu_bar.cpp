@@ -6,8 +6,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_text.h"
-#include "platform/kernel/text.h"
 #include "platform/user/menu.h"
+#include "platform/user/menu_draw.h"
 #include "platform/user/menu_internal.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
@@ -21,37 +21,10 @@ namespace {
 constexpr int kItemPad = 6;
 
 struct BarItem {
-  std::string label;   // without the mnemonic marks
   std::string marked;  // as drawn: "&F" underlines F
   bool grey = false;
   RECT rect{};        // screen coordinates
 };
-
-// The menu font of the system's non-client metrics, made once.
-HFONT menuFont() {
-  static HFONT font = [] {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    return CreateFontIndirectA(&metrics.lfMenuFont);
-  }();
-  return font;
-}
-
-std::string withoutMnemonics(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '&') {
-      if (i + 1 < text.size() && text[i + 1] == '&') out.push_back('&'), ++i;
-      continue;
-    }
-    if (c == '\t') break;
-    out.push_back(text[i]);
-    if (Kernel_IsLeadByte(c) && i + 1 < text.size()) out.push_back(text[++i]);
-  }
-  return out;
-}
 
 // The bar's rectangle in screen coordinates; false without a bar.
 bool barRect(HWND hwnd, HMENU* barOut, RECT* out) {
@@ -77,21 +50,17 @@ std::vector<BarItem> layout(HMENU bar, const RECT& area) {
   std::vector<BarItem> items;
   const int count = GetMenuItemCount(bar);
   HDC dc = CreateCompatibleDC(0);
-  HGDIOBJ old = dc ? SelectObject(dc, menuFont()) : 0;
+  HGDIOBJ old = dc ? SelectObject(dc, user::menus::MenuFont()) : 0;
   int x = area.left;
   for (int i = 0; i < count; ++i) {
     BarItem item;
     char text[256] = "";
     GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-    item.label = withoutMnemonics(text);
-    item.marked = std::string(text).substr(0, std::string(text).find('\t'));
+    item.marked = user::menus::SplitItemText(text).label;
     const UINT state = GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION);
     item.grey = (state & (MF_GRAYED | MF_DISABLED)) != 0;
-    SIZE size{0, 0};
-    if (dc && !item.label.empty())
-      GetTextExtentPoint32A(dc, item.label.c_str(), static_cast<int>(item.label.size()), &size);
-    if (state & MF_SEPARATOR) size.cx = 0;
-    item.rect = RECT{x, area.top, x + size.cx + 2 * kItemPad, area.bottom};
+    const int width = (state & MF_SEPARATOR) ? 0 : user::menus::ShownWidth(dc, item.marked);
+    item.rect = RECT{x, area.top, x + width + 2 * kItemPad, area.bottom};
     x = item.rect.right;
     items.push_back(std::move(item));
   }
@@ -119,19 +88,12 @@ void paintBar(HWND hwnd, HDC dc, const RECT&) {
   const int dx = -window.left, dy = -window.top;
   RECT fill{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy};
   FillRect(dc, &fill, GetSysColorBrush(COLOR_MENU));
-  HGDIOBJ oldFont = SelectObject(dc, menuFont());
-  const int oldMode = SetBkMode(dc, TRANSPARENT);
-  const COLORREF oldColour = GetTextColor(dc);
+  HGDIOBJ oldFont = SelectObject(dc, user::menus::MenuFont());
   for (const BarItem& item : layout(bar, area)) {
-    if (item.label.empty()) continue;
-    SetTextColor(dc, GetSysColor(item.grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-    // DrawText underlines the mnemonic as the display does.
-    RECT text{item.rect.left + dx + kItemPad, item.rect.top + dy, item.rect.right + dx, item.rect.bottom + dy};
-    DrawTextA(dc, item.marked.c_str(), static_cast<int>(item.marked.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOCLIP);
+    const RECT text{item.rect.left + dx + kItemPad, item.rect.top + dy, item.rect.right + dx, item.rect.bottom + dy};
+    user::menus::DrawMarkedText(dc, item.marked, text, DT_LEFT,
+                                GetSysColor(item.grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
   }
-  SetTextColor(dc, oldColour);
-  SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
 }
 
@@ -151,10 +113,12 @@ bool barClick(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   RECT area{};
   if (!barRect(hwnd, &bar, &area)) return true;
   const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-  const int index = itemAt(layout(bar, area), pt);
+  const std::vector<BarItem> items = layout(bar, area);
+  const int index = itemAt(items, pt);
   if (index < 0) return true;
   if (GetSubMenu(bar, index)) {
-    user::menus::OpenBarPopup(hwnd, bar, index, pt);
+    const RECT& item = items[static_cast<size_t>(index)].rect;
+    user::menus::OpenBarPopup(hwnd, bar, index, pt, POINT{item.left, item.bottom});
     return true;
   }
   const UINT command = GetMenuItemID(bar, index);
@@ -175,6 +139,16 @@ void windowGone(HWND hwnd) {
 }
 
 }  // namespace
+
+bool user::menus::BarItemRect(HWND hwnd, HMENU bar, int position, RECT* out) {
+  HMENU shown = 0;
+  RECT area{};
+  if (!barRect(hwnd, &shown, &area) || shown != bar || position < 0) return false;
+  const std::vector<BarItem> items = layout(bar, area);
+  if (static_cast<size_t>(position) >= items.size()) return false;
+  *out = items[static_cast<size_t>(position)].rect;
+  return true;
+}
 
 namespace user {
 

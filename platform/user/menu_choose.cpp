@@ -47,14 +47,17 @@ void select(HWND hwnd, HMENU holder, UINT command, UINT extra) {
 
 }  // namespace
 
-void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt) {
+void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt, POINT openAt) {
   HMENU popup = GetSubMenu(bar, position);
   if (!popup) return;
   SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(hwnd, WM_INITMENU, bar, 0);
   SendMessageA(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), FALSE));
   UINT choice = 0;
-  if (PopupMenuHook hook = CurrentPopupHook()) choice = hook(popup, hwnd, 0, screenPt);
+  {
+    const TrackedPopupWindow shown(popup, hwnd, 0, openAt);
+    if (PopupMenuHook hook = CurrentPopupHook()) choice = hook(popup, hwnd, 0, screenPt);
+  }
   if (choice && !IsMenu(popup)) choice = 0;
   if (choice && !Choosable(popup, choice)) choice = 0;
   char line[128];

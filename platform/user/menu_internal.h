@@ -59,6 +59,28 @@ void DropSystemMenu(HWND hwnd);
 void RefreshSystemMenu(HWND hwnd, HMENU menu);
 // Opens a popup of a window's menu bar as a click would, and posts the
 // command the popup hook chooses (menu_choose.cpp).
-void OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt);
+// The popup opens at openAt, below its bar item.
+void OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt, POINT openAt);
+
+// The screen rectangle of the bar item at the position; false when the
+// window has no such bar or item (menu_bar.cpp).
+bool BarItemRect(HWND hwnd, HMENU bar, int position, RECT* out);
+
+// The popup menu window (menu_window.cpp): shown for a menu while it is
+// tracked, at the screen point as the TPM_ alignment flags ask; 0 when it
+// cannot be made (tracking goes on without it).
+HWND ShowPopupWindow(HMENU menu, HWND owner, UINT flags, POINT at);
+void ClosePopupWindow(HWND window);
+// Shows the window for as long as the menu is tracked.
+class TrackedPopupWindow {
+ public:
+  TrackedPopupWindow(HMENU menu, HWND owner, UINT flags, POINT at) : window_(ShowPopupWindow(menu, owner, flags, at)) {}
+  ~TrackedPopupWindow() { ClosePopupWindow(window_); }
+  TrackedPopupWindow(const TrackedPopupWindow&) = delete;
+  TrackedPopupWindow& operator=(const TrackedPopupWindow&) = delete;
+
+ private:
+  HWND window_;
+};
 
 }  // namespace user::menus

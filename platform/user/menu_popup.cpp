@@ -1,5 +1,6 @@
 // Popup menus. Headless, the popup hook stands for the user: it sees the
-// popup after the owner has prepared it and names the command to choose.
+// popup after the owner has prepared it, while its window shows it, and
+// names the command to choose.
 #include <atomic>
 #include <cstdio>
 
@@ -36,7 +37,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
     SendMessageA(owner, WM_INITMENUPOPUP, menu, MAKELPARAM(0, FALSE));
   }
   UINT choice = 0;
-  if (PopupMenuHook hook = gHook.load()) choice = hook(menu, owner, flags, POINT{x, y});
+  {
+    const user::menus::TrackedPopupWindow shown(menu, owner, flags, POINT{x, y});
+    if (PopupMenuHook hook = gHook.load()) choice = hook(menu, owner, flags, POINT{x, y});
+  }
   // Only what a user could click counts: a greyed item, a popup or a
   // command the menu does not hold chooses nothing.
   if (choice && !user::menus::Choosable(menu, choice)) choice = 0;

@@ -102,5 +102,6 @@ void RegisterDialogClass();        // dialogs: "#32770"
 void RegisterStandardControls();   // BUTTON, STATIC, EDIT, LISTBOX, COMBOBOX, SCROLLBAR
 void RegisterCommonControls();     // progress, up-down, status bar, trackbar, list view
 void RegisterMenuBarParts();       // menus: the menu bar's painter, hit tester and DefProc extension
+void RegisterPopupMenuClass();     // the popup menu window: "#32768"
 
 }  // namespace user

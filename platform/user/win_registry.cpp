@@ -167,6 +167,7 @@ void EnsureSystemClasses() {
     RegisterCommonControls();
     // Menu bars are drawn, hit-tested and clicked in every process.
     RegisterMenuBarParts();
+    RegisterPopupMenuClass();
     t_inSystemClasses = false;
   });
 }
