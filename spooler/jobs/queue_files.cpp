@@ -1,0 +1,131 @@
+// The save files: written whole through a temporary name and flushed,
+// renamed without replacing, removed before the job's data files.
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
+#include "spooler/dos_delete.h"
+#include "spooler/jobs/queue_internal.h"
+
+long Queue_NameNumber(const char* name) {
+  if (!name || !std::isdigit(static_cast<unsigned char>(name[0]))) return 0;
+  long number = 0;
+  const char* p = name;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+    if (number > (LONG_MAX - 9) / 10) return 0;
+    number = number * 10 + (*p - '0');
+  }
+  if (std::strlen(p) != 4 || p[0] != '.') return 0;
+  const char ext[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(p[1]))),
+                       static_cast<char>(std::toupper(static_cast<unsigned char>(p[2]))),
+                       static_cast<char>(std::toupper(static_cast<unsigned char>(p[3])))};
+  if (ext[0] != 'C' || ext[1] != 'T' || (ext[2] != 'L' && ext[2] != 'W')) return 0;
+  return number;
+}
+
+long Queue_HighestNumberInFolder() {
+  char pattern[300];
+  std::snprintf(pattern, sizeof pattern, "%s\\*.CT?", VekQueue_SpoolDir());
+  WIN32_FIND_DATA found;
+  HANDLE search = FindFirstFile(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  long highest = 0;
+  do {
+    const long n = Queue_NameNumber(found.cFileName);
+    if (n > highest) highest = n;
+  } while (FindNextFile(search, &found));
+  FindClose(search);
+  return highest;
+}
+
+int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
+                    bool* open_failed) {
+  if (open_failed) *open_failed = false;
+  if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
+  std::vector<unsigned char> bytes(nodes.size() * kVekQueuePairSize);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    unsigned char* at = bytes.data() + i * kVekQueuePairSize;
+    std::memcpy(at, &nodes[i], kVekQueueNodeSize);
+    std::memcpy(at + kVekQueueNodeSize, job.Sheet(i), kVekSheetRecordSize);
+    VekQueueNode_ClearLinks(reinterpret_cast<VekQueueNode*>(at));
+    VekSheet_ClearLink(reinterpret_cast<VekSheetRecord*>(at + kVekQueueNodeSize));
+  }
+  char temp[300], target[300];
+  VekQueue_TempFilePath(number, temp, sizeof temp);
+  VekQueue_SaveFilePath(number, target, sizeof target);
+  HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (open_failed) *open_failed = true;
+    return 0;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  if (ok && Queue_Flushes()) ok = FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (Queue_Flushes() ? MOVEFILE_WRITE_THROUGH : 0);
+  if (ok && MoveFileEx(temp, target, flags)) {
+    Queue_Step();
+    return 1;
+  }
+  DeleteFile(temp);
+  return 0;
+}
+
+int QueueFile_Remove(long number) {
+  if (number <= 0) return 1;
+  char path[300];
+  VekQueue_SaveFilePath(number, path, sizeof path);
+  if (!DeleteFile(path) && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) return 0;
+  if (Queue_Flushes()) Kernel_SyncFolder(VekQueue_SpoolDir());
+  Queue_Step();
+  return 1;
+}
+
+int QueueFile_Rename(long from, long to) {
+  char source[300], target[300];
+  VekQueue_SaveFilePath(from, source, sizeof source);
+  VekQueue_SaveFilePath(to, target, sizeof target);
+  if (!MoveFileEx(source, target, Queue_Flushes() ? MOVEFILE_WRITE_THROUGH : 0)) return 0;
+  Queue_Step();
+  return 1;
+}
+
+void Queue_DeleteSheetFiles(const std::vector<VekQueueNode>& nodes) {
+  for (const VekQueueNode& node : nodes) {
+    char path[sizeof node.ps_path + 4];
+    VekQueueNode_PsPath(&node, path, sizeof path);
+    if (!path[0]) continue;
+    // "<base>.PS" becomes "<base>.*": the drawing, the print sheet and every
+    // companion of the sheet.
+    const std::string pattern = Queue_BaseOf(path) + ".*";
+    VekDos_DeleteWild(pattern.c_str());
+  }
+}
+
+int Queue_Renumber(QueueJob& job) {
+  const long number = VekQueue_TakeNumber();
+  if (job.sheets->number > 0 && QueueFile_Rename(job.sheets->number, number)) {
+    job.sheets->number = number;
+    return 1;
+  }
+  if (job.sheets->number > 0) {
+    char old_path[300];
+    VekQueue_SaveFilePath(job.sheets->number, old_path, sizeof old_path);
+    // It is still there: a second copy under a new number would bring the
+    // job back twice after a kill, so it keeps its number.
+    if (GetFileAttributes(old_path) != INVALID_FILE_ATTRIBUTES) return 0;
+  }
+  // The old file is gone: the job is written anew.
+  bool unused;
+  if (!QueueFile_Write(number, job.nodes, *job.sheets, &unused)) return 0;
+  const long old = job.sheets->number;
+  job.sheets->number = number;
+  job.written_state = job.nodes.front().state;
+  if (old > 0) QueueFile_Remove(old);
+  return 1;
+}
