@@ -30,6 +30,8 @@ long Queue_NameNumber(const char* name);
 long Queue_HighestNumberInFolder();
 // Numbers: the counter moves above `number` (restore, adopted files).
 void Queue_NumberAbove(long number);
+// The restore's own numbering: the next number is exactly `number` + 1.
+void Queue_NumberFrom(long number);
 
 // Writes nodes and records of a job to "<number>.CTL" through "<number>.CTW".
 // 1 on the disk; 0 (no temporary left behind) on failure, with the failing

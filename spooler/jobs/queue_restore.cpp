@@ -167,7 +167,8 @@ int VekSpool_QueueRestore() {
   long highest = target;
   for (long n : kept) highest = std::max(highest, n);
   for (const auto& job : jobs) highest = std::max(highest, job->sheets->number);
-  Queue_NumberAbove(highest);
+  // Nothing else numbers files while the spooler starts.
+  Queue_NumberFrom(std::max(highest, Queue_HighestNumberInFolder()));
 
   // Leftovers of jobs that are gone, only when nothing was left unread.
   if (jobs.empty() && kept.empty() && result == 1) VekDos_DeleteWild((std::string(dir) + "\\*.*").c_str());

@@ -101,6 +101,8 @@ void Queue_NumberAbove(long number) {
   }
 }
 
+void Queue_NumberFrom(long number) { g_next_number = number + 1; }
+
 void VekQueue_SaveFilePath(long number, char* out, size_t out_size) {
   std::snprintf(out, out_size, "%s\\%ld%s", g_setup.spool_dir, number, ".CTL");
 }
