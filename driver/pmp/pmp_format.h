@@ -1,0 +1,114 @@
+// The page script as one table: framing words, sections, keys with their
+// order and form, record codes with their fields. The writer formats from it
+// and the checker reads against it, so the two cannot drift apart: a key or
+// record added here is written and accepted alike.
+//
+// The script is CP932 text, one item a line, lines ending in CR LF. Words
+// and numbers are parted by single blanks; integers as "%ld", reals as
+// "%lf" (six decimals), texts in square brackets to the end of the line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Framing and inner words, each a line of its own.
+enum class PmpWord {
+  kStart,
+  kOutput,
+  kPageChange,
+  kEnd,
+  kGoInitialize,
+  kGoPaint,
+  kFinishPaint,
+  kGoImage,
+  kGoDraft,
+  kFinishDraft,
+};
+const char* Pmp_WordText(PmpWord word);
+
+// Sections, by the numbers the writer and the printer output stage use:
+// 100/199 initialise, 200/299 paint, 300/399 image, 400/499 draft.
+enum class PmpSectionKind { kInitialize, kPaint, kImage, kDraft };
+struct PmpSection {
+  PmpSectionKind kind;
+  int start_number;
+  int end_number;
+  const char* start_word;
+  const char* end_word;
+  // The word that opens the section's body and the one that closes it;
+  // the image section has only the word that ends each image's keys.
+  PmpWord go;
+  const PmpWord* finish;  // null: no closing word
+};
+std::span<const PmpSection> Pmp_Sections();
+const PmpSection* Pmp_SectionByKind(PmpSectionKind kind);
+
+// Forms of key values: "%ld", "%d", "[%s]", "%lf".
+enum class PmpKeyForm { kInteger, kSmall, kText, kReal };
+struct PmpKey {
+  const char* name;
+  PmpKeyForm form;
+  int64_t low;        // accepted range of an integer value
+  int64_t high;
+  int text_field;     // bytes of the text's field, its zero included (0: no limit)
+  bool path;          // a path: a line break in it makes the whole group unwritable
+};
+// The 26 header keys of the initialise section, in their order.
+std::span<const PmpKey> Pmp_HeaderKeys();
+// The keys of one image, in their order; "GO_IMAGE" follows them.
+std::span<const PmpKey> Pmp_ImageKeys();
+// The two colour-management keys a paint or draft section may open with.
+std::span<const PmpKey> Pmp_CmsKeys();
+
+// Fields of a record after its code.
+enum class PmpFieldForm {
+  kInteger,     // "%ld" within [low, high]
+  kReal,        // "%lf"
+  kRealOrZero,  // "%lf", or the literal "0" some records spell
+  kLiteral,     // exactly `literal` ("0", "0.0", "ST", ...)
+  kText,        // "[...]" to the end of the line
+};
+struct PmpField {
+  PmpFieldForm form;
+  int64_t low;
+  int64_t high;
+  const char* literal;
+};
+
+// Record kinds: one per line form (code 16 has four).
+enum class PmpRecord {
+  kPen,            // 0 R G B width
+  kDot,            // 1 x y
+  kLine,           // 2 x1 y1 x2 y2
+  kArc3,           // 3 xs ys xm ym xe ye
+  kCircle,         // 4 xc yc r
+  kText,           // 7 x1 y1 x2 y2 angle [text]
+  kOutlineStart,   // 16 x y r ST
+  kHoleStart,      // 16 0 0 0 HS
+  kHoleEnd,        // 16 0 0 0 HE
+  kOutlineEnd,     // 16 0 0 0 ED
+  kArcCentre,      // 33 xs ys xc yc xe ye dir
+  kStamp,          // 77 x1 y1 x2 y2 0.0 [text]
+  kLineType,       // -2 kind p1 p2 p3
+  kPaint,          // -3 R G B kind density angle pitch width
+  kCharSize,       // -4 width height
+  kFace,           // -10 [face]
+  kTextStyle,      // -41 bits
+  kTextMode,       // -42 bits
+  kFontNumber,     // -52 number kind
+};
+struct PmpRecordSpec {
+  PmpRecord record;
+  int code;
+  std::span<const PmpField> fields;
+  bool drawing;  // may stand inside a filled outline
+};
+std::span<const PmpRecordSpec> Pmp_Records();
+const PmpRecordSpec& Pmp_RecordSpec(PmpRecord record);
+
+// Lowest and highest integer a field may hold: the readers scan "%ld" into
+// 32-bit longs.
+inline constexpr int64_t kPmpIntMin = INT32_MIN;
+inline constexpr int64_t kPmpIntMax = INT32_MAX;

@@ -1,0 +1,296 @@
+#include "driver/pmp/pmp_writer.h"
+
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "driver/pmp/pmp_text.h"
+#include "drawlib/dbgprt/dbgprt.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+
+namespace {
+
+// A job's script runs to hundreds of megabytes for large drawings; one
+// write per megabyte keeps the system calls out of the picture.
+constexpr size_t kBufferBytes = 1u << 20;
+
+}  // namespace
+
+struct VekPmpScript {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
+  size_t used = 0;
+  uint64_t bytes = 0;
+  DWORD failure = 0;
+  std::string line;  // the line being built; keeps its capacity
+
+  void fail(DWORD code) {
+    if (failure == 0) failure = code ? code : ERROR_DISK_FULL;
+  }
+  bool flush() {
+    if (failure) return false;
+    if (used == 0) return true;
+    DWORD written = 0;
+    if (!WriteFile(file, buffer.get(), static_cast<DWORD>(used), &written, nullptr) || written != used) {
+      fail(GetLastError());
+      return false;
+    }
+    used = 0;
+    return true;
+  }
+  // Hands the built line on with its CR LF.
+  int endLine() {
+    line += "\r\n";
+    if (failure) return 0;
+    const char* p = line.data();
+    size_t left = line.size();
+    bytes += left;
+    while (left) {
+      if (used == kBufferBytes && !flush()) return 0;
+      const size_t n = std::min(left, kBufferBytes - used);
+      std::memcpy(buffer.get() + used, p, n);
+      used += n;
+      p += n;
+      left -= n;
+    }
+    return 1;
+  }
+};
+
+size_t Pmp_FormatInt(char* out, int64_t value) {
+  return static_cast<size_t>(std::to_chars(out, out + 32, value).ptr - out);
+}
+
+size_t Pmp_FormatReal(char* out, double value) {
+  // "%lf" of the largest double has 309 digits before the point.
+  return static_cast<size_t>(std::to_chars(out, out + 400, value, std::chars_format::fixed, 6).ptr - out);
+}
+
+namespace {
+
+void appendInt(std::string& line, int64_t v) {
+  char text[32];
+  line.append(text, Pmp_FormatInt(text, v));
+}
+
+void appendReal(std::string& line, double v) {
+  char text[400];
+  line.append(text, Pmp_FormatReal(text, v));
+}
+
+// Appends "[text]" with the text made safe for one line; limit counts the
+// field's zero (0: none).
+void appendBracketed(std::string& line, std::string_view text, int limit) {
+  line += '[';
+  Pmp_AppendLineSafe(line, text, limit > 0 ? static_cast<size_t>(limit - 1) : text.size());
+  line += ']';
+}
+
+bool begin(VekPmpScript* s) {
+  if (!s) return false;
+  s->line.clear();
+  return true;
+}
+
+std::string_view field(const char* text, size_t size) { return {text, strnlen(text, size)}; }
+
+}  // namespace
+
+VekPmpScript* VekPmp_Create(const char* path) {
+  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           0);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  auto* script = new VekPmpScript;
+  script->file = file;
+  return script;
+}
+
+BOOL VekPmp_Close(VekPmpScript* script) {
+  if (!script) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  script->flush();
+  if (!CloseHandle(script->file)) script->fail(GetLastError());
+  const DWORD failure = script->failure;
+  delete script;
+  if (failure) {
+    SetLastError(failure);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD VekPmp_Failure(const VekPmpScript* script) { return script ? script->failure : ERROR_INVALID_HANDLE; }
+
+uint64_t VekPmp_Bytes(const VekPmpScript* script) { return script ? script->bytes : 0; }
+
+int VekPmp_WriteWord(VekPmpScript* s, PmpWord word) {
+  if (!begin(s)) return 0;
+  s->line += Pmp_WordText(word);
+  return s->endLine();
+}
+
+int VekPmp_WriteSection(VekPmpScript* s, int number) {
+  if (!s) return 0;
+  for (const PmpSection& section : Pmp_Sections()) {
+    if (number != section.start_number && number != section.end_number) continue;
+    begin(s);
+    s->line += number == section.start_number ? section.start_word : section.end_word;
+    return s->endLine();
+  }
+  return 0;
+}
+
+int VekPmp_WriteRecord(VekPmpScript* s, PmpRecord record, std::initializer_list<PmpValue> values) {
+  if (!begin(s)) return 0;
+  const PmpRecordSpec& spec = Pmp_RecordSpec(record);
+  appendInt(s->line, spec.code);
+  const PmpValue* next = values.begin();
+  for (const PmpField& f : spec.fields) {
+    s->line += ' ';
+    if (f.form == PmpFieldForm::kLiteral) {
+      s->line += f.literal;
+      continue;
+    }
+    if (next == values.end()) return 0;
+    const PmpValue& v = *next++;
+    switch (f.form) {
+      case PmpFieldForm::kInteger:
+        if (v.kind != PmpValue::Kind::kInt) return 0;
+        appendInt(s->line, v.i);
+        break;
+      case PmpFieldForm::kReal:
+      case PmpFieldForm::kRealOrZero:
+        if (v.kind == PmpValue::Kind::kReal)
+          appendReal(s->line, v.r);
+        else if (f.form == PmpFieldForm::kRealOrZero && v.kind == PmpValue::Kind::kInt && v.i == 0)
+          s->line += '0';
+        else
+          return 0;
+        break;
+      case PmpFieldForm::kText:
+        if (v.kind != PmpValue::Kind::kText) return 0;
+        appendBracketed(s->line, v.t, 0);
+        break;
+      case PmpFieldForm::kLiteral:
+        break;
+    }
+  }
+  if (next != values.end()) return 0;
+  return s->endLine();
+}
+
+int VekPmp_Pen(VekPmpScript* s, int red, int green, int blue, long width) {
+  return VekPmp_WriteRecord(s, PmpRecord::kPen, {red, green, blue, width});
+}
+int VekPmp_Dot(VekPmpScript* s, long x, long y) { return VekPmp_WriteRecord(s, PmpRecord::kDot, {x, y}); }
+int VekPmp_Line(VekPmpScript* s, long x1, long y1, long x2, long y2) {
+  return VekPmp_WriteRecord(s, PmpRecord::kLine, {x1, y1, x2, y2});
+}
+int VekPmp_Arc3(VekPmpScript* s, long xs, long ys, long xm, long ym, long xe, long ye) {
+  return VekPmp_WriteRecord(s, PmpRecord::kArc3, {xs, ys, xm, ym, xe, ye});
+}
+int VekPmp_Circle(VekPmpScript* s, long xc, long yc, long r) {
+  return VekPmp_WriteRecord(s, PmpRecord::kCircle, {xc, yc, r});
+}
+int VekPmp_Text(VekPmpScript* s, long x1, long y1, long x2, long y2, double angle, std::string_view text) {
+  return VekPmp_WriteRecord(s, PmpRecord::kText, {x1, y1, x2, y2, angle, text});
+}
+int VekPmp_OutlineStart(VekPmpScript* s, long x, long y, long r) {
+  return VekPmp_WriteRecord(s, PmpRecord::kOutlineStart, {x, y, r});
+}
+int VekPmp_HoleStart(VekPmpScript* s) { return VekPmp_WriteRecord(s, PmpRecord::kHoleStart, {}); }
+int VekPmp_HoleEnd(VekPmpScript* s) { return VekPmp_WriteRecord(s, PmpRecord::kHoleEnd, {}); }
+int VekPmp_OutlineEnd(VekPmpScript* s) { return VekPmp_WriteRecord(s, PmpRecord::kOutlineEnd, {}); }
+int VekPmp_ArcCentre(VekPmpScript* s, long xs, long ys, long xc, long yc, long xe, long ye, int dir) {
+  return VekPmp_WriteRecord(s, PmpRecord::kArcCentre, {xs, ys, xc, yc, xe, ye, dir});
+}
+int VekPmp_Stamp(VekPmpScript* s, long x1, long y1, long x2, long y2, std::string_view text) {
+  return VekPmp_WriteRecord(s, PmpRecord::kStamp, {x1, y1, x2, y2, text});
+}
+int VekPmp_LineType(VekPmpScript* s, int kind, long p1, long p2, long p3) {
+  if (kind < 0 || kind > 4) return VekPmp_WriteRecord(s, PmpRecord::kLineType, {0, 0, 0, 0});
+  return VekPmp_WriteRecord(s, PmpRecord::kLineType, {kind, p1, p2, p3});
+}
+int VekPmp_Paint(VekPmpScript* s, int red, int green, int blue, int kind, long density, double angle,
+                 long pitch, long width) {
+  return VekPmp_WriteRecord(s, PmpRecord::kPaint, {red, green, blue, kind, density, angle, pitch, width});
+}
+int VekPmp_CharSize(VekPmpScript* s, long width, long height) {
+  return VekPmp_WriteRecord(s, PmpRecord::kCharSize, {width, height});
+}
+int VekPmp_Face(VekPmpScript* s, std::string_view face) { return VekPmp_WriteRecord(s, PmpRecord::kFace, {face}); }
+int VekPmp_TextStyle(VekPmpScript* s, int bits) { return VekPmp_WriteRecord(s, PmpRecord::kTextStyle, {bits}); }
+int VekPmp_TextMode(VekPmpScript* s, int bits) { return VekPmp_WriteRecord(s, PmpRecord::kTextMode, {bits}); }
+int VekPmp_FontNumber(VekPmpScript* s, int number, int kind) {
+  return VekPmp_WriteRecord(s, PmpRecord::kFontNumber, {number, kind});
+}
+
+int VekPmp_WriteKey(VekPmpScript* s, const PmpKey& key, const PmpValue& value) {
+  if (!begin(s)) return 0;
+  s->line += key.name;
+  s->line += " = ";
+  switch (key.form) {
+    case PmpKeyForm::kInteger:
+    case PmpKeyForm::kSmall:
+      if (value.kind != PmpValue::Kind::kInt) return 0;
+      appendInt(s->line, value.i);
+      break;
+    case PmpKeyForm::kReal:
+      if (value.kind != PmpValue::Kind::kReal) return 0;
+      appendReal(s->line, value.r);
+      break;
+    case PmpKeyForm::kText:
+      if (value.kind != PmpValue::Kind::kText) return 0;
+      appendBracketed(s->line, value.t, key.text_field);
+      break;
+  }
+  return s->endLine();
+}
+
+namespace {
+
+// Writes a group of keys in table order; the values come in the same order.
+int writeKeys(VekPmpScript* s, std::span<const PmpKey> keys, std::initializer_list<PmpValue> values) {
+  if (!s || values.size() != keys.size()) return 0;
+  int ok = 1;
+  const PmpValue* v = values.begin();
+  for (const PmpKey& key : keys) ok &= VekPmp_WriteKey(s, key, *v++);
+  return ok;
+}
+
+}  // namespace
+
+int VekPmp_WriteHeader(VekPmpScript* s, const VekPmpInitRecord& r) {
+  return writeKeys(s, Pmp_HeaderKeys(),
+                   {r.vek_id, r.copies, field(r.title, sizeof r.title), r.paper_x, r.paper_y, r.free_size,
+                    r.scale_x, r.scale_y, r.doubleface, r.bind_pos, r.bind_size, r.image_max_res,
+                    field(r.property_file, sizeof r.property_file), r.vector_merge, r.vector_line_endcap,
+                    r.vector_line_join, r.cutter, field(r.plotter_code, sizeof r.plotter_code), r.mirror,
+                    field(r.material_code, sizeof r.material_code), r.dither_pat, r.dither_mode,
+                    field(r.header_file, sizeof r.header_file), field(r.port, sizeof r.port), r.book,
+                    r.monochrome});
+}
+
+int VekPmp_WriteImageKeys(VekPmpScript* s, const VekPmpImageRecord& r) {
+  if (!s) return 0;
+  const std::string_view path = field(r.filename, sizeof r.filename);
+  if (Pmp_HasLineBreak(path)) {
+    // The path would end the key's line; a printer reading the rest as
+    // records is worse than a missing image.
+    DbgPrt_Printf("イメージのパスに改行があるため出力しません FileName[%.*s]\n", static_cast<int>(path.size()),
+                  path.data());
+    return 0;
+  }
+  const int ok = writeKeys(s, Pmp_ImageKeys(),
+                           {path, r.rgb_red, r.rgb_green, r.rgb_blue, r.offset_sx, r.offset_sy, r.offset_ex,
+                            r.offset_ey, r.clip_sx, r.clip_sy, r.clip_ex, r.clip_ey, r.kakudo_id, r.clr_2_flg,
+                            field(r.cms_filename, sizeof r.cms_filename), r.cms_gammut, r.sharpness_type,
+                            r.sharpness_rate, r.transparency, r.seethrough, r.seethrough_range});
+  return VekPmp_WriteWord(s, PmpWord::kGoImage) & ok;
+}
+
+int VekPmp_WriteCmsKeys(VekPmpScript* s) { return writeKeys(s, Pmp_CmsKeys(), {"", 0}); }

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/pmp/pmp_check.h"
+#include "driver/pmp/tests/golden_scripts.h"
+
+namespace {
+
+using pmptest::ReadAll;
+using pmptest::Written;
+
+std::vector<std::string> SplitLines(const std::string& script) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < script.size()) {
+    const size_t end = script.find("\r\n", pos);
+    lines.push_back(script.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// 1-based number of the first line equal to text.
+size_t LineOf(const std::vector<std::string>& lines, const std::string& text) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == text) return i + 1;
+  ADD_FAILURE() << "no line " << text;
+  return 0;
+}
+
+struct Golden {
+  const char* file;
+  void (*write)(VekPmpScript*);
+};
+const Golden kGolden[] = {
+    {"one_sheet.pmp", pmptest::WriteOneSheet},
+    {"three_sheets.pmp", pmptest::WriteThreeSheets},
+};
+
+TEST(PmpGolden, WriterMakesTheGoldenScriptsAndTheCheckerTakesThem) {
+  for (const Golden& g : kGolden) {
+    const std::string written = Written(g.write);
+    const std::string path = std::string(PMP_TESTDATA) + "/" + g.file;
+    if (std::getenv("VEK_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
+    EXPECT_TRUE(written == ReadAll(path)) << g.file << " differs from what the writer makes";
+    const PmpProblem problem = Pmp_Check(written, false);
+    EXPECT_FALSE(problem) << g.file << ":" << problem.line << ": " << problem.reason;
+  }
+}
+
+// One change to the one-sheet golden script and what the checker says.
+struct Mutation {
+  const char* name;
+  const char* line;        // the line changed (exact text), null: see edit
+  const char* replacement; // null: the line is removed
+  const char* reason;      // a part of the reason
+  int later = 0;           // the fault shows this many lines after the change
+};
+
+TEST(PmpCheck, NamesTheLineOfEachFault) {
+  const std::string base = Written(pmptest::WriteOneSheet);
+  const std::vector<std::string> lines = SplitLines(base);
+  const Mutation cases[] = {
+      {"unknown record code", "1 12345 6789", "5 12345 6789", "unknown record code 5"},
+      {"too few fields", "1 12345 6789", "1 12345", "has 1 fields, needs 2"},
+      {"too many fields", "1 12345 6789", "1 12345 6789 1", "more than its 2 fields"},
+      {"double blank", "1 12345 6789", "1 12345  6789", "field 2 is not an integer"},
+      {"leading zero", "1 12345 6789", "1 012345 6789", "field 1 is not an integer"},
+      {"real where an integer stands", "1 12345 6789", "1 12345.000000 6789", "not an integer"},
+      {"outside 32 bits", "1 12345 6789", "1 2147483648 6789", "outside"},
+      {"colour over 255", "0 0 0 0 35", "0 0 256 0 35", "field 2 256 is outside 0..255"},
+      {"line kind 7", "-2 0 0 0 0", "-2 7 0 0 0", "field 1 7 is outside 0..4"},
+      {"line kind with reals", "-2 0 0 0 0", "-2 0 0.000000 0.000000 0.000000", "field 2 is not an integer"},
+      {"text angle in other form", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 1.57 [縦]",
+       "not a six-decimal real"},
+      {"stamp angle spelt otherwise", "77 39000 1000 41000 1500 0.0 [- 1 -]",
+       "77 39000 1000 41000 1500 0.000000 [- 1 -]", "must be 0.0"},
+      {"text without brackets", "-10 [ＭＳ ゴシック]", "-10 ＭＳ ゴシック", "not a bracketed text"},
+      {"bracket as a trail byte", "-10 [ＭＳ ゴシック]", "-10 [\x82]", "not a bracketed text"},
+      {"arc direction 3", "33 10000 0 0 0 0 -10000 1", "33 10000 0 0 0 0 -10000 3", "outside 1..2"},
+      {"HS outside ST", "1 12345 6789", "16 0 0 0 HS", "16 HS outside a filled outline"},
+      {"16 without tag", "1 12345 6789", "16 0 0 0 XX", "needs ST, HS, HE or ED"},
+      {"ED missing", "16 0 0 0 ED", nullptr, "record -3 inside a filled outline"},
+      {"pen inside an outline", "16 0 0 0 HE", "0 1 1 1 1", "inside a filled outline"},
+      {"ST without -3", "-3 255 128 0 1 100 0.000000 0 0", "-4 1 1", "without a paint attribute", 1},
+      {"keys out of order", "PAPER_X = 420", "PAPER_Y = 297", "key PAPER_X expected, found PAPER_Y"},
+      {"key missing", "MONOCHROME = 0", nullptr, "MONOCHROME missing before GO_INITIALIZE"},
+      {"integer key as real", "COPIES = 1", "COPIES = 1.000000", "COPIES is not an integer"},
+      {"real key as integer", "SCALE_Y = 1.000000", "SCALE_Y = 1", "SCALE_Y is not a six-decimal real"},
+      {"book flags", "BOOK = 0", "BOOK = 8", "BOOK 8 is outside 0..7"},
+      {"kakudo id", "KAKUDO_ID = 1", "KAKUDO_ID = 5", "KAKUDO_ID 5 is outside 0..4"},
+      {"image rgb", "RGB_GREEN = 0", "RGB_GREEN = -1", "RGB_GREEN -1 is outside 0..255"},
+      {"image key missing", "SEETHROUGH_RANGE = 0", nullptr, "SEETHROUGH_RANGE missing before GO_IMAGE"},
+      {"CMS keys half", "CMS_GAMMUT = 0", nullptr, "CMS_GAMMUT missing before GO_PAINT"},
+      {"record before GO", "GO_PAINT", "2 0 0 1 1", "GO_PAINT expected"},
+      {"FINISH missing", "FINISH_PAINT", nullptr, "PAINT_SECTION_END before FINISH_PAINT"},
+      {"section word inside a section", "PAINT_SECTION_END", "DRAFT_SECTION_START", "inside PAINT_SECTION_START"},
+      {"init section twice", "IMAGE_SECTION_START", "INITIALIZE_SECTION_START", "only follows DRVVKPRN_START"},
+      {"start missing", "DRVVKPRN_START", nullptr, "does not begin with DRVVKPRN_START"},
+      {"end missing", "DRVVKPRN_END", nullptr, "ends without DRVVKPRN_END"},
+      {"stray word", "IMAGE_SECTION_START", "GO_DRAFT", "outside any section"},
+      {"lone lead byte", "-10 [ＭＳ ゴシック]", "-10 [\x82\x20]", "lead byte without its trail byte at column 6"},
+  };
+  for (const Mutation& m : cases) {
+    std::vector<std::string> changed = lines;
+    const size_t at = LineOf(lines, m.line);
+    ASSERT_NE(at, 0u) << m.name;
+    if (m.replacement)
+      changed[at - 1] = m.replacement;
+    else
+      changed.erase(changed.begin() + (at - 1));
+    const PmpProblem problem = Pmp_Check(JoinLines(changed), false);
+    ASSERT_TRUE(problem) << m.name;
+    EXPECT_NE(problem.reason.find(m.reason), std::string::npos) << m.name << ": " << problem.reason;
+    // The line named is the changed one, or for a removal where the loss
+    // shows: the line now standing there, or the last line at the end.
+    const size_t want = std::min(at + m.later, changed.size());
+    EXPECT_EQ(problem.line, want) << m.name << ": " << problem.reason;
+  }
+}
+
+TEST(PmpCheck, LineEndsAndTheCancelledJob) {
+  const std::string base = Written(pmptest::WriteOneSheet);
+  // LF endings: the first line already fails.
+  std::string lf = base;
+  for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+  PmpProblem problem = Pmp_Check(lf, false);
+  EXPECT_EQ(problem.line, 1u);
+  EXPECT_NE(problem.reason.find("LF without CR"), std::string::npos);
+  // A CR alone inside a line, and a last line cut short.
+  std::string cr = base;
+  cr.replace(cr.find("COPIES = 1\r\n"), 12, "COPIES = 1\r");
+  EXPECT_NE(Pmp_Check(cr, false).reason.find("CR inside"), std::string::npos);
+  EXPECT_NE(Pmp_Check(base.substr(0, base.size() - 1), false).reason.find("does not end in CR LF"), std::string::npos);
+  EXPECT_NE(Pmp_Check("", false).reason.find("empty"), std::string::npos);
+
+  // A stopped job: no END, ending inside a section, is accepted as cancelled.
+  const std::string cut = base.substr(0, base.find("FINISH_DRAFT\r\n"));
+  EXPECT_TRUE(Pmp_Check(cut, false));
+  EXPECT_NE(Pmp_Check(cut, false).reason.find("ends inside DRAFT_SECTION_START"), std::string::npos);
+  EXPECT_FALSE(Pmp_Check(cut, true));
+  EXPECT_FALSE(Pmp_Check(base, true));
+  // ... but it still began properly, and what it holds is still checked.
+  EXPECT_TRUE(Pmp_Check(cut + "9 1\r\n", true));
+  EXPECT_TRUE(Pmp_Check(base + "DRVVKPRN_START\r\n", true));
+}
+
+TEST(PmpCheck, PageJobFraming) {
+  const std::string three = Written(pmptest::WriteThreeSheets);
+  ASSERT_FALSE(Pmp_Check(three, false));
+  const std::vector<std::string> lines = SplitLines(three);
+  // An initialise section after PAGE_CHANGE, none after OUTPUT.
+  std::string after_change = three;
+  const size_t init_start = three.find("INITIALIZE_SECTION_START");
+  const size_t init_end = three.find("INITIALIZE_SECTION_END\r\n") + 24;
+  const std::string init_section = three.substr(init_start, init_end - init_start);
+  after_change.insert(after_change.find("DRVVKPRN_PAGE_CHANGE\r\n") + 22, init_section);
+  PmpProblem problem = Pmp_Check(after_change, false);
+  EXPECT_EQ(problem.line, LineOf(lines, "DRVVKPRN_PAGE_CHANGE") + 1);
+  EXPECT_NE(problem.reason.find("PAGE_CHANGE"), std::string::npos);
+
+  std::vector<std::string> no_init = lines;
+  const size_t output = LineOf(lines, "DRVVKPRN_OUTPUT");
+  no_init.erase(no_init.begin() + output, no_init.begin() + output + 26 + 3);
+  problem = Pmp_Check(JoinLines(no_init), false);
+  EXPECT_EQ(problem.line, output + 1);
+  EXPECT_NE(problem.reason.find("must follow"), std::string::npos) << problem.reason;
+
+  std::string after_end = three + "DRVVKPRN_END\r\n";
+  EXPECT_NE(Pmp_Check(after_end, false).reason.find("after DRVVKPRN_END"), std::string::npos);
+}
+
+}  // namespace
