@@ -8,7 +8,7 @@
 #include "drawlib/pen_attr.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
-#include "toolframe/printsheet/pstr.h"
+#include "base/devdef/pstr.h"
 
 void VekDevDef_SetText(char* field, size_t capacity, const char* text) {
   if (!field || capacity == 0) return;

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 
 // Stores text (CP932, zero-terminated) length-prefixed into a field of
 // capacity bytes (e.g. sizeof VekDevCommon::name): cut to capacity - 1

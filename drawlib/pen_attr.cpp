@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "drawlib/bit_set.h"
+#include "base/devdef/bit_set.h"
 
 namespace {
 

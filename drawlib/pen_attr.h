@@ -6,7 +6,7 @@
 // kVekPenTextSize bytes.
 #pragma once
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/sheet_record.h"
 

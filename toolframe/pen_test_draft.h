@@ -2,7 +2,7 @@
 // sample line each, and the print sheet that plots it at actual size.
 #pragma once
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "toolframe/printsheet/print_condition.h"
 
 // The path of the sheet's drawing in a sheet record (81 bytes from 0).

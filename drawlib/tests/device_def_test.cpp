@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "drawlib/device_def_writer.h"
 #include "drawlib/tests/device_fixture.h"
 #include "drawlib/tests/record_bytes.h"

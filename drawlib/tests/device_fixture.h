@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "drawlib/device_def_writer.h"
 #include "toolframe/tests/temp_root.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/bit_set.h"
+#include "base/devdef/bit_set.h"
 #include "drawlib/device_def_writer.h"
 #include "drawlib/pen_attr.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "drawlib/pen_attr.h"
 #include "drawlib/vekdev/vekdev_commands.h"
 #include "maker/devinfo/devinfo.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "drawlib/vekdev/vekdev_commands.h"
 #include "maker/devinfo/devinfo.h"
 #include "tools/common/machine_ids.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "maker/devinfo/devinfo.h"
 #include "platform/print/page_caps.h"
 #include "toolframe/geometry/plane.h"

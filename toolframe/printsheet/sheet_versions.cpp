@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "toolframe/printsheet/pstr.h"
+#include "base/devdef/pstr.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "drawlib/device_def_writer.h"
 #include "maker/devinfo/devinfo.h"
 #include "maker/settings/settings.h"

@@ -1,4 +1,4 @@
-#include "toolframe/printsheet/pstr.h"
+#include "base/devdef/pstr.h"
 
 #include <gtest/gtest.h>
 

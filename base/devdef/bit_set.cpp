@@ -1,4 +1,4 @@
-#include "drawlib/bit_set.h"
+#include "base/devdef/bit_set.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "drawlib/bit_set.h"
+#include "base/devdef/bit_set.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
-#include "toolframe/printsheet/pstr.h"
+#include "base/devdef/pstr.h"
 
 namespace {
 
