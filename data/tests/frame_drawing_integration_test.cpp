@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/tests/new_root_fixture.h"
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "maker/drawdb/reader.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "toolframe/printsheet/print_condition.h"
 
 #pragma pack(push, 1)
