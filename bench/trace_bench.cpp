@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"

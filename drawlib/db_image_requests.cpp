@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 
 namespace {
 

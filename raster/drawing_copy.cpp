@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "drawlib/paste_records.h"
 #include "platform/kernel/crt.h"
 #include "spooler/dos_path.h"

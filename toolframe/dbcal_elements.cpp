@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"

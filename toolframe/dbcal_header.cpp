@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
 

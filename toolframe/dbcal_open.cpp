@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"

@@ -1,7 +1,7 @@
 // Searches and the process-wide search cursor.
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"
 

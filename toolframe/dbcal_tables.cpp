@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dbcal_internal.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"

@@ -1,7 +1,7 @@
 // Copying one drawing's header data to another drawing.
 #include <vector>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "toolframe/pdbdb.h"
 
 namespace {

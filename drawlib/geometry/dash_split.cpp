@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/error_text.h"

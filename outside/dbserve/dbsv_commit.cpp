@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "outside/dbserve/dbsv_state.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "maker/drawdb/records.h"
 #include "outside/dbserve/dbsv_elements.h"
 #include "outside/dbserve/dbsv_state.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "outside/dbserve/dbsv_state.h"
 #include "toolframe/geometry/mtx.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "outside/dbserve/dbsv_state.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/program_usage.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/win_types.h"
 #include "spooler/ftf/ftf_file.h"
 #include "toolframe/dos_files.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "spooler/ftf/ftf_sjis.h"
 
 namespace {

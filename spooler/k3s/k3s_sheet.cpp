@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "spooler/k3s/k3s_chart.h"

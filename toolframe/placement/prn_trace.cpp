@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/text.h"
 #include "toolframe/nmp/nmp.h"

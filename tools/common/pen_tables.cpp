@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "drawlib/pen_attr.h"
 
 void VekPen_SplitNo(int groups, int n, int* out_pen, int* out_group) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/pipes.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/placement/prn_trace.h"

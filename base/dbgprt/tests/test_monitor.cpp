@@ -1,4 +1,4 @@
-#include "drawlib/dbgprt/tests/test_monitor.h"
+#include "base/dbgprt/tests/test_monitor.h"
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/trace_pipe.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/vekdev/vekdev_commands.h"
+#include "tools/common/vekdev/vekdev_commands.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"

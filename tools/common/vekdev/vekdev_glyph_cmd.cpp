@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/vekdev/vekdev_commands.h"
+#include "tools/common/vekdev/vekdev_commands.h"
 #include "drawlib/vekdev_glyph.h"
 #include "platform/kernel/text.h"
 

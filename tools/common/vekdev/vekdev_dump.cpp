@@ -8,7 +8,7 @@
 
 #include "base/devdef/device_def.h"
 #include "drawlib/pen_attr.h"
-#include "drawlib/vekdev/vekdev_commands.h"
+#include "tools/common/vekdev/vekdev_commands.h"
 #include "maker/devinfo/devinfo.h"
 #include "tools/common/machine_ids.h"
 #include "tools/common/pen_tables.h"

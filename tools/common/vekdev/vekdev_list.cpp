@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/devdef/device_def.h"
-#include "drawlib/vekdev/vekdev_commands.h"
+#include "tools/common/vekdev/vekdev_commands.h"
 #include "maker/devinfo/devinfo.h"
 #include "tools/common/machine_ids.h"
 

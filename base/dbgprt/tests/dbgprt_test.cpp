@@ -1,5 +1,5 @@
 // The trace against monitors in a thread of the test and in another process.
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "drawlib/dbgprt/tests/test_monitor.h"
+#include "base/dbgprt/tests/test_monitor.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/system.h"
 

@@ -15,7 +15,7 @@
 #include "drawlib/paint.h"
 #include "drawlib/str_font.h"
 #include "drawlib/symbols.h"
-#include "drawlib/vekdev/vekdev_commands.h"
+#include "tools/common/vekdev/vekdev_commands.h"
 #include "maker/settings/settings.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_ext.h"

@@ -1,4 +1,4 @@
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 
 #include <cstdarg>
 #include <cstdio>
