@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "spooler/dos_delete.h"

@@ -2,7 +2,7 @@
 // written, the list freed. The files stay: they are the list.
 #include <string>
 
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "spooler/jobs/queue_internal.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_sheet_file.h"

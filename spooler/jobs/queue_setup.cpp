@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "maker/settings/settings.h"
 #include "spooler/jobs/queue_internal.h"
 #include "toolframe/printsheet/fixed_text.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "drawlib/device_def.h"
+#include "base/devdef/device_def.h"
 #include "spooler/machine/machine.h"
 
 namespace {
