@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/pmp/pmp_text.h"
-#include "drawlib/dbgprt/dbgprt.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 
