@@ -108,7 +108,11 @@ int GetK3sHyouRec(const char* path, K3sListInfo* info) {
   DbgPrt_Printf(" vekk3s.lib GetK3sHyouRec()\n");
   uint8_t header[kK3sChartHeaderSize];
   if (!K3s_ReadChart(table, header, nullptr, nullptr, nullptr)) return 0;
-  K3s_PaperOfTable(header, &found.paper_kind, &found.orientation, &found.paper_number);
+  int16_t kind_out = 0, orientation = 0, number = 0;  // the packed fields are not aligned
+  K3s_PaperOfTable(header, &kind_out, &orientation, &number);
+  found.paper_kind = kind_out;
+  found.orientation = orientation;
+  found.paper_number = number;
   found.valid = 1;
   *info = found;
   return 1;

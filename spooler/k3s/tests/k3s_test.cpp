@@ -179,9 +179,9 @@ TEST_F(K3sSheetTest, ListInfoOfEitherForm) {
   K3sListInfo info;
   ASSERT_EQ(GetK3sListInfo("C:\\spool\\J.001", &info), 1);
   EXPECT_STREQ(info.name, "CALC");
-  EXPECT_EQ(info.paper_kind, 2);
-  EXPECT_EQ(info.orientation, 2);
-  EXPECT_EQ(info.valid, 1);
+  EXPECT_EQ(int{info.paper_kind}, 2);
+  EXPECT_EQ(int{info.orientation}, 2);
+  EXPECT_EQ(int{info.valid}, 1);
 
   Bytes short_record(kK3sShortSize, 0);
   short_record[13] = 5;
@@ -197,7 +197,7 @@ TEST_F(K3sSheetTest, ListInfoOfEitherForm) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(GetK3sListInfo("C:\\spool\\J.001", &info), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(info.paper_kind, -1);
+  EXPECT_EQ(int{info.paper_kind}, -1);
   EXPECT_STREQ(info.name, "");
 }
 
