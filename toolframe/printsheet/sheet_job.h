@@ -33,6 +33,9 @@ class VekSheetJob {
   long number = 0;
   // Bytes of the job's received files, summed without overflow.
   uint64_t byte_total = 0;
+  // Already counted against the reservation list's limit (the reception
+  // reserved its place before acknowledging it).
+  bool counted = false;
 
  private:
   std::vector<std::unique_ptr<VekSheetRecord>> sheets_;
