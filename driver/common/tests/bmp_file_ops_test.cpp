@@ -1,0 +1,217 @@
+#include "driver/common/bmp_file_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "driver/common/tests/drv_common_fixture.h"
+
+namespace {
+
+using drvtest::DrvRoot;
+
+BITMAPINFOHEADER Header(int width, int height, int bits) {
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = static_cast<WORD>(bits);
+  return h;
+}
+
+class BmpFileOps : public DrvRoot {};
+
+TEST_F(BmpFileOps, CreateFilledWritesAWholeReadableFile) {
+  const std::string path = Path("work/A.BMP");
+  BITMAPINFOHEADER h = Header(10, 3, 8);
+  ASSERT_EQ(BmpFile_CreateFilled(path.c_str(), &h, 0x5A), 0);
+  std::string bytes = Read(path);
+  const size_t offset = 14 + 40 + 256 * 4;
+  ASSERT_EQ(bytes.size(), offset + 12 * 3);
+  uint8_t head[14];
+  ASSERT_EQ(BmpFile_ReadFileHeader(path.c_str(), head), 0);
+  uint32_t size, off;
+  std::memcpy(&size, head + 2, 4);
+  std::memcpy(&off, head + 10, 4);
+  EXPECT_EQ(size, bytes.size());
+  EXPECT_EQ(off, offset);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[offset + 5]), 0x5A);
+  EXPECT_EQ(BmpFile_GetPalette(path.c_str(), nullptr), 1024);
+  BITMAPINFOHEADER h24 = Header(3, 3, 24);
+  ASSERT_EQ(BmpFile_CreateFilled(Path("work/B.BMP").c_str(), &h24, 0), 0);
+  EXPECT_EQ(BmpFile_GetPalette(Path("work/B.BMP").c_str(), nullptr), kBmpPaletteFull);
+  EXPECT_EQ(BmpFile_GetPalette(nullptr, nullptr), kBmpPaletteNoPath);
+}
+
+TEST_F(BmpFileOps, TargetsPastFourGigabytesRefused) {
+  // 70000 x 70000 at 24 bits is 14.7 GB: its size fields could not hold it.
+  BITMAPINFOHEADER big = Header(70000, 70000, 24);
+  EXPECT_EQ(BmpFile_CreateFilled(Path("work/BIG.BMP").c_str(), &big, 0), kBmpCreateBadArgs);
+  EXPECT_FALSE(std::filesystem::exists(Path("work/BIG.BMP")));
+  BITMAPINFOHEADER odd = Header(10, 10, 16);
+  EXPECT_EQ(BmpFile_CreateFilled(Path("work/ODD.BMP").c_str(), &odd, 0), kBmpCreateBadArgs);
+  BITMAPINFOHEADER h = Header(1, 1, 24);
+  EXPECT_EQ(BmpFile_CreateFilled(Path("nofolder/X.BMP").c_str(), &h, 0), kBmpCreateOpen);
+}
+
+TEST_F(BmpFileOps, FileHeaderCodes) {
+  uint8_t head[14];
+  Write(Path("work/SHORT.BMP"), "BM12");
+  Write(Path("work/NOTBM.BMP"), std::string(20, 'x'));
+  EXPECT_EQ(BmpFile_ReadFileHeader(nullptr, head), kBmpHeadBadArgs);
+  EXPECT_EQ(BmpFile_ReadFileHeader(Path("work/NONE.BMP").c_str(), head), kBmpHeadOpen);
+  EXPECT_EQ(BmpFile_ReadFileHeader(Path("work/SHORT.BMP").c_str(), head), kBmpHeadShort);
+  EXPECT_EQ(BmpFile_ReadFileHeader(Path("work/NOTBM.BMP").c_str(), head), kBmpHeadNotBm);
+}
+
+TEST_F(BmpFileOps, RegionRowsWrittenAndReadInPlace) {
+  const std::string path = Path("work/R.BMP");
+  BITMAPINFOHEADER h = Header(8, 6, 24);
+  ASSERT_EQ(BmpFile_CreateFilled(path.c_str(), &h, 0), 0);
+  uint64_t row_bytes = 0;
+  // The region reaches past the right and bottom edges: clipped to 3 x 2.
+  BmpRegion* w = BmpFile_RegionOpen(path.c_str(), POINT{5, 4}, SIZE{10, 10}, kBmpRegionWrite, &row_bytes);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(row_bytes, 12u);
+  RECT r{};
+  int bits = 0;
+  BmpFile_RegionRect(w, &r, &bits);
+  EXPECT_EQ(r.left, 5);
+  EXPECT_EQ(r.top, 4);
+  EXPECT_EQ(r.right, 8);
+  EXPECT_EQ(r.bottom, 6);
+  EXPECT_EQ(bits, 24);
+  std::vector<uint8_t> row(row_bytes, 0xAB);
+  EXPECT_EQ(BmpFile_RegionPutRow(row.data(), w), 1);
+  row.assign(row_bytes, 0xCD);
+  EXPECT_EQ(BmpFile_RegionPutRow(row.data(), w), 1);
+  EXPECT_EQ(BmpFile_RegionPutRow(row.data(), w), 0);
+  EXPECT_EQ(BmpFile_RegionClose(w), 0);
+  // Top row 4 is file row 1 (bottom-up), row 5 file row 0.
+  std::string bytes = Read(path);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 24 * 1 + 15]), 0xAB);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 24 * 0 + 15]), 0xCD);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[54 + 24 * 1 + 14]), 0);
+  BmpRegion* rd = BmpFile_RegionOpen(path.c_str(), POINT{4, 4}, SIZE{2, 1}, kBmpRegionRead, &row_bytes);
+  ASSERT_NE(rd, nullptr);
+  std::vector<uint8_t> got(row_bytes);
+  EXPECT_EQ(BmpFile_RegionGetRow(got.data(), rd), 1);
+  EXPECT_EQ(got[0], 0);
+  EXPECT_EQ(got[3], 0xAB);
+  EXPECT_EQ(BmpFile_RegionPutRow(got.data(), rd), kBmpRegionBadHandle);  // read-only
+  EXPECT_EQ(BmpFile_RegionClose(rd), 0);
+  EXPECT_EQ(BmpFile_RegionClose(nullptr), kBmpRegionNone);
+}
+
+TEST_F(BmpFileOps, OneBitRowsMergeWithTheirNeighbours) {
+  const std::string path = Path("work/M.BMP");
+  BITMAPINFOHEADER h = Header(16, 1, 1);
+  ASSERT_EQ(BmpFile_CreateFilled(path.c_str(), &h, 0xFF), 0);
+  uint64_t row_bytes = 0;
+  BmpRegion* w = BmpFile_RegionOpen(path.c_str(), POINT{3, 0}, SIZE{6, 1}, kBmpRegionWrite, &row_bytes);
+  ASSERT_NE(w, nullptr);
+  const uint8_t zeros[4] = {0, 0, 0, 0};
+  EXPECT_EQ(BmpFile_RegionPutRow(zeros, w), 1);
+  BmpFile_RegionClose(w);
+  std::string bytes = Read(path);
+  const size_t pixels = 14 + 40 + 8;
+  // Pixels 3..8 cleared, 0..2 and 9..15 kept.
+  EXPECT_EQ(static_cast<uint8_t>(bytes[pixels]), 0xE0);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[pixels + 1]), 0x7F);
+}
+
+TEST_F(BmpFileOps, RegionOutsideTheImageIsEmpty) {
+  const std::string path = Path("work/E.BMP");
+  BITMAPINFOHEADER h = Header(4, 4, 8);
+  ASSERT_EQ(BmpFile_CreateFilled(path.c_str(), &h, 0), 0);
+  for (POINT origin : {POINT{10, 0}, POINT{0, 4}, POINT{-10, -10}, POINT{INT_MAX, INT_MAX}}) {
+    uint64_t row_bytes = 99;
+    BmpRegion* r = BmpFile_RegionOpen(path.c_str(), origin, SIZE{5, 5}, kBmpRegionRead, &row_bytes);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(row_bytes, 0u);
+    uint8_t row[8];
+    EXPECT_EQ(BmpFile_RegionGetRow(row, r), 0);
+    BmpFile_RegionClose(r);
+  }
+}
+
+TEST_F(BmpFileOps, HostileHeadersRefused) {
+  const std::string good = Path("work/G.BMP");
+  BITMAPINFOHEADER h = Header(4, 4, 24);
+  ASSERT_EQ(BmpFile_CreateFilled(good.c_str(), &h, 0), 0);
+  const std::string bytes = Read(good);
+  auto with = [&](size_t offset, uint32_t value) {
+    std::string b = bytes;
+    std::memcpy(&b[offset], &value, 4);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"truncated rows", bytes.substr(0, bytes.size() - 1)},
+      {"pixel offset past the file", with(10, 0x7FFFFFFF)},
+      {"height INT_MIN", with(22, 0x80000000u)},
+      {"huge width", with(18, 0x7FFFFFFF)},
+      {"header size 9", with(14, 9)},
+      {"compressed", with(30, 1)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Path("work/H.BMP");
+    Write(path, c.bytes);
+    uint64_t row_bytes = 0;
+    BmpRegion* r = BmpFile_RegionOpen(path.c_str(), POINT{0, 0}, SIZE{4, 4}, kBmpRegionRead, &row_bytes);
+    EXPECT_EQ(r, nullptr) << c.name;
+    BmpFile_RegionClose(r);
+    EXPECT_EQ(BmpFile_GetPalette(path.c_str(), nullptr), -9005) << c.name;
+    RGBQUAD q{};
+    EXPECT_EQ(BmpFile_SetPalette(path.c_str(), &q, 1), -9105) << c.name;
+  }
+}
+
+TEST(BmpPalette, FindMergeInvert) {
+  const RGBQUAD a[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  const RGBQUAD b[3] = {{255, 255, 255, 0}, {0, 0, 255, 0}, {0, 0, 0, 0}};
+  EXPECT_EQ(BmpFile_PaletteFind(RGB(255, 0, 0), b, 3), 1);
+  EXPECT_EQ(BmpFile_PaletteFind(RGB(1, 2, 3), b, 3), kBmpNoPaletteIndex);
+  RGBQUAD merged[5];
+  EXPECT_EQ(BmpFile_PaletteMerge(nullptr, a, 2, b, 3), 3);
+  EXPECT_EQ(BmpFile_PaletteMerge(merged, a, 2, b, 3), 3);
+  EXPECT_EQ(merged[2].rgbRed, 255);
+  EXPECT_EQ(BmpFile_PaletteMerge(merged, nullptr, 2, b, 3), kBmpMergeBadArgs);
+  uint8_t bytes[3] = {0, 0x0F, 0xFF};
+  EXPECT_EQ(BmpFile_InvertBytes(bytes, 3), 0);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[1], 0xF0);
+  EXPECT_EQ(BmpFile_InvertBytes(nullptr, 3), kBmpInvertBadArgs);
+}
+
+TEST_F(BmpFileOps, PaletteAndHeaderRewritten) {
+  const std::string path = Path("work/P.BMP");
+  BITMAPINFOHEADER h = Header(4, 2, 4);
+  ASSERT_EQ(BmpFile_CreateFilled(path.c_str(), &h, 0), 0);
+  RGBQUAD colours[20] = {};
+  colours[1] = RGBQUAD{10, 20, 30, 0};
+  EXPECT_EQ(BmpFile_SetPalette(path.c_str(), colours, 20), 0);  // room for 16
+  RGBQUAD back[16];
+  EXPECT_EQ(BmpFile_GetPalette(path.c_str(), back), 64);
+  EXPECT_EQ(back[1].rgbRed, 30);
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[16];
+  } info{};
+  info.header = h;
+  info.header.biXPelsPerMeter = 3780;
+  EXPECT_EQ(BmpFile_WriteHeader(path.c_str(), reinterpret_cast<BITMAPINFO*>(&info)), 0);
+  std::string bytes = Read(path);
+  int32_t ppm;
+  std::memcpy(&ppm, &bytes[14 + 24], 4);
+  EXPECT_EQ(ppm, 3780);
+  info.header.biWidth = 5;  // the rows would no longer match
+  EXPECT_EQ(BmpFile_WriteHeader(path.c_str(), reinterpret_cast<BITMAPINFO*>(&info)), -9102);
+}
+
+}  // namespace
