@@ -136,24 +136,35 @@ int32_t MonitorSink::InvertEqual(int32_t colour) const {
   return colour;
 }
 
+void MonitorSink::SetStyle(int style) {
+  // Pens are changed only when they differ: most elements share them.
+  if (style == style_) return;
+  Gdi_SetPenStyle(dc_, style);
+  style_ = style;
+}
+
 void MonitorSink::SetUpPen(const ElementView& view) {
-  Gdi_SetPenStyle(dc_, PS_SOLID);
   dash_.clear();
   const RenderAttr* a = view.attr;
+  int style = PS_SOLID;
   if (a && a->kind == kRenderAttrLine) {
     static const int kStyles[] = {PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
-    if (a->line_kind >= 1 && a->line_kind <= 4) Gdi_SetPenStyle(dc_, kStyles[a->line_kind]);
+    if (a->line_kind >= 1 && a->line_kind <= 4) style = kStyles[a->line_kind];
     if ((a->line_kind == 5 || a->line_kind == 6) && view.dash && (view.kind == 2 || view.kind == 6)) {
       int pairs = a->line_kind == 5 ? 4 : std::clamp(int(view.dash->count), 0, 10) / 2;
       for (int i = 0; i < pairs; ++i)
         dash_.push_back({view.dash->values[2 * i] * s_, view.dash->values[2 * i + 1] * s_});
     }
   }
+  SetStyle(style);
   int cls = a ? a->kind : -1;
   if ((cls < 1 || cls > 5) && view.override_colour == 0) return;
   int32_t entry = 0;
   bool has_entry = view.override_colour == 0 && table_ && table_(view.number, &entry);
-  pen_colour_ = InvertEqual(MonDraw_ElementColour(view, has_entry ? &entry : nullptr));
+  int32_t colour = InvertEqual(MonDraw_ElementColour(view, has_entry ? &entry : nullptr));
+  if (colour == pen_colour_ && pen_set_) return;
+  pen_colour_ = colour;
+  pen_set_ = true;
   Gdi_SetPenColor(dc_, Red(pen_colour_), Green(pen_colour_), Blue(pen_colour_));
   Gdi_SetTextColor(dc_, Red(pen_colour_), Green(pen_colour_), Blue(pen_colour_));
 }
@@ -310,6 +321,7 @@ void MonitorSink::SetUpBrush(const ElementView& view, const RenderAttr* face) {
     }
   }
   // A density pattern's set bits take the paint colour.
+  pen_set_ = false;
   SetTextColor(dc_, RGB(Red(background_), Green(background_), Blue(background_)));
   SetBkColor(dc_, ref);
   SetBrushOrgEx(dc_, 0, 0, nullptr);

@@ -64,6 +64,7 @@ class MonitorSink : public PrimitiveSink {
 
  private:
   void SetUpPen(const ElementView& view);
+  void SetStyle(int style);
   void SetUpBrush(const ElementView& view, const RenderAttr* face);
   int32_t InvertEqual(int32_t colour) const;
   void FigurePoint(MathPt device);
@@ -78,6 +79,8 @@ class MonitorSink : public PrimitiveSink {
   MathPt current_{0, 0};  // device
   const ElementView* view_ = nullptr;
   int32_t pen_colour_ = 0xFFFFFF;
+  bool pen_set_ = false;  // the DC's pen and text colour are pen_colour_
+  int style_ = -1;        // the DC's pen style, -1 unknown
   std::vector<DashPair> dash_;  // device units; empty: solid
   // The fill being built: figures of the outline, then each hole's.
   FillKind fill_kind_ = FillKind::kFace;

@@ -73,6 +73,7 @@ int MonDraw_Init() {
     return 0;
   }
   Render_SetSymbolTables(&r.symbols, &r.line_symbols);
+  if (MDB_List()) MDB_List()->SetBoxHook(MonDraw_BoxHook, nullptr);
   r.use_count = 1;
   return 1;
 }

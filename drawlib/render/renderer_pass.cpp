@@ -62,7 +62,9 @@ class ListSource : public ElementSource {
   }
 };
 
-int BoxHook(const DlNode& node, DlBox* box, void*) {
+}  // namespace
+
+int MonDraw_BoxHook(const DlNode& node, DlBox* box, void*) {
   MonElement e;
   MonDraw_ElementView(node, &e);
   RenderBox b;
@@ -71,6 +73,8 @@ int BoxHook(const DlNode& node, DlBox* box, void*) {
   if (!b.Empty()) *box = DlBox{b.min_x, b.min_y, b.max_x, b.max_y};
   return 1;
 }
+
+namespace {
 
 // Whether a pass draws an element of this (signed) kind.
 bool InPass(const MonRenderer& r, int kind) {
@@ -135,7 +139,6 @@ int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, 
   MonRenderer& r = MonState();
   DisplayList* list = MDB_List();
   if (!Initialised() || !handle || handle != r.handle || !list) return 0;
-  list->SetBoxHook(BoxHook, nullptr);
   RenderBox all;
   list->ForEach([&](const DlNode& node) {
     DlBox box;
@@ -202,7 +205,6 @@ int MonDraw_Pass(HDC dc) {
   DisplayList* list = MDB_List();
   if (!list) return 0;
   r.pass_running = true;
-  list->SetBoxHook(BoxHook, nullptr);
   // Images go only into an active image layer.
   HDC target = dc;
   if (r.pass_image && !r.pass_paint && !r.pass_vector) target = r.layer_active ? r.layer_dc : 0;

@@ -85,6 +85,8 @@ struct MonElement {
   RenderAttr attr, second;
 };
 void MonDraw_ElementView(const DlNode& node, MonElement* out);
+// The box maker the display list calls (installed once with the list).
+int MonDraw_BoxHook(const DlNode& node, DlBox* box, void* context);
 // The source of groups, members and holes for filled areas.
 const ElementSource& MonDraw_Source();
 

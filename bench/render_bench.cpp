@@ -1,0 +1,236 @@
+// The monitor renderer on a 500,000-element drawing (KINDS.DRW's drawable
+// elements tiled over a grid), loaded once: the full view into 4000 x 3000
+// pixels and a window of a quarter of its width and height (1/16 of the
+// area), against a baseline measured in the same run: the raster backend
+// drawing 500,000 seeded 20-pixel lines into a 4000 x 3000 24-bit DIB.
+// Goals: the full view at most 3 times the baseline; the window at most 1/4
+// of the full view. Figures are medians over the rounds; each round runs the
+// three one after the other, so a drift of the machine touches them alike.
+// After the table the program prints two lines for scripts:
+//   full_vs_baseline <median> target 3
+//   window_vs_full <median> target 0.25
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawlib/mem_dc.h"
+#include "drawlib/paint_writer.h"
+#include "drawlib/render/renderer.h"
+#include "drawlib/str_font_writer.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
+#include "maker/settings/settings.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace {
+
+constexpr int kElements = 500000;
+constexpr int kWidth = 4000, kHeight = 3000;
+constexpr double kStepX = 430, kStepY = 310;  // one tile of KINDS.DRW's frame
+
+double Now() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+void Shift(DrawDbBytes* r, size_t at, double dx, double dy) {
+  double v[2];
+  if (at + 16 > r->size()) return;
+  std::memcpy(v, r->data() + at, 16);
+  v[0] += dx;
+  v[1] += dy;
+  std::memcpy(r->data() + at, v, 16);
+}
+
+// A copy of a drawable record moved by (dx, dy); false for kinds the tiles
+// leave out (groups and what refers to them, images, opaque kinds).
+bool Moved(const DrawDbBytes& in, double dx, double dy, DrawDbBytes* out) {
+  *out = in;
+  int16_t kind;
+  std::memcpy(&kind, in.data(), 2);
+  auto pairs = [&](size_t from, size_t step) {
+    for (size_t at = from; at + 16 <= out->size(); at += step) Shift(out, at, dx, dy);
+  };
+  switch (kind) {
+    case 1: case 4: case 8: case 9: Shift(out, 8, dx, dy); return true;
+    case 2: case 7: Shift(out, 8, dx, dy); Shift(out, 24, dx, dy); return true;
+    case 3: Shift(out, 8, dx, dy); Shift(out, 24, dx, dy); Shift(out, 40, dx, dy); return true;
+    case 5: case 19: Shift(out, 10, dx, dy); return true;
+    case 6: case 10: pairs(10, 16); return true;
+    case 11: Shift(out, 10, dx, dy); Shift(out, 26, dx, dy); return true;
+    case 12: Shift(out, 10, dx, dy); Shift(out, 26, dx, dy); Shift(out, 42, dx, dy); return true;
+    case 17: pairs(8, 32); return true;
+    case 18: Shift(out, 16, dx, dy); Shift(out, 48, dx, dy); return true;
+    case 16: {
+      int16_t mode;
+      std::memcpy(&mode, in.data() + 10, 2);
+      if (mode != 4) return false;
+      for (size_t at = 60; at + 50 <= out->size(); at += 50) {
+        int16_t seg;
+        std::memcpy(&seg, out->data() + at, 2);
+        Shift(out, at + 2, dx, dy);
+        if (seg != 4) Shift(out, at + 18, dx, dy);
+        if (seg == 3) Shift(out, at + 34, dx, dy);
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+struct Setup {
+  tftest::ScratchRoot root{"vek-render-bench"};
+  std::string path;
+  MonDrawHandle handle = nullptr;
+  double ox = 0, oy = 0, dx = 0, dy = 0;
+  Setup() {
+    char fonts[MAX_PATH] = "", patterns[MAX_PATH] = "";
+    VekIni_GetFontDir(fonts);
+    VekIni_GetPPatternDir(patterns);
+    std::filesystem::create_directories(root.dir() + "/fonts");
+    std::filesystem::create_directories(root.dir() + "/patterns");
+    std::ofstream(root.dir() + "/fonts/QUZFONTN.TXT", std::ios::binary)
+        << "100 0 KANJI              ＭＳ ゴシック\r\n101 0 KANJI              ＭＳ 明朝\r\n";
+    StrFontWrite_Kanji(fonts, std::vector<StrFontKanjiRecord>(400, StrFontEncode_KanjiBox()));
+    PPatternWrite_File((root.dir() + "/patterns/PPATTERN.FIL").c_str(),
+                       {PPatternWrite_Density(50), PPatternWrite_Hatch(2, M_PI / 6, 2, 0.1),
+                        PPatternWrite_Density(100)});
+    DrawDbDrawing d;
+    DrawDb_BuildKindsSample(&d);
+    std::vector<DrawDbBytes> tile;
+    for (const DrawDbBytes& r : d.records) {
+      DrawDbBytes moved;
+      if (!r.empty() && Moved(r, 0, 0, &moved)) tile.push_back(r);
+    }
+    d.records.clear();
+    d.holes.clear();
+    d.ext_values.clear();
+    d.dashes.clear();
+    const int tiles = (kElements + int(tile.size()) - 1) / int(tile.size());
+    const int columns = int(std::ceil(std::sqrt(tiles * 4.0 / 3.0)));
+    d.records.reserve(kElements);
+    for (int t = 0; int(d.records.size()) < kElements; ++t) {
+      double tx = (t % columns) * kStepX, ty = (t / columns) * kStepY;
+      for (const DrawDbBytes& r : tile) {
+        if (int(d.records.size()) >= kElements) break;
+        DrawDbBytes moved;
+        Moved(r, tx, ty, &moved);
+        d.records.push_back(std::move(moved));
+      }
+    }
+    const int rows = (tiles + columns - 1) / columns;
+    DrawDb_SetFrame(&d, 0, 0, columns * kStepX, rows * kStepY);
+    path = root.dir() + "/BIG.DRW";
+    std::string error;
+    if (!DrawDb_Save(path, d, &error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    MonDraw_Init();
+    handle = MonDraw_Open(path.c_str(), 0, 0, 1);
+    MonDraw_GetFrame(handle, &ox, &oy, &dx, &dy);
+    dx -= ox;
+    dy -= oy;
+  }
+  ~Setup() {
+    MonDraw_Close(handle);
+    MonDraw_End();
+  }
+};
+
+double RenderOnce(const Setup& s, double ox, double oy, double dx, double dy) {
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  double t0 = Now();
+  MonDraw_Render(s.handle, ox, oy, dx, dy, kWidth, kHeight, &dc, &bitmap);
+  double t = Now() - t0;
+  Dib_DeleteMemDC(dc, bitmap);
+  return t;
+}
+
+double Baseline() {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, 0, 0, 0, 0, 0, 0};
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  Dib_CreateSection(0, &info, &dc, &bitmap, nullptr);
+  std::mt19937 rng(1213);
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), a(0, 2 * M_PI);
+  std::vector<POINT> lines(2 * kElements);
+  for (int i = 0; i < kElements; ++i) {
+    double x0 = x(rng), y0 = y(rng), ang = a(rng);
+    lines[2 * i] = {LONG(x0), LONG(y0)};
+    lines[2 * i + 1] = {LONG(x0 + 20 * std::cos(ang)), LONG(y0 + 20 * std::sin(ang))};
+  }
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+  HGDIOBJ old = SelectObject(dc, pen);
+  double t0 = Now();
+  for (int i = 0; i < kElements; ++i) {
+    MoveToEx(dc, lines[2 * i].x, lines[2 * i].y, nullptr);
+    LineTo(dc, lines[2 * i + 1].x, lines[2 * i + 1].y);
+  }
+  double t = Now() - t0;
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  Dib_DeleteMemDC(dc, bitmap);
+  return t;
+}
+
+struct Round {
+  double baseline, full, window;
+};
+std::vector<Round> g_rounds;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_Render(benchmark::State& state) {
+  static Setup setup;
+  for (auto _ : state) {
+    Round r;
+    r.baseline = Baseline();
+    r.full = RenderOnce(setup, setup.ox, setup.oy, setup.dx, setup.dy);
+    r.window = RenderOnce(setup, setup.ox + setup.dx * 0.375, setup.oy + setup.dy * 0.375, setup.dx / 4,
+                          setup.dy / 4);
+    g_rounds.push_back(r);
+    state.SetIterationTime(r.full);
+  }
+  std::vector<double> fb, wf, base, full, window;
+  for (const Round& r : g_rounds) {
+    fb.push_back(r.full / r.baseline);
+    wf.push_back(r.window / r.full);
+    base.push_back(r.baseline);
+    full.push_back(r.full);
+    window.push_back(r.window);
+  }
+  state.counters["baseline_s"] = Median(base);
+  state.counters["full_s"] = Median(full);
+  state.counters["window_s"] = Median(window);
+  state.counters["full_vs_baseline"] = Median(fb);
+  state.counters["window_vs_full"] = Median(wf);
+}
+BENCHMARK(BM_Render)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::vector<double> fb, wf;
+  for (const Round& r : g_rounds) {
+    fb.push_back(r.full / r.baseline);
+    wf.push_back(r.window / r.full);
+  }
+  std::printf("full_vs_baseline %.2f target 3\n", Median(fb));
+  std::printf("window_vs_full %.2f target 0.25\n", Median(wf));
+  return 0;
+}
