@@ -1,0 +1,161 @@
+// Page script writer throughput: the records of one sheet of 500,000
+// generated elements (lines, polylines, arcs, circles, points, texts; each
+// with the pen and line-type records the driver writes before an element)
+// written through the writer to a file, reported as elements per second
+// against fprintf writing 500,000 "2 x1 y1 x2 y2" lines into the same folder
+// in the same round; goal: at least 0.5. A plain buffered fwrite of the
+// exact bytes the writer made is measured too, so "writer / plain" shows
+// what the formatting itself costs.
+//
+// The whole driver path (id-list sort, drawing load, element pass) is not
+// part of this figure: it measures the stage every element ends in.
+//
+// Each round runs the three one after the other, so a drift of the
+// machine's speed touches all of them alike; figures are medians over the
+// rounds of each round's ratios. After the table the program prints:
+//   pagescript_elements_vs_fprintf_lines <ratio> target 0.5
+//   pagescript_writer_vs_plain_write <ratio>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/pmp/pmp_writer.h"
+
+namespace {
+
+constexpr int kElements = 500000;
+constexpr double kTarget = 0.5;
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Folder {
+  std::string path;
+  Folder() {
+    char tmpl[] = "/tmp/vek-pagescript-bench-XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    path = tmpl;
+  }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// One element as the emitter writes it in a vector pass.
+void WriteElement(VekPmpScript* s, int i) {
+  const long x = (i * 7919L) % 84000, y = (i * 104729L) % 59400;
+  VekPmp_Pen(s, i % 256, (i / 7) % 256, 0, 13 + i % 50);
+  VekPmp_LineType(s, 0, 0, 0, 0);
+  switch (i % 6) {
+    case 0: VekPmp_Line(s, x, y, x + 1500, y - 730); break;
+    case 1:  // a polyline of four points
+      VekPmp_Line(s, x, y, x + 500, y);
+      VekPmp_Line(s, x + 500, y, x + 500, y + 500);
+      VekPmp_Line(s, x + 500, y + 500, x, y + 500);
+      break;
+    case 2: VekPmp_Arc3(s, x, y, x + 300, y + 300, x + 600, y); break;
+    case 3: VekPmp_Circle(s, x, y, 250 + i % 100); break;
+    case 4: VekPmp_Dot(s, x, y); break;
+    case 5:
+      VekPmp_CharSize(s, 250, 350);
+      VekPmp_Text(s, x, y, x + 2000, y, 0.5235987755982988, "配置図 A-12");
+      break;
+  }
+}
+
+double WriterRound(const std::string& path, uint64_t* bytes) {
+  const double t0 = Now();
+  VekPmpScript* s = VekPmp_Create(path.c_str());
+  if (!s) std::abort();
+  VekPmp_WriteWord(s, PmpWord::kStart);
+  VekPmp_WriteSection(s, 400);
+  VekPmp_WriteWord(s, PmpWord::kGoDraft);
+  for (int i = 0; i < kElements; ++i) WriteElement(s, i);
+  VekPmp_WriteWord(s, PmpWord::kFinishDraft);
+  VekPmp_WriteSection(s, 499);
+  VekPmp_WriteWord(s, PmpWord::kEnd);
+  *bytes = VekPmp_Bytes(s);
+  if (!VekPmp_Close(s)) std::abort();
+  return Now() - t0;
+}
+
+double FprintfRound(const std::string& path) {
+  const double t0 = Now();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  for (int i = 0; i < kElements; ++i) {
+    const long x = (i * 7919L) % 84000, y = (i * 104729L) % 59400;
+    std::fprintf(f, "%d %ld %ld %ld %ld\r\n", 2, x, y, x + 1500, y - 730);
+  }
+  if (std::fclose(f) != 0) std::abort();
+  return Now() - t0;
+}
+
+double PlainRound(const std::string& path, const std::string& bytes) {
+  const double t0 = Now();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+  // In line-sized pieces, as a writer without formatting would hand them on.
+  for (size_t at = 0; at < bytes.size(); at += 32) std::fwrite(bytes.data() + at, 1, std::min<size_t>(32, bytes.size() - at), f);
+  if (std::fclose(f) != 0) std::abort();
+  return Now() - t0;
+}
+
+std::vector<double> g_vs_fprintf, g_vs_plain;
+
+void BM_PageScriptSheet(benchmark::State& state) {
+  Folder folder;
+  const std::string script = folder.path + "/SHEET.PMP", lines = folder.path + "/LINES.TXT",
+                    plain = folder.path + "/PLAIN.PMP";
+  uint64_t bytes = 0;
+  WriterRound(script, &bytes);  // warms the page cache and sizes the copy
+  std::string made;
+  {
+    FILE* f = std::fopen(script.c_str(), "rb");
+    made.resize(bytes);
+    if (!f || std::fread(made.data(), 1, made.size(), f) != made.size()) std::abort();
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    const double fprintf_s = FprintfRound(lines);
+    const double writer_s = WriterRound(script, &bytes);
+    const double plain_s = PlainRound(plain, made);
+    state.SetIterationTime(writer_s);
+    // Elements per second over fprintf's lines per second.
+    g_vs_fprintf.push_back(fprintf_s / writer_s);
+    g_vs_plain.push_back(writer_s / plain_s);
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+  state.counters["script_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_PageScriptSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_vs_fprintf.empty()) return 0;
+  std::printf("pagescript_elements_vs_fprintf_lines %.3f target %.1f\n", Median(g_vs_fprintf), kTarget);
+  std::printf("pagescript_writer_vs_plain_write %.3f\n", Median(g_vs_plain));
+  return 0;
+}
