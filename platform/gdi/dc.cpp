@@ -238,23 +238,7 @@ HDC CreateCompatibleDC(HDC hdc) {
   return NewDc(dc);  // selects the stock bitmap, which makes the backend
 }
 
-HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
-  bool display = (driver && strcasecmp(driver, "DISPLAY") == 0) ||
-                 (!driver && device && strcasecmp(device, "DISPLAY") == 0);
-  if (!display) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  auto dc = std::make_shared<DcObject>();
-  dc->type = OBJ_DC;
-  dc->kind = DcKind::Info;
-  dc->info = DisplayInfo();
-  return NewDc(dc);
-}
-
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode) {
-  return CreateICA(driver, device, port, devmode);
-}
+// CreateICA, CreateDCA and ResetDCA: printer_hook.cpp.
 
 BOOL DeleteDC(HDC hdc) {
   auto dc = FindDc(hdc);

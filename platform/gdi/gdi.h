@@ -11,6 +11,9 @@
 HDC CreateCompatibleDC(HDC hdc);
 HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode);
 HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* devmode);
+// Printer DCs (through the print layer's hook, printer_hook.h): the next
+// page takes the new settings. The DC, or 0 when refused.
+HDC ResetDCA(HDC hdc, const void* devmode);
 BOOL DeleteDC(HDC hdc);
 int GetDeviceCaps(HDC hdc, int index);
 int SaveDC(HDC hdc);

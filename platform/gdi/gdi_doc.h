@@ -7,7 +7,7 @@
 struct DOCINFOA {
   int cbSize;
   LPCSTR lpszDocName;
-  LPCSTR lpszOutput;    // ignored: the vector DC's target names the output
+  LPCSTR lpszOutput;    // for the print layer's start hook (vector_dc.h)
   LPCSTR lpszDatatype;
   DWORD fwType;
 };
@@ -20,3 +20,8 @@ int StartPage(HDC hdc);
 int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
 int AbortDoc(HDC hdc);
+
+// Asked at StartPage, EndPage and EndDoc with the DC and 0; 0 from it
+// aborts the document (the call gives SP_APPABORT). Printer DCs only.
+typedef BOOL (*ABORTPROC)(HDC hdc, int error);
+int SetAbortProc(HDC hdc, ABORTPROC proc);

@@ -81,7 +81,7 @@ VectorBackend::VectorBackend(const VectorTarget& target, const VectorGeometry& g
     : target_(target), geo_(geometry) {}
 
 VectorBackend::~VectorBackend() {
-  Close(true);
+  AbortDoc();
   for (auto& f : faces_) cairo_font_face_destroy(f.second);
   faces_.clear();
 }
@@ -99,10 +99,43 @@ bool VectorBackend::Write(const unsigned char* data, size_t size) {
   return ok;
 }
 
-bool VectorBackend::StartDoc() {
+bool VectorBackend::StartDoc(const DOCINFOA* doc) {
   if (surface_) return false;
-  writeFailed_ = discard_ = false;
+  hasDoc_ = doc != nullptr;
+  if (doc) {
+    docName_ = doc->lpszDocName ? doc->lpszDocName : "";
+    docOutput_ = doc->lpszOutput ? doc->lpszOutput : "";
+    docType_ = doc->lpszDatatype ? doc->lpszDatatype : "";
+    hasName_ = doc->lpszDocName != nullptr;
+    hasOutput_ = doc->lpszOutput != nullptr;
+    hasType_ = doc->lpszDatatype != nullptr;
+    docFlags_ = doc->fwType;
+  }
   report_.pagesDone = 0;
+  report_.parts = 0;
+  part_ = 0;
+  if (!OpenPart()) {
+    if (target_.abort) target_.abort();
+    return false;
+  }
+  return true;
+}
+
+// Opens the cairo document of the current part, asking the start hook for
+// its output first.
+bool VectorBackend::OpenPart() {
+  writeFailed_ = discard_ = false;
+  partPages_ = 0;
+  if (target_.start) {
+    DOCINFOA doc{static_cast<int>(sizeof(DOCINFOA)), hasName_ ? docName_.c_str() : nullptr,
+                 hasOutput_ ? docOutput_.c_str() : nullptr, hasType_ ? docType_.c_str() : nullptr,
+                 docFlags_};
+    VectorTarget out = target_;
+    if (!target_.start(hasDoc_ ? &doc : nullptr, part_, out)) return false;
+    target_.path = out.path;
+    target_.stream = out.stream;
+    target_.format = out.format;
+  }
   if (!target_.path.empty()) {
     file_ = std::fopen(target_.path.c_str(), "wb");
     if (!file_) return false;
@@ -120,11 +153,38 @@ bool VectorBackend::StartDoc() {
   if (target_.format == VectorTarget::Format::Pdf)
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "vek");
   cr_ = cairo_create(surface_);
+  ++report_.parts;
   return true;
+}
+
+// Finishes the current part: cairo's last bytes, the file closed, then the
+// end hook. False when any of them failed (the part's file is removed).
+bool VectorBackend::FinishPart() {
+  cairo_surface_finish(surface_);
+  report_.cairoStatus = cairo_surface_status(surface_);
+  bool ok = report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
+  if (file_ && std::fflush(file_) != 0) ok = false;
+  Close(!ok);
+  if (ok && target_.end && !target_.end(part_)) ok = false;
+  return ok;
 }
 
 bool VectorBackend::StartPage() {
   if (!cr_ || inPage_) return false;
+  if (target_.splitOnPaperChange && partPages_ > 0 &&
+      (partPointsW_ != geo_.pointsW || partPointsH_ != geo_.pointsH)) {
+    bool finished = FinishPart();
+    ++part_;
+    if (!finished || !OpenPart()) {
+      Close(true);
+      if (target_.abort) target_.abort();
+      return false;
+    }
+  }
+  if (partPages_ == 0) {
+    partPointsW_ = geo_.pointsW;
+    partPointsH_ = geo_.pointsH;
+  }
   if (target_.format == VectorTarget::Format::Pdf)
     cairo_pdf_surface_set_size(surface_, geo_.pointsW, geo_.pointsH);
   else
@@ -143,6 +203,7 @@ bool VectorBackend::EndPage() {
   cairo_show_page(cr_);
   inPage_ = false;
   ++report_.pagesDone;
+  ++partPages_;
   report_.cairoStatus = cairo_status(cr_);
   return report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
 }
@@ -150,20 +211,21 @@ bool VectorBackend::EndPage() {
 bool VectorBackend::EndDoc() {
   if (!surface_) return false;
   if (inPage_ && !EndPage()) {
-    Close(true);
+    AbortDoc();
     return false;
   }
-  cairo_surface_finish(surface_);
-  report_.cairoStatus = cairo_surface_status(surface_);
-  bool ok = report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
-  if (file_ && std::fflush(file_) != 0) ok = false;
-  Close(!ok);
+  bool ok = FinishPart();
+  if (!ok && target_.abort) target_.abort();
   return ok;
 }
 
-void VectorBackend::AbortDoc() { Close(true); }
+void VectorBackend::AbortDoc() {
+  bool was = surface_ != nullptr;
+  Close(true);
+  if (was && target_.abort) target_.abort();
+}
 
-// Ends the document; an aborted or failed one leaves no partial file.
+// Ends the cairo document; an aborted or failed one leaves no partial file.
 void VectorBackend::Close(bool abort) {
   if (abort) discard_ = true;
   if (cr_) cairo_destroy(cr_);
@@ -177,6 +239,8 @@ void VectorBackend::Close(bool abort) {
     if (abort) std::remove(target_.path.c_str());
   }
 }
+
+void VectorBackend::SetGeometry(const VectorGeometry& g) { geo_ = g; }
 
 VectorDcReport VectorBackend::Report() const { return report_; }
 

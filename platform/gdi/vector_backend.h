@@ -48,14 +48,16 @@ class VectorBackend : public Backend {
   void DrawText(const TextRun& run, const Region& clip) override;
 
   // The document.
-  bool StartDoc();
+  bool StartDoc(const DOCINFOA* doc);
   bool StartPage();
   bool EndPage();
   bool EndDoc();
   void AbortDoc();
   bool InDoc() const { return surface_ != nullptr; }
   bool InPage() const { return inPage_; }
-  void SetGeometry(const VectorGeometry& g) { geo_ = g; }
+  void SetGeometry(const VectorGeometry& g);
+  void SetAbortProc(ABORTPROC proc) { abortProc_ = proc; }
+  ABORTPROC GetAbortProc() const { return abortProc_; }
   const VectorGeometry& Geometry() const { return geo_; }
   VectorDcReport Report() const;
 
@@ -72,6 +74,8 @@ class VectorBackend : public Backend {
   void CountInexactRop3(uint8_t rop3);
   cairo_font_face_t* FontFace(const std::string& file, int index, bool bold);
   void Close(bool abort);
+  bool OpenPart();
+  bool FinishPart();
 
   VectorTarget target_;
   VectorGeometry geo_;
@@ -85,6 +89,14 @@ class VectorBackend : public Backend {
   Region clip_;
   VectorDcReport report_;
   std::map<std::string, cairo_font_face_t*> faces_;
+  ABORTPROC abortProc_ = nullptr;
+  // The document's DOCINFOA, kept for the start hook of later parts.
+  bool hasDoc_ = false, hasName_ = false, hasOutput_ = false, hasType_ = false;
+  std::string docName_, docOutput_, docType_;
+  DWORD docFlags_ = 0;
+  int part_ = 0;
+  int partPages_ = 0;
+  double partPointsW_ = 0, partPointsH_ = 0;
 };
 
 }  // namespace gdi

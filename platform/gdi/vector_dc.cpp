@@ -44,7 +44,7 @@ std::atomic<int> g_jobs{0};
 
 HDC CreateVectorDC(const VectorTarget& target) {
   VectorGeometry g;
-  if (!ComputeVectorGeometry(target, g) || (target.path.empty() && !target.stream)) {
+  if (!ComputeVectorGeometry(target, g) || (target.path.empty() && !target.stream && !target.start)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -79,23 +79,50 @@ using namespace gdi;
 int StartDocA(HDC hdc, const DOCINFOA* info) {
   VectorBackend* vb = VectorOf(hdc);
   if (!vb || (info && info->cbSize < static_cast<int>(sizeof(int)))) return SP_ERROR;
-  if (!vb->StartDoc()) return SP_ERROR;
+  if (!vb->StartDoc(info)) return SP_ERROR;
   return ++g_jobs;
 }
 
+namespace {
+
+// The application's abort procedure, asked at each page boundary: 0 from
+// it abandons the document.
+bool AbortAsked(HDC hdc, VectorBackend* vb) {
+  ABORTPROC proc = vb->GetAbortProc();
+  if (!proc || !vb->InDoc() || proc(hdc, 0)) return false;
+  vb->AbortDoc();
+  return true;
+}
+
+}  // namespace
+
 int StartPage(HDC hdc) {
   VectorBackend* vb = VectorOf(hdc);
-  return vb && vb->StartPage() ? 1 : SP_ERROR;
+  if (!vb) return SP_ERROR;
+  if (AbortAsked(hdc, vb)) return SP_APPABORT;
+  return vb->StartPage() ? 1 : SP_ERROR;
 }
 
 int EndPage(HDC hdc) {
   VectorBackend* vb = VectorOf(hdc);
-  return vb && vb->EndPage() ? 1 : SP_ERROR;
+  if (!vb) return SP_ERROR;
+  bool ok = vb->EndPage();
+  if (AbortAsked(hdc, vb)) return SP_APPABORT;
+  return ok ? 1 : SP_ERROR;
 }
 
 int EndDoc(HDC hdc) {
   VectorBackend* vb = VectorOf(hdc);
-  return vb && vb->EndDoc() ? 1 : SP_ERROR;
+  if (!vb) return SP_ERROR;
+  if (AbortAsked(hdc, vb)) return SP_APPABORT;
+  return vb->EndDoc() ? 1 : SP_ERROR;
+}
+
+int SetAbortProc(HDC hdc, ABORTPROC proc) {
+  VectorBackend* vb = VectorOf(hdc);
+  if (!vb) return SP_ERROR;
+  vb->SetAbortProc(proc);
+  return 1;
 }
 
 int AbortDoc(HDC hdc) {
