@@ -17,6 +17,8 @@ struct Config {
   // section (lower case) → ordered (key, value)
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
   std::map<char, std::string> drives;
+  // Section names as written, first appearance of each, in file order.
+  std::vector<std::string> order;
 };
 
 std::mutex& configLock() {
@@ -78,6 +80,7 @@ void loadLocked(Config& c) {
   c.root.clear();
   c.drives.clear();
   c.sections.clear();
+  c.order.clear();
   const char* env = std::getenv("VEK_ROOT");
   if (env && *env) c.root = tidy(absolute(env));
   const std::string& chosen = configFile();
@@ -90,7 +93,11 @@ void loadLocked(Config& c) {
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t e = line.find(']');
-      section = lower(trim(line.substr(1, e == std::string::npos ? std::string::npos : e - 1)));
+      std::string written = trim(line.substr(1, e == std::string::npos ? std::string::npos : e - 1));
+      section = lower(written);
+      bool seen = false;
+      for (const auto& name : c.order) seen = seen || lower(name) == section;
+      if (!seen) c.order.push_back(written);
       continue;
     }
     size_t eq = line.find('=');
@@ -134,6 +141,13 @@ std::vector<std::pair<std::string, std::string>> Kernel_ConfigSection(const std:
   auto it = c.sections.find(lower(section));
   if (it == c.sections.end()) return {};
   return it->second;
+}
+
+std::vector<std::string> Kernel_ConfigSections() {
+  std::lock_guard<std::mutex> g(configLock());
+  Config& c = config();
+  loadLocked(c);
+  return c.order;
 }
 
 std::map<char, std::string> Kernel_Drives() {

@@ -29,6 +29,9 @@ std::string Kernel_RootDir();
 std::optional<std::string> Kernel_ConfigGet(const std::string& section, const std::string& key);
 // All keys of a section in file order (key, value).
 std::vector<std::pair<std::string, std::string>> Kernel_ConfigSection(const std::string& section);
+// Names of the sections in file order, as written (case kept: "[printer VEK
+// PDF]" names a printer); a name repeated in another case is listed once.
+std::vector<std::string> Kernel_ConfigSections();
 
 // Native folder a drive letter maps to (absolute), or empty when the letter
 // is not configured. Letters compare without case.

@@ -20,7 +20,6 @@
 #include "platform/kernel/threads.h"
 #include "platform/kernel/win_types.h"
 
-constexpr DWORD SYNCHRONIZE = 0x00100000;
 constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
 constexpr DWORD EVENT_MODIFY_STATE = 0x0002;
 constexpr DWORD EVENT_ALL_ACCESS = 0x001F0003;

@@ -16,6 +16,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process_open_internal.h"
 #include "platform/kernel/text.h"
 
 extern char** environ;
@@ -258,4 +259,10 @@ void ExitProcess(UINT code) {
   // under them, but hand over what stdio holds.
   std::fflush(nullptr);
   ::_exit(static_cast<int>(code & 0xFF));
+}
+
+DWORD GetProcessId(HANDLE process) {
+  if (DWORD opened = Kernel_OpenedProcessId(process)) return opened;
+  auto object = getProcess(process);
+  return object ? static_cast<DWORD>(object->pid) : 0;
 }

@@ -37,6 +37,17 @@ BOOL CreateProcess(LPCSTR application, LPSTR command_line, void* process_securit
                    void* thread_security, BOOL inherit_handles, DWORD flags, void* environment,
                    LPCSTR current_directory, STARTUPINFO* startup, PROCESS_INFORMATION* info);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code);
+
+constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+// A waitable handle of any process of the user (not only our children):
+// the wait ends when it exits. Access beyond SYNCHRONIZE and the query
+// rights gives ERROR_ACCESS_DENIED; an unknown pid ERROR_INVALID_PARAMETER.
+// GetExitCodeProcess does not answer for it (the process is not our child).
+HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
+// The process id of a process handle (CreateProcess or OpenProcess), 0 with
+// ERROR_INVALID_HANDLE for other handles.
+DWORD GetProcessId(HANDLE process);
 BOOL TerminateProcess(HANDLE process, UINT exit_code);
 DWORD GetCurrentProcessId();
 [[noreturn]] void ExitProcess(UINT code);

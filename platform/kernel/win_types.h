@@ -88,9 +88,13 @@ enum : DWORD {
   ERROR_FILE_INVALID = 1006,
   ERROR_SEM_TIMEOUT = 121,
   ERROR_PIPE_LISTENING = 536,
+  ERROR_RESOURCE_TYPE_NOT_FOUND = 1813,
 };
 
 constexpr DWORD STILL_ACTIVE = 259;
+
+// The access right to wait on an object (named objects, OpenProcess).
+constexpr DWORD SYNCHRONIZE = 0x00100000;
 
 // Wait results.
 constexpr DWORD WAIT_OBJECT_0 = 0;
