@@ -64,7 +64,7 @@ class OpenDrawing {
     if (open_) ODB_CLOSE(&dbcb_);
     ODBX_DLL_FIN(&dbcb_);
   }
-  bool open() const { return open_; }
+  bool isOpen() const { return open_; }
   DBCB* dbcb() { return &dbcb_; }
 
  private:
@@ -127,7 +127,7 @@ int VekDb32_PshPen2Ppp(const char* drawing_path, const char* psh_path, const cha
   if (!fileExists(psh_path) || !fileExists(drawing_path) || !ppp_path) return 0;
   const int mode = Q2PrnSht_GetPshPenMode(psh_path);
   OpenDrawing drawing(drawing_path);
-  if (!drawing.open()) return 0;
+  if (!drawing.isOpen()) return 0;
   DBCB* dbcb = drawing.dbcb();
   // One answer per pen number and per layer: drawings have far more
   // elements than pens, and each answer reads the ".PSH" file.
@@ -180,7 +180,7 @@ int VekDb32_Pdb2Ppp(const char* drawing_path, const char* ppp_path, long machine
   VekClrEntry source[kVekClrEntries] = {}, replacement[kVekClrEntries] = {};
   VekClr_Read(machine_id, &select, source, replacement, &nearest);
   OpenDrawing drawing(drawing_path ? drawing_path : "");
-  if (!drawing.open()) {
+  if (!drawing.isOpen()) {
     DbgPrt_Printf("VekDb32_Pdb2Ppp !fopen Pdb[%s]\n", drawing_path ? drawing_path : "");
     DeleteFile(ppp_path);  // an older file would not match this drawing
     return 1;
