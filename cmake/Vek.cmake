@@ -38,6 +38,9 @@ function(vek_tests target)
   set_tests_properties(${target}.unit PROPERTIES LABELS unit)
   add_test(NAME ${target}.integration COMMAND ${target} --gtest_filter=*Integration.*:*Integration/*)
   set_tests_properties(${target}.integration PROPERTIES LABELS integration)
+  # No test opens a window on a developer's desktop, nor do the programs it
+  # starts; the presenter's own tests ask for their private display.
+  set_tests_properties(${target}.unit ${target}.integration PROPERTIES ENVIRONMENT "VEK_PRESENT=off")
 endfunction()
 
 # Libraries depend one way. vek_refuse_cycles(), called once every folder is

@@ -2,6 +2,8 @@
 //   vekres list
 //   vekres snapshot ID out.png [--screen WxH]
 //   vekres image ID out.png
+//   vekres demo [--snapshot FILE]
+//   vekres msgbox TEXT TYPE
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +11,13 @@
 
 #include "maker/resources/resources.h"
 #include "maker/resources/snapshot.h"
+#include "maker/resources/vekres_demo.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/window.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -21,7 +25,11 @@ const KernelProgram kVekres{"vekres",
                             "usage: vekres list                                 the resources by kind and id\n"
                             "       vekres snapshot ID out.png [--screen WxH]   a dialog as a PNG (screen at least "
                             "320x200)\n"
-                            "       vekres image ID out.png                     an icon, cursor or bitmap as a PNG\n"};
+                            "       vekres image ID out.png                     an icon, cursor or bitmap as a PNG\n"
+                            "       vekres demo [--snapshot FILE]               a dialog to use on the display "
+                            "(SIGUSR1: snapshot)\n"
+                            "       vekres msgbox TEXT TYPE                     a message box (OK, OKCANCEL, YESNO, "
+                            "...); prints the answer\n"};
 
 bool ParseId(const char* text, int* id) {
   char* end = nullptr;
@@ -55,6 +63,24 @@ int main(int argc, char** argv) {
   if (argc < 2) return Kernel_UsageError(kVekres, "no command given");
   const std::string command = argv[1];
   if (command == "list") return argc == 2 ? List() : Kernel_BadArgument(kVekres, argv[2]);
+  if (command == "demo") {
+    std::string snapshot;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--snapshot") != 0) return Kernel_BadArgument(kVekres, argv[i]);
+      if (i + 1 >= argc) return Kernel_UsageError(kVekres, "--snapshot needs FILE");
+      const auto out = Kernel_OutputPath("vekres", argv[++i]);
+      if (!out) return 3;
+      snapshot = *out;
+    }
+    UiX11_Install();
+    return VekRes_Demo(snapshot);
+  }
+  if (command == "msgbox") {
+    if (argc != 4) return argc < 4 ? Kernel_UsageError(kVekres, "msgbox needs TEXT and TYPE") : Kernel_BadArgument(kVekres, argv[4]);
+    UiX11_Install();
+    const int rc = VekRes_MessageBox(argv[2], argv[3]);
+    return rc < 0 ? Kernel_UsageError(kVekres, "unknown box type '" + Kernel_MessageText(argv[3]) + "'") : rc;
+  }
   if (command != "snapshot" && command != "image")
     return Kernel_UsageError(kVekres, "unknown command '" + Kernel_MessageText(argv[1]) + "'");
   if (argc < 4) return Kernel_UsageError(kVekres, command + " needs ID and out.png");

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/kernel/text.h"
+#include "platform/user/ctl_common.h"
 #include "platform/user/ctl_paint_util.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
@@ -19,6 +20,7 @@ LRESULT Notify(HWND control, UINT code, NMHDR* hdr) {
   hdr->code = code;
   HWND parent = GetParent(control);
   if (!parent) return 0;
+  ctl::LogNotify(control, WM_NOTIFY, static_cast<int>(hdr->idFrom), static_cast<int>(static_cast<int32_t>(code)));
   return SendMessageA(parent, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
 }
 

@@ -29,6 +29,7 @@ DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYL
 void Notify(HWND hwnd, UINT code) {
   HWND parent = GetParent(hwnd);
   if (parent == 0) return;
+  LogNotify(hwnd, WM_COMMAND, GetDlgCtrlID(hwnd), static_cast<int>(code));
   SendMessageA(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), static_cast<WORD>(code)),
                static_cast<LPARAM>(hwnd));
 }

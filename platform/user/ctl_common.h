@@ -43,6 +43,8 @@ void RegisterControlClass(const char* name, WNDPROC proc, UINT style, HCURSOR cu
 DWORD Style(HWND hwnd);
 // WM_COMMAND (id, code) with the control as lParam, sent to the parent.
 void Notify(HWND hwnd, UINT code);
+// The UI log's line for a WM_COMMAND or WM_NOTIFY a control sends (VEK_UI_LOG).
+void LogNotify(HWND control, UINT message, int id, int code);
 // Sets the default colours, asks the parent (WM_CTLCOLOR*), and returns the
 // brush to fill with (a system brush when the parent gives none).
 HBRUSH AskColours(HWND hwnd, HDC hdc, UINT ctlColorMessage);

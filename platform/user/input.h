@@ -12,6 +12,8 @@
 // of the window.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/user/user_types.h"
 
 enum UiMouseButton : int { UI_LEFT = 0, UI_RIGHT = 1, UI_MIDDLE = 2 };
@@ -44,3 +46,24 @@ bool Ui_MouseUp(HWND hwnd, int x, int y, int button = UI_LEFT);
 // The close box of a top-level window: WM_SYSCOMMAND SC_CLOSE, unless the
 // system menu greys "close" (then false and nothing is posted).
 bool Ui_CloseBox(HWND hwnd);
+
+// Raw input: what a presenter turns a display's mouse and keyboard events
+// into. Points are screen coordinates; via is the top-level window the
+// event arrived on (0: the window under the point). The work is posted to
+// the owning thread, which decides as Windows does: the capture window
+// first, else the window under the point; WM_NCHITTEST picks the client or
+// the non-client message, after WM_MOUSEACTIVATE (presses on an inactive
+// window) and WM_SETCURSOR. Classes with CS_DBLCLKS get double clicks
+// within 500 ms and 4 pixels. time is the event's time in milliseconds
+// (0: now). False when the target is gone, hidden or disabled.
+bool Ui_RawMouseButton(HWND via, POINT screen, int button, bool down, DWORD time = 0);
+bool Ui_RawMouseMove(HWND via, POINT screen);
+// A wheel step (steps of 120) to the focus window: WM_MOUSEWHEEL, or
+// WM_MOUSEHWHEEL for a horizontal one.
+bool Ui_RawWheel(HWND via, POINT screen, int steps, bool horizontal);
+// A key going down or up, to the focus window of via's thread: WM_KEYDOWN,
+// or WM_SYSKEYDOWN while Alt is held (and for F10); repeat is the repeat
+// count, wasDown the previous-state bit.
+bool Ui_RawKey(HWND via, int vk, bool down, int repeat = 1, int scan = 0, bool wasDown = false);
+// One character as CP932 bytes (one or two): WM_CHAR, lead then trail.
+bool Ui_RawChar(HWND via, const char* cp932, size_t length);

@@ -125,6 +125,17 @@ BOOL ReplyMessage(LRESULT result) {
   return TRUE;
 }
 
+bool user::PostToWindowThread(HWND hwnd, std::function<void()> fn) {
+  WindowOwner owner = OwnerOf(hwnd);
+  if (!owner.alive || !owner.local) return false;
+  auto target = QueueOf(owner.tid);
+  if (!target) return false;
+  auto item = std::make_shared<SentItem>();
+  item->hwnd = hwnd;
+  item->fn = std::move(fn);
+  return EnqueueSent(*target, std::move(item));
+}
+
 bool user::RunOnWindowThread(HWND hwnd, const std::function<void()>& fn) {
   WindowOwner owner = OwnerOf(hwnd);
   if (!owner.alive || !owner.local) return false;

@@ -45,6 +45,10 @@ DWORD LocalOwnerThread(HWND hwnd);
 // Runs fn on the window's owning thread (here when that is the calling
 // thread) and waits; false when the window or its thread is gone.
 bool RunOnWindowThread(HWND hwnd, const std::function<void()>& fn);
+// Queues fn to run on the window's owning thread when it next takes
+// messages (even when that is the calling thread), without waiting; false
+// when the window or its thread is gone.
+bool PostToWindowThread(HWND hwnd, std::function<void()> fn);
 
 // The message being handled on this thread sees these keys down
 // (GetKeyState); input entries set them while their messages are handled.

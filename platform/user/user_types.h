@@ -282,6 +282,13 @@ enum : UINT {
   WM_NCMOUSEMOVE = 0x00A0,
   WM_NCLBUTTONDOWN = 0x00A1,
   WM_NCLBUTTONUP = 0x00A2,
+  WM_NCLBUTTONDBLCLK = 0x00A3,
+  WM_NCRBUTTONDOWN = 0x00A4,
+  WM_NCRBUTTONUP = 0x00A5,
+  WM_NCRBUTTONDBLCLK = 0x00A6,
+  WM_NCMBUTTONDOWN = 0x00A7,
+  WM_NCMBUTTONUP = 0x00A8,
+  WM_NCMBUTTONDBLCLK = 0x00A9,
   WM_KEYDOWN = 0x0100,
   WM_KEYUP = 0x0101,
   WM_CHAR = 0x0102,
@@ -315,7 +322,9 @@ enum : UINT {
   WM_RBUTTONDBLCLK = 0x0206,
   WM_MBUTTONDOWN = 0x0207,
   WM_MBUTTONUP = 0x0208,
+  WM_MBUTTONDBLCLK = 0x0209,
   WM_MOUSEWHEEL = 0x020A,
+  WM_MOUSEHWHEEL = 0x020E,
   WM_PARENTNOTIFY = 0x0210,
   WM_ENTERMENULOOP = 0x0211,
   WM_EXITMENULOOP = 0x0212,
@@ -454,7 +463,10 @@ enum : int {
   HTLEFT = 10,
   HTRIGHT = 11,
   HTTOP = 12,
+  HTTOPLEFT = 13,
+  HTTOPRIGHT = 14,
   HTBOTTOM = 15,
+  HTBOTTOMLEFT = 16,
   HTBOTTOMRIGHT = 17,
   HTBORDER = 18,
   HTCLOSE = 20,
@@ -756,7 +768,8 @@ enum : DWORD {
 // A key that carries a character rather than a key: WM_KEYDOWN with
 // VK_PACKET has the CP932 character in lParam's high word (lead << 8 | trail
 // for a double-byte one); TranslateMessage makes its WM_CHARs.
-enum : int { VK_PACKET = 0xE7 };
+enum : int { VK_PACKET = 0xE7, VK_PROCESSKEY = 0xE5 };
+constexpr int WHEEL_DELTA = 120;
 // Further keys TranslateMessage turns into characters (Japanese layout).
 enum : int {
   VK_OEM_1 = 0xBA,       // ':' '*'

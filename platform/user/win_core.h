@@ -118,6 +118,8 @@ std::shared_ptr<ClassRec> FindClass(LPCSTR name);
 void InvalidateWindow(HWND hwnd, const RECT* clientRect, bool erase, bool children);
 void InvalidateAfterChange(HWND hwnd);
 void DropSurface(HWND hwnd);
+// Makes a top-level window's surface now (a presenter shows it).
+void MakeSurface(HWND top);
 void PaintFrame(HWND hwnd);  // DefWindowProc's WM_NCPAINT
 
 // The registries of user_internal.h.

@@ -5,6 +5,7 @@
 #include "platform/kernel/threads.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/present_report.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -89,7 +90,10 @@ bool DestroyInternal(HWND h, bool sendDestroy) {
     }
   }
   for (HWND o : owned) DestroyInternal(o, true);
-  if (!child) ActivateNextAfter(h);
+  if (!child) {
+    ActivateNextAfter(h);
+    user::ReportChange(h, UiChange::Destroyed);
+  }
   if (sendDestroy) SendDestroyTree(h);
   FinalTree(h);
   return true;

@@ -5,8 +5,11 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
+#include "platform/user/present.h"
+#include "platform/user/resources.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -27,6 +30,26 @@ HBRUSH BrushOf(HBRUSH b) {
   return b;
 }
 
+// The cursor DefWindowProc sets for a hit-test code: the sizing arrows on
+// the borders, the arrow elsewhere outside the client area.
+LPCSTR CursorForHit(int hit) {
+  int id = IDC_ARROW;
+  switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: id = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: id = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
+    default: break;
+  }
+  return MAKEINTRESOURCEA(static_cast<uintptr_t>(id));
+}
+
+bool IsBorderHit(int hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+
 int HitTest(HWND hwnd, POINT pt) {
   RECT wr, cr;
   if (!WindowScreenRect(hwnd, &wr) || !ClientScreenRect(hwnd, &cr)) return HTNOWHERE;
@@ -44,6 +67,11 @@ int HitTest(HWND hwnd, POINT pt) {
     int capTop = wr.top + frame, capBottom = capTop + CaptionHeight(s.exStyle) - 1;
     if (pt.y >= capTop && pt.y < capBottom && pt.x >= wr.left + frame && pt.x < wr.right - frame) {
       if ((s.style & WS_SYSMENU) && pt.x >= wr.right - frame - 18) return HTCLOSE;
+      // The minimise box, left of the maximise box (as the frame draws them).
+      if ((s.style & WS_SYSMENU) && (s.style & WS_MINIMIZEBOX) && !(s.exStyle & WS_EX_TOOLWINDOW)) {
+        int minRight = wr.right - frame - 2 - 16 - 2 - 16;
+        if (pt.x >= minRight - 16 && pt.x < minRight) return HTMINBUTTON;
+      }
       if ((s.style & WS_SYSMENU) && pt.x < wr.left + frame + 18) return HTSYSMENU;
       return HTCAPTION;
     }
@@ -102,16 +130,44 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return static_cast<LRESULT>(LocalText(hwnd).size());
     case WM_NCHITTEST:
       return HitTest(hwnd, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-    case WM_NCLBUTTONDOWN:
-      if (wp == HTCLOSE) Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
-      else if (wp == HTCAPTION || wp == HTSYSMENU) SetActiveWindow(hwnd);
+    case WM_NCLBUTTONDOWN: {
+      HWND top = TopLevelOf(hwnd);
+      if (wp == HTCLOSE) {
+        Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+      } else if (wp == HTCAPTION) {
+        SetActiveWindow(top);
+        Send(top, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
+      } else if (IsBorderHit(static_cast<int>(wp))) {
+        SetActiveWindow(top);
+        // SC_SIZE carries the edge as WMSZ_LEFT (1) .. WMSZ_BOTTOMRIGHT (8).
+        Send(top, WM_SYSCOMMAND, SC_SIZE | static_cast<WPARAM>(wp - HTLEFT + 1), lp);
+      } else if (wp == HTSYSMENU) {
+        SetActiveWindow(top);
+        RECT wr;
+        if (HMENU sys = GetSystemMenu(top, FALSE); sys && GetWindowRect(top, &wr)) {
+          UINT cmd = static_cast<UINT>(TrackPopupMenu(sys, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                      wr.left, wr.top + GetSystemMetrics(SM_CYCAPTION), 0, top, nullptr));
+          if (cmd) PostMessageA(top, WM_SYSCOMMAND, cmd, 0);
+        }
+      } else if (wp == HTMINBUTTON) {
+        Send(top, WM_SYSCOMMAND, SC_MINIMIZE, lp);
+      }
       return 0;
+    }
     case WM_SYSCOMMAND:
       switch (wp & 0xFFF0) {
         case SC_CLOSE: Send(hwnd, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        case SC_MOVE:
+        case SC_SIZE:
+          // Only a presenter can follow the pointer; headless, nothing moves.
+          if (Ui_Presenting()) {
+            int hit = (wp & 0xFFF0) == SC_MOVE ? HTCAPTION : static_cast<int>(wp & 0x0F) + HTLEFT - 1;
+            Ui_Presenter()->MoveSize(TopLevelOf(hwnd), hit);
+          }
+          break;
         default: break;
       }
       return 0;
@@ -200,7 +256,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return MA_ACTIVATE;
     }
-    case WM_SETCURSOR:
+    case WM_SETCURSOR: {
+      // A child lets its parent decide first, as on Windows.
+      Slot s;
+      if (ReadSlot(hwnd, &s) && (s.style & WS_CHILD) && s.parent && Send(s.parent, msg, wp, lp)) return TRUE;
+      int hit = static_cast<short>(LOWORD(static_cast<DWORD>(lp)));
+      if (hit == HTCLIENT) {
+        HCURSOR cursor = static_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR));
+        if (cursor) SetCursor(cursor);
+        return cursor ? TRUE : FALSE;
+      }
+      if (hit == HTERROR) return FALSE;
+      SetCursor(LoadCursorA(0, CursorForHit(hit)));
+      return TRUE;
+    }
     case WM_CONTEXTMENU: {
       Slot s;
       if (ReadSlot(hwnd, &s) && (s.style & WS_CHILD) && s.parent) return Send(s.parent, msg, wp, lp);

@@ -3,6 +3,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
+#include "platform/user/present_report.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -108,12 +109,16 @@ HWND SetCapture(HWND hwnd) {
   if (hwnd && !IsLocalOnThisThread(hwnd)) return 0;
   HWND old = Exchange(&ThreadState::capture, hwnd);
   if (old && old != hwnd) Send(old, WM_CAPTURECHANGED, 0, static_cast<LPARAM>(hwnd));
+  if (old != hwnd) user::ReportChange(hwnd ? TopLevelOf(hwnd) : 0, UiChange::Capture);
   return old;
 }
 
 BOOL ReleaseCapture() {
   HWND old = Exchange(&ThreadState::capture, 0);
-  if (old) Send(old, WM_CAPTURECHANGED, 0, 0);
+  if (old) {
+    Send(old, WM_CAPTURECHANGED, 0, 0);
+    user::ReportChange(0, UiChange::Capture);
+  }
   return TRUE;
 }
 
@@ -161,8 +166,11 @@ BOOL SetForegroundWindow(HWND hwnd) {
   HWND top = TopLevelOf(hwnd);
   if (!IsLocalOnThisThread(top)) return SendMessageA(top, kLayerSetForeground, 0, 0) ? TRUE : FALSE;
   SetActiveWindow(top);
-  TableLock lock;
-  SetForegroundSlot(top);
+  {
+    TableLock lock;
+    SetForegroundSlot(top);
+  }
+  user::ReportChange(top, UiChange::Foreground);
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
+#include "platform/user/present_report.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -103,16 +104,21 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t bytes) {
       return old;
     }
     case GWLP_HWNDPARENT: {
-      TableLock lock;
-      Slot* live = FindSlot(hwnd);
-      if (!live) return 0;
-      if (live->style & WS_CHILD) {
-        old = live->parent;
-        live->parent = static_cast<HWND>(value);
-      } else {
-        old = live->owner;
-        live->owner = static_cast<HWND>(value);
+      bool ownerSet = false;
+      {
+        TableLock lock;
+        Slot* live = FindSlot(hwnd);
+        if (!live) return 0;
+        if (live->style & WS_CHILD) {
+          old = live->parent;
+          live->parent = static_cast<HWND>(value);
+        } else {
+          old = live->owner;
+          live->owner = static_cast<HWND>(value);
+          ownerSet = true;
+        }
       }
+      if (ownerSet) user::ReportChange(hwnd, UiChange::Owner);
       SetLastError(0);
       return old;
     }
@@ -275,10 +281,13 @@ void StoreText(HWND hwnd, LPCSTR text) {
     std::lock_guard<std::recursive_mutex> g(P().mu);
     w->text = t;
   }
-  TableLock lock;
-  Slot* s = FindSlot(hwnd);
-  if (!s) return;
-  CopyOnChar(t.data(), t.size(), s->text, sizeof s->text);
+  {
+    TableLock lock;
+    Slot* s = FindSlot(hwnd);
+    if (!s) return;
+    CopyOnChar(t.data(), t.size(), s->text, sizeof s->text);
+  }
+  user::ReportChange(hwnd, UiChange::Title);
 }
 
 std::string LocalText(HWND hwnd) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/gdi/gdi_ext.h"
+#include "platform/user/present_report.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -192,7 +193,11 @@ BOOL GetCursorPos(POINT* out) {
   return TRUE;
 }
 
-HCURSOR SetCursor(HCURSOR cursor) { return S().cursor.exchange(cursor); }
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = S().cursor.exchange(cursor);
+  if (old != cursor) user::ReportChange(0, UiChange::Cursor);
+  return old;
+}
 HCURSOR GetCursor() { return S().cursor.load(); }
 int ShowCursor(BOOL show) { return show ? ++S().cursorCount : --S().cursorCount; }
 BOOL ClipCursor(const RECT*) { return TRUE; }

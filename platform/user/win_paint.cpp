@@ -10,6 +10,7 @@
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
+#include "platform/user/present_report.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -17,10 +18,32 @@ using namespace win;
 
 namespace {
 
+// A DC's view of a top-level surface. When the DC goes, what it could have
+// drawn (its visible region, narrowed to the paint's update box) is
+// reported as damage, so a presenter copies exactly the drawn pixels.
 class Provider : public gdi::SurfaceProvider {
  public:
-  Provider(std::shared_ptr<WinSurface> s, POINT origin, gdi::Region vis)
-      : s_(std::move(s)), origin_(origin), vis_(std::move(vis)) {}
+  Provider(std::shared_ptr<WinSurface> s, POINT origin, gdi::Region vis, HWND top = 0)
+      : s_(std::move(s)), origin_(origin), vis_(std::move(vis)), top_(top) {}
+  ~Provider() override {
+    if (!top_ || vis_.Empty()) return;
+    RECT box = vis_.Box();
+    if (limited_ && !IntersectRect(&box, &box, &limit_)) return;
+    auto w = Local(top_);
+    if (!w) return;
+    {
+      // Pixels of a surface already replaced (new size) are not shown.
+      std::lock_guard<std::recursive_mutex> g(P().mu);
+      if (w->surface != s_) return;
+    }
+    user::ReportDamage(top_, box);
+  }
+  // The paint's update box, in the DC's client coordinates.
+  void LimitTo(const RECT& client) {
+    limit_ = client;
+    OffsetRect(&limit_, origin_.x, origin_.y);
+    limited_ = true;
+  }
   gdi::Surface GetSurface() override {
     gdi::Surface g;
     g.width = s_->width;
@@ -38,6 +61,9 @@ class Provider : public gdi::SurfaceProvider {
   std::shared_ptr<WinSurface> s_;
   POINT origin_;
   gdi::Region vis_;
+  HWND top_;
+  RECT limit_{};
+  bool limited_ = false;
 };
 
 std::shared_ptr<WinSurface> ScreenSurface() {
@@ -76,6 +102,7 @@ std::shared_ptr<WinSurface> EnsureSurface(HWND top) {
     s->pixels.assign(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
     w->surface = s;
   }
+  user::ReportChange(top, UiChange::SurfaceReplaced);
   InvalidateTree(top);
   return s;
 }
@@ -119,7 +146,7 @@ gdi::Region VisibleIn(HWND h, HWND top, bool client) {
   return rgn;
 }
 
-HDC MakeDC(HWND h, bool client) {
+HDC MakeDC(HWND h, bool client, std::shared_ptr<Provider>* made = nullptr) {
   HWND top = TopLevelOf(h);
   auto surface = EnsureSurface(top);
   if (!surface) return 0;
@@ -127,7 +154,9 @@ HDC MakeDC(HWND h, bool client) {
   WindowScreenRect(top, &topR);
   if (client ? !ClientScreenRect(h, &area) : !WindowScreenRect(h, &area)) return 0;
   POINT origin{area.left - topR.left, area.top - topR.top};
-  return gdi::CreateSurfaceDC(std::make_shared<Provider>(surface, origin, VisibleIn(h, top, client)));
+  auto provider = std::make_shared<Provider>(surface, origin, VisibleIn(h, top, client), top);
+  if (made) *made = provider;
+  return gdi::CreateSurfaceDC(std::move(provider));
 }
 
 HRGN ToHrgn(const gdi::Region& r) {
@@ -269,6 +298,8 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children) {
 
 void InvalidateAfterChange(HWND hwnd) { WakeOwner(hwnd); }
 
+void MakeSurface(HWND top) { EnsureSurface(top); }
+
 void DropSurface(HWND hwnd) {
   Slot s;
   if (!ReadSlot(hwnd, &s) || (s.style & WS_CHILD)) return;
@@ -310,7 +341,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     w->ncInvalid = false;
     Send(hwnd, WM_NCPAINT, 1, 0);
   }
-  HDC dc = MakeDC(hwnd, true);
+  std::shared_ptr<Provider> provider;
+  HDC dc = MakeDC(hwnd, true, &provider);
   if (!dc) return 0;
   gdi::Region update;
   bool erase;
@@ -326,6 +358,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   ps->hdc = dc;
   if (!update.Empty()) {
     ps->rcPaint = update.Box();
+    provider->LimitTo(ps->rcPaint);
     HRGN rgn = ToHrgn(update);
     SelectClipRgn(dc, rgn);
     DeleteObject(rgn);

@@ -8,6 +8,7 @@
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
+#include "platform/user/present_report.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -56,6 +57,8 @@ BOOL SetWindowPosLocal(HWND h, HWND after, int x, int y, int cx, int cy, UINT fl
   if (!moved) wp.flags |= SWP_NOMOVE;
   if (!sized) wp.flags |= SWP_NOSIZE;
   bool show = (flags & SWP_SHOWWINDOW) != 0, hide = (flags & SWP_HIDEWINDOW) != 0;
+  int64_t oldZ = s.zseq;
+  bool zChanged = false;
   {
     TableLock lock;
     Slot* live = FindSlot(h);
@@ -81,6 +84,7 @@ BOOL SetWindowPosLocal(HWND h, HWND after, int x, int y, int cx, int cy, UINT fl
     }
     if (show) live->style |= WS_VISIBLE;
     if (hide) live->style &= ~WS_VISIBLE;
+    zChanged = live->zseq != oldZ;
   }
   if (sized || (flags & SWP_FRAMECHANGED)) AskClientArea(h, &wp, &oldRect, &s.client);
   if (auto w = Local(h)) w->sizeSent = true;
@@ -91,6 +95,15 @@ BOOL SetWindowPosLocal(HWND h, HWND after, int x, int y, int cx, int cy, UINT fl
   }
   if (!IsTopLevel(s) && (moved || sized || show || hide || !(flags & SWP_NOZORDER)))
     InvalidateWindow(s.parent, nullptr, true, false);
+  if (IsTopLevel(s)) {
+    // A presented window paints as on a screen: it needs its surface from
+    // the moment it shows.
+    if (show && Ui_Presenting()) MakeSurface(h);
+    if (show) user::ReportChange(h, UiChange::Shown);
+    if (hide) user::ReportChange(h, UiChange::Hidden);
+    if (moved || sized) user::ReportChange(h, UiChange::Placed);
+    if (zChanged) user::ReportChange(h, UiChange::ZOrder);
+  }
   if (hide && IsTopLevel(s)) ActivateNextAfter(h);
   if (IsTopLevel(s) && visibleNow && !(flags & SWP_NOACTIVATE) && (show || !(flags & SWP_NOZORDER)))
     Activate(h);
@@ -174,6 +187,9 @@ BOOL ShowWindowLocal(HWND h, int cmd) {
   swp |= show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
   SetWindowPosLocal(h, HWND_TOP, target.left, target.top, target.right - target.left,
                     target.bottom - target.top, swp);
+  if (top && (addStyle & WS_MINIMIZE)) user::ReportChange(h, UiChange::Minimized);
+  if (top && show && wasVisible && (dropStyle & WS_MINIMIZE) && (s.style & WS_MINIMIZE))
+    user::ReportChange(h, UiChange::Shown);
   if ((cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE) && top) ActivateNextAfter(h);
   return wasVisible ? TRUE : FALSE;
 }
@@ -202,7 +218,10 @@ BOOL EnableWindowLocal(HWND h, BOOL enable) {
     if (GetCapture() == h) ReleaseCapture();
     Send(h, WM_ENABLE, FALSE, 0);
   }
-  if (enable == wasDisabled) InvalidateWindow(h, nullptr, true, true);
+  if (enable == wasDisabled) {
+    InvalidateWindow(h, nullptr, true, true);
+    user::ReportChange(h, UiChange::Enabled);
+  }
   return wasDisabled ? TRUE : FALSE;
 }
 

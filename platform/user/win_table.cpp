@@ -24,7 +24,7 @@ namespace win {
 namespace {
 
 constexpr uint32_t kMagic = 0x564B5754;  // "TWKV"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // 2: Slot::xwindow
 constexpr uint32_t kSlotCount = 4096;
 constexpr size_t kSlotBytes = 512;
 constexpr size_t kHeaderBytes = 4096;

@@ -39,6 +39,10 @@ struct Slot {
   int64_t zseq;
   char cls[kClassNameMax + 1];
   char text[kWindowTextMax + 1];
+  // The display's window id of a shown top-level window, set by the owning
+  // process's presenter (0: not shown), so another process's presenter can
+  // make it the owner of its own windows.
+  uint32_t xwindow;
 };
 enum : uint16_t {
   kSlotMessageOnly = 1,  // parent HWND_MESSAGE: never enumerated or found

@@ -1,0 +1,104 @@
+// Inside the presenter thread's X side (x11_display.cpp, x11_events.cpp).
+// Xlib's headers come last: their macros (None, Bool, Status...) must not
+// meet the layer's headers.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/user/x11/x11_display.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace x11 {
+
+struct XWin {
+  HWND hwnd = 0;
+  Window id = 0;
+  RECT rect{};  // where the X window was put (root coordinates)
+  bool mapped = false;
+  bool viewable = false;
+  bool iconic = false;
+  bool focusWhenMapped = false;
+  bool modal = false;
+  Window transientFor = 0;
+  std::string title;
+  // The pixels as the server takes them, kept whole for Expose.
+  std::vector<uint8_t> front;
+  int frontWidth = 0, frontHeight = 0;
+  size_t stride = 0;
+  XImage* image = nullptr;
+  XIC ic = nullptr;
+};
+
+// A move or resize following the pointer (no window manager).
+struct Drag {
+  bool active = false;
+  HWND hwnd = 0;
+  int hit = 0;
+  POINT anchor{};
+  RECT start{};
+  int minWidth = 1, minHeight = 1, maxWidth = 0, maxHeight = 0;
+};
+
+struct Display::Impl {
+  explicit Impl(Presenter& presenter);
+  ~Impl();
+
+  bool Open(bool quiet);
+  void OpenInputMethod();
+  XWin* Find(HWND hwnd);
+  HWND HwndOf(Window id) const;
+  bool Snapshot(HWND hwnd, WindowState* state, bool* destroyed, std::shared_ptr<Staging>* staging);
+  void Create(HWND hwnd, const WindowState& s);
+  void Forget(HWND hwnd, bool destroyWindow);
+  void SetTitle(XWin& w, const std::string& title);
+  void SetSizeHints(XWin& w, const WindowState& s);
+  void SetOwner(XWin& w, const WindowState& s);
+  void ApplyWindow(HWND hwnd);
+  void EnsureImage(XWin& w, int width, int height);
+  void PutWindow(HWND hwnd);
+  void Repaint(HWND hwnd, const XExposeEvent& e);
+  void Carry(const Request& r);
+  // x11_events.cpp
+  void HandleEvents();
+  void Handle(XEvent& ev);
+  void Key(XWin& w, XKeyEvent& e, bool press);
+  void Focus(XWin& w, bool in, int detail);
+  void Configured(XWin& w, const XConfigureEvent& e);
+  void StartDrag(XWin& w, int hit);
+  void DragTo(POINT pt);
+
+  Presenter& p;
+  ::Display* dpy = nullptr;
+  bool lost = false;
+  int screen = 0;
+  Window root = 0;
+  Visual* visual = nullptr;
+  int depth = 24;
+  Colormap colormap = 0;
+  PixelFormat format;
+  GC gc = nullptr;
+  XIM im = nullptr;
+  std::string programName;
+  struct {
+    Atom protocols, deleteWindow, netWmName, utf8, motifHints, netWmState, netWmStateModal, netDemandsAttention;
+  } atoms{};
+  std::map<HWND, XWin> wins;
+  std::map<Window, HWND> byId;
+  // The pointer as the events left it.
+  POINT pointer{};
+  bool leftDown = false;
+  POINT pressPoint{};
+  Drag drag;
+  // Keys down by keycode, with the virtual key their press was posted as.
+  std::map<unsigned, int> keysDown;
+};
+
+}  // namespace x11

@@ -1,0 +1,76 @@
+// What the program's threads hand the presenter thread: each window's state
+// as its owning thread last saw it, its staging image, and the work queued
+// since the presenter thread last looked. Guarded by Model::mu; a staging
+// image by its own mutex, held only while pixels are copied.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/user/user_types.h"
+#include "platform/user/x11/x11_damage.h"
+
+namespace x11 {
+
+struct Staging {
+  std::mutex mu;
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top-down, as the surface
+  DamageList damage;
+  void Resize(int w, int h);  // under mu: new pixels (white), all damaged
+};
+
+struct WindowState {
+  bool visible = false;
+  bool minimized = false;
+  bool enabled = true;
+  bool caption = false;   // WS_CAPTION: a window a manager decorates (we ask it not to)
+  bool menuLike = false;  // a pop-up without caption: override-redirect
+  bool modal = false;     // its owner is disabled by a modal loop
+  bool fixedSize = false;
+  RECT rect{};
+  std::string titleUtf8;
+  HWND owner = 0;
+  int minWidth = 1, minHeight = 1, maxWidth = 0, maxHeight = 0;  // 0: no maximum
+};
+
+struct Entry {
+  WindowState state;
+  std::shared_ptr<Staging> staging = std::make_shared<Staging>();
+  bool destroyed = false;
+};
+
+// A one-shot request for the presenter thread.
+struct Request {
+  enum Kind { Foreground, Bell, Flash, MoveSize } kind;
+  HWND hwnd = 0;
+  int value = 0;  // MoveSize: hit code; Flash: on
+};
+
+// Where a Sync call waits.
+struct SyncPoint {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  void Signal();
+  // False when the wait gave up (the presenter thread stuck or gone).
+  bool Wait(int ms);
+};
+
+struct Model {
+  std::mutex mu;
+  std::map<HWND, Entry> windows;
+  std::set<HWND> changed;  // state to apply
+  std::set<HWND> painted;  // staging damage to put
+  std::deque<Request> requests;
+  std::vector<std::shared_ptr<SyncPoint>> syncs;
+};
+
+}  // namespace x11

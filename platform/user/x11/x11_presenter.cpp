@@ -1,0 +1,221 @@
+// The program threads' side of the presenter: reports become the model's
+// state, damage is copied into the staging image under its own mutex, and
+// the presenter thread is woken through an eventfd. Nothing here waits for
+// the X server; only Sync waits, for the presenter thread.
+#include "platform/user/x11/x11_presenter.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kernel/text.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+namespace x11 {
+
+void Staging::Resize(int w, int h) {
+  width = std::max(1, w);
+  height = std::max(1, h);
+  pixels.assign(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
+  damage.Reset(width, height);
+  damage.AddAll();
+}
+
+void SyncPoint::Signal() {
+  std::lock_guard<std::mutex> lock(mu);
+  done = true;
+  cv.notify_all();
+}
+
+bool SyncPoint::Wait(int ms) {
+  std::unique_lock<std::mutex> lock(mu);
+  return cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done; });
+}
+
+void LogWindow(HWND hwnd, uint32_t xwindow, const std::string* utf8Title) {
+  char cls[96] = {}, text[kWindowTextMax + 1] = {}, line[512];
+  GetClassNameA(hwnd, cls, sizeof cls);
+  // The presenter thread may not send WM_GETTEXT (the owner may be waiting
+  // for it): it passes the title the owner reported.
+  if (utf8Title) std::snprintf(text, sizeof text, "%s", Kernel_Utf8ToCp932(*utf8Title).value_or("").c_str());
+  else GetWindowTextA(hwnd, text, sizeof text);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  std::snprintf(line, sizeof line, "window hwnd=0x%08X class=%s id=%d text=\"%s\" rect=%d,%d,%d,%d xwindow=0x%X",
+                static_cast<unsigned>(hwnd), cls, GetDlgCtrlID(hwnd), text, static_cast<int>(r.left),
+                static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom), xwindow);
+  Ui_Log(line);
+}
+
+namespace {
+
+// The children of a window just shown, on its owning thread: black-box
+// tests find a control's rectangle by its id here.
+void LogChildren(HWND parent) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != 0; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    LogWindow(child, 0, nullptr);
+    LogChildren(child);
+  }
+}
+
+}  // namespace
+
+WindowState ReadState(HWND top) {
+  WindowState s;
+  DWORD style = static_cast<DWORD>(GetWindowLongA(top, GWL_STYLE));
+  s.visible = (style & WS_VISIBLE) != 0;
+  s.minimized = (style & WS_MINIMIZE) != 0;
+  s.enabled = (style & WS_DISABLED) == 0;
+  s.caption = (style & WS_CAPTION) == WS_CAPTION;
+  s.menuLike = (style & WS_POPUP) && !s.caption;
+  GetWindowRect(top, &s.rect);
+  char title[kWindowTextMax + 1] = {};
+  GetWindowTextA(top, title, sizeof title);
+  s.titleUtf8 = Kernel_Cp932ToUtf8(title).value_or("");
+  s.owner = GetWindow(top, GW_OWNER);
+  s.modal = s.owner != 0 && !IsWindowEnabled(s.owner);
+  // The limits a window manager should keep: WM_GETMINMAXINFO, and no
+  // sizing at all without a sizing frame.
+  MINMAXINFO mm{};
+  mm.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  mm.ptMaxTrackSize = POINT{0, 0};
+  SendMessageA(top, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+  s.fixedSize = (style & WS_THICKFRAME) == 0;
+  s.minWidth = std::max<int>(1, mm.ptMinTrackSize.x);
+  s.minHeight = std::max<int>(1, mm.ptMinTrackSize.y);
+  s.maxWidth = std::max<int>(0, mm.ptMaxTrackSize.x);
+  s.maxHeight = std::max<int>(0, mm.ptMaxTrackSize.y);
+  return s;
+}
+
+Presenter::Presenter() { wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+Presenter::~Presenter() {
+  if (thread_.joinable()) thread_.detach();
+}
+
+void Presenter::Wake() {
+  uint64_t one = 1;
+  ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+  (void)ignored;
+}
+
+void Presenter::StartOnce() {
+  if (started_.exchange(true)) return;
+  // The thread lives as long as the process: it is never joined.
+  thread_ = std::thread([this] { Run(); });
+  thread_.detach();
+}
+
+void Presenter::Changed(HWND top, UiChange change) {
+  switch (change) {
+    case UiChange::Cursor:
+    case UiChange::Capture:
+      return;
+    case UiChange::Foreground:
+      Ask({Request::Foreground, top, 0});
+      return;
+    case UiChange::Destroyed: {
+      std::lock_guard<std::mutex> lock(model_.mu);
+      auto it = model_.windows.find(top);
+      if (it == model_.windows.end()) return;
+      it->second.destroyed = true;
+      model_.changed.insert(top);
+      break;
+    }
+    case UiChange::SurfaceReplaced: {
+      RECT r{};
+      GetWindowRect(top, &r);
+      std::shared_ptr<Staging> staging;
+      {
+        std::lock_guard<std::mutex> lock(model_.mu);
+        staging = model_.windows[top].staging;
+      }
+      {
+        std::lock_guard<std::mutex> lock(staging->mu);
+        staging->Resize(r.right - r.left, r.bottom - r.top);
+      }
+      std::lock_guard<std::mutex> lock(model_.mu);
+      model_.painted.insert(top);
+      break;
+    }
+    default: {
+      WindowState state = ReadState(top);
+      bool show = state.visible;
+      {
+        std::lock_guard<std::mutex> lock(model_.mu);
+        Entry& e = model_.windows[top];
+        e.state = std::move(state);
+        model_.changed.insert(top);
+      }
+      if (show) StartOnce();
+      if (show && change == UiChange::Shown && Ui_LogEnabled()) LogChildren(top);
+      break;
+    }
+  }
+  Wake();
+}
+
+void Presenter::Damaged(HWND top, const RECT& box, const uint32_t* pixels, int width, int height) {
+  std::shared_ptr<Staging> staging;
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    staging = model_.windows[top].staging;
+  }
+  {
+    std::lock_guard<std::mutex> lock(staging->mu);
+    if (staging->width != width || staging->height != height) staging->Resize(width, height);
+    int w = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y) {
+      size_t at = static_cast<size_t>(y) * width + box.left;
+      std::memcpy(&staging->pixels[at], pixels + at, static_cast<size_t>(w) * 4);
+    }
+    staging->damage.Add(box);
+  }
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    model_.painted.insert(top);
+  }
+  Wake();
+}
+
+void Presenter::Sync(HWND) {
+  if (!started_.load() || !presenting_.load()) return;
+  auto point = std::make_shared<SyncPoint>();
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    model_.syncs.push_back(point);
+  }
+  Wake();
+  // A presenter thread that cannot answer must not hang the program.
+  point->Wait(10000);
+}
+
+void Presenter::Ask(x11::Request r) {
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    model_.requests.push_back(r);
+  }
+  Wake();
+}
+
+bool Presenter::MoveSize(HWND top, int hit) {
+  if (!started_.load() || !presenting_.load()) return false;
+  Ask({Request::MoveSize, top, hit});
+  return true;
+}
+
+void Presenter::Bell() {
+  if (started_.load()) Ask({Request::Bell, 0, 0});
+}
+
+void Presenter::Flash(HWND top, bool on) {
+  if (started_.load()) Ask({Request::Flash, top, on ? 1 : 0});
+}
+
+}  // namespace x11

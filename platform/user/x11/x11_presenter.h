@@ -1,0 +1,55 @@
+// The presenter object: its program-thread side (reports, damage, syncs
+// into the model) and the presenter thread that owns the X connection.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/user/present.h"
+#include "platform/user/x11/x11_model.h"
+
+namespace x11 {
+
+class Display;  // the presenter thread's X side (x11_display.cpp)
+
+class Presenter : public UiPresenter {
+ public:
+  Presenter();
+  ~Presenter() override;
+
+  bool Presenting() const override { return presenting_.load(); }
+  void Changed(HWND top, UiChange change) override;
+  void Damaged(HWND top, const RECT& box, const uint32_t* pixels, int width, int height) override;
+  void Sync(HWND top) override;
+  bool MoveSize(HWND top, int hit) override;
+  void Bell() override;
+  void Flash(HWND top, bool on) override;
+
+  // The presenter thread's side.
+  Model& model() { return model_; }
+  int wakeFd() const { return wakeFd_; }
+  // The display could not be opened, or has gone and not come back.
+  void SetPresenting(bool on) { presenting_.store(on); }
+
+ private:
+  void Wake();
+  void Ask(x11::Request r);
+  void StartOnce();
+  void Run();
+
+  Model model_;
+  std::atomic<bool> presenting_{true};
+  std::atomic<bool> started_{false};
+  int wakeFd_ = -1;
+  std::thread thread_;
+};
+
+// The UI log's line for a window shown (xwindow 0 for a child); the title
+// is read from the window unless given.
+void LogWindow(HWND hwnd, uint32_t xwindow, const std::string* utf8Title);
+
+// Reads what the owning thread sees of a top-level window (on that thread).
+WindowState ReadState(HWND top);
+
+}  // namespace x11

@@ -1,0 +1,125 @@
+// The presenter thread's loop and the install entry.
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/system.h"
+#include "platform/user/x11/presenter.h"
+#include "platform/user/x11/x11_display.h"
+#include "platform/user/x11/x11_mode.h"
+#include "platform/user/x11/x11_presenter.h"
+
+#include <X11/Xlib.h>
+
+namespace x11 {
+namespace {
+
+constexpr int kRetryMs = 2000;
+
+bool DisplayNamed() {
+  const char* d = std::getenv("DISPLAY");
+  return d != nullptr && *d != '\0';
+}
+
+void DrainWake(int fd) {
+  uint64_t value;
+  while (::read(fd, &value, sizeof value) > 0) {
+  }
+}
+
+}  // namespace
+
+void Presenter::Run() {
+  Display display(*this);
+  bool connected = display.Open(false);
+  bool everConnected = connected;
+  if (!connected) SetPresenting(false);
+  else display.ApplyAll();
+  int waitedMs = 0;
+  for (;;) {
+    if (connected) display.HandleEvents();
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {connected ? display.Fd() : -1, POLLIN, 0}};
+    // A lost display is tried again every 2 seconds while $DISPLAY names one.
+    int timeout = (!connected && everConnected) ? kRetryMs : -1;
+    if (!(connected && display.Pending())) {
+      int n = ::poll(fds, 2, timeout);
+      if (n == 0) waitedMs += timeout;
+    }
+    DrainWake(wakeFd_);
+    std::set<HWND> changed, painted;
+    std::vector<Request> requests;
+    std::vector<std::shared_ptr<SyncPoint>> syncs;
+    {
+      std::lock_guard<std::mutex> lock(model_.mu);
+      changed.swap(model_.changed);
+      painted.swap(model_.painted);
+      requests.assign(model_.requests.begin(), model_.requests.end());
+      model_.requests.clear();
+      syncs.swap(model_.syncs);
+    }
+    if (connected) {
+      display.HandleEvents();
+      display.Apply(changed);
+      display.Carry(requests);
+      display.Put(painted);
+      if (!syncs.empty()) display.SyncNow();
+      else if (display.Connected()) display.SyncNow();
+      if (display.Lost()) {
+        connected = false;
+        SetPresenting(false);
+        std::fprintf(stderr, "vek: the X display went away: windows are not shown until it returns\n");
+        waitedMs = 0;
+      }
+    }
+    for (auto& s : syncs) s->Signal();
+    if (!connected && everConnected && waitedMs >= kRetryMs) {
+      waitedMs = 0;
+      if (DisplayNamed() && display.Open(true)) {
+        connected = true;
+        SetPresenting(true);
+        display.ApplyAll();
+      }
+    }
+  }
+}
+
+}  // namespace x11
+
+namespace {
+
+x11::Presenter* g_presenter = nullptr;
+
+void RingBell(DWORD, DWORD) {
+  if (g_presenter) g_presenter->Bell();
+}
+
+// Xlib takes text in the locale's encoding: a UTF-8 LC_CTYPE, the
+// environment's when it is one, else C.UTF-8. Numbers stay "C".
+void UseUtf8Locale() {
+  const char* set = std::setlocale(LC_CTYPE, "");
+  if (set == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace
+
+bool UiX11_Install() {
+  if (g_presenter != nullptr) return true;
+  std::string warning;
+  const char* env = std::getenv("VEK_PRESENT");
+  x11::PresentMode mode = x11::ModeFrom(env, Kernel_ConfigGet("ui", "present"), &warning);
+  if (!warning.empty()) std::fprintf(stderr, "vek: %s\n", warning.c_str());
+  if (!x11::WantsDisplay(mode, std::getenv("DISPLAY"))) return false;
+  XInitThreads();
+  UseUtf8Locale();
+  g_presenter = new x11::Presenter();  // lives as long as the process
+  Ui_SetPresenter(g_presenter);
+  Beep_SetSink(RingBell);
+  return true;
+}
