@@ -1,0 +1,793 @@
+// Entities into primitives: block expansion, layers, colours, weights and
+// line types resolved, geometry taken from each entity's coordinate system
+// to millimetres on the XY plane.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "drawlib/font_table.h"
+#include "outside/xchgcad/dxf_collect_internal.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxDepth = 64;
+constexpr int kMaxLayers = 999;
+
+bool EndsWithNoCase(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  return s.size() >= n && Dxf_SameName(std::string_view(s).substr(s.size() - n), tail);
+}
+
+}  // namespace
+
+DxfCollector::DxfCollector(const DxfDocument& doc, DxfTextContext* tc, const DxfConvertOptions& opt, double units,
+                           DxfCollectResult* out, DxfReport* report)
+    : doc_(doc), tc_(tc), opt_(opt), units_(units), out_(*out), report_(*report) {
+  // Layer "0" is layer 1; the table's others follow in order.
+  LayerNumber("0");
+  for (const DxfLayer& l : doc_.layers) LayerNumber(l.name);
+  // Line type 0: continuous.
+  out_.lines.push_back(DxfLineClass{});
+  // The stroke font: the lowest half-width number below 100 drawn by a stroke kind.
+  FontTbl_Load();
+  for (int n = 0; n < 100; ++n) {
+    uint8_t half = 0;
+    if (FontTbl_Find(n, &half, nullptr, nullptr) == 0 && half == 1) {
+      int cls = FontTbl_Class(n);
+      if (cls >= 10 && cls <= 12) {
+        shx_font_ = n;
+        break;
+      }
+    }
+  }
+}
+
+void DxfCollector::Warn(const std::string& w) {
+  if (warned_.insert(w).second) report_.warnings.push_back(w);
+}
+
+int DxfCollector::LayerNumber(const std::string& raw) {
+  std::string key = Dxf_Upper(raw);
+  auto it = layers_.find(key);
+  if (it != layers_.end()) return it->second;
+  int n = static_cast<int>(out_.layer_names.size()) + 1;
+  if (n > kMaxLayers) {
+    Warn("more than 999 layers: the others are drawn on layer 999");
+    layers_.emplace(key, kMaxLayers);
+    return kMaxLayers;
+  }
+  out_.layer_names.push_back(Dxf_TextToCp932(tc_, raw, false));
+  layers_.emplace(key, n);
+  return n;
+}
+
+int DxfCollector::LineIndex(const std::string& name) {
+  if (name.empty() || Dxf_SameName(name, "CONTINUOUS")) return 0;
+  std::string key = Dxf_Upper(name);
+  auto it = line_index_.find(key);
+  if (it != line_index_.end()) return it->second;
+  const DxfLtype* lt = doc_.FindLtype(name);
+  int index = 0;
+  if (lt) {
+    DxfLineClass c = Dxf_ClassifyLtype(lt->elements);
+    if (c.dropped) Warn("line type \"" + Utf8(lt->name) + "\" has more than five dash pairs; the rest are dropped");
+    if (c.kind != 0) {
+      index = static_cast<int>(out_.lines.size());
+      out_.lines.push_back(c);
+    }
+  }
+  line_index_.emplace(key, index);
+  return index;
+}
+
+std::string DxfCollector::Utf8(std::string_view raw) {
+  DxfTextContext scratch = *tc_;
+  return Dxf_ExpandEscapes(&scratch, Dxf_ToUtf8(&scratch, raw), false);
+}
+
+bool DxfCollector::LayerHidden(const std::string& name) const {
+  if (opt_.all_layers) return false;
+  if (Dxf_SameName(name, "Defpoints")) return true;
+  const DxfLayer* l = doc_.FindLayer(name);
+  if (!l) return false;
+  return l->color < 0 || (l->flags & 1) || !l->plot;
+}
+
+bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit* res, DxfStyle2* st,
+                           bool check_visible) {
+  const bool in_block = in.depth > 0;
+  res->layer = (in_block && e.layer == "0") ? in.layer : e.layer;
+  if (check_visible && LayerHidden(res->layer)) return false;
+  const DxfLayer* layer = doc_.FindLayer(res->layer);
+  // Colour.
+  int aci = e.color;
+  int32_t tc = e.true_color;
+  if (aci == 0 && tc < 0) {  // BYBLOCK
+    aci = in.aci;
+    tc = in.true_color;
+  } else if (aci == 256 && tc < 0) {  // BYLAYER
+    aci = layer ? std::abs(layer->color) : 7;
+    tc = layer ? layer->true_color : -1;
+  }
+  if (aci <= 0 || aci > 255) aci = 7;
+  res->aci = aci;
+  res->true_color = tc;
+  // Weight.
+  int w = e.weight;
+  if (w == -1) w = layer ? layer->weight : -3;
+  if (w == -2) w = in.weight;
+  if (w < 0) w = doc_.header.lwdefault >= 0 ? doc_.header.lwdefault : 25;
+  res->weight = w;
+  // Line type.
+  std::string lt = e.ltype;
+  if (lt.empty() || Dxf_SameName(lt, "BYLAYER")) lt = layer ? layer->ltype : "";
+  if (Dxf_SameName(lt, "BYBLOCK")) lt = in.ltype;
+  res->ltype = lt;
+  res->depth = in.depth;
+  st->layer = LayerNumber(res->layer);
+  st->true_color = tc >= 0;
+  st->color = tc >= 0 ? static_cast<uint32_t>(tc) : static_cast<uint32_t>(aci);
+  st->weight_mm = w / 100.0;
+  st->line = LineIndex(lt);
+  st->lt_scale = doc_.header.ltscale * e.ltscale * units_;
+  return true;
+}
+
+bool DxfCollector::Push(DxfPrim&& p) {
+  if (static_cast<int64_t>(out_.prims.size()) >= opt_.max_elements) {
+    out_.limit = true;
+    return false;
+  }
+  out_.prims.push_back(std::move(p));
+  return true;
+}
+
+void DxfCollector::Skip(const std::string& type) { ++out_.skipped[type]; }
+
+void DxfCollector::Run(const std::vector<const DxfEntity*>& entities) {
+  DxfInherit top;
+  top.aci = 7;
+  top.weight = doc_.header.lwdefault >= 0 ? doc_.header.lwdefault : 25;
+  DxfMatrix root = Dxf_Scaling(units_, units_, units_);
+  if (opt_.survey) {
+    DxfMatrix swap;
+    swap.m[0][0] = 0, swap.m[0][1] = 1, swap.m[1][0] = 1, swap.m[1][1] = 0;
+    root = Dxf_Multiply(swap, root);
+  }
+  for (const DxfEntity* e : entities) {
+    if (out_.limit) return;
+    ++out_.entities;
+    Entity(*e, root, top);
+  }
+}
+
+void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
+  if (out_.limit) return;
+  const std::string& t = e.type;
+  if (t == "INSERT" || t == "MINSERT") return Insert(e, m, in);
+  if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") return Dimension(e, m, in);
+  DxfInherit res;
+  DxfStyle2 st;
+  static const char* const kSkipped[] = {"MLINE", "IMAGE", "WIPEOUT", "OLE2FRAME", "OLEFRAME", "REGION", "3DSOLID",
+                                         "BODY", "SURFACE", "MESH", "SHAPE", "TOLERANCE", "ACAD_PROXY_ENTITY",
+                                         "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
+                                         "SWEPTSURFACE", "UNDERLAY", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY"};
+  for (const char* s : kSkipped)
+    if (t == s) return Skip(t);
+  if (t == "VIEWPORT" || t == "SEQEND" || t == "ENDBLK") return;
+  static const char* const kKnown[] = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "HELIX",
+                                       "POINT", "SOLID", "TRACE", "3DFACE", "HATCH", "TEXT", "ATTRIB", "ATTDEF",
+                                       "MTEXT", "LEADER", "MULTILEADER", "MLEADER", "XLINE", "RAY"};
+  bool known = false;
+  for (const char* s : kKnown) known = known || t == s;
+  if (!known) return Skip(t);
+  if (!Resolve(e, in, &res, &st)) return;
+  const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
+  if (t == "LINE") {
+    Edge(m, Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), st, true);
+  } else if (t == "CIRCLE" || t == "ARC") {
+    DxfV3 c = Dxf_Point(doc_, e, 10);
+    double r = Dxf_Num(doc_, e, 40, 0);
+    if (!(r > 0)) return;
+    double a0 = 0, a1 = 2 * kPi;
+    if (t == "ARC") {
+      a0 = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
+      a1 = Dxf_Num(doc_, e, 51, 0) * kPi / 180;
+      while (a1 <= a0) a1 += 2 * kPi;
+      if (a1 - a0 > 2 * kPi) a1 -= 2 * kPi;
+    }
+    ArcOrEllipse(ocs, c, r, a0, a1, st);
+  } else if (t == "ELLIPSE") {
+    Ellipse(e, m, st);
+  } else if (t == "LWPOLYLINE") {
+    LwPolyline(e, ocs, st);
+  } else if (t == "POLYLINE") {
+    Polyline(e, m, ocs, st);
+  } else if (t == "SPLINE" || t == "HELIX") {
+    Spline(e, m, st);
+  } else if (t == "POINT") {
+    Point(e, m, st);
+  } else if (t == "SOLID" || t == "TRACE") {
+    DxfV3 v[4] = {Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), Dxf_Point(doc_, e, 12), Dxf_Point(doc_, e, 12)};
+    if (Dxf_Has(doc_, e, 13)) v[3] = Dxf_Point(doc_, e, 13);
+    std::vector<DxfP2> quad = {Dxf_Project(ocs, v[0]), Dxf_Project(ocs, v[1]), Dxf_Project(ocs, v[3]),
+                               Dxf_Project(ocs, v[2])};
+    SolidFill(quad, st);
+  } else if (t == "3DFACE") {
+    DxfV3 v[4] = {Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), Dxf_Point(doc_, e, 12), Dxf_Point(doc_, e, 12)};
+    if (Dxf_Has(doc_, e, 13)) v[3] = Dxf_Point(doc_, e, 13);
+    int hidden = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
+    for (int i = 0; i < 4; ++i)
+      if (!(hidden & (1 << i))) Edge(m, v[i], v[(i + 1) % 4], st);
+  } else if (t == "HATCH") {
+    Hatch(e, ocs, st);
+  } else if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
+    if (t == "ATTDEF") {
+      // Constant definitions in blocks show their value; in model space the tag shows.
+      int flags = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
+      if (in.depth > 0 && !(flags & 2)) return;
+      if (flags & 1) return;
+    }
+    if (t == "ATTRIB" && (Dxf_Int(doc_, e, 70, 0) & 1)) return;
+    Text(e, ocs, m, st, t == "ATTDEF" && in.depth == 0);
+  } else if (t == "MTEXT") {
+    Mtext(e, e.first, e.first + e.count, m, st);
+  } else if (t == "LEADER") {
+    Leader(e, m, st);
+  } else if (t == "MULTILEADER" || t == "MLEADER") {
+    MultiLeader(e, m, st);
+  } else if (t == "XLINE" || t == "RAY") {
+    DxfPrim p;
+    p.kind = DxfPrimKind::kXline;
+    p.st = st;
+    p.closed = t == "RAY";
+    p.pts = {Dxf_Project(m, Dxf_Point(doc_, e, 10))};
+    DxfV3 d = Dxf_ApplyVector(m, Dxf_Point(doc_, e, 11, {1, 0, 0}));
+    if (std::hypot(d.x, d.y) < 1e-12) return;
+    p.dir = {d.x, d.y};
+    Push(std::move(p));
+  }
+}
+
+void DxfCollector::Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInherit& in) {
+  for (const DxfBlock* on : path_)
+    if (on == &b) {
+      Warn("block \"" + Utf8(b.name) + "\" inserts itself; the inner insert is skipped");
+      return;
+    }
+  if (in.depth > kMaxDepth) {
+    Warn("blocks nested deeper than 64 are skipped");
+    return;
+  }
+  if (b.flags & 4) {
+    Warn("external reference \"" + Utf8(b.name) + "\" is skipped");
+    return;
+  }
+  path_.push_back(&b);
+  const DxfMatrix mb = Dxf_Multiply(m, Dxf_Translation({-b.base.x, -b.base.y, -b.base.z}));
+  for (const DxfEntity& e : b.entities) {
+    if (out_.limit) break;
+    Entity(e, mb, in);
+  }
+  path_.pop_back();
+}
+
+void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
+  const std::string name = Dxf_Str(doc_, e, 2);
+  DxfInherit res;
+  DxfStyle2 st;
+  const bool in_block = in.depth > 0;
+  const std::string layer = (in_block && e.layer == "0") ? in.layer : e.layer;
+  const DxfLayer* l = doc_.FindLayer(layer);
+  if (!opt_.all_layers && l && (l->flags & 1)) return;  // a frozen insert hides all it holds
+  // The insert's own properties, whatever its layer's visibility: entities
+  // inside on other layers still show when only the insert's layer is off.
+  Resolve(e, in, &res, &st, false);
+  res.depth = in.depth + 1;
+  const DxfBlock* b = doc_.FindBlock(name);
+  if (!b) {
+    Warn("insert of the undefined block \"" + Utf8(name) + "\" is skipped");
+    return;
+  }
+  DxfV3 at = Dxf_Point(doc_, e, 10);
+  double sx = Dxf_Num(doc_, e, 41, 1), sy = Dxf_Num(doc_, e, 42, 1), sz = Dxf_Num(doc_, e, 43, 1);
+  double rot = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
+  int64_t cols = std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1)), rows = std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1));
+  if (e.type != "MINSERT") cols = rows = 1;
+  double dc = Dxf_Num(doc_, e, 44, 0), dr = Dxf_Num(doc_, e, 45, 0);
+  const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
+  const size_t before = out_.prims.size();
+  for (int64_t r = 0; r < rows && !out_.limit; ++r) {
+    for (int64_t c = 0; c < cols && !out_.limit; ++c) {
+      // The copy's offset is along the insert's own rotated axes.
+      DxfMatrix place = Dxf_Multiply(Dxf_Translation(at), Dxf_RotationZ(rot));
+      place = Dxf_Multiply(place, Dxf_Translation({c * dc, r * dr, 0}));
+      place = Dxf_Multiply(place, Dxf_Scaling(sx, sy, sz));
+      Expand(*b, Dxf_Multiply(ocs, place), res);
+      if (r == 0 && c == 0) {
+        const size_t one = out_.prims.size() - before;
+        if (one == 0) {
+          r = rows;  // an empty block stays empty in every copy
+          break;
+        }
+        if (static_cast<double>(one) * static_cast<double>(cols) * static_cast<double>(rows) >
+            static_cast<double>(opt_.max_elements)) {
+          out_.limit = true;
+          return;
+        }
+      }
+    }
+  }
+  // Attributes that follow the insert are texts of the drawing itself.
+  for (const DxfEntity& a : e.children) {
+    if (a.type != "ATTRIB") continue;
+    Entity(a, m, in);
+  }
+}
+
+void DxfCollector::Dimension(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
+  const std::string name = Dxf_Str(doc_, e, 2);
+  const DxfBlock* b = name.empty() ? nullptr : doc_.FindBlock(name);
+  if (!b) {
+    Warn("a " + e.type + " without its block is skipped");
+    Skip(e.type);
+    return;
+  }
+  DxfInherit res;
+  DxfStyle2 st;
+  if (!Resolve(e, in, &res, &st)) return;
+  res.depth = in.depth + 1;
+  Expand(*b, Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion)), res);
+}
+
+// ---- curves -----------------------------------------------------------------
+
+namespace {
+
+struct Linear2 {
+  DxfP2 c0, c1;  // images of the OCS x and y unit vectors on the XY plane
+};
+
+Linear2 LinearOf(const DxfMatrix& m) { return {{m.m[0][0], m.m[1][0]}, {m.m[0][1], m.m[1][1]}}; }
+
+bool IsSimilar(const Linear2& l) {
+  double a = std::hypot(l.c0.x, l.c0.y), b = std::hypot(l.c1.x, l.c1.y);
+  if (!(a > 0) || !(b > 0)) return false;
+  double dot = (l.c0.x * l.c1.x + l.c0.y * l.c1.y) / (a * b);
+  return std::fabs(a - b) <= 1e-9 * std::max(a, b) && std::fabs(dot) <= 1e-9;
+}
+
+}  // namespace
+
+bool DxfCollector::DashTable(const DxfStyle2& st) const { return out_.lines[st.line].kind == 6; }
+
+void DxfCollector::Curve(const std::vector<DxfBezier>& spans, const DxfStyle2& st) {
+  if (spans.empty()) return;
+  if (DashTable(st)) {
+    // Dash tables dash only lines and polylines: the curve as a polyline.
+    std::vector<DxfP2> pts{spans[0][0]};
+    for (const DxfBezier& b : spans) {
+      auto piece = Dxf_SampleCurve([&](double t) { return Dxf_BezierAt(b, t); }, 0, 1, 0.01);
+      pts.insert(pts.end(), piece.begin() + 1, piece.end());
+    }
+    Poly(pts, false, st);
+    return;
+  }
+  for (DxfNodes& n : Dxf_BezierNodes(spans)) {
+    DxfPrim p;
+    p.kind = DxfPrimKind::kSpline;
+    p.st = st;
+    p.nodes = std::move(n);
+    if (!Push(std::move(p))) return;
+  }
+}
+
+void DxfCollector::ArcOrEllipse(const DxfMatrix& ocs, DxfV3 c, double r, double a0, double a1, const DxfStyle2& st) {
+  const Linear2 l = LinearOf(ocs);
+  const bool full = a1 - a0 >= 2 * kPi - 1e-12;
+  if (IsSimilar(l) && !DashTable(st)) {
+    DxfP2 cc = Dxf_Project(ocs, c);
+    double rr = r * std::hypot(l.c0.x, l.c0.y);
+    DxfPrim p;
+    p.st = st;
+    if (full) {
+      p.kind = DxfPrimKind::kCircle;
+      p.pts = {cc};
+      p.r = rr;
+    } else {
+      p.kind = DxfPrimKind::kArc;
+      auto at = [&](double a) { return Dxf_Project(ocs, {c.x + r * std::cos(a), c.y + r * std::sin(a), c.z}); };
+      p.pts = {at(a0), at((a0 + a1) / 2), at(a1)};
+    }
+    Push(std::move(p));
+    return;
+  }
+  DxfP2 cc = Dxf_Project(ocs, c);
+  DxfP2 a{l.c0.x * r, l.c0.y * r}, b{l.c1.x * r, l.c1.y * r};
+  Curve(Dxf_EllipseSpans(cc, a, b, a0, a1), st);
+}
+
+void DxfCollector::Ellipse(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  DxfV3 c = Dxf_Point(doc_, e, 10), major = Dxf_Point(doc_, e, 11);
+  double ratio = Dxf_Num(doc_, e, 40, 1);
+  double t0 = Dxf_Num(doc_, e, 41, 0), t1 = Dxf_Num(doc_, e, 42, 2 * kPi);
+  DxfV3 n = e.extrusion;
+  double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(nl > 0)) n = {0, 0, 1}, nl = 1;
+  n = {n.x / nl, n.y / nl, n.z / nl};
+  DxfV3 minor{(n.y * major.z - n.z * major.y) * ratio, (n.z * major.x - n.x * major.z) * ratio,
+              (n.x * major.y - n.y * major.x) * ratio};
+  while (t1 <= t0) t1 += 2 * kPi;
+  if (t1 - t0 > 2 * kPi) t1 -= 2 * kPi;
+  DxfV3 a = Dxf_ApplyVector(m, major), b = Dxf_ApplyVector(m, minor);
+  Curve(Dxf_EllipseSpans(Dxf_Project(m, c), {a.x, a.y}, {b.x, b.y}, t0, t1), st);
+}
+
+void DxfCollector::Spline(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  int flags = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
+  int degree = static_cast<int>(Dxf_Int(doc_, e, 71, 3));
+  std::vector<double> knots, weights;
+  std::vector<DxfV3> ctrl, fit;
+  DxfV3 ts{}, te{};
+  bool has_ts = false, has_te = false;
+  for (const DxfTag* t = doc_.Begin(e); t != doc_.End(e); ++t) {
+    switch (t->code) {
+      case 40: knots.push_back(t->number); break;
+      case 41: weights.push_back(t->number); break;
+      case 10: ctrl.push_back({t->number, 0, 0}); break;
+      case 20: if (!ctrl.empty()) ctrl.back().y = t->number; break;
+      case 30: if (!ctrl.empty()) ctrl.back().z = t->number; break;
+      case 11: fit.push_back({t->number, 0, 0}); break;
+      case 21: if (!fit.empty()) fit.back().y = t->number; break;
+      case 31: if (!fit.empty()) fit.back().z = t->number; break;
+      case 12: ts.x = t->number, has_ts = true; break;
+      case 22: ts.y = t->number; break;
+      case 32: ts.z = t->number; break;
+      case 13: te.x = t->number, has_te = true; break;
+      case 23: te.y = t->number; break;
+      case 33: te.z = t->number; break;
+      default: break;
+    }
+  }
+  if (Dxf_Has(doc_, e, 73) && Dxf_Int(doc_, e, 73, 0) != static_cast<int64_t>(ctrl.size()))
+    Warn("a SPLINE's control point count disagrees with its points; the points present are used");
+  if (Dxf_Has(doc_, e, 72) && Dxf_Int(doc_, e, 72, 0) != static_cast<int64_t>(knots.size()))
+    Warn("a SPLINE's knot count disagrees with its knots; the knots present are used");
+  std::vector<DxfP2> c2, f2;
+  for (const DxfV3& p : ctrl) c2.push_back(Dxf_Project(m, p));
+  for (const DxfV3& p : fit) f2.push_back(Dxf_Project(m, p));
+  bool rational = false;
+  if (flags & 4)
+    for (double w : weights)
+      if (std::fabs(w - (weights.empty() ? 1 : weights[0])) > 1e-12) rational = true;
+  if (!c2.empty()) {
+    std::vector<DxfBezier> spans;
+    if (!rational && degree >= 1 && degree <= 3 && Dxf_BsplineSpans(degree, knots, c2, &spans)) {
+      if (degree == 1) {
+        std::vector<DxfP2> pts{spans[0][0]};
+        for (const DxfBezier& b : spans) pts.push_back(b[3]);
+        Poly(pts, false, st);
+      } else {
+        Curve(spans, st);
+      }
+      return;
+    }
+    std::vector<DxfP2> pts;
+    if (Dxf_BsplinePolyline(degree, knots, c2, weights, 0.01, &pts)) {
+      Poly(pts, false, st);
+      return;
+    }
+    Warn("a SPLINE whose knots do not fit its control points is skipped");
+    return;
+  }
+  if (f2.size() >= 2) {
+    DxfV3 a = Dxf_ApplyVector(m, ts), b = Dxf_ApplyVector(m, te);
+    DxfNodes nodes = Dxf_FitNodes(f2, has_ts ? DxfP2{a.x, a.y} : DxfP2{}, has_te ? DxfP2{b.x, b.y} : DxfP2{});
+    if (nodes.size() < 2) return;
+    if (DashTable(st)) {
+      std::vector<DxfP2> pts;
+      for (const DxfNode& n : nodes) pts.push_back({n.x, n.y});
+      Poly(pts, false, st);
+      return;
+    }
+    for (size_t at = 0; at + 1 < nodes.size();) {
+      size_t end = std::min(nodes.size(), at + 2047);
+      DxfPrim p;
+      p.kind = DxfPrimKind::kSpline;
+      p.st = st;
+      p.nodes.assign(nodes.begin() + at, nodes.begin() + end);
+      p.nodes.back().out = p.nodes.back().in = 0;
+      if (!Push(std::move(p))) return;
+      at = end - 1;
+    }
+  }
+}
+
+// ---- polylines ----------------------------------------------------------------
+
+void DxfCollector::Poly(const std::vector<DxfP2>& pts, bool closed, const DxfStyle2& st) {
+  if (pts.size() < 2) return;
+  DxfPrim p;
+  p.kind = DxfPrimKind::kPoly;
+  p.st = st;
+  p.pts = pts;
+  if (closed && (pts.front().x != pts.back().x || pts.front().y != pts.back().y)) p.pts.push_back(pts.front());
+  Push(std::move(p));
+}
+
+void DxfCollector::Vertices(const std::vector<DxfVertex>& v, bool closed, const DxfMatrix& ocs, const DxfStyle2& base) {
+  if (v.size() < 2 && !(v.size() == 1 && closed)) return;
+  const size_t segs = closed ? v.size() : v.size() - 1;
+  // One width over every segment thickens the pen; unequal widths are solid bands.
+  bool uniform = true;
+  double w0 = v[0].w0;
+  for (size_t i = 0; i < segs; ++i)
+    if (v[i].w0 != w0 || v[i].w1 != w0) uniform = false;
+  DxfStyle2 st = base;
+  if (uniform && w0 > 0) st.const_width = w0 * units_;
+  const Linear2 l = LinearOf(ocs);
+  std::vector<DxfP2> run;
+  auto flush = [&]() {
+    if (run.size() >= 2) Poly(run, false, st);
+    run.clear();
+  };
+  for (size_t i = 0; i < segs && !out_.limit; ++i) {
+    const DxfVertex& a = v[i];
+    const DxfVertex& b = v[(i + 1) % v.size()];
+    DxfP2 pa = Dxf_Project(ocs, {a.p.x, a.p.y, a.p.z}), pb = Dxf_Project(ocs, {b.p.x, b.p.y, b.p.z});
+    DxfArc arc;
+    const bool bulged = Dxf_BulgeArc({a.p.x, a.p.y}, {b.p.x, b.p.y}, a.bulge, &arc);
+    if (!uniform && (a.w0 > 0 || a.w1 > 0)) {
+      flush();
+      Band(a, b, bulged ? &arc : nullptr, ocs, st);
+      continue;
+    }
+    if (!bulged) {
+      if (run.empty()) run.push_back(pa);
+      run.push_back(pb);
+      continue;
+    }
+    flush();
+    double a0 = arc.a0, a1 = arc.a0 + arc.sweep;
+    if (a1 < a0) std::swap(a0, a1);
+    if (IsSimilar(l) && !DashTable(st)) {
+      DxfPrim p;
+      p.kind = DxfPrimKind::kArc;
+      p.st = st;
+      p.pts = {pa, Dxf_Project(ocs, {arc.mid.x, arc.mid.y, a.p.z}), pb};
+      Push(std::move(p));
+    } else {
+      ArcOrEllipse(ocs, {arc.centre.x, arc.centre.y, a.p.z}, arc.radius, a0, a1, st);
+    }
+  }
+  flush();
+}
+
+void DxfCollector::Band(const DxfVertex& a, const DxfVertex& b, const DxfArc* arc, const DxfMatrix& ocs,
+                        const DxfStyle2& st) {
+  // The outline of a segment of varying width: its left edge forwards, its right edge back.
+  std::vector<DxfP2> left, right;
+  const int steps = arc ? std::max(8, static_cast<int>(std::fabs(arc->sweep) / (kPi / 36))) : 1;
+  for (int k = 0; k <= steps; ++k) {
+    double t = static_cast<double>(k) / steps;
+    double w = (a.w0 + (a.w1 - a.w0) * t) / 2;
+    DxfP2 p, dir;
+    if (arc) {
+      double ang = arc->a0 + arc->sweep * t;
+      p = {arc->centre.x + arc->radius * std::cos(ang), arc->centre.y + arc->radius * std::sin(ang)};
+      dir = {-std::sin(ang) * (arc->sweep > 0 ? 1 : -1), std::cos(ang) * (arc->sweep > 0 ? 1 : -1)};
+    } else {
+      p = {a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t};
+      double len = std::hypot(b.p.x - a.p.x, b.p.y - a.p.y);
+      if (!(len > 0)) return;
+      dir = {(b.p.x - a.p.x) / len, (b.p.y - a.p.y) / len};
+    }
+    left.push_back(Dxf_Project(ocs, {p.x - dir.y * w, p.y + dir.x * w, a.p.z}));
+    right.push_back(Dxf_Project(ocs, {p.x + dir.y * w, p.y - dir.x * w, a.p.z}));
+  }
+  left.insert(left.end(), right.rbegin(), right.rend());
+  SolidFill(left, st);
+}
+
+void DxfCollector::LwPolyline(const DxfEntity& e, const DxfMatrix& ocs, const DxfStyle2& st) {
+  std::vector<DxfVertex> v;
+  const double elevation = Dxf_Num(doc_, e, 38, 0);
+  const double cw = Dxf_Num(doc_, e, 43, 0);
+  for (const DxfTag* t = doc_.Begin(e); t != doc_.End(e); ++t) {
+    if (t->code >= 1000) break;
+    switch (t->code) {
+      case 10: v.push_back({{t->number, 0, elevation}, cw, cw, 0}); break;
+      case 20: if (!v.empty()) v.back().p.y = t->number; break;
+      case 40: if (!v.empty()) v.back().w0 = t->number; break;
+      case 41: if (!v.empty()) v.back().w1 = t->number; break;
+      case 42: if (!v.empty()) v.back().bulge = t->number; break;
+      default: break;
+    }
+  }
+  if (Dxf_Has(doc_, e, 90) && Dxf_Int(doc_, e, 90, 0) != static_cast<int64_t>(v.size()))
+    Warn("an LWPOLYLINE's vertex count disagrees with its vertices; the vertices present are used");
+  Vertices(v, (Dxf_Int(doc_, e, 70, 0) & 1) != 0, ocs, st);
+}
+
+void DxfCollector::Polyline(const DxfEntity& e, const DxfMatrix& m, const DxfMatrix& ocs, const DxfStyle2& st) {
+  const int flags = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
+  const double w0 = Dxf_Num(doc_, e, 40, 0), w1 = Dxf_Num(doc_, e, 41, 0);
+  const double elevation = Dxf_Num(doc_, e, 30, 0);
+  if (flags & 64) return PolyfaceMesh(e, m, st);
+  if (flags & 16) return PolygonMesh(e, m, st);
+  const bool three_d = (flags & 8) != 0;
+  std::vector<DxfVertex> v;
+  for (const DxfEntity& c : e.children) {
+    if (c.type != "VERTEX") continue;
+    int vf = static_cast<int>(Dxf_Int(doc_, c, 70, 0));
+    if (vf & 16) continue;  // spline frame control points are not on the curve
+    DxfV3 p = Dxf_Point(doc_, c, 10);
+    if (!three_d) p.z = elevation;
+    v.push_back({p, Dxf_Num(doc_, c, 40, w0), Dxf_Num(doc_, c, 41, w1), three_d ? 0 : Dxf_Num(doc_, c, 42, 0)});
+  }
+  Vertices(v, (flags & 1) != 0, three_d ? m : ocs, st);
+}
+
+void DxfCollector::Edge(const DxfMatrix& m, DxfV3 a, DxfV3 b, const DxfStyle2& st, bool keep_point) {
+  DxfP2 pa = Dxf_Project(m, a), pb = Dxf_Project(m, b);
+  if (!keep_point && pa.x == pb.x && pa.y == pb.y) return;
+  DxfPrim p;
+  p.kind = DxfPrimKind::kLine;
+  p.st = st;
+  p.pts = {pa, pb};
+  Push(std::move(p));
+}
+
+void DxfCollector::PolyfaceMesh(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  std::vector<DxfV3> pts;
+  for (const DxfEntity& c : e.children) {
+    if (c.type != "VERTEX") continue;
+    int vf = static_cast<int>(Dxf_Int(doc_, c, 70, 0));
+    if (vf & 64) {
+      pts.push_back(Dxf_Point(doc_, c, 10));
+      continue;
+    }
+    if (!(vf & 128)) continue;
+    int idx[4] = {static_cast<int>(Dxf_Int(doc_, c, 71, 0)), static_cast<int>(Dxf_Int(doc_, c, 72, 0)),
+                  static_cast<int>(Dxf_Int(doc_, c, 73, 0)), static_cast<int>(Dxf_Int(doc_, c, 74, 0))};
+    int n = 0;
+    while (n < 4 && idx[n] != 0) ++n;
+    for (int i = 0; i < n; ++i) {
+      int a = idx[i], b = idx[(i + 1) % n];
+      if (a < 0) continue;  // a negative index hides the edge that starts there
+      size_t ia = static_cast<size_t>(std::abs(a)), ib = static_cast<size_t>(std::abs(b));
+      if (ia == 0 || ib == 0 || ia > pts.size() || ib > pts.size()) continue;
+      Edge(m, pts[ia - 1], pts[ib - 1], st);
+    }
+  }
+}
+
+void DxfCollector::PolygonMesh(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  const int flags = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
+  const int64_t mc = Dxf_Int(doc_, e, 71, 0), nc = Dxf_Int(doc_, e, 72, 0);
+  std::vector<DxfV3> pts;
+  for (const DxfEntity& c : e.children)
+    if (c.type == "VERTEX") pts.push_back(Dxf_Point(doc_, c, 10));
+  if (mc <= 0 || nc <= 0 || static_cast<uint64_t>(mc) * static_cast<uint64_t>(nc) != pts.size()) {
+    Warn("a polygon mesh whose size disagrees with its vertices is drawn as its vertices' polyline");
+    std::vector<DxfVertex> v;
+    for (const DxfV3& p : pts) v.push_back({p, 0, 0, 0});
+    Vertices(v, false, m, st);
+    return;
+  }
+  auto at = [&](int64_t i, int64_t j) { return pts[static_cast<size_t>(i * nc + j)]; };
+  for (int64_t i = 0; i < mc; ++i)
+    for (int64_t j = 0; j < nc; ++j) {
+      if (j + 1 < nc || (flags & 32)) Edge(m, at(i, j), at(i, (j + 1) % nc), st);
+      if (i + 1 < mc || (flags & 1)) Edge(m, at(i, j), at((i + 1) % mc, j), st);
+    }
+}
+
+// ---- points, leaders --------------------------------------------------------------
+
+void DxfCollector::Point(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  const int mode = doc_.header.pdmode;
+  if (mode == 1) return;
+  DxfPrim p;
+  p.kind = DxfPrimKind::kPdPoint;
+  p.st = st;
+  p.pts = {Dxf_Project(m, Dxf_Point(doc_, e, 10))};
+  p.mark = mode;
+  p.size = doc_.header.pdsize > 0 ? doc_.header.pdsize * units_ : doc_.header.pdsize;
+  Push(std::move(p));
+}
+
+void DxfCollector::Leader(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  std::vector<DxfP2> pts;
+  for (const DxfTag* t = doc_.Begin(e); t != doc_.End(e); ++t) {
+    if (t->code >= 1000) break;
+    if (t->code == 10) pts.push_back({t->number, 0});
+    else if (t->code == 20 && !pts.empty()) pts.back().y = t->number;
+  }
+  for (DxfP2& p : pts) p = Dxf_Project(m, {p.x, p.y, 0});
+  if (pts.size() < 2) return;
+  DxfPrim p;
+  p.st = st;
+  p.pts = pts;
+  if (Dxf_Int(doc_, e, 71, 1) == 1) {
+    p.kind = DxfPrimKind::kLeader;
+    p.size = doc_.header.dimasz * doc_.header.dimscale * units_;
+  } else {
+    p.kind = DxfPrimKind::kPoly;
+  }
+  Push(std::move(p));
+}
+
+void DxfCollector::MultiLeader(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
+  // Leader lines: the points of each LEADER_LINE{ and the landing point of its LEADER{.
+  std::vector<std::vector<DxfP2>> lines;
+  DxfP2 landing{};
+  bool have_landing = false;
+  int depth = 0;
+  bool in_line = false;
+  std::string content;
+  DxfV3 text_at{};
+  double height = 0;
+  for (const DxfTag* t = doc_.Begin(e); t != doc_.End(e); ++t) {
+    if (t->code == 302 || t->code == 303 || t->code == 304) {
+      std::string_view v = doc_.Text(*t);
+      if (t->code == 304) {
+        content = std::string(v);
+        continue;
+      }
+      if (v == "LEADER{") depth = 1, have_landing = false;
+      else if (v == "LEADER_LINE{") in_line = true, lines.emplace_back();
+      continue;
+    }
+    if (t->code == 305) {
+      if (in_line) in_line = false;
+      else depth = 0;
+      continue;
+    }
+    if (in_line && t->code == 10) lines.back().push_back({t->number, 0});
+    else if (in_line && t->code == 20 && !lines.back().empty()) lines.back().back().y = t->number;
+    else if (depth == 1 && !in_line && t->code == 10 && !have_landing) landing.x = t->number, have_landing = true;
+    else if (depth == 1 && !in_line && t->code == 20 && have_landing) landing.y = t->number;
+    else if (depth == 0 && t->code == 12) text_at.x = t->number;
+    else if (depth == 0 && t->code == 22) text_at.y = t->number;
+    else if (depth == 0 && t->code == 41 && height == 0) height = t->number;
+  }
+  for (auto& l : lines) {
+    if (have_landing) l.push_back(landing);
+    for (DxfP2& p : l) p = Dxf_Project(m, {p.x, p.y, 0});
+    if (l.size() < 2) continue;
+    DxfPrim p;
+    p.kind = DxfPrimKind::kLeader;
+    p.st = st;
+    p.pts = l;
+    p.size = doc_.header.dimasz * doc_.header.dimscale * units_;
+    if (!Push(std::move(p))) return;
+  }
+  if (!content.empty()) {
+    DxfMtextSpec spec;
+    spec.content = content;
+    spec.at = text_at;
+    spec.height = height > 0 ? height : doc_.header.textsize;
+    spec.attachment = 1;
+    MtextLayout(spec, m, st);
+  }
+}
+
+void DxfCollector::SolidFill(const std::vector<DxfP2>& pts, const DxfStyle2& st) {
+  DxfPrim p;
+  p.kind = DxfPrimKind::kFill;
+  p.st = st;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    DxfP2 a = pts[i], b = pts[(i + 1) % pts.size()];
+    if (a.x == b.x && a.y == b.y) continue;
+    DxfSeg s;
+    s.kind = 2;
+    s.v[0] = a.x, s.v[1] = a.y, s.v[2] = b.x, s.v[3] = b.y;
+    p.outline.push_back(s);
+  }
+  if (p.outline.size() < 2) return;
+  p.fill_rgb = st.true_color ? st.color : Dxf_AciRgb(static_cast<int>(st.color));
+  p.pattern = -1;  // solid
+  Push(std::move(p));
+}
