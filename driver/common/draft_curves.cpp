@@ -6,6 +6,7 @@
 
 namespace {
 constexpr double kTolerance = 0.00001;
+constexpr double kMaxChords = 1e7;
 double Distance(const MathPt& a, const MathPt& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 }  // namespace
 
@@ -27,7 +28,9 @@ int DraftRast_ArcDash(const MathPt* start, const MathPt* middle, const MathPt* e
   }
   const double length = DraftRast_ArcLength(start, middle, end);
   const double d_angle = step / radius;
-  if (!(d_angle > 0)) return kDraftErrArcSweep;
+  // A step too small for the arc to walk in reasonable time counts as none:
+  // a huge radius must not turn one element into a hang.
+  if (!(d_angle > 0) || !(length / step < kMaxChords)) return kDraftErrArcSweep;
   // Counter-clockwise when the middle lies left of start -> end.
   const int turn = Math_Turn3(start, middle, end);
   const double sign = turn > 0 ? 1 : -1;
@@ -51,6 +54,7 @@ int DraftRast_ArcDash(const MathPt* start, const MathPt* middle, const MathPt* e
 int DraftRast_SegmentSteps(const DraftSeg* segment, double step, DraftPieceFn piece, void* user) {
   if (!(step > kTolerance)) return kDraftErrSegmentStep;
   const double length = Distance(segment->p1, segment->p2);
+  if (!(length / step < kMaxChords)) return kDraftErrSegmentStep;
   const double dx = length > 0 ? (segment->p2.x - segment->p1.x) / length : 0;
   const double dy = length > 0 ? (segment->p2.y - segment->p1.y) / length : 0;
   MathPt from = segment->p1;

@@ -16,7 +16,7 @@ namespace drvtest {
 class DrvRoot : public ::testing::Test {
  protected:
   DrvRoot() : root_("vek-drvcommon-test") {
-    for (const char* sub : {"vek", "sheet", "fonts", "work"}) std::filesystem::create_directories(root_.dir() + "/" + sub);
+    for (const char* sub : {"vek", "sheets", "fonts", "work"}) std::filesystem::create_directories(root_.dir() + "/" + sub);
   }
   // Native path of a file in the root.
   std::string Path(const std::string& relative) const { return root_.dir() + "/" + relative; }
