@@ -18,7 +18,7 @@ bool MakeFolder(const std::string& path) {
 bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, const std::string& out_dir,
                  std::string* error, std::string* log) {
   crt_stat_t st{};
-  for (const char* name : {"/rowmans.jhf", "/japanese.jhf", "/markers.jhf"})
+  for (const char* name : {"/rowmans.jhf", "/japanese.jhf", "/markers.jhf", "/scripts.jhf"})
     if (crt_stat((hershey_dir + name).c_str(), &st) != 0) {
       *error = "the Hershey fonts are missing (" + hershey_dir + name +
                "): install the Debian package hershey-fonts-data (scripts/packages.txt)";
@@ -37,5 +37,6 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
          DataGen_Symbols(hershey_dir, out_dir + "/symbols", error) &&
          DataGen_PaintAndPatterns(out_dir + "/fonts", out_dir + "/sheets", out_dir + "/patterns", error) &&
          DataGen_Texts(copyright, out_dir, error) && DataGen_Machines(out_dir + "/vek", out_dir + "/sheets", error) &&
-         DataGen_DrawKinds(out_dir + "/vek", error);
+         DataGen_DrawKinds(out_dir + "/vek", error) &&
+         DataGen_UserFont(hershey_dir, out_dir + "/fonts", out_dir + "/sheets", error);
 }

@@ -17,6 +17,10 @@ bool DataGen_Fonts(const std::string& hershey_dir, const std::string& fonts_dir,
 bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_dir, std::string* error);
 bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
                               const std::string& patterns_dir, std::string* error);
+// The user lettering font USERFILE.KEY / USERFILE.DAT (Hershey script
+// letters and digits) into fonts_dir and fontdib.tbl into sheets_dir.
+bool DataGen_UserFont(const std::string& hershey_dir, const std::string& fonts_dir, const std::string& sheets_dir,
+                      std::string* error);
 bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std::string* error);
 // The demonstration machines (machine_table.cpp): VEKMACHI.* and DEVINFO.INI
 // into vek_dir; DMY_PEN.BIN and the frame drawings into sheets_dir.

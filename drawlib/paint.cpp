@@ -163,7 +163,10 @@ void PPattern_Get(int number, int* kind, int* density, double* angle, double* pi
   }
 }
 
-int Paint_UseDrawingPalette() {
+namespace {
+// A number of [COMMON] in VEKSUB.INI of the suite folder, as a switch: 0
+// without the file, else whether the value (or the fallback) is non-zero.
+int VeksubSwitch(const char* key, const char* fallback) {
   char folder[MAX_PATH] = "";
   if (!VekIni_GetVekDir(folder)) return 0;
   std::string path = folder;
@@ -171,9 +174,14 @@ int Paint_UseDrawingPalette() {
   crt_stat_t st{};
   if (crt_stat(path.c_str(), &st) != 0) return 0;
   char value[64] = "";
-  GetPrivateProfileString("COMMON", "USEZUMENPAINTPALETTE", "1", value, sizeof value, path.c_str());
+  GetPrivateProfileString("COMMON", key, fallback, value, sizeof value, path.c_str());
   return std::atoi(value) != 0 ? 1 : 0;
 }
+}  // namespace
+
+int Paint_UseDrawingPalette() { return VeksubSwitch("USEZUMENPAINTPALETTE", "1"); }
+
+int Paint_IgnorePenGroup() { return VeksubSwitch("IGNOREPAINTPENGROUP", "0"); }
 
 int Paint_DensityLevel(int percent) {
   int level = static_cast<int>(percent * 0.16);

@@ -37,6 +37,10 @@ void PPattern_Get(int number, int* kind, int* density, double* angle, double* pi
 // 1 when drawings' own paint colours are used ([COMMON] USEZUMENPAINTPALETTE
 // of VEKSUB.INI in the suite folder, default 1), 0 without the file.
 int Paint_UseDrawingPalette();
+// 1 when faces are ranked by their layer with VEK-pen-0 rows passed over
+// ([COMMON] IGNOREPAINTPENGROUP of VEKSUB.INI in the suite folder, any
+// non-zero number; default 0), 0 without the file.
+int Paint_IgnorePenGroup();
 // Density level 0..16 of a percentage.
 int Paint_DensityLevel(int percent);
 // The density pattern of a percentage as an 8 x 8 one-bit bitmap for a
