@@ -3,11 +3,26 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/print/page_geometry.h"
+#include "platform/print/winspool.h"
+
 namespace {
 
-class NoPrinterSource final : public PrnCapsSource {
+// The layer's printers: the default paper of the printer's default DEVMODE,
+// the same page its DCs get.
+class LayerPrinterSource final : public PrnCapsSource {
  public:
-  int Query(const char*, int, PrnPageCaps*) override { return kPrnCapsUnknownPrinter; }
+  int Query(const char* name, int orientation, PrnPageCaps* caps) override {
+    auto printer = Prn_FindPrinter(name);
+    if (!printer) return kPrnCapsUnknownPrinter;
+    DEVMODEA dm;
+    Prn_DefaultDevMode(*printer, &dm);
+    if (orientation == 1 || orientation == 2) dm.dmOrientation = static_cast<short>(orientation);
+    gdi::VectorTarget target;
+    if (printer->papers.empty() || !Prn_PageTarget(*printer, dm, &target)) return kPrnCapsNoDefaultPaper;
+    *caps = Prn_PageCaps(target);
+    return 0;
+  }
 };
 
 struct SourceState {
@@ -35,7 +50,7 @@ int PrnCaps_Query(const char* printer_name, int orientation, PrnPageCaps* caps) 
   if (printer_name == nullptr || printer_name[0] == '\0') return kPrnCapsUnknownPrinter;
   std::shared_ptr<PrnCapsSource> source = CurrentSource();
   if (!source) {
-    NoPrinterSource none;
+    LayerPrinterSource none;
     return none.Query(printer_name, orientation, caps);
   }
   PrnPageCaps answer;

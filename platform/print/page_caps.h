@@ -36,7 +36,7 @@ class PrnCapsSource {
 };
 
 // Installs the process-wide source; nullptr restores the default source,
-// which knows no printer.
+// the layer's printers (printers.h).
 void PrnCaps_SetSource(std::shared_ptr<PrnCapsSource> source);
 
 // For tests: answers come from `source` while the object lives, ahead of

@@ -110,5 +110,5 @@ HICON Ui_CreateIconFromImage(const UiPixelImage& image, bool isIcon, POINT hotSp
 
 // Errors of the resource calls.
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
-constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+// ERROR_RESOURCE_TYPE_NOT_FOUND (1813): platform/kernel/win_types.h.
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;

@@ -54,6 +54,11 @@ BOOL SetPropA(HWND hwnd, LPCSTR name, uintptr_t value);
 uintptr_t GetPropA(HWND hwnd, LPCSTR name);
 uintptr_t RemovePropA(HWND hwnd, LPCSTR name);
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
+// Headless programs have no input to be idle on: a process counts as ready
+// for input once it owns a top-level window. 0 then, WAIT_TIMEOUT after
+// `milliseconds`, WAIT_FAILED for a bad handle or a process that ended
+// without a window.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
 
 // Relations.
 HWND GetParent(HWND hwnd);

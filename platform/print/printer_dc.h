@@ -1,0 +1,26 @@
+// Printer DCs: CreateDC("WINSPOOL", printer, output, DEVMODE) is a vector
+// DC for the paper in its orientation, CreateIC an information DC; ResetDC
+// takes a new DEVMODE for the next page.
+//
+// Documents: with DOCINFO's lpszOutput the document goes to that file (PDF,
+// PostScript for a ps printer). A file printer writes
+// "<title>_<yyyymmdd-hhmmss>_<n>.pdf" (".ps") into its folder, all papers in
+// one file. A queue gets one PDF job per run of equal paper with the
+// DEVMODE's options. Files appear whole: written under a temporary name and
+// renamed. A document a queue refuses fails EndDoc (the queue's error is
+// the last error) and is kept in the root's print\unsent.
+#pragma once
+
+#include <string>
+
+// Installs the printer hook of the graphics layer; programs that print
+// call it first. Idempotent.
+void Prn_Register();
+
+// Where undeliverable documents are kept (a Windows text).
+inline constexpr const char* kPrnUnsentFolder = "C:\\print\\unsent";
+
+// The file name for a document: its title made a file name (characters a
+// file name cannot hold become "_", cut on a character), a time stamp and
+// the first number that names no file in `native_folder`.
+std::string Prn_DocumentFileName(const std::string& title, const std::string& native_folder, const char* ext);

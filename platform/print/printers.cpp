@@ -1,0 +1,170 @@
+// The printer list: vek.conf's file printers ahead of the queues.
+#include "platform/print/printers.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/ini.h"
+#include "platform/kernel/text.h"
+#include "platform/print/cups_backend.h"
+
+namespace {
+
+std::mutex g_backendLock;
+std::shared_ptr<PrnQueueBackend> g_backend;
+
+bool Yes(const std::string& v) {
+  return strcasecmp(v.c_str(), "yes") == 0 || strcasecmp(v.c_str(), "true") == 0 || v == "1" ||
+         strcasecmp(v.c_str(), "on") == 0;
+}
+
+std::string ToCp932(const std::string& utf8) {
+  auto t = Kernel_Utf8ToCp932(utf8);
+  return t ? *t : std::string();
+}
+
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> out;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) {
+    char* end = nullptr;
+    double v = std::strtod(word.c_str(), &end);
+    if (*end || !(v >= 0 && v < 1000)) return {};
+    out.push_back(v);
+  }
+  return out;
+}
+
+PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
+  PrnPrinter p;
+  p.kind = PrnKind::File;
+  p.name = name;
+  p.driver = "vekprint";
+  p.port = "FILE:";
+  std::vector<double> margins;
+  std::string media = "iso_a4_210x297mm", defaultMedia;
+  for (const auto& [key, value] : Kernel_ConfigSection(section)) {
+    if (strcasecmp(key.c_str(), "type") == 0) p.postscript = strcasecmp(value.c_str(), "ps") == 0;
+    else if (strcasecmp(key.c_str(), "folder") == 0) p.folder = ToCp932(value);
+    else if (strcasecmp(key.c_str(), "media") == 0) media = value;
+    else if (strcasecmp(key.c_str(), "default-media") == 0) defaultMedia = value;
+    else if (strcasecmp(key.c_str(), "margins") == 0) margins = Numbers(value);
+    else if (strcasecmp(key.c_str(), "resolution") == 0) {
+      int r = std::atoi(value.c_str());
+      if (r >= 72 && r <= 4800) p.resolution = r;
+    } else if (strcasecmp(key.c_str(), "color") == 0) p.color = Yes(value);
+    else if (strcasecmp(key.c_str(), "driver") == 0) p.driver = ToCp932(value);
+    else if (strcasecmp(key.c_str(), "port") == 0) p.port = ToCp932(value);
+  }
+  double m[4] = {0, 0, 0, 0};
+  if (margins.size() == 1) m[0] = m[1] = m[2] = m[3] = margins[0];
+  if (margins.size() == 4)
+    for (int i = 0; i < 4; ++i) m[i] = margins[i];
+  std::istringstream in(media);
+  for (std::string word; in >> word;) {
+    std::string pwg = Prn_PwgSize(word) ? word : Prn_MediaFromShortName(word);
+    auto size = Prn_PwgSize(pwg);
+    if (!size) continue;
+    PrnPaper paper;
+    paper.media = pwg;
+    paper.width = size->first;
+    paper.length = size->second;
+    paper.marginLeft = static_cast<int>(m[0] * 100);
+    paper.marginTop = static_cast<int>(m[1] * 100);
+    paper.marginRight = static_cast<int>(m[2] * 100);
+    paper.marginBottom = static_cast<int>(m[3] * 100);
+    p.papers.push_back(paper);
+  }
+  Prn_AssignPaperCodes(p.papers);
+  if (!defaultMedia.empty() && !Prn_PwgSize(defaultMedia)) defaultMedia = Prn_MediaFromShortName(defaultMedia);
+  bool known = false;
+  for (const auto& paper : p.papers) known = known || paper.media == defaultMedia;
+  p.defaultMedia = known ? defaultMedia : p.papers.empty() ? std::string() : p.papers.front().media;
+  return p;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Kernel_EqualNoCase(a, b); }
+
+}  // namespace
+
+void Prn_SetQueueBackend(std::shared_ptr<PrnQueueBackend> backend) {
+  std::lock_guard<std::mutex> g(g_backendLock);
+  g_backend = std::move(backend);
+}
+
+std::shared_ptr<PrnQueueBackend> Prn_QueueBackend() {
+  std::lock_guard<std::mutex> g(g_backendLock);
+  if (!g_backend) g_backend = Prn_CupsBackend();
+  return g_backend;
+}
+
+std::vector<PrnPrinter> Prn_FilePrinters() {
+  std::vector<PrnPrinter> out;
+  for (const std::string& section : Kernel_ConfigSections()) {
+    if (section.size() <= 8 || strncasecmp(section.c_str(), "printer ", 8) != 0) continue;
+    std::string name = ToCp932(section.substr(8));
+    size_t b = name.find_first_not_of(' ');
+    if (b == std::string::npos) continue;
+    name = name.substr(b);
+    bool dup = false;
+    for (const auto& p : out) dup = dup || SameName(p.name, name);
+    if (!dup && name.size() < 256) out.push_back(FilePrinter(name, section));
+  }
+  return out;
+}
+
+std::vector<PrnPrinter> Prn_Printers() {
+  std::vector<PrnPrinter> out = Prn_FilePrinters();
+  size_t files = out.size();
+  for (PrnPrinter& q : Prn_QueueBackend()->List()) {
+    if (q.name.empty() || q.name.size() >= 256) continue;
+    bool hidden = false;
+    for (size_t i = 0; i < files; ++i) hidden = hidden || SameName(out[i].name, q.name);
+    if (!hidden) out.push_back(std::move(q));
+  }
+  return out;
+}
+
+std::optional<PrnPrinter> Prn_FindPrinter(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::vector<PrnPrinter> all = Prn_Printers();
+  for (auto& p : all)
+    if (p.name == name) return p;
+  for (auto& p : all)
+    if (SameName(p.name, name)) return p;
+  return std::nullopt;
+}
+
+std::optional<std::string> Prn_DefaultPrinterName() {
+  std::vector<PrnPrinter> all = Prn_Printers();
+  char device[512] = "";
+  GetProfileString("windows", "device", "", device, sizeof device);
+  std::string wanted = device;
+  wanted = wanted.substr(0, wanted.find(','));
+  for (auto& p : all)
+    if (!wanted.empty() && SameName(p.name, wanted)) return p.name;
+  if (auto queue = Prn_QueueBackend()->DefaultQueue())
+    for (auto& p : all)
+      if (p.kind == PrnKind::Queue && p.queue == *queue) return p.name;
+  for (auto& p : all)
+    if (p.kind == PrnKind::File) return p.name;
+  return std::nullopt;
+}
+
+std::optional<PrnPaper> Prn_PrinterPaper(const PrnPrinter& p, int code) {
+  if (code == 0) return Prn_PrinterPaperByMedia(p, p.defaultMedia);
+  for (const auto& paper : p.papers)
+    if (paper.code == code) return paper;
+  return std::nullopt;
+}
+
+std::optional<PrnPaper> Prn_PrinterPaperByMedia(const PrnPrinter& p, const std::string& media) {
+  for (const auto& paper : p.papers)
+    if (paper.media == media) return paper;
+  if (!p.papers.empty() && media == p.defaultMedia) return p.papers.front();
+  return std::nullopt;
+}

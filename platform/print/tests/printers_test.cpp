@@ -1,0 +1,272 @@
+// The printer list, the spooler calls, printable areas and documents on
+// file printers and on the fake queues; no CUPS scheduler answers here.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_doc.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/ini.h"
+#include "platform/print/page_caps.h"
+#include "platform/print/tests/print_fixture.h"
+#include "platform/print/winspool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Names(DWORD level) {
+  DWORD need = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, level, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need);
+  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, level, buf.data(), need, &need, &count)) return {};
+  std::vector<std::string> out;
+  for (DWORD i = 0; i < count; ++i)
+    out.push_back(level == 2 ? reinterpret_cast<PRINTER_INFO_2A*>(buf.data())[i].pPrinterName
+                             : reinterpret_cast<PRINTER_INFO_4A*>(buf.data())[i].pPrinterName);
+  return out;
+}
+
+std::vector<fs::path> Files(const fs::path& folder) {
+  std::vector<fs::path> out;
+  if (fs::exists(folder))
+    for (auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
+  return out;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Pages(const std::string& pdf) {
+  int n = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
+  return n;
+}
+
+// Prints pages of the given papers (DEVMODE paper codes) to a DC.
+bool PrintPapers(HDC dc, const std::vector<short>& papers, const char* title = "テスト") {
+  DOCINFOA doc{sizeof(DOCINFOA), title, nullptr, nullptr, 0};
+  if (StartDocA(dc, &doc) <= 0) return false;
+  for (short code : papers) {
+    DEVMODEA dm;
+    Prn_DevModeClear(&dm);
+    dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+    dm.dmPaperSize = code;
+    dm.dmOrientation = 2;
+    if (!ResetDCA(dc, &dm) || StartPage(dc) <= 0) return false;
+    Rectangle(dc, 10, 10, 200, 200);
+    if (EndPage(dc) <= 0) return false;
+  }
+  return EndDoc(dc) > 0;
+}
+
+}  // namespace
+
+class Printers : public PrintRoot {};
+
+TEST_F(Printers, NoSchedulerListsFilePrintersQuicklyAndRefusesQueues) {
+  timespec a{}, b{};
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  EXPECT_EQ(Names(2), (std::vector<std::string>{"VEK PDF", "VEK PS"}));
+  clock_gettime(CLOCK_MONOTONIC, &b);
+  EXPECT_LT(b.tv_sec - a.tv_sec, 3);
+  HANDLE h = 0;
+  EXPECT_FALSE(OpenPrinterA(const_cast<char*>("vektest_a"), &h, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+  EXPECT_EQ(CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+}
+
+TEST_F(Printers, DefaultFromWinIniElseFirstFilePrinter) {
+  char name[64];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+  EXPECT_STREQ(name, "VEK PDF");
+  WriteProfileString("windows", "device", "VEK PS,vekprint,FILE:");
+  size = 3;
+  EXPECT_FALSE(GetDefaultPrinterA(name, &size));
+  EXPECT_EQ(size, 7u);
+  size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+  EXPECT_STREQ(name, "VEK PS");
+  WriteProfileString("windows", "device", "GONE,vekprint,FILE:");
+  size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+  EXPECT_STREQ(name, "VEK PDF");
+}
+
+TEST_F(Printers, FilePrinterHidesQueueOfItsNameAndQueuesFollow) {
+  UseFake();
+  fake_->AddQueue("vektest_a", {"iso_a4_210x297mm", "iso_a3_297x420mm"});
+  fake_->AddQueue("VEK PDF", {"iso_a4_210x297mm"});
+  EXPECT_EQ(Names(4), (std::vector<std::string>{"VEK PDF", "VEK PS", "vektest_a"}));
+  HANDLE h = 0;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("VEK PDF"), &h, nullptr));
+  EXPECT_FALSE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  PRINTER_INFO_2A info{};
+  info.pPortName = const_cast<char*>("LPT9:");
+  EXPECT_FALSE(SetPrinterA(h, 2, reinterpret_cast<BYTE*>(&info), 0));
+  EXPECT_EQ(GetLastError(), ERROR_UNKNOWN_PORT);
+  ClosePrinter(h);
+}
+
+TEST_F(Printers, PapersCodesAndPrintableAreasAgree) {
+  EXPECT_EQ(DeviceCapabilitiesA("VEK PDF", nullptr, DC_PAPERS, nullptr, nullptr), 4);
+  std::vector<WORD> codes(4);
+  DeviceCapabilitiesA("VEK PDF", nullptr, DC_PAPERS, reinterpret_cast<char*>(codes.data()), nullptr);
+  EXPECT_EQ(codes, (std::vector<WORD>{9, 8, 12, 1}));
+  std::vector<int32_t> sizes(8);
+  DeviceCapabilitiesA("VEK PDF", nullptr, DC_PAPERSIZE, reinterpret_cast<char*>(sizes.data()), nullptr);
+  EXPECT_EQ(sizes[0], 2100);
+  EXPECT_EQ(sizes[1], 2970);
+  std::vector<char> names(4 * 64);
+  DeviceCapabilitiesA("VEK PDF", nullptr, DC_PAPERNAMES, names.data(), nullptr);
+  EXPECT_STREQ(names.data() + 2 * 64, "B4 (JIS)");
+
+  PrnPageCaps caps;
+  ASSERT_EQ(PrnCaps_Query("VEK PDF", 2, &caps), 0);
+  HDC ic = CreateICA("WINSPOOL", "VEK PDF", nullptr, nullptr);
+  ASSERT_NE(ic, 0u);
+  DEVMODEA land;
+  Prn_DevModeClear(&land);
+  land.dmFields = DM_ORIENTATION;
+  land.dmOrientation = 2;
+  HDC dc = CreateDCA("WINSPOOL", "VEK PDF", nullptr, &land);
+  ASSERT_NE(dc, 0u);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), caps.physical_width);
+  EXPECT_EQ(caps.physical_width, 7016);  // A4 landscape at 600 dpi
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), caps.printable_width);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), caps.physical_offset_x);
+  EXPECT_EQ(caps.physical_offset_x, 118);  // 5 mm
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+  EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 24);
+  EXPECT_EQ(GetDeviceCaps(ic, PHYSICALWIDTH), 4961);  // portrait by default
+  EXPECT_EQ(GetDeviceCaps(ic, HORZSIZE), 200);
+  DeleteDC(ic);
+  DeleteDC(dc);
+}
+
+TEST_F(Printers, FilePrinterWritesOneWholeDocumentOfAllPapers) {
+  HDC dc = CreateDCA("WINSPOOL", "VEK PDF", nullptr, nullptr);
+  ASSERT_NE(dc, 0u);
+  ASSERT_TRUE(PrintPapers(dc, {9, 8}, "図面:A/B"));
+  DeleteDC(dc);
+  auto files = Files(root_ + "/print/pdf");
+  ASSERT_EQ(files.size(), 1u);
+  std::string name = files[0].filename().string();
+  EXPECT_EQ(name.rfind(reinterpret_cast<const char*>(u8"図面_A_B_"), 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 6), "_1.pdf");
+  EXPECT_EQ(Pages(Read(files[0])), 2);
+
+  // Aborted: nothing, not even the temporary file.
+  dc = CreateDCA("WINSPOOL", "VEK PS", nullptr, nullptr);
+  DOCINFOA doc{sizeof(DOCINFOA), "x", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  StartPage(dc);
+  AbortDoc(dc);
+  DeleteDC(dc);
+  EXPECT_TRUE(Files(root_ + "/print/ps").empty());
+
+  // lpszOutput names the file.
+  dc = CreateDCA("WINSPOOL", "VEK PS", nullptr, nullptr);
+  DOCINFOA to{sizeof(DOCINFOA), "x", "C:\\out\\x.ps", nullptr, 0};
+  fs::create_directories(root_ + "/out");
+  ASSERT_GT(StartDocA(dc, &to), 0);
+  StartPage(dc);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(Read(root_ + "/out/x.ps").rfind("%!PS", 0), 0u);
+}
+
+TEST_F(Printers, QueueGetsOneJobPerPaperRunWithOptions) {
+  UseFake();
+  fake_->AddQueue("vektest_a", {"iso_a4_210x297mm", "iso_a3_297x420mm"});
+  HDC dc = CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr);
+  ASSERT_NE(dc, 0u);
+  ASSERT_TRUE(PrintPapers(dc, {9, 9, 8}));
+  DeleteDC(dc);
+  auto docs = fake_->Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(Pages(docs[0].data), 2);
+  EXPECT_EQ(Pages(docs[1].data), 1);
+  auto option = [](const PrnFakeQueues::Document& d, const std::string& key) {
+    for (auto& [k, v] : d.options)
+      if (k == key) return v;
+    return std::string();
+  };
+  EXPECT_EQ(option(docs[0], "media"), "iso_a4_210x297mm");
+  EXPECT_EQ(option(docs[1], "media"), "iso_a3_297x420mm");
+  EXPECT_EQ(option(docs[0], "orientation-requested"), "4");
+  EXPECT_EQ(option(docs[0], "copies"), "1");
+}
+
+TEST_F(Printers, RefusedDocumentFailsEndDocAndIsKeptUnsent) {
+  UseFake();
+  fake_->AddQueue("vektest_a", {"iso_a4_210x297mm"});
+  fake_->Refuse("vektest_a", ERROR_ACCESS_DENIED);
+  HDC dc = CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr);
+  DOCINFOA doc{sizeof(DOCINFOA), "refused", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  StartPage(dc);
+  EndPage(dc);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  DeleteDC(dc);
+  auto kept = Files(root_ + "/print/unsent");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Read(kept[0]).rfind("%PDF", 0), 0u);
+}
+
+TEST_F(Printers, JobsOfAPausedQueueHeldReleasedCancelled) {
+  UseFake();
+  fake_->AddQueue("vektest_a", {"iso_a4_210x297mm", "iso_a3_297x420mm"});
+  HANDLE h = 0;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_a"), &h, nullptr));
+  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  for (int i = 0; i < 2; ++i) {
+    HDC dc = CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr);
+    ASSERT_TRUE(PrintPapers(dc, {8}));
+    DeleteDC(dc);
+  }
+  auto status = [&] {
+    DWORD need = 0, count = 0;
+    EnumJobsA(h, 0, 100, 2, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need + 1);
+    EXPECT_TRUE(EnumJobsA(h, 0, 100, 2, buf.data(), static_cast<DWORD>(buf.size()), &need, &count));
+    std::vector<std::pair<DWORD, short>> out;
+    for (DWORD i = 0; i < count; ++i) {
+      auto& j = reinterpret_cast<JOB_INFO_2A*>(buf.data())[i];
+      out.emplace_back(j.Status, j.pDevMode->dmPaperSize);
+    }
+    return out;
+  };
+  auto jobs = status();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0], std::make_pair(DWORD{0}, short{8})) << "pending, never printing, on a paused queue";
+  ASSERT_TRUE(SetJobA(h, 1, 0, nullptr, JOB_CONTROL_PAUSE));
+  ASSERT_TRUE(SetJobA(h, 2, 0, nullptr, JOB_CONTROL_CANCEL));
+  jobs = status();
+  ASSERT_EQ(jobs.size(), 1u) << "finished jobs only with KEEPPRINTEDJOBS";
+  EXPECT_EQ(jobs[0].first, DWORD{JOB_STATUS_PAUSED});
+  PRINTER_INFO_2A info{};
+  info.Attributes = PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  ASSERT_TRUE(SetPrinterA(h, 2, reinterpret_cast<BYTE*>(&info), 0));
+  jobs = status();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1].first, DWORD{JOB_STATUS_DELETED});
+  ASSERT_TRUE(SetJobA(h, 1, 0, nullptr, JOB_CONTROL_RESUME));
+  EXPECT_EQ(status()[0].first, 0u);
+  ClosePrinter(h);
+}
