@@ -3,7 +3,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "drawlib/images/image_samples.h"
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/tests/renderer_fixture.h"
 #include "maker/drawdb/format.h"
@@ -33,6 +32,33 @@ void WriteOneBit(const std::string& path) {
   b[58] = b[59] = b[60] = 255;
   for (int row = 0; row < 8; ++row) b[62 + row * 4] = 0x0F;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A placeable WMF of 1000 x 1000 units: a red square frame 10 units inside
+// its border, nothing inside it.
+void WriteFrameWmf(const std::string& path) {
+  std::vector<uint16_t> words;
+  auto record = [&](uint16_t function, std::initializer_list<uint16_t> params) {
+    words.push_back(uint16_t(3 + params.size()));
+    words.push_back(0);
+    words.push_back(function);
+    words.insert(words.end(), params);
+  };
+  record(0x020B, {0, 0});                                    // SetWindowOrg
+  record(0x020C, {1000, 1000});                              // SetWindowExt
+  record(0x02FA, {0, 20, 0, 0x00FF, 0x0000});                // red pen, width 20
+  record(0x012D, {0});                                       // SelectObject
+  record(0x0325, {5, 10, 10, 990, 10, 990, 990, 10, 990, 10, 10});  // Polyline
+  record(0x0000, {});
+  std::vector<uint16_t> file = {0xCDD7, 0x9AC6, 0, 0, 0, 1000, 1000, 1000, 0, 0};
+  uint16_t sum = 0;
+  for (uint16_t w : file) sum ^= w;
+  file.push_back(sum);
+  const uint32_t total = uint32_t(9 + words.size());
+  file.insert(file.end(), {1, 9, 0x300, uint16_t(total & 0xFFFF), uint16_t(total >> 16), 1, 14, 0, 0});
+  file.insert(file.end(), words.begin(), words.end());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size() * 2));
 }
 
 DrawDbBytes Paste(int32_t x, int32_t y, const std::string& file, int16_t crop_flag, const int32_t crop[4],
@@ -135,8 +161,7 @@ TEST_F(RendererImages, WhiteScreenCombinesTheLayerByAnd) {
 }
 
 TEST_F(RendererImages, MetafileLiesOnItsRectangle) {
-  std::string error;
-  ASSERT_TRUE(VekImg_WriteSamples(root_.dir(), &error)) << error;
+  WriteFrameWmf(root_.dir() + "/frame.wmf");
   // A square frame stretched into 40 x 20 mm at (5, 5): at a pixel per mm
   // the device rectangle x 5..45, y 34..54.
   DrawDb_SetFrame(&d_, 0, 0, 60, 60);
