@@ -1,0 +1,77 @@
+// A vekres demo on a private Xvfb, its UI log and its controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "platform/user/x11/tests/x11_fixture.h"
+
+namespace x11test {
+
+inline std::string ProgramFolder() {
+  char path[PATH_MAX] = {};
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string p(path, n > 0 ? static_cast<size_t>(n) : 0);
+  return p.substr(0, p.rfind('/'));
+}
+
+class DemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vek-x11-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    log_ = dir_ + "/ui.log";
+  }
+
+  void TearDown() override {
+    demo_.Kill();
+    server_.Stop();
+    std::string rm = dir_;
+    // Only what the test made: its run folder, log and snapshot.
+    for (const char* name : {"/ui.log", "/s.png"}) unlink((rm + name).c_str());
+  }
+
+  std::vector<std::string> Env() const {
+    return {"DISPLAY=" + server_.display(), "VEK_PRESENT=x11", "VEK_UI_LOG=" + log_, "VEK_RUNDIR=" + dir_ + "/run"};
+  }
+
+  void StartDemo(std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {ProgramFolder() + "/vekres", "demo"};
+    for (auto& a : extra) argv.push_back(a);
+    ASSERT_TRUE(demo_.Start(argv, Env()));
+    ASSERT_TRUE(demo_.WaitFor("shown ")) << demo_.out() << demo_.err();
+  }
+
+  LoggedWindow Control(int id) {
+    for (const LoggedWindow& w : LoggedWindows(ReadFile(log_)))
+      if (w.xwindow == 0 && w.id == id) return w;
+    ADD_FAILURE() << "control " << id << " not in the UI log";
+    return LoggedWindow{};
+  }
+
+  LoggedWindow TopLevel() {
+    for (const LoggedWindow& w : LoggedWindows(ReadFile(log_)))
+      if (w.xwindow != 0) return w;
+    ADD_FAILURE() << "no shown window in the UI log";
+    return LoggedWindow{};
+  }
+
+  // Waits until the UI log holds text.
+  bool LogHas(const std::string& text, int timeoutMs = 5000) {
+    long long end = NowMs() + timeoutMs;
+    while (NowMs() < end) {
+      if (ReadFile(log_).find(text) != std::string::npos) return true;
+      SleepMs(50);
+    }
+    return false;
+  }
+
+  std::string dir_, log_;
+  Xvfb server_;
+  Child demo_;
+};
+
+}  // namespace x11test
