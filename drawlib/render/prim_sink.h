@@ -18,12 +18,12 @@ struct RenderPen {
 };
 
 // Attribute kinds, as the display list keeps them.
-constexpr int kAttrPoint = 1;
-constexpr int kAttrLine = 2;
-constexpr int kAttrFace = 3;
-constexpr int kAttrText = 4;  // texts and symbols
-constexpr int kAttrMark = 5;
-constexpr int kAttrArrow = 6;
+constexpr int kRenderAttrPoint = 1;
+constexpr int kRenderAttrLine = 2;
+constexpr int kRenderAttrFace = 3;
+constexpr int kRenderAttrText = 4;  // texts and symbols
+constexpr int kRenderAttrMark = 5;
+constexpr int kRenderAttrArrow = 6;
 
 // One attribute node as the drawers read it.
 struct RenderAttr {
@@ -35,7 +35,7 @@ struct RenderAttr {
   int16_t value = 0;        // face: paint colour; text: font or symbol; mark: kind; arrow: kind
   int16_t value2 = 0;       // face: pattern; arrow: end code (1 start, 2 end, 3 both)
   double size = 0;          // text height, mark size, arrow size
-  RenderPen pen_record;     // the face's paint record for kAttrFace
+  RenderPen pen_record;     // the face's paint record for kRenderAttrFace
   char face[32] = {};       // TrueType face of a text attribute
 };
 
