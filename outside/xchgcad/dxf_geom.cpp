@@ -151,7 +151,7 @@ std::vector<DxfNodes> Dxf_BezierNodes(const std::vector<DxfBezier>& spans, size_
       // A kink or a gap: the list ends at the previous end.
       close();
     }
-    if (cur.size() + 1 >= max_nodes) {
+    if (cur.size() >= max_nodes) {
       DxfNode joint = cur.back();
       close();
       joint.out = joint.in = 0;
