@@ -1,0 +1,248 @@
+// The load pass of the memory drawing database.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "drawlib/paint.h"
+#include "drawlib/render/arrow.h"
+#include "drawlib/render/att_cache.h"
+#include "drawlib/render/record_fields.h"
+#include "driver/common/mem_db_state.h"
+#include "maker/drawdb/format.h"
+#include "maker/drawdb/reader.h"
+#include "maker/idlist/idlist_file.h"
+#include "platform/kernel/crt.h"
+
+namespace {
+
+constexpr int kRecordBuffer = 65535;
+constexpr int kMaxAttributes = 32767;
+
+int AbsKind(int kind) { return kind < 0 ? -kind : kind; }
+
+// The drawing's attribute numbers run 1..next - 1 (the directory's counter):
+// the pool holds them all, so no attribute of a large drawing is lost.
+int AttributeCount(const char* drawing) {
+  FILE* f = crt_fopen(drawing, "rb");
+  if (!f) return 0;
+  DrawDbDirectory dir{};
+  bool ok = std::fseek(f, kDrawDbBlock, SEEK_SET) == 0 && std::fread(&dir, sizeof dir, 1, f) == 1;
+  std::fclose(f);
+  if (!ok || std::memcmp(dir.magic, "VEKDRW01", 8) != 0) return 0;
+  return std::clamp<int>(dir.next_attr - 1, 0, kMaxAttributes);
+}
+
+
+DlPen PenOf(DBCB* dbcb, int16_t pen, bool paint) {
+  DlPen out;
+  uint8_t r = 0, g = 0, b = 0;
+  double width = -1;
+  int found = paint ? ODB_Get_PaintPenInfo_CL(dbcb, pen, &r, &g, &b, &width, nullptr, nullptr)
+                    : ODB_Get_PenInfo_CL(dbcb, pen, &r, &g, &b, &width, nullptr, nullptr);
+  if (found) {
+    out.colour = r | (g << 8) | (b << 16);
+    out.width = width;
+  }
+  return out;
+}
+
+void StoreLists(DBCB* dbcb, int kind, int32_t position) {
+  MemDb& db = MemDb_State();
+  if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 16 || kind == 17 || kind == 18) {
+    RenderDash dash;
+    if (ODB_GET_ATT_LINE_Plus(dbcb, position, &dash.count, dash.values)) {
+      dash.count = std::clamp<int16_t>(dash.count, 0, 10);
+      db.dashes[position] = dash;
+    }
+  }
+  if (kind == 7 || kind == 8 || kind == 19) {
+    RenderSymbExt ext;
+    if (ODB_GET_ATT_SYMB_Plus(dbcb, position, &ext.width_ratio, &ext.italic, &ext.unused1, &ext.unused2))
+      db.ext[position] = ext;
+  }
+  if (kind == 5 || kind == 6 || kind == 16) {
+    const int count = ODB_Get_hole_chk(dbcb, position);
+    if (count <= 0) return;
+    MemDbHoles holes;
+    for (int hole = 1; hole <= count && hole <= 32767; ++hole) {
+      std::vector<std::array<uint8_t, 50>> segments;
+      std::array<uint8_t, 50> seg{};
+      for (int rc = ODB_Get_hole_prm(dbcb, position, int16_t(hole), seg.data()); rc == 0;
+           rc = ODB_Get_hole_prmNext(dbcb, position, int16_t(hole), seg.data()))
+        segments.push_back(seg);
+      holes.push_back(std::move(segments));
+    }
+    db.holes[position] = std::move(holes);
+  }
+}
+
+// The attributes of a loaded element by its kind's classes.
+void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec) {
+  DisplayList* list = MemDb_State().list.get();
+  AttRequest req;
+  req.number = rec.I16(6);
+  const bool face = kind == 5 || kind == 6 || kind == 16;
+  const bool arrow = kind == 10 || kind == 11 || kind == 12;
+  if (kind == 1) req.cls = kAttClassPoint;
+  else if (kind == 7 || kind == 8 || kind == 19) req.cls = kAttClassSymbol;
+  else if (kind == 9) req.cls = kAttClassMark;
+  else if (face) req.cls = kAttClassLineFace;
+  else if (arrow) req.cls = kAttClassLineArrow;
+  else if (kind == 2 || kind == 3 || kind == 4 || kind == 17 || kind == 18) req.cls = kAttClassLine;
+  else return;
+  if (face || arrow) req.number2 = rec.I16(8);
+  AttCache_Get(dbcb, &req);
+  const AttValues& v = req.values;
+  if (v.found) {
+    switch (req.cls) {
+      case kAttClassPoint: list->PutAtrPoint(req.number, v.a, PenOf(dbcb, v.a, false)); break;
+      case kAttClassSymbol: {
+        char name[32] = {};
+        ODB_DB_Get_TrueTypeFontName(dbcb, v.b, name);
+        name[31] = '\0';
+        list->PutAtrText(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false), name, 0);
+        break;
+      }
+      case kAttClassMark: list->PutAtrMark(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false)); break;
+      default: list->PutAtrLine(req.number, v.a, v.b, v.d, PenOf(dbcb, v.a, false)); break;
+    }
+  }
+  const AttValues& w = req.values2;
+  if (face && w.found) {
+    // The drawing's own paint colour only with the drawing palette on.
+    DlPen paint;
+    if (Paint_UseDrawingPalette()) paint = PenOf(dbcb, w.a, true);
+    list->PutAtrFace(req.number2, w.a, w.b, paint);
+  }
+  if (arrow && w.found) list->PutAtrArrow(req.number2, w.a, w.b, w.d[0]);
+}
+
+int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {
+  int32_t length = 0;
+  ODB_REST_RECORD(dbcb, &length);
+  if (length < 2) return 0;
+  int got = ODB_GET(dbcb, buffer->data(), std::min(length, kRecordBuffer));
+  return got < 2 ? 0 : got;
+}
+
+void Append(int32_t position, const uint8_t* bytes, int length) {
+  DisplayList* list = MemDb_State().list.get();
+  list->AddPrmData(bytes, length);
+  list->AppendPrm(position);
+}
+
+bool DefaultTake(int kind, int, const uint8_t*, int, void*) {
+  int k = AbsKind(kind);
+  return (k >= 1 && k <= 13) || (k >= 16 && k <= 20);
+}
+
+// Reads element `position` and appends it when the filter takes it.
+void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, std::vector<uint8_t>* buffer) {
+  if (MemDb_State().list->Find(position)) return;
+  if (ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) return;
+  int length = ReadCurrent(dbcb, buffer);
+  if (!length) return;
+  RecordFields rec(buffer->data(), length);
+  const int kind = rec.I16(0), layer = rec.I16(2);
+  bool take = load.take ? load.take(kind, layer, buffer->data(), length, load.user) != 0
+                        : DefaultTake(kind, layer, buffer->data(), length, load.user);
+  if (!take) return;
+  Append(position, buffer->data(), length);
+  StoreAttributes(dbcb, AbsKind(kind), rec);
+  StoreLists(dbcb, AbsKind(kind), position);
+}
+
+bool Stopped(const MemDbLoad& load) { return load.step && load.step(load.user) != 0; }
+
+// The members of the groups bounding each group-bounded fill that the list
+// lacks: outline kinds off the printed layers are kept negated.
+void LoadFillGroups(DBCB* dbcb, std::vector<uint8_t>* buffer) {
+  DisplayList* list = MemDb_State().list.get();
+  std::vector<int32_t> fills;
+  list->ForEach([&](const DlNode& n) {
+    RecordFields rec(n.data(), n.length());
+    if (n.kind() == 16 && n.length() >= 60 && rec.I16(10) == -4) fills.push_back(n.element());
+  });
+  for (int32_t fill_number : fills) {
+    const DlNode* fill = list->Find(fill_number);
+    std::vector<uint8_t> bytes(fill->data(), fill->data() + fill->length());
+    RecordFields rec(bytes.data(), int(bytes.size()));
+    for (int at = 60; rec.Has(at, 4); at += 4) {
+      const DlNode* group = list->Find(rec.I32(at));
+      if (!group || group->kind() != 13) continue;
+      std::vector<int32_t> members;
+      RecordFields g(group->data(), group->length());
+      for (int m = 60; g.Has(m, 4); m += 4) members.push_back(g.I32(m));
+      for (int32_t member : members) {
+        if (list->Find(member) || ODB_SEEK(dbcb, member) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
+        int length = ReadCurrent(dbcb, buffer);
+        if (length < Render_FixedLength(2)) continue;
+        RecordFields mr(buffer->data(), length);
+        int16_t kind = mr.I16(0), layer = mr.I16(2);
+        if (length < Render_FixedLength(AbsKind(kind))) continue;
+        if (kind != 2 && kind != 3 && kind != 4 && kind != 6) continue;
+        if (layer < 1 || layer > 999) {
+          int16_t negated = int16_t(-kind);
+          std::memcpy(buffer->data(), &negated, 2);
+        }
+        Append(member, buffer->data(), length);
+        StoreLists(dbcb, kind, member);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void MemDb_NewList(const char* drawing) {
+  const int count = std::max(AttributeCount(drawing), 1);
+  const DlCapacity& d = kDlDriverCapacity;
+  // One slot more than the attributes: the pool's last slot stays blank.
+  DlCapacity capacity{(count + 1) * d.attribute_node_bytes + 1, d.attribute_node_bytes, d.max_block, d.max_staged};
+  MemDb_State().list = std::make_unique<DisplayList>(capacity);
+}
+
+
+void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
+  MemDb& db = MemDb_State();
+  OGET_PFRAME(dbcb, &db.frame[0], &db.frame[1], &db.frame[2], &db.frame[3]);
+  Arrow_LoadAngles(dbcb);
+  std::vector<uint8_t> buffer(kRecordBuffer);
+  AttCache_Init();
+  bool stopped = false;
+  if (!db.idl_path.empty()) {
+    IdList* ids = idlist_read_start(db.idl_path.c_str());
+    for (int group = 1; ids && group <= kIdlGroups && !stopped; ++group) {
+      idlist_read_count(ids, group);
+      int32_t position = 0;
+      while (idlist_read(ids, &position)) {
+        if ((stopped = Stopped(load))) break;
+        LoadOne(dbcb, position, load, &buffer);
+      }
+    }
+    idlist_read_end(ids);
+    // The images, which the id list leaves out.
+    for (int32_t at = 0, position = 0; !stopped && OPIC_LAYVIEW(dbcb, at, 0, 0, 0, 0, 20, &position, nullptr,
+                                                                  nullptr, nullptr) > 0;
+         at = position)
+      LoadOne(dbcb, position, load, &buffer);
+  } else {
+    const int32_t count = ODB_ElementCount(dbcb);
+    for (int32_t position = 1; position <= count; ++position) {
+      if ((stopped = Stopped(load))) break;
+      LoadOne(dbcb, position, load, &buffer);
+    }
+  }
+  AttCache_Free();
+  if (stopped) return;  // the pass's own stop check ends what is left
+  // Every group, whatever its layer, once; then the members of group-bounded fills.
+  ODB_HEAD(dbcb);
+  for (int32_t position = 0; ODB_RTN(dbcb, &position) == 0; ODB_SKP(dbcb)) {
+    int length = ReadCurrent(dbcb, &buffer);
+    if (length < 60 || RecordFields(buffer.data(), length).I16(0) != 13) continue;
+    if (!db.list->Find(position)) Append(position, buffer.data(), length);
+  }
+  LoadFillGroups(dbcb, &buffer);
+}
+

@@ -1,0 +1,35 @@
+// The state of the memory drawing database, shared by its life cycle
+// (mem_db.cpp), its load (mem_db_load.cpp) and its views (mem_db_view.cpp).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "driver/common/mem_db.h"
+#include "drawlib/symbols.h"
+
+using MemDbHoles = std::vector<std::vector<std::array<uint8_t, 50>>>;
+
+struct MemDb {
+  std::unique_ptr<DisplayList> list;
+  std::unordered_map<int32_t, RenderSymbExt> ext;
+  std::unordered_map<int32_t, RenderDash> dashes;
+  std::unordered_map<int32_t, MemDbHoles> holes;
+  SymbTable symbols{}, line_symbols{};
+  bool tables_open = false;
+  bool loaded = false;
+  int head_info = 0;
+  int step = 0;
+  double frame[4] = {0, 0, 0, 0};
+  std::string idl_path;
+  std::vector<uint8_t> overrides;
+};
+
+MemDb& MemDb_State();
+// A new list whose attribute pool holds every attribute of the drawing.
+void MemDb_NewList(const char* drawing);
+// Where fills find their groups' members and hole segments.
+const ElementSource& MemDb_Source();
