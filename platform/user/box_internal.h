@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/user/user_types.h"
 
 namespace user::boxes {
 
@@ -21,5 +24,10 @@ size_t CutOnCharacter(std::string_view text, size_t limit);
 // Copies text into out (size bytes with the zero), cut as above, and
 // terminates it; the bytes copied (0 with nothing written for size 0).
 size_t CopyOnCharacter(std::string_view text, char* out, size_t size);
+
+// The box as a modal window of the layer (a presenter shows it); the
+// button chosen, 0 when the box could not be made.
+int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
+            const std::vector<int>& answers, int defaultAnswer);
 
 }  // namespace user::boxes

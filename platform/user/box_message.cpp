@@ -1,5 +1,5 @@
-// Message boxes, answered without a screen: by the responder, by
-// VEK_MSGBOX, or by the default button. Each box leaves a trace line and a
+// Message boxes, answered by the responder, by VEK_MSGBOX, by the operator
+// when the windows are presented (box_window.cpp), or by the default button. Each box leaves a trace line and a
 // line on standard error, so what it said is never lost.
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "platform/kernel/trace_pipe.h"
 #include "platform/user/box_internal.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/present.h"
 
 namespace {
 
@@ -211,6 +212,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int wanted = 0;
   if (MsgBoxResponder responder = gResponder.load()) wanted = responder(owner, body.c_str(), title.c_str(), type);
   if (!wanted) wanted = environmentAnswer();
+  // Shown to the operator when the windows are on a display.
+  if (!wanted && Ui_Presenting()) wanted = user::boxes::ShowBox(owner, body, title, type, buttons.answers, fallback);
   const int answer = pick(buttons.answers, wanted, fallback);
   report(title, body, buttons, type, answer);
   return answer;

@@ -1,0 +1,37 @@
+// Message boxes on a private Xvfb: the layer builds the box, the operator
+// answers it with the mouse or Esc.
+#include "platform/user/x11/tests/x11_demo_fixture.h"
+
+namespace {
+
+using namespace x11test;
+using X11BoxIntegration = DemoTest;
+
+// Arguments reach a program as UTF-8, as from a terminal.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+TEST_F(X11BoxIntegration, ClickingNoAnswersNo) {
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekres", "msgbox", Utf8(u8"削除しますか"), "YESNO"}, Env()));
+  ASSERT_TRUE(LogHas("xwindow=0x")) << demo_.err() << demo_.out() << ReadFile(log_);
+  ASSERT_TRUE(LogHas(" id=7 ")) << ReadFile(log_);
+  TestDisplay x(server_.display());
+  LoggedWindow no = Control(7);
+  x.Click(no.centreX(), no.centreY());
+  EXPECT_EQ(demo_.Wait(), 0) << demo_.err();
+  EXPECT_EQ(demo_.out(), "no\n");
+  EXPECT_NE(demo_.err().find("answer=NO"), std::string::npos) << demo_.err();
+}
+
+TEST_F(X11BoxIntegration, EscAnswersCancel) {
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekres", "msgbox", Utf8(u8"続けますか"), "OKCANCEL"}, Env()));
+  ASSERT_TRUE(LogHas("xwindow=0x")) << demo_.err() << demo_.out() << ReadFile(log_);
+  TestDisplay x(server_.display());
+  LoggedWindow top = TopLevel();
+  x.MoveTo(top.centreX(), top.centreY());
+  SleepMs(100);
+  x.Key(XK_Escape);
+  EXPECT_EQ(demo_.Wait(), 0) << demo_.err();
+  EXPECT_EQ(demo_.out(), "cancel\n");
+}
+
+}  // namespace
