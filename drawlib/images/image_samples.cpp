@@ -58,7 +58,9 @@ bool WriteFrameWmf(const std::string& path) {
 // An EMF of 60 x 30 mm: a blue ellipse.
 bool WriteEllipseEmf(const std::string& path) {
   const RECT frame{0, 0, 6000, 3000};
-  HDC dc = CreateEnhMetaFileA(0, path.c_str(), &frame, "vekimg sample");
+  // The description is two texts, the program and the picture, ended by a
+  // second zero.
+  HDC dc = CreateEnhMetaFileA(0, path.c_str(), &frame, "vekimg\0sample\0");
   if (!dc) return false;
   HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 255));
   HGDIOBJ old = SelectObject(dc, pen);

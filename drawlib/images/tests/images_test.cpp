@@ -229,7 +229,8 @@ TEST_F(Images, PasteListOfSamples) {
   PasteRecord bg{};
   ASSERT_EQ(VekDb_PasteList_GetBackground(list, &bg), 1);
   EXPECT_EQ(bg.crop_flag, -1);
-  EXPECT_EQ(bg.x_factor, 1.0);
+  const double x_factor = bg.x_factor;  // packed: read by value
+  EXPECT_EQ(x_factor, 1.0);
   EXPECT_NE(std::string(bg.path).find("back.bmp"), std::string::npos);
   VekDb_PasteList_Free(list);
 }
