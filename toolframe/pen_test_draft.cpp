@@ -11,6 +11,7 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "toolframe/dos_files.h"
+#include "toolframe/temp_names.h"
 
 namespace {
 
@@ -24,14 +25,21 @@ constexpr double kLineLength = 60;
 constexpr int16_t kLayer = 1;
 constexpr int kMaxPens = 10;
 
-// The sheet's drawing path with `extension`; false when there is none.
+// The sheet's drawing path with `extension`, or a temporary name of the
+// sheet's machine where that place will not do; false when there is no
+// drawing.
+// The machine id in a sheet record.
+constexpr int kPenTestMachineField = 1694;
+
 bool SiblingPath(const char* extension, const void* sheet_record, char* out_path) {
   if (out_path) out_path[0] = 0;
   if (!sheet_record || !out_path || !extension) return false;
   const char* field = static_cast<const char*>(sheet_record);
   std::string drawing(field, strnlen(field, kPenTestPathField));
   if (drawing.empty()) return false;
-  return VekDos_ChangeExt(drawing.c_str(), extension, out_path, 260) == 0 && out_path[0] != 0;
+  int32_t machine_id = 0;
+  std::memcpy(&machine_id, field + kPenTestMachineField, sizeof machine_id);
+  return TmpFile_DraftPath(drawing.c_str(), extension, machine_id, out_path) == 1;
 }
 
 bool PenInUse(const VekPrintCondition* sheet, int pen) {

@@ -16,6 +16,18 @@ int TmpFile_UniqueName(int machine_id, char* out_path);
 // kernel ("XXXX.TMP"). 1; 0 with an empty text on failure.
 int TmpFile_GetTempFileName(int machine_id, char* out_path);
 
+// Where a temporary drawing made from a drawing goes (monitor drafts, pen
+// tests): the drawing's path with `ext`, unless that place will not do, and
+// then a unique name with `ext` in the machine's temporary folder. The place
+// beside the drawing will not do when no drawing path is given, when the
+// drawing lies on drive A or B (floppies in the suite's world; letters as the
+// configuration maps them), when the draft path is the drawing's own path (a
+// draft shown again would delete its source), or when nothing can be written
+// there (a read-only folder or medium, a folder of that name). An existing
+// file beside the drawing is kept; the caller deletes it. 1; 0 with an empty
+// text when neither place can be had.
+int TmpFile_DraftPath(const char* drawing_path, const char* ext, int machine_id, char* out_path);
+
 // Tests: names are made as if the process id were `pid` (0: the real id
 // again), so the large-id numbering can be tried on any host.
 void TmpFile_SetProcessIdForTests(unsigned long pid);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ TEST_F(PenTestDraft, ModesHeadersAndOrderNumbers) {
 }
 
 TEST_F(PenTestDraft, PrintSheetAtActualSizeWithPensToThemselves) {
+  // The print sheet goes beside the drawing when its folder can be written.
+  std::filesystem::create_directories(root_.dir() + "/DIR");
   std::vector<uint8_t> record = SheetRecord("C:\\DIR\\PLOT.DRW");
   VekDeviceDef device = Device(0, 1);
   VekPrintCondition sheet = SheetWithPens({2});
