@@ -158,6 +158,7 @@ void RegisterMenuBarParts() {
     AddNonClientPainter(paintBar);
     AddNonClientHitTester(hitBar);
     AddDefProcExtension(barClick);
+    AddDefProcExtension(user::menus::BarKeys);
     AddDestroyListener(windowGone);
   });
 }

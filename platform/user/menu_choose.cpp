@@ -7,6 +7,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/menu_internal.h"
 #include "platform/user/message.h"
+#include "platform/user/present.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window.h"
 
@@ -52,12 +53,34 @@ void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenP
   if (!popup) return;
   SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(hwnd, WM_INITMENU, bar, 0);
-  SendMessageA(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), FALSE));
   UINT choice = 0;
-  {
+  PopupMenuHook hook = CurrentPopupHook();
+  for (int moves = 0; moves < 64; ++moves) {
+    popup = GetSubMenu(bar, position);
+    if (!popup) break;
+    SendMessageA(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), FALSE));
     const TrackedPopupWindow shown(popup, hwnd, 0, openAt);
-    if (PopupMenuHook hook = CurrentPopupHook()) choice = hook(popup, hwnd, 0, screenPt);
+    if (hook) {
+      choice = hook(popup, hwnd, 0, screenPt);
+      break;
+    }
+    if (!Ui_Presenting()) break;
+    // The operator's loop; Left and Right go to the neighbouring popups.
+    const LoopResult result = RunPopupLoop(popup, hwnd, shown.window(), true);
+    choice = result.command;
+    if (result.move != -1 && result.move != 1) break;
+    const int count = GetMenuItemCount(bar);
+    int next = position;
+    for (int i = 0; i < count; ++i) {
+      next = (next + result.move + count) % count;
+      if (GetSubMenu(bar, next)) break;
+    }
+    RECT item{};
+    if (next == position || !BarItemRect(hwnd, bar, next, &item)) break;
+    position = next;
+    openAt = POINT{item.left, item.bottom};
   }
+  if (Ui_Presenting() && !hook) SendMessageA(hwnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   if (choice && !IsMenu(popup)) choice = 0;
   if (choice && !Choosable(popup, choice)) choice = 0;
   char line[128];
@@ -67,7 +90,10 @@ void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenP
     if (HMENU holder = holderOf(popup, choice)) select(hwnd, holder, choice, 0);
   }
   SendMessageA(hwnd, WM_EXITMENULOOP, FALSE, 0);
-  if (choice) PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(choice), 0), 0);
+  if (choice) {
+    LogMenuCommand(choice, false);
+    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(choice), 0), 0);
+  }
 }
 
 bool Ui_ChooseMenuItem(HWND hwnd, UINT command) {

@@ -62,6 +62,21 @@ void RefreshSystemMenu(HWND hwnd, HMENU menu);
 // The popup opens at openAt, below its bar item.
 void OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt, POINT openAt);
 
+// The operator's menu loop on a presented window (menu_loop.cpp): runs on
+// the calling thread until an item is chosen (its command), the menu is
+// left (0), or Left/Right asks for the neighbouring bar popup (move -1/+1,
+// only when fromBar).
+struct LoopResult {
+  UINT command = 0;
+  int move = 0;
+};
+LoopResult RunPopupLoop(HMENU menu, HWND owner, HWND window, bool fromBar);
+// DefWindowProc's keys of the menu bar on a presented window: Alt, F10 and
+// Alt+mnemonic open it.
+bool BarKeys(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+// The UI log's line for a command a menu posts.
+void LogMenuCommand(UINT command, bool system);
+
 // The screen rectangle of the bar item at the position; false when the
 // window has no such bar or item (menu_bar.cpp).
 bool BarItemRect(HWND hwnd, HMENU bar, int position, RECT* out);
@@ -71,11 +86,16 @@ bool BarItemRect(HWND hwnd, HMENU bar, int position, RECT* out);
 // cannot be made (tracking goes on without it).
 HWND ShowPopupWindow(HMENU menu, HWND owner, UINT flags, POINT at);
 void ClosePopupWindow(HWND window);
+// The row drawn lit while a menu loop runs (-1: none), and the row under a
+// screen point (-1: none).
+void SetPopupHot(HWND window, int row);
+int PopupRowAt(HWND window, POINT screen);
 // Shows the window for as long as the menu is tracked.
 class TrackedPopupWindow {
  public:
   TrackedPopupWindow(HMENU menu, HWND owner, UINT flags, POINT at) : window_(ShowPopupWindow(menu, owner, flags, at)) {}
   ~TrackedPopupWindow() { ClosePopupWindow(window_); }
+  HWND window() const { return window_; }
   TrackedPopupWindow(const TrackedPopupWindow&) = delete;
   TrackedPopupWindow& operator=(const TrackedPopupWindow&) = delete;
 

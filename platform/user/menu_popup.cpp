@@ -1,6 +1,7 @@
 // Popup menus. Headless, the popup hook stands for the user: it sees the
 // popup after the owner has prepared it, while its window shows it, and
-// names the command to choose.
+// names the command to choose. Without a hook, on a presented window, the
+// operator chooses in the menu loop (menu_loop.cpp).
 #include <atomic>
 #include <cstdio>
 
@@ -9,6 +10,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/menu_internal.h"
 #include "platform/user/message.h"
+#include "platform/user/present.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -40,7 +42,9 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   {
     const user::menus::TrackedPopupWindow shown(menu, owner, flags, POINT{x, y});
     if (PopupMenuHook hook = gHook.load()) choice = hook(menu, owner, flags, POINT{x, y});
+    else if (Ui_Presenting()) choice = user::menus::RunPopupLoop(menu, owner, shown.window(), false).command;
   }
+  if (Ui_Presenting() && notify) SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   // Only what a user could click counts: a greyed item, a popup or a
   // command the menu does not hold chooses nothing.
   if (choice && !user::menus::Choosable(menu, choice)) choice = 0;
@@ -49,8 +53,18 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   user::boxes::LogEvent(line);
   if (notify) SendMessageA(owner, WM_EXITMENULOOP, TRUE, 0);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(choice);
-  if (choice) PostMessageA(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(choice), 0), 0);
+  if (choice) {
+    user::menus::LogMenuCommand(choice, false);
+    PostMessageA(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(choice), 0), 0);
+  }
   return TRUE;
+}
+
+void user::menus::LogMenuCommand(UINT command, bool system) {
+  if (!Ui_LogEnabled()) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "%s id=%u code=menu", system ? "WM_SYSCOMMAND" : "WM_COMMAND", command);
+  Ui_Log(line);
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {

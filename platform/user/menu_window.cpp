@@ -140,6 +140,10 @@ void drawRow(HDC dc, const Row& row) {
 }
 
 HMENU menuOf(HWND hwnd) { return static_cast<HMENU>(GetWindowLongPtrA(hwnd, 0)); }
+// The row the operator's pointer or keys are on while a menu loop runs
+// (kept plus one: 0 is none).
+constexpr int kHotIndex = sizeof(LONG_PTR);
+int hotOf(HWND hwnd) { return static_cast<int>(GetWindowLongPtrA(hwnd, kHotIndex)) - 1; }
 
 void paint(HWND hwnd) {
   PAINTSTRUCT ps{};
@@ -150,7 +154,12 @@ void paint(HWND hwnd) {
   FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
   RECT edge = client;
   DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-  for (const Row& row : layOut(menuOf(hwnd)).rows) drawRow(dc, row);
+  const int hot = hotOf(hwnd);
+  int index = 0;
+  for (Row& row : layOut(menuOf(hwnd)).rows) {
+    if (index++ == hot && !(row.type & MFT_SEPARATOR)) row.state |= MF_HILITE;
+    drawRow(dc, row);
+  }
   EndPaint(hwnd, &ps);
 }
 
@@ -207,7 +216,7 @@ void RegisterPopupMenuClass() {
   wc.cbSize = sizeof wc;
   wc.style = CS_SAVEBITS | CS_DBLCLKS;
   wc.lpfnWndProc = popupProc;
-  wc.cbWndExtra = sizeof(LONG_PTR);
+  wc.cbWndExtra = 2 * sizeof(LONG_PTR);
   wc.lpszClassName = kClassName;
   RegisterClassExA(&wc);
 }
@@ -234,6 +243,24 @@ HWND ShowPopupWindow(HMENU menu, HWND owner, UINT flags, POINT at) {
   }
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   return window;
+}
+
+void SetPopupHot(HWND window, int row) {
+  if (hotOf(window) == row) return;
+  SetWindowLongPtrA(window, kHotIndex, row + 1);
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+int PopupRowAt(HWND window, POINT screen) {
+  RECT frame{};
+  if (!GetWindowRect(window, &frame)) return -1;
+  const POINT at{screen.x - frame.left, screen.y - frame.top};
+  const Layout layout = layOut(menuOf(window));
+  for (size_t i = 0; i < layout.rows.size(); ++i) {
+    const RECT& r = layout.rows[i].rect;
+    if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void ClosePopupWindow(HWND window) {

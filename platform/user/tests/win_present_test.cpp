@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/user/input.h"
+#include "platform/user/menu.h"
 #include "platform/user/present.h"
 #include "platform/user/resources.h"
 #include "platform/user/tests/win_fixture.h"
@@ -245,6 +246,53 @@ TEST_F(PresentTest, RawInputRefusesHiddenAndDisabledWindows) {
   EXPECT_TRUE(Ui_RawChar(top, "a", 1));
   EXPECT_FALSE(Ui_RawChar(top, "abc", 3));
   Ui_Pump();
+}
+
+// Messages a menu owner sees during a menu loop.
+std::vector<std::pair<UINT, WPARAM>>& MenuSeen() {
+  static std::vector<std::pair<UINT, WPARAM>> v;
+  return v;
+}
+LRESULT MenuOwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITMENUPOPUP || msg == WM_MENUSELECT || msg == WM_COMMAND) MenuSeen().push_back({msg, wp});
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+TEST_F(PresentTest, APresentedPopupMenuIsDrivenByKeys) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = MenuOwnerProc;
+  wc.lpszClassName = "PresentMenuOwner";
+  RegisterClassExA(&wc);
+  HWND owner = MakeOf("PresentMenuOwner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 50, 50, 300, 200);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuA(menu, MF_STRING, 301, "開く(&O)");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING | MF_GRAYED, 302, "保存(&S)");
+  AppendMenuA(menu, MF_STRING, 303, "閉じる(&C)");
+  struct Case {
+    std::vector<int> keys;
+    UINT chosen;
+  } cases[] = {
+      {{VK_DOWN, VK_RETURN}, 301},
+      {{VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 303},  // the separator is stepped over
+      {{VK_UP, VK_RETURN}, 303},                      // wrapping from the top
+      {{'C'}, 303},                                   // a mnemonic chooses at once
+      {{'S', VK_ESCAPE}, 0},                          // a greyed item is not chosen
+      {{VK_DOWN, VK_ESCAPE}, 0},
+  };
+  for (const Case& c : cases) {
+    MenuSeen().clear();
+    Ui_Pump();
+    for (int vk : c.keys) PostMessageA(owner, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, 60, 60, 0, owner, nullptr));
+    EXPECT_EQ(chosen, c.chosen) << c.keys.size() << " keys";
+    ASSERT_FALSE(MenuSeen().empty());
+    EXPECT_EQ(MenuSeen().front().first, static_cast<UINT>(WM_INITMENUPOPUP));
+    EXPECT_EQ(MenuSeen().back().first, static_cast<UINT>(WM_MENUSELECT));
+    EXPECT_EQ(HIWORD(MenuSeen().back().second), 0xFFFF) << "the loop ends with no selection";
+  }
+  DestroyMenu(menu);
 }
 
 TEST_F(PresentTest, TheDisplayWindowIdIsKeptInTheTable) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/kernel/text.h"
+#include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -60,6 +61,28 @@ void LogChildren(HWND parent) {
     if (!IsWindowVisible(child)) continue;
     LogWindow(child, 0, nullptr);
     LogChildren(child);
+  }
+}
+
+// The items of a menu shown in or by the window: its menu bar, or the rows
+// of a popup menu window.
+void LogMenuItems(HWND hwnd) {
+  char cls[16] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  bool popup = std::strcmp(cls, "#32768") == 0;
+  HMENU menu = popup ? static_cast<HMENU>(SendMessageA(hwnd, MN_GETHMENU, 0, 0)) : GetMenu(hwnd);
+  if (!menu) return;
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    if (!GetMenuItemRect(popup ? 0 : hwnd, menu, static_cast<UINT>(i), &r)) continue;
+    char text[128] = {}, line[320];
+    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    UINT id = GetMenuItemID(menu, i);
+    std::snprintf(line, sizeof line, "menuitem hwnd=0x%08X position=%d id=%d text=\"%s\" rect=%d,%d,%d,%d",
+                  static_cast<unsigned>(hwnd), i, id == 0xFFFFFFFFu ? -1 : static_cast<int>(id), text,
+                  static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom));
+    Ui_Log(line);
   }
 }
 
@@ -154,7 +177,10 @@ void Presenter::Changed(HWND top, UiChange change) {
         model_.changed.insert(top);
       }
       if (show) StartOnce();
-      if (show && change == UiChange::Shown && Ui_LogEnabled()) LogChildren(top);
+      if (show && change == UiChange::Shown && Ui_LogEnabled()) {
+        LogChildren(top);
+        LogMenuItems(top);
+      }
       break;
     }
   }

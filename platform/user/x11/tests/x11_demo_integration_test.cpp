@@ -173,3 +173,47 @@ TEST_F(X11DemoIntegration, NoServerMeansOneLineAndHeadless) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace x11test;
+using X11MenuIntegration = DemoTest;
+
+bool WaitItem(DemoTest* t, const std::string& log, int position, int id, LoggedItem* out) {
+  long long end = NowMs() + 5000;
+  while (NowMs() < end) {
+    if (FindLoggedItem(ReadFile(log), position, id, out)) return true;
+    SleepMs(50);
+  }
+  (void)t;
+  return false;
+}
+
+TEST_F(X11MenuIntegration, ClickingFileThenCloseChoosesTheCommand) {
+  StartDemo();
+  TestDisplay x(server_.display());
+  LoggedItem file, close;
+  ASSERT_TRUE(FindLoggedItem(ReadFile(log_), 0, -1, &file)) << ReadFile(log_);
+  x.Click(file.centreX(), file.centreY());
+  ASSERT_TRUE(WaitItem(this, log_, 1, 202, &close)) << ReadFile(log_);
+  x.Click(close.centreX(), close.centreY());
+  EXPECT_EQ(demo_.Wait(), 0) << demo_.out() << demo_.err();
+  EXPECT_NE(ReadFile(log_).find("WM_COMMAND id=202"), std::string::npos);
+}
+
+TEST_F(X11MenuIntegration, AltMnemonicsAndArrowsDriveTheMenu) {
+  StartDemo();
+  TestDisplay x(server_.display());
+  LoggedWindow edit = Control(101);
+  x.Click(edit.centreX(), edit.centreY());
+  // F10 opens "ファイル"; Down twice and Enter choose "閉じる".
+  x.Key(XK_F10);
+  LoggedItem close;
+  ASSERT_TRUE(WaitItem(this, log_, 1, 202, &close)) << ReadFile(log_);
+  x.Key(XK_Down);
+  x.Key(XK_Down);
+  x.Key(XK_Return);
+  EXPECT_EQ(demo_.Wait(), 0) << demo_.out() << demo_.err();
+}
+
+}  // namespace

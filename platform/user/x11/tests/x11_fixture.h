@@ -247,6 +247,38 @@ inline std::vector<LoggedWindow> LoggedWindows(const std::string& log) {
   return out;
 }
 
+// A menu item line of the UI log (menu bar items and popup rows).
+struct LoggedItem {
+  int position = 0;
+  int id = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int centreX() const { return (left + right) / 2; }
+  int centreY() const { return (top + bottom) / 2; }
+};
+
+// The items logged last for menu bar or popup position/id (-1: any).
+inline bool FindLoggedItem(const std::string& log, int position, int id, LoggedItem* out) {
+  std::istringstream in(log);
+  std::string line;
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("menuitem ", 0) != 0) continue;
+    LoggedItem item;
+    const char* p = std::strstr(line.c_str(), " position=");
+    const char* i = std::strstr(line.c_str(), " id=");
+    const char* r = std::strstr(line.c_str(), " rect=");
+    if (!p || !i || !r) continue;
+    item.position = std::atoi(p + 10);
+    item.id = std::atoi(i + 4);
+    std::sscanf(r + 6, "%d,%d,%d,%d", &item.left, &item.top, &item.right, &item.bottom);
+    if ((position < 0 || item.position == position) && (id < 0 || item.id == id)) {
+      *out = item;
+      found = true;
+    }
+  }
+  return found;
+}
+
 // The test's own connection: XTest input and screen reads.
 class TestDisplay {
  public:
