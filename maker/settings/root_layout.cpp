@@ -92,6 +92,11 @@ std::string ConfContent(const std::string& computer_name) {
       "# [netpipe_hosts]\n"
       "# OTHERPC = 192.168.1.20:7420\n"
       "\n"
+      "# Ports of the machines attached to this computer: id = LPT <n>, COM <n> or LAN <n> <address>.\n"
+      "[ports]\n"
+      "102 = COM 1\n"
+      "8651 = LAN 2 127.0.0.2\n"
+      "\n"
       "# Output machines: id = description.\n"
       "[machines]\n";
   for (auto& m : VekRoot_Machines())
