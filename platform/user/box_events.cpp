@@ -10,6 +10,7 @@
 #include "platform/kernel/trace_pipe.h"
 #include "platform/user/box_internal.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/present.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -91,6 +92,8 @@ BOOL MessageBeep(UINT type) {
   char line[64];
   std::snprintf(line, sizeof line, "beep %s (0x%X)", beepName(type), type);
   user::boxes::LogEvent(line);
+  // On a display the operator hears it.
+  if (UiPresenter* presenter = Ui_Presenter()) presenter->Bell();
   return TRUE;
 }
 
@@ -110,5 +113,6 @@ BOOL FlashWindow(HWND hwnd, BOOL invert) {
   char line[64];
   std::snprintf(line, sizeof line, "flash window=%08X invert=%d", hwnd, invert ? 1 : 0);
   user::boxes::LogEvent(line);
+  if (UiPresenter* presenter = Ui_Presenter()) presenter->Flash(GetAncestor(hwnd, GA_ROOT), invert != FALSE);
   return previous ? TRUE : FALSE;
 }

@@ -22,6 +22,10 @@ struct ComboState : ControlBase {
   HWND edit = 0;
   int fieldHeight = 0;
   int listHeight = 0;    // below the field when dropped
+  // While dropped: the list's height as it fits in the top-level window's
+  // client area, and whether it opened above the field for want of room.
+  int shownList = 0;
+  bool above = false;
   int droppedWidth = 0;
   int itemHeight = 0;
   int widthBeforeDrop = 0;
@@ -44,8 +48,43 @@ int FieldHeight(HWND hwnd, ComboState* s) {
   return s->fieldHeight;
 }
 
+int ShownList(ComboState* s) { return s->dropped ? s->shownList : s->listHeight; }
+// Where the list and the field start in the combo window.
+int ListTop(HWND hwnd, ComboState* s) { return s->dropped && s->above ? 0 : FieldHeight(hwnd, s); }
+int FieldTop(ComboState* s) { return s->dropped && s->above ? s->shownList : 0; }
+
 int VisibleItems(HWND hwnd, ComboState* s) {
-  return std::max(1, (s->listHeight - 2) / ItemHeight(hwnd, s));
+  return std::max(1, (ShownList(s) - 2) / ItemHeight(hwnd, s));
+}
+
+// Moves the combo window within its parent by dy (the list opening above).
+void ShiftWindow(HWND hwnd, int dy) {
+  RECT wr{};
+  GetWindowRect(hwnd, &wr);
+  POINT corner{wr.left, wr.top + dy};
+  if (HWND parent = GetParent(hwnd)) ScreenToClient(parent, &corner);
+  SetWindowPos(hwnd, 0, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The list's height and side: below the field when it fits in the client
+// area of the top-level window; else above when there is more room there;
+// either way shortened to what fits, at least one entry.
+void PlaceList(HWND hwnd, ComboState* s) {
+  s->above = false;
+  s->shownList = s->listHeight;
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  RECT client{}, field{};
+  if (top == 0 || top == hwnd || !GetClientRect(top, &client) || !GetWindowRect(hwnd, &field)) return;
+  POINT origin{0, 0};
+  ClientToScreen(top, &origin);
+  OffsetRect(&client, origin.x, origin.y);
+  int below = client.bottom - field.bottom, overhead = field.top - client.top;
+  if (s->listHeight <= below) return;
+  int h = ItemHeight(hwnd, s);
+  s->above = overhead > below;
+  int room = s->above ? overhead : below;
+  int fits = std::max(0, (room - 2) / h) * h + 2;
+  s->shownList = std::max(h + 2, std::min(s->listHeight, fits));
 }
 
 int Width(HWND hwnd) {
@@ -57,7 +96,7 @@ int Width(HWND hwnd) {
 void PlaceEdit(HWND hwnd, ComboState* s) {
   if (s->edit == 0) return;
   int arrow = Kind(hwnd) == CBS_SIMPLE ? 0 : GetSystemMetrics(SM_CXVSCROLL);
-  MoveWindow(s->edit, 3, 3, std::max(0, Width(hwnd) - arrow - 6), FieldHeight(hwnd, s) - 6, TRUE);
+  MoveWindow(s->edit, 3, FieldTop(s) + 3, std::max(0, Width(hwnd) - arrow - 6), FieldHeight(hwnd, s) - 6, TRUE);
 }
 
 // The entry's text shown in the field (and in the window table).
@@ -83,6 +122,7 @@ void EnsureVisible(HWND hwnd, ComboState* s, int index) {
 void Drop(HWND hwnd, ComboState* s, bool user) {
   if (s->dropped || Kind(hwnd) == CBS_SIMPLE) return;
   if (user) Notify(hwnd, CBN_DROPDOWN);
+  PlaceList(hwnd, s);
   s->dropped = true;
   s->hot = s->curSel;
   EnsureVisible(hwnd, s, s->hot);
@@ -90,15 +130,20 @@ void Drop(HWND hwnd, ComboState* s, bool user) {
   GetWindowRect(hwnd, &wr);
   s->widthBeforeDrop = wr.right - wr.left;
   int width = std::max(s->widthBeforeDrop, s->droppedWidth);
-  SetWindowPos(hwnd, HWND_TOP, 0, 0, width, FieldHeight(hwnd, s) + s->listHeight, SWP_NOMOVE | SWP_NOACTIVATE);
+  if (s->above) ShiftWindow(hwnd, -s->shownList);
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, width, FieldHeight(hwnd, s) + s->shownList, SWP_NOMOVE | SWP_NOACTIVATE);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // Closes the list; ok tells whether the user's choice stands.
 void CloseUp(HWND hwnd, ComboState* s, bool user, bool ok) {
   if (!s->dropped) return;
+  bool wasAbove = s->above;
+  int shifted = s->shownList;
   s->dropped = false;
+  s->above = false;
   HWND parent = GetParent(hwnd);
+  if (wasAbove) ShiftWindow(hwnd, shifted);
   SetWindowPos(hwnd, 0, 0, 0, s->widthBeforeDrop, FieldHeight(hwnd, s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (parent != 0) InvalidateRect(parent, nullptr, TRUE);
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -146,6 +191,13 @@ void Paint(HWND hwnd, ComboState* s) {
   SetBkMode(hdc, TRANSPARENT);
   int fh = FieldHeight(hwnd, s);
   bool enabled = IsWindowEnabled(hwnd) != 0;
+  if (s->dropped && s->above) {
+    // The list above, the field below it: the field is drawn at its place.
+    RECT area{0, 0, client.right, s->shownList};
+    PaintItems(hdc, hwnd, s, area);
+    OffsetViewportOrgEx(hdc, 0, s->shownList, nullptr);
+    client.bottom = fh;
+  }
   HBRUSH back = AskColours(hwnd, hdc, (Kind(hwnd) == CBS_DROPDOWNLIST || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
   RECT field{0, 0, client.right, std::min(fh, static_cast<int>(client.bottom))};
   if (Kind(hwnd) == CBS_SIMPLE) field.right = client.right;
@@ -178,17 +230,22 @@ void Paint(HWND hwnd, ComboState* s) {
     DrawTextA(hdc, t.c_str(), static_cast<int>(t.size()), &inner, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (s->focused && !s->dropped) DrawFocusRect(hdc, &text);
   }
-  if (s->dropped || Kind(hwnd) == CBS_SIMPLE) {
+  if ((s->dropped && !s->above) || Kind(hwnd) == CBS_SIMPLE) {
     RECT area{0, fh, client.right, client.bottom};
     if (area.bottom > area.top) PaintItems(hdc, hwnd, s, area);
   }
   EndPaint(hwnd, &ps);
 }
 
+bool InList(HWND hwnd, ComboState* s, int y) {
+  int listTop = ListTop(hwnd, s);
+  return y >= listTop && (Kind(hwnd) == CBS_SIMPLE || y < listTop + ShownList(s));
+}
+
 int ItemAtY(HWND hwnd, ComboState* s, int y) {
-  int fh = FieldHeight(hwnd, s);
-  if (y < fh + 1) return -1;
-  int index = s->top + (y - fh - 1) / ItemHeight(hwnd, s);
+  int listTop = ListTop(hwnd, s);
+  if (y < listTop + 1 || !InList(hwnd, s, y)) return -1;
+  int index = s->top + (y - listTop - 1) / ItemHeight(hwnd, s);
   return s->list.Valid(index) ? index : -1;
 }
 
@@ -318,8 +375,7 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-      int fh = FieldHeight(hwnd, s);
-      if (y >= fh) {
+      if ((s->dropped || Kind(hwnd) == CBS_SIMPLE) && InList(hwnd, s, y)) {
         int index = ItemAtY(hwnd, s, y);
         if (index < 0) return 0;
         UserSelect(hwnd, s, index);
@@ -468,7 +524,8 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
       RECT wr{};
       GetWindowRect(hwnd, &wr);
       int fh = FieldHeight(hwnd, s);
-      *out = RECT{wr.left, wr.top, wr.left + std::max<int>(wr.right - wr.left, s->droppedWidth), wr.top + fh + s->listHeight};
+      int list = s->dropped ? s->shownList : s->listHeight;
+      *out = RECT{wr.left, wr.top, wr.left + std::max<int>(wr.right - wr.left, s->droppedWidth), wr.top + fh + list};
       return TRUE;
     }
     case CB_SETDROPPEDWIDTH:
@@ -527,7 +584,7 @@ bool ComboItemPoint(HWND hwnd, int index, POINT* at) {
     InvalidateRect(hwnd, nullptr, FALSE);
   }
   int h = ItemHeight(hwnd, s);
-  *at = POINT{std::max(1, Width(hwnd) / 3), FieldHeight(hwnd, s) + 1 + (index - s->top) * h + h / 2};
+  *at = POINT{std::max(1, Width(hwnd) / 3), ListTop(hwnd, s) + 1 + (index - s->top) * h + h / 2};
   return true;
 }
 
