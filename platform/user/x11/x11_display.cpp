@@ -90,6 +90,7 @@ bool Display::Impl::Open(bool quiet) {
   lost = false;
   wins.clear();
   byId.clear();
+  xcursors.clear();
   drag = Drag{};
   keysDown.clear();
   ::Display* d = XOpenDisplay(nullptr);
@@ -262,6 +263,7 @@ void Display::Impl::Create(HWND hwnd, const WindowState& s) {
       XSelectInput(dpy, w.id, kEventMask | filter);
     }
   }
+  ShowCursor(w.id);
   Ui_SetDisplayWindow(hwnd, static_cast<uint32_t>(w.id));
 }
 
@@ -434,6 +436,9 @@ void Display::Impl::Carry(const Request& r) {
       break;
     case Request::MoveSize:
       if (w != nullptr) StartDrag(*w, r.value);
+      break;
+    case Request::Cursor:
+      for (auto& [h, shown] : wins) ShowCursor(shown.id);
       break;
   }
 }

@@ -66,6 +66,9 @@ struct Display::Impl {
   void PutWindow(HWND hwnd);
   void Repaint(HWND hwnd, const XExposeEvent& e);
   void Carry(const Request& r);
+  // x11_cursor.cpp
+  Cursor CursorFor(HCURSOR cursor);
+  void ShowCursor(Window w);
   // x11_events.cpp
   void HandleEvents();
   void Handle(XEvent& ev);
@@ -97,6 +100,7 @@ struct Display::Impl {
   bool leftDown = false;
   POINT pressPoint{};
   Drag drag;
+  std::map<HCURSOR, Cursor> xcursors;
   // Keys down by keycode, with the virtual key their press was posted as.
   std::map<unsigned, int> keysDown;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/resources.h"
 #include "platform/user/user_types.h"
 #include "platform/user/x11/x11_damage.h"
 
@@ -47,9 +48,17 @@ struct Entry {
   bool destroyed = false;
 };
 
+// A cursor as the presenter makes it: an X font cursor for the standard
+// ids, else the cursor's own pixels.
+struct PointerShape {
+  int font = -1;  // X cursor font glyph, -1 for a picture
+  UiPixelImage image;
+  POINT hot{};
+};
+
 // A one-shot request for the presenter thread.
 struct Request {
-  enum Kind { Foreground, Bell, Flash, MoveSize } kind;
+  enum Kind { Foreground, Bell, Flash, MoveSize, Cursor } kind;
   HWND hwnd = 0;
   int value = 0;  // MoveSize: hit code; Flash: on
 };
@@ -71,6 +80,9 @@ struct Model {
   std::set<HWND> painted;  // staging damage to put
   std::deque<Request> requests;
   std::vector<std::shared_ptr<SyncPoint>> syncs;
+  // The layer's current cursor and the shapes seen so far.
+  HCURSOR cursor = 0;
+  std::map<HCURSOR, PointerShape> cursors;
 };
 
 }  // namespace x11

@@ -14,6 +14,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/resources.h"
 #include "platform/user/window.h"
 
 namespace x11 {
@@ -138,6 +139,8 @@ void Presenter::StartOnce() {
 void Presenter::Changed(HWND top, UiChange change) {
   switch (change) {
     case UiChange::Cursor:
+      CursorChanged();
+      return;
     case UiChange::Capture:
       return;
     case UiChange::Foreground:
@@ -185,6 +188,41 @@ void Presenter::Changed(HWND top, UiChange change) {
     }
   }
   Wake();
+}
+
+namespace {
+
+// The X cursor font's glyph for the standard cursors (X11/cursorfont.h).
+int FontGlyphOf(HCURSOR cursor) {
+  static const struct {
+    int idc;
+    int glyph;
+  } table[] = {
+      {IDC_ARROW, 68},  {IDC_IBEAM, 152},   {IDC_WAIT, 150},     {IDC_CROSS, 34},   {IDC_UPARROW, 114},
+      {IDC_SIZEALL, 52}, {IDC_SIZENWSE, 14}, {IDC_SIZENESW, 12}, {IDC_SIZEWE, 108}, {IDC_SIZENS, 116},
+      {IDC_NO, 0},      {IDC_HAND, 60},     {IDC_APPSTARTING, 150},
+  };
+  for (const auto& row : table)
+    if (LoadCursorA(0, MAKEINTRESOURCEA(row.idc)) == cursor) return row.glyph;
+  return -1;
+}
+
+}  // namespace
+
+void Presenter::CursorChanged() {
+  HCURSOR cursor = GetCursor();
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    if (cursor == model_.cursor) return;
+    model_.cursor = cursor;
+    if (cursor && !model_.cursors.count(cursor)) {
+      PointerShape shape;
+      shape.font = FontGlyphOf(cursor);
+      if (shape.font < 0 && !Ui_IconImage(cursor, &shape.image, &shape.hot)) shape.font = 68;
+      model_.cursors[cursor] = std::move(shape);
+    }
+  }
+  if (started_.load()) Ask({Request::Cursor, 0, 0});
 }
 
 void Presenter::Damaged(HWND top, const RECT& box, const uint32_t* pixels, int width, int height) {

@@ -36,6 +36,7 @@ class Presenter : public UiPresenter {
   void Wake();
   void Ask(x11::Request r);
   void StartOnce();
+  void CursorChanged();
   void Run();
 
   Model model_;
