@@ -2,12 +2,14 @@
 // socket that does not exist) and, when asked, the fake queue backend.
 #pragma once
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,20 @@
 #include "platform/print/printers.h"
 #include "platform/print/testing/fake_queues.h"
 
+// A file's bytes (empty when it cannot be read).
+inline std::string PrnTest_Read(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pages of a PDF as cairo writes it (one "/Type /Page" object each).
+inline int PrnTest_Pages(const std::string& pdf) {
+  int n = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
+  return n;
+}
+
 class PrintRoot : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,6 +39,7 @@ class PrintRoot : public ::testing::Test {
     ASSERT_TRUE(mkdtemp(tmpl));
     root_ = tmpl;
     setenv("CUPS_SERVER", (root_ + "/no-cups.sock").c_str(), 1);
+    cupsSetServer(nullptr);  // libcups keeps the server it read first
     setenv("VEK_ROOT", root_.c_str(), 1);
     WriteConf(
         "[drives]\nC = .\n"

@@ -41,17 +41,8 @@ std::vector<fs::path> Files(const fs::path& folder) {
   return out;
 }
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int Pages(const std::string& pdf) {
-  int n = 0;
-  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
-    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
-  return n;
-}
+std::string Read(const fs::path& p) { return PrnTest_Read(p); }
+int Pages(const std::string& pdf) { return PrnTest_Pages(pdf); }
 
 // Prints pages of the given papers (DEVMODE paper codes) to a DC.
 bool PrintPapers(HDC dc, const std::vector<short>& papers, const char* title = "テスト") {

@@ -1,0 +1,231 @@
+// The CUPS backend against the tests' own scheduler: queues listed,
+// documents printed with their IPP options, a refused document kept
+// unsent, jobs listed, held, released and cancelled.
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_doc.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/paths.h"
+#include "platform/print/tests/print_fixture.h"
+#include "platform/print/testing/test_cupsd.h"
+#include "platform/print/winspool.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) { return PrnTest_Read(p); }
+int Pages(const std::string& pdf) { return PrnTest_Pages(pdf); }
+
+void SleepMs(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+// Polls `done` for up to `seconds`.
+template <class F>
+bool WaitFor(F done, int seconds = 15) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (done()) return true;
+    SleepMs(50);
+  }
+  return done();
+}
+
+// Prints one page of each paper (landscape) as a document of `title`.
+bool PrintPapers(const char* printer, const std::vector<short>& papers, const char* title, DWORD* error = nullptr) {
+  HDC dc = CreateDCA("WINSPOOL", printer, nullptr, nullptr);
+  if (!dc) return false;
+  DOCINFOA doc{sizeof(DOCINFOA), title, nullptr, nullptr, 0};
+  bool ok = StartDocA(dc, &doc) > 0;
+  for (short code : papers) {
+    DEVMODEA dm;
+    Prn_DevModeClear(&dm);
+    dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+    dm.dmPaperSize = code;
+    dm.dmOrientation = DMORIENT_LANDSCAPE;
+    ok = ok && ResetDCA(dc, &dm) && StartPage(dc) > 0;
+    if (ok) Rectangle(dc, 100, 100, 2000, 1500);
+    ok = ok && EndPage(dc) > 0;
+  }
+  ok = ok && EndDoc(dc) > 0;
+  if (error) *error = ok ? 0 : GetLastError();
+  DeleteDC(dc);
+  return ok;
+}
+
+struct JobRow {
+  DWORD id, status;
+  short paper;
+};
+
+std::vector<JobRow> Jobs(HANDLE h) {
+  DWORD need = 0, count = 0;
+  EnumJobsA(h, 0, 100, 2, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need + 1);
+  std::vector<JobRow> out;
+  if (!EnumJobsA(h, 0, 100, 2, buf.data(), static_cast<DWORD>(buf.size()), &need, &count)) return out;
+  for (DWORD i = 0; i < count; ++i) {
+    auto& j = reinterpret_cast<JOB_INFO_2A*>(buf.data())[i];
+    out.push_back({j.JobId, j.Status, j.pDevMode->dmPaperSize});
+  }
+  return out;
+}
+
+void KeepPrintedJobs(HANDLE h) {
+  PRINTER_INFO_2A info{};
+  info.Attributes = PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  ASSERT_TRUE(SetPrinterA(h, 2, reinterpret_cast<BYTE*>(&info), 0));
+}
+
+std::vector<std::string> PrinterNames() {
+  DWORD need = 0, count = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &need, &count);
+  std::vector<BYTE> buf(need);
+  std::vector<std::string> out;
+  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, buf.data(), need, &need, &count)) return out;
+  for (DWORD i = 0; i < count; ++i) out.push_back(reinterpret_cast<PRINTER_INFO_4A*>(buf.data())[i].pPrinterName);
+  return out;
+}
+
+int RunProgram(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+class CupsSchedulerIntegration : public PrintRoot {};
+
+TEST_F(CupsSchedulerIntegration, QueuesListedAfterFilePrintersAndByVekprint) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  EXPECT_EQ(PrinterNames(), (std::vector<std::string>{"VEK PDF", "VEK PS", "vektest_a", "vektest_b"}));
+  HANDLE h = 0;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_a"), &h, nullptr));
+  DWORD need = 0;
+  GetPrinterA(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need);
+  ASSERT_TRUE(GetPrinterA(h, 2, buf.data(), need, &need));
+  auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buf.data());
+  EXPECT_EQ(std::string(info->pPortName), "vekfile:" + cupsd->QueueFolder("vektest_a"));
+  EXPECT_EQ(info->Status, 0u);
+  ClosePrinter(h);
+
+  std::string out = root_ + "/list.out", err = root_ + "/list.err";
+  ASSERT_EQ(RunProgram({Kernel_ProgramFolder() + "/vekprint", "list"}, out, err), 0) << Slurp(err);
+  EXPECT_NE(Slurp(out).find("vektest_a\tcups"), std::string::npos) << Slurp(out);
+  EXPECT_EQ(Slurp(err), "");
+}
+
+TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  size_t before = cupsd->KeptJobs("vektest_a").size();
+  ASSERT_TRUE(PrintPapers("vektest_a", {9, 8}, "印刷テスト"));
+  ASSERT_TRUE(WaitFor([&] { return cupsd->KeptJobs("vektest_a").size() == before + 2; }))
+      << cupsd->ErrorLog();
+  std::vector<int> kept = cupsd->KeptJobs("vektest_a");
+  const char* media[2] = {"media=iso_a4_210x297mm", "media=iso_a3_297x420mm"};
+  for (int i = 0; i < 2; ++i) {
+    std::string base = cupsd->QueueFolder("vektest_a") + "/" + std::to_string(kept[before + i]);
+    std::string pdf = Slurp(base + ".pdf"), text = Slurp(base + ".txt");
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(Pages(pdf), 1);
+    EXPECT_NE(text.find(media[i]), std::string::npos) << text;
+    EXPECT_NE(text.find("orientation-requested=4"), std::string::npos) << text;
+    EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"title=印刷テスト")), std::string::npos) << text;
+  }
+
+  HANDLE h = 0;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_a"), &h, nullptr));
+  KeepPrintedJobs(h);
+  std::vector<JobRow> jobs;
+  ASSERT_TRUE(WaitFor([&] {
+    jobs = Jobs(h);
+    int done = 0;
+    for (auto& j : jobs)
+      for (int i = 0; i < 2; ++i)
+        if (j.id == static_cast<DWORD>(kept[before + i]) && j.status == (JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE) &&
+            j.paper == (i == 0 ? 9 : 8))
+          ++done;
+    return done == 2;
+  })) << "completed jobs with their papers, once KEEPPRINTEDJOBS is set";
+  ClosePrinter(h);
+}
+
+TEST_F(CupsSchedulerIntegration, RefusedDocumentFailsEndDocAndIsKeptUnsent) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  std::string why;
+  ASSERT_TRUE(cupsd->SetAccepting("vektest_b", false, &why)) << why;
+  DWORD error = 0;
+  EXPECT_FALSE(PrintPapers("vektest_b", {9}, "refused", &error));
+  EXPECT_NE(error, 0u);
+  ASSERT_TRUE(cupsd->SetAccepting("vektest_b", true, &why)) << why;
+  std::vector<fs::path> kept;
+  if (fs::exists(root_ + "/print/unsent"))
+    for (auto& e : fs::directory_iterator(root_ + "/print/unsent")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Slurp(kept[0]).rfind("%PDF", 0), 0u);
+  EXPECT_TRUE(cupsd->KeptJobs("vektest_b").empty());
+}
+
+TEST_F(CupsSchedulerIntegration, PausedQueueJobsPendingHeldReleasedCancelled) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  std::string why;
+  ASSERT_TRUE(cupsd->AddQueue("vektest_jobs", &why)) << why;
+  HANDLE h = 0;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_jobs"), &h, nullptr));
+  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
+  ASSERT_TRUE(PrintPapers("vektest_jobs", {9}, "released"));
+  ASSERT_TRUE(PrintPapers("vektest_jobs", {8}, "cancelled"));
+  std::vector<JobRow> jobs = Jobs(h);
+  ASSERT_EQ(jobs.size(), 2u);
+  for (auto& j : jobs) EXPECT_EQ(j.status, 0u) << "a paused queue's job is pending, never printing";
+  DWORD released = jobs[0].id, cancelled = jobs[1].id;
+
+  ASSERT_TRUE(SetJobA(h, released, 0, nullptr, JOB_CONTROL_PAUSE));
+  ASSERT_TRUE(SetJobA(h, cancelled, 0, nullptr, JOB_CONTROL_CANCEL));
+  jobs = Jobs(h);
+  ASSERT_EQ(jobs.size(), 1u) << "finished jobs only with KEEPPRINTEDJOBS";
+  EXPECT_EQ(jobs[0].status, DWORD{JOB_STATUS_PAUSED});
+  KeepPrintedJobs(h);
+  jobs = Jobs(h);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[1].status, DWORD{JOB_STATUS_DELETED});
+
+  ASSERT_TRUE(SetJobA(h, released, 0, nullptr, JOB_CONTROL_RESUME));
+  EXPECT_EQ(Jobs(h)[0].status, 0u);
+  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_RESUME));
+  ASSERT_TRUE(WaitFor([&] { return !cupsd->KeptJobs("vektest_jobs").empty(); })) << cupsd->ErrorLog();
+  SleepMs(300);
+  EXPECT_EQ(cupsd->KeptJobs("vektest_jobs"), std::vector<int>{static_cast<int>(released)});
+  EXPECT_FALSE(SetJobA(h, 99999, 0, nullptr, JOB_CONTROL_CANCEL));
+  EXPECT_NE(GetLastError(), 0u);
+  ClosePrinter(h);
+}
