@@ -30,6 +30,7 @@ DraftRastAttr PlotSink::AttrOf(const RenderAttr* attr, const RenderDash* dash) {
 
 void PlotSink::beginElement(const ElementView& view) {
   element_ = view.number;
+  kind_ = view.kind;
   if (!strokes()) return;
   DraftRast_SelectPen(r_, view.number, view.layer, view.attr ? view.attr->pen : 0);
   DraftRast_SetLineAttr(r_, view.number, AttrOf(view.attr, view.dash));
@@ -50,7 +51,17 @@ void PlotSink::point(MathPt p) {
 }
 
 void PlotSink::circle(MathPt centre, double radius) {
-  if (strokes()) DraftRast_Circle(r_, centre, radius);
+  if (!strokes()) return;
+  if (kind_ != 4) {
+    DraftRast_Circle(r_, centre, radius);
+    return;
+  }
+  // A circle element goes out as two half arcs from 0 to 180 degrees, one
+  // through 90 and one through 270 degrees, so that output programs that
+  // dash arcs dash it like one.
+  const MathPt east{centre.x + radius, centre.y}, west{centre.x - radius, centre.y};
+  DraftRast_Arc3(r_, east, {centre.x, centre.y + radius}, west);
+  DraftRast_Arc3(r_, east, {centre.x, centre.y - radius}, west);
 }
 
 void PlotSink::arc3(MathPt start, MathPt middle, MathPt end) {

@@ -57,6 +57,7 @@ class PlotSink : public PrimitiveSink {
   PlotPass pass_;
   SinkDetail detail_;
   int32_t element_ = 0;
+  int kind_ = 0;  // kind of the element being drawn
   // The fill being gathered: its outline is written whole at its end, after
   // the circle that encloses it.
   bool filling_ = false;

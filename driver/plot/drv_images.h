@@ -1,0 +1,15 @@
+// Pasted images and the background image of a drawing in the page script:
+// one group of image keys ending in "GO_IMAGE" each.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/plot/drv_job.h"
+
+// KAKUDO_ID of a placement angle: 1 none, 2 90 degrees, 3 180, 4 270, each
+// within 0.00001; 0 for any other angle.
+int VekDrv_KakudoId(double angle);
+
+// The image keys of one pasted image (a kind-20 record of 327 bytes) with
+// the placement of the record.
+void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length);

@@ -1,0 +1,274 @@
+// The job of the plot driver, in the order the spooler relies on: read the
+// parameters, write the whole script, then the copies.
+#include "driver/plot/drv_job.h"
+
+#include <cstring>
+
+#include "drawlib/paint.h"
+#include "driver/plot/drv_machine.h"
+#include "driver/plot/drv_output.h"
+#include "driver/plot/drv_pass.h"
+#include "driver/plot/drv_status.h"
+#include "driver/plot/drv_trace.h"
+#include "maker/drawdb/reader.h"
+#include "platform/kernel/errors.h"
+#include "platform/user/msgbox.h"
+#include "toolframe/placement/layout.h"
+#include "maker/settings/settings.h"
+#include "spooler/penprops/colour_file.h"
+#include "spooler/state/vek_state.h"
+#include "toolframe/dos_files.h"
+#include "toolframe/placement/paper_sizes.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "tools/common/machine_ids.h"
+
+namespace {
+
+// Orientation of a sheet's paper for the margin queries: 2 when its
+// second dimension (width) is not less than its first.
+int Orientation(const VekPrintCondition* sheet) {
+  double height = 0, width = 0;
+  VekPrn_PaperSize(&sheet->paper, &height, &width);
+  return width >= height ? 2 : 1;
+}
+
+// Elements of a drawing (the reader's last position); 0 when it cannot be
+// opened.
+long ElementCount(const char* drawing) {
+  DBCB dbcb{};
+  ODBX_DLL_INIT(&dbcb);
+  if (ODB_OPEN_forREAD(&dbcb, drawing) != 0) return 0;
+  int32_t position = 1;
+  ODB_EOF(&dbcb);
+  ODB_RTN(&dbcb, &position);
+  ODB_CLOSE(&dbcb);
+  ODBX_DLL_FIN(&dbcb);
+  return position > 1 ? long(position - 1) : 0;
+}
+
+// Deletes a file the job made; a file already gone is no failure.
+void Remove(const char* path) {
+  if (VekDos_FileExistQuiet(path)) VekDos_RemoveFile(path);
+}
+
+// Writes the whole script; 1 when it was closed whole (or the job was
+// stopped, which ends it on purpose), 0 on any failure (script deleted).
+int WriteScript(VekDrvJob* job) {
+  job->script = VekPmp_Create(job->header.destination);
+  if (!job->script) {
+    VekDrv_Trace("ページスクリプトを作成できません [%s]\n", job->header.destination);
+    return 0;
+  }
+  if (VekDrv_IsRipMid(job->mid)) RealMon_OpenDialog();
+  VekDrv_ProgressTotal(job);
+  RealMon_Progress(job->progress_total, 0);
+
+  VekPmp_WriteWord(job->script, PmpWord::kStart);
+  VekPmp_WriteInitialize(job, 1);
+  job->sheet_counter = 1;
+  job->paint_seen = 0;
+  const int count = job->header.count;
+  if (job->sheet.sheet_sub_kind == 5) {
+    VekDrv_WriteSheets(job, 0, 1);
+    for (int i = 1; i < count && !VekDrv_IsStopped(job); ++i) {
+      const int double_sided = job->sheet.double_sided;  // of the sheet printed before
+      VekPrintCondition next{};
+      if (!VekPrn_QueryPrintingSheet(job->sheets[size_t(i)].sheet, &next)) continue;
+      job->sheet = next;
+      if (double_sided && !VekDrv_IsRipMid(job->mid)) {
+        VekPmp_WriteWord(job->script, PmpWord::kPageChange);
+      } else {
+        VekPmp_WriteWord(job->script, PmpWord::kOutput);
+        VekPmp_WriteInitialize(job, 0);
+      }
+      ++job->sheet_counter;
+      job->paint_seen = 0;
+      VekDrv_WriteSheets(job, i, 1);
+    }
+  } else {
+    VekDrv_WriteSheets(job, 0, count);
+  }
+  if (!VekDrv_IsStopped(job)) VekPmp_WriteWord(job->script, PmpWord::kEnd);
+  const uint64_t bytes = VekPmp_Bytes(job->script);
+  const BOOL whole = VekPmp_Close(job->script);
+  const DWORD failure = whole ? 0 : GetLastError();
+  job->script = nullptr;
+  if (VekDrv_IsStopped(job)) return 1;
+  if (!whole) {
+    // A truncated script must never reach an output program.
+    VekDrv_Trace("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
+                 (unsigned long long)bytes, job->header.destination);
+    Remove(job->header.destination);
+    return 0;
+  }
+  return 1;
+}
+
+// The copies: the script restored from its backup before each one. 1 when
+// every copy's program ran (or none was to run).
+int RunCopies(VekDrvJob* job) {
+  const char* script = job->header.destination;
+  const int copies = job->sheet.copies;
+  const bool rip = VekDrv_IsRipMid(job->mid);
+  std::string program;
+  if (!rip && !VekDrv_OutputProgram(*job->variant, job->mid, &program)) {
+    VekDrv_Trace("出力プログラムがありません Mid=%ld: 出力しません\n", job->mid);
+    return 1;
+  }
+  if (copies <= 0 || VekDrv_IsStopped(job)) return 1;
+  char backup[kVekDrvPathSize] = {};
+  if (VekDos_ChangeExt(script, "~BK", backup, sizeof backup) != 0 || !VekDos_CopyFile(script, backup)) {
+    VekDrv_Trace("バックアップを作成できません [%s]\n", backup);
+    Remove(backup);
+    return 0;
+  }
+  int result = 1;
+  for (int copy = 0; copy < copies; ++copy) {
+    // The output program may change or delete the script.
+    if (!VekDos_CopyFile(backup, script)) {
+      VekDrv_Trace("バックアップから戻せません [%s]\n", backup);
+      result = 0;
+      break;
+    }
+    if (VekDrv_IsStopped(job)) break;
+    if (rip) {
+      int started = 0;
+      VekDrv_RipLaunch(job->mid, script, &started);
+      if (!started) result = 0;
+    } else if (!VekDrv_RunOutput(program.c_str(), script)) {
+      result = 0;
+    }
+  }
+  Remove(backup);
+  return result;
+}
+
+}  // namespace
+
+int VekDrv_IsStopped(VekDrvJob* job) {
+  if (job->stopped) return 1;
+  if (VekState_StopGet(job->sheet.machine_id) || (job->mid && VekState_StopGet(job->mid))) job->stopped = 1;
+  return job->stopped;
+}
+
+int VekDrv_IsRipOutput(const VekDrvJob* job) { return VekDrv_IsRipMid(job->mid) && job->rip_output_flag == 1; }
+
+int VekDrv_IsRipWhiteEdge(const VekDrvJob* job) {
+  const VekPrintCondition& s = job->sheet;
+  return VekDrv_IsRipOutput(job) && s.rip_output == 1 && (s.print_items & 1) && (s.print_items & 4) &&
+         s.white_edge_width != 0;
+}
+
+int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_box) {
+  VekPrintCondition sheet{};
+  if (!VekPrn_QueryPrintingSheet(entry.sheet, &sheet)) {
+    if (show_box) {
+      char text[400];
+      std::snprintf(text, sizeof text, "ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!!\nFileName[%s]", entry.sheet);
+      MessageBoxA(0, text, "DRVVK", MB_OK | MB_ICONSTOP);
+    }
+    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", entry.sheet);
+    return 0;
+  }
+  job->sheet = sheet;
+  VekPrn_Layout(&job->sheet);
+  double x = job->sheet.x_offset, y = job->sheet.y_offset;
+  const long mid = job->sheet.machine_id;
+  // The back side of a double-sided sheet is shifted by the binding width.
+  if ((mid == 8030 || mid == 8031) && job->sheet.placement_state == 2 && job->sheet.double_sided &&
+      job->sheet_counter % 2 == 0) {
+    if (job->sheet.binding_side == 1)
+      x -= job->sheet.binding_margin_mm;
+    else
+      y += job->sheet.binding_margin_mm;
+  }
+  Mtx_Identity(&job->transform);
+  Mtx_Compose(&job->transform, x, y, job->sheet.angle, job->sheet.x_scale, job->sheet.y_scale);
+  return 1;
+}
+
+void VekDrv_ProgressTotal(VekDrvJob* job) {
+  job->progress_total = 0;
+  job->progress_count = 0;
+  for (const VekDrvSheetEntry& entry : job->sheets) {
+    VekPrintCondition s{};
+    if (!VekPrn_QueryPrintingSheet(entry.sheet, &s)) continue;
+    const long n = ElementCount(entry.drawing);
+    const long weight = job->double_weight ? 2 * n : n;
+    if (!job->double_weight) job->progress_total += n;
+    if (s.print_items & 1) job->progress_total += weight;
+    if (s.print_items & 2) job->progress_total += weight;
+    if (s.print_items & 4) job->progress_total += weight;
+  }
+}
+
+void VekDrv_ProgressStep(VekDrvJob* job) {
+  if (job->progress_total <= 0) return;
+  if (job->progress_count <= job->progress_total) RealMon_Progress(job->progress_total, job->progress_count);
+  ++job->progress_count;
+}
+
+int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
+  if (VekDrv_ParamRead(param_path, &job->header, &job->sheets) != kVekDrvParamDone) return 0;
+  if (!PPattern_Load()) {
+    VekDrv_Trace("PPATTERN.FIL を読めません\n");
+    return 0;
+  }
+  char font_dir[MAX_PATH] = {};
+  VekIni_GetFontDir(font_dir);
+  if (DraftRast_UserFontOpen(font_dir, &job->user_font))
+    DraftRast_ReadUserKeys(&job->user_font, job->user_keys);
+  else
+    VekDrv_Trace("ﾚﾀﾘﾝｸﾞﾌｫﾝﾄ ﾌｧｲﾙが見つかりません。ﾚﾀﾘﾝｸﾞﾌｫﾝﾄは出なくなりました。\n");
+  int result = 0;
+  if (!VekPrn_QueryPrintingSheet(job->sheets[0].sheet, &job->sheet)) {
+    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->sheets[0].sheet);
+  } else {
+    job->mid = job->sheet.machine_id;
+    job->rip_output_flag = job->sheet.rip_output;
+    job->double_weight = job->header.count > 1 && job->sheet.sheet_sub_kind != 5;
+    VekDev_Free_HPCPAINT();
+    char colour_path[MAX_PATH] = {};
+    VekClr_GetPath(job->mid, colour_path, sizeof colour_path);
+    DraftRast_SetColorPallet(colour_path, job->pallet);
+    VekDrv_PrintableArea(*job->variant, job->mid, job->header.ppt_file, Orientation(&job->sheet), job->margins);
+
+    RealMon_Create(job->mid);
+    if (WriteScript(job)) {
+      RealMon_SetText("印刷処理中");
+      result = RunCopies(job);
+    }
+    DraftRast_MemDBClose(job);
+    if (VekDrv_IsStopped(job)) Remove(job->header.destination);
+    for (const std::string& path : job->temp_files) Remove(path.c_str());
+    job->temp_files.clear();
+    if (VekDrv_IsRipMid(job->mid)) {
+      VekState_StopSet(job->mid, 0);
+      VekState_SetDrvWindow(job->mid, 0);
+      RealMon_CloseDialog();
+    }
+    RealMon_Destroy();
+  }
+  PPattern_Free();
+  return result;
+}
+
+int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv) {
+  if (argc < 2) {
+    VekDrv_Trace("Error! %s  <ﾊﾟﾗﾒｰﾀﾌｧｲﾙﾌﾙﾊﾟｽ>\n", variant.program);
+    return kVekDrvExitUsage;
+  }
+  VekState_StopGetInit();
+  VekDrvJob job;
+  job.variant = &variant;
+  const int done = VekDrv_RunJob(&job, argv[1]);
+  // The flag may have been set after the last poll: a stop asked during
+  // the job's last step still ends it as a stop.
+  const int stopped = VekDrv_IsStopped(&job);
+  VekState_StopGetTerm();
+  if (stopped) {
+    VekDrv_Trace("中止終了しました。(%s)\n", variant.program);
+    return kVekDrvExitStopped;
+  }
+  return done ? kVekDrvExitDone : kVekDrvExitFailed;
+}

@@ -1,0 +1,86 @@
+#include "driver/plot/drv_machine.h"
+
+#include <cmath>
+
+#include "base/devdef/device_def.h"
+#include "driver/plot/drv_trace.h"
+#include "maker/devinfo/devinfo.h"
+#include "spooler/machine/machine.h"
+#include "toolframe/geometry/plane.h"
+#include "toolframe/placement/print_areas.h"
+#include "tools/common/machine_ids.h"
+
+namespace {
+
+struct ResolutionCache {
+  bool valid = false;
+  long mid = 0;
+  int divisor = 0;
+  double ppm = 0;
+};
+ResolutionCache& Cache() {
+  static ResolutionCache cache;
+  return cache;
+}
+
+}  // namespace
+
+int VekDrv_IsRipMid(long mid) { return VekDev_IsRipMachine(int(mid)); }
+
+int VekDrv_PrintableArea(const VekDrvVariant& variant, long mid, const char* ppt_path, int orientation,
+                         double margins[4]) {
+  for (int i = 0; i < 4; ++i) margins[i] = 0;
+  if (mid == kVekPdfMakerMid && variant.pdf_maker_zero_margins) return 1;
+  if (!DevInf_VekMachine_IdCheck_PrintDriverUse(int(mid))) {
+    int m[4] = {0, 0, 0, 0};
+    VekPrn_MachineMargins(int(mid), orientation, &m[0], &m[1], &m[2], &m[3]);
+    for (int i = 0; i < 4; ++i) margins[i] = m[i];
+    return 1;
+  }
+  // A printer-driver machine's margins come from the printer its property
+  // file names; the print layer's property-file reader is not part of this
+  // build yet, so the machine places on the whole paper.
+  VekDrv_Trace("VekDrv_PrintableArea Mid=%ld: printer property file [%s] not read (no print-layer reader); zero margins\n",
+               mid, ppt_path ? ppt_path : "");
+  return 0;
+}
+
+double VekDrv_DeviceResolution(const VekPrintCondition* sheet) {
+  const long mid = sheet->machine_id;
+  const int divisor = sheet->resolution_divisor;
+  ResolutionCache& cache = Cache();
+  if (cache.valid && cache.mid == mid && cache.divisor == divisor) return cache.ppm;
+  double ppm = 0;
+  VekDeviceDef def;
+  if (device_machine_read(int(mid), &def)) {
+    const double pitch = VekDevDef_DotPitchMm(&def);
+    // A definition without a dot pitch has no resolution: 0, never a
+    // division by (nearly) zero.
+    if (std::fabs(pitch) > 0.00001) {
+      ppm = double(Math_RoundHalfAway(1000.0 / pitch));
+      if (divisor >= 1 && divisor <= 10) ppm = double(Math_RoundHalfAway(ppm / divisor));
+    }
+  }
+  cache = {true, mid, divisor, ppm};
+  return ppm;
+}
+
+void VekDrv_ForgetDeviceResolution() { Cache().valid = false; }
+
+int VekDrv_OutputProgram(const VekDrvVariant& variant, long mid, std::string* name) {
+  name->clear();
+  if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(mid))) {
+    *name = variant.printer_program;
+    return 1;
+  }
+  int output_class = 0;
+  VekDev_OutputClass(int(mid), &output_class);
+  switch (output_class) {
+    case 1: *name = "DRVVKPRN.EXE"; break;
+    case 2: case 4: case 5: *name = "LIPSOUT3.EXE"; break;
+    case 3: *name = mid == 8118 ? "DRVIMOUT.EXE" : "DRVGPOUT.EXE"; break;
+    case 6: case 8: *name = "DRVIMOUT.EXE"; break;
+    default: return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,94 @@
+#include "driver/plot/drv_output.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/plot/drv_trace.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/system.h"
+#include "platform/kernel/threads.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "spooler/vek_str.h"
+
+namespace {
+
+struct TitleSearch {
+  const char* text;
+  HWND found;
+};
+
+BOOL TitleContains(HWND window, LPARAM lp) {
+  auto* search = reinterpret_cast<TitleSearch*>(lp);
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  if (VekStr_Contains(title, search->text)) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+unsigned VekWnd_FindByTitle(const char* text) {
+  if (!text || !*text) return 0;
+  TitleSearch search{text, 0};
+  EnumWindows(TitleContains, reinterpret_cast<LPARAM>(&search));
+  return unsigned(search.found);
+}
+
+int VekDrv_RunOutput(const char* program, const char* script) {
+  HANDLE process = 0;
+  if (!Kernel_FindProgram(program).empty())
+    process = Kernel_StartProcess(program, {program, script}, nullptr, false);
+  if (!process) {
+    VekDrv_Trace("Access Error!!  \n「%s」を起動できません\n", program);
+    return 0;
+  }
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  return 1;
+}
+
+int VekDrv_RipLaunch(long mid, const char* script, int* started) {
+  *started = 0;
+  char vek[MAX_PATH] = {};
+  if (!VekIni_GetVekDir(vek)) return 1;
+  size_t length = std::strlen(vek);
+  if (length > 0 && vek[length - 1] == '\\') vek[--length] = '\0';
+  const std::string folder = std::string(vek) + (mid >= 8665 && mid <= 8667 ? "\\ROVA2New" : "\\ROVA2");
+  const std::string engine = folder + "\\ROVA2.EXE";
+  // Both paths quoted: a blank in either must not split it. The engine's
+  // folder is the child's working folder; ours never changes.
+  std::string command = "\"" + engine + "\" \"" + script + "\"";
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcess(nullptr, command.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                     folder.c_str(), &startup, &info)) {
+    VekDrv_Trace("ROVA2.EXEの起動に失敗しました。[%s]\n", engine.c_str());
+    char text[600];
+    std::snprintf(text, sizeof text, "ROVA2.EXEの起動に失敗しました。\n[%s]", engine.c_str());
+    MessageBoxA(0, text, "注意", MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    return 10;
+  }
+  *started = 1;
+  // The engine shows a window of its own; the driver's status dialog
+  // stands for it, so it is hidden as soon as it appears.
+  bool hidden = false;
+  while (WaitForSingleObject(info.hProcess, 200) == WAIT_TIMEOUT) {
+    if (hidden) continue;
+    HWND window = HWND(VekWnd_FindByTitle("Rova"));
+    if (!window) continue;
+    ShowWindow(window, SW_HIDE);
+    hidden = !IsWindowVisible(window);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  if (info.hThread) CloseHandle(info.hThread);
+  return int(code);
+}
