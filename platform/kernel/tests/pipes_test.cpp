@@ -445,7 +445,9 @@ TEST_F(PipeTest, PeersOfAnotherUserAreDropped) {
     ::setfsuid(0);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address.addr), address.length) != 0) ::_exit(11);
-    if (::write(fd, &hello, sizeof hello) != static_cast<ssize_t>(sizeof hello)) ::_exit(12);
+    // The server may drop us before the hello is written: that is the
+    // outcome looked for, not a broken pipe that ends the child.
+    if (::send(fd, &hello, sizeof hello, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof hello)) ::_exit(0);
     char answer = 0;
     ::_exit(::read(fd, &answer, 1) == 1 ? 1 : 0);  // 0: closed (or reset) unanswered
   }
