@@ -1,0 +1,8 @@
+// Image placement: a raster image (BMP, other kinds converted to a BMP
+// first) put onto the page into the rectangle of its IMAGE record.
+#pragma once
+
+#include "driver/printout/prn_reader.h"
+
+// 0 placed (or no device open), 1 refused or failed.
+int DrvImg_Place(const PmpImageRecord& rec);

@@ -1,0 +1,258 @@
+#include "driver/printout/prn_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/dbgprt/dbgprt.h"
+#include "driver/printout/prn_util.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/ini.h"
+#include "platform/print/printers.h"
+#include "platform/print/winspool.h"
+#include "toolframe/placement/print_areas.h"
+
+namespace {
+
+DrvOutState g_out;
+
+// A ".PPT" holds one DEVMODE; anything much larger is not one.
+constexpr DWORD kPropertyFileLimit = 64 * 1024;
+
+void ClearCaches(DrvOutState& s) {
+  s.lastR = s.lastG = s.lastB = -1;
+  s.lastPenWidth = -1;
+  s.lastCharWidth = s.lastCharHeight = -1;
+  s.lastFace.clear();
+  s.lastStyle = -1;
+}
+
+bool CallVekMode() {
+  HANDLE handle = 0;
+  void* view = VekShm_Open("CALLVEK", 0, &handle);
+  if (!view) return false;
+  VekShm_Close(view, handle);
+  return true;
+}
+
+int32_t PixelsPerMetre(HDC dc, int index) {
+  int dpi = GetDeviceCaps(dc, index);
+  return dpi > 0 ? int32_t(std::lround(dpi / 0.0254)) : 0;
+}
+
+}  // namespace
+
+DrvOutState& DrvOut_State() { return g_out; }
+
+int DrvOut_ToPixelsX(double v) { return int(std::lround((v + g_out.marginX) * g_out.pixelsPerMetreX * 0.00001)); }
+int DrvOut_ToPixelsY(double v) { return int(std::lround((v + g_out.marginY) * g_out.pixelsPerMetreY * 0.00001)); }
+double DrvOut_ToPixelsXF(double v) { return (v + g_out.marginX) * g_out.pixelsPerMetreX * 0.00001; }
+double DrvOut_ToPixelsYF(double v) { return (v + g_out.marginY) * g_out.pixelsPerMetreY * 0.00001; }
+
+bool DrvOut_ReadPropertyFile(const char* path, DEVMODEA* dm) {
+  if (!path || !*path || !dm) return false;
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<unsigned char> bytes(kPropertyFileLimit);
+  DWORD got = 0;
+  BOOL ok = ReadFile(file, bytes.data(), kPropertyFileLimit, &got, nullptr);
+  CloseHandle(file);
+  // The file's bytes are checked as any DEVMODE from outside: sizes that
+  // fit, a terminated name, our driver area or a rebuilt one.
+  return ok && Prn_DevModeImport(bytes.data(), got, dm);
+}
+
+std::string DrvOut_SubstitutePrinter(int32_t machine_id) {
+  char folder[MAX_PATH];
+  if (!VekIni_GetSheetDir(folder)) return {};
+  std::string ini = std::string(folder) + "\\PRNDRV.INI";
+  char key[16], name[256] = {};
+  std::snprintf(key, sizeof key, "%d", int(machine_id));
+  GetPrivateProfileString("SUBSTITUTE_PRNDRV", key, "", name, sizeof name, ini.c_str());
+  return name;
+}
+
+bool DrvOut_SelectPaper(const char* printer, DEVMODEA* dm, int width, int height) {
+  if (!printer || !dm || width < 1 || height < 1) return false;
+  auto p = Prn_FindPrinter(printer);
+  if (!p) return false;
+  // Papers are portrait in 0.01 mm; the page may be either way round.
+  int w = std::min(width, height) * 10, l = std::max(width, height) * 10;
+  const PrnPaper* best = nullptr;
+  for (const PrnPaper& paper : p->papers) {
+    if (paper.width + 100 < w || paper.length + 100 < l) continue;  // 1 mm of play
+    if (!best || int64_t(paper.width) * paper.length < int64_t(best->width) * best->length) best = &paper;
+  }
+  if (!best) return false;
+  dm->dmPaperSize = static_cast<short>(best->code);
+  Prn_CopyText(dm->vkMedia, sizeof dm->vkMedia, best->media);
+  dm->dmOrientation = width > height ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
+  return true;
+}
+
+BOOL DrvOut_AbortProc(HDC, int error) {
+  if (error != 0) return FALSE;
+  return DrvStop_Get() ? FALSE : TRUE;
+}
+
+int DrvOut_PrintStart(const DrvStartArgs& a) {
+  DrvOutState& s = g_out;
+  bool callvek = CallVekMode();
+  DbgPrt_Printf("CallVekMode = %ld\n", long(callvek ? 1 : 0));
+  int monochrome = callvek ? 0 : a.monochrome;
+  s.machineId = a.machineId;
+  s.marginX = s.marginY = 0;
+  bool pdf = (a.flags & kDrvStartPdf) != 0;
+  if (pdf) {
+    if (!DrvPrn_Variant().documentBuild) {
+      int m1 = 0, m2 = 0, m3 = 0, m4 = 0;
+      if (VekPrn_MachineMargins(a.machineId, a.paperX >= a.paperY ? 2 : 1, &m1, &m2, &m3, &m4) >= 0) {
+        s.marginX = int32_t(std::lround(m1 * 100.0));
+        s.marginY = int32_t(std::lround(m4 * 100.0));
+      }
+    }
+    s.pdfMode = 1;
+  }
+
+  DEVMODEA dm{};
+  std::string printer;
+  if (pdf) {
+    // The PDF road is not part of this build: its printer is not found.
+    DrvPrn_Warning("ポストスクリプト・プリンタドライバ名を特定できません\n定義名が、正しいプリンタドライバ名でないか、"
+                   "定義ファイル自体が破損している可能性があります");
+    return 1;
+  }
+  if (DrvOut_ReadPropertyFile(a.propertyFile, &dm)) {
+    printer = Prn_DevModeName(dm);
+  } else {
+    printer = DrvOut_SubstitutePrinter(a.machineId);
+    auto p = printer.empty() ? std::nullopt : Prn_FindPrinter(printer);
+    if (!p || !Prn_DefaultDevMode(*p, &dm)) return 1;
+  }
+  if (!Prn_FindPrinter(printer)) return 1;
+  if (a.freeSize == 0) {
+    if (!DrvOut_SelectPaper(printer.c_str(), &dm, a.paperX, a.paperY)) return 1;
+  } else {
+    // A free-size sheet gets its own page size.
+    dm.dmPaperSize = kPaperUser;
+    dm.dmOrientation = DMORIENT_PORTRAIT;
+    dm.dmPaperWidth = static_cast<short>(std::clamp(a.paperX * 10, 1, 32767));
+    dm.dmPaperLength = static_cast<short>(std::clamp(a.paperY * 10, 1, 32767));
+    dm.vkMedia[0] = '\0';
+    dm.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
+  }
+
+  if (!callvek) {
+    dm.dmCopies = static_cast<short>(a.copies);
+    dm.dmFields |= DM_COPIES;
+    if (VekIni_IsVekEnv()) {
+      dm.dmColor = monochrome ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+      dm.dmFields |= DM_COLOR;
+    }
+    if (a.doubleFace) {
+      bool wide = a.paperX > a.paperY;
+      if (a.bindPos == 1) dm.dmDuplex = wide ? DMDUP_HORIZONTAL : DMDUP_VERTICAL;
+      else if (a.bindPos == 2) dm.dmDuplex = wide ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+      dm.dmFields |= DM_DUPLEX;
+    }
+  }
+
+  char title[300];
+  std::snprintf(title, sizeof title, "%s [%s]", "VEK-", a.title ? a.title : "");
+
+  bool laterBookPage = (a.flags & kDrvStartBook) && !(a.flags & kDrvStartFirst);
+  if (laterBookPage && s.device) {
+    if (DrvDev_NextPage(s.device, &dm) != 0) {
+      DrvDev_Release(s.device);
+      s.device = nullptr;
+    }
+  } else {
+    // A document left open by a section without its output word is put
+    // out before the next one starts.
+    if (s.device) DrvOut_EndOutput();
+    s.device = DrvDev_Open(printer.c_str(), &dm, title, nullptr, DrvOut_AbortProc);
+  }
+  s.pageHasContent = 0;
+  s.outlineFilled = 0;
+  if (!s.device) return 1;
+  HDC dc = DrvDev_Dc(s.device);
+  s.pixelsPerMetreX = PixelsPerMetre(dc, LOGPIXELSX);
+  s.pixelsPerMetreY = PixelsPerMetre(dc, LOGPIXELSY);
+  DbgPrt_Printf("モノクロフラグ = %ld\n", long(monochrome));
+  if (monochrome) DrvDev_SetMonochrome(s.device, 1);
+  DrvDev_SetFace(s.device, "ＭＳ 明朝");
+  DrvDev_SetColour(s.device, 0, 0, 0);
+  ClearCaches(s);
+  return 0;
+}
+
+int DrvOut_PrintStartRecord(const PmpInitRecord& rec, int flags) {
+  DrvStartArgs a;
+  a.machineId = rec.vekId;
+  a.copies = rec.copies;
+  a.title = rec.title;
+  a.paperX = rec.paperX, a.paperY = rec.paperY;
+  a.freeSize = rec.freeSize;
+  a.scaleX = rec.scaleX, a.scaleY = rec.scaleY;
+  a.propertyFile = rec.propertyFile;
+  a.doubleFace = rec.doubleFace, a.bindPos = rec.bindPos;
+  a.monochrome = rec.monochrome;
+  a.flags = flags;
+  if (DrvOut_PrintStart(a) == 0) return 0;
+  DrvPrn_Warning("プリンタの準備に失敗しました\nプリンタドライバがインストールされていないか、削除された可能性があります");
+  return 1;
+}
+
+void DrvOut_PageChange(const int32_t* size) {
+  DrvOutState& s = g_out;
+  if (!s.device || !s.pageHasContent) return;
+  if (!DrvStop_Get()) {
+    DEVMODEA dm{};
+    bool have = false;
+    if (size) {
+      char printer[256];
+      DrvDev_PrinterName(s.device, printer, sizeof printer);
+      if (DrvDev_DevModeCopy(s.device, &dm)) {
+        DbgPrt_Printf("ページサイズが[%ld, %ld]に変更になります。\n", long(size[0]), long(size[1]));
+        have = DrvOut_SelectPaper(printer, &dm, size[0], size[1]);
+      }
+    }
+    if (DrvDev_NextPage(s.device, have ? &dm : nullptr) != 0) {
+      DrvDev_Release(s.device);
+      s.device = nullptr;
+    }
+  }
+  s.pageHasContent = 0;
+  s.outlineFilled = 0;
+}
+
+int DrvOut_EndOutput() {
+  DrvOutState& s = g_out;
+  if (!s.device) return 0;
+  int result = 0;
+  if (!DrvStop_Get()) {
+    SetLastError(0);
+    if (DrvDev_EndDoc(s.device) != 0) {
+      DWORD error = GetLastError();
+      // Every failure is told: the sheet was not printed.
+      if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
+      else DrvPrn_MessageBox("印刷できませんでした (%lu)", static_cast<unsigned long>(error));
+      s.failure = error ? error : 1;
+      result = 1;
+    }
+  }
+  DrvDev_Release(s.device);
+  s.device = nullptr;
+  return result;
+}
+
+void DrvOut_ReleaseOpen() {
+  if (!g_out.device) return;
+  DrvDev_Release(g_out.device);
+  g_out.device = nullptr;
+}

@@ -1,0 +1,181 @@
+#include "driver/printout/prn_util.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/dbgprt/dbgprt.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/named_objects.h"
+#include "platform/print/devmode.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "spooler/state/vek_state.h"
+
+namespace {
+
+const DrvPrnVariant* g_variant = &kDrvPrnVariant;
+bool g_stopOpen = false;
+long g_stopId = 0;
+
+// Extension renames are retried this often while the renamed name exists.
+constexpr int kRenameTries = 51;
+
+}  // namespace
+
+void DrvPrn_SetVariant(const DrvPrnVariant& variant) { g_variant = &variant; }
+const DrvPrnVariant& DrvPrn_Variant() { return *g_variant; }
+
+void DrvStop_Open() {
+  if (g_stopOpen) return;
+  VekState_StopGetInit();
+  g_stopOpen = true;
+  g_stopId = 0;
+}
+
+void DrvStop_SetId(long machine_id) {
+  if (g_stopOpen) g_stopId = machine_id;
+}
+
+int DrvStop_Get() {
+  if (!g_stopOpen || g_stopId < 1) return 0;
+  return VekState_StopGet(g_stopId) ? 1 : 0;
+}
+
+void DrvStop_Close() {
+  if (g_stopOpen) VekState_StopGetTerm();
+  g_stopOpen = false;
+  g_stopId = 0;
+}
+
+void DrvPrn_MessageBox(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  // vsnprintf cuts on a byte: keep a whole last character.
+  char cut[512];
+  Prn_CopyText(cut, sizeof cut, text);
+  MessageBoxA(0, cut, g_variant->caption, MB_ICONHAND | MB_SYSTEMMODAL);
+}
+
+void DrvPrn_Warning(const char* text) {
+  char cut[512];
+  Prn_CopyText(cut, sizeof cut, text ? text : "");
+  MessageBoxA(0, cut, "注意", MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+}
+
+int VekFile_MakeTempName(const char* folder, const char* prefix, const char* extension, char* out) {
+  if (!out) return -9702;
+  char dir[MAX_PATH];
+  if (folder && *folder) {
+    Prn_CopyText(dir, sizeof dir, folder);
+  } else if (!GetTempPath(sizeof dir, dir)) {
+    return -9702;
+  }
+  const char* pre = prefix ? prefix : "";
+  char name[MAX_PATH];
+  if (!GetTempFileName(dir, pre, 0, name)) return -9702;
+  if (!extension || !*extension) {
+    std::strcpy(out, name);
+    return 0;
+  }
+  // A rename can fail because another file of that name exists: only then
+  // is a fresh name worth trying, and only so often. Any other failure ends
+  // at once; the made file never stays behind.
+  for (int attempt = 0; attempt < kRenameTries; ++attempt) {
+    std::string target = name;
+    size_t dot = target.rfind('.');
+    size_t slash = target.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) target.resize(dot);
+    target += ".";
+    target += extension;
+    if (target.size() >= MAX_PATH) {
+      DeleteFile(name);
+      return -9703;
+    }
+    if (MoveFile(name, target.c_str())) {
+      std::strcpy(out, target.c_str());
+      return 0;
+    }
+    bool taken = GetFileAttributes(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    DeleteFile(name);
+    if (!taken) return -9703;
+    if (!GetTempFileName(dir, pre, 0, name)) return -9703;
+  }
+  DeleteFile(name);
+  return -9703;
+}
+
+void* VekShm_Open(const char* name, DWORD size, HANDLE* handle) {
+  if (!name || !handle) return nullptr;
+  *handle = 0;
+  HANDLE mapping;
+  if (size > 0) {
+    SetLastError(0);
+    mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
+    if (!mapping) return nullptr;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      CloseHandle(mapping);
+      return nullptr;
+    }
+  } else {
+    mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, name);
+    if (!mapping) return nullptr;
+  }
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  if (!view) {
+    CloseHandle(mapping);
+    return nullptr;
+  }
+  *handle = mapping;
+  return view;
+}
+
+int VekShm_Close(void* view, HANDLE handle) {
+  if (!view || !handle) return 0;
+  BOOL unmapped = UnmapViewOfFile(view);
+  CloseHandle(handle);
+  return unmapped ? 1 : 0;
+}
+
+namespace {
+
+int ChangeLong(HWND window, int index, LONG add, LONG remove, int refresh, int bad_window, int failed) {
+  if (!IsWindow(window)) return bad_window;
+  LONG old = GetWindowLongA(window, index);
+  LONG now = (old | add) & ~remove;
+  SetLastError(0);
+  if (SetWindowLongA(window, index, now) == 0 && GetLastError() != 0) return failed;
+  if (refresh && VekWnd_ApplyFrameChange(window) != 0) return failed;
+  return 0;
+}
+
+}  // namespace
+
+int VekWnd_AddExStyle(HWND window, LONG bits, int refresh) {
+  return ChangeLong(window, GWL_EXSTYLE, bits, 0, refresh, -9516, -9517);
+}
+int VekWnd_RemoveExStyle(HWND window, LONG bits, int refresh) {
+  return ChangeLong(window, GWL_EXSTYLE, 0, bits, refresh, -9518, -9519);
+}
+int VekWnd_AddStyle(HWND window, LONG bits, int refresh) {
+  return ChangeLong(window, GWL_STYLE, bits, 0, refresh, -9466, -9467);
+}
+int VekWnd_RemoveStyle(HWND window, LONG bits, int refresh) {
+  return ChangeLong(window, GWL_STYLE, 0, bits, refresh, -9468, -9469);
+}
+
+int VekWnd_ApplyFrameChange(HWND window) {
+  return SetWindowPos(window, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED) ? 0
+                                                                                                          : -9477;
+}
+
+int VekWnd_SetTopmost(HWND window, int topmost) {
+  return SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)
+             ? 0
+             : -9388;
+}

@@ -1,0 +1,60 @@
+// Small services of the printer output stage: the stop flag, the stage's
+// message box, temporary names, named shared memory and window styles.
+#pragma once
+
+#include "platform/kernel/win_types.h"
+
+// The two builds of the stage differ in the program name (message caption)
+// and where the document path asks for it.
+struct DrvPrnVariant {
+  const char* caption;  // "DRVVKPRN" / "DRVVKPRT"
+  int documentBuild;    // 1: DRVVKPRT
+};
+inline constexpr DrvPrnVariant kDrvPrnVariant{"DRVVKPRN", 0};
+inline constexpr DrvPrnVariant kDrvPrtVariant{"DRVVKPRT", 1};
+// The build this process runs as (DRVVKPRN until a main says otherwise).
+void DrvPrn_SetVariant(const DrvPrnVariant& variant);
+const DrvPrnVariant& DrvPrn_Variant();
+
+// Exit statuses of the stage's programs.
+enum : int {
+  kDrvPrnExitDone = 0,        // put out or collected
+  kDrvPrnExitOutput = 1,      // print start or output failure
+  kDrvPrnExitPdf = 2,         // PDF conversion failure
+  kDrvPrnExitStopped = 3,     // stopped or cancelled
+};
+
+// The stop flag of one machine in the shared state block.
+void DrvStop_Open();
+void DrvStop_SetId(long machine_id);
+int DrvStop_Get();  // 0 while not open or the id is below 1
+void DrvStop_Close();
+
+// Formats (at most 511 bytes) and shows the text with the build's caption,
+// hand icon, system-modal.
+void DrvPrn_MessageBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The system-modal warning box titled "注意" (511 bytes at most, cut on a
+// character).
+void DrvPrn_Warning(const char* text);
+
+inline int DrvPrn_IsPdfMachine(long id) { return id == 12003 ? 1 : 0; }
+
+// A new empty file of a unique name in `folder` (default: the temporary
+// path) with `prefix`; with `extension` it is renamed to it, trying new
+// names while the renamed one exists. out: MAX_PATH bytes.
+// 0, -9702 no name could be made, -9703 no rename succeeded (no file left).
+int VekFile_MakeTempName(const char* folder, const char* prefix, const char* extension, char* out);
+
+// size > 0: creates a named mapping of that size and maps it (null when one
+// of the name already existed); size 0: opens an existing one.
+void* VekShm_Open(const char* name, DWORD size, HANDLE* handle);
+// 0 when either is missing or unmapping fails.
+int VekShm_Close(void* view, HANDLE handle);
+
+// Window style helpers.
+int VekWnd_AddExStyle(HWND window, LONG bits, int refresh);      // -9516 / -9517
+int VekWnd_RemoveExStyle(HWND window, LONG bits, int refresh);   // -9518 / -9519
+int VekWnd_AddStyle(HWND window, LONG bits, int refresh);        // -9466 / -9467
+int VekWnd_RemoveStyle(HWND window, LONG bits, int refresh);     // -9468 / -9469
+int VekWnd_ApplyFrameChange(HWND window);                        // -9477
+int VekWnd_SetTopmost(HWND window, int topmost);                 // -9388
