@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "spooler/state/vek_state.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  for (std::string f; std::getline(in, f, '\t');) out.push_back(f);
+  return out;
+}
+
+// A fresh suite root with the sample drawings in C:\data and a run folder
+// of its own.
+class DrvvkIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/drvvk-test-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    fs::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    unsetenv("VEK_STANDIN_EXIT");
+    unsetenv("VEK_STANDIN_KEEP");
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+    fs::create_directories(dir_ + "/r/data");
+    ASSERT_EQ(Run("vekdb", {"sample", dir_ + "/r/data"}).code, 0);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // A print sheet C:\data\NAME.PS of the drawing on the machine.
+  void Sheet(const std::string& name, int mid, const std::string& drawing, std::vector<std::string> fields = {}) {
+    std::vector<std::string> args = {std::to_string(mid), "C:\\data\\" + drawing, dir_ + "/r/data/" + name + ".PS"};
+    args.insert(args.end(), fields.begin(), fields.end());
+    const progrun::Outcome run = Run("vekprnsheet", args);
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  // The parameter file C:\data\job.PM (CR LF) for the sheets, each a pair of
+  // drawing and sheet name.
+  std::string Job(const std::string& script, const std::vector<std::pair<std::string, std::string>>& sheets) {
+    std::ofstream out(dir_ + "/r/data/job.PM", std::ios::binary);
+    out << "ALLCOUNT = " << sheets.size() << "\r\nDESTINATION = [C:\\data\\" << script << "]\r\nPPTFILE = []\r\n";
+    for (const auto& [drawing, sheet] : sheets)
+      out << "DRAFTFILE = [C:\\data\\" << drawing << "]\r\nSHEETFILE = [C:\\data\\" << sheet << ".PS]\r\n";
+    return "C:\\data\\job.PM";
+  }
+  std::string Data(const std::string& name) const { return dir_ + "/r/data/" + name; }
+  std::string Received(int mid, const std::string& name) const {
+    return dir_ + "/r/spool/" + std::to_string(mid) + "/received/" + name;
+  }
+  std::string dir_;
+};
+
+TEST_F(DrvvkIntegration, ThreeCopiesRunTheOutputProgramOnIdenticalScripts) {
+  Sheet("KINDS", 103, "KINDS.DRW", {"copies=3"});
+  const progrun::Outcome run = Run("drvvk", {Job("job.PMP", {{"KINDS.DRW", "KINDS"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> log = Lines(Received(103, "received.log"));
+  ASSERT_EQ(log.size(), 3u) << run.err;
+  for (const std::string& line : log) {
+    EXPECT_EQ(Fields(line)[0], "DRVGPOUT");
+    EXPECT_EQ(Fields(line).back(), "ok") << line;
+  }
+  const std::string first = progrun::ReadFile(Received(103, "DRVGPOUT-1.PMP"));
+  EXPECT_GT(first.size(), 1000u);
+  EXPECT_EQ(progrun::ReadFile(Received(103, "DRVGPOUT-2.PMP")), first);
+  EXPECT_EQ(progrun::ReadFile(Received(103, "DRVGPOUT-3.PMP")), first);
+  const progrun::Outcome check = Run("pagescript-check", {Received(103, "DRVGPOUT-1.PMP")});
+  EXPECT_EQ(check.code, 0) << check.err;
+  // The stand-in deleted the script; the backup is gone too.
+  EXPECT_FALSE(fs::exists(Data("job.PMP")));
+  EXPECT_FALSE(fs::exists(Data("job.~BK")));
+}
+
+TEST_F(DrvvkIntegration, ExitCodes) {
+  // No argument: the usage line, 11.
+  progrun::Outcome run = Run("drvvk", {});
+  EXPECT_EQ(run.code, 11);
+  EXPECT_NE(run.err.find("Error! DRVVK.EXE"), std::string::npos) << run.err;
+  EXPECT_EQ(Run("drvvkt", {}).code, 11);
+  EXPECT_EQ(Run("drvvk", {"--help"}).code, 0);
+  EXPECT_EQ(Run("drvvk", {"--fast"}).code, 2);
+  // A parameter file that is not there: the job ended early.
+  EXPECT_EQ(Run("drvvk", {"C:\\data\\none.PM"}).code, 1);
+
+  // Copies 0: the script is written whole and nothing runs.
+  Sheet("KINDS", 103, "KINDS.DRW", {"copies=0"});
+  run = Run("drvvk", {Job("zero.PMP", {{"KINDS.DRW", "KINDS"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(Received(103, "received.log")));
+  EXPECT_EQ(Run("pagescript-check", {Data("zero.PMP")}).code, 0);
+
+  // A printer-driver machine's output stage is not installed: one traced
+  // attempt per copy, and the job is not done.
+  Sheet("WIN", 101, "KINDS.DRW", {"copies=2"});
+  run = Run("drvvk", {Job("win.PMP", {{"KINDS.DRW", "WIN"}})});
+  EXPECT_EQ(run.code, 1) << run.err;
+  size_t attempts = 0;
+  for (size_t at = run.err.find("DRVVKPRN.EXE"); at != std::string::npos; at = run.err.find("DRVVKPRN.EXE", at + 1))
+    ++attempts;
+  EXPECT_EQ(attempts, 2u) << run.err;
+  EXPECT_FALSE(fs::exists(Data("win.~BK")));
+}
+
+TEST_F(DrvvkIntegration, AScriptNotWrittenWholeIsDeletedAndTheJobFails) {
+  Sheet("KINDS", 103, "KINDS.DRW", {"copies=1"});
+  const std::string job = Job("full.PMP", {{"KINDS.DRW", "KINDS"}});
+  // Files of the child may not grow past 1500 bytes: the script's write
+  // fails as on a full disk.
+  struct rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 1500;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const progrun::Outcome run = Run("drvvk", {job});
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_FALSE(fs::exists(Data("full.PMP")));
+  EXPECT_FALSE(fs::exists(Data("full.~BK")));
+  EXPECT_FALSE(fs::exists(Received(103, "received.log")));
+}
+
+TEST_F(DrvvkIntegration, AStopFlagSetBeforeTheRunEndsBothDriversWithNothingLeft) {
+  Sheet("KINDS", 103, "KINDS.DRW", {"copies=2"});
+  ASSERT_EQ(VekState_StopGetInit(), 1);
+  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  for (const char* program : {"drvvk", "drvvkt"}) {
+    ASSERT_EQ(VekState_StopSet(103, 1), 1);
+    const progrun::Outcome run = Run(program, {Job("stop.PMP", {{"KINDS.DRW", "KINDS"}})});
+    EXPECT_EQ(run.code, 100) << program << run.err;
+    const std::string line = std::string("中止終了しました。(") + (program[5] ? "DRVVKT.EXE)" : "DRVVK.EXE)");
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(Data("stop.PMP")));
+    EXPECT_FALSE(fs::exists(Data("stop.~BK")));
+    EXPECT_FALSE(fs::exists(Received(103, "received.log")));
+  }
+  VekState_StopSet(103, 0);
+  VekState_StopGetTerm();
+}
+
+TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidden) {
+  fs::create_directories(dir_ + "/r/vek/ROVA2");
+  Sheet("RIP", 8651, "KINDS.DRW", {"copies=1", "rip=1"});
+  ASSERT_EQ(VekState_StopGetInit(), 1);
+  ASSERT_LT(VekState_ClaimSlot(8651), VEKSTATE_SLOTS);
+  const progrun::Outcome run = Run("drvvk", {Job("rip job.PMP", {{"KINDS.DRW", "RIP"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> log = Lines(Received(8651, "received.log"));
+  ASSERT_EQ(log.size(), 1u) << run.err;
+  const std::vector<std::string> f = Fields(log[0]);
+  ASSERT_EQ(f.size(), 8u) << log[0];
+  EXPECT_EQ(f[0], "ROVA2");
+  EXPECT_EQ(f[3], "C:\\vek\\ROVA2") << log[0];
+  EXPECT_EQ(f[4], "C:\\data\\rip job.PMP");
+  EXPECT_EQ(f[6], "ok") << log[0];
+  EXPECT_EQ(f[7], "window hidden");
+  // The slot is left as the job found it: no stop, no driver window.
+  VekState* block = VekState_Alloc();
+  ASSERT_NE(block, nullptr);
+  const int slot = VekState_FindSlot(block, 8651);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(VekStateSlot_Stop(&block->slots[slot]), 0);
+  EXPECT_EQ(VekStateSlot_DrvWindow(&block->slots[slot]), 0u);
+  VekState_StopGetTerm();
+}
+
+}  // namespace
