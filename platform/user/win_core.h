@@ -121,6 +121,9 @@ void DropSurface(HWND hwnd);
 // Makes a top-level window's surface now (a presenter shows it).
 void MakeSurface(HWND top);
 void PaintFrame(HWND hwnd);  // DefWindowProc's WM_NCPAINT
+// A window DC for drawing the frame: what it draws counts as drawn only
+// outside the client area (ReleaseDC it).
+HDC FrameDC(HWND hwnd);
 
 // The registries of user_internal.h.
 const std::vector<void (*)(HWND)>& DestroyListeners();

@@ -83,7 +83,7 @@ void SetSnapshotActiveWindow(HWND top) { tSnapshotActive = top; }
 void PaintFrame(HWND hwnd) {
   Slot s;
   if (!ReadSlot(hwnd, &s)) return;
-  HDC dc = GetWindowDC(hwnd);
+  HDC dc = FrameDC(hwnd);
   if (!dc) return;
   RECT wr{0, 0, s.rect.right - s.rect.left, s.rect.bottom - s.rect.top};
   DWORD style = s.style, ex = s.exStyle;

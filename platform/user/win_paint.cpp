@@ -4,6 +4,7 @@
 // windows under a surface are ever sent WM_PAINT.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/surface.h"
@@ -28,7 +29,6 @@ class Provider : public gdi::SurfaceProvider {
   ~Provider() override {
     if (!top_ || vis_.Empty()) return;
     RECT box = vis_.Box();
-    if (limited_ && !IntersectRect(&box, &box, &limit_)) return;
     auto w = Local(top_);
     if (!w) return;
     {
@@ -36,12 +36,21 @@ class Provider : public gdi::SurfaceProvider {
       std::lock_guard<std::recursive_mutex> g(P().mu);
       if (w->surface != s_) return;
     }
-    user::ReportDamage(top_, box);
+    if (!limited_) {
+      user::ReportDamage(top_, box);
+      return;
+    }
+    for (const RECT& limit : limits_) {
+      RECT part;
+      if (IntersectRect(&part, &box, &limit)) user::ReportDamage(top_, part);
+    }
   }
-  // The paint's update box, in the DC's client coordinates.
-  void LimitTo(const RECT& client) {
-    limit_ = client;
-    OffsetRect(&limit_, origin_.x, origin_.y);
+  // What the DC may have drawn, in the DC's own coordinates: the paint's
+  // update box, or the frame's strips around the client area.
+  void LimitTo(const RECT& local) {
+    RECT r = local;
+    OffsetRect(&r, origin_.x, origin_.y);
+    limits_.push_back(r);
     limited_ = true;
   }
   gdi::Surface GetSurface() override {
@@ -62,7 +71,7 @@ class Provider : public gdi::SurfaceProvider {
   POINT origin_;
   gdi::Region vis_;
   HWND top_;
-  RECT limit_{};
+  std::vector<RECT> limits_;
   bool limited_ = false;
 };
 
@@ -383,6 +392,24 @@ HDC GetWindowDC(HWND hwnd) {
   if (!hwnd || hwnd == kDesktopWindow) return GetDC(0);
   if (!Local(hwnd)) return 0;
   return MakeDC(hwnd, false);
+}
+
+HDC win::FrameDC(HWND hwnd) {
+  if (!Local(hwnd)) return 0;
+  std::shared_ptr<Provider> provider;
+  HDC dc = MakeDC(hwnd, false, &provider);
+  RECT wr, cr;
+  if (!dc || !WindowScreenRect(hwnd, &wr) || !ClientScreenRect(hwnd, &cr)) return dc;
+  // The frame, caption, menu bar and bars lie around the client area: only
+  // those strips count as drawn, so a repaint of the frame never copies the
+  // client's pixels again.
+  OffsetRect(&cr, -wr.left, -wr.top);
+  const LONG width = wr.right - wr.left, height = wr.bottom - wr.top;
+  provider->LimitTo(RECT{0, 0, width, cr.top});
+  provider->LimitTo(RECT{0, cr.bottom, width, height});
+  provider->LimitTo(RECT{0, cr.top, cr.left, cr.bottom});
+  provider->LimitTo(RECT{cr.right, cr.top, width, cr.bottom});
+  return dc;
 }
 
 HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {

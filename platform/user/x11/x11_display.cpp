@@ -45,7 +45,16 @@ bool Display::Lost() const { return impl_->lost; }
 int Display::Fd() const { return impl_->dpy ? ConnectionNumber(impl_->dpy) : -1; }
 bool Display::Pending() { return Connected() && XPending(impl_->dpy) > 0; }
 void Display::SyncNow() {
-  if (Connected()) XSync(impl_->dpy, False);
+  // Damage held back behind a shared put is put once that completes; a
+  // sync waits for it too.
+  for (int round = 0; round < 100 && Connected(); ++round) {
+    XSync(impl_->dpy, False);
+    impl_->HandleEvents();
+    if (!impl_->AnyPutAgain()) return;
+  }
+}
+void Display::Flush() {
+  if (Connected()) XFlush(impl_->dpy);
 }
 void Display::Apply(const std::set<HWND>& changed) {
   for (HWND h : changed) {
@@ -142,6 +151,11 @@ bool Display::Impl::Open(bool quiet) {
                  DisplayWidth(dpy, screen), DisplayHeight(dpy, screen), layerWidth, layerHeight);
   OpenInputMethod();
   programName = ProgramName();
+  // MIT-SHM only with a server on this machine, and not when switched off.
+  const char* noShm = std::getenv("VEK_X11_NOSHM");
+  bool local = name != nullptr && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+  useShm = local && !(noShm && std::strcmp(noShm, "1") == 0) && XShmQueryExtension(dpy);
+  shmCompletion = useShm ? XShmGetEventBase(dpy) + ShmCompletion : -1;
   return true;
 }
 
@@ -272,10 +286,7 @@ void Display::Impl::Forget(HWND hwnd, bool destroyWindow) {
   if (w == nullptr) return;
   if (drag.hwnd == hwnd) drag = Drag{};
   if (w->ic) XDestroyIC(w->ic);
-  if (w->image) {
-    w->image->data = nullptr;  // the front buffer is ours
-    XDestroyImage(w->image);
-  }
+  DropImage(*w);
   if (destroyWindow) XDestroyWindow(dpy, w->id);
   byId.erase(w->id);
   wins.erase(hwnd);
@@ -341,71 +352,6 @@ void Display::Impl::ApplyWindow(HWND hwnd) {
     }
     LogWindow(hwnd, static_cast<uint32_t>(w->id), &s.titleUtf8);
   }
-}
-
-void Display::Impl::EnsureImage(XWin& w, int width, int height) {
-  if (w.image != nullptr && w.frontWidth == width && w.frontHeight == height) return;
-  if (w.image) {
-    w.image->data = nullptr;
-    XDestroyImage(w.image);
-    w.image = nullptr;
-  }
-  int bytes = format.bitsPerPixel / 8;
-  w.stride = static_cast<size_t>(width) * bytes;
-  w.stride = (w.stride + 3) & ~size_t{3};
-  w.front.assign(w.stride * static_cast<size_t>(height), 0xFF);
-  w.frontWidth = width;
-  w.frontHeight = height;
-  w.image = XCreateImage(dpy, visual, static_cast<unsigned>(depth), ZPixmap, 0, reinterpret_cast<char*>(w.front.data()),
-                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, static_cast<int>(w.stride));
-  if (w.image) {
-    w.image->byte_order = format.msbFirst ? MSBFirst : LSBFirst;
-  }
-}
-
-void Display::Impl::PutWindow(HWND hwnd) {
-  XWin* w = Find(hwnd);
-  if (w == nullptr || !w->mapped) return;  // put whole once it is shown
-  std::shared_ptr<Staging> staging;
-  {
-    std::lock_guard<std::mutex> lock(p.model().mu);
-    auto it = p.model().windows.find(hwnd);
-    if (it == p.model().windows.end()) return;
-    staging = it->second.staging;
-  }
-  std::vector<RECT> boxes;
-  {
-    // Only the copy happens under the staging image's mutex: the owner
-    // never waits for the X server.
-    std::lock_guard<std::mutex> lock(staging->mu);
-    if (staging->width <= 0 || staging->height <= 0) return;
-    if (w->frontWidth != staging->width || w->frontHeight != staging->height) staging->damage.AddAll();
-    EnsureImage(*w, staging->width, staging->height);
-    boxes = staging->damage.Take();
-    bool native = IsNativeLayout(format);
-    for (const RECT& b : boxes) {
-      int width = b.right - b.left;
-      for (int y = b.top; y < b.bottom; ++y) {
-        const uint32_t* src = &staging->pixels[static_cast<size_t>(y) * staging->width + b.left];
-        uint8_t* dst = &w->front[static_cast<size_t>(y) * w->stride + static_cast<size_t>(b.left) * (format.bitsPerPixel / 8)];
-        if (native) std::memcpy(dst, src, static_cast<size_t>(width) * 4);
-        else ConvertRow(src, dst, width, format);
-      }
-    }
-  }
-  if (w->image == nullptr) return;
-  for (const RECT& b : boxes)
-    XPutImage(dpy, w->id, gc, w->image, b.left, b.top, b.left, b.top, static_cast<unsigned>(b.right - b.left),
-              static_cast<unsigned>(b.bottom - b.top));
-}
-
-void Display::Impl::Repaint(HWND hwnd, const XExposeEvent& e) {
-  XWin* w = Find(hwnd);
-  if (w == nullptr || w->image == nullptr) return;
-  int right = std::min(e.x + e.width, w->frontWidth), bottom = std::min(e.y + e.height, w->frontHeight);
-  if (right <= e.x || bottom <= e.y) return;
-  XPutImage(dpy, w->id, gc, w->image, e.x, e.y, e.x, e.y, static_cast<unsigned>(right - e.x),
-            static_cast<unsigned>(bottom - e.y));
 }
 
 void Display::Impl::Carry(const Request& r) {

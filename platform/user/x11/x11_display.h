@@ -39,6 +39,7 @@ class Display {
   void HandleEvents();
   // Waits until the server has handled every request sent.
   void SyncNow();
+  void Flush();
 
   struct Impl;
 

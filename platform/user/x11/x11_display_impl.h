@@ -15,6 +15,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 namespace x11 {
 
@@ -29,11 +30,19 @@ struct XWin {
   bool modal = false;
   Window transientFor = 0;
   std::string title;
-  // The pixels as the server takes them, kept whole for Expose.
+  // The pixels as the server takes them, kept whole for Expose: in a
+  // shared segment with MIT-SHM, else in our memory.
   std::vector<uint8_t> front;
+  uint8_t* frontData = nullptr;
   int frontWidth = 0, frontHeight = 0;
   size_t stride = 0;
   XImage* image = nullptr;
+  XShmSegmentInfo shm{};
+  bool shared = false;
+  // A shared put not yet completed: the segment is not written meanwhile,
+  // and damage arriving is put after the completion.
+  bool putPending = false;
+  bool putAgain = false;
   XIC ic = nullptr;
 };
 
@@ -63,6 +72,9 @@ struct Display::Impl {
   void SetOwner(XWin& w, const WindowState& s);
   void ApplyWindow(HWND hwnd);
   void EnsureImage(XWin& w, int width, int height);
+  void DropImage(XWin& w);
+  void PutBox(XWin& w, const RECT& box, bool notify);
+  bool AnyPutAgain() const;
   void PutWindow(HWND hwnd);
   void Repaint(HWND hwnd, const XExposeEvent& e);
   void Carry(const Request& r);
@@ -89,6 +101,8 @@ struct Display::Impl {
   PixelFormat format;
   GC gc = nullptr;
   XIM im = nullptr;
+  bool useShm = false;
+  int shmCompletion = -1;
   std::string programName;
   struct {
     Atom protocols, deleteWindow, netWmName, utf8, motifHints, netWmState, netWmStateModal, netDemandsAttention;

@@ -71,6 +71,22 @@ void Display::Impl::HandleEvents() {
 }
 
 void Display::Impl::Handle(XEvent& ev) {
+  if (ev.type == MappingNotify) {
+    XRefreshKeyboardMapping(&ev.xmapping);
+    return;
+  }
+  if (ev.type == shmCompletion) {
+    const auto& done = reinterpret_cast<const XShmCompletionEvent&>(ev);
+    HWND shown = HwndOf(done.drawable);
+    if (XWin* w = shown ? Find(shown) : nullptr) {
+      w->putPending = false;
+      if (w->putAgain) {
+        w->putAgain = false;
+        PutWindow(shown);
+      }
+    }
+    return;
+  }
   HWND hwnd = HwndOf(ev.xany.window);
   XWin* w = hwnd ? Find(hwnd) : nullptr;
   if (w == nullptr) return;

@@ -69,7 +69,7 @@ void Presenter::Run() {
       display.Carry(requests);
       display.Put(painted);
       if (!syncs.empty()) display.SyncNow();
-      else if (display.Connected()) display.SyncNow();
+      else display.Flush();
       if (display.Lost()) {
         connected = false;
         SetPresenting(false);
