@@ -90,6 +90,12 @@ const char* DeviceStateText(int code) {
   }
 }
 
+// Whether the acknowledge button is shown (its own style: the dialog may be
+// minimised or not yet shown).
+bool AcknowledgeShown(HWND dialog) {
+  return (GetWindowLongA(GetDlgItem(dialog, kAcknowledge), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
 void ResetBar(HWND bar) {
   SendMessageA(bar, PBM_SETRANGE, 0, MAKELPARAM(0, kSteps));
   SendMessageA(bar, PBM_SETPOS, 0, 0);
@@ -100,7 +106,7 @@ void StopButton(HWND dialog) {
   // A plotter stopped from the driver alone would go on drawing: the
   // operator stops it first (its pending state shows the acknowledge
   // button).
-  if (VekDevDef_OutputKind(&m.def) == 2 && !IsWindowVisible(GetDlgItem(dialog, kAcknowledge))) {
+  if (VekDevDef_OutputKind(&m.def) == 2 && !AcknowledgeShown(dialog)) {
     Msg_PrintError(dialog, "プロッタを停止状態にしてから中止してください");
     return;
   }
@@ -177,7 +183,7 @@ INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
         SetBkColor(dc, RGB(255, 255, 255));
         return INT_PTR(m.white);
       }
-      if (id == kDeviceState && IsWindowVisible(GetDlgItem(dialog, kAcknowledge))) {
+      if (id == kDeviceState && AcknowledgeShown(dialog)) {
         SetBkColor(dc, RGB(255, 0, 0));
         return INT_PTR(m.red);
       }
@@ -221,7 +227,8 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_COMMAND:
       if (LOWORD(wp) == kOpen && !m.dialog) {
-        VekDlg_CreateModeless(HINSTANCE(m.resources), vekres::kDialogDriverStatus, 0, DialogProc);
+        HWND dialog = VekDlg_CreateModeless(HINSTANCE(m.resources), vekres::kDialogDriverStatus, 0, DialogProc);
+        if (dialog) ShowWindow(dialog, SW_SHOWNOACTIVATE);
         return 0;
       }
       if (LOWORD(wp) == kClose && m.dialog) PostMessageA(m.dialog, WM_CLOSE, 0, 0);

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "driver/plot/drv_status.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "platform/user/commctrl.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "spooler/state/vek_state.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int g_answer = IDOK;
+int g_boxes = 0;
+std::string g_last_box;
+int Answer(HWND, const char* text, const char*, UINT) {
+  ++g_boxes;
+  g_last_box = text;
+  return g_answer;
+}
+
+// Waits for a condition the window thread brings about.
+template <class F>
+bool Eventually(F f) {
+  for (int i = 0; i < 300; ++i) {
+    if (f()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return f();
+}
+
+std::string Text(HWND dialog, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// A suite root with the demonstration machines and a run folder; the
+// status window of one machine, its slot claimed.
+class RealMonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/realmon-test-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    fs::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    ASSERT_EQ(progrun::Run("vekroot", {"init", dir_ + "/r"}, dir_, environ).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+    Ui_SetMsgBoxResponder(Answer);
+    g_boxes = 0;
+    g_answer = IDOK;
+    ASSERT_EQ(VekState_StopGetInit(), 1);
+  }
+  void TearDown() override {
+    RealMon_Destroy();
+    Ui_SetMsgBoxResponder(nullptr);
+    VekState_StopGetTerm();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  HWND Open(long mid) {
+    mid_ = mid;
+    EXPECT_LT(VekState_ClaimSlot(mid), VEKSTATE_SLOTS);
+    EXPECT_EQ(RealMon_Create(mid), 1);
+    RealMon_OpenDialog();
+    Eventually([] { return RealMon_Dialog() != 0; });
+    return RealMon_Dialog();
+  }
+  const VekStateSlot* Slot() {
+    VekState* block = VekState_Alloc();
+    return &block->slots[VekState_FindSlot(block, mid_)];
+  }
+  std::string dir_;
+  long mid_ = 0;
+};
+
+TEST_F(RealMonTest, TheDialogShowsTheMachineAndPublishesItselfWhileOpen) {
+  HWND dialog = Open(8651);
+  ASSERT_NE(dialog, 0u);
+  char title[128] = {};
+  GetWindowTextA(dialog, title, sizeof title);
+  EXPECT_STREQ(title, "印刷中です(RIPラスタ出力装置)");
+  EXPECT_EQ(VekStateSlot_DrvWindow(Slot()), uint32_t(dialog));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 4511)));
+  char cls[64] = {};
+  GetClassNameA(RealMon_Window(), cls, sizeof cls);
+  EXPECT_STREQ(cls, "VekDriver");
+  EXPECT_TRUE(Ui_Snapshot(dialog, dir_ + "/status.png"));
+  EXPECT_GT(fs::file_size(dir_ + "/status.png"), 100u);
+
+  RealMon_SetText("印刷処理中");
+  EXPECT_EQ(Text(dialog, 4501), "印刷処理中");
+
+  RealMon_CloseDialog();
+  EXPECT_TRUE(Eventually([] { return RealMon_Dialog() == 0; }));
+  EXPECT_EQ(VekStateSlot_DrvWindow(Slot()), 0u);
+}
+
+TEST_F(RealMonTest, ProgressTakesTwentyFourStepsBeforeTheCountReachesTheTotal) {
+  HWND dialog = Open(8651);
+  ASSERT_NE(dialog, 0u);
+  HWND bar = GetDlgItem(dialog, 4503);
+  ASSERT_NE(bar, 0u);
+  RealMon_Progress(100, 0);
+  for (long count = 0; count < 100; ++count) RealMon_Progress(100, count);
+  EXPECT_TRUE(Eventually([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) == 24; }))
+      << SendMessageA(bar, PBM_GETPOS, 0, 0);
+  RealMon_Progress(100, 100);
+  EXPECT_TRUE(Eventually([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) == 25; }));
+}
+
+TEST_F(RealMonTest, DeviceStatesAcknowledgeAndStop) {
+  HWND dialog = Open(8651);
+  ASSERT_NE(dialog, 0u);
+  SendMessageA(dialog, WM_COMMAND, 4504, 80);
+  EXPECT_EQ(Text(dialog, 4504), "用紙が無くなりました");
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 4511)));
+  SendMessageA(dialog, WM_COMMAND, 4504, 0);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 4511)));
+
+  SendMessageA(dialog, WM_COMMAND, 4511, 0);
+  EXPECT_EQ(VekStateSlot_RequestCode(Slot()), -106);
+
+  // Stop, once and again: the second asks for the forced interruption.
+  SendMessageA(dialog, WM_COMMAND, 4512, 0);
+  EXPECT_EQ(g_last_box, "印刷を中止します");
+  EXPECT_EQ(VekStateSlot_RequestCode(Slot()), 75);
+  EXPECT_EQ(VekState_StopGet(8651), 1);
+  EXPECT_EQ(RealMon_IsStopped(), 1);
+  SendMessageA(dialog, WM_COMMAND, 4512, 0);
+  EXPECT_EQ(VekStateSlot_RequestCode(Slot()), -107);
+
+  // Cancelled: nothing changes.
+  VekState_StopSet(8651, 0);
+  VekState_SetRequest(8651, 0, 0);
+  g_answer = IDCANCEL;
+  SendMessageA(dialog, WM_COMMAND, 4512, 0);
+  EXPECT_EQ(VekState_StopGet(8651), 0);
+  EXPECT_EQ(VekStateSlot_RequestCode(Slot()), 0);
+}
+
+TEST_F(RealMonTest, APlotterIsStoppedAtTheDeviceFirst) {
+  // Machine 102's device kind is 2: with no device state pending the stop
+  // button only says what to do.
+  HWND dialog = Open(102);
+  ASSERT_NE(dialog, 0u);
+  SendMessageA(dialog, WM_COMMAND, 4512, 0);
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(g_last_box, "プロッタを停止状態にしてから中止してください");
+  EXPECT_EQ(VekState_StopGet(102), 0);
+  EXPECT_EQ(VekStateSlot_RequestCode(Slot()), 0);
+}
+
+// The foreground window of the key relay.
+int g_copies = 0;
+COPYDATASTRUCT g_copy{};
+uint8_t g_block[25] = {};
+LRESULT Receiver(HWND window, UINT message, WPARAM wp, LPARAM lp) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    g_copy = *data;
+    if (data->cbData == 25) std::memcpy(g_block, data->lpData, 25);
+    ++g_copies;
+    return TRUE;
+  }
+  return DefWindowProcA(window, message, wp, lp);
+}
+
+TEST_F(RealMonTest, TheKeyRelayReachesTheForegroundWindow) {
+  ASSERT_EQ(RealMon_Create(8651), 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Receiver;
+  wc.lpszClassName = "RealMonReceiver";
+  RegisterClassA(&wc);
+  HWND receiver = CreateWindowA("RealMonReceiver", "receiver", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  ASSERT_NE(receiver, 0u);
+  SetForegroundWindow(receiver);
+  g_copies = 0;
+  VekDrv_Degi2AP_KeySend(6, 0, 1.5, 2.5);
+  EXPECT_TRUE(Ui_PumpUntil([](void*) { return g_copies > 0; }, nullptr, 3000));
+  EXPECT_EQ(g_copy.dwData, 1u);
+  EXPECT_EQ(g_copy.cbData, 25u);
+  uint32_t window;
+  uint16_t kind;
+  double x;
+  std::memcpy(&window, g_block, 4);
+  std::memcpy(&kind, g_block + 6, 2);
+  std::memcpy(&x, g_block + 9, 8);
+  EXPECT_EQ(window, uint32_t(RealMon_Window()));
+  EXPECT_EQ(kind, 2);
+  EXPECT_EQ(g_block[8], 1);
+  EXPECT_EQ(x, 1.5);
+  DestroyWindow(receiver);
+}
+
+}  // namespace
