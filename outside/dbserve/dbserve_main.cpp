@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -103,7 +104,9 @@ int main(int argc, char** argv) {
     return Kernel_PrintError(kDbserve.name, "cannot serve \\PIPE\\DBMAN in the run folder " + run + ": " +
                                                 Kernel_ErrorText(code));
   }
-  g_server = Dbsv_Create();
+  DbsvOptions options;
+  if (const char* limit = std::getenv(kDbsvMaxElementsEnv)) options.max_elements = std::max(0, std::atoi(limit));
+  g_server = Dbsv_Create(options);
   std::thread(waitForTerm).detach();
   for (;;) {
     if (!Nmp_Connect(server)) continue;

@@ -134,18 +134,18 @@ void sendPackets(const DbsvOpen& o, const DbsvBlock& b, int32_t n, std::vector<D
   }
 }
 
-int32_t finishRecord(DbsvOpen& o, DrawDbBytes r);
+int32_t finishRecord(DbsvOpen& o, DrawDbBytes r, int32_t max_elements);
 
 // Finishes the element being written: a new one past the end, else a
 // rewrite of the current one. The element number, 0 when refused.
-int32_t finishElement(DbsvOpen& o) {
+int32_t finishElement(DbsvOpen& o, int32_t max_elements) {
   DrawDbDrawing& d = o.file->draw;
   DrawDbBytes r;
   if (o.have_head) {
     int16_t kind = 0;
     std::memcpy(&kind, o.head.data(), 2);
     DbsvKindLayout k = Dbsv_KindLayout(kind);
-    if (std::abs(kind) == 13) return finishRecord(o, groupRecordOf(o.head.data(), o.wdata));
+    if (std::abs(kind) == 13) return finishRecord(o, groupRecordOf(o.head.data(), o.wdata), max_elements);
     // Refused before its attributes are registered: a refused element leaves
     // nothing behind.
     const size_t total = k.fstart + k.hlen + o.wdata.size();
@@ -165,6 +165,9 @@ int32_t finishElement(DbsvOpen& o) {
     }
     r.insert(r.end(), o.head.begin() + k.goff, o.head.begin() + k.goff + k.hlen);
     r.insert(r.end(), o.wdata.begin(), o.wdata.end());
+    // Data short of the fixed part (a text without its length word) reads
+    // as zeros rather than leaving a record the readers skip.
+    if (r.size() < k.fixed) r.resize(k.fixed, 0);
   } else {
     r = o.wdata;
     const DrawDbBytes* old = currentRecord(o);
@@ -177,11 +180,15 @@ int32_t finishElement(DbsvOpen& o) {
       r = merged;
     }
   }
-  return finishRecord(o, std::move(r));
+  return finishRecord(o, std::move(r), max_elements);
 }
 
-int32_t finishRecord(DbsvOpen& o, DrawDbBytes r) {
+int32_t finishRecord(DbsvOpen& o, DrawDbBytes r, int32_t max_elements) {
   DrawDbDrawing& d = o.file->draw;
+  if (o.pos > count(o) && max_elements > 0 && count(o) >= max_elements) {
+    DbgPrt_Printf("dbserve  element refused: the drawing holds its %d elements\n", max_elements);
+    return 0;
+  }
   if (r.size() >= 2) {
     int16_t kind = 0;
     std::memcpy(&kind, r.data(), 2);
@@ -215,10 +222,14 @@ DbsvKindLayout Dbsv_KindLayout(int16_t kind_word) {
   // A group's header holds kind and layer only: name and forty bytes travel
   // as data.
   k.hlen = kind == 13 ? 0 : std::min<uint32_t>(k.fixed - k.fstart, kHeadSize - k.goff);
+  // The client's text writers send the text as data with its i16 length in
+  // front (base line or centre and angle in the header), so the length word
+  // that ends the fixed part travels as data.
+  if (kind == 7 || kind == 8) k.hlen -= 2;
   return k;
 }
 
-bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<DbsvBlock>* packets) {
+bool Dbsv_ElementRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b, std::vector<DbsvBlock>* packets) {
   const int16_t code = i16(b, kCode);
   DrawDbDrawing& d = o.file->draw;
   switch (code) {
@@ -235,7 +246,7 @@ bool Dbsv_ElementRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<Dbs
     case 15: {  // DB_REWRITE
       int32_t at = o.pos;
       if (o.writing) {
-        int32_t n = o.write_refused ? 0 : finishElement(o);
+        int32_t n = o.write_refused ? 0 : finishElement(o, s.options.max_elements);
         if (n == 0) {
           // Nothing of the element was stored: the cursor stays where the
           // element would have gone, and the answer says so.

@@ -24,6 +24,10 @@ struct DbsvOptions {
   // Whether a process still lives (holds end with their process). Default:
   // a signal-0 probe.
   std::function<bool(int32_t pid)> alive;
+  // Elements a drawing may hold; a new element past them is refused as a
+  // too-long one is. 0: only the format's limit. A test hook, so tests can
+  // see a refused append through the real program.
+  int32_t max_elements = 0;
 };
 
 DbsvServer* Dbsv_Create(const DbsvOptions& options = {});
@@ -46,3 +50,7 @@ size_t Dbsv_FileCount(const DbsvServer* server);
 // The environment variable that stops the manager (SIGSTOP) halfway through
 // writing a new version of a drawing, for the crash tests.
 inline constexpr const char* kDbsvStopInCommitEnv = "VEK_DBSERVE_STOP_IN_COMMIT";
+
+// The environment variable the program takes DbsvOptions::max_elements from
+// (a positive number), for tests of refused appends.
+inline constexpr const char* kDbsvMaxElementsEnv = "VEK_DBSERVE_MAX_ELEMENTS";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "outside/dbserve/tests/dbsv_pipe_host.h"
 #include "toolframe/db_display.h"
@@ -134,6 +135,73 @@ TEST_F(DbsvClientTest, ElementsAreStoredWholeOrRefusedWhole) {
   }
   EXPECT_EQ(DB_CLOSE(&db), 0);
   EXPECT_EQ(RecordSizes(path), expected);
+}
+
+// Texts written by the client's writers (header, then the text as data with
+// its i16 length in front) are records the readers understand: base line
+// and angle, the length at the end of the fixed part, the text behind it;
+// and the client reads the same text back after DB_HEAD.
+TEST_F(DbsvClientTest, TextsWrittenByTheClientKeepLengthAndText) {
+  const std::string path = Path("texts.drw");
+  DBCB db{};
+  ASSERT_EQ(DB_OPEN(&db, path.c_str()), 0);
+  int32_t text = 0;
+  ASSERT_EQ(VekDb_PutText(&db, &text, 3, 2.5, 30.0, 1, 2, 11, 2, "図面ABC"), 0);
+  // A circled text through the header path, its text as a data string.
+  uint8_t head[136] = {};
+  const int16_t circled[5] = {8, 1, 1, 3, 2};
+  const double centre_angle[3] = {5, 6, 45};
+  std::memcpy(head, circled, sizeof circled);
+  std::memcpy(head + 18, centre_angle, sizeof centre_angle);
+  ASSERT_EQ(DB_APPEND(&db), 0);
+  ASSERT_EQ(DB_PUT_HEAD(&db, head, 0), 0);
+  ASSERT_EQ(VekDb_WriteDataString(&db, "Q7"), 0);
+  ASSERT_EQ(DB_NEXT(&db), 0);
+  // A header with no data at all still gives a whole fixed part.
+  ASSERT_EQ(DB_APPEND(&db), 0);
+  ASSERT_EQ(DB_PUT_HEAD(&db, head, 0), 0);
+  ASSERT_EQ(DB_NEXT(&db), 0);
+
+  ASSERT_EQ(DB_SEEK(&db, text), 0);
+  uint8_t read_head[136] = {};
+  ASSERT_EQ(DB_HEAD(&db, read_head, nullptr), 0);
+  char back[64] = {};
+  ASSERT_EQ(VekDb_ReadDataString(&db, back, sizeof back), 0);
+  EXPECT_STREQ(back, "図面ABC");
+  ASSERT_EQ(DB_SEEK(&db, text + 1), 0);
+  ASSERT_EQ(DB_HEAD(&db, read_head, nullptr), 0);
+  ASSERT_EQ(VekDb_ReadDataString(&db, back, sizeof back), 0);
+  EXPECT_STREQ(back, "Q7");
+  EXPECT_EQ(DB_CLOSE(&db), 0);
+
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(path, &d, &error)) << error;
+  ASSERT_EQ(DrawDb_ElementCount(d), 3);
+  const std::string jtext = "図面ABC";
+  const DrawDbBytes& r7 = *DrawDb_Record(d, text);
+  ASSERT_EQ(r7.size(), 50 + jtext.size());
+  double base[5] = {};
+  std::memcpy(base, r7.data() + 8, sizeof base);
+  EXPECT_EQ(std::vector<double>(base, base + 5), (std::vector<double>{1, 2, 11, 2, 30}));
+  int16_t length = 0;
+  ASSERT_TRUE(DrawDb_RecI16(r7, 48, &length));
+  EXPECT_EQ(length, static_cast<int16_t>(jtext.size()));
+  EXPECT_EQ(std::string(r7.begin() + 50, r7.end()), jtext);
+
+  const DrawDbBytes& r8 = *DrawDb_Record(d, text + 1);
+  ASSERT_EQ(r8.size(), 36u);
+  ASSERT_TRUE(DrawDb_RecI16(r8, 32, &length));
+  EXPECT_EQ(length, 2);
+  EXPECT_EQ(std::string(r8.begin() + 34, r8.end()), "Q7");
+  double angle = 0;
+  std::memcpy(&angle, r8.data() + 24, 8);
+  EXPECT_EQ(angle, 45);
+  const DrawDbBytes& empty = *DrawDb_Record(d, text + 2);
+  ASSERT_EQ(empty.size(), 34u);
+  ASSERT_TRUE(DrawDb_RecI16(empty, 32, &length));
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(DrawDb_CheckConsistency(d), "");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ using namespace dbsv;
 namespace {
 
 struct Manager {
-  DbsvServer* s = Dbsv_Create();
+  explicit Manager(const DbsvOptions& options = {}) : s(Dbsv_Create(options)) {}
+  DbsvServer* s;
   DbsvPeer peer{0, 0};
   ~Manager() { Dbsv_Destroy(s); }
   DbsvBlock send(DbsvBlock b, std::vector<DbsvBlock>* packets = nullptr) {
@@ -197,6 +198,45 @@ TEST(DbsvElements, AppendReadRewriteDeleteAndShare) {
   ASSERT_TRUE(DrawDb_Load(path, &d, &error)) << error;
   EXPECT_EQ(DrawDb_ElementCount(d), 2);
   EXPECT_TRUE(DrawDb_Record(d, 2)->empty());
+}
+
+// The element limit (the program's test hook) refuses new elements past it
+// as a too-long element is refused; rewrites of existing ones go on.
+TEST(DbsvElements, ElementLimitRefusesAppendsOnly) {
+  DbsvTestDir dir;
+  DbsvOptions options;
+  options.max_elements = 2;
+  Manager m(options);
+  const std::string path = dir.path("L.DRW");
+  DbsvBlock db = m.open(path);
+  EXPECT_EQ(appendRaw(m, db, pointRecord(1, 1, 1)), 1);
+  EXPECT_EQ(appendRaw(m, db, pointRecord(1, 2, 2)), 2);
+  db = dbcbOf(m.send(m.req(13, db)), db);
+  DbsvBlock w = m.req(18, db);
+  const std::vector<uint8_t> third = pointRecord(1, 3, 3);
+  put<uint16_t>(w, 290, static_cast<uint16_t>(third.size()));
+  std::memcpy(w.data() + 292, third.data(), third.size());
+  db = dbcbOf(m.send(w), db);
+  DbsvBlock next = m.send(m.req(14, db));
+  EXPECT_EQ(i32(next, kFinishResult), 1);
+  db = dbcbOf(next, db);
+  EXPECT_EQ(db[kEndFlag], 1);
+
+  DbsvBlock s = m.req(11, db);
+  put<int32_t>(s, 290, 1);
+  db = dbcbOf(m.send(s), db);
+  w = m.req(18, db);
+  put<uint16_t>(w, 290, static_cast<uint16_t>(third.size()));
+  std::memcpy(w.data() + 292, third.data(), third.size());
+  db = dbcbOf(m.send(w), db);
+  EXPECT_EQ(i32(m.send(m.req(15, db)), kFinishResult), 0);
+  EXPECT_EQ(m.close(db), 0);
+
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(path, &d, &error)) << error;
+  ASSERT_EQ(DrawDb_ElementCount(d), 2);
+  EXPECT_EQ(*DrawDb_Record(d, 1), DrawDbBytes(third.begin(), third.end()));
 }
 
 TEST(DbsvFaults, RangesAndCounts) {

@@ -66,6 +66,12 @@ TEST(DbsvKinds, HeaderAndRawFormsAgreeForEveryKind) {
     SCOPED_TRACE(testing::Message() << "element " << n << " kind " << kind);
     const TwoForms original = ReadBoth(m, n);
     ASSERT_EQ(original.raw, std::vector<uint8_t>(record.begin(), record.end()));
+    // Texts: the data is the length word and the text, as the client's
+    // writers send them.
+    if (std::abs(kind) == 7 || std::abs(kind) == 8) {
+      const size_t length_at = std::abs(kind) == 7 ? 48 : 32;
+      EXPECT_EQ(original.data, std::vector<uint8_t>(record.begin() + length_at, record.end()));
+    }
 
     // Header and data in, the record out.
     const int32_t by_header = AppendThroughHeader(m, original);

@@ -91,10 +91,10 @@ class DraftsIntegration : public ::testing::Test {
       if (e.kind == kind) out.push_back(&e);
     return out;
   }
-  // The text as the element writer wrote it: its data string (i16 length,
-  // bytes) after the record's fixed part.
+  // The text as the element writer wrote it: the record's length word at
+  // 48 and the bytes from 50.
   static std::string TextOf(const Element& e) {
-    return std::string(reinterpret_cast<const char*>(e.bytes.data() + 52), At<int16_t>(e.bytes, 50));
+    return std::string(reinterpret_cast<const char*>(e.bytes.data() + 50), At<int16_t>(e.bytes, 48));
   }
 
   DbTestRoot root_;
