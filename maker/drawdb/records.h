@@ -10,7 +10,10 @@
 
 class DrawDbRecordBuilder {
  public:
-  DrawDbRecordBuilder(int16_t kind, int16_t layer, int16_t coord, int16_t attr) {
+  // `capacity`: the record's expected length, so a writer of many records
+  // allocates each once.
+  DrawDbRecordBuilder(int16_t kind, int16_t layer, int16_t coord, int16_t attr, size_t capacity = 0) {
+    bytes_.reserve(capacity > 8 ? capacity : 8);
     I16(kind).I16(layer).I16(coord).I16(attr);
   }
   DrawDbRecordBuilder& I16(int16_t v) { return Raw(&v, 2); }

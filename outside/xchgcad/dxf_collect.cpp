@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <unordered_set>
 
 #include "drawlib/font_table.h"
 #include "outside/xchgcad/dxf_collect_internal.h"
@@ -94,12 +96,23 @@ bool DxfCollector::LayerHidden(const std::string& name) const {
   return l->color < 0 || (l->flags & 1) || !l->plot;
 }
 
+const DxfCollector::LayerInfo& DxfCollector::InfoOf(const std::string& name) {
+  auto it = layer_info_.find(name);
+  if (it != layer_info_.end()) return it->second;
+  LayerInfo info;
+  info.layer = doc_.FindLayer(name);
+  info.hidden = LayerHidden(name);
+  info.number = LayerNumber(name);
+  return layer_info_.emplace(name, info).first->second;
+}
+
 bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit* res, DxfStyle2* st,
                            bool check_visible) {
   const bool in_block = in.depth > 0;
   res->layer = (in_block && e.layer == "0") ? in.layer : e.layer;
-  if (check_visible && LayerHidden(res->layer)) return false;
-  const DxfLayer* layer = doc_.FindLayer(res->layer);
+  const LayerInfo& info = InfoOf(res->layer);
+  if (check_visible && info.hidden) return false;
+  const DxfLayer* layer = info.layer;
   // Colour.
   int aci = e.color;
   int32_t tc = e.true_color;
@@ -125,7 +138,7 @@ bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit*
   if (Dxf_SameName(lt, "BYBLOCK")) lt = in.ltype;
   res->ltype = lt;
   res->depth = in.depth;
-  st->layer = LayerNumber(res->layer);
+  st->layer = info.number;
   st->true_color = tc >= 0;
   st->color = tc >= 0 ? static_cast<uint32_t>(tc) : static_cast<uint32_t>(aci);
   st->weight_mm = w / 100.0;
@@ -155,6 +168,7 @@ void DxfCollector::Run(const std::vector<const DxfEntity*>& entities) {
     swap.m[0][0] = 0, swap.m[0][1] = 1, swap.m[1][0] = 1, swap.m[1][1] = 0;
     root = Dxf_Multiply(swap, root);
   }
+  out_.prims.reserve(out_.prims.size() + entities.size() + entities.size() / 2);
   for (const DxfEntity* e : entities) {
     if (out_.limit) return;
     ++out_.entities;
@@ -169,19 +183,12 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") return Dimension(e, m, in);
   DxfInherit res;
   DxfStyle2 st;
-  static const char* const kSkipped[] = {"MLINE", "IMAGE", "WIPEOUT", "OLE2FRAME", "OLEFRAME", "REGION", "3DSOLID",
-                                         "BODY", "SURFACE", "MESH", "SHAPE", "TOLERANCE", "ACAD_PROXY_ENTITY",
-                                         "PLANESURFACE", "EXTRUDEDSURFACE", "LOFTEDSURFACE", "REVOLVEDSURFACE",
-                                         "SWEPTSURFACE", "UNDERLAY", "PDFUNDERLAY", "DWFUNDERLAY", "DGNUNDERLAY"};
-  for (const char* s : kSkipped)
-    if (t == s) return Skip(t);
+  // Kinds not drawn are counted by name; so are kinds this converter does not know.
+  static const std::unordered_set<std::string> kDrawn = {
+      "LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "HELIX", "POINT", "SOLID", "TRACE",
+      "3DFACE", "HATCH", "TEXT", "ATTRIB", "ATTDEF", "MTEXT", "LEADER", "MULTILEADER", "MLEADER", "XLINE", "RAY"};
   if (t == "VIEWPORT" || t == "SEQEND" || t == "ENDBLK") return;
-  static const char* const kKnown[] = {"LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "HELIX",
-                                       "POINT", "SOLID", "TRACE", "3DFACE", "HATCH", "TEXT", "ATTRIB", "ATTDEF",
-                                       "MTEXT", "LEADER", "MULTILEADER", "MLEADER", "XLINE", "RAY"};
-  bool known = false;
-  for (const char* s : kKnown) known = known || t == s;
-  if (!known) return Skip(t);
+  if (!kDrawn.count(t)) return Skip(t);
   if (!Resolve(e, in, &res, &st)) return;
   const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
   if (t == "LINE") {
@@ -245,7 +252,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
     p.pts = {Dxf_Project(m, Dxf_Point(doc_, e, 10))};
     DxfV3 d = Dxf_ApplyVector(m, Dxf_Point(doc_, e, 11, {1, 0, 0}));
     if (std::hypot(d.x, d.y) < 1e-12) return;
-    p.dir = {d.x, d.y};
+    p.M().dir = {d.x, d.y};
     Push(std::move(p));
   }
 }
@@ -378,7 +385,7 @@ void DxfCollector::Curve(const std::vector<DxfBezier>& spans, const DxfStyle2& s
     DxfPrim p;
     p.kind = DxfPrimKind::kSpline;
     p.st = st;
-    p.nodes = std::move(n);
+    p.M().nodes = std::move(n);
     if (!Push(std::move(p))) return;
   }
 }
@@ -496,8 +503,8 @@ void DxfCollector::Spline(const DxfEntity& e, const DxfMatrix& m, const DxfStyle
       DxfPrim p;
       p.kind = DxfPrimKind::kSpline;
       p.st = st;
-      p.nodes.assign(nodes.begin() + at, nodes.begin() + end);
-      p.nodes.back().out = p.nodes.back().in = 0;
+      p.M().nodes.assign(nodes.begin() + at, nodes.begin() + end);
+      p.M().nodes.back().out = p.M().nodes.back().in = 0;
       if (!Push(std::move(p))) return;
       at = end - 1;
     }
@@ -693,8 +700,8 @@ void DxfCollector::Point(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2
   p.kind = DxfPrimKind::kPdPoint;
   p.st = st;
   p.pts = {Dxf_Project(m, Dxf_Point(doc_, e, 10))};
-  p.mark = mode;
-  p.size = doc_.header.pdsize > 0 ? doc_.header.pdsize * units_ : doc_.header.pdsize;
+  p.M().mark = mode;
+  p.M().size = doc_.header.pdsize > 0 ? doc_.header.pdsize * units_ : doc_.header.pdsize;
   Push(std::move(p));
 }
 
@@ -712,7 +719,7 @@ void DxfCollector::Leader(const DxfEntity& e, const DxfMatrix& m, const DxfStyle
   p.pts = pts;
   if (Dxf_Int(doc_, e, 71, 1) == 1) {
     p.kind = DxfPrimKind::kLeader;
-    p.size = doc_.header.dimasz * doc_.header.dimscale * units_;
+    p.M().size = doc_.header.dimasz * doc_.header.dimscale * units_;
   } else {
     p.kind = DxfPrimKind::kPoly;
   }
@@ -761,7 +768,7 @@ void DxfCollector::MultiLeader(const DxfEntity& e, const DxfMatrix& m, const Dxf
     p.kind = DxfPrimKind::kLeader;
     p.st = st;
     p.pts = l;
-    p.size = doc_.header.dimasz * doc_.header.dimscale * units_;
+    p.M().size = doc_.header.dimasz * doc_.header.dimscale * units_;
     if (!Push(std::move(p))) return;
   }
   if (!content.empty()) {
@@ -784,10 +791,10 @@ void DxfCollector::SolidFill(const std::vector<DxfP2>& pts, const DxfStyle2& st)
     DxfSeg s;
     s.kind = 2;
     s.v[0] = a.x, s.v[1] = a.y, s.v[2] = b.x, s.v[3] = b.y;
-    p.outline.push_back(s);
+    p.M().outline.push_back(s);
   }
-  if (p.outline.size() < 2) return;
-  p.fill_rgb = st.true_color ? st.color : Dxf_AciRgb(static_cast<int>(st.color));
-  p.pattern = -1;  // solid
+  if (p.M().outline.size() < 2) return;
+  p.M().fill_rgb = st.true_color ? st.color : Dxf_AciRgb(static_cast<int>(st.color));
+  p.M().pattern = -1;  // solid
   Push(std::move(p));
 }

@@ -349,17 +349,17 @@ void DxfCollector::Hatch(const DxfEntity& e, const DxfMatrix& ocs, const DxfStyl
     DxfPrim p;
     p.kind = DxfPrimKind::kFill;
     p.st = st;
-    p.outline = segments(l, kMaxOutlineSegments);
-    if (p.outline.empty()) continue;
+    p.M().outline = segments(l, kMaxOutlineSegments);
+    if (p.M().outline.empty()) continue;
     if (l.depth + 1 <= max_depth)
       for (size_t j = 0; j < loops.size(); ++j)
         if (loops[j].parent == static_cast<int>(i) && loops[j].depth == l.depth + 1 && !loops[j].pieces.empty())
-          p.holes.push_back(segments(loops[j], kMaxHoleSegments));
-    p.fill_rgb = rgb;
-    p.pattern = pattern;
-    p.mark = hatch_kind;
-    p.angle = hatch_angle;
-    p.size = hatch_pitch;
+          p.M().holes.push_back(segments(loops[j], kMaxHoleSegments));
+    p.M().fill_rgb = rgb;
+    p.M().pattern = pattern;
+    p.M().mark = hatch_kind;
+    p.M().angle = hatch_angle;
+    p.M().size = hatch_pitch;
     if (!Push(std::move(p))) return;
   }
 }

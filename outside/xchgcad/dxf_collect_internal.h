@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,15 @@ class DxfCollector {
   std::map<std::string, int> layers_;
   std::map<std::string, int> line_index_;
   std::map<std::string, int> tt_fonts_;
+  // What an entity's layer name resolves to, looked up once per name.
+  struct LayerInfo {
+    const DxfLayer* layer = nullptr;
+    bool hidden = false;
+    int number = 1;
+  };
+  const LayerInfo& InfoOf(const std::string& name);
+  std::unordered_map<std::string, LayerInfo> layer_info_;
+  std::unordered_map<const DxfStyle*, Font> style_fonts_;
   std::set<std::string> warned_;
   int shx_font_ = 0;
 };

@@ -42,6 +42,8 @@ std::vector<std::string> Chunks(const std::string& s, size_t bytes) {
 }  // namespace
 
 DxfCollector::Font DxfCollector::FontOf(const DxfStyle* style) {
+  auto known = style_fonts_.find(style);
+  if (known != style_fonts_.end()) return known->second;
   Font f;
   if (style && (EndsWithNoCase(style->font, ".ttf") || EndsWithNoCase(style->font, ".ttc") ||
                 EndsWithNoCase(style->font, ".otf") || !style->face.empty())) {
@@ -67,6 +69,7 @@ DxfCollector::Font DxfCollector::FontOf(const DxfStyle* style) {
     f.number = shx_font_;
   }
   f.half_width = FontTbl_IsHalfWidth(f.number);
+  style_fonts_.emplace(style, f);
   return f;
 }
 
@@ -111,15 +114,15 @@ void DxfCollector::TextLine(const std::string& s, const DxfMatrix& m, DxfP2 star
     p.kind = DxfPrimKind::kText;
     p.st = st;
     p.pts = {Dxf_Project(m, {from.x, from.y, 0})};
-    p.text = piece;
-    p.height = h;
-    p.ratio = r;
-    p.angle = a;
-    p.length = L;
-    p.char_angle = vertical ? kPi / 2 : 0;
-    p.font = font.number;
-    p.italic = std::fabs(obl_deg) >= 5;
-    p.ext = font.truetype || std::fabs(r - 1) > 1e-9 || obl_deg != 0;
+    p.M().text = piece;
+    p.M().height = h;
+    p.M().ratio = r;
+    p.M().angle = a;
+    p.M().length = L;
+    p.M().char_angle = vertical ? kPi / 2 : 0;
+    p.M().font = font.number;
+    p.M().italic = std::fabs(obl_deg) >= 5;
+    p.M().ext = font.truetype || std::fabs(r - 1) > 1e-9 || obl_deg != 0;
     if (!Push(std::move(p))) return;
     along += local;
   }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,28 +46,44 @@ struct DxfSeg {
   double v[6] = {0, 0, 0, 0, 0, 0};
 };
 
-struct DxfPrim {
-  DxfPrimKind kind = DxfPrimKind::kLine;
-  DxfStyle2 st;
-  std::vector<DxfP2> pts;          // line 2, arc 3 (start mid end), circle 1 + radius, poly/leader n
-  double r = 0;
-  bool closed = false;
-  DxfNodes nodes;
+// What only some primitives carry: kept apart, so the many lines and arcs
+// of a large drawing stay small.
+struct DxfPrimMore {
+  DxfNodes nodes;                  // splines
   // Texts (CP932), base line from pts[0] along `angle`, length `length`.
   std::string text;
   double height = 0, ratio = 1, angle = 0, char_angle = 0, length = 0;
   int font = 0;
   bool ext = false, italic = false;
   // Marks: kind and size (negative: percent of the extents' height; 0: 5 %).
+  // Fills of a hatch: kind, angle and pitch of its lines in `mark`, `angle`, `size`.
   int mark = 0;
   double size = 0;
-  // Fills: outline and holes, colour and pattern.
+  // Fills: outline and holes, colour and pattern (-1 solid).
   std::vector<DxfSeg> outline;
   std::vector<std::vector<DxfSeg>> holes;
   uint32_t fill_rgb = 0;
   int pattern = 0;
-  // Xlines: point and direction; ray when `closed` (one side only).
+  // Xlines: the direction; a ray when the primitive is `closed` (one side only).
   DxfP2 dir;
+};
+
+struct DxfPrim {
+  DxfPrimKind kind = DxfPrimKind::kLine;
+  DxfStyle2 st;
+  std::vector<DxfP2> pts;          // line 2, arc 3 (start mid end), circle 1 + radius, poly/leader n
+  double r = 0;
+  bool closed = false;
+  std::unique_ptr<DxfPrimMore> more;
+
+  DxfPrimMore& M() {
+    if (!more) more = std::make_unique<DxfPrimMore>();
+    return *more;
+  }
+  const DxfPrimMore& M() const {
+    static const DxfPrimMore kNone;
+    return more ? *more : kNone;
+  }
 };
 
 std::string Dxf_Utf8OfCp932(const std::string& cp932);

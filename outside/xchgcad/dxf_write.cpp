@@ -67,26 +67,26 @@ void AddPrimBox(Box* b, const DxfPrim& p) {
     case DxfPrimKind::kCircle: b->add(p.pts[0].x - p.r, p.pts[0].y - p.r), b->add(p.pts[0].x + p.r, p.pts[0].y + p.r); return;
     case DxfPrimKind::kArc: AddArcBox(b, p.pts[0], p.pts[1], p.pts[2]); return;
     case DxfPrimKind::kSpline:
-      for (size_t i = 0; i + 1 < p.nodes.size(); ++i) {
-        const DxfNode& a = p.nodes[i];
-        const DxfNode& c = p.nodes[i + 1];
+      for (size_t i = 0; i + 1 < p.M().nodes.size(); ++i) {
+        const DxfNode& a = p.M().nodes[i];
+        const DxfNode& c = p.M().nodes[i + 1];
         DxfBezier z{DxfP2{a.x, a.y}, DxfP2{a.x + std::cos(a.angle) * a.out / 3, a.y + std::sin(a.angle) * a.out / 3},
                     DxfP2{c.x - std::cos(c.angle) * a.in / 3, c.y - std::sin(c.angle) * a.in / 3}, DxfP2{c.x, c.y}};
         for (int k = 0; k <= 8; ++k) b->add(Dxf_BezierAt(z, k / 8.0));
       }
       return;
     case DxfPrimKind::kText: {
-      DxfP2 u{std::cos(p.angle), std::sin(p.angle)};
-      double ca = p.char_angle;
-      DxfP2 up{-std::sin(p.angle + ca) * (ca != 0 ? -1 : 1), std::cos(p.angle + ca) * (ca != 0 ? -1 : 1)};
+      DxfP2 u{std::cos(p.M().angle), std::sin(p.M().angle)};
+      double ca = p.M().char_angle;
+      DxfP2 up{-std::sin(p.M().angle + ca) * (ca != 0 ? -1 : 1), std::cos(p.M().angle + ca) * (ca != 0 ? -1 : 1)};
       if (ca == 0) up = {-u.y, u.x};
-      DxfP2 s = p.pts[0], e{s.x + u.x * p.length, s.y + u.y * p.length};
+      DxfP2 s = p.pts[0], e{s.x + u.x * p.M().length, s.y + u.y * p.M().length};
       b->add(s), b->add(e);
-      b->add(s.x + up.x * p.height, s.y + up.y * p.height), b->add(e.x + up.x * p.height, e.y + up.y * p.height);
+      b->add(s.x + up.x * p.M().height, s.y + up.y * p.M().height), b->add(e.x + up.x * p.M().height, e.y + up.y * p.M().height);
       return;
     }
     case DxfPrimKind::kFill:
-      for (const DxfSeg& s : p.outline) AddSegBox(b, s);
+      for (const DxfSeg& s : p.M().outline) AddSegBox(b, s);
       return;
     default:
       for (const DxfP2& q : p.pts) b->add(q);
@@ -134,11 +134,18 @@ class Writer {
 
  private:
   DxfP2 Map(DxfP2 p) const { return {p.x * s_ + tx_, p.y * s_ + ty_}; }
-  void ResolveDeferred(const Box& box);
+  // Xlines clipped to the extents, points by $PDMODE and $PDSIZE; `all`
+  // grows by what they draw.
+  void ResolveDeferred(const Box& box, Box* all);
+  void ResolveOne(DxfPrim& p, const Box& box, std::vector<DxfPrim>* extra);
   int16_t Attr(DrawDbAttrClass cls, int16_t v1, int16_t v2, double a = 0, double b = 0, double c = 0);
   int16_t PenOf(const DxfStyle2& st);
   int16_t LineAttr(const DxfStyle2& st);
+  // The face attribute of a fill, found once per colour and pattern.
   int16_t FaceAttr(const DxfPrim& p);
+  int16_t FaceAttrOf(const DxfPrim& p);
+  using FaceKey = std::tuple<uint32_t, int, int, double, double>;
+  std::map<FaceKey, int16_t> faces_;
   bool Append(const DrawDbBytes& r, int32_t* n = nullptr);
   void Element(const DxfPrim& p);
 
@@ -203,8 +210,17 @@ int16_t Writer::LineAttr(const DxfStyle2& st) {
 }
 
 int16_t Writer::FaceAttr(const DxfPrim& p) {
+  const FaceKey key{p.M().fill_rgb, p.M().pattern, p.M().mark, p.M().angle, p.M().size};
+  auto known = faces_.find(key);
+  if (known != faces_.end()) return known->second;
+  const int16_t attr = FaceAttrOf(p);
+  faces_.emplace(key, attr);
+  return attr;
+}
+
+int16_t Writer::FaceAttrOf(const DxfPrim& p) {
   // Paint colour: the nearest entry of the suite's table; its paint pen holds the exact colour.
-  int r = (p.fill_rgb >> 16) & 255, g = (p.fill_rgb >> 8) & 255, b = p.fill_rgb & 255;
+  int r = (p.M().fill_rgb >> 16) & 255, g = (p.M().fill_rgb >> 8) & 255, b = p.M().fill_rgb & 255;
   int best = 0;
   long best_d = -1;
   for (int n = 0; n < kPaintColours; ++n) {
@@ -223,19 +239,19 @@ int16_t Writer::FaceAttr(const DxfPrim& p) {
     int kind = 0, density = 0;
     double angle = 0, pitch = 0, width = 0;
     PPattern_Get(n, &kind, &density, &angle, &pitch, &width);
-    if (p.pattern < 0) {
+    if (p.M().pattern < 0) {
       if (kind == 1 && density == 100) {
         pattern = n;
         break;
       }
       continue;
     }
-    if (kind != p.mark) continue;
-    double want = std::fmod(std::fmod(p.angle, 180) + 180, 180);
+    if (kind != p.M().mark) continue;
+    double want = std::fmod(std::fmod(p.M().angle, 180) + 180, 180);
     double have = std::fmod(std::fmod(angle * 180 / kPi, 180) + 180, 180);
     double da = std::fabs(want - have);
     da = std::min(da, 180 - da);
-    double score = da * 1e6 + std::fabs(pitch - p.size * s_);
+    double score = da * 1e6 + std::fabs(pitch - p.M().size * s_);
     if (score < best_score) best_score = score, pattern = n;
   }
   return Attr(kAttrFace, static_cast<int16_t>(best), static_cast<int16_t>(pattern));
@@ -256,74 +272,84 @@ bool Writer::Append(const DrawDbBytes& r, int32_t* n) {
   return true;
 }
 
-void Writer::ResolveDeferred(const Box& box) {
-  const double eh = box.empty() ? 0 : box.y1 - box.y0;
+void Writer::ResolveDeferred(const Box& box, Box* all) {
   std::vector<DxfPrim> extra;
   for (DxfPrim& p : col_.prims) {
-    if (p.kind == DxfPrimKind::kXline) {
-      DxfP2 a, e;
-      if (box.empty() || !ClipLine(p.pts[0], p.dir, p.closed, box, &a, &e)) {
-        p.pts.clear();
-        continue;
-      }
-      p.kind = DxfPrimKind::kLine;
-      p.pts = {a, e};
-    } else if (p.kind == DxfPrimKind::kPdPoint) {
-      double size = p.size > 0 ? p.size : p.size < 0 ? -p.size / 100 * eh : 0.05 * eh;
-      const int mode = p.mark;
-      const DxfP2 c = p.pts[0];
-      if (mode == 0) {
-        p.kind = DxfPrimKind::kPoint;
-        continue;
-      }
-      if (int mk = MarkKindOf(mode)) {
-        p.kind = DxfPrimKind::kMark;
-        p.mark = mk;
-        p.size = size;
-        continue;
-      }
-      // Other modes drawn as the lines and circles they show.
-      const double h = size / 2;
-      auto line = [&](DxfP2 a, DxfP2 b) {
+    if (p.kind != DxfPrimKind::kXline && p.kind != DxfPrimKind::kPdPoint) continue;
+    ResolveOne(p, box, &extra);
+    if (!p.pts.empty()) AddPrimBox(all, p);
+  }
+  for (DxfPrim& q : extra) {
+    AddPrimBox(all, q);
+    col_.prims.push_back(std::move(q));
+  }
+}
+
+void Writer::ResolveOne(DxfPrim& p, const Box& box, std::vector<DxfPrim>* extra_out) {
+  std::vector<DxfPrim>& extra = *extra_out;
+  const double eh = box.empty() ? 0 : box.y1 - box.y0;
+  if (p.kind == DxfPrimKind::kXline) {
+    DxfP2 a, e;
+    if (box.empty() || !ClipLine(p.pts[0], p.M().dir, p.closed, box, &a, &e)) {
+      p.pts.clear();
+      return;
+    }
+    p.kind = DxfPrimKind::kLine;
+    p.pts = {a, e};
+  } else if (p.kind == DxfPrimKind::kPdPoint) {
+    double size = p.M().size > 0 ? p.M().size : p.M().size < 0 ? -p.M().size / 100 * eh : 0.05 * eh;
+    const int mode = p.M().mark;
+    const DxfP2 c = p.pts[0];
+    if (mode == 0) {
+      p.kind = DxfPrimKind::kPoint;
+      return;
+    }
+    if (int mk = MarkKindOf(mode)) {
+      p.kind = DxfPrimKind::kMark;
+      p.M().mark = mk;
+      p.M().size = size;
+      return;
+    }
+    // Other modes drawn as the lines and circles they show.
+    const double h = size / 2;
+    auto line = [&](DxfP2 a, DxfP2 b) {
+      DxfPrim q;
+      q.kind = DxfPrimKind::kLine;
+      q.st = p.st;
+      q.pts = {a, b};
+      extra.push_back(std::move(q));
+    };
+    switch (mode & 7) {
+      case 0: {
         DxfPrim q;
-        q.kind = DxfPrimKind::kLine;
-        q.st = p.st;
-        q.pts = {a, b};
-        extra.push_back(q);
-      };
-      switch (mode & 7) {
-        case 0: {
-          DxfPrim q;
-          q.kind = DxfPrimKind::kPoint;
-          q.st = p.st;
-          q.pts = {c};
-          extra.push_back(q);
-          break;
-        }
-        case 2: line({c.x - h, c.y}, {c.x + h, c.y}), line({c.x, c.y - h}, {c.x, c.y + h}); break;
-        case 3: line({c.x - h, c.y - h}, {c.x + h, c.y + h}), line({c.x - h, c.y + h}, {c.x + h, c.y - h}); break;
-        case 4: line(c, {c.x, c.y + h}); break;
-        default: break;
-      }
-      if (mode & 32) {
-        DxfPrim q;
-        q.kind = DxfPrimKind::kCircle;
+        q.kind = DxfPrimKind::kPoint;
         q.st = p.st;
         q.pts = {c};
-        q.r = h;
-        extra.push_back(q);
+        extra.push_back(std::move(q));
+        break;
       }
-      if (mode & 64) {
-        DxfPrim q;
-        q.kind = DxfPrimKind::kPoly;
-        q.st = p.st;
-        q.pts = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}, {c.x - h, c.y - h}};
-        extra.push_back(q);
-      }
-      p.pts.clear();
+      case 2: line({c.x - h, c.y}, {c.x + h, c.y}), line({c.x, c.y - h}, {c.x, c.y + h}); break;
+      case 3: line({c.x - h, c.y - h}, {c.x + h, c.y + h}), line({c.x - h, c.y + h}, {c.x + h, c.y - h}); break;
+      case 4: line(c, {c.x, c.y + h}); break;
+      default: break;
     }
+    if (mode & 32) {
+      DxfPrim q;
+      q.kind = DxfPrimKind::kCircle;
+      q.st = p.st;
+      q.pts = {c};
+      q.r = h;
+      extra.push_back(std::move(q));
+    }
+    if (mode & 64) {
+      DxfPrim q;
+      q.kind = DxfPrimKind::kPoly;
+      q.st = p.st;
+      q.pts = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}, {c.x - h, c.y - h}};
+      extra.push_back(std::move(q));
+    }
+    p.pts.clear();
   }
-  for (DxfPrim& q : extra) col_.prims.push_back(std::move(q));
 }
 
 void Writer::Element(const DxfPrim& p) {
@@ -333,17 +359,17 @@ void Writer::Element(const DxfPrim& p) {
     case DxfPrimKind::kLine: {
       if (p.pts.size() < 2) return;
       DxfP2 a = Map(p.pts[0]), b = Map(p.pts[1]);
-      Append(RB(2, layer, 1, LineAttr(p.st)).F64(a.x).F64(a.y).F64(b.x).F64(b.y).Bytes());
+      Append(RB(2, layer, 1, LineAttr(p.st), 40).F64(a.x).F64(a.y).F64(b.x).F64(b.y).Bytes());
       return;
     }
     case DxfPrimKind::kArc: {
       DxfP2 a = Map(p.pts[0]), m = Map(p.pts[1]), b = Map(p.pts[2]);
-      Append(RB(3, layer, 1, LineAttr(p.st)).F64(a.x).F64(a.y).F64(m.x).F64(m.y).F64(b.x).F64(b.y).Bytes());
+      Append(RB(3, layer, 1, LineAttr(p.st), 56).F64(a.x).F64(a.y).F64(m.x).F64(m.y).F64(b.x).F64(b.y).Bytes());
       return;
     }
     case DxfPrimKind::kCircle: {
       DxfP2 c = Map(p.pts[0]);
-      Append(RB(4, layer, 1, LineAttr(p.st)).F64(c.x).F64(c.y).F64(p.r * s_).Bytes());
+      Append(RB(4, layer, 1, LineAttr(p.st), 32).F64(c.x).F64(c.y).F64(p.r * s_).Bytes());
       return;
     }
     case DxfPrimKind::kPoly:
@@ -352,10 +378,10 @@ void Writer::Element(const DxfPrim& p) {
       const bool leader = p.kind == DxfPrimKind::kLeader;
       const int16_t la = LineAttr(p.st);
       const DxfLineClass& lc = col_.lines[static_cast<size_t>(p.st.line)];
-      const int16_t arrow = leader ? Attr(kAttrArrow, 14, 1, p.size * s_) : 0;
+      const int16_t arrow = leader ? Attr(kAttrArrow, 14, 1, p.M().size * s_) : 0;
       for (size_t at = 0; at + 1 < p.pts.size();) {
         size_t end = std::min(p.pts.size(), at + kPolyPoints);
-        RB r(leader && at == 0 ? 10 : 6, layer, 1, la);
+        RB r(leader && at == 0 ? 10 : 6, layer, 1, la, 10 + 16 * (end - at));
         r.I16(leader && at == 0 ? arrow : 0);
         for (size_t i = at; i < end; ++i) {
           DxfP2 q = Map(p.pts[i]);
@@ -374,9 +400,9 @@ void Writer::Element(const DxfPrim& p) {
       return;
     }
     case DxfPrimKind::kSpline: {
-      if (p.nodes.size() < 2) return;
-      RB r(17, layer, 1, LineAttr(p.st));
-      for (const DxfNode& n : p.nodes) {
+      if (p.M().nodes.size() < 2) return;
+      RB r(17, layer, 1, LineAttr(p.st), 8 + 32 * p.M().nodes.size());
+      for (const DxfNode& n : p.M().nodes) {
         DxfP2 q = Map({n.x, n.y});
         r.F64(q.x).F64(q.y).F64(n.angle).F32(static_cast<float>(n.out * s_)).F32(static_cast<float>(n.in * s_));
       }
@@ -384,13 +410,13 @@ void Writer::Element(const DxfPrim& p) {
       return;
     }
     case DxfPrimKind::kText: {
-      const int16_t ta = Attr(kAttrText, PenOf(p.st), static_cast<int16_t>(p.font), p.height * s_);
+      const int16_t ta = Attr(kAttrText, PenOf(p.st), static_cast<int16_t>(p.M().font), p.M().height * s_);
       DxfP2 a = Map(p.pts[0]);
-      DxfP2 b{a.x + std::cos(p.angle) * p.length * s_, a.y + std::sin(p.angle) * p.length * s_};
+      DxfP2 b{a.x + std::cos(p.M().angle) * p.M().length * s_, a.y + std::sin(p.M().angle) * p.M().length * s_};
       int32_t n = 0;
-      if (!Append(RB(7, layer, 1, ta).F64(a.x).F64(a.y).F64(b.x).F64(b.y).F64(p.char_angle).Text(p.text).Bytes(), &n))
+      if (!Append(RB(7, layer, 1, ta, 50 + p.M().text.size()).F64(a.x).F64(a.y).F64(b.x).F64(b.y).F64(p.M().char_angle).Text(p.M().text).Bytes(), &n))
         return;
-      if (p.ext) DrawDb_SetExtValue(&d_, n, p.ratio, p.italic ? 1 : 0, 0, 0);
+      if (p.M().ext) DrawDb_SetExtValue(&d_, n, p.M().ratio, p.M().italic ? 1 : 0, 0, 0);
       return;
     }
     case DxfPrimKind::kPoint: {
@@ -401,7 +427,7 @@ void Writer::Element(const DxfPrim& p) {
     }
     case DxfPrimKind::kMark: {
       DxfP2 a = Map(p.pts[0]);
-      Append(RB(9, layer, 1, Attr(kAttrMark, PenOf(p.st), static_cast<int16_t>(p.mark), p.size * s_)).F64(a.x).F64(a.y).Bytes());
+      Append(RB(9, layer, 1, Attr(kAttrMark, PenOf(p.st), static_cast<int16_t>(p.M().mark), p.M().size * s_)).F64(a.x).F64(a.y).Bytes());
       return;
     }
     case DxfPrimKind::kFill: {
@@ -422,14 +448,14 @@ void Writer::Element(const DxfPrim& p) {
         std::memcpy(b.data() + 2, m.v, 48);
         return b;
       };
-      RB r(16, layer, 1, LineAttr(p.st));
+      RB r(16, layer, 1, LineAttr(p.st), 60 + 50 * p.M().outline.size());
       r.I16(FaceAttr(p)).I16(4).F64(0).F64(0).F64(0).Zeros(24);
-      for (const DxfSeg& s : p.outline) r.Raw(seg(s).data(), 50);
+      for (const DxfSeg& s : p.M().outline) r.Raw(seg(s).data(), 50);
       int32_t n = 0;
       if (!Append(r.Bytes(), &n)) return;
-      if (!p.holes.empty()) {
+      if (!p.M().holes.empty()) {
         std::vector<DrawDbHole> holes;
-        for (const auto& h : p.holes) {
+        for (const auto& h : p.M().holes) {
           DrawDbHole hole;
           for (const DxfSeg& s : h) hole.segments.push_back(seg(s));
           if (!hole.segments.empty()) holes.push_back(std::move(hole));
@@ -453,10 +479,8 @@ int Writer::Run(std::string* tail) {
   for (const DxfPrim& p : col_.prims)
     if (p.kind != DxfPrimKind::kPdPoint) AddPrimBox(&box, p);
     else box.add(p.pts[0]);
-  ResolveDeferred(box);
-  Box all;
-  for (const DxfPrim& p : col_.prims)
-    if (!p.pts.empty() || !p.nodes.empty() || !p.outline.empty()) AddPrimBox(&all, p);
+  Box all = box;
+  ResolveDeferred(box, &all);
   if (all.empty()) return kDxfNothing;
   const double ew = all.x1 - all.x0, eh = all.y1 - all.y0;
   double pw = 0, ph = 0;
@@ -503,6 +527,7 @@ int Writer::Run(std::string* tail) {
     }
   }
   for (const auto& [n, face] : col_.truetype_faces) DrawDb_SetFace(&d_, static_cast<int16_t>(n), face);
+  d_.records.reserve(col_.prims.size());
   for (const DxfPrim& p : col_.prims) {
     if (failed_) break;
     Element(p);
