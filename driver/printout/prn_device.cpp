@@ -354,8 +354,9 @@ int DrvDev_ArcCentre(DrvDevice* dev, double sx, double sy, double cx, double cy,
   if (!Valid(dev)) return -1;
   MathPt s{sx, Row(dev, sy)}, c{cx, Row(dev, cy)}, e{ex, Row(dev, ey)};
   double radius = std::hypot(sx - cx, sy - cy);
-  // Rows count downwards: a turn seen from above runs the other way.
-  int device_ccw = Gdi_IsYAxisUp(dev->dc) ? ccw : !ccw;
+  // The library's arcs turn as seen on the device, whichever way its rows
+  // count, so the page's direction holds as it stands.
+  int device_ccw = ccw;
   int use_position = dev->pathState == kDrvPathOpen && !dev->firstSegment;
   Gdi_DrawArc(dev->dc, &c, &s, &e, device_ccw, use_position, radius < 100 ? 2 : 5);
   dev->firstSegment = 0;

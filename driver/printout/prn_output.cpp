@@ -81,7 +81,7 @@ bool DrvOut_SelectPaper(const char* printer, DEVMODEA* dm, int width, int height
   auto p = Prn_FindPrinter(printer);
   if (!p) return false;
   // Papers are portrait in 0.01 mm; the page may be either way round.
-  int w = std::min(width, height) * 10, l = std::max(width, height) * 10;
+  int w = std::min(width, height) * 100, l = std::max(width, height) * 100;
   const PrnPaper* best = nullptr;
   for (const PrnPaper& paper : p->papers) {
     if (paper.width + 100 < w || paper.length + 100 < l) continue;  // 1 mm of play

@@ -70,7 +70,7 @@ int DrvOut_ToPixelsY(double v);
 double DrvOut_ToPixelsXF(double v);
 double DrvOut_ToPixelsYF(double v);
 
-// The printer's paper that holds width x height (0.1 mm) into the DEVMODE
+// The printer's paper that holds width x height (mm) into the DEVMODE
 // (paper code and medium, orientation, their field bits). False when the
 // printer has none that holds it.
 bool DrvOut_SelectPaper(const char* printer, DEVMODEA* dm, int width, int height);

@@ -1,0 +1,78 @@
+// A suite root of its own for the stage's tests: the file printer VEK PDF
+// writing into C:\print\pdf, machine 101 substituted by it through
+// PRNDRV.INI, no CUPS scheduler, a run folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+
+extern char** environ;
+
+class StageRoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/printout-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    dir_ = tmpl;
+    root_ = dir_ + "/r";
+    for (const char* sub : {"/run", "/r/sheets", "/r/print/pdf", "/r/print/unsent", "/r/windows"})
+      std::filesystem::create_directories(dir_ + sub);
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_ROOT", root_.c_str(), 1);
+    setenv("CUPS_SERVER", (dir_ + "/no-cups.sock").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    std::ofstream(root_ + "/vek.conf")
+        << "[drives]\nC = .\n"
+           "[printer VEK PDF]\ntype = pdf\nfolder = C:\\print\\pdf\n"
+           "media = A0 A1 A2 A3 A4 A5 A6 B4 JIS B5 JIS Letter\ndefault-media = A4\nmargins = 0\n";
+    std::ofstream(root_ + "/sheets/PRNDRV.INI") << "[SUBSTITUTE_PRNDRV]\r\n101=VEK PDF\r\n12001=VEK PDF\r\n";
+    Kernel_ConfigReload();
+  }
+  void TearDown() override {
+    unsetenv("VEK_ROOT");
+    Kernel_ConfigReload();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // A system tool by its full path; its standard output.
+  progrun::Outcome Tool(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> text = {path};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out_file = dir_ + "/tool.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    progrun::Outcome run;
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = progrun::ReadFile(out_file);
+    return run;
+  }
+  // Files of a folder below the root.
+  std::vector<std::string> Files(const std::string& sub) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(root_ + "/" + sub, ec)) out.push_back(e.path().string());
+    return out;
+  }
+  std::string dir_, root_;
+};
