@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "driver/plot/drv_status.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
+#include "driver/plot/tests/drv_root_fixture.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -17,8 +16,6 @@
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,16 +48,10 @@ std::string Text(HWND dialog, int id) {
 
 // A suite root with the demonstration machines and a run folder; the
 // status window of one machine, its slot claimed.
-class RealMonTest : public ::testing::Test {
+class RealMonTest : public DemoRootTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/realmon-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(progrun::Run("vekroot", {"init", dir_ + "/r"}, dir_, environ).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    DemoRootTest::SetUp();
     Ui_SetMsgBoxResponder(Answer);
     g_boxes = 0;
     g_answer = IDOK;
@@ -70,8 +61,7 @@ class RealMonTest : public ::testing::Test {
     RealMon_Destroy();
     Ui_SetMsgBoxResponder(nullptr);
     VekState_StopGetTerm();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    DemoRootTest::TearDown();
   }
   HWND Open(long mid) {
     mid_ = mid;
@@ -85,7 +75,6 @@ class RealMonTest : public ::testing::Test {
     VekState* block = VekState_Alloc();
     return &block->slots[VekState_FindSlot(block, mid_)];
   }
-  std::string dir_;
   long mid_ = 0;
 };
 

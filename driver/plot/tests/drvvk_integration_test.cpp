@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
+#include "driver/plot/tests/drv_root_fixture.h"
 #include "spooler/state/vek_state.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,28 +33,14 @@ std::vector<std::string> Fields(const std::string& line) {
 
 // A fresh suite root with the sample drawings in C:\data and a run folder
 // of its own.
-class DrvvkIntegration : public ::testing::Test {
+class DrvvkIntegration : public DemoRootTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/drvvk-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    setenv("VEK_MSGBOX", "ok", 1);
     unsetenv("VEK_STANDIN_EXIT");
     unsetenv("VEK_STANDIN_KEEP");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    DemoRootTest::SetUp();
     fs::create_directories(dir_ + "/r/data");
     ASSERT_EQ(Run("vekdb", {"sample", dir_ + "/r/data"}).code, 0);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
   }
   // A print sheet C:\data\NAME.PS of the drawing on the machine.
   void Sheet(const std::string& name, int mid, const std::string& drawing, std::vector<std::string> fields = {}) {
@@ -79,7 +62,6 @@ class DrvvkIntegration : public ::testing::Test {
   std::string Received(int mid, const std::string& name) const {
     return dir_ + "/r/spool/" + std::to_string(mid) + "/received/" + name;
   }
-  std::string dir_;
 };
 
 TEST_F(DrvvkIntegration, ThreeCopiesRunTheOutputProgramOnIdenticalScripts) {

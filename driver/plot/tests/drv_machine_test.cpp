@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/plot/drv_images.h"
+#include "driver/plot/drv_machine.h"
+#include "driver/plot/tests/drv_root_fixture.h"
+
+namespace {
+
+using DrvMachineTest = DemoRootTest;
+
+TEST_F(DrvMachineTest, OutputProgramsOfTheDemonstrationMachinesInBothDrivers) {
+  struct Row {
+    long mid;
+    const char* vk;   // null: none
+    const char* vkt;
+  } rows[] = {
+      {101, "DRVVKPRN.EXE", "DRVVKPRT.EXE"},  // printer driver
+      {103, "DRVGPOUT.EXE", "DRVGPOUT.EXE"},  // output class 3
+      {8030, "LIPSOUT3.EXE", "LIPSOUT3.EXE"},  // output class 2
+      {8651, nullptr, nullptr},                // RIP: the engine, no program
+      {12001, "DRVVKPRN.EXE", "DRVVKPRT.EXE"},  // printer driver before output class 7
+      {4242, nullptr, nullptr},                // no such machine
+  };
+  for (const Row& row : rows) {
+    std::string name;
+    EXPECT_EQ(VekDrv_OutputProgram(kVekDrvVk, row.mid, &name), row.vk ? 1 : 0) << row.mid;
+    EXPECT_EQ(name, row.vk ? row.vk : "") << row.mid;
+    EXPECT_EQ(VekDrv_OutputProgram(kVekDrvVkt, row.mid, &name), row.vkt ? 1 : 0) << row.mid;
+    EXPECT_EQ(name, row.vkt ? row.vkt : "") << row.mid;
+  }
+}
+
+TEST_F(DrvMachineTest, ResolutionFromTheDotPitchAndTheSheetsDivisor) {
+  VekPrintCondition sheet{};
+  sheet.machine_id = 103;  // pitch 0.025 mm
+  VekDrv_ForgetDeviceResolution();
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 40000.0);
+  sheet.resolution_divisor = 3;
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 13333.0);
+  sheet.resolution_divisor = 11;  // outside 1..10: not used
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 40000.0);
+  sheet.machine_id = 4242;  // no definition
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 0.0);
+}
+
+TEST_F(DrvMachineTest, PdfMakerMarginsAreZeroInDrvvkt) {
+  double m[4] = {9, 9, 9, 9};
+  EXPECT_EQ(VekDrv_PrintableArea(kVekDrvVkt, 12003, "", 1, m), 1);
+  EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 0.0);
+  EXPECT_EQ(VekDrv_IsRipMid(8651), 1);
+  EXPECT_EQ(VekDrv_IsRipMid(8652), 0);
+}
+
+TEST(DrvImages, KakudoIdWithinTheSuitesTolerance) {
+  const double pi = 3.141592653589793;
+  struct {
+    double angle;
+    int id;
+  } cases[] = {{0, 1}, {pi / 2, 2}, {pi, 3}, {3 * pi / 2, 4}, {4.71238898038469 + 1e-15, 4},
+               {3 * pi / 2 + 0.00002, 0}, {0.3, 0}, {-0.000001, 1}};
+  for (const auto& c : cases) EXPECT_EQ(VekDrv_KakudoId(c.angle), c.id) << c.angle;
+}
+
+}  // namespace
