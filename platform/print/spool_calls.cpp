@@ -13,6 +13,7 @@
 #include "platform/kernel/ini.h"
 #include "platform/kernel/paths.h"
 #include "platform/print/cups_backend.h"
+#include "platform/print/printer_changes.h"
 #include "platform/print/property_dialog.h"
 
 namespace {
@@ -209,6 +210,7 @@ BOOL OpenPrinterA(LPSTR name, HANDLE* printer, PRINTER_DEFAULTSA*) {
 
 BOOL ClosePrinter(HANDLE printer) {
   if (!HandleOf(printer)) return FALSE;
+  Prn_ChangesPrinterClosed(printer);
   return Kernel_HandleRemove(printer);
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/kernel/win_types.h"
 #include "platform/print/devmode.h"
+#include "platform/print/printer_changes.h"
 #include "platform/print/printers.h"
 
 struct PRINTER_DEFAULTSA {

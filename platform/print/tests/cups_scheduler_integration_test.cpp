@@ -229,3 +229,20 @@ TEST_F(CupsSchedulerIntegration, PausedQueueJobsPendingHeldReleasedCancelled) {
   EXPECT_NE(GetLastError(), 0u);
   ClosePrinter(h);
 }
+
+TEST_F(CupsSchedulerIntegration, QueueAddedBringsAWatchingWindowDevicesWithinFiveSeconds) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  HWND hwnd = PrnTest_SettingsWindow();
+  ASSERT_NE(hwnd, 0u);
+  ASSERT_TRUE(PrnSys_WatchDevices(hwnd));
+  std::string why;
+  ASSERT_TRUE(cupsd->AddQueue("vektest_added", &why)) << why;
+  timespec a{}, b{};
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  std::vector<std::string> heard = PrnTest_SettingsHeard(6000);
+  clock_gettime(CLOCK_MONOTONIC, &b);
+  EXPECT_EQ(heard, std::vector<std::string>{"devices"});
+  EXPECT_LT(b.tv_sec - a.tv_sec, 5);
+  PrnSys_UnwatchDevices(hwnd);
+  DestroyWindow(hwnd);
+}

@@ -12,11 +12,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/config.h"
 #include "platform/print/printer_dc.h"
 #include "platform/print/printers.h"
 #include "platform/print/testing/fake_queues.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 // A file's bytes (empty when it cannot be read).
 inline std::string PrnTest_Read(const std::filesystem::path& p) {
@@ -30,6 +33,36 @@ inline int PrnTest_Pages(const std::string& pdf) {
   for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
     if (pdf.compare(at, 12, "/Type /Pages") != 0) ++n;
   return n;
+}
+
+// The WM_SETTINGCHANGE sections PrnTest_SettingsWindow's windows got.
+inline std::vector<std::string>& PrnTest_Settings() {
+  static std::vector<std::string> sections;
+  return sections;
+}
+
+inline LRESULT PrnTest_SettingsProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SETTINGCHANGE) PrnTest_Settings().push_back(lp ? reinterpret_cast<const char*>(lp) : "(null)");
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+// A top-level window of this thread that keeps the sections it is told of.
+inline HWND PrnTest_SettingsWindow() {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PrnTest_SettingsProc;
+  wc.lpszClassName = "VekPrintSettingsTest";
+  RegisterClassExA(&wc);  // fails quietly once registered
+  PrnTest_Settings().clear();
+  return CreateWindowExA(0, "VekPrintSettingsTest", "", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
+}
+
+// Pumps until the window was told something (at most `ms`), then takes it.
+inline std::vector<std::string> PrnTest_SettingsHeard(unsigned ms) {
+  Ui_PumpUntil([](void*) { return !PrnTest_Settings().empty(); }, nullptr, ms);
+  std::vector<std::string> got;
+  got.swap(PrnTest_Settings());
+  return got;
 }
 
 class PrintRoot : public ::testing::Test {
