@@ -238,7 +238,7 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
       RealMon_SetText("印刷処理中");
       result = RunCopies(job);
     }
-    DraftRast_MemDBClose(job);
+    VekDrv_UnloadDrawing();
     if (VekDrv_IsStopped(job)) Remove(job->header.destination);
     for (const std::string& path : job->temp_files) Remove(path.c_str());
     job->temp_files.clear();

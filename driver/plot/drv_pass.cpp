@@ -1,8 +1,6 @@
-// The load rides on the library's renderer: its loader fills the display
-// list with every drawable element on the shown layers and their
-// attributes, and its element view hands each node to the drawers as the
-// monitor does. The driver only filters, orders nothing and draws through
-// its own sink.
+// The load is the memory drawing database's (driver/common); the pass
+// filters by layer, pen order and pen-print mode and draws through the
+// driver's sink and text writer.
 #include "driver/plot/drv_pass.h"
 
 #include <cmath>
@@ -11,54 +9,19 @@
 
 #include "drawlib/paint.h"
 #include "drawlib/render/drawers.h"
-#include "drawlib/render/renderer.h"
-#include "drawlib/render/renderer_state.h"
 #include "driver/common/drv_pens.h"
+#include "driver/common/mem_db.h"
 #include "driver/plot/drv_images.h"
 #include "driver/plot/drv_machine.h"
 #include "driver/plot/drv_text.h"
 #include "driver/plot/drv_trace.h"
 #include "driver/plot/plot_sink.h"
 #include "maker/idlist/idl_terms.h"
-#include "platform/kernel/crt.h"
-#include "toolframe/displaylist/mdb.h"
-#include "toolframe/dos_files.h"
 #include "tools/common/machine_ids.h"
 
 namespace {
 
-struct LoadedDrawing {
-  bool renderer = false;  // MonDraw_Init taken
-  MonDrawHandle handle = nullptr;
-  bool loaded = false;
-  std::vector<uint8_t> overrides;  // the .PPP entries
-};
-LoadedDrawing& Loaded() {
-  static LoadedDrawing loaded;
-  return loaded;
-}
-
 int AbsKind(int kind) { return kind < 0 ? -kind : kind; }
-
-void ReadOverrides(const VekDrvJob* job, const char* drawing, std::vector<uint8_t>* out) {
-  out->clear();
-  char ppp[kVekDrvPathSize] = {};
-  if (VekDos_ChangeExt(drawing, "PPP", ppp, sizeof ppp) != 0 || !VekDos_FileExistQuiet(ppp)) return;
-  if (!(job->sheet.file_flags & 0x01)) {
-    VekDrv_Trace("DraftRast_MemDBInit  拡張VEKﾍﾟﾝﾌｧｲﾙ指定 != PSH NON [%s]\n", ppp);
-    return;
-  }
-  FILE* file = crt_fopen(ppp, "rb");
-  if (!file) {
-    VekDrv_Trace("DraftRast_MemDBInit  fopen [%s]\n", ppp);
-    return;
-  }
-  uint8_t block[8192];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0) out->insert(out->end(), block, block + got);
-  std::fclose(file);
-  out->resize(out->size() / 8 * 8);
-}
 
 // The order index of an element by the print sheet's pen terms, -1 when it
 // is not printed.
@@ -88,53 +51,50 @@ SinkDetail DetailOf(const VekDrvJob* job) {
   const double ppm = VekDrv_DeviceResolution(&job->sheet);
   double scale = std::fabs(job->sheet.x_scale);
   if (scale < 1e-9) scale = 1;
-  detail.pixel = ppm > 0 ? 1000.0 / ppm / scale : 0.1 / scale;
+  const double unit = ppm > 0 ? 1000.0 / ppm / scale : 0.1 / scale;
+  detail.pixel = unit;
+  detail.mark_circle_below = 3.5 * unit;
+  detail.arrow_line_only_at = 3 * unit;
+  detail.lsym_band_below = 3 * unit;
+  // Texts always print: a frame instead of a text is a screen economy.
+  detail.text_frame_at = 0;
+  // Splines and clothoids are cut in steps of one drawing unit.
+  detail.spline_piece = 5 * unit;
+  detail.clothoid_step = 1.0;
   detail.mirror = 0;
   detail.show_text = 1;
   detail.truetype = 1;
-  detail.text_mode = MonState().text_mode;
-  detail.step = MonState().step;
+  // Text layout mode 1 for a drawing with the head-info flag, else 2.
+  detail.text_mode = DraftRast_MemDBHeadInfo() ? 1 : 2;
+  detail.step = DraftRast_MemDBStep();
   return detail;
+}
+
+int LoadStep(void* user) {
+  auto* job = static_cast<VekDrvJob*>(user);
+  VekDrv_ProgressStep(job);
+  return VekDrv_IsStopped(job);
 }
 
 }  // namespace
 
-int DraftRast_MemDBInit(VekDrvJob* job, const char* drawing) {
-  LoadedDrawing& d = Loaded();
-  DraftRast_MemDBClose(job);
-  if (!d.renderer) {
-    if (!MonDraw_Init()) {
-      VekDrv_Trace("DraftRast_MemDBInit  stroke fonts or PPATTERN.FIL missing (%d)\n", MonDraw_InitFailure());
-      return 1;
-    }
-    d.renderer = true;
-  }
-  d.handle = MonDraw_Open(drawing, 0, 0, 1);
-  if (!d.handle || MonDraw_LoadResult() != 0) {
-    VekDrv_Trace("DraftRast_MemDBInit  VekMonOpen [%s]\n", drawing);
-    if (d.handle) MonDraw_Close(d.handle);
-    d.handle = nullptr;
-    return 1;
-  }
-  d.loaded = true;
-  ReadOverrides(job, drawing, &d.overrides);
-  return 0;
+int VekDrv_LoadDrawing(VekDrvJob* job, const char* drawing) {
+  MemDbLoad load;
+  load.terms = &job->sheet.block;
+  load.machine_id = job->sheet.machine_id;
+  load.step = LoadStep;
+  load.user = job;
+  // An unusable pen override file is traced there; the passes run
+  // without overrides.
+  return DraftRast_MemDBInit(drawing, &job->sheet, load) == kMemDbNotLoaded ? 1 : 0;
 }
 
-void DraftRast_MemDBClose(VekDrvJob*) {
-  LoadedDrawing& d = Loaded();
-  if (d.handle) MonDraw_Close(d.handle);
-  d.handle = nullptr;
-  d.loaded = false;
-  d.overrides.clear();
-}
-
-int DraftRast_PasteCount() { return Loaded().loaded ? MonState().paste_count : 0; }
+void VekDrv_UnloadDrawing() { DraftRast_MemDBClose(); }
 
 void DraftRast_ElementPass(VekDrvJob* job, int pass) {
-  LoadedDrawing& d = Loaded();
   static bool running = false;
-  if (!d.loaded || running || !job->script) return;
+  DisplayList* list = DraftRast_MemDBList();
+  if (!DraftRast_MemDBLoaded() || !list || running || !job->script) return;
   running = true;
   const VekPrintCondition* sheet = &job->sheet;
 
@@ -156,8 +116,9 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     setup.pallet[i][1] = job->pallet[i].g;
     setup.pallet[i][2] = job->pallet[i].b;
   }
-  setup.overrides = d.overrides.empty() ? nullptr : d.overrides.data();
-  setup.override_count = d.overrides.size() / 8;
+  const std::vector<uint8_t>& overrides = DraftRast_MemDBOverrides();
+  setup.overrides = overrides.empty() ? nullptr : overrides.data();
+  setup.override_count = overrides.size() / 8;
   DraftRast emitter;
   DraftRast_Init(&emitter, setup);
 
@@ -168,7 +129,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   DraftText text(&emitter, job, &sink);
   std::vector<uint8_t> copy;
 
-  for (const DlNode* node = MDB_GetPrmHead(); node; node = MDB_GetPrmNext(node)) {
+  for (const DlNode* node = list->First(); node; node = list->Next(node)) {
     VekDrv_ProgressStep(job);
     if (VekDrv_IsStopped(job)) break;
     int kind = node->kind();
@@ -182,8 +143,8 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&
                            layer >= 1 && layer <= 999;
     if (!candidate) continue;
-    MonElement element;
-    MonDraw_ElementView(*node, &element);
+    MemDbElement element;
+    DraftRast_MemDBView(*node, &element);
     const int pen = element.view.attr ? element.view.attr->pen : 0;
     if (Rank(sheet, abs_kind, layer, pen) == -1) continue;
     int stroke_only = 0;

@@ -70,7 +70,7 @@ void PassBody(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
 // The sections of a one-sheet job: the drawing is loaded once for all.
 void WriteSheet(VekDrvJob* job, const VekDrvSheetEntry& entry) {
   if (!VekDrv_PrepareSheet(job, entry, 1)) return;
-  DraftRast_MemDBInit(job, entry.drawing);
+  VekDrv_LoadDrawing(job, entry.drawing);
   const Section* order = VekDrv_IsRipOutput(job) ? kRipOrder : kPlainOrder;
   const int sections = VekDrv_IsRipOutput(job) ? 4 : 3;
   for (int k = 0; k < sections; ++k) {
@@ -82,7 +82,7 @@ void WriteSheet(VekDrvJob* job, const VekDrvSheetEntry& entry) {
     PassBody(job, entry, section.pass);
     VekPmp_WriteSection(job->script, section.end);
   }
-  DraftRast_MemDBClose(job);
+  VekDrv_UnloadDrawing();
 }
 
 }  // namespace
@@ -91,9 +91,9 @@ void VekPmp_WritePass(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
   if (VekDrv_IsStopped(job)) return;
   if (!VekDrv_PrepareSheet(job, entry, 1)) return;
   if (!PassRuns(job, pass)) return;
-  DraftRast_MemDBInit(job, entry.drawing);
+  VekDrv_LoadDrawing(job, entry.drawing);
   PassBody(job, entry, pass);
-  DraftRast_MemDBClose(job);
+  VekDrv_UnloadDrawing();
 }
 
 void VekDrv_WriteSheets(VekDrvJob* job, int first, int count) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "platform/kernel/paths.h"
 #include "spooler/state/vek_state.h"
 
 namespace {
@@ -103,16 +104,30 @@ TEST_F(DrvvkIntegration, ExitCodes) {
   EXPECT_FALSE(fs::exists(Received(103, "received.log")));
   EXPECT_EQ(Run("pagescript-check", {Data("zero.PMP")}).code, 0);
 
-  // A printer-driver machine's output stage is not installed: one traced
-  // attempt per copy, and the job is not done.
-  Sheet("WIN", 101, "KINDS.DRW", {"copies=2"});
-  run = Run("drvvk", {Job("win.PMP", {{"KINDS.DRW", "WIN"}})});
-  EXPECT_EQ(run.code, 1) << run.err;
+  // The output program is not installed (a program folder of the driver
+  // alone): one traced attempt per copy, and the job is not done.
+  fs::create_directories(dir_ + "/bin");
+  fs::copy_file(Kernel_ProgramFolder() + "/drvvk", dir_ + "/bin/drvvk");
+  Sheet("TWO", 103, "KINDS.DRW", {"copies=2"});
+  const std::string job = Job("two.PMP", {{"KINDS.DRW", "TWO"}});
+  const std::string program = dir_ + "/bin/drvvk";
+  std::vector<char*> argv = {const_cast<char*>("drvvk"), const_cast<char*>(job.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string err = progrun::ReadFile(dir_ + "/err.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
   size_t attempts = 0;
-  for (size_t at = run.err.find("DRVVKPRN.EXE"); at != std::string::npos; at = run.err.find("DRVVKPRN.EXE", at + 1))
+  for (size_t at = err.find("DRVGPOUT.EXE"); at != std::string::npos; at = err.find("DRVGPOUT.EXE", at + 1))
     ++attempts;
-  EXPECT_EQ(attempts, 2u) << run.err;
-  EXPECT_FALSE(fs::exists(Data("win.~BK")));
+  EXPECT_EQ(attempts, 2u) << err;
+  EXPECT_FALSE(fs::exists(Data("two.~BK")));
+  EXPECT_FALSE(fs::exists(Received(103, "received.log")));
 }
 
 TEST_F(DrvvkIntegration, AScriptNotWrittenWholeIsDeletedAndTheJobFails) {
