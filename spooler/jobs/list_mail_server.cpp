@@ -66,7 +66,11 @@ void Serve() {
       peer = NmpPeer{};
       peer.remote = 1;
     }
-    if (!Nmp_Write(s.pipe, &request, 4, &moved)) {
+    // The reply counts once its bytes are out: a client that read it and
+    // went may fail the flush, and it expects the request to be acted on.
+    moved = 0;
+    Nmp_Write(s.pipe, &request, 4, &moved);
+    if (moved != 4) {
       DbgPrt_Printf("AllListMailRecv !Write=%ld\n", static_cast<long>(moved));
       Nmp_DisConnect(s.pipe);
       continue;

@@ -15,6 +15,7 @@
 #include "platform/user/message.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_block.h"
+#include "spooler/jobs/throw_pipe_stream.h"
 #include "spooler/jobs/throw_receive.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/nmp/nmp.h"
@@ -73,22 +74,7 @@ class Reporter {
   std::string text_;
 };
 
-class PipeStream : public VekThrowStream {
- public:
-  explicit PipeStream(HANDLE pipe) : pipe_(pipe) {}
-  size_t Read(void* buffer, size_t count) override {
-    DWORD got = 0;
-    if (!Nmp_Read(pipe_, buffer, static_cast<DWORD>(count), &got)) return got;
-    return got;
-  }
-  bool Write(const void* buffer, size_t count) override {
-    DWORD written = 0;
-    return Nmp_Write(pipe_, buffer, static_cast<DWORD>(count), &written) && written == count;
-  }
-
- private:
-  HANDLE pipe_;
-};
+using PipeStream = VekThrowPipeStream;
 
 struct State {
   int machine_id = 0;

@@ -18,6 +18,7 @@
 #include "spooler/drawing_head.h"
 #include "spooler/ftf/ftf_file.h"
 #include "spooler/jobs/queue_list.h"
+#include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_block.h"
 #include "spooler/k3s/k3s_sheet.h"
 #include "toolframe/dos_files.h"
@@ -96,13 +97,9 @@ bool CabinetSource(const char* path) {
   return false;
 }
 
-bool OnCabinetDrive(const char* path) {
-  for (int kind : {1, 6}) {
-    char drive = VekIni_GetTolvanCabinetDrive(kind);
-    if (drive && path[0] == drive) return true;
-  }
-  return false;
-}
+// Decided as the sender decides it: a drive letter alone would take every
+// file of a one-drive computer for a cabinet file that brings no data.
+bool OnCabinetDrive(const char* path) { return VekThrow_CabinetKind(path) != 0; }
 
 class Receiver {
  public:

@@ -26,10 +26,12 @@ class FakeMonitor {
         auto record = std::make_unique<ListMailRecord>();
         DWORD n = 0;
         if (Nmp_Read(pipe_, record.get(), sizeof *record, &n) && n == sizeof *record) {
+          {
+            std::lock_guard<std::mutex> hold(lock_);  // kept before the sender hears back
+            kinds_.push_back(record->kind);
+            counts_.push_back(record->count);
+          }
           Nmp_Write(pipe_, record.get(), 4, &n);
-          std::lock_guard<std::mutex> hold(lock_);
-          kinds_.push_back(record->kind);
-          counts_.push_back(record->count);
         }
         Nmp_DisConnect(pipe_);
       }

@@ -53,7 +53,6 @@ TEST_F(ReceptionTest, BrokenJobsLeaveNothing) {
   cases.push_back({"sender stops", WireJob().Header(1, 2, 1).PrintSheet().File(2, "x", "D:\\a", 0, "FILEOUT")});
   cases.push_back({"bad file tag", WireJob().Header(1, 2, 1).PrintSheet().File(2, "x", "D:\\a", 0, "FILEXXX")});
   cases.push_back({"cut inside data", WireJob().Raw(valid().bytes.data(), valid().bytes.size() - 100)});
-  cases.push_back({"cabinet path outside", WireJob().Header(1, 2, 1).PrintSheet().File(2, "", "C:\\vek.conf")});
   WireJob second_abort = valid();
   second_abort.bytes.clear();
   second_abort.Header(1, 1, 2).PrintSheet().Header(1, 1, 2, -1).PrintSheet();

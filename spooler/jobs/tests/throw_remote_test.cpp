@@ -1,0 +1,401 @@
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "drawlib/device_def_writer.h"
+#include "drawlib/paste_records.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
+#include "maker/drivefree/drive_rest.h"
+#include "maker/imagefile/sample_files.h"
+#include "spooler/jobs/tests/throw_fixture.h"
+#include "spooler/jobs/throw_pipe_stream.h"
+#include "spooler/jobs/throw_remote.h"
+#include "spooler/jobs/throw_cabinet.h"
+#include "spooler/jobs/throw_remote_internal.h"
+#include "spooler/machine/machine.h"
+#include "toolframe/printsheet/sheet_links.h"
+
+namespace {
+
+std::vector<std::string> g_messages;
+int KeepMessage(const char* text) {
+  g_messages.push_back(text);
+  return 0;
+}
+
+// Bytes of a drawing-like file: a zero header (no images), then a pattern.
+std::string Pattern(size_t n, char seed) {
+  std::string s(n, '\0');
+  for (size_t i = 2048; i < n; ++i) s[i] = static_cast<char>(seed + i * 13);
+  return s;
+}
+
+// Records what goes through a stream.
+class RecordingStream : public VekThrowStream {
+ public:
+  explicit RecordingStream(VekThrowStream& inner) : inner_(inner) {}
+  size_t Read(void* buffer, size_t count) override {
+    size_t n = inner_.Read(buffer, count);
+    read.append(static_cast<char*>(buffer), n);
+    return n;
+  }
+  bool Write(const void* buffer, size_t count) override {
+    replies += static_cast<int>(count / 4);
+    return inner_.Write(buffer, count);
+  }
+  std::string read;
+  int replies = 0;
+
+ private:
+  VekThrowStream& inner_;
+};
+
+// The job pipe of a machine served by the real reception engine, one job.
+class Receiver {
+ public:
+  Receiver(int mid, VekThrowReception rx) : rx_(std::move(rx)) {
+    std::string name = std::string(kVekThrowPipePrefix) + std::to_string(mid);
+    pipe_ = Nmp_MakePipe(name.c_str(), PIPE_ACCESS_DUPLEX, 0, 2048);
+    thread_ = std::thread([this] {
+      if (!Nmp_Connect(pipe_)) return;
+      Nmp_SetTimeout(pipe_, 10000);
+      VekThrowPipeStream pipe(pipe_);
+      RecordingStream stream(pipe);
+      result = VekThrow_ReceiveJob(stream, rx_, false, &job);
+      if (job) {
+        VekQueue_ReleaseJob();
+        job->counted = false;
+      }
+      read = stream.read;
+      replies = stream.replies;
+      Nmp_DisConnect(pipe_);
+    });
+  }
+  ~Receiver() { Join(); }
+  void Join() {
+    if (pipe_ != INVALID_HANDLE_VALUE) Nmp_Close(pipe_);
+    pipe_ = INVALID_HANDLE_VALUE;
+    if (thread_.joinable()) thread_.join();
+  }
+  // Header blocks seen on the wire.
+  std::vector<VekThrowHeader> Headers() const {
+    std::vector<VekThrowHeader> out;
+    for (size_t at = 0; at + 2048 <= read.size(); at += 2048)
+      if (std::memcmp(read.data() + at, "HEADINF", 8) == 0) {
+        VekThrowHeader h;
+        std::memcpy(&h, read.data() + at, sizeof h);
+        out.push_back(h);
+      }
+    return out;
+  }
+  VekThrowResult result = VekThrowResult::kClosed;
+  std::unique_ptr<VekSheetJob> job;
+  std::string read;
+  int replies = 0;
+
+ private:
+  VekThrowReception rx_;
+  HANDLE pipe_;
+  std::thread thread_;
+};
+
+class TransferTest : public ReceptionTest {
+ protected:
+  void SetUp() override {
+    ReceptionTest::SetUp();
+    std::ofstream(root_.dir() + "/vek.conf", std::ios::app)
+        << "[network]\nnetid = 1\n[computers]\n1 = PCA, 2, net\n2 = PCB, 2, net\n3 = PCV, 1, net\n4 = YQ1, 2, yq\n"
+        << "[netpipe]\nSELF = PCB\n";
+    Kernel_ConfigReload();
+    src_ = root_.dir() + "/src";
+    std::filesystem::create_directories(src_);
+    std::filesystem::create_directories(root_.dir() + "/vek");
+    VekMachiMachine machine{};
+    machine.mid = 101;
+    machine.def.common.device_class = 2;
+    ASSERT_EQ(VekMachi_WriteFiles((root_.dir() + "/vek").c_str(), &machine, 1), 1);
+    g_messages.clear();
+    VekTool_SetMsgRunner(KeepMessage);
+    VekThrow_SetErrorBox([this](HWND, const char* text) { boxes_.push_back(text); });
+    VekApCal_SetDriveRestForTests(0, 5000);
+    VekApCal_SetDriveRestForTests(2, 5000);
+  }
+  void TearDown() override {
+    VekTool_SetMsgRunner(nullptr);
+    VekThrow_SetErrorBox(nullptr);
+    VekThrow_SetSleep(nullptr);
+    VekThrow_SetStarter(nullptr);
+    VekThrow_SetYqClock(nullptr);
+    VekApCal_SetDriveRestForTests(0, -1);
+    VekApCal_SetDriveRestForTests(2, -1);
+    ReceptionTest::TearDown();
+  }
+  std::string Src(const std::string& name, const std::string& bytes) {
+    std::ofstream(src_ + "/" + name, std::ios::binary) << bytes;
+    return "C:\\src\\" + name;
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(src_ + "/" + name); }
+  // A sheet of the job: drawing name, machine 101, net index, delete flags.
+  VekSheetRecord* Sheet(VekSheetJob& job, const std::string& drawing, int net_index) {
+    VekSheetRecord* r = job.AddSheet();
+    VekSheet_SetDrawingPath(r, drawing.c_str());
+    VekSheet_SetSheetName(r, ("S" + std::to_string(job.Count())).c_str());
+    r->print.output_code = kVekSheetDrawing;
+    r->print.machine_id = 101;
+    ThrowRemote_Bytes(r)[kRecNetIndex] = static_cast<uint8_t>(net_index);
+    ThrowRemote_Bytes(r)[kRecDeleteAfter] = 1;
+    return r;
+  }
+  // What the operator and the receiver were told, for failure output.
+  std::string Told() const {
+    std::string all;
+    const std::vector<std::string>* lists[] = {&g_messages, &boxes_, &reports_};
+    for (const std::vector<std::string>* list : lists)
+      for (const auto& text : *list) all += text + "\n";
+    return all;
+  }
+  std::string src_;
+  std::vector<std::string> boxes_;
+};
+
+TEST_F(TransferTest, ThreeSheetsToAnotherComputerThenSourcesGo) {
+  VekSheetJob job;
+  const std::string sizes[] = {"", Pattern(4096, 1), Pattern(4097, 2)};
+  for (int i = 0; i < 3; ++i) Sheet(job, Src("D" + std::to_string(i) + ".001", sizes[i]), 2);
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  EXPECT_STREQ(prefix, "\\\\PCB");
+  auto headers = receiver.Headers();
+  ASSERT_EQ(headers.size(), 3u);
+  for (const auto& h : headers) {
+    EXPECT_EQ(h.destination, 2);
+    EXPECT_EQ(h.control, 5);
+    EXPECT_EQ(h.sheet_count, 3);
+    EXPECT_EQ(h.file_count, 2);
+  }
+  EXPECT_EQ(receiver.replies, 3);
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Stored(receiver.job->Sheet(i), ".001"), sizes[i]);
+    EXPECT_FALSE(Exists("D" + std::to_string(i) + ".001")) << "deleted after the final reply";
+    EXPECT_EQ(VekSheet_Origin(job.Sheet(i)), 1);
+  }
+}
+
+TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
+  VekSheetJob job;
+  Sheet(job, Src("A.001", Pattern(5000, 3)), 2);
+  Sheet(job, Src("B.001", Pattern(10, 4)), 2);
+  VekThrowReception refusing = rx_;
+  refusing.write_job_file = [](VekSheetJob*) { return 0; };  // the receiver cannot make it durable
+  Receiver receiver(101, refusing);
+  char prefix[MAX_PATH];
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  receiver.Join();
+  EXPECT_EQ(receiver.replies, 1) << "the first sheet's reply only";
+  EXPECT_TRUE(Exists("A.001"));
+  EXPECT_TRUE(Exists("B.001"));
+  EXPECT_FALSE(boxes_.empty());
+}
+
+TEST_F(TransferTest, OwnNetIdGoesToTheLocalPipe) {
+  VekSheetJob job;
+  Sheet(job, Src("A.001", "a"), 1);
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  EXPECT_STREQ(prefix, "");
+  ASSERT_EQ(receiver.Headers().size(), 1u);
+  EXPECT_EQ(receiver.Headers()[0].destination, 1);
+  EXPECT_EQ(ThrowRemote_Bytes(job.First())[kRecNetIndex], 0);
+}
+
+TEST_F(TransferTest, ALocalSpoolerThatNeverComesIsTried30Times) {
+  std::atomic<int> sleeps{0};
+  VekThrow_SetSleep([&](DWORD ms) {
+    EXPECT_EQ(ms, 2000u);
+    ++sleeps;
+  });
+  VekThrow_SetStarter([](long mid) { return mid == 101 ? 1 : 0; });
+  VekSheetJob job;
+  Sheet(job, Src("A.001", "a"), 0);
+  char prefix[MAX_PATH];
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  EXPECT_EQ(sleeps, 30);
+  EXPECT_TRUE(Exists("A.001"));
+
+  VekThrow_SetStarter([](long) { return 0; });
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  ASSERT_FALSE(g_messages.empty());
+  EXPECT_EQ(g_messages.back(), "投入先のVEKを起動できません｡VEKを起動しておいてから再実行して下さい｡ ");
+}
+
+TEST_F(TransferTest, ThreeHundredMegabytesAgainst250Free) {
+  VekApCal_SetDriveRestForTests(2, 250);
+  std::string big = Src("BIG.001", "");
+  std::filesystem::resize_file(src_ + "/BIG.001", 300u << 20);
+  VekSheetJob job;
+  Sheet(job, big, 2);
+  char prefix[MAX_PATH];
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0], "投入先ﾄﾞﾗｲﾌﾞ残容量が不足(10MByte以下)する為,投入できません[\\\\PCB]=250MByte");
+  VekApCal_SetDriveRestForTests(2, 8);
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  EXPECT_EQ(g_messages.back(), "投入先ﾄﾞﾗｲﾌﾞ残容量不足(10MByte以下)の為,投入できません[\\\\PCB]=8MByte");
+}
+
+TEST_F(TransferTest, ACabinetFileGoesAsItsHeaderOnly) {
+  std::ofstream(root_.dir() + "/cabinet/1/CAB.001", std::ios::binary) << Pattern(5000, 5);
+  VekSheetJob job;
+  Sheet(job, "C:\\cabinet\\1\\CAB.001", 2);
+  ThrowRemote_Bytes(job.First())[kRecDeleteAfter] = 0;
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  // Header, print sheet (header and block), drawing header: no data block.
+  EXPECT_EQ(receiver.read.size(), 4u * 2048);
+  VekThrowFileHeader file;
+  std::memcpy(&file, receiver.read.data() + 3 * 2048, sizeof file);
+  EXPECT_EQ(file.size, 5000);
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob);
+  EXPECT_EQ(Stored(receiver.job->First(), ".001"), Pattern(5000, 5));
+}
+
+// A missing BMPF file in the middle: the later images still rewrite their
+// own commands, not the one of the missing file.
+TEST_F(TransferTest, AMissingMiddleImageLeavesTheLaterOnesBoundRight) {
+  ASSERT_EQ(ImgSample_Bmp((src_ + "/one.bmp").c_str(), 8, 8, 24, false, 3780), 0);
+  ASSERT_EQ(ImgSample_Bmp((src_ + "/three.bmp").c_str(), 8, 8, 24, false, 3780), 0);
+  std::string ftf = Src("F.FTF",
+                        "#BMPF{\"C:\\src\\one.bmp\",0,0,ON,0,0,0}\r\n#BMPF{\"C:\\src\\two.bmp\",0,0,ON,0,0,0}\r\n"
+                        "#BMPF{\"C:\\src\\three.bmp\",0,0,ON,0,0,0}\r\n");
+  VekSheetJob job;
+  VekSheetRecord* r = Sheet(job, ftf, 2);
+  r->print.output_code = kVekSheetFtf;
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob);
+  std::string text = Stored(receiver.job->First(), ".001");
+  std::string base = receiver.job->First()->drawing_path;
+  base = base.substr(0, base.rfind('.'));
+  EXPECT_NE(text.find(base + ".B0"), std::string::npos) << text;
+  EXPECT_NE(text.find("two.bmp"), std::string::npos) << "the missing file's command stays";
+  EXPECT_NE(text.find(base + ".B1"), std::string::npos) << text;
+  EXPECT_LT(text.find("two.bmp"), text.find(base + ".B1"));
+}
+
+TEST_F(TransferTest, TwelveImagesToAV2ComputerSendTen) {
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  ASSERT_EQ(ImgSample_Bmp((src_ + "/p.bmp").c_str(), 8, 8, 24, false, 3780), 0);
+  for (int i = 0; i < 12; ++i) {
+    PasteRecord p{};
+    p.kind = 20, p.layer = 1, p.crop_flag = -1;
+    std::strcpy(p.path, "C:\\src\\p.bmp");
+    DrawDb_Append(&d, reinterpret_cast<const uint8_t*>(&p), sizeof p);
+  }
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 12);
+  std::string why;
+  ASSERT_TRUE(DrawDb_Save(src_ + "/P.001", d, &why)) << why;
+  VekSheetJob job;
+  VekSheetRecord* r = Sheet(job, "C:\\src\\P.001", 3);
+  ThrowSheetPlan plan = ThrowRemote_Plan(r, 3, nullptr);
+  int pasted = 0;
+  for (const auto& f : plan.files) pasted += f.id == kThrowPasted;
+  EXPECT_EQ(pasted, 10);
+  ASSERT_EQ(plan.notes.size(), 1u);
+  EXPECT_EQ(plan.notes[0], "制限を越えたｲﾒｰｼﾞは無視されます net_id=3");
+  plan = ThrowRemote_Plan(r, 2, nullptr);
+  pasted = 0;
+  for (const auto& f : plan.files) pasted += f.id == kThrowPasted;
+  EXPECT_EQ(pasted, 12);
+}
+
+class YqTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    std::filesystem::create_directories(root_.dir() + "/tmp/system");
+    VekThrow_SetYqClock([this] { return now_.load(); });
+    VekThrow_SetSleep([this](DWORD ms) { now_ += ms / 1000; });
+  }
+  std::string Folder() const { return root_.dir() + "/tmp/systemYQ1/PCA"; }
+  std::atomic<long> now_{1000};
+};
+
+TEST_F(YqTest, TwoDrawingsGiveOneControlFile) {
+  VekSheetJob job;
+  Sheet(job, Src("A.001", "first"), 4);
+  Sheet(job, Src("B.001", "second"), 4);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  std::ifstream in(Folder() + "/1000.CTL", std::ios::binary);
+  std::string control((std::istreambuf_iterator<char>(in)), {});
+  const char* golden =
+      "DEV_KIND       2\n"
+      "MID            101\n"
+      "SYSTEM         0\n"
+      "PAPERKIND      0\n"
+      "S_NAM          S1\n"
+      "COUNT          2\n"
+      "SHEETNAME      C:\\tmp\\systemYQ1\\PCA\\1000.001\n"
+      "VEKSHEETNAME   C:\\tmp\\systemYQ1\\PCA\\1000.PST\n"
+      "SHEETNAME      C:\\tmp\\systemYQ1\\PCA\\1001.001\n"
+      "VEKSHEETNAME   C:\\tmp\\systemYQ1\\PCA\\1001.PST\n"
+      "EOF            \n";
+  EXPECT_EQ(control, golden);
+  std::ifstream second(Folder() + "/1001.001", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(second)), {}), "second");
+  EXPECT_EQ(std::filesystem::file_size(Folder() + "/1000.PST"), 2048u);
+}
+
+TEST_F(YqTest, AFailedCopyGivesNothing) {
+  VekSheetJob job;
+  Sheet(job, Src("A.001", "first"), 4);
+  Sheet(job, "C:\\src\\MISSING.001", 4);
+  EXPECT_EQ(ThrowPrintData2YQ(0, job.First()), 0) << Told();
+  EXPECT_TRUE(std::filesystem::is_empty(Folder())) << "no control file and no copies left";
+}
+
+}  // namespace
+
+namespace {
+
+// Sender and receiver take a file for a cabinet file by one rule: inside
+// the cabinet folder. Anything else brings its data, and nothing outside
+// the cabinet folder is ever copied in by name.
+TEST_F(ReceptionTest, OnlyCabinetFolderFilesAreCopiedByName) {
+  std::ofstream(root_.dir() + "/cabinet/1/FORM.001", std::ios::binary) << "cabinet drawing";
+  struct Case {
+    const char* path;
+    const char* data;
+    const char* stored;
+  } cases[] = {
+      {"C:\\vek.conf", "sent bytes", "sent bytes"},
+      {"C:\\cabinet\\1\\..\\..\\vek.conf", "sent too", "sent too"},
+      {"C:\\cabinet\\1\\FORM.001", "", "cabinet drawing"},
+      {"c:\\CABINET\\1\\form.001", "", "cabinet drawing"},
+  };
+  for (const Case& c : cases) {
+    WireJob wire;
+    wire.Header(kVekSheetDrawing, 2, 1).PrintSheet().File(kThrowDrawing, c.data, c.path);
+    ASSERT_EQ(Receive(wire), VekThrowResult::kJob) << c.path;
+    EXPECT_EQ(Stored(job_->First(), ".001"), c.stored) << c.path;
+  }
+  EXPECT_EQ(VekThrow_CabinetKind("C:\\cabinet\\1"), 0);
+  EXPECT_EQ(VekThrow_CabinetKind("C:\\cabinet\\1X\\A"), 0);
+}
+
+}  // namespace
