@@ -59,6 +59,9 @@ int WriteScript(VekDrvJob* job) {
     VekDrv_Trace("ページスクリプトを作成できません [%s]\n", job->header.destination);
     return 0;
   }
+  // Opening the dialog clears the stop flag: a stop asked before the job
+  // is taken first.
+  VekDrv_IsStopped(job);
   if (VekDrv_IsRipMid(job->mid)) RealMon_OpenDialog();
   VekDrv_ProgressTotal(job);
   RealMon_Progress(job->progress_total, 0);

@@ -32,6 +32,8 @@ const std::vector<std::string>& VekRoot_Folders() {
         "vek",      "spool",   "spool/0",   "tmp",       "tmp/0",     "tmp/system",
         "fonts",    "symbols", "sheets",    "patterns",  "cabrun",    "cabinet",
         "cabinet/1", "cabinet/2", "cabinet/6", "ini",     "windows",
+        // The RIP engines' working folders (the plot driver starts them there).
+        "vek/ROVA2", "vek/ROVA2New",
     };
     for (auto& m : VekRoot_Machines()) {
       if (m.mid == 0) continue;

@@ -169,7 +169,7 @@ TEST_F(DrvvkIntegration, AStopFlagSetBeforeTheRunEndsBothDriversWithNothingLeft)
 }
 
 TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidden) {
-  fs::create_directories(dir_ + "/r/vek/ROVA2");
+  ASSERT_TRUE(fs::is_directory(dir_ + "/r/vek/ROVA2"));  // made by vekroot init
   Sheet("RIP", 8651, "KINDS.DRW", {"copies=1", "rip=1"});
   ASSERT_EQ(VekState_StopGetInit(), 1);
   ASSERT_LT(VekState_ClaimSlot(8651), VEKSTATE_SLOTS);
