@@ -12,7 +12,7 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 
 TEST_F(X11BoxIntegration, ClickingNoAnswersNo) {
   ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekres", "msgbox", Utf8(u8"削除しますか"), "YESNO"}, Env()));
-  ASSERT_TRUE(LogHas("xwindow=0x")) << demo_.err() << demo_.out() << ReadFile(log_);
+  ASSERT_TRUE(WaitShown()) << demo_.err() << demo_.out() << ReadFile(log_);
   ASSERT_TRUE(LogHas(" id=7 ")) << ReadFile(log_);
   TestDisplay x(server_.display());
   LoggedWindow no = Control(7);
@@ -24,7 +24,7 @@ TEST_F(X11BoxIntegration, ClickingNoAnswersNo) {
 
 TEST_F(X11BoxIntegration, EscAnswersCancel) {
   ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekres", "msgbox", Utf8(u8"続けますか"), "OKCANCEL"}, Env()));
-  ASSERT_TRUE(LogHas("xwindow=0x")) << demo_.err() << demo_.out() << ReadFile(log_);
+  ASSERT_TRUE(WaitShown()) << demo_.err() << demo_.out() << ReadFile(log_);
   TestDisplay x(server_.display());
   LoggedWindow top = TopLevel();
   x.MoveTo(top.centreX(), top.centreY());

@@ -52,6 +52,17 @@ class DemoTest : public ::testing::Test {
     return LoggedWindow{};
   }
 
+  // Waits until the program's top-level window is shown on the display.
+  bool WaitShown(int timeoutMs = 10000) {
+    long long end = NowMs() + timeoutMs;
+    while (NowMs() < end) {
+      for (const LoggedWindow& w : LoggedWindows(ReadFile(log_)))
+        if (w.xwindow != 0) return true;
+      SleepMs(50);
+    }
+    return false;
+  }
+
   LoggedWindow TopLevel() {
     for (const LoggedWindow& w : LoggedWindows(ReadFile(log_)))
       if (w.xwindow != 0) return w;
