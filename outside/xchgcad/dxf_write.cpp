@@ -148,6 +148,8 @@ class Writer {
   std::map<FaceKey, int16_t> faces_;
   bool Append(const DrawDbBytes& r, int32_t* n = nullptr);
   void Element(const DxfPrim& p);
+  // Element n's dash table when its line type has one (lines and polylines).
+  void Dashes(int32_t n, const DxfStyle2& st);
 
   const DxfDocument& doc_;
   DxfCollectResult& col_;
@@ -352,6 +354,15 @@ void Writer::ResolveOne(DxfPrim& p, const Box& box, std::vector<DxfPrim>* extra_
   }
 }
 
+void Writer::Dashes(int32_t n, const DxfStyle2& st) {
+  const DxfLineClass& lc = col_.lines[static_cast<size_t>(st.line)];
+  if (lc.kind != 6) return;
+  float v[10] = {};
+  for (size_t i = 0; i < lc.dashes.size() && i < 10; ++i)
+    v[i] = static_cast<float>(lc.dashes[i] < 0 ? 0.1 : lc.dashes[i] * st.lt_scale * s_);
+  DrawDb_SetDash(&d_, n, static_cast<int16_t>(lc.dashes.size()), v);
+}
+
 void Writer::Element(const DxfPrim& p) {
   using RB = DrawDbRecordBuilder;
   const int16_t layer = static_cast<int16_t>(p.st.layer);
@@ -359,7 +370,8 @@ void Writer::Element(const DxfPrim& p) {
     case DxfPrimKind::kLine: {
       if (p.pts.size() < 2) return;
       DxfP2 a = Map(p.pts[0]), b = Map(p.pts[1]);
-      Append(RB(2, layer, 1, LineAttr(p.st), 40).F64(a.x).F64(a.y).F64(b.x).F64(b.y).Bytes());
+      int32_t n = 0;
+      if (Append(RB(2, layer, 1, LineAttr(p.st), 40).F64(a.x).F64(a.y).F64(b.x).F64(b.y).Bytes(), &n)) Dashes(n, p.st);
       return;
     }
     case DxfPrimKind::kArc: {
@@ -377,7 +389,6 @@ void Writer::Element(const DxfPrim& p) {
       if (p.pts.size() < 2) return;
       const bool leader = p.kind == DxfPrimKind::kLeader;
       const int16_t la = LineAttr(p.st);
-      const DxfLineClass& lc = col_.lines[static_cast<size_t>(p.st.line)];
       const int16_t arrow = leader ? Attr(kAttrArrow, 14, 1, p.M().size * s_) : 0;
       for (size_t at = 0; at + 1 < p.pts.size();) {
         size_t end = std::min(p.pts.size(), at + kPolyPoints);
@@ -389,12 +400,7 @@ void Writer::Element(const DxfPrim& p) {
         }
         int32_t n = 0;
         if (!Append(r.Bytes(), &n)) return;
-        if (lc.kind == 6) {
-          float v[10] = {};
-          for (size_t i = 0; i < lc.dashes.size() && i < 10; ++i)
-            v[i] = static_cast<float>(lc.dashes[i] < 0 ? 0.1 : lc.dashes[i] * p.st.lt_scale * s_);
-          DrawDb_SetDash(&d_, n, static_cast<int16_t>(lc.dashes.size()), v);
-        }
+        Dashes(n, p.st);
         at = end - 1;  // the joint is repeated
       }
       return;
