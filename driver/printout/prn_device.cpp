@@ -21,6 +21,7 @@ struct DrvDevice {
   bool ownsDc = true;
   bool document = false;  // a document was started on the DC
   bool pageOpen = false;
+  bool pagePending = false;  // the next page starts with its first drawing
   std::string printerName;
   bool hasDevMode = false;
   DEVMODEA devMode{};
@@ -151,6 +152,17 @@ void Forget(DrvDevice* dev) {
   g_live.erase(dev);
 }
 
+// A page after a page change starts only when something is drawn on it, so
+// a change at the end of a sheet leaves no blank page behind.
+bool EnsurePage(DrvDevice* dev) {
+  if (!dev->pagePending) return true;
+  dev->pagePending = false;
+  if (StartPage(dev->dc) <= 0) return false;
+  dev->pageOpen = true;
+  Restore(dev);
+  return true;
+}
+
 void InitState(DrvDevice* dev) {
   dev->face = "ＭＳ ゴシック";
   dev->charWidth = 10 / 2, dev->charHeight = 10;
@@ -224,8 +236,7 @@ int DrvDev_NextPage(DrvDevice* dev, const DEVMODEA* devmode) {
       dev->hasDevMode = true;
       ResetDCA(dev->dc, &dev->devMode);
     }
-    if (StartPage(dev->dc) <= 0) return -3;
-    dev->pageOpen = true;
+    dev->pagePending = true;
   }
   Restore(dev);
   return 0;
@@ -236,6 +247,7 @@ int DrvDev_EndDoc(DrvDevice* dev) {
   ClearObjects(dev);
   DropHeld(dev);
   if (!dev->document) return 0;
+  dev->pagePending = false;
   if (dev->pageOpen) {
     dev->pageOpen = false;
     if (EndPage(dev->dc) <= 0) return -2;
@@ -259,6 +271,11 @@ int DrvDev_Release(DrvDevice* dev) {
 }
 
 HDC DrvDev_Dc(const DrvDevice* dev) { return Valid(dev) ? dev->dc : 0; }
+
+HDC DrvDev_DrawingDc(DrvDevice* dev) {
+  if (!Valid(dev) || !EnsurePage(dev)) return 0;
+  return dev->dc;
+}
 int DrvDev_Width(const DrvDevice* dev) { return Valid(dev) ? dev->width : 0; }
 int DrvDev_Height(const DrvDevice* dev) { return Valid(dev) ? dev->height : 0; }
 int DrvDev_IsPdfOutput(const DrvDevice* dev) { return Valid(dev) && !dev->output.empty() ? 1 : 0; }
@@ -325,6 +342,7 @@ int DrvDev_SetTextStyle(DrvDevice* dev, int weight, int italic, int underline, i
 
 int DrvDev_Point(DrvDevice* dev, int x, int y) {
   if (!Valid(dev)) return -1;
+  if (!EnsurePage(dev)) return -3;
   if (dev->pathState == kDrvPathOpen) return 0;
   int row = Row(dev, y);
   MoveToEx(dev->dc, x, row, nullptr);
@@ -334,6 +352,7 @@ int DrvDev_Point(DrvDevice* dev, int x, int y) {
 
 int DrvDev_Line(DrvDevice* dev, int x1, int y1, int x2, int y2) {
   if (!Valid(dev)) return -1;
+  if (!EnsurePage(dev)) return -3;
   if (dev->pathState != kDrvPathOpen || dev->firstSegment) MoveToEx(dev->dc, x1, Row(dev, y1), nullptr);
   LineTo(dev->dc, x2, Row(dev, y2));
   dev->firstSegment = 0;
@@ -342,6 +361,7 @@ int DrvDev_Line(DrvDevice* dev, int x1, int y1, int x2, int y2) {
 
 int DrvDev_Circle(DrvDevice* dev, int x, int y, int r) {
   if (!Valid(dev)) return -1;
+  if (!EnsurePage(dev)) return -3;
   // Inside an outline a circle is a figure of its own only.
   if (dev->pathState == kDrvPathOpen && !dev->firstSegment) return 0;
   MathPt c{double(x), double(Row(dev, y))};
@@ -352,6 +372,7 @@ int DrvDev_Circle(DrvDevice* dev, int x, int y, int r) {
 
 int DrvDev_ArcCentre(DrvDevice* dev, double sx, double sy, double cx, double cy, double ex, double ey, int ccw) {
   if (!Valid(dev)) return -1;
+  if (!EnsurePage(dev)) return -3;
   MathPt s{sx, Row(dev, sy)}, c{cx, Row(dev, cy)}, e{ex, Row(dev, ey)};
   double radius = std::hypot(sx - cx, sy - cy);
   // The library's arcs turn as seen on the device, whichever way its rows
@@ -374,6 +395,7 @@ int DrvDev_Arc3(DrvDevice* dev, double x1, double y1, double x2, double y2, doub
 
 int DrvDev_Text(DrvDevice* dev, double x1, double y1, double x2, double y2, const char* text) {
   if (!Valid(dev)) return -1;
+  if (!EnsurePage(dev)) return -3;
   if (!text || !*text) return 0;
   MathPt s{x1, Row(dev, y1)}, e{x2, Row(dev, y2)};
   double angle = std::atan2(-(e.y - s.y), e.x - s.x);
@@ -403,6 +425,7 @@ int DrvDev_Text(DrvDevice* dev, double x1, double y1, double x2, double y2, cons
 
 int DrvDev_BeginOutline(DrvDevice* dev) {
   if (!Valid(dev)) return -1;
+  if (!EnsurePage(dev)) return -3;
   if (dev->pathState != kDrvPathNone) return -2;
   DropHeld(dev);
   dev->pathState = kDrvPathOpen;

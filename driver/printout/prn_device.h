@@ -27,13 +27,17 @@ DrvDevice* DrvDev_Open(const char* printer, const DEVMODEA* devmode, const char*
 // document is started or ended on it; Release leaves the DC alone.
 DrvDevice* DrvDev_OpenOnDc(HDC dc, int width, int height);
 
-// 0, -1 an invalid record, -2/-3 the failing call (page end / page start).
+// 0, -1 an invalid record, -2 the page end failed. The next page starts
+// with the first drawing on it (drawing calls give -3 when that fails).
 int DrvDev_NextPage(DrvDevice* dev, const DEVMODEA* devmode);
 int DrvDev_EndDoc(DrvDevice* dev);
 // Ends what is open without printing it (aborts the document) and frees.
 int DrvDev_Release(DrvDevice* dev);
 
 HDC DrvDev_Dc(const DrvDevice* dev);
+// The DC for drawing on it directly (images): the page is started first
+// when a page change left it pending. 0 on failure.
+HDC DrvDev_DrawingDc(DrvDevice* dev);
 int DrvDev_Width(const DrvDevice* dev);
 int DrvDev_Height(const DrvDevice* dev);
 int DrvDev_IsPdfOutput(const DrvDevice* dev);  // 1 when writing into an output file

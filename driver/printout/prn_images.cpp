@@ -40,7 +40,12 @@ int PlaceBmp(DrvDevice* dev, const std::string& path, const PmpImageRecord& rec,
     return 108;
   }
   int w = info->bmiHeader.biWidth, h = std::abs(info->bmiHeader.biHeight);
-  HDC dc = DrvDev_Dc(dev);
+  HDC dc = DrvDev_DrawingDc(dev);
+  if (!dc) {
+    Mem_Free(info);
+    Mem_Free(pixels);
+    return 104;
+  }
   SetStretchBltMode(dc, info->bmiHeader.biBitCount == 1 ? BLACKONWHITE : COLORONCOLOR);
   int drawn = StretchDIBits(dc, left, top, std::max(right - left, 1), std::max(bottom - top, 1), 0, 0, w, h, pixels,
                             info, DIB_RGB_COLORS, SRCCOPY);

@@ -67,6 +67,10 @@ int Collect(int code, const void* record, const char* line, void* context) {
       g_run.bookFlags |= rec.book;
       DrvStop_SetId(rec.vekId);
       bool pdf = DrvPrn_IsPdfMachine(rec.vekId);
+      if (DrvStop_Get()) {
+        g_run.stopped = 1;
+        return 0;
+      }
       if (!(rec.book & 1) && !pdf) {
         // Printed at once: an unfinished book of this machine is dropped.
         DrvBook_Clear(rec.vekId);
@@ -105,6 +109,10 @@ int PrinterBook(int code, const void* record, const char* line, void* context) {
       break;
     case kPmpInitialize:
       if (!record) return 0;
+      if (DrvStop_Get()) {
+        g_run.stopped = 1;
+        return 0;
+      }
       if (!g_run.bookFirstPending) flags &= ~kDrvStartFirst;
       if (DrvOut_PrintStartRecord(*static_cast<const PmpInitRecord*>(record), flags) != 0) {
         g_run.keepGoing = 0;

@@ -1,0 +1,125 @@
+// The stage in this process against the fake queues: options the DEVMODE
+// carries to the queue, CALLVEK mode, a refused document, and the stage's
+// file and shared-memory helpers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "driver/printout/prn_run.h"
+#include "driver/printout/prn_util.h"
+#include "driver/printout/tests/stage_root.h"
+#include "platform/kernel/files.h"
+#include "platform/print/printers.h"
+#include "platform/print/testing/fake_queues.h"
+
+namespace {
+
+std::map<std::string, std::string> Options(const PrnFakeQueues::Document& doc) {
+  return {doc.options.begin(), doc.options.end()};
+}
+
+}  // namespace
+
+class Stage : public StageRoot {
+ protected:
+  void SetUp() override {
+    StageRoot::SetUp();
+    fake_ = std::make_shared<PrnFakeQueues>();
+    fake_->AddQueue("vektest_a", {"iso_a4_210x297mm", "iso_a3_297x420mm"}, true, true);
+    Prn_SetQueueBackend(fake_);
+    std::ofstream(root_ + "/sheets/PRNDRV.INI") << "[SUBSTITUTE_PRNDRV]\r\n101=vektest_a\r\n";
+  }
+  void TearDown() override {
+    Prn_SetQueueBackend(nullptr);
+    StageRoot::TearDown();
+  }
+  std::string Script(const std::string& init_lines) {
+    std::string path = dir_ + "/s.pmp";
+    std::ofstream(path, std::ios::binary)
+        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 3\r\nTITLE = [t]\r\n"
+           "PAPER_X = 297\r\nPAPER_Y = 210\r\nPROPERTY_FILE = []\r\n"
+        << init_lines
+        << "GO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n2 0 0 1000 1000\r\n"
+           "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_PAGE_CHANGE\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+    return path;
+  }
+  std::shared_ptr<PrnFakeQueues> fake_;
+};
+
+TEST_F(Stage, PaperCopiesAndDuplexReachTheQueueWithoutAnEmptyPage) {
+  ASSERT_EQ(DrvPrn_Run(Script("DOUBLEFACE = 1\r\nBIND_POS = 1\r\n").c_str()), 0);
+  auto docs = fake_->Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  auto options = Options(docs[0]);
+  EXPECT_EQ(options["media"], "iso_a4_210x297mm");
+  EXPECT_EQ(options["orientation-requested"], "4");
+  EXPECT_EQ(options["copies"], "3");
+  EXPECT_EQ(options["sides"], "two-sided-short-edge");
+  // The page change after the only page leaves no blank page behind.
+  std::ofstream(dir_ + "/doc.pdf", std::ios::binary) << docs[0].data;
+  EXPECT_NE(Tool("/usr/bin/pdfinfo", {dir_ + "/doc.pdf"}).out.find("Pages:           1\n"), std::string::npos);
+}
+
+TEST_F(Stage, CallVekModeLeavesTheDevModeAsItIs) {
+  HANDLE handle = 0;
+  void* view = VekShm_Open("CALLVEK", 100, &handle);
+  ASSERT_NE(view, nullptr);
+  int status = DrvPrn_Run(Script("MONOCHROME = 1\r\nDOUBLEFACE = 1\r\nBIND_POS = 1\r\n").c_str());
+  VekShm_Close(view, handle);
+  ASSERT_EQ(status, 0);
+  auto docs = fake_->Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  auto options = Options(docs[0]);
+  EXPECT_NE(options["copies"], "3");
+  EXPECT_NE(options["print-color-mode"], "monochrome");
+  EXPECT_NE(options["sides"], "two-sided-short-edge");
+}
+
+TEST_F(Stage, RefusedDocumentIsAFailureKeptUnsent) {
+  fake_->Refuse("vektest_a", 1804);
+  EXPECT_EQ(DrvPrn_Run(Script("").c_str()), kDrvPrnExitOutput);
+  EXPECT_EQ(Files("print/unsent").size(), 1u);
+}
+
+TEST_F(Stage, TempNamesTakeTheirExtensionOrLeaveNothing) {
+  std::string folder = dir_ + "/names";
+  std::filesystem::create_directories(folder);
+  char name[MAX_PATH];
+  ASSERT_EQ(VekFile_MakeTempName(folder.c_str(), "PG", "PS", name), 0);
+  std::string made = name;
+  EXPECT_EQ(made.substr(made.size() - 3), ".PS");
+  EXPECT_NE(GetFileAttributes(made.c_str()), INVALID_FILE_ATTRIBUTES) << made;
+  ASSERT_EQ(VekFile_MakeTempName(folder.c_str(), nullptr, nullptr, name), 0);
+  EXPECT_NE(GetFileAttributes(name), INVALID_FILE_ATTRIBUTES) << name;
+  EXPECT_EQ(VekFile_MakeTempName((dir_ + "/missing").c_str(), "PG", "PS", name), -9702);
+  // A name that cannot be taken is no endless loop: the made file goes.
+  std::string longFolder = folder + "/" + std::string(200, 'd');
+  std::filesystem::create_directories(longFolder);
+  size_t before = 0;
+  for (auto& e : std::filesystem::directory_iterator(longFolder)) (void)e, ++before;
+  int rc = VekFile_MakeTempName(longFolder.c_str(), "PG", std::string(60, 'x').c_str(), name);
+  size_t after = 0;
+  for (auto& e : std::filesystem::directory_iterator(longFolder)) (void)e, ++after;
+  EXPECT_EQ(rc, -9703);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(Stage, SharedMemoryIsMadeOnceAndOpenedByName) {
+  HANDLE first = 0, second = 0, opened = 0;
+  void* view = VekShm_Open("PRNTEST_SHM", 64, &first);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(VekShm_Open("PRNTEST_SHM", 64, &second), nullptr);
+  void* again = VekShm_Open("PRNTEST_SHM", 0, &opened);
+  ASSERT_NE(again, nullptr);
+  std::memcpy(view, "abc", 4);
+  EXPECT_STREQ(static_cast<const char*>(again), "abc");
+  EXPECT_EQ(VekShm_Close(again, opened), 1);
+  EXPECT_EQ(VekShm_Close(view, first), 1);
+  EXPECT_EQ(VekShm_Close(nullptr, first), 0);
+  EXPECT_EQ(VekShm_Open("PRNTEST_NONE", 0, &opened), nullptr);
+}
