@@ -1,9 +1,17 @@
 #include "driver/plot/drv_images.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "drawlib/images/image_type.h"
+#include "drawlib/meta_files.h"
+#include "driver/plot/drv_machine.h"
 #include "driver/plot/drv_trace.h"
+#include "maker/devinfo/devinfo.h"
+#include "tools/common/machine_ids.h"
 #include "maker/settings/settings.h"
 #include "toolframe/geometry/plane.h"
 
@@ -23,9 +31,6 @@ double F64(const uint8_t* p) {
   return v;
 }
 
-void CmsName(char out[260]) {
-  VekIni_ReadOS2Ini("CMS", "SCAN1", "DUMMY", out, 260);
-}
 
 long SharpnessType(const VekPrintCondition* sheet) {
   switch (sheet->image_sharpness) {
@@ -38,6 +43,14 @@ long SharpnessType(const VekPrintCondition* sheet) {
 
 }  // namespace
 
+void VekDrv_CmsName(char out[260]) {
+  const int open = VekIni_ReadOS2Ini_Open();
+  out[0] = '\0';
+  if (open) VekIni_ReadOS2Ini("CMS", "SCAN1", "DUMMY", out, 260);
+  if (!out[0]) std::snprintf(out, 260, "%s", "DUMMY");
+  if (open) VekIni_ReadOS2Ini_Close();
+}
+
 int VekDrv_KakudoId(double angle) {
   // The suite's tolerance: a quarter turn one ulp off is still a quarter.
   const double quarter = kTwoPi / 4;
@@ -45,6 +58,74 @@ int VekDrv_KakudoId(double angle) {
     if (std::fabs(angle - quarter * i) <= 0.00001) return i + 1;
   return 0;
 }
+
+namespace {
+
+// A page point of a drawing point (mm), as the emitter places it.
+void ToPage(const VekDrvJob* job, double x, double y, long* px, long* py) {
+  Mtx_ApplyPoint(&job->transform, &x, &y);
+  if (job->sheet.no_margin == 1) {
+    x -= job->margins[0];
+    y -= job->margins[1];
+  }
+  *px = long(Math_RoundHalfAway(x * 100));
+  *py = long(Math_RoundHalfAway(y * 100));
+}
+
+// The image keys of a bitmap measured from the file: the record's clip
+// (or the whole image) cut to the image, its corners through the placement.
+void BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const BITMAPINFOHEADER& info) {
+  const VekPrintCondition* sheet = &job->sheet;
+  VekPmpImageRecord keys;
+  std::snprintf(keys.filename, sizeof keys.filename, "%s", path);
+  const long w = info.biWidth, h = std::labs(long(info.biHeight));
+  int16_t whole;
+  std::memcpy(&whole, record + 16, 2);
+  long clip[4] = {0, 0, w - 1, h - 1};
+  if (!whole)
+    for (int i = 0; i < 4; ++i) clip[i] = I32(record + 18 + 4 * i);
+  clip[0] = std::max(clip[0], 0L);
+  clip[1] = std::max(clip[1], 0L);
+  clip[2] = std::min(clip[2], w);
+  clip[3] = std::min(clip[3], h);
+  const double fx = F64(record + 54), fy = F64(record + 46);
+  const double sx = std::trunc(clip[0] * fx + I32(record + 8)), sy = std::trunc(clip[1] * fy + I32(record + 12));
+  ToPage(job, Img_PixelsToMm(sx, info.biXPelsPerMeter), Img_PixelsToMm(sy, info.biYPelsPerMeter), &keys.offset_sx,
+         &keys.offset_sy);
+  const double per_pixel = 8.466666666666666785;
+  keys.offset_ex = keys.offset_sx + long(info.biXPelsPerMeter
+                                             ? (clip[2] - clip[0]) * fx / info.biXPelsPerMeter * sheet->x_scale * 100000
+                                             : (clip[2] - clip[0]) * fx * per_pixel * sheet->x_scale);
+  keys.offset_ey = keys.offset_sy + long(info.biYPelsPerMeter
+                                             ? (clip[3] - clip[1]) * fy / info.biYPelsPerMeter * sheet->y_scale * 100000
+                                             : (clip[3] - clip[1]) * fy * per_pixel * sheet->y_scale);
+  keys.clip_sx = clip[0];
+  keys.clip_sy = clip[1];
+  keys.clip_ex = clip[2];
+  keys.clip_ey = clip[3];
+  int id = VekDrv_KakudoId(sheet->angle);
+  const int own = VekDrv_KakudoId(F64(record + 62));
+  if (id && own > 1) id = (id + own - 2) % 4 + 1;
+  keys.kakudo_id = id;
+  keys.rgb_red = record[43];
+  keys.rgb_green = record[44];
+  keys.rgb_blue = record[45];
+  keys.clr_2_flg = record[42];
+  if (info.biBitCount != 1) VekDrv_CmsName(keys.cms_filename);
+  keys.sharpness_type = SharpnessType(sheet);
+  long range = 0;
+  if (VekDrv_IsRipOutput(job) || job->paint_seen) {
+    if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(sheet->machine_id)))
+      range = 20;
+    else
+      range = (sheet->see_through_range & 0x80) ? (sheet->see_through_range >> 8) : 15;
+  }
+  keys.seethrough = VekDrv_IsRipOutput(job) ? (range != 0) : 1;
+  keys.seethrough_range = info.biBitCount == 1 ? 0 : range;
+  VekPmp_WriteImageKeys(job->script, keys);
+}
+
+}  // namespace
 
 void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length) {
   if (!record || length < kPasteRecord) return;
@@ -55,6 +136,17 @@ void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length) {
   size_t path_length = strnlen(path, size_t(length - 70));
   if (path_length >= sizeof keys.filename) path_length = sizeof keys.filename - 1;
   std::memcpy(keys.filename, path, path_length);
+  // Bitmaps the image library can measure (BMP, TIFF, JPEG) are placed by
+  // their size; metafiles and the rest by the record's placement.
+  BITMAPINFOHEADER info{};
+  if (Meta_Check(keys.filename) != 0 && Img_CheckUsable(keys.filename, 1) == 0) {
+    if (!Img_GetInfoHeader(keys.filename, &info)) {
+      VekDrv_Trace("ｲﾒｰｼﾞを開けませんFileName[%s]\n", keys.filename);
+      return;
+    }
+    BitmapImage(job, record, keys.filename, info);
+    return;
+  }
   // The position is in 1/100 mm of the drawing: through the placement into
   // page units.
   double x = I32(record + 8) * 0.01, y = I32(record + 12) * 0.01;
@@ -68,7 +160,7 @@ void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length) {
   keys.offset_ex = keys.offset_sx + long(Math_RoundHalfAway(sheet->x_scale * F64(record + 54) * 100));
   keys.offset_ey = keys.offset_sy + long(Math_RoundHalfAway(sheet->y_scale * F64(record + 46) * 100));
   keys.kakudo_id = VekDrv_KakudoId(sheet->angle);
-  CmsName(keys.cms_filename);
+  VekDrv_CmsName(keys.cms_filename);
   keys.sharpness_type = SharpnessType(sheet);
   keys.seethrough = 1;
   VekPmp_WriteImageKeys(job->script, keys);

@@ -10,6 +10,10 @@
 // within 0.00001; 0 for any other angle.
 int VekDrv_KakudoId(double angle);
 
+// CMS_FILENAME of a colour image: key SCAN1 of section CMS of the suite's
+// system ini, "DUMMY" by default.
+void VekDrv_CmsName(char out[260]);
+
 // The image keys of one pasted image (a kind-20 record of 327 bytes) with
 // the placement of the record.
 void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length);

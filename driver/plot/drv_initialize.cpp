@@ -204,7 +204,7 @@ int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing) {
   }
   keys.kakudo_id = VekDrv_KakudoId(s->angle);
   keys.clr_2_flg = head[1886];
-  if (info.biBitCount != 1) VekIni_ReadOS2Ini("CMS", "SCAN1", "DUMMY", keys.cms_filename, sizeof keys.cms_filename);
+  if (info.biBitCount != 1) VekDrv_CmsName(keys.cms_filename);
   keys.sharpness_type = s->image_sharpness >= 2 && s->image_sharpness <= 4 ? s->image_sharpness - 1 : 0;
   keys.sharpness_rate = 100;
   long range = 0;

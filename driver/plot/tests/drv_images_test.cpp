@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/plot/drv_images.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class T>
+void Put(std::vector<uint8_t>* bytes, size_t at, T value) {
+  std::memcpy(bytes->data() + at, &value, sizeof value);
+}
+
+// A 24-bit BMP of w x h pixels at 11811 pixels per metre (300 dpi).
+void WriteBmp(const std::string& path, int w, int h) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  std::vector<uint8_t> b(size_t(54 + row * h), 0xFF);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put<uint32_t>(&b, 2, uint32_t(b.size()));
+  Put<uint32_t>(&b, 6, 0);
+  Put<uint32_t>(&b, 10, 54);
+  Put<uint32_t>(&b, 14, 40);
+  Put<int32_t>(&b, 18, w);
+  Put<int32_t>(&b, 22, h);
+  Put<uint16_t>(&b, 26, 1);
+  Put<uint16_t>(&b, 28, 24);
+  Put<uint32_t>(&b, 30, 0);
+  Put<uint32_t>(&b, 34, uint32_t(row * h));
+  Put<int32_t>(&b, 38, 11811);
+  Put<int32_t>(&b, 42, 11811);
+  Put<uint32_t>(&b, 46, 0);
+  Put<uint32_t>(&b, 50, 0);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A paste record of the image at (x, y) pixels with a clip rectangle.
+std::vector<uint8_t> Paste(const std::string& path, int x, int y, const int clip[4], double fx = 1, double fy = 1) {
+  std::vector<uint8_t> rec(327, 0);
+  Put<int16_t>(&rec, 0, 20);
+  Put<int16_t>(&rec, 2, 1);
+  Put<int32_t>(&rec, 8, x);
+  Put<int32_t>(&rec, 12, y);
+  Put<int16_t>(&rec, 16, 0);
+  for (int i = 0; i < 4; ++i) Put<int32_t>(&rec, 18 + 4 * i, clip[i]);
+  Put<double>(&rec, 46, fy);
+  Put<double>(&rec, 54, fx);
+  std::memcpy(rec.data() + 70, path.data(), std::min<size_t>(path.size(), 256));
+  return rec;
+}
+
+class PastedImages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vek-images-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    Mtx_Identity(&job_.transform);
+    job_.sheet.x_scale = job_.sheet.y_scale = 1;
+    job_.sheet.machine_id = 103;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // The image keys written for the records, by key.
+  std::vector<std::string> Keys(const std::vector<std::vector<uint8_t>>& records) {
+    const std::string path = dir_ + "/i.pmp";
+    job_.script = VekPmp_Create(path.c_str());
+    for (const auto& rec : records) DraftRast_PastedImage(&job_, rec.data(), int(rec.size()));
+    VekPmp_Close(job_.script);
+    job_.script = nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.size() - 1));
+    return lines;
+  }
+  static std::string Value(const std::vector<std::string>& lines, const std::string& key, int nth = 0) {
+    for (const std::string& l : lines)
+      if (l.rfind(key + " = ", 0) == 0 && nth-- == 0) return l.substr(key.size() + 3);
+    return "?";
+  }
+  VekDrvJob job_;
+  std::string dir_;
+};
+
+TEST_F(PastedImages, ABitmapIsMeasuredFromItsFileAndItsClipCutToTheImage) {
+  const std::string bmp = dir_ + "/P.BMP";
+  WriteBmp(bmp, 40, 20);
+  const int past[4] = {10, 5, 400, 300};
+  const std::vector<std::string> keys = Keys({Paste(bmp, 0, 0, past)});
+  EXPECT_EQ(Value(keys, "CLIP_SX"), "10");
+  EXPECT_EQ(Value(keys, "CLIP_SY"), "5");
+  EXPECT_EQ(Value(keys, "CLIP_EX"), "40");
+  EXPECT_EQ(Value(keys, "CLIP_EY"), "20");
+  // 10 pixels at 11811 per metre: 0.85 mm from the origin; 30 pixels wide.
+  EXPECT_EQ(Value(keys, "OFFSET_SX"), "85");
+  EXPECT_EQ(Value(keys, "OFFSET_EX"), std::to_string(85 + long(30.0 / 11811 * 100000)));
+  EXPECT_EQ(Value(keys, "KAKUDO_ID"), "1");
+  EXPECT_EQ(keys.back(), "GO_IMAGE");
+}
+
+TEST_F(PastedImages, AnImageOfNoKnownKindIsPlacedByItsRecordWithZeroClip) {
+  const std::string gif = dir_ + "/P.GIF";
+  std::ofstream(gif, std::ios::binary) << "GIF89a not really";
+  const int clip[4] = {1, 2, 3, 4};
+  job_.sheet.angle = 3.141592653589793 / 2;
+  const std::vector<std::string> keys = Keys({Paste(gif, 1000, 2000, clip, 30, 20)});
+  EXPECT_EQ(Value(keys, "FILENAME"), "[" + gif + "]");
+  EXPECT_EQ(Value(keys, "OFFSET_SX"), "1000");
+  EXPECT_EQ(Value(keys, "OFFSET_EX"), "4000");
+  EXPECT_EQ(Value(keys, "OFFSET_EY"), "4000");
+  EXPECT_EQ(Value(keys, "CLIP_EX"), "0");
+  EXPECT_EQ(Value(keys, "KAKUDO_ID"), "2");
+}
+
+TEST_F(PastedImages, APathWithALineBreakIsLeftOut) {
+  const int clip[4] = {0, 0, 0, 0};
+  EXPECT_TRUE(Keys({Paste(dir_ + "/A\nFILENAME = [X].GIF", 0, 0, clip)}).empty());
+}
+
+}  // namespace
