@@ -28,7 +28,8 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
     *error = "cannot create " + out_dir + ": " + Kernel_ErrorText(GetLastError());
     return false;
   }
-  for (const char* sub : {"/vek", "/fonts", "/symbols", "/sheets", "/patterns"})
+  for (const char* sub : {"/vek", "/fonts", "/symbols", "/sheets", "/patterns", "/cabinet", "/cabinet/2",
+                          "/distiller", "/distiller/Settings"})
     if (!MakeFolder(out_dir + sub)) {
       *error = "cannot create " + out_dir + sub + ": " + Kernel_ErrorText(GetLastError());
       return false;
@@ -38,5 +39,6 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
          DataGen_PaintAndPatterns(out_dir + "/fonts", out_dir + "/sheets", out_dir + "/patterns", error) &&
          DataGen_Texts(copyright, out_dir, error) && DataGen_Machines(out_dir + "/vek", out_dir + "/sheets", error) &&
          DataGen_DrawKinds(out_dir + "/vek", error) &&
-         DataGen_UserFont(hershey_dir, out_dir + "/fonts", out_dir + "/sheets", error);
+         DataGen_UserFont(hershey_dir, out_dir + "/fonts", out_dir + "/sheets", error) &&
+         DataGen_Printers(out_dir, error);
 }

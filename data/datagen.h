@@ -1,6 +1,7 @@
 // The suite's data generator: writes the data tree (vek/, fonts/, symbols/,
-// sheets/, patterns/) that `vekroot init` copies into a new root. The output
-// is the same bytes on every run; texts are CP932 with CR LF.
+// sheets/, patterns/, cabinet/2/, distiller/Settings/) that `vekroot init`
+// copies into a new root. The output is the same bytes on every run; texts
+// are CP932 with CR LF.
 #pragma once
 
 #include <string>
@@ -27,6 +28,10 @@ bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std
 bool DataGen_Machines(const std::string& vek_dir, const std::string& sheets_dir, std::string* error);
 // DRAWKIND.INI (drawing kinds, their header texts and pens) into vek_dir.
 bool DataGen_DrawKinds(const std::string& vek_dir, std::string* error);
+// The printer files: PRNDRV.INI into sheets/, the machines' default printer
+// property files Pr<mid>.000 into cabinet/2/, the Distiller stand-in's
+// Standard.joboptions into distiller/Settings/ (folders of out_dir).
+bool DataGen_Printers(const std::string& out_dir, std::string* error);
 // Each machine's frame drawings, named as its device record names them
 // (gen_frames.cpp); part of DataGen_Machines.
 bool DataGen_Frames(const std::string& sheets_dir, std::string* error);

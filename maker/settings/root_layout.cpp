@@ -34,6 +34,9 @@ const std::vector<std::string>& VekRoot_Folders() {
         "cabinet/1", "cabinet/2", "cabinet/6", "ini",     "windows",
         // The RIP engines' working folders (the plot driver starts them there).
         "vek/ROVA2", "vek/ROVA2New",
+        // The file printers' folders, the one for documents a queue refused and the
+        // Distiller stand-in's job options.
+        "print", "print/pdf", "print/ps", "print/unsent", "distiller", "distiller/Settings",
     };
     for (auto& m : VekRoot_Machines()) {
       if (m.mid == 0) continue;
@@ -53,6 +56,12 @@ std::string MidIniContent(const VekRootMachine& m) {
          line("VekPen", m.vek_pen) + "\r\n[DEF]\r\n" + line("Count", m.def_count) +
          line("HardInner", m.hard_inner);
 }
+
+// The file printers' papers: A0-A6, B0-B6 (JIS) and Letter.
+constexpr const char* kPrinterMedia =
+    "iso_a0_841x1189mm iso_a1_594x841mm iso_a2_420x594mm iso_a3_297x420mm iso_a4_210x297mm "
+    "iso_a5_148x210mm iso_a6_105x148mm jis_b0_1030x1456mm jis_b1_728x1030mm jis_b2_515x728mm "
+    "jis_b3_364x515mm jis_b4_257x364mm jis_b5_182x257mm jis_b6_128x182mm na_letter_8.5x11in";
 
 std::string ConfContent(const std::string& computer_name) {
   std::string name = Kernel_Cp932ToUtf8(computer_name).value_or("VEK");
@@ -96,8 +105,35 @@ std::string ConfContent(const std::string& computer_name) {
       "\n"
       "# Ports of the machines attached to this computer: id = LPT <n>, COM <n> or LAN <n> <address>.\n"
       "[ports]\n"
+      "101 = LAN 1 127.0.0.1\n"
       "102 = COM 1\n"
       "8651 = LAN 2 127.0.0.2\n"
+      "\n"
+      "# The print layer's file printers, listed before the CUPS queues (a queue of the same name is\n"
+      "# hidden). type: pdf or ps; folder: where documents go; media: PWG names; margins in mm (one\n"
+      "# value, or left top right bottom). VEK PDF serves machines 101 and 12001; VEK PDF MAKER writes\n"
+      "# PostScript for the Distiller stand-in (machine 12003 finds it by its driver).\n"
+      "[printer VEK PDF]\n"
+      "type = pdf\n"
+      "folder = C:\\print\\pdf\n"
+      "media = " + std::string(kPrinterMedia) + "\n"
+      "default-media = iso_a4_210x297mm\n"
+      "margins = 5\n"
+      "resolution = 600\n"
+      "color = yes\n"
+      "driver = vekprint\n"
+      "port = FILE:\n"
+      "\n"
+      "[printer VEK PDF MAKER]\n"
+      "type = ps\n"
+      "folder = C:\\print\\ps\n"
+      "media = " + std::string(kPrinterMedia) + "\n"
+      "default-media = iso_a4_210x297mm\n"
+      "margins = 5\n"
+      "resolution = 600\n"
+      "color = yes\n"
+      "driver = VEK Distiller\n"
+      "port = FILE:\n"
       "\n"
       "# Output machines: id = description.\n"
       "[machines]\n";
@@ -114,7 +150,11 @@ std::vector<VekRootFile> VekRoot_Files(const std::string& computer_name) {
   for (auto& m : VekRoot_Machines())
     files.push_back({"ini/VEK" + std::to_string(m.mid) + ".INI", MidIniContent(m)});
   files.push_back({"ini/QUZOS2.INI", ""});
-  files.push_back({"windows/win.ini", ""});
-  files.push_back({"registry.txt", ""});
+  // Programs that print without naming a printer use VEK PDF.
+  files.push_back({"windows/win.ini", "[windows]\r\ndevice=VEK PDF,vekprint,FILE:\r\n"});
+  // Where the suite finds the PDF maker's converter (run as vekdistill).
+  files.push_back({"registry.txt",
+                   "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroDist.exe]\r\n"
+                   "@=\"C:\\\\distiller\\\\VEKDISTILL.EXE\"\r\n"});
   return files;
 }
