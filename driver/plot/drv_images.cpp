@@ -13,6 +13,7 @@
 #include "maker/devinfo/devinfo.h"
 #include "tools/common/machine_ids.h"
 #include "maker/settings/settings.h"
+#include "spooler/drawing_head.h"
 #include "toolframe/geometry/plane.h"
 
 namespace {
@@ -42,6 +43,14 @@ long SharpnessType(const VekPrintCondition* sheet) {
 }
 
 }  // namespace
+
+int VekDrv_DrawingPasteCount(const char* drawing) {
+  uint8_t head[2048] = {};
+  if (!VekDb_Head_DirectRead(drawing, head)) return 0;
+  int16_t count;
+  std::memcpy(&count, head + kHeadPasteCount, 2);
+  return count;
+}
 
 void VekDrv_CmsName(char out[260]) {
   const int open = VekIni_ReadOS2Ini_Open();

@@ -6,6 +6,9 @@
 
 #include "driver/plot/drv_job.h"
 
+// The pasted images a drawing's header counts; 0 when it cannot be read.
+int VekDrv_DrawingPasteCount(const char* drawing);
+
 // KAKUDO_ID of a placement angle: 1 none, 2 90 degrees, 3 180, 4 270, each
 // within 0.00001; 0 for any other angle.
 int VekDrv_KakudoId(double angle);

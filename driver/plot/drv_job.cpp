@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drawlib/paint.h"
+#include "driver/plot/drv_images.h"
 #include "driver/plot/drv_machine.h"
 #include "driver/plot/drv_output.h"
 #include "driver/plot/drv_pass.h"
@@ -201,7 +202,11 @@ void VekDrv_ProgressTotal(VekDrvJob* job) {
     if (!job->double_weight) job->progress_total += n;
     if (s.print_items & 1) job->progress_total += weight;
     if (s.print_items & 2) job->progress_total += weight;
-    if (s.print_items & 4) job->progress_total += weight;
+    if ((s.print_items & 4) && VekDrv_DrawingPasteCount(entry.drawing) > 0) job->progress_total += weight;
+    const VekPrintCondition current = job->sheet;
+    job->sheet = s;
+    if (VekDrv_IsRipWhiteEdge(job)) job->progress_total += weight;
+    job->sheet = current;
   }
 }
 

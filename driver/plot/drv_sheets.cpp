@@ -2,10 +2,10 @@
 // in the order the output programs expect, and the page-number stamp.
 #include <cstring>
 
+#include "driver/plot/drv_images.h"
 #include "driver/plot/drv_job.h"
 #include "driver/plot/drv_pass.h"
 #include "driver/plot/drv_trace.h"
-#include "spooler/drawing_head.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
 namespace {
@@ -36,14 +36,6 @@ bool PassRuns(const VekDrvJob* job, int pass) {
   return false;
 }
 
-int PasteCount(const char* drawing) {
-  uint8_t head[2048] = {};
-  if (!VekDb_Head_DirectRead(drawing, head)) return 0;
-  int16_t count;
-  std::memcpy(&count, head + kHeadPasteCount, 2);
-  return count;
-}
-
 // The body of one pass on the loaded drawing.
 void PassBody(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
   VekPmpScript* s = job->script;
@@ -56,7 +48,7 @@ void PassBody(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
       break;
     case kVekDrvPassImage:
       VekPmp_WriteBackgroundImage(job, entry.drawing);
-      if (PasteCount(entry.drawing) > 0) DraftRast_ElementPass(job, pass);
+      if (VekDrv_DrawingPasteCount(entry.drawing) > 0) DraftRast_ElementPass(job, pass);
       break;
     default:
       VekPmp_WriteCmsKeys(s);

@@ -55,7 +55,10 @@ int VekPrnSheet_Defaults(long mid, const char* drawing, VekPrintCondition* sheet
   sheet->paper.size.custom.height_mm = float(VekDevDef_PaperHeightMm(&def));
   sheet->copies = 1;
   sheet->print_items = 7;
-  sheet->scale_selection = -3;
+  // A drawing without a frame has nothing to fit: it prints at its own
+  // size from the origin.
+  const bool framed = sheet->extent_x > 0.00001 && sheet->extent_y > 0.00001;
+  sheet->scale_selection = framed ? -3 : -1;
   sheet->x_scale = sheet->y_scale = 1.0;
   // Every pen 1..10 prints; texts: single-byte characters as text records,
   // double-byte ones in the stroke fonts.
