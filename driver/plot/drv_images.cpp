@@ -44,6 +44,19 @@ long SharpnessType(const VekPrintCondition* sheet) {
 
 }  // namespace
 
+void VekDrv_SeeThrough(const VekDrvJob* job, int bit_count, VekPmpImageRecord* keys) {
+  const VekPrintCondition* sheet = &job->sheet;
+  long range = 0;
+  if (VekDrv_IsRipOutput(job) || job->paint_seen) {
+    if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(sheet->machine_id)))
+      range = 20;
+    else
+      range = (sheet->see_through_range & 0x80) ? (sheet->see_through_range >> 8) : 15;
+  }
+  keys->seethrough = VekDrv_IsRipOutput(job) ? (range != 0) : 1;
+  keys->seethrough_range = bit_count == 1 ? 0 : range;
+}
+
 int VekDrv_DrawingPasteCount(const char* drawing) {
   uint8_t head[2048] = {};
   if (!VekDb_Head_DirectRead(drawing, head)) return 0;
@@ -122,15 +135,7 @@ void BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const 
   keys.clr_2_flg = record[42];
   if (info.biBitCount != 1) VekDrv_CmsName(keys.cms_filename);
   keys.sharpness_type = SharpnessType(sheet);
-  long range = 0;
-  if (VekDrv_IsRipOutput(job) || job->paint_seen) {
-    if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(sheet->machine_id)))
-      range = 20;
-    else
-      range = (sheet->see_through_range & 0x80) ? (sheet->see_through_range >> 8) : 15;
-  }
-  keys.seethrough = VekDrv_IsRipOutput(job) ? (range != 0) : 1;
-  keys.seethrough_range = info.biBitCount == 1 ? 0 : range;
+  VekDrv_SeeThrough(job, info.biBitCount, &keys);
   VekPmp_WriteImageKeys(job->script, keys);
 }
 

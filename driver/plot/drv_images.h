@@ -6,6 +6,11 @@
 
 #include "driver/plot/drv_job.h"
 
+// SEETHROUGH and SEETHROUGH_RANGE of an image of that bit count: a range
+// only for RIP output or once the sheet has paint (20 on printer-driver
+// machines, else the sheet's or 15), none for one-bit images.
+void VekDrv_SeeThrough(const VekDrvJob* job, int bit_count, VekPmpImageRecord* keys);
+
 // The pasted images a drawing's header counts; 0 when it cannot be read.
 int VekDrv_DrawingPasteCount(const char* drawing);
 

@@ -207,15 +207,7 @@ int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing) {
   if (info.biBitCount != 1) VekDrv_CmsName(keys.cms_filename);
   keys.sharpness_type = s->image_sharpness >= 2 && s->image_sharpness <= 4 ? s->image_sharpness - 1 : 0;
   keys.sharpness_rate = 100;
-  long range = 0;
-  if (VekDrv_IsRipOutput(job) || job->paint_seen) {
-    if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(s->machine_id)))
-      range = 20;
-    else
-      range = (s->see_through_range & 0x80) ? (s->see_through_range >> 8) : 15;
-  }
-  keys.seethrough = VekDrv_IsRipOutput(job) ? (range != 0) : 1;
-  keys.seethrough_range = info.biBitCount == 1 ? 0 : range;
+  VekDrv_SeeThrough(job, info.biBitCount, &keys);
   VekPmp_WriteImageKeys(job->script, keys);
   return 1;
 }
