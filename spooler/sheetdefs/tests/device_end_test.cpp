@@ -10,30 +10,20 @@
 #include "platform/user/window.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "toolframe/devlink/devlink.h"
+#include "toolframe/devlink/tests/status_recorder.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace {
 
-std::vector<DevStatusMsg>& Got() {
-  static std::vector<DevStatusMsg> v;
-  return v;
-}
-
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == kDevStatusWindowMessage) {
-    Got().push_back(*DevStatus_FromLParam(l));
-    return 0;
-  }
-  return DefWindowProcA(h, m, w, l);
-}
+std::vector<DevStatusMsg>& Got() { return devlinktest::RecordedStatus(); }
 
 class DeviceEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Ui_SetMsgBoxResponder([](HWND, const char*, const char*, UINT) { return 1; });
     WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = devlinktest::StatusRecorderProc;
     wc.lpszClassName = "DeviceEndTest";
     RegisterClassA(&wc);
     window_ = CreateWindowExA(0, "DeviceEndTest", "", 0, 0, 0, 1, 1, 0, 0, 0, nullptr);

@@ -1,0 +1,48 @@
+// devmain: stand-in for the device main program DEVMAIN of one machine.
+// It serves "\PIPE\MD<mid>" one order at a time, plots print jobs into a
+// log per job (<spool dir>\PLOT\<8 digits>.LOG) on a worker thread, and
+// reports to the requester's status pipe as the device link expects.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "toolframe/devlink/dev_records.h"
+
+struct VekDeviceDef;
+
+// Exit codes of the program.
+constexpr int kDevMainExitDone = 0;
+constexpr int kDevMainExitNoMachine = 1;
+constexpr int kDevMainExitServed = 2;
+
+// Whether an order may be acted on: its status pipe is
+// "\PIPE\DMI<mid>-<digits>" (terminated inside its field) and each of the
+// kind's paths ends inside its field.
+bool DevMain_OrderAcceptable(const DevOrder& order, int mid);
+
+// Writes a status message into the pipe (opened within 10 s) and reads the
+// echo; true when both went through.
+bool DevMain_SendStatus(const char* pipe_name, const DevStatusMsg& message);
+
+// One print job. report(state, sub_state) sends a status; stop ends the
+// plot between elements ("ABORTED", nothing reported). The log is written
+// line by line, CP932 with CR LF.
+struct DevMainJob {
+  int number = 0;       // PRINTJOB <n>, the log's name
+  int machine_id = 0;
+  DevOrderPrintJob order{};
+};
+enum class DevMainEnd { Done, Aborted, Failed };
+DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, int step_ms,
+                           const std::atomic<bool>& stop,
+                           const std::function<void(int16_t state, int16_t sub_state)>& report);
+
+// The log folder (<spool dir>\PLOT) and the number the next job takes: one
+// past the highest log there, so a restarted program keeps every log.
+std::string DevMain_PlotFolder(int mid);
+int DevMain_NextJobNumber(int mid);
+
+// Serves the machine until the end order; the program's exit code.
+int DevMain_Serve(int mid);

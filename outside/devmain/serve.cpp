@@ -1,0 +1,282 @@
+// The order loop: one order at a time, answered before anything it starts
+// is reported, so the requester is never kept waiting on its own status
+// pipe.
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/devdef/device_def.h"
+#include "maker/settings/settings.h"
+#include "outside/devmain/devmain.h"
+#include "outside/devmain/plot_log.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/trace_pipe.h"
+#include "toolframe/nmp/nmp.h"
+#include "toolframe/printsheet/print_condition.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+
+namespace {
+
+constexpr DWORD kOrderTimeoutMs = 30000;
+
+void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Trace(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Kernel_TraceSend(text);
+}
+
+// Print jobs run one after another on a thread of their own.
+class Plotter {
+ public:
+  Plotter(const VekDeviceDef& device, int step_ms) : device_(device), step_ms_(step_ms) {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Plotter() { Stop(); }
+  void Add(const DevMainJob& job) {
+    std::lock_guard<std::mutex> hold(lock_);
+    jobs_.push_back(job);
+    wake_.notify_one();
+  }
+  // Ends the job in hand (its log says ABORTED, nothing is reported) and
+  // drops those not begun.
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+      jobs_.clear();
+      wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      DevMainJob job;
+      {
+        std::unique_lock<std::mutex> hold(lock_);
+        wake_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = jobs_.front();
+        jobs_.pop_front();
+      }
+      char status[kDevPipeNameSize + 1] = {};
+      std::memcpy(status, job.order.head.status_pipe, kDevPipeNameSize);
+      DevMain_PlotJob(job, device_, step_ms_, stop_, [&](int16_t state, int16_t sub_state) {
+        DevStatusMsg message{};
+        message.kind = kDevStatusKind;
+        message.state = state;
+        message.sub_state = sub_state;
+        if (!DevMain_SendStatus(status, message))
+          Trace("devmain: job %d: status %d not delivered to %s\n", job.number, state, status);
+      });
+    }
+  }
+  VekDeviceDef device_;
+  int step_ms_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<DevMainJob> jobs_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Coordinate reading from <spool dir>\PLOT\DIGITIZE.TXT.
+struct Digitizer {
+  std::vector<std::pair<double, double>> points;
+  size_t next = 0;
+  bool reading = false;
+
+  void Begin(int mid) {
+    points.clear();
+    next = 0;
+    reading = true;
+    std::string path = DevMain_PlotFolder(mid) + "\\DIGITIZE.TXT";
+    FILE* f = crt_fopen(path.c_str(), "rb");
+    if (!f) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+      double x, y;
+      if (std::sscanf(line, "%lf %lf", &x, &y) == 2) points.push_back({x, y});
+    }
+    std::fclose(f);
+  }
+  // The next point as state 7, code 6; nothing when none is left.
+  void SendNext(const char* status_pipe) {
+    if (!reading || next >= points.size()) return;
+    DevStatusMsg message{};
+    message.kind = kDevStatusKind;
+    message.state = kDevStateRead;
+    message.code = kDevCodeCoordinate;
+    message.read_x = points[next].first;
+    message.read_y = points[next].second;
+    ++next;
+    DevMain_SendStatus(status_pipe, message);
+  }
+};
+
+// Manual operation: a log of its own beside the job logs.
+class Manual {
+ public:
+  bool open() const { return log_.open(); }
+  bool Begin(int mid, int number, const DevOrder& order) {
+    VekPrintCondition condition;
+    if (open() || !VekPrn_QueryPrintingSheet(order.manual_begin.path, &condition)) return false;
+    std::string folder = DevMain_PlotFolder(mid);
+    crt_mkdir(folder.c_str());
+    char name[32];
+    std::snprintf(name, sizeof name, "\\%08d.LOG", number);
+    if (!log_.Open(folder + name)) return false;
+    log_.Line("MANUAL %d MID %d STATUS %s", number, mid, order.head.status_pipe);
+    log_.Line("PRINTSHEET %s", order.manual_begin.path);
+    return true;
+  }
+  void Command(const DevOrderManual& m) {
+    double x, y;
+    switch (m.sub_command) {
+      case kDevManualPen: {
+        uint16_t pen;
+        std::memcpy(&pen, m.argument, 2);
+        log_.Line("PEN %u", pen);
+        break;
+      }
+      case kDevManualElement: {
+        uint16_t type;
+        std::memcpy(&type, m.element, 2);
+        char values[160] = {};
+        size_t used = 0;
+        for (int32_t v : m.params) used += size_t(std::snprintf(values + used, sizeof values - used, " %d", v));
+        // The text is as long as the byte after it says, and never longer
+        // than its field.
+        size_t length = m.extra_flag < sizeof m.extra ? m.extra_flag : sizeof m.extra;
+        const void* zero = std::memchr(m.extra, '\0', length);
+        if (zero) length = size_t(static_cast<const char*>(zero) - m.extra);
+        std::string text(m.extra, length);
+        if (type == 7 || type == 8) log_.Line("ELEMENT %u DEVICE%s TEXT %s", type, values, text.c_str());
+        else log_.Line("ELEMENT %u DEVICE%s", type, values);
+        break;
+      }
+      case kDevManualMove:
+        std::memcpy(&x, reinterpret_cast<const uint8_t*>(&m) + 1026, 8);
+        std::memcpy(&y, reinterpret_cast<const uint8_t*>(&m) + 1034, 8);
+        log_.Line("MOVE %.3f %.3f", x, y);
+        break;
+      case kDevManualExecute: log_.Line("EXECUTE"); break;
+      case kDevManualLimitSwitch: log_.Line("SWITCH %u", m.argument[0]); break;
+      default: log_.Line("UNKNOWN %d", m.sub_command); break;
+    }
+  }
+  void End() {
+    if (!log_.open()) return;
+    log_.Line("END MANUAL");
+    log_.Close();
+  }
+  ~Manual() { End(); }
+
+ private:
+  DevMainLog log_;
+};
+
+int StepMs(int mid) {
+  char value[32] = {};
+  if (VekIni_ReadMidIni_Open(mid)) {
+    VekIni_ReadMidIni("DEVMAIN", "StepMs", "0", value, sizeof value);
+    VekIni_ReadMidIni_Close();
+  }
+  int ms = std::atoi(value);
+  return ms < 0 ? 0 : ms;
+}
+
+void SetReply(DevOrder* order, int16_t value) {
+  switch (order->head.kind) {
+    case kDevOrderPrintJob: order->print.reply = value; break;
+    case kDevOrderCoordBegin: order->coord.reply = value; break;
+    case kDevOrderManualBegin: order->manual_begin.reply = value; break;
+    case kDevOrderManual: order->manual.reply = value; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int DevMain_Serve(int mid) {
+  VekDeviceDef device;
+  if (!device_machine_read(mid, &device))
+    return Kernel_PrintError("devmain", "machine " + std::to_string(mid) + " has no device definition");
+  char name[32];
+  std::snprintf(name, sizeof name, "\\PIPE\\MD%d", mid);
+  HANDLE pipe = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_WRITE_THROUGH, 0, kDevOrderSize);
+  if (pipe == INVALID_HANDLE_VALUE) {
+    Kernel_PrintError("devmain", "machine " + std::to_string(mid) + " is already served by another devmain");
+    return kDevMainExitServed;
+  }
+  Trace("devmain %d: serving %s\n", mid, name);
+  int next_number = DevMain_NextJobNumber(mid);
+  Plotter plotter(device, StepMs(mid));
+  Digitizer digitizer;
+  Manual manual;
+  for (;;) {
+    if (!Nmp_Connect(pipe)) break;
+    // A requester that stalls in the middle of an order is dropped, so the
+    // machine never stops answering.
+    Nmp_SetTimeout(pipe, kOrderTimeoutMs);
+    DevOrder order;
+    DWORD count = 0;
+    if (!Nmp_Read(pipe, order.bytes, kDevOrderSize, &count) || count != kDevOrderSize) {
+      Nmp_DisConnect(pipe);
+      continue;
+    }
+    const bool ours = DevMain_OrderAcceptable(order, mid);
+    const int16_t kind = order.head.kind;
+    char status[kDevPipeNameSize + 1] = {};
+    std::memcpy(status, order.head.status_pipe, kDevPipeNameSize);
+    if (!ours) Trace("devmain %d: order %d refused (status pipe or path)\n", mid, kind);
+    int16_t reply = ours ? 0 : 1;
+    if (ours) {
+      switch (kind) {
+        case kDevOrderPrintJob: {
+          DevMainJob job;
+          job.number = next_number++;
+          job.machine_id = mid;
+          job.order = order.print;
+          plotter.Add(job);
+          break;
+        }
+        case kDevOrderCoordBegin: digitizer.Begin(mid); break;
+        case kDevOrderCoordEnd: digitizer.reading = false; break;
+        case kDevOrderManualBegin:
+          if (manual.Begin(mid, next_number, order)) ++next_number;
+          else reply = 1;
+          break;
+        case kDevOrderManual:
+          if (manual.open()) manual.Command(order.manual);
+          else reply = 1;
+          break;
+        case kDevOrderManualEnd: manual.End(); break;
+        default: break;
+      }
+    }
+    SetReply(&order, reply);
+    Nmp_Write(pipe, order.bytes, kDevOrderSize, &count);
+    Nmp_DisConnect(pipe);
+    if (!ours) continue;
+    if (kind == kDevOrderCoordBegin || kind == kDevOrderCoordNext) digitizer.SendNext(status);
+    if (kind == kDevOrderEnd) break;
+  }
+  plotter.Stop();
+  manual.End();
+  Nmp_Close(pipe);
+  Trace("devmain %d: ended\n", mid);
+  return kDevMainExitDone;
+}

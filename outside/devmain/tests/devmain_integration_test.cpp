@@ -1,0 +1,254 @@
+// devmain run as a program, driven through the device link as the spooler
+// drives it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "drawlib/device_def_writer.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/tests/program_run.h"
+#include "platform/user/message.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "toolframe/devlink/devlink.h"
+#include "toolframe/devlink/tests/status_recorder.h"
+#include "toolframe/nmp/nmp.h"
+#include "toolframe/printsheet/print_condition.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/tests/scratch_root.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<DevStatusMsg>& Got() { return devlinktest::RecordedStatus(); }
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::string all = progrun::ReadFile(path);
+  std::vector<std::string> out;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find("\r\n", at);
+    if (end == std::string::npos) break;
+    out.push_back(all.substr(at, end - at));
+    at = end + 2;
+  }
+  return out;
+}
+
+class DevMainIntegration : public ::testing::Test {
+ protected:
+  static constexpr int kMid = 102;
+  void SetUp() override {
+    std::ofstream(root_.dir() + "/vek.conf")
+        << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
+    std::filesystem::create_directories(root_.dir() + "/vek");
+    std::filesystem::create_directories(root_.dir() + "/ini");
+    std::filesystem::create_directories(root_.dir() + "/spool/102/PLOT");
+    std::ofstream(root_.dir() + "/ini/VEK102.INI") << "[DEVMAIN]\r\nStepMs=" << StepMs() << "\r\n";
+    Kernel_ConfigReload();
+    VekMachiMachine machine;
+    std::memset(&machine, 0, sizeof machine);
+    machine.mid = kMid;
+    machine.def.common.device_class = 1;
+    machine.def.prm.width_mm = 1000;
+    machine.def.prm.height_mm = 800;
+    ASSERT_EQ(VekMachi_WriteFiles((root_.dir() + "/vek").c_str(), &machine, 1), 1);
+    WriteJobFiles();
+
+    std::string program = Kernel_ProgramFolder() + "/devmain";
+    char* argv[] = {const_cast<char*>("devmain"), const_cast<char*>("102"), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The pipe does not exist until the program has read its machine.
+    bool served = false;
+    for (int i = 0; i < 200 && !served; ++i) {
+      served = Nmp_WaitPipeTimeout("\\PIPE\\MD102", 100);
+      if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(served);
+
+    Ui_SetMsgBoxResponder([](HWND, const char*, const char*, UINT) { return 1; });
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = devlinktest::StatusRecorderProc;
+    wc.lpszClassName = "DevMainIntegration";
+    RegisterClassA(&wc);
+    window_ = CreateWindowExA(0, "DevMainIntegration", "", 0, 0, 0, 1, 1, 0, 0, 0, nullptr);
+    Got().clear();
+    ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpooler), 1);
+    Dev_to_MainWatchAttach(window_);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      EXPECT_EQ(SendEnd(), 0);
+      EXPECT_EQ(Wait(), 0);
+    }
+    Dev_to_MainClose(kMid, kDevListenerSpooler);
+    Ui_Pump();
+    DestroyWindow(window_);
+    Ui_SetMsgBoxResponder(nullptr);
+  }
+  virtual int StepMs() const { return 0; }
+
+  void WriteJobFiles() {
+    DrawDbDrawing d;
+    DrawDb_InitNewDefaults(&d);
+    int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 2, 1, nullptr);
+    for (int i = 0; i < 20; ++i)
+      DrawDb_Append(&d, DrawDbRecordBuilder(2, 0, 0, line).F64(i).F64(0).F64(i).F64(100).Bytes());
+    std::string error;
+    ASSERT_TRUE(DrawDb_Save(root_.dir() + "/spool/102/J.DRW", d, &error)) << error;
+    VekPrintCondition sheet;
+    std::memset(&sheet, 0, sizeof sheet);
+    std::strcpy(sheet.name, "J");
+    sheet.pen_select_mode = 1;
+    sheet.pen_use_bits[0] = 1 << 2;
+    ASSERT_EQ(VekPrn_MakePrintSheet("C:\\spool\\102\\J.PS", &sheet), 1);
+  }
+  int SendEnd() {
+    DevOrder order;
+    std::memset(&order, 0, sizeof order);
+    order.head.kind = kDevOrderEnd;
+    std::strcpy(order.head.status_pipe, DevLink_StatusPipeName());
+    return Main2DevOrder(window_, kMid, &order) ? 0 : 1;
+  }
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 500; ++i) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return -1;
+  }
+  // Pumps until a message of the state came; its copy.
+  bool WaitForState(int16_t state, DevStatusMsg* out, unsigned ms = 10000) {
+    struct Want {
+      int16_t state;
+    } want{state};
+    bool seen = Ui_PumpUntil(
+        [](void* c) {
+          for (auto& m : Got())
+            if (m.state == static_cast<Want*>(c)->state) return true;
+          return false;
+        },
+        &want, ms);
+    for (auto& m : Got())
+      if (m.state == state) {
+        if (out) *out = m;
+        return true;
+      }
+    return seen;
+  }
+  std::string Log(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/spool/102/PLOT/%08d.LOG", n);
+    return root_.dir() + name;
+  }
+  tftest::ScratchRoot root_{"vek-devmain-run"};
+  pid_t pid_ = 0;
+  HWND window_ = 0;
+};
+
+TEST_F(DevMainIntegration, APrintJobIsPlottedAndItsEndReported) {
+  EXPECT_EQ(DevOrder_PrintJob(window_, "C:\\spool\\102\\J.PS", "C:\\spool\\102\\J.DRW", 0, 1), 0);
+  DevStatusMsg end{};
+  ASSERT_TRUE(WaitForState(kDevStateJobEnd, &end));
+  EXPECT_EQ(end.sub_state, 0);
+  auto lines = Lines(Log(1));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "PRINTJOB 1 MID 102 STATUS \\PIPE\\DMI102-1");
+  EXPECT_EQ(lines[6], "PENS MODE 1 USE 2");
+  EXPECT_EQ(lines[7], "PEN 2 ELEMENTS 20");
+  EXPECT_EQ(lines.back(), "END 20");
+}
+
+TEST_F(DevMainIntegration, ASecondDevmainOfTheMachineExitsTwo) {
+  auto run = progrun::Run("devmain", {"102"}, root_.dir(), environ);
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("already served"), std::string::npos) << run.err;
+  EXPECT_EQ(progrun::Run("devmain", {"--help"}, root_.dir(), environ).code, 0);
+  EXPECT_EQ(progrun::Run("devmain", {"x12"}, root_.dir(), environ).code, 2);
+  EXPECT_EQ(progrun::Run("devmain", {"4242"}, root_.dir(), environ).code, 1);
+}
+
+TEST_F(DevMainIntegration, AForeignStatusPipeIsRefused) {
+  DevOrder order;
+  std::memset(&order, 0, sizeof order);
+  order.head.kind = kDevOrderPrintJob;
+  std::strcpy(order.head.status_pipe, "\\PIPE\\VEK\\APM102");
+  std::strcpy(order.print.sheet_path, "C:\\spool\\102\\J.PS");
+  std::strcpy(order.print.drawing_path, "C:\\spool\\102\\J.DRW");
+  ASSERT_EQ(Main2DevOrder(window_, kMid, &order), 1);
+  EXPECT_EQ(order.print.reply, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(Log(1)));
+}
+
+TEST_F(DevMainIntegration, DigitizedPointsArriveAsReadCoordinates) {
+  std::ofstream(root_.dir() + "/spool/102/PLOT/DIGITIZE.TXT") << "12.5 7.25\r\n-3 400.125\r\n";
+  EXPECT_EQ(DevOrder_CoordReadBegin(window_, nullptr), 0);
+  DevStatusMsg point{};
+  ASSERT_TRUE(WaitForState(kDevStateRead, &point));
+  EXPECT_EQ(point.code, kDevCodeCoordinate);
+  EXPECT_EQ(point.read_x, 12.5);
+  EXPECT_EQ(point.read_y, 7.25);
+  Got().clear();
+  EXPECT_EQ(DevOrder_CoordReadNext(window_), 0);
+  ASSERT_TRUE(WaitForState(kDevStateRead, &point));
+  EXPECT_EQ(point.read_x, -3);
+  EXPECT_EQ(point.read_y, 400.125);
+  Got().clear();
+  EXPECT_EQ(DevOrder_CoordReadNext(window_), 0);  // none left: nothing comes
+  EXPECT_FALSE(WaitForState(kDevStateRead, nullptr, 300));
+  EXPECT_EQ(DevOrder_CoordReadEnd(window_), 0);
+}
+
+TEST_F(DevMainIntegration, AManualOperationIsLogged) {
+  VekPrintCondition condition;
+  std::memset(&condition, 0, sizeof condition);
+  EXPECT_EQ(DevOrder_ManualSwitch(window_, 1), 1);  // nothing open yet
+  EXPECT_EQ(DevOrder_ManualOpen(window_, &condition), 0);
+  EXPECT_EQ(DevOrder_ManualOpen(window_, &condition), 1);  // a second open
+  EXPECT_EQ(DevOrder_ManualMove(window_, 10.5, 20), 0);
+  EXPECT_EQ(DevOrder_ManualSwitch(window_, 1), 0);
+  EXPECT_EQ(DevOrder_ManualClose(window_), 0);
+  auto lines = Lines(Log(1));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-1");
+  EXPECT_EQ(lines[2], "MOVE 10.500 20.000");
+  EXPECT_EQ(lines[3], "SWITCH 1");
+  EXPECT_EQ(lines[4], "END MANUAL");
+}
+
+class SlowDevMainIntegration : public DevMainIntegration {
+ protected:
+  int StepMs() const override { return 200; }
+};
+
+TEST_F(SlowDevMainIntegration, TheEndOrderAbortsTheJobWithoutReport) {
+  EXPECT_EQ(DevOrder_PrintJob(window_, "C:\\spool\\102\\J.PS", "C:\\spool\\102\\J.DRW", 0, 1), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(SendEnd(), 0);
+  EXPECT_EQ(Wait(), 0);
+  auto lines = Lines(Log(1));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "ABORTED");
+  EXPECT_FALSE(WaitForState(kDevStateJobEnd, nullptr, 300));
+}
+
+}  // namespace

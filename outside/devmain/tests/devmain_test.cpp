@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/devdef/device_def.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
+#include "outside/devmain/devmain.h"
+#include "platform/kernel/config.h"
+#include "toolframe/printsheet/print_condition.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace {
+
+DevOrder Order(int16_t kind, const char* status) {
+  DevOrder o;
+  std::memset(&o, 0, sizeof o);
+  o.head.kind = kind;
+  std::strcpy(o.head.status_pipe, status);
+  return o;
+}
+
+TEST(DevMainOrders, OnlyItsOwnStatusPipesAndTerminatedPathsAreAccepted) {
+  struct Case {
+    const char* status;
+    bool accepted;
+  };
+  for (Case c : {Case{"\\PIPE\\DMI102-1", true}, Case{"\\pipe\\dmi102-31", true}, Case{"\\PIPE\\DMI1020-1", false},
+                 Case{"\\PIPE\\DMI102-", false}, Case{"\\PIPE\\DMI102-1x", false}, Case{"\\PIPE\\VEK\\APM102", false},
+                 Case{"", false}}) {
+    EXPECT_EQ(DevMain_OrderAcceptable(Order(kDevOrderCoordNext, c.status), 102), c.accepted) << c.status;
+  }
+  DevOrder unterminated = Order(kDevOrderCoordNext, "");
+  std::memset(unterminated.head.status_pipe, 'A', kDevPipeNameSize);
+  EXPECT_FALSE(DevMain_OrderAcceptable(unterminated, 102));
+
+  DevOrder job = Order(kDevOrderPrintJob, "\\PIPE\\DMI102-1");
+  std::strcpy(job.print.sheet_path, "C:\\A.PS");
+  std::strcpy(job.print.drawing_path, "C:\\A.DRW");
+  EXPECT_TRUE(DevMain_OrderAcceptable(job, 102));
+  std::memset(job.print.drawing_path, 'D', kDevPathSize);  // runs into the window field
+  EXPECT_FALSE(DevMain_OrderAcceptable(job, 102));
+  DevOrder manual = Order(kDevOrderManualBegin, "\\PIPE\\DMI102-32");
+  std::memset(manual.manual_begin.path, 'M', kDevManualPathSize);  // runs into the reply
+  EXPECT_FALSE(DevMain_OrderAcceptable(manual, 102));
+}
+
+class PlotJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(root_.dir() + "/spool/102");
+    std::memset(&device_, 0, sizeof device_);
+    device_.prm.width_mm = 500;
+    device_.prm.height_mm = 400;
+    // Pen 3 draws lines, pen 5 a point; a face circle has no pen; a group is
+    // never plotted.
+    DrawDb_InitNewDefaults(&drawing_);
+    int16_t line3 = DrawDb_RegisterAttr(&drawing_, kAttrLine, 3, 1, nullptr);
+    int16_t point5 = DrawDb_RegisterAttr(&drawing_, kAttrPoint, 5, 0, nullptr);
+    int16_t face = DrawDb_RegisterAttr(&drawing_, kAttrFace, 1, 1, nullptr);
+    DrawDb_Append(&drawing_, DrawDbRecordBuilder(2, 0, 0, line3).F64(10).F64(20).F64(110).F64(220).Bytes());
+    DrawDb_Append(&drawing_, DrawDbRecordBuilder(2, 0, 0, line3).F64(0).F64(0).F64(5).F64(5).Bytes());
+    DrawDb_Append(&drawing_, DrawDbRecordBuilder(1, 0, 0, point5).F64(50).F64(60).Bytes());
+    DrawDb_Append(&drawing_, DrawDbRecordBuilder(5, 0, 0, 0).I16(face).F64(30).F64(30).F64(10).Bytes());
+    DrawDb_Append(&drawing_, DrawDbRecordBuilder(13, 0, 0, 0).Zeros(52).Bytes());
+    std::memset(&sheet_, 0, sizeof sheet_);
+    std::strcpy(sheet_.name, "PLAN-1");
+    sheet_.copies = 2;
+    sheet_.job_start = 1;
+    sheet_.job_end = 1;
+    sheet_.sheet_sub_kind = 5;
+    sheet_.paper.paper_kind = kVekPaperKindA;
+    sheet_.paper.size.series.orientation = 2;
+    sheet_.paper.size.series.number = 3;
+    std::ofstream(root_.dir() + "/spool/102/A.MLS") << "1,0\r\n";
+  }
+  // Plots with the sheet's pen mode and bits; the log's lines and the reports.
+  std::vector<std::string> Plot(int mode, std::vector<int> pens, std::vector<std::pair<int, int>>* reports) {
+    sheet_.pen_select_mode = uint8_t(mode);
+    std::memset(sheet_.pen_use_bits, 0, 2);
+    for (int p : pens) sheet_.pen_use_bits[p / 8] |= uint8_t(1 << (p % 8));
+    std::string error;
+    EXPECT_TRUE(DrawDb_Save(root_.dir() + "/spool/102/A.DRW", drawing_, &error)) << error;
+    EXPECT_EQ(VekPrn_MakePrintSheet("C:\\spool\\102\\A.PS", &sheet_), 1);
+    DevMainJob job;
+    job.number = 7;
+    job.machine_id = 102;
+    std::strcpy(job.order.head.status_pipe, "\\PIPE\\DMI102-1");
+    std::strcpy(job.order.sheet_path, "C:\\spool\\102\\A.PS");
+    std::strcpy(job.order.drawing_path, "C:\\spool\\102\\A.DRW");
+    std::atomic<bool> stop{false};
+    DevMain_PlotJob(job, device_, 0, stop, [&](int16_t s, int16_t sub) { reports->push_back({s, sub}); });
+    std::ifstream in(root_.dir() + "/spool/102/PLOT/00000007.LOG", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < all.size();) {
+      size_t end = all.find("\r\n", at);
+      EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(all.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+  tftest::ScratchRoot root_{"vek-devmain-test"};
+  VekDeviceDef device_;
+  DrawDbDrawing drawing_;
+  VekPrintCondition sheet_;
+};
+
+TEST_F(PlotJobTest, TheLogFollowsThePenSelection) {
+  std::vector<std::pair<int, int>> reports;
+  auto lines = Plot(1, {3}, &reports);
+  std::vector<std::string> expected = {
+      "PRINTJOB 7 MID 102 STATUS \\PIPE\\DMI102-1",
+      "SHEET PLAN-1",
+      "PRINTSHEET C:\\spool\\102\\A.PS",
+      "DRAWING C:\\spool\\102\\A.DRW",
+      "FLAGS START 1 END 1 COPIES 2 SUBKIND 5 MIRROR 0",
+      "PAPER 2 3 2",
+      "PENS MODE 1 USE 3",
+      "PEN 3 ELEMENTS 2",
+      "SKIPPED 3",
+      "COMPANIONS .MLS MLS 1,0",
+      "EXTENT 0.000 0.000 110.000 220.000",
+      "END 2",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{3, 0}}));
+
+  reports.clear();
+  lines = Plot(2, {}, &reports);
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[6], "PENS MODE 2 USE -");
+  EXPECT_EQ(lines[7], "PEN 1 ELEMENTS 4");  // every pen, the face included, plotted with pen 1
+  EXPECT_EQ(lines[8], "SKIPPED 1");
+
+  lines = Plot(0, {}, &reports);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[7], "PEN 0 ELEMENTS 1");
+  EXPECT_EQ(lines[8], "PEN 3 ELEMENTS 2");
+  EXPECT_EQ(lines[9], "PEN 5 ELEMENTS 1");
+}
+
+TEST_F(PlotJobTest, OutsideTheDrawableAreaItReportsTheLimitAndGoesOn) {
+  device_.prm.height_mm = 200;  // the first line reaches y = 220
+  std::vector<std::pair<int, int>> reports;
+  auto lines = Plot(0, {}, &reports);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2], "LIMIT");
+  EXPECT_EQ(lines.back(), "END 4");
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{5, 0}, {3, 0}}));
+}
+
+TEST_F(PlotJobTest, AnUnreadableDrawingFailsTheJob) {
+  drawing_.records.clear();
+  std::vector<std::pair<int, int>> reports;
+  Plot(0, {}, &reports);
+  std::filesystem::resize_file(root_.dir() + "/spool/102/A.DRW", 10);
+  reports.clear();
+  DevMainJob job;
+  job.number = 8;
+  job.machine_id = 102;
+  std::strcpy(job.order.sheet_path, "C:\\spool\\102\\A.PS");
+  std::strcpy(job.order.drawing_path, "C:\\spool\\102\\A.DRW");
+  std::atomic<bool> stop{false};
+  EXPECT_EQ(DevMain_PlotJob(job, device_, 0, stop, [&](int16_t s, int16_t sub) { reports.push_back({s, sub}); }),
+            DevMainEnd::Failed);
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{3, 5}}));
+  EXPECT_EQ(DevMain_NextJobNumber(102), 9);
+}
+
+}  // namespace
