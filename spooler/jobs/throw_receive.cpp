@@ -5,12 +5,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/images/image_type.h"
+#include "drawlib/images/paste_list.h"
+#include "drawlib/paste_records.h"
+#include "toolframe/dbcal.h"
+#include "toolframe/printsheet/fixed_text.h"
+#include "maker/drawimage/drawimage.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
@@ -35,6 +41,8 @@ constexpr int64_t kMaxFileSize = 0x7FFFFFFF;
 constexpr int kRecImageCount = 1392;
 constexpr int kRecDrawAttrFlag = 1517;
 constexpr int kRecQuality = 1605;
+constexpr int kRecDrawKindId = 1943;
+constexpr int kHeadDrawKindText = 54;  // 16 bytes
 constexpr int kRecMultiMode = 1718;
 constexpr int kRecCalcBlock = 1920;
 constexpr int kRecContinuous = 2945;
@@ -392,6 +400,7 @@ class Receiver {
           }
           bytes[kRecDrawAttrFlag] = 0;
         }
+        if (control_ == 10 || control_ == 11) TakeDrawingKind(record, target);
         return true;
       case kThrowCalcCompanion: {
         int n = calc_n_++;
@@ -438,12 +447,38 @@ class Receiver {
     }
   }
 
+  // Programs that submit directly may leave the drawing-kind id (record
+  // 1943) unset: it comes from the kind text of the drawing's header.
+  static void TakeDrawingKind(VekSheetRecord* record, const std::string& drawing) {
+    int16_t id = 0;
+    std::memcpy(&id, Bytes(record) + kRecDrawKindId, sizeof id);
+    if (id > 0) return;
+    uint8_t head[kDrawingHeadSize];
+    if (VekDb_Head_DirectReadCount(drawing.c_str(), head) != kDrawingHeadSize) return;
+    char kind[17] = {};
+    std::memcpy(kind, head + kHeadDrawKindText, 16);
+    int32_t found = 0;
+    VekIMG_ZFile_GetDrawID(kind, &found, 0);
+    id = static_cast<int16_t>(found);
+    std::memcpy(Bytes(record) + kRecDrawKindId, &id, sizeof id);
+  }
+
   // Quality of the model 8551 machines: 1..3 stay, 4 becomes 3, else 2.
   void NormaliseQuality(VekSheetRecord* record) {
     if (rx_.own_device.common.model_code != 8551) return;
     uint8_t& quality = Bytes(record)[kRecQuality];
     if (quality == 4) quality = 3;
     else if (quality < 1 || quality > 3) quality = 2;
+    if ((rx_.machine_id == 8651 || rx_.machine_id == 8653) && RipVersion2(rx_.machine_id)) quality = 4;
+  }
+
+  // The RIP engine's version-2 mode: [SPL] LOMVARV2 of the machine's ini.
+  static bool RipVersion2(int machine_id) {
+    char value[16] = "";
+    if (!VekIni_ReadMidIni_Open(machine_id)) return false;
+    VekIni_ReadMidIni("SPL", "LOMVARV2", "0", value, sizeof value);
+    VekIni_ReadMidIni_Close();
+    return std::atoi(value) != 0;
   }
 
   // Background path and pasted-image count in the stored drawing's header.
@@ -475,15 +510,46 @@ class Receiver {
       std::memcpy(field, background_path.c_str(),
                   background_path.size() < kHeadBackgroundPathSize - 1 ? background_path.size() : kHeadBackgroundPathSize - 1);
     }
-    int16_t count = 0;
+    // The background goes into the header before the manager opens the
+    // drawing; the count after it closed it, so neither write undoes the
+    // other.
+    if (!VekDb_Head_DirectWrite(base_.c_str(), head)) return false;
+    int count = RenamePastedImages();
+    images_.clear();
+    if (count < 0) return true;  // the drawing could not be opened: its count stays
+    if (VekDb_Head_DirectReadCount(base_.c_str(), head) != kDrawingHeadSize) return false;
+    int16_t stored = static_cast<int16_t>(count);
+    std::memcpy(head + kHeadPasteCount, &stored, sizeof stored);
+    return VekDb_Head_DirectWrite(base_.c_str(), head) != 0;
+  }
+
+  // The drawing's pasted-image records 1.. point to the stored images, each
+  // written back through the drawing-database manager when its file is
+  // there. The number written; -1 when the drawing cannot be opened.
+  int RenamePastedImages() {
+    if (images_[1].id != kThrowBackground && images_[1].id != kThrowPasted) return 0;
+    DBCB dbcb{};
+    if (DB_OPEN(&dbcb, base_.c_str()) != 0) {
+      DbgPrt_Printf("BmpNameChangeAll !DB_OPEN[%s]\n", base_.c_str());
+      return -1;
+    }
+    int count = 0;
     for (int n = 1; n <= kMaxImageNumber; ++n) {
       const ImageEntry& e = images_[n];
       if (e.id != kThrowBackground && e.id != kThrowPasted) break;
-      if (GetFileAttributes(e.path.c_str()) != INVALID_FILE_ATTRIBUTES) ++count;
+      PasteRecord record{};
+      int32_t position = VekDb_ReadPasteRecord(&dbcb, n, &record);
+      if (position < 0) {
+        DbgPrt_Printf("ThrowFile_BmpNameChangeAll lPid=%ld\n", static_cast<long>(position));
+        continue;
+      }
+      FixedText_Put(record.path, sizeof record.path, e.path.c_str());
+      if (GetFileAttributes(e.path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+          VekDb_PasteRec_Replace(&dbcb, position, &record) == 0)
+        ++count;
     }
-    std::memcpy(head + kHeadPasteCount, &count, sizeof count);
-    images_.clear();
-    return VekDb_Head_DirectWrite(base_.c_str(), head) != 0;
+    DB_CLOSE(&dbcb);
+    return count;
   }
 
   VekThrowResult Finish(std::unique_ptr<VekSheetJob>* out) {

@@ -12,11 +12,47 @@
 #include <string>
 #include <vector>
 
+#include "drawlib/images/paste_list.h"
+#include "drawlib/paste_records.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
 #include "platform/kernel/config.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_block.h"
 #include "spooler/jobs/throw_receive.h"
 #include "toolframe/tests/scratch_root.h"
+
+// The bytes of a drawing with n pasted-image records (their paths the
+// sender's own).
+inline std::string PastedDrawing(const std::string& dir, int n) {
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  for (int i = 0; i < n; ++i) {
+    PasteRecord p{};
+    p.kind = 20, p.layer = 1, p.crop_flag = -1;
+    std::snprintf(p.path, sizeof p.path, "D:\\src\\P%d.BMP", i + 1);
+    DrawDb_Append(&d, reinterpret_cast<const uint8_t*>(&p), sizeof p);
+  }
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, static_cast<int16_t>(n));
+  std::string path = dir + "/pasted-source.drw", why;
+  EXPECT_TRUE(DrawDb_Save(path, d, &why)) << why;
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The paths of a drawing's pasted-image records, in order.
+inline std::vector<std::string> PastedPaths(const char* drawing) {
+  std::vector<std::string> paths;
+  VekPasteList* list = VekDb_PasteList_Open(drawing);
+  for (int n = 1; list && n <= VekImg_PasteTotal(list); ++n) {
+    PasteRecord r{};
+    VekDb_PasteList_Get(list, &r, n);
+    PasteRecord_Terminate(&r);
+    paths.push_back(r.path);
+  }
+  if (list) VekDb_PasteList_Free(list);
+  return paths;
+}
 
 class WireJob {
  public:

@@ -116,7 +116,7 @@ TEST_F(ReceptionTest, UnknownIdsHaveTheirDataDiscarded) {
 
 TEST_F(ReceptionTest, PastedImagesNumberedFromOne) {
   WireJob wire;
-  wire.Header(kVekSheetDrawing, 5, 1).PrintSheet().File(kThrowDrawing, std::string(4096, '\0'));
+  wire.Header(kVekSheetDrawing, 5, 1).PrintSheet().File(kThrowDrawing, PastedDrawing(root_.dir(), 3));
   for (char c : {'a', 'b', 'c'}) wire.File(kThrowPasted, std::string(50, c));
   ASSERT_EQ(Receive(wire), VekThrowResult::kJob);
   EXPECT_EQ(Stored(job_->First(), ".B1"), std::string(50, 'a'));
@@ -126,6 +126,11 @@ TEST_F(ReceptionTest, PastedImagesNumberedFromOne) {
   int16_t count = 0;
   std::memcpy(&count, head.data() + 1890, 2);
   EXPECT_EQ(count, 3);
+  // The drawing's pasted-image records name the stored images.
+  std::string base = job_->First()->drawing_path;
+  base = base.substr(0, base.rfind('.'));
+  EXPECT_EQ(PastedPaths(job_->First()->drawing_path),
+            (std::vector<std::string>{base + ".B1", base + ".B2", base + ".B3"}));
 }
 
 TEST_F(ReceptionTest, CabinetCopyTakesNoDataBlocks) {

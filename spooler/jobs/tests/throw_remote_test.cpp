@@ -399,3 +399,53 @@ TEST_F(ReceptionTest, OnlyCabinetFolderFilesAreCopiedByName) {
 }
 
 }  // namespace
+
+#include "maker/settings/settings.h"
+
+namespace {
+
+// Model 8551 machines normalise the quality; 8651 and 8653 in the RIP
+// engine's version-2 mode take 4.
+TEST_F(ReceptionTest, QualityOfModel8551AndTheVersion2Rip) {
+  std::filesystem::create_directories(root_.dir() + "/ini");
+  rx_.own_device.common.model_code = 8551;
+  struct Case {
+    int mid;
+    bool v2;
+    uint8_t sent, stored;
+  } cases[] = {{8650, true, 4, 3}, {8650, false, 9, 2}, {8651, true, 1, 4}, {8653, true, 9, 4}, {8653, false, 2, 2}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(VekIni_WriteMidIni_Open(c.mid));
+    VekIni_WriteMidIni("SPL", "LOMVARV2", c.v2 ? "1" : "0");
+    VekIni_WriteMidIni_Close();
+    rx_.machine_id = c.mid;
+    WireJob wire;
+    wire.Header(kVekSheetDrawing, 1, 1);
+    std::string sheet(2048, '\0');
+    sheet[1605 - 1158] = static_cast<char>(c.sent);
+    wire.File(kThrowPrintSheet, sheet, "D:\\src\\A.PS");
+    ASSERT_EQ(Receive(wire), VekThrowResult::kJob);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(job_->First())[1605], c.stored) << c.mid << " " << c.v2;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReceptionTest, DirectSendersGetTheDrawingKindFromTheHeader) {
+  std::filesystem::create_directories(root_.dir() + "/vek");
+  std::ofstream(root_.dir() + "/vek/DRAWKIND.INI") << "[DRAWKIND]\nIDS=9\n[9]\nNAME=一般図\nKIND=GENERAL\n";
+  std::string drawing(4096, '\0');
+  std::memcpy(&drawing[54], "GENERAL", 7);
+  for (int control : {10, 5}) {
+    WireJob wire;
+    wire.Header(kVekSheetDrawing, 2, 1, control).PrintSheet().File(kThrowDrawing, drawing);
+    ASSERT_EQ(Receive(wire), VekThrowResult::kJob);
+    int16_t id = 0;
+    std::memcpy(&id, reinterpret_cast<uint8_t*>(job_->First()) + 1943, 2);
+    EXPECT_EQ(id, control == 10 ? 9 : 0) << control;
+  }
+}
+
+}  // namespace
