@@ -206,8 +206,8 @@ int DrvPrn_Main(int argc, char** argv) {
         name);
     return 0;
   }
-  if (argc > 2) {
-    std::fprintf(stderr, "%s: unexpected argument '%s'\n", name, argv[2]);
+  if (argc > 2 || (argc == 2 && std::strncmp(argv[1], "--", 2) == 0)) {
+    std::fprintf(stderr, "%s: unexpected argument '%s'\n", name, argv[argc > 2 ? 2 : 1]);
     return 2;
   }
   // Without a script there is nothing to do.

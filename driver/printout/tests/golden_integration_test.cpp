@@ -80,6 +80,7 @@ TEST_F(GoldenIntegration, ProgramArguments) {
   auto wrong = Run("drvvkprt", {"a", "b"});
   EXPECT_EQ(wrong.code, 2);
   EXPECT_NE(wrong.err.find("'b'"), std::string::npos);
+  EXPECT_EQ(Run("drvvkprn", {"--verbose"}).code, 2);
   EXPECT_EQ(Run("drvvkprn", {}).code, 0);
   EXPECT_TRUE(Files("print/pdf").empty());
 }

@@ -79,18 +79,18 @@ TEST_F(Reader, SectionsRecordsAndLinesInOrder) {
                     "FINISH_DRAFT\nDRAFT_SECTION_END\nDRVVKPRN_OUTPUT\nDRVVKPRN_END\nDRVVKPRN_START\n");
   EXPECT_EQ(Codes(r), (std::vector<int>{1, 100, 200, 300, 400, 400, 992, 999}));
   const PmpInitRecord& init = r.calls[1].init;
-  EXPECT_EQ(init.vekId, 101);
-  EXPECT_EQ(init.copies, 2);
+  EXPECT_EQ(+init.vekId, 101);
+  EXPECT_EQ(+init.copies, 2);
   EXPECT_STREQ(init.title, "印刷テスト");
-  EXPECT_EQ(init.paperX, 297);
-  EXPECT_EQ(init.bindSize, 7);
-  EXPECT_EQ(init.bindSize2, 0);
+  EXPECT_EQ(+init.paperX, 297);
+  EXPECT_EQ(+init.bindSize, 7);
+  EXPECT_EQ(+init.bindSize2, 0);
   EXPECT_STREQ(init.propertyFile, "C:\\x\\a.PPT");
-  EXPECT_EQ(init.book, 5);
+  EXPECT_EQ(+init.book, 5);
   EXPECT_EQ(r.calls[2].line, "2 0 0 10 10");
   EXPECT_STREQ(r.calls[3].image.fileName, "C:\\p.bmp");
-  EXPECT_EQ(r.calls[3].image.kakudoId, 2);
-  EXPECT_EQ(r.calls[3].image.colour.red, 255);
+  EXPECT_EQ(+r.calls[3].image.kakudoId, 2);
+  EXPECT_EQ(+r.calls[3].image.colour.red, 255);
   EXPECT_EQ(r.calls[5].line, "1 5 5");
 }
 
@@ -131,7 +131,7 @@ TEST_F(Reader, HostileScriptsStayInsideTheirFields) {
   ASSERT_GE(r.calls.size(), 3u);
   const PmpInitRecord& init = r.calls[1].init;
   EXPECT_EQ(std::strlen(init.title), 80u);  // cut whole into 81 bytes
-  EXPECT_EQ(init.paperX, INT32_MAX);
+  EXPECT_EQ(+init.paperX, INT32_MAX);
   EXPECT_LT(std::strlen(init.propertyFile), 260u);
   // The 10 000-byte line arrives in pieces of 499 bytes at most.
   size_t pieces = 0;
