@@ -1,0 +1,107 @@
+#include "spooler/jobs/throw_sheet.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "maker/drawdb/reader.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/files.h"
+#include "spooler/jobs/throw_remote_internal.h"
+#include "toolframe/dos_files.h"
+#include "toolframe/placement/layout.h"
+#include "toolframe/printsheet/fixed_text.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/printsheet/sheet_versions.h"
+
+namespace {
+
+constexpr size_t kSheetNameBytes = 34;
+constexpr int kRecContinuous = 2945;
+
+// The frame's extents in millimetres: 1, or 0 when it cannot be read.
+int DrawingFrame(const char* path, double* width, double* height) {
+  DBCB dbcb{};
+  if (ODB_OPEN_forREAD(&dbcb, path) != 0) return 0;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  int read = OGET_PFRAME(&dbcb, &min_x, &min_y, &max_x, &max_y) == 0;
+  ODB_CLOSE(&dbcb);
+  *width = max_x - min_x;
+  *height = max_y - min_y;
+  return read && *width > 0 && *height > 0;
+}
+
+}  // namespace
+
+int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* drawing, const char* ps_path,
+                          int net_index, bool continuous, std::string* why) {
+  std::memset(record, 0, sizeof *record);
+  DWORD attributes = GetFileAttributes(drawing);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *why = "the drawing does not exist";
+    return 0;
+  }
+  if (std::strlen(drawing) >= sizeof record->drawing_path) {
+    *why = "the drawing's path is longer than 80 bytes";
+    return 0;
+  }
+  double width = 0, height = 0;
+  if (!DrawingFrame(drawing, &width, &height)) {
+    *why = "the drawing's frame cannot be read";
+    return 0;
+  }
+  VekSheet_SetDrawingPath(record, drawing);
+  const char* name = drawing;
+  for (const char* p = drawing; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  char sheet_name[kSheetNameBytes + 1] = {};
+  FixedText_Put(sheet_name, sizeof sheet_name, name);
+  VekSheet_SetSheetName(record, sheet_name);
+  record->drawing_width = width;
+  record->drawing_height = height;
+
+  VekPrintCondition& sheet = record->print;
+  if (ps_path && ps_path[0]) {
+    if (!VekPrn_QueryPrintingSheet(ps_path, &sheet)) {
+      *why = "the print sheet cannot be read";
+      return 0;
+    }
+  } else {
+    VekPrn_SheetDefaults(kVekSheetDrawing, &sheet);
+    sheet.copies = 1;
+    sheet.print_items = 7;
+    VekPaper_SetSeries(&sheet.paper, 2, 2, 3);
+    sheet.scale_selection = -3;
+  }
+  sheet.extent_x = width;
+  sheet.extent_y = height;
+  if (!ps_path || !ps_path[0]) {
+    if (VekPrn_Layout(&sheet) < 0) {
+      *why = "the drawing cannot be placed on the paper";
+      return 0;
+    }
+  }
+  sheet.machine_id = static_cast<int32_t>(machine_id);
+  uint8_t* bytes = ThrowRemote_Bytes(record);
+  bytes[kRecNetIndex] = static_cast<uint8_t>(net_index);
+  bytes[kRecContinuous] = continuous ? 1 : 0;
+  uint8_t flags = 0;
+  const char* companions[] = {".PPP", ".PPT", ".EXI"};
+  for (int bit = 0; bit < 3; ++bit) {
+    char path[MAX_PATH];
+    if (VekDos_ChangeExt(drawing, companions[bit], path, sizeof path) == 0 && ThrowRemote_Exists(path))
+      flags |= static_cast<uint8_t>(1 << bit);
+  }
+  bytes[kRecFileFlags] = flags;
+  return 1;
+}
+
+int VekThrow_NetIdOfName(const char* name) {
+  USHORT ids[256];
+  int count = VekIni_SovGetNetCount(3, ids, 256);
+  for (int i = 0; i < count && i < 256; ++i) {
+    char known[MAX_PATH] = "";
+    if (VekIni_SovGetNetName(ids[i], known) && strcasecmp(known, name) == 0) return ids[i];
+  }
+  return -1;
+}

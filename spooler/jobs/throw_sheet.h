@@ -1,0 +1,18 @@
+// A drawing sheet made from a drawing file, as vekthrow submits it: the
+// sheet record a spooler's dialog would build for the drawing.
+#pragma once
+
+#include <string>
+
+#include "toolframe/printsheet/sheet_record.h"
+
+// Fills record for the drawing: its path, its file name (cut to 34 bytes)
+// as the sheet name, extents and size from the drawing's frame; the print
+// sheet from ps_path, else the defaults (kind 1, one copy, every print item,
+// A3 landscape, fitted); machine at 1694, net index at 2946, the continuous
+// flag, and the file flags of an existing ".PPP", ".PPT", ".EXI". 1, or 0
+// with *why (UTF-8).
+int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* drawing, const char* ps_path,
+                          int net_index, bool continuous, std::string* why);
+// The net id of a configured computer name (case ignored); -1 unknown.
+int VekThrow_NetIdOfName(const char* name);
