@@ -15,7 +15,7 @@ class DevMainLog {
 
   bool Open(const std::string& path);
   void Close();
-  bool open() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr; }
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:

@@ -129,10 +129,10 @@ struct Digitizer {
 // Manual operation: a log of its own beside the job logs.
 class Manual {
  public:
-  bool open() const { return log_.open(); }
+  bool IsOpen() const { return log_.IsOpen(); }
   bool Begin(int mid, int number, const DevOrder& order) {
     VekPrintCondition condition;
-    if (open() || !VekPrn_QueryPrintingSheet(order.manual_begin.path, &condition)) return false;
+    if (IsOpen() || !VekPrn_QueryPrintingSheet(order.manual_begin.path, &condition)) return false;
     std::string folder = DevMain_PlotFolder(mid);
     crt_mkdir(folder.c_str());
     char name[32];
@@ -178,7 +178,7 @@ class Manual {
     }
   }
   void End() {
-    if (!log_.open()) return;
+    if (!log_.IsOpen()) return;
     log_.Line("END MANUAL");
     log_.Close();
   }
@@ -260,7 +260,7 @@ int DevMain_Serve(int mid) {
           else reply = 1;
           break;
         case kDevOrderManual:
-          if (manual.open()) manual.Command(order.manual);
+          if (manual.IsOpen()) manual.Command(order.manual);
           else reply = 1;
           break;
         case kDevOrderManualEnd: manual.End(); break;

@@ -168,7 +168,7 @@ TEST_F(DevMainIntegration, APrintJobIsPlottedAndItsEndReported) {
   EXPECT_EQ(DevOrder_PrintJob(window_, "C:\\spool\\102\\J.PS", "C:\\spool\\102\\J.DRW", 0, 1), 0);
   DevStatusMsg end{};
   ASSERT_TRUE(WaitForState(kDevStateJobEnd, &end));
-  EXPECT_EQ(end.sub_state, 0);
+  EXPECT_EQ(+end.sub_state, 0);
   auto lines = Lines(Log(1));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "PRINTJOB 1 MID 102 STATUS \\PIPE\\DMI102-1");
@@ -179,7 +179,7 @@ TEST_F(DevMainIntegration, APrintJobIsPlottedAndItsEndReported) {
 
 TEST_F(DevMainIntegration, ASecondDevmainOfTheMachineExitsTwo) {
   auto run = progrun::Run("devmain", {"102"}, root_.dir(), environ);
-  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(+run.code, 2);
   EXPECT_NE(run.err.find("already served"), std::string::npos) << run.err;
   EXPECT_EQ(progrun::Run("devmain", {"--help"}, root_.dir(), environ).code, 0);
   EXPECT_EQ(progrun::Run("devmain", {"x12"}, root_.dir(), environ).code, 2);
@@ -194,7 +194,7 @@ TEST_F(DevMainIntegration, AForeignStatusPipeIsRefused) {
   std::strcpy(order.print.sheet_path, "C:\\spool\\102\\J.PS");
   std::strcpy(order.print.drawing_path, "C:\\spool\\102\\J.DRW");
   ASSERT_EQ(Main2DevOrder(window_, kMid, &order), 1);
-  EXPECT_EQ(order.print.reply, 1);
+  EXPECT_EQ(+order.print.reply, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(Log(1)));
 }
@@ -204,14 +204,14 @@ TEST_F(DevMainIntegration, DigitizedPointsArriveAsReadCoordinates) {
   EXPECT_EQ(DevOrder_CoordReadBegin(window_, nullptr), 0);
   DevStatusMsg point{};
   ASSERT_TRUE(WaitForState(kDevStateRead, &point));
-  EXPECT_EQ(point.code, kDevCodeCoordinate);
-  EXPECT_EQ(point.read_x, 12.5);
-  EXPECT_EQ(point.read_y, 7.25);
+  EXPECT_EQ(+point.code, kDevCodeCoordinate);
+  EXPECT_EQ(+point.read_x, 12.5);
+  EXPECT_EQ(+point.read_y, 7.25);
   Got().clear();
   EXPECT_EQ(DevOrder_CoordReadNext(window_), 0);
   ASSERT_TRUE(WaitForState(kDevStateRead, &point));
-  EXPECT_EQ(point.read_x, -3);
-  EXPECT_EQ(point.read_y, 400.125);
+  EXPECT_EQ(+point.read_x, -3);
+  EXPECT_EQ(+point.read_y, 400.125);
   Got().clear();
   EXPECT_EQ(DevOrder_CoordReadNext(window_), 0);  // none left: nothing comes
   EXPECT_FALSE(WaitForState(kDevStateRead, nullptr, 300));

@@ -48,11 +48,11 @@ TEST_F(DeviceEndTest, EndStatusFromTwoThreadsAtOnce) {
   ASSERT_EQ(Got().size(), 2u);
   EXPECT_EQ(Got()[0].sub_state + Got()[1].sub_state, 5);
   for (auto& m : Got()) {
-    EXPECT_EQ(m.state, kDevStateJobEnd);
-    EXPECT_EQ(m.code, 0);
-    EXPECT_EQ(m.value7, 0);
-    EXPECT_EQ(m.value11, 0);
-    EXPECT_EQ(m.value15, 0);
+    EXPECT_EQ(+m.state, kDevStateJobEnd);
+    EXPECT_EQ(+m.code, 0);
+    EXPECT_EQ(+m.value7, 0);
+    EXPECT_EQ(+m.value11, 0);
+    EXPECT_EQ(+m.value15, 0);
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(DeviceEndTest, SendEndAnswersZeroOnlyWhenTheProgramTookIt) {
   EXPECT_EQ(DevMain_SendEnd(window_), 0);
   devmain.join();
   Nmp_Close(server);
-  EXPECT_EQ(seen.head.kind, 255);
+  EXPECT_EQ(+seen.head.kind, 255);
   EXPECT_STREQ(seen.head.status_pipe, "\\PIPE\\DMI4321-1");
   EXPECT_EQ(VekSpool_StopDeviceHook(window_, nullptr), 0);
 }

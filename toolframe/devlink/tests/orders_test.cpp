@@ -75,29 +75,29 @@ TEST_F(DevOrderTest, EachKindCarriesItsFields) {
   for (auto& o : seen) kinds.push_back(o.head.kind);
   EXPECT_EQ(kinds, (std::vector<int>{1, 2, 11, 3, 4, 5, 5, 6}));
   const auto& job = seen[0].print;
-  EXPECT_EQ(job.port_kind, 2);
-  EXPECT_EQ(job.port_number, 2);
-  EXPECT_EQ(job.machine_id, kMid);
-  EXPECT_EQ(job.if_value, 3);
+  EXPECT_EQ(+job.port_kind, 2);
+  EXPECT_EQ(+job.port_number, 2);
+  EXPECT_EQ(+job.machine_id, kMid);
+  EXPECT_EQ(+job.if_value, 3);
   EXPECT_STREQ(job.sheet_path, "C:\\spool\\1234\\A.PS");
   EXPECT_STREQ(job.drawing_path, "C:\\spool\\1234\\A.DRW");
-  EXPECT_EQ(job.window, uint32_t(first_));
-  EXPECT_EQ(job.one, 1);
-  EXPECT_EQ(job.flag, 1);
+  EXPECT_EQ(+job.window, uint32_t(first_));
+  EXPECT_EQ(+job.one, 1);
+  EXPECT_EQ(+job.flag, 1);
   const auto& coord = seen[1].coord;
-  EXPECT_EQ(coord.port.port_kind, 2);
-  EXPECT_EQ(coord.port.machine_id, kMid);
-  EXPECT_EQ(coord.mode, expected_mode);
+  EXPECT_EQ(+coord.port.port_kind, 2);
+  EXPECT_EQ(+coord.port.machine_id, kMid);
+  EXPECT_EQ(+coord.mode, expected_mode);
   EXPECT_EQ(std::string(seen[4].manual_begin.path).substr(std::string(seen[4].manual_begin.path).size() - 10),
             "\\MANUAL.PS");
   double x, y;
   std::memcpy(&x, seen[5].bytes + 1026, 8);
   std::memcpy(&y, seen[5].bytes + 1034, 8);
-  EXPECT_EQ(seen[5].manual.sub_command, 3);
+  EXPECT_EQ(+seen[5].manual.sub_command, 3);
   EXPECT_EQ(x, 12.5);
   EXPECT_EQ(y, -3.25);
-  EXPECT_EQ(seen[6].manual.sub_command, 5);
-  EXPECT_EQ(seen[6].bytes[1026], 1);
+  EXPECT_EQ(+seen[6].manual.sub_command, 5);
+  EXPECT_EQ(+seen[6].bytes[1026], 1);
   for (auto& o : seen) EXPECT_STREQ(o.head.status_pipe, "\\PIPE\\DMI1234-31");
 }
 
@@ -161,9 +161,9 @@ TEST_F(DevOrderTest, AnUndeliveredPrintJobEndsAsFailed) {
     EXPECT_EQ(answer, std::string(c.what) == "refused" ? 1 : kDevOrderFailed);
     auto got = WaitFor(1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].window, first_);
-    EXPECT_EQ(got[0].message.state, kDevStateJobEnd);
-    EXPECT_EQ(got[0].message.sub_state, 5);
+    EXPECT_EQ(+got[0].window, first_);
+    EXPECT_EQ(+got[0].message.state, kDevStateJobEnd);
+    EXPECT_EQ(+got[0].message.sub_state, 5);
     if (devmain) {
       EXPECT_EQ(devmain->Seen().size(), c.sent ? 1u : 0u);
     }

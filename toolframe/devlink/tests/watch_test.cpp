@@ -28,10 +28,10 @@ TEST_F(WatchTest, JobEndsReachTheStartingWindowAndTheTargetOtherStatesOnlyTheTar
   auto got = WaitFor(4);
   ASSERT_EQ(got.size(), 4u);
   std::vector<std::pair<HWND, int>> order;
-  for (auto& r : got) order.push_back({r.window, r.message.state});
+  for (auto& r : got) order.push_back({r.window, int(r.message.state)});
   EXPECT_EQ(order, (std::vector<std::pair<HWND, int>>{{first_, 3}, {second_, 3}, {second_, 5}, {second_, 7}}));
-  EXPECT_EQ(got[3].message.read_x, 101.5);
-  EXPECT_EQ(got[3].message.read_y, -7.25);
+  EXPECT_EQ(+got[3].message.read_x, 101.5);
+  EXPECT_EQ(+got[3].message.read_y, -7.25);
 }
 
 TEST_F(WatchTest, AThousandMessagesArriveIntactAndInOrder) {
@@ -51,9 +51,9 @@ TEST_F(WatchTest, AThousandMessagesArriveIntactAndInOrder) {
   device.join();
   ASSERT_EQ(got.size(), size_t(kCount));
   for (int i = 0; i < kCount; ++i) {
-    ASSERT_EQ(got[i].message.sub_state, i);
-    ASSERT_EQ(got[i].message.value11, i * 7);
-    ASSERT_EQ(got[i].message.rest[0], i & 0xFF);
+    ASSERT_EQ(+got[i].message.sub_state, i);
+    ASSERT_EQ(+got[i].message.value11, i * 7);
+    ASSERT_EQ(+got[i].message.rest[0], i & 0xFF);
     ASSERT_EQ(got[i].message.rest[sizeof got[i].message.rest - 1], i & 0xFF);
   }
 }
@@ -67,9 +67,9 @@ TEST_F(WatchTest, TwoThreadsEndingJobsAtOnceGiveTwoIntactMessages) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].message.sub_state + got[1].message.sub_state, 5);
   for (auto& r : got) {
-    EXPECT_EQ(r.message.kind, kDevStatusKind);
-    EXPECT_EQ(r.message.state, kDevStateJobEnd);
-    EXPECT_EQ(r.message.code, 0);
+    EXPECT_EQ(+r.message.kind, kDevStatusKind);
+    EXPECT_EQ(+r.message.state, kDevStateJobEnd);
+    EXPECT_EQ(+r.message.code, 0);
   }
 }
 
@@ -80,7 +80,7 @@ TEST_F(WatchTest, AMessageOfAnotherKindIsEchoedNotPosted) {
   ASSERT_TRUE(Report(kPipe, Status(kDevStateLimit)));
   auto got = WaitFor(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].message.state, kDevStateLimit);
+  EXPECT_EQ(+got[0].message.state, kDevStateLimit);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "Dev_to_MainWatch  jobkind Error =12");
 }
@@ -91,8 +91,8 @@ TEST_F(WatchTest, CloseEndsTheWatchThroughItsOwnPipe) {
   EXPECT_FALSE(DevLink_WatchRunning());
   auto got = WaitFor(1);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].window, second_);
-  EXPECT_EQ(got[0].message.state, kDevStateWatchEnd);
+  EXPECT_EQ(+got[0].window, second_);
+  EXPECT_EQ(+got[0].message.state, kDevStateWatchEnd);
   EXPECT_EQ(DevLink_MachineId(), 0);
   // The names are free again for the next link.
   ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpooler), 1);
