@@ -180,7 +180,11 @@ bool PrnTestCupsd::Prepare(const std::vector<std::string>& queues, std::string* 
       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
       "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
       // Only the folder's owner reaches the socket, so nothing asks who.
-      "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow from all\n  </Limit>\n</Policy>\n";
+      // Requests on the socket carry no authenticated user, so job names and
+      // users would read as private to everyone.
+      "<Policy default>\n  JobPrivateAccess all\n  JobPrivateValues none\n"
+      "  SubscriptionPrivateAccess all\n  SubscriptionPrivateValues none\n"
+      "  <Limit All>\n    Order deny,allow\n    Allow from all\n  </Limit>\n</Policy>\n";
   std::string printers;
   for (const std::string& queue : queues) {
     if (!QueueNameFits(queue)) return Fail(error, "not a queue name for the test scheduler: " + queue);

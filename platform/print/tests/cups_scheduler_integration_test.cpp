@@ -2,10 +2,7 @@
 // documents printed with their IPP options, a refused document kept
 // unsent, jobs listed, held, released and cancelled.
 #include <cups/cups.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
 
 #include <cstring>
@@ -19,6 +16,7 @@
 #include "platform/gdi/gdi_doc.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/tests/program_run.h"
 #include "platform/print/tests/print_fixture.h"
 #include "platform/print/testing/test_cupsd.h"
 #include "platform/print/winspool.h"
@@ -72,6 +70,7 @@ bool PrintPapers(const char* printer, const std::vector<short>& papers, const ch
 struct JobRow {
   DWORD id, status;
   short paper;
+  std::string document, user;
 };
 
 std::vector<JobRow> Jobs(HANDLE h) {
@@ -82,7 +81,7 @@ std::vector<JobRow> Jobs(HANDLE h) {
   if (!EnumJobsA(h, 0, 100, 2, buf.data(), static_cast<DWORD>(buf.size()), &need, &count)) return out;
   for (DWORD i = 0; i < count; ++i) {
     auto& j = reinterpret_cast<JOB_INFO_2A*>(buf.data())[i];
-    out.push_back({j.JobId, j.Status, j.pDevMode->dmPaperSize});
+    out.push_back({j.JobId, j.Status, j.pDevMode->dmPaperSize, j.pDocument, j.pUserName});
   }
   return out;
 }
@@ -103,23 +102,6 @@ std::vector<std::string> PrinterNames() {
   return out;
 }
 
-int RunProgram(const std::vector<std::string>& args, const std::string& out, const std::string& err) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 class CupsSchedulerIntegration : public PrintRoot {};
@@ -138,10 +120,10 @@ TEST_F(CupsSchedulerIntegration, QueuesListedAfterFilePrintersAndByVekprint) {
   EXPECT_EQ(info->Status, 0u);
   ClosePrinter(h);
 
-  std::string out = root_ + "/list.out", err = root_ + "/list.err";
-  ASSERT_EQ(RunProgram({Kernel_ProgramFolder() + "/vekprint", "list"}, out, err), 0) << Slurp(err);
-  EXPECT_NE(Slurp(out).find("vektest_a\tcups"), std::string::npos) << Slurp(out);
-  EXPECT_EQ(Slurp(err), "");
+  progrun::Outcome list = progrun::Run("vekprint", {"list"}, root_, environ);
+  ASSERT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("  vektest_a\tcups\tvekfile:"), std::string::npos) << list.out;
+  EXPECT_EQ(list.err, "");
 }
 
 TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted) {
@@ -177,6 +159,12 @@ TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted
     return done == 2;
   })) << "completed jobs with their papers, once KEEPPRINTEDJOBS is set";
   ClosePrinter(h);
+  progrun::Outcome listed = progrun::Run("vekprint", {"jobs", "vektest_a"}, root_, environ);
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  EXPECT_NE(listed.out.find(std::to_string(kept[before]) + "\t0x1080\t" +
+                            reinterpret_cast<const char*>(u8"印刷テスト")),
+            std::string::npos)
+      << listed.out;
 }
 
 TEST_F(CupsSchedulerIntegration, RefusedDocumentFailsEndDocAndIsKeptUnsent) {
@@ -207,6 +195,8 @@ TEST_F(CupsSchedulerIntegration, PausedQueueJobsPendingHeldReleasedCancelled) {
   std::vector<JobRow> jobs = Jobs(h);
   ASSERT_EQ(jobs.size(), 2u);
   for (auto& j : jobs) EXPECT_EQ(j.status, 0u) << "a paused queue's job is pending, never printing";
+  EXPECT_EQ(jobs[0].document, "released");
+  EXPECT_EQ(jobs[0].user, cupsUser());
   DWORD released = jobs[0].id, cancelled = jobs[1].id;
 
   ASSERT_TRUE(SetJobA(h, released, 0, nullptr, JOB_CONTROL_PAUSE));
