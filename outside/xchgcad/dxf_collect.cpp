@@ -16,10 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxLayers = 999;
 
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  return s.size() >= n && Dxf_SameName(std::string_view(s).substr(s.size() - n), tail);
-}
 
 }  // namespace
 
@@ -112,6 +108,7 @@ bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit*
   res->layer = (in_block && e.layer == "0") ? in.layer : e.layer;
   const LayerInfo& info = InfoOf(res->layer);
   if (check_visible && info.hidden) return false;
+  if (check_visible && frozen_ && !opt_.all_layers && frozen_->count(Dxf_Upper(res->layer))) return false;
   const DxfLayer* layer = info.layer;
   // Colour.
   int aci = e.color;
@@ -158,22 +155,27 @@ bool DxfCollector::Push(DxfPrim&& p) {
 
 void DxfCollector::Skip(const std::string& type) { ++out_.skipped[type]; }
 
-void DxfCollector::Run(const std::vector<const DxfEntity*>& entities) {
+void DxfCollector::Run(const std::vector<const DxfEntity*>& entities) { RunView(entities, DxfMatrix{}, {}); }
+
+void DxfCollector::RunView(const std::vector<const DxfEntity*>& entities, const DxfMatrix& view,
+                           const std::set<std::string>& frozen) {
   DxfInherit top;
   top.aci = 7;
   top.weight = doc_.header.lwdefault >= 0 ? doc_.header.lwdefault : 25;
-  DxfMatrix root = Dxf_Scaling(units_, units_, units_);
+  DxfMatrix root = Dxf_Multiply(Dxf_Scaling(units_, units_, units_), view);
   if (opt_.survey) {
     DxfMatrix swap;
     swap.m[0][0] = 0, swap.m[0][1] = 1, swap.m[1][0] = 1, swap.m[1][1] = 0;
     root = Dxf_Multiply(swap, root);
   }
+  frozen_ = frozen.empty() ? nullptr : &frozen;
   out_.prims.reserve(out_.prims.size() + entities.size() + entities.size() / 2);
   for (const DxfEntity* e : entities) {
-    if (out_.limit) return;
+    if (out_.limit) break;
     ++out_.entities;
     Entity(*e, root, top);
   }
+  frozen_ = nullptr;
 }
 
 void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {

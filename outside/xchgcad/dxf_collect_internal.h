@@ -42,6 +42,10 @@ class DxfCollector {
   DxfCollector(const DxfDocument& doc, DxfTextContext* tc, const DxfConvertOptions& opt, double units,
                DxfCollectResult* out, DxfReport* report);
   void Run(const std::vector<const DxfEntity*>& entities);
+  // The model seen through a viewport: entities through `view` (model to
+  // paper), layers named in `frozen` (upper-case) left out.
+  void RunView(const std::vector<const DxfEntity*>& entities, const DxfMatrix& view,
+               const std::set<std::string>& frozen);
 
  private:
   void Warn(const std::string& w);
@@ -115,4 +119,5 @@ class DxfCollector {
   std::unordered_map<const DxfStyle*, Font> style_fonts_;
   std::set<std::string> warned_;
   int shx_font_ = 0;
+  const std::set<std::string>* frozen_ = nullptr;  // a viewport's frozen layers
 };

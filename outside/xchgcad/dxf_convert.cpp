@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "outside/xchgcad/dxf_clip.h"
 #include "outside/xchgcad/dxf_collect_internal.h"
 
 namespace {
@@ -43,7 +44,7 @@ int ReadDocument(const std::string& bytes, const std::string& source, DxfDocumen
 }
 
 // The paper-space entities of a layout: the active one's are in ENTITIES
-// with 67 = 1, the others in their own *Paper_Space block.
+// with 67 = 1, the others in their own *Paper_Space block. Viewports included.
 std::vector<const DxfEntity*> LayoutEntities(const DxfDocument& doc, const DxfLayout& l) {
   std::vector<const DxfEntity*> out;
   auto name = doc.block_record_names.find(l.block_record);
@@ -53,16 +54,66 @@ std::vector<const DxfEntity*> LayoutEntities(const DxfDocument& doc, const DxfLa
       if (e.paper) out.push_back(&e);
   }
   if (const DxfBlock* b = block.empty() ? nullptr : doc.FindBlock(block))
-    for (const DxfEntity& e : b->entities)
-      if (e.type != "VIEWPORT") out.push_back(&e);
+    for (const DxfEntity& e : b->entities) out.push_back(&e);
   return out;
+}
+
+// A layout: its own entities, then the model through each viewport but the
+// overall one (the layout's first, id 1), clipped to it.
+void CollectLayout(const DxfDocument& doc, DxfCollector* c, DxfCollectResult* out, const DxfLayout& l,
+                   const DxfConvertOptions& opt, double units) {
+  std::vector<const DxfEntity*> own, model, viewports;
+  for (const DxfEntity* e : LayoutEntities(doc, l)) (e->type == "VIEWPORT" ? viewports : own).push_back(e);
+  for (const DxfEntity& e : doc.entities)
+    if (!e.paper) model.push_back(&e);
+  c->Run(own);
+  bool overall_seen = false;
+  for (const DxfEntity* v : viewports) {
+    const bool overall = Dxf_Has(doc, *v, 69) ? Dxf_Int(doc, *v, 69, 0) == 1 : !overall_seen;
+    overall_seen = true;
+    if (overall || Dxf_Int(doc, *v, 68, 1) <= 0) continue;  // the paper itself; off or not on the screen
+    const double w = Dxf_Num(doc, *v, 40, 0), h = Dxf_Num(doc, *v, 41, 0), vh = Dxf_Num(doc, *v, 45, 0);
+    if (!(w > 0) || !(h > 0) || !(vh > 0)) continue;
+    const DxfV3 centre = Dxf_Point(doc, *v, 10);
+    const double k = h / vh, twist = Dxf_Num(doc, *v, 51, 0) * 3.14159265358979323846 / 180;
+    DxfMatrix m = Dxf_Multiply(Dxf_Translation({centre.x, centre.y, 0}), Dxf_RotationZ(twist));
+    m = Dxf_Multiply(m, Dxf_Scaling(k, k, k));
+    m = Dxf_Multiply(m, Dxf_Translation({-Dxf_Num(doc, *v, 12, 0), -Dxf_Num(doc, *v, 22, 0), 0}));
+    std::set<std::string> frozen;
+    for (const DxfTag* t = doc.Begin(*v); t != doc.End(*v); ++t)
+      if (t->code == 341)
+        for (const DxfLayer& layer : doc.layers)
+          if (layer.handle == doc.Text(*t)) frozen.insert(Dxf_Upper(layer.name));
+    const size_t from = out->prims.size();
+    c->RunView(model, m, frozen);
+    DxfRect r{(centre.x - w / 2) * units, (centre.y - h / 2) * units, (centre.x + w / 2) * units,
+              (centre.y + h / 2) * units};
+    if (opt.survey) r = {r.y0, r.x0, r.y1, r.x1};
+    Dxf_ClipPrims(&out->prims, from, r);
+    if (out->limit) return;
+  }
+}
+
+// A layout's paper and its lower-left corner: its limits, else its plot
+// settings' paper from the origin (72: 0 inches, 73: 1 and 3 turned a quarter).
+bool LayoutPaper(const DxfLayout& l, double* w, double* h, double* x0, double* y0) {
+  *x0 = *y0 = 0;
+  if (l.has_limits && l.limits[2] > l.limits[0] && l.limits[3] > l.limits[1]) {
+    *w = l.limits[2] - l.limits[0], *h = l.limits[3] - l.limits[1];
+    *x0 = l.limits[0], *y0 = l.limits[1];
+    return true;
+  }
+  const double k = l.plot_units == 0 ? 25.4 : 1;
+  *w = l.paper_w * k, *h = l.paper_h * k;
+  if (l.plot_rotation == 1 || l.plot_rotation == 3) std::swap(*w, *h);
+  return *w > 0 && *h > 0;
 }
 
 }  // namespace
 
 int Dxf_Collect(const DxfDocument& doc, DxfTextContext* text, const DxfConvertOptions& opt, double units,
-                DxfCollectResult* out, DxfReport* report) {
-  std::vector<const DxfEntity*> entities;
+                DxfCollectResult* out, DxfReport* report, const DxfLayout** used) {
+  *used = nullptr;
   if (!opt.layout.empty() && !Dxf_SameName(opt.layout, "Model")) {
     const DxfLayout* found = nullptr;
     for (const DxfLayout& l : doc.layouts)
@@ -71,13 +122,14 @@ int Dxf_Collect(const DxfDocument& doc, DxfTextContext* text, const DxfConvertOp
       report->error = "no layout named \"" + opt.layout + "\"";
       return kDxfUsage;
     }
-    entities = LayoutEntities(doc, *found);
-    report->warnings.push_back("layout \"" + opt.layout +
-                               "\": its paper-space entities are converted; the model shown in its viewports is not");
-  } else {
-    for (const DxfEntity& e : doc.entities)
-      if (!e.paper) entities.push_back(&e);
+    DxfCollector c(doc, text, opt, units, out, report);
+    CollectLayout(doc, &c, out, *found, opt, units);
+    *used = found;
+    return out->limit ? kDxfLimit : kDxfDone;
   }
+  std::vector<const DxfEntity*> entities;
+  for (const DxfEntity& e : doc.entities)
+    if (!e.paper) entities.push_back(&e);
   DxfCollector c(doc, text, opt, units, out, report);
   c.Run(entities);
   if (out->limit) return kDxfLimit;
@@ -86,17 +138,17 @@ int Dxf_Collect(const DxfDocument& doc, DxfTextContext* text, const DxfConvertOp
     std::vector<const DxfLayout*> order;
     for (const DxfLayout& l : doc.layouts)
       if (!Dxf_SameName(l.name, "Model")) order.push_back(&l);
-    std::stable_sort(order.begin(), order.end(), [](const DxfLayout* a, const DxfLayout* b) { return a->tab_order < b->tab_order; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const DxfLayout* a, const DxfLayout* b) { return a->tab_order < b->tab_order; });
     for (const DxfLayout* l : order) {
-      std::vector<const DxfEntity*> paper = LayoutEntities(doc, *l);
-      if (paper.empty()) continue;
       DxfCollectResult again;
       DxfCollector c2(doc, text, opt, units, &again, report);
-      c2.Run(paper);
+      CollectLayout(doc, &c2, &again, *l, opt, units);
       if (again.limit) return kDxfLimit;
       if (again.prims.empty()) continue;
       report->warnings.push_back("the model space holds nothing to draw; layout \"" + l->name + "\" is converted");
       *out = std::move(again);
+      *used = l;
       break;
     }
   }
@@ -117,7 +169,8 @@ int Dxf_Convert(const std::string& bytes, const std::string& source, const DxfCo
     report->warnings.push_back(source + ": drawing unit " + std::to_string(doc.header.insunits) +
                                " ($INSUNITS) is taken as millimetres");
   DxfCollectResult col;
-  rc = Dxf_Collect(doc, &text, opt, units, &col, report);
+  const DxfLayout* layout = nullptr;
+  rc = Dxf_Collect(doc, &text, opt, units, &col, report, &layout);
   if (rc == kDxfLimit) {
     report->error = source + ": more than " + std::to_string(opt.max_elements) + " elements; nothing is written";
     return rc;
@@ -126,9 +179,22 @@ int Dxf_Convert(const std::string& bytes, const std::string& source, const DxfCo
     report->error = source + ": " + report->error;
     return rc;
   }
+  // A layout is drawn on its own paper, at 1:1, unless the command line says otherwise.
+  DxfConvertOptions placed = opt;
+  if (layout && !placed.has_paper &&
+      LayoutPaper(*layout, &placed.paper_w, &placed.paper_h, &placed.origin_x, &placed.origin_y)) {
+    placed.has_paper = true;
+    placed.paper_w *= units, placed.paper_h *= units;
+    placed.origin_x *= units, placed.origin_y *= units;
+    placed.orient = 3;
+    if (!placed.has_scale) {
+      placed.has_scale = true, placed.scale = 1;
+      placed.has_origin = true;
+    }
+  }
   DrawDb_InitNewDefaults(d);
   std::string tail;
-  rc = Dxf_Write(doc, col, opt, d, report, &tail);
+  rc = Dxf_Write(doc, col, placed, d, report, &tail);
   report->entities_read = col.entities;
   report->replaced_chars = text.replaced;
   if (rc == kDxfNothing) {

@@ -26,6 +26,10 @@ struct DxfConvertOptions {
   bool has_paper = false;
   double paper_w = 0, paper_h = 0;
   int orient = 0;                // 0 as the extents lie, 1 portrait, 2 landscape
+  // Where the paper's lower-left corner lies in the drawing's own coordinates
+  // (a layout's limits); without it the extents are centred on the paper.
+  bool has_origin = false;
+  double origin_x = 0, origin_y = 0;
   bool has_scale = false;
   double scale = 1;
   bool survey = false;           // x northing, y easting: exchanged

@@ -111,6 +111,7 @@ class Builder {
       if (t.code >= 1000) break;
       switch (t.code) {
         case 2: l.name = Str(t); break;
+        case 5: l.handle = Str(t); break;
         case 6: l.ltype = Str(t); break;
         case 62: l.color = static_cast<int>(t.integer); break;
         case 70: l.flags = static_cast<int>(t.integer); break;

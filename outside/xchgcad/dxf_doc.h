@@ -32,6 +32,7 @@ struct DxfHeader {
 
 struct DxfLayer {
   std::string name;            // file bytes
+  std::string handle;          // 5: viewports name frozen layers by it
   std::string ltype;
   int color = 7;               // negative: off
   int flags = 0;               // 1 frozen

@@ -98,8 +98,9 @@ struct DxfCollectResult {
   int64_t entities = 0;
   bool limit = false;                        // the element cap was passed
 };
+// `used`: the layout converted, or null for the model.
 int Dxf_Collect(const DxfDocument& doc, DxfTextContext* text, const DxfConvertOptions& opt, double units,
-                DxfCollectResult* out, DxfReport* report);
+                DxfCollectResult* out, DxfReport* report, const DxfLayout** used);
 
 // Writes the primitives into the drawing: extents, paper, scale, pens,
 // attributes and elements.

@@ -11,6 +11,7 @@
 #include "drawlib/paint.h"
 #include "maker/drawdb/records.h"
 #include "maker/settings/settings.h"
+#include "outside/xchgcad/dxf_clip.h"
 #include "outside/xchgcad/dxf_internal.h"
 #include "platform/kernel/ini.h"
 
@@ -95,21 +96,7 @@ void AddPrimBox(Box* b, const DxfPrim& p) {
 
 // Clips the line p + t d to the box (t >= 0 only for rays).
 bool ClipLine(DxfP2 p, DxfP2 d, bool ray, const Box& b, DxfP2* a, DxfP2* e) {
-  double t0 = ray ? 0 : -1e300, t1 = 1e300;
-  const double pd[2] = {d.x, d.y}, pp[2] = {p.x, p.y}, lo[2] = {b.x0, b.y0}, hi[2] = {b.x1, b.y1};
-  for (int k = 0; k < 2; ++k) {
-    if (std::fabs(pd[k]) < 1e-15) {
-      if (pp[k] < lo[k] || pp[k] > hi[k]) return false;
-      continue;
-    }
-    double ta = (lo[k] - pp[k]) / pd[k], tb = (hi[k] - pp[k]) / pd[k];
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta), t1 = std::min(t1, tb);
-  }
-  if (!(t0 < t1)) return false;
-  *a = {p.x + d.x * t0, p.y + d.y * t0};
-  *e = {p.x + d.x * t1, p.y + d.y * t1};
-  return true;
+  return Dxf_ClipSegment({b.x0, b.y0, b.x1, b.y1}, p, {p.x + d.x, p.y + d.y}, a, e, ray ? 0 : -1e300, 1e300);
 }
 
 int MarkKindOf(int pdmode) {
@@ -502,7 +489,11 @@ int Writer::Run(std::string* tail) {
     if (!(s_ < 1e300)) s_ = 1;
   }
   double fx0, fy0, fx1, fy1;
-  if (opt_.has_paper) {
+  if (opt_.has_paper && opt_.has_origin) {
+    tx_ = -s_ * opt_.origin_x;
+    ty_ = -s_ * opt_.origin_y;
+    fx0 = 0, fy0 = 0, fx1 = pw, fy1 = ph;
+  } else if (opt_.has_paper) {
     tx_ = pw / 2 - s_ * (all.x0 + all.x1) / 2;
     ty_ = ph / 2 - s_ * (all.y0 + all.y1) / 2;
     fx0 = 0, fy0 = 0, fx1 = pw, fy1 = ph;

@@ -105,7 +105,7 @@ TEST(DxfConvert, FillPatternsAndPaintColours) {
 
 TEST(DxfConvert, TrueTypeAndStrokeStyles) {
   DxfFileSpec spec;
-  spec.styles = {{"GOTHIC", "msgothic.ttc"}, {"FACE", "arial.ttf", 0, 1, 0, "Noto Sans"}, {"SHX", "txt", 0, 0.8}};
+  spec.styles = {{"GOTHIC", "msgothic.ttc", 0, 1, 0, ""}, {"FACE", "arial.ttf", 0, 1, 0, "Noto Sans"}, {"SHX", "txt", 0, 0.8, 0, ""}};
   DxfDoc e;
   e.Entity("TEXT").P(10, 0, 0, 0).D(40, 5).S(7, "GOTHIC").S(1, "A");
   e.Entity("TEXT").P(10, 0, 10, 0).D(40, 5).S(7, "FACE").D(51, 15).S(1, "B");
@@ -132,7 +132,7 @@ TEST(DxfConvert, TrueTypeAndStrokeStyles) {
 TEST(DxfConvert, LongTextsContinueAlongOneBaseLine) {
   DxfDoc e;
   e.Entity("TEXT").P(10, 0, 0, 0).D(40, 2).S(1, std::string(85, 'A') + "\x95\x5C");
-  dxftest::Converted r = Convert(File(e, DxfFileSpec{"AC1015", "ANSI_932"}));
+  dxftest::Converted r = Convert(File(e, DxfSpec("AC1015", "ANSI_932")));
   ASSERT_EQ(r.code, kDxfDone);
   ASSERT_EQ(r.elements.size(), 2u);
   // 80 half-width characters of pitch 2 are 80 long; the rest follows on.

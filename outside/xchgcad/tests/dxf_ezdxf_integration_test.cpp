@@ -54,7 +54,7 @@ else:
 std::string Ours(const std::string& version) {
   const bool r12 = version == "AC1009";
   DxfDoc d;
-  DxfWriteHead(&d, DxfFileSpec{version, r12 ? "" : "ANSI_932"});
+  DxfWriteHead(&d, DxfSpec(version, r12 ? "" : "ANSI_932"));
   d.Section("BLOCKS").S(0, "BLOCK").S(8, "0").S(2, "B").I(70, 0).P(10, 0, 0, 0);
   d.Entity("LINE").P(10, 0, 0, 0).P(11, 1, 0, 0).S(0, "ENDBLK").End();
   d.Section("ENTITIES");

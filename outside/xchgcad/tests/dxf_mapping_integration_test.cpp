@@ -172,7 +172,7 @@ TEST(DxfMappingIntegration, MtextLines) {
   DxfDoc e;
   e.SetHandles(true);
   e.Entity("MTEXT").P(10, 0, 100, 0).D(40, 10).I(71, 1).S(1, U8(u8"{\\fArial|b1;太字}\\P第2行\\~end \\S1/2;"));
-  Result r = RunVekdxf("mtext", File(e, DxfDoc(), DxfFileSpec{"AC1032", "ANSI_1252"}));
+  Result r = RunVekdxf("mtext", File(e, DxfDoc(), DxfSpec("AC1032", "ANSI_1252")));
   // Top left at (0, 100): the first base line one height down, the next 5/3 of it lower.
   ExpectElements(r, {"kind 7 (text) layer 1 coord 1 attr 1: base 0 90 20 90 angle 0 text \"" + U8(u8"太字") + "\"",
                      "kind 7 (text) layer 1 coord 1 attr 1: base 0 73.3333 65 73.3333 angle 0 text \"" + U8(u8"第2行 end 1/2") + "\""});
@@ -183,8 +183,8 @@ TEST(DxfMappingIntegration, HyoFromUtf8AndAnsi932IsTheSameText) {
   utf8.SetHandles(true), ansi.SetHandles(true);
   utf8.Entity("TEXT").P(10, 0, 0, 0).D(40, 5).S(1, U8(u8"表"));
   ansi.Entity("TEXT").P(10, 0, 0, 0).D(40, 5).S(1, "\x95\x5C");
-  Result a = RunVekdxf("hyo8", File(utf8, DxfDoc(), DxfFileSpec{"AC1032", ""}));
-  Result b = RunVekdxf("hyo932", File(ansi, DxfDoc(), DxfFileSpec{"AC1015", "ANSI_932"}));
+  Result a = RunVekdxf("hyo8", File(utf8, DxfDoc(), DxfSpec("AC1032", "")));
+  Result b = RunVekdxf("hyo932", File(ansi, DxfDoc(), DxfSpec("AC1015", "ANSI_932")));
   const std::string want = "kind 7 (text) layer 1 coord 1 attr 1: base 0 0 5 0 angle 0 text \"" + U8(u8"表") + "\"";
   ExpectElements(a, {want});
   ExpectElements(b, {want});

@@ -218,7 +218,7 @@ TEST_F(XchgcadIntegration, ExchangeEntries) {
   EXPECT_FALSE(dxftest::Exists(x));
   // R12 files hold no entries; DWG and TUF are not read.
   DxfDoc r12;
-  DxfWriteHead(&r12, DxfFileSpec{"AC1009", ""});
+  DxfWriteHead(&r12, DxfSpec("AC1009", ""));
   r12.Section("ENTITIES").End().Eof();
   dxftest::WriteFile(RootPath("DOCS/R12.DXF"), r12.Ascii());
   EXPECT_EQ(Start(Exe("XCHGSTD.EXE") + " /DXF C:\\DOCS\\R12.DXF QUZVEK_PRN1 /R C:\\tmp\\0\\CALLVEK\\x.WF"), 7);

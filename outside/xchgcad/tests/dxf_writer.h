@@ -203,3 +203,11 @@ inline void DxfWriteHead(DxfDoc* d, const DxfFileSpec& f) {
   d->S(0, "ENDTAB");
   d->End();
 }
+
+// A file head of a version and code page, the rest as the defaults.
+inline DxfFileSpec DxfSpec(const std::string& version, const std::string& codepage) {
+  DxfFileSpec s;
+  s.version = version;
+  s.codepage = codepage;
+  return s;
+}
