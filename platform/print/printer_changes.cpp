@@ -112,6 +112,7 @@ class Watcher {
         return FALSE;
       }
     }
+    wake_.notify_all();
     CloseHandle(change);
     return TRUE;
   }
@@ -140,6 +141,7 @@ class Watcher {
   void Unwatch(HWND hwnd) {
     std::lock_guard<std::mutex> g(lock_);
     windows_.erase(std::remove(windows_.begin(), windows_.end(), hwnd), windows_.end());
+    wake_.notify_all();
   }
 
   void SetPollMs(int ms) {
@@ -168,7 +170,9 @@ class Watcher {
   void Run() {
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
-      wake_.wait_for(g, std::chrono::milliseconds(pollMs_), [this] { return stop_ || Idle(); });
+      // Woken early (the last watcher gone, a new interval), it looks early:
+      // that costs one look and keeps a new interval from waiting the old one.
+      wake_.wait_for(g, std::chrono::milliseconds(pollMs_));
       if (stop_ || Idle()) {
         running_ = false;
         return;
