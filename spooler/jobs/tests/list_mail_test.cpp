@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -260,6 +261,48 @@ TEST_F(ListMailTest, RandomRequestsStayBounded) {
     if (request.id == -2) ASSERT_FALSE(action.post);
     if (request.id >= 11 && request.id <= 15 && remote && peer.address[0] == '1' && peer.address[1] == '7')
       ASSERT_FALSE(action.post);
+  }
+}
+
+}  // namespace
+
+#include "spooler/jobs/list_print.h"
+
+namespace {
+
+TEST(ListPrint, LinesOfARecord) {
+  auto record = std::make_unique<ListMailRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  record->kind = kListMailKindList;
+  record->machine_id = 102;
+  record->net_id = 2;
+  record->count = 2;
+  record->head_state = 1;
+  std::strcpy(record->entries[0], "A.001                 (ﾛｰｶﾙ    )");
+  std::memset(record->entries[1], 'x', kListMailEntrySize);  // no zero: cut at the field
+  record->entries[1][3] = '\x1b';
+  std::string text = VekList_FormatRecord(*record);
+  const std::string utf8 = reinterpret_cast<const char*>(u8"A.001                 (ﾛｰｶﾙ    )");
+  EXPECT_EQ(text, "list 102 net 2 state 1 count 2\n" + utf8 + "\n" + std::string(3, 'x') +
+                      "\\x1B" + std::string(116, 'x') + "\n");
+  record->kind = kListMailKindClosing;
+  EXPECT_EQ(VekList_FormatRecord(*record), "closed 102\n");
+}
+
+// Random records: the printer stays inside the record and writes no
+// control byte but its line ends.
+TEST(ListPrint, RandomRecordsPrintSafely) {
+  std::mt19937 random(108);
+  int rounds = 300;
+  if (const char* more = std::getenv("VEK_FUZZ_ROUNDS")) rounds = std::atoi(more) / 50 + 1;
+  auto record = std::make_unique<ListMailRecord>();
+  for (int i = 0; i < rounds; ++i) {
+    auto* bytes = reinterpret_cast<uint8_t*>(record.get());
+    for (size_t k = 0; k < sizeof *record; ++k) bytes[k] = static_cast<uint8_t>(random());
+    if (i % 2) record->kind = kListMailKindList;
+    std::string text = VekList_FormatRecord(*record);
+    for (char c : text) ASSERT_TRUE(c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << i;
+    ASSERT_LE(std::count(text.begin(), text.end(), '\n'), kListMailMaxEntries + 1);
   }
 }
 
