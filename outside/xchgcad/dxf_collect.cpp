@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -729,47 +730,56 @@ void DxfCollector::Leader(const DxfEntity& e, const DxfMatrix& m, const DxfStyle
 }
 
 void DxfCollector::MultiLeader(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
-  // Leader lines: the points of each LEADER_LINE{ and the landing point of its LEADER{.
-  std::vector<std::vector<DxfP2>> lines;
-  DxfP2 landing{};
-  bool have_landing = false;
+  // Leader lines: the points of each LEADER_LINE{, then the landing point
+  // (the first 10 of the LEADER{ that holds it).
+  struct Line {
+    std::vector<DxfP2> pts;
+    size_t leader;
+  };
+  std::vector<Line> lines;
+  std::vector<std::optional<DxfP2>> landings;
   int depth = 0;
-  bool in_line = false;
+  bool in_line = false, landing_y = false;
   std::string content;
   DxfV3 text_at{};
   double height = 0;
   for (const DxfTag* t = doc_.Begin(e); t != doc_.End(e); ++t) {
-    if (t->code == 302 || t->code == 303 || t->code == 304) {
-      std::string_view v = doc_.Text(*t);
-      if (t->code == 304) {
-        content = std::string(v);
-        continue;
-      }
-      if (v == "LEADER{") depth = 1, have_landing = false;
-      else if (v == "LEADER_LINE{") in_line = true, lines.emplace_back();
+    // Markers: 302 "LEADER{" ... 303 "}", 304 "LEADER_LINE{" ... 305 "}"; any
+    // other 304 outside a leader is the text.
+    if (t->code == 302) {
+      depth = 1;
+      landings.emplace_back();
+      continue;
+    }
+    if (t->code == 303) {
+      depth = 0;
+      continue;
+    }
+    if (t->code == 304) {
+      if (doc_.Text(*t) == "LEADER_LINE{" && !landings.empty()) in_line = true, lines.push_back({{}, landings.size() - 1});
+      else if (depth == 0) content = std::string(doc_.Text(*t));
       continue;
     }
     if (t->code == 305) {
-      if (in_line) in_line = false;
-      else depth = 0;
+      in_line = false;
       continue;
     }
-    if (in_line && t->code == 10) lines.back().push_back({t->number, 0});
-    else if (in_line && t->code == 20 && !lines.back().empty()) lines.back().back().y = t->number;
-    else if (depth == 1 && !in_line && t->code == 10 && !have_landing) landing.x = t->number, have_landing = true;
-    else if (depth == 1 && !in_line && t->code == 20 && have_landing) landing.y = t->number;
+    if (in_line && t->code == 10) lines.back().pts.push_back({t->number, 0});
+    else if (in_line && t->code == 20 && !lines.back().pts.empty()) lines.back().pts.back().y = t->number;
+    else if (depth == 1 && t->code == 10 && !landings.back()) landings.back() = DxfP2{t->number, 0}, landing_y = true;
+    else if (depth == 1 && t->code == 20 && landing_y) landings.back()->y = t->number, landing_y = false;
     else if (depth == 0 && t->code == 12) text_at.x = t->number;
     else if (depth == 0 && t->code == 22) text_at.y = t->number;
     else if (depth == 0 && t->code == 41 && height == 0) height = t->number;
   }
-  for (auto& l : lines) {
-    if (have_landing) l.push_back(landing);
-    for (DxfP2& p : l) p = Dxf_Project(m, {p.x, p.y, 0});
-    if (l.size() < 2) continue;
+  for (Line& l : lines) {
+    if (landings[l.leader]) l.pts.push_back(*landings[l.leader]);
+    for (DxfP2& p : l.pts) p = Dxf_Project(m, {p.x, p.y, 0});
+    if (l.pts.size() < 2) continue;
     DxfPrim p;
     p.kind = DxfPrimKind::kLeader;
     p.st = st;
-    p.pts = l;
+    p.pts = std::move(l.pts);
     p.M().size = doc_.header.dimasz * doc_.header.dimscale * units_;
     if (!Push(std::move(p))) return;
   }

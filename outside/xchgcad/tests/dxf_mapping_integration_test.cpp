@@ -119,6 +119,27 @@ TEST(DxfMappingIntegration, EveryRowOfTheTable) {
   row("leader without arrow", {"kind 6 (face polyline) layer 1 coord 1 attr 1: face 0 points (0 0) (10 10)"})
       .Entity("LEADER").I(71, 0).I(76, 2).P(10, 0, 0, 0).P(10, 10, 10, 0);
   {
+    DxfDoc& e = row("multileader", {"kind 10 (leader) layer 1 coord 1 attr 1: arrow 2 points (0 0) (10 10) (20 10)",
+                                    "kind 7 (text) layer 1 coord 1 attr 3: base 22 10 32 10 angle 0 text \"NOTE\""});
+    e.Entity("MULTILEADER").S(100, "AcDbMLeader").I(270, 2).S(300, "CONTEXT_DATA{").D(40, 1).P(10, 22, 12.5, 0);
+    e.D(41, 5).D(140, 2.5).D(145, 1).I(174, 1).I(175, 1).I(176, 0).I(177, 0).I(290, 1).S(304, "NOTE");
+    e.P(11, 1, 0, 0).S(340, "11").D(42, 0).D(43, 0).D(44, 0).D(45, 1).I(170, 1).I(90, 0).I(171, 1).I(172, 5);
+    e.P(12, 22, 15, 0).P(13, 1, 0, 0).D(46, 0).I(291, 0).I(292, 0).I(173, 0).I(293, 0).D(141, 0).D(142, 0).D(143, 0).I(295, 0);
+    e.I(296, 0).P(110, 0, 0, 0).P(111, 1, 0, 0).P(112, 0, 1, 0).I(297, 0);
+    e.S(302, "LEADER{").I(290, 1).I(291, 1).P(10, 20, 10, 0).P(11, 1, 0, 0).I(90, 0).D(40, 2);
+    e.S(304, "LEADER_LINE{").P(10, 0, 0, 0).P(10, 10, 10, 0).I(91, 0).S(305, "}").I(271, 0).S(303, "}").I(272, 9).I(273, 9);
+    e.S(301, "}").I(340, 0).I(90, 0).I(170, 1).I(91, 0).I(171, 0).I(290, 0);
+  }
+  row("polyface", {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 10 0", "kind 2 (line) layer 1 coord 1 attr 1: from 10 0 to 10 10",
+                   "kind 2 (line) layer 1 coord 1 attr 1: from 0 10 to 0 0"})
+      .Entity("POLYLINE").I(66, 1).P(10, 0, 0, 0).I(70, 64).I(71, 3).I(72, 1)
+      .Entity("VERTEX").P(10, 0, 0, 0).I(70, 192).Entity("VERTEX").P(10, 10, 0, 0).I(70, 192)
+      .Entity("VERTEX").P(10, 10, 10, 0).I(70, 192).Entity("VERTEX").P(10, 0, 10, 0).I(70, 192)
+      .Entity("VERTEX").P(10, 0, 0, 0).I(70, 128).I(71, 1).I(72, 2).I(73, -3).I(74, 4)
+      .Entity("SEQEND");
+  row("trace", {"kind 16 (filled area) layer 1 coord 1 attr 1: face 2 mode 4 4 segments"})
+      .Entity("TRACE").P(10, 0, 0, 0).P(11, 10, 0, 0).P(12, 0, 1, 0).P(13, 10, 1, 0);
+  {
     DxfDoc& e = row("xline", {"kind 2 (line) layer 1 coord 1 attr 1: from 0 -5 to 10 5", "kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 10 0",
                               "kind 2 (line) layer 1 coord 1 attr 1: from 4 0 to 10 0"});
     e.Entity("LINE").P(10, 0, -5, 0).P(11, 10, 5, 0);
