@@ -81,6 +81,9 @@ void TakeJob(HWND window, VekSheetJob* job) {
   if (g_node.finish_every > 0 && ++g_node.queued % g_node.finish_every == 0) {
     long head = VekQueue_JobSheets(1)->number;
     std::string head_name = SheetName(VekQueue_SheetRecord(1, 0));
+    // "finishing" before the delete, so a kill between the two still shows
+    // which job was on its way out.
+    Line("finishing %ld %s\n", head, head_name.c_str());
     if (VekQueue_Delete(1)) Line("finished %ld %s\n", head, head_name.c_str());
   }
   VekSpool_PublishList(window);
