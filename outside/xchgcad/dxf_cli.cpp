@@ -117,8 +117,15 @@ int Dxf_RunConversion(const char* program, const std::string& in, const std::str
 }
 
 bool Dxf_WriteWhole(const std::string& path, const std::string& bytes, std::string* error) {
-  const std::string temp = path + "." + std::to_string(GetCurrentProcessId()) + ".new~";
-  HANDLE h = CreateFile(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+  // A name of our own beside the target, created exclusively: a leftover of
+  // an earlier run is passed over, never written into.
+  std::string temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int n = 0; n < 100 && h == INVALID_HANDLE_VALUE; ++n) {
+    temp = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n) + ".new~";
+    h = CreateFile(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
   if (h == INVALID_HANDLE_VALUE) {
     *error = Kernel_ErrorText(GetLastError());
     return false;
