@@ -49,3 +49,8 @@ bool Rubber_IsBand(HRUBBER band);
 void Rubber_ToggleMoving(HRUBBER band);
 // Toggles the fixed edge ending at fixed point n (polyline, polygon).
 void Rubber_ToggleFixedEdge(HRUBBER band, int n);
+// Takes the last fixed point off and shows the band without it: its last
+// fixed edge and moving part erased, the moving part from the new last
+// point drawn (a rectangle or circle with one point is erased). 0, -9368
+// for a bad band.
+int Rubber_RemoveLast(HRUBBER band);
