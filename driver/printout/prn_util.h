@@ -2,6 +2,7 @@
 // message box, temporary names, named shared memory and window styles.
 #pragma once
 
+#include "driver/printout/pdf/pdf_temp_name.h"
 #include "platform/kernel/win_types.h"
 
 // The two builds of the stage differ in the program name (message caption)
@@ -39,11 +40,6 @@ void DrvPrn_Warning(const char* text);
 
 inline int DrvPrn_IsPdfMachine(long id) { return id == 12003 ? 1 : 0; }
 
-// A new empty file of a unique name in `folder` (default: the temporary
-// path) with `prefix`; with `extension` it is renamed to it, trying new
-// names while the renamed one exists. out: MAX_PATH bytes.
-// 0, -9702 no name could be made, -9703 no rename succeeded (no file left).
-int VekFile_MakeTempName(const char* folder, const char* prefix, const char* extension, char* out);
 
 // size > 0: creates a named mapping of that size and maps it (null when one
 // of the name already existed); size 0: opens an existing one.
