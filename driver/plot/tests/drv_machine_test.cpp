@@ -5,6 +5,9 @@
 #include "driver/plot/drv_images.h"
 #include "driver/plot/drv_machine.h"
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "drawlib/tests/device_fixture.h"
+#include "maker/devinfo/devinfo_writer.h"
+#include "tools/common/machine_ids.h"
 
 namespace {
 
@@ -61,6 +64,61 @@ TEST(DrvImages, KakudoIdWithinTheSuitesTolerance) {
   } cases[] = {{0, 1}, {pi / 2, 2}, {pi, 3}, {3 * pi / 2, 4}, {4.71238898038469 + 1e-15, 4},
                {3 * pi / 2 + 0.00002, 0}, {0.3, 0}, {-0.000001, 1}};
   for (const auto& c : cases) EXPECT_EQ(VekDrv_KakudoId(c.angle), c.id) << c.angle;
+}
+
+// Fixture machines, one for every row of the output-program table.
+class DrvFixtureMachines : public DeviceRootTest {
+ protected:
+  void SetUp() override {
+    DeviceRootTest::SetUp();
+    WriteMachines({Machine(500, 1, 2, 4), Machine(501, 1, 2, 4), Machine(300, 1, 2, 5), Machine(222, 1, 2, 5),
+                   Machine(223, 1, 2, 5), Machine(8118, 1, 2, 6), Machine(600, 1, 2, 6), Machine(8043, 1, 2, 5),
+                   Machine(224, 1, 2, 5), Machine(12002, 1, 2, 9), Machine(12003, 1, 2, 4), Machine(102, 1, 2, 2)});
+    const DevInfRow printer{500, 0, 1, 0, 0, 0, nullptr, 0, 0, "VEK PDF"};
+    ASSERT_EQ(DevInf_WriteTable(VekPath("DEVINFO.INI").c_str(), &printer, 1), 1);
+  }
+};
+
+TEST_F(DrvFixtureMachines, OutputProgramOfEveryRowInBothDrivers) {
+  struct Row {
+    long mid;
+    const char* vk;  // null: none
+    const char* vkt;
+  } rows[] = {
+      {500, "DRVVKPRN.EXE", "DRVVKPRT.EXE"},   // printer driver (output kind 4 below it)
+      {501, "DRVVKPRN.EXE", "DRVVKPRN.EXE"},   // class 1
+      {300, "LIPSOUT3.EXE", "LIPSOUT3.EXE"},   // class 2
+      {222, "LIPSOUT3.EXE", "LIPSOUT3.EXE"},   // class 4
+      {223, "LIPSOUT3.EXE", "LIPSOUT3.EXE"},   // class 5
+      {8118, "DRVIMOUT.EXE", "DRVIMOUT.EXE"},  // class 3, the image machine
+      {600, "DRVGPOUT.EXE", "DRVGPOUT.EXE"},   // class 3
+      {8043, "DRVIMOUT.EXE", "DRVIMOUT.EXE"},  // class 6
+      {224, "DRVIMOUT.EXE", "DRVIMOUT.EXE"},   // class 8
+      {12002, nullptr, nullptr},               // class 7
+      {102, nullptr, nullptr},                 // class 0
+      {4242, nullptr, nullptr},                // no definition
+  };
+  for (const Row& row : rows) {
+    int output_class = -1;
+    VekDev_OutputClass(int(row.mid), &output_class);
+    std::string name = "left over";
+    EXPECT_EQ(VekDrv_OutputProgram(kVekDrvVk, row.mid, &name), row.vk ? 1 : 0) << row.mid << " class " << output_class;
+    EXPECT_EQ(name, row.vk ? row.vk : "") << row.mid;
+    name = "left over";
+    EXPECT_EQ(VekDrv_OutputProgram(kVekDrvVkt, row.mid, &name), row.vkt ? 1 : 0) << row.mid;
+    EXPECT_EQ(name, row.vkt ? row.vkt : "") << row.mid;
+  }
+}
+
+TEST_F(DrvFixtureMachines, PdfMakerMachineTakesItsDefinitionsMarginsOnlyInDrvvk) {
+  double m[4] = {9, 9, 9, 9};
+  EXPECT_EQ(VekDrv_PrintableArea(kVekDrvVk, 12003, "", 1, m), 1);
+  EXPECT_EQ(m[0], 5.0);
+  EXPECT_EQ(m[1], 6.0);
+  EXPECT_EQ(m[2], 5.0);
+  EXPECT_EQ(m[3], 6.0);
+  EXPECT_EQ(VekDrv_PrintableArea(kVekDrvVkt, 12003, "", 1, m), 1);
+  EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 0.0);
 }
 
 }  // namespace
