@@ -18,6 +18,7 @@ function(vek_program name main)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${main})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VEK_PROGRAMS ${name})
 endfunction()
 
 # vek_tests(<target> DEPS <libs...>)

@@ -19,6 +19,7 @@ const KernelProgram kDatagen{
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kDatagen);
+  if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kDatagen, option);
   if (argc > 4) return Kernel_BadArgument(kDatagen, argv[4]);
   if (argc < 4) return Kernel_UsageError(kDatagen, "HERSHEY_DIR, COPYRIGHT_FILE and OUT_DIR are needed");
   std::string error, log;

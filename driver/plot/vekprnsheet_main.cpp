@@ -22,6 +22,7 @@ const KernelProgram kProgram{
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kProgram);
+  if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kProgram, option);
   if (argc < 4) return Kernel_UsageError(kProgram, "MID, DRAWING and OUT.PS are needed");
   char* end = nullptr;
   const long mid = std::strtol(argv[1], &end, 10);

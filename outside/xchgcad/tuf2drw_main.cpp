@@ -19,6 +19,10 @@ const KernelProgram kTuf2drw{"tuf2drw",
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kTuf2drw);
+  if (const char* option = Kernel_FirstOption(argc, argv)) {
+    Dxf_Message(kTuf2drw.name, "error", std::string("unknown option '") + option + "'");
+    return kDxfUsage;
+  }
   if (argc != 3) {
     Dxf_Message(kTuf2drw.name, "error", "expected TUFFILE and DRAWING");
     return kDxfUsage;

@@ -40,6 +40,12 @@ bool Kernel_AsksForHelp(int argc, char** argv) {
   return false;
 }
 
+const char* Kernel_FirstOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] != nullptr && std::strncmp(argv[i], "--", 2) == 0 && argv[i][2] != 0) return argv[i];
+  return nullptr;
+}
+
 int Kernel_ShowUsage(const KernelProgram& program) {
   std::fputs(program.usage, stdout);
   std::fflush(stdout);

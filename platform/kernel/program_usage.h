@@ -28,6 +28,11 @@ bool Kernel_IsHelpArgument(const char* arg);
 // on the line, so "vekroot init --help" shows the usage and creates nothing).
 bool Kernel_AsksForHelp(int argc, char** argv);
 
+// For a program that takes no options: the first argument that looks like one
+// ("--" and more), or null. Such an argument is refused by name rather than
+// taken for a file.
+const char* Kernel_FirstOption(int argc, char** argv);
+
 // The usage on standard output; returns 0 for main to return.
 int Kernel_ShowUsage(const KernelProgram& program);
 
