@@ -67,8 +67,9 @@ bool Forward(HWND window, VekSheetJob* job) {
 void TakeJob(HWND window, VekSheetJob* job) {
   std::string name = SheetName(job->First());
   if (g_node.forward_to && Forward(window, job)) {
-    Line("forwarded %ld %s\n", job->number, name.c_str());
-    VekQueue_Discard(job);
+    long number = job->number;
+    VekQueue_Discard(job);  // the line after the files are gone
+    Line("forwarded %ld %s\n", number, name.c_str());
     return;
   }
   long number = job->number;

@@ -1,0 +1,164 @@
+// Two computers on one machine: roots and run directories A and B (net ids
+// 1 and 2), each with its relay. A's spoolnode forwards what it receives to
+// machine 102 on B; B's spoolnode keeps it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Bin() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Computer {
+  std::string name, root, run;
+  int net_id, port;
+};
+
+class TwoSpoolersIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vek-two-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    int base = 21000 + static_cast<int>(getpid() % 20000);
+    a_ = {"PCA", dir_ + "/a/root", dir_ + "/a/run", 1, base};
+    b_ = {"PCB", dir_ + "/b/root", dir_ + "/b/run", 2, base + 1};
+    for (Computer* c : {&a_, &b_}) {
+      std::filesystem::create_directories(c->run);
+      ASSERT_EQ(Run(*c, "vekroot init " + c->root), 0) << out_;
+      const Computer& other = c == &a_ ? b_ : a_;
+      // The root's own network sections give way to these.
+      std::string conf = ReadFile(c->root + "/vek.conf");
+      for (const char* section : {"[network]", "[computers]"}) {
+        size_t at = conf.find(section);
+        if (at != std::string::npos) conf.replace(at, std::string(section).size(), "[unused]");
+      }
+      std::ofstream(c->root + "/vek.conf") << conf;
+      std::ofstream(c->root + "/vek.conf", std::ios::app)
+          << "[network]\nnetid = " << c->net_id << "\n[computers]\n1 = PCA, 2, net\n2 = PCB, 2, net\n"
+          << "[netpipe]\nSELF = " << c->name << "\nLISTEN = 127.0.0.1:" << c->port << "\nALLOW = 127.0.0.1\n"
+          << "[netpipe_hosts]\n" << other.name << " = 127.0.0.1:" << other.port << "\n";
+    }
+    relay_a_ = Start(a_, "vekpiped", {});
+    relay_b_ = Start(b_, "vekpiped", {});
+    node_b_ = Start(b_, "spoolnode", {"102"}, "/node.txt");
+    node_a_ = Start(a_, "spoolnode", {"101", "--forward", "102", "--to", "PCB"}, "/node.txt");
+    ASSERT_TRUE(WaitFor(b_.root + "/node.txt", "restored"));
+    ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "restored"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the relays listen
+  }
+  void TearDown() override {
+    for (pid_t pid : {node_a_, node_b_, relay_a_, relay_b_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir_);
+  }
+  static std::string Env(const Computer& c) { return "VEK_ROOT=" + c.root + " VEK_RUNDIR=" + c.run + " "; }
+  int Run(const Computer& c, const std::string& command) {
+    int status = std::system((Env(c) + Bin() + "/" + command + " > " + dir_ + "/out.txt 2>&1").c_str());
+    out_ = ReadFile(dir_ + "/out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  pid_t Start(const Computer& c, const std::string& program, std::vector<std::string> args,
+              const std::string& out = "/relay.txt") {
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("VEK_ROOT", c.root.c_str(), 1);
+      setenv("VEK_RUNDIR", c.run.c_str(), 1);
+      freopen((c.root + out).c_str(), "a", stdout);
+      freopen((c.root + out + ".err").c_str(), "a", stderr);
+      std::string path = Bin() + "/" + program;
+      std::vector<char*> argv{path.data()};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  static bool WaitFor(const std::string& file, const std::string& text, int ms = 15000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+      if (ReadFile(file).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  std::vector<std::string> Spool(const Computer& c, const std::string& mid) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(c.root + "/spool/" + mid))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+  std::string dir_, out_;
+  Computer a_, b_;
+  pid_t relay_a_ = -1, relay_b_ = -1, node_a_ = -1, node_b_ = -1;
+};
+
+TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
+  const std::string d = dir_ + "/d";
+  ASSERT_EQ(Run(a_, "vekdb sample " + d), 0) << out_;
+  // Companions of the first drawing, among them 0, 4096 and 4097 bytes.
+  std::ofstream(d + "/IMAGES.PPT", std::ios::binary) << std::string(4096, 'T');
+  std::ofstream(d + "/IMAGES.PPP", std::ios::binary) << std::string(4097, 'P');
+  std::ofstream(d + "/IMAGES.EXI", std::ios::binary) << "";
+  ASSERT_EQ(Run(a_, "vekthrow 101 " + d + "/IMAGES.DRW " + d + "/KINDS.DRW"), 0) << out_;
+  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "forwarded")) << ReadFile(a_.root + "/node.txt");
+  ASSERT_TRUE(WaitFor(b_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadFile(b_.root + "/node.txt");
+
+  ASSERT_EQ(Run(a_, "veklist --host PCB --timeout 5 102"), 0) << out_;
+  EXPECT_NE(out_.find("list 102 net 2 state 1 count 1\nIMAGES.DRW "), std::string::npos) << out_;
+
+  // B holds the files as A's sources were, but for image references.
+  std::vector<std::string> b_files = Spool(b_, "102");
+  auto with = [&](const std::string& ext) {
+    for (const std::string& name : b_files)
+      if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+        return ReadFile(b_.root + "/spool/102/" + name);
+    return std::string("<missing>");
+  };
+  EXPECT_EQ(with(".PPT"), std::string(4096, 'T'));
+  EXPECT_EQ(with(".PPP"), std::string(4097, 'P'));
+  EXPECT_EQ(with(".EXI"), "");
+  EXPECT_EQ(with(".B1"), ReadFile(d + "/PASTE1.BMP"));
+  EXPECT_EQ(with(".B2"), ReadFile(d + "/PASTE2.BMP"));
+  EXPECT_EQ(with(".B0"), ReadFile(d + "/BACK.BMP"));
+
+  // A keeps nothing of the job.
+  std::vector<std::string> a_files = Spool(a_, "101");
+  std::string left;
+  for (const std::string& name : a_files) left += name + " ";
+  EXPECT_TRUE(a_files.empty()) << left;
+}
+
+// Without B's relay the forward fails: A keeps the job in its list, B has
+// none of it.
+TEST_F(TwoSpoolersIntegration, AFailedForwardStaysWithTheSender) {
+  kill(relay_b_, SIGKILL);
+  waitpid(relay_b_, nullptr, 0);
+  relay_b_ = -1;
+  ASSERT_EQ(Run(a_, "vekdb sample " + dir_ + "/d"), 0) << out_;
+  ASSERT_EQ(Run(a_, "vekthrow 101 " + dir_ + "/d/IMAGES.DRW"), 0) << out_;
+  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadFile(a_.root + "/node.txt");
+  EXPECT_EQ(ReadFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
+  std::vector<std::string> b_files = Spool(b_, "102");
+  EXPECT_TRUE(b_files.empty()) << b_files.size() << " files on B";
+}
+
+}  // namespace
