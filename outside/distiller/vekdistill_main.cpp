@@ -1,0 +1,38 @@
+// vekdistill: the stand-in for Adobe Acrobat Distiller. Without arguments it
+// serves its window (class "Distiller") for the suite's PDF maker; with a
+// command ("/O PDF", "/J JOBOPTIONS", BOOK) it converts that one book and
+// exits with the result.
+#include <string>
+#include <vector>
+
+#include "outside/distiller/distill_convert.h"
+#include "outside/distiller/distill_window.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
+
+namespace {
+
+const KernelProgram kProgram = {
+    "vekdistill",
+    "usage: vekdistill [/Q] [/O PDF] [/J JOBOPTIONS] BOOK\n"
+    "       vekdistill\n"
+    "Turns a PostScript book into a PDF through Ghostscript (pdfwrite): by the\n"
+    "command given, or, without arguments, by the commands sent to its window\n"
+    "of class \"Distiller\" until it is closed. The PDF appears only when the\n"
+    "conversion succeeded; a failure leaves its messages in PDF.LOG.\n"
+    "Exit status: 0 converted (or served), else Ghostscript's status (1 when it\n"
+    "cannot start), 2 a wrong argument.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Kernel_InitProcess(argc, argv);
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kProgram);
+  if (argc == 1) return Distill_Serve();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args)
+    if (a.rfind("--", 0) == 0) return Kernel_BadArgument(kProgram, a.c_str());
+  DistillJob job;
+  if (!Distill_ParseArguments(args, &job)) return Kernel_UsageError(kProgram, "a book to convert is missing");
+  return Distill_Convert(job);
+}
