@@ -8,11 +8,15 @@
 
 #include "drawlib/images/image_type.h"
 #include "drawlib/meta_files.h"
+#include "drawlib/temp_files.h"
+#include "driver/common/meta_band.h"
 #include "driver/plot/drv_machine.h"
 #include "driver/plot/drv_trace.h"
+#include "platform/kernel/files.h"
 #include "maker/devinfo/devinfo.h"
 #include "tools/common/machine_ids.h"
 #include "maker/settings/settings.h"
+#include "spooler/bmp_resolution.h"
 #include "spooler/drawing_head.h"
 #include "toolframe/geometry/plane.h"
 
@@ -141,15 +145,82 @@ void BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const 
 
 }  // namespace
 
-void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length) {
-  if (!record || length < kPasteRecord) return;
+int VekDrv_PlacesMetafiles(long mid) {
+  if (VekDrv_IsRipMid(mid) || DevInf_VekMachine_IdCheck_PrintDriverUse(int(mid))) return 1;
+  int output_class = 0;
+  VekDev_OutputClass(int(mid), &output_class);
+  switch (output_class) {
+    case 2: case 4: case 6: case 8: return 1;
+    case 3: return mid == 8118;
+    default: return 0;
+  }
+}
+
+namespace {
+
+void PutI32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+void PutF64(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
+
+}  // namespace
+
+int DraftRast_MetafileToBitmap(VekDrvJob* job, uint8_t* record, char path[260]) {
+  if (Meta_Check(path) != 0) return 1;
+  const VekPrintCondition* sheet = &job->sheet;
+  const double ppm = VekDrv_DeviceResolution(sheet);
+  const double rx = std::trunc(ppm * sheet->x_scale), ry = std::trunc(ppm * sheet->y_scale);
+  const double width = std::fabs(Math_RoundHalfAway(rx * F64(record + 54) * 0.001));
+  const double height = std::fabs(Math_RoundHalfAway(ry * F64(record + 46) * 0.001));
+  // A machine without a resolution (or an image of no size) gives no
+  // bitmap to render into: the image is dropped, never sized by garbage.
+  if (rx < 1 || ry < 1 || width < 1 || height < 1 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
+    VekDrv_Trace("DraftRast_MetafileToBitmap: no bitmap size (%.0f x %.0f pixels at %.0f per metre) FileName[%s]\n",
+                 width, height, ppm, path);
+    return 0;
+  }
+  char bmp[MAX_PATH] = {};
+  if (!TmpFile_Create(int(sheet->machine_id), "MFB", bmp)) {
+    VekDrv_Trace("DraftRast_MetafileToBitmap: no temporary file for [%s]\n", path);
+    return 0;
+  }
+  // Known to the job before it is filled, so even a half-made bitmap goes
+  // at the job's end; the machine's other temporary bitmaps are not ours.
+  job->temp_files.push_back(bmp);
+  const SIZE target{long(width), long(height)};
+  const COLORREF white = RGB(255, 255, 255);
+  const int rendered = MetaBand_Render(path, bmp, &target, nullptr, nullptr, 1, &white);
+  if (rendered != 0) {
+    VekDrv_Trace("DraftRast_MetafileToBitmap: MetaBand_Render=%d FileName[%s]\n", rendered, path);
+    DeleteFile(bmp);
+    job->temp_files.pop_back();
+    return 0;
+  }
+  VekBmp_SetResolution(bmp, int32_t(rx), int32_t(ry));
+  PutI32(record + 8, int32_t(Math_RoundHalfAway(I32(record + 8) * rx * 0.00001)));
+  PutI32(record + 12, int32_t(Math_RoundHalfAway(I32(record + 12) * ry * 0.00001)));
+  int16_t whole = -1;
+  std::memcpy(record + 16, &whole, 2);
+  std::memset(record + 42, 0, 4);  // two-colour flag and colour
+  PutF64(record + 46, 1.0);
+  PutF64(record + 54, 1.0);
+  PutF64(record + 62, 0.0);
+  std::snprintf(path, 260, "%s", bmp);
+  return 1;
+}
+
+void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* source, int length) {
+  if (!source || length < kPasteRecord) return;
   const VekPrintCondition* sheet = &job->sheet;
   VekPmpImageRecord keys;
+  // A copy: a metafile turned into a bitmap gets the bitmap's placement.
+  uint8_t record[kPasteRecord];
+  std::memcpy(record, source, kPasteRecord);
   // The path field is cut at its zero (or its end) within the record.
-  const char* path = reinterpret_cast<const char*>(record + 70);
+  const char* path = reinterpret_cast<const char*>(source + 70);
   size_t path_length = strnlen(path, size_t(length - 70));
   if (path_length >= sizeof keys.filename) path_length = sizeof keys.filename - 1;
   std::memcpy(keys.filename, path, path_length);
+  if (!VekDrv_PlacesMetafiles(sheet->machine_id) && !DraftRast_MetafileToBitmap(job, record, keys.filename))
+    return;
   // Bitmaps the image library can measure (BMP, TIFF, JPEG) are placed by
   // their size; metafiles and the rest by the record's placement.
   BITMAPINFOHEADER info{};

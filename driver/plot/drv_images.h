@@ -22,6 +22,18 @@ int VekDrv_KakudoId(double angle);
 // system ini, "DUMMY" by default.
 void VekDrv_CmsName(char out[260]);
 
+// 1 when the machine's output program places metafiles itself (RIP and
+// printer-driver machines, output classes 2, 4, 6 and 8, and 8118); other
+// machines get a bitmap made from the metafile.
+int VekDrv_PlacesMetafiles(long mid);
+
+// A pasted metafile as a temporary bitmap ("MFB" in the machine's temporary
+// folder, listed in the job's temporary files) at the device resolution:
+// the record then places the bitmap (pixel position, whole image, scales 1,
+// no angle) and path names it. 1 done or not a metafile; 0 failed (traced,
+// no bitmap left), the image is dropped.
+int DraftRast_MetafileToBitmap(VekDrvJob* job, uint8_t* record, char path[260]);
+
 // The image keys of one pasted image (a kind-20 record of 327 bytes) with
 // the placement of the record.
 void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length);

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "drawlib/images/image_type.h"
 #include "driver/plot/drv_images.h"
+#include "driver/plot/drv_machine.h"
+#include "driver/plot/tests/drv_root_fixture.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_meta.h"
 
 namespace {
 
@@ -123,6 +128,100 @@ TEST_F(PastedImages, AnImageOfNoKnownKindIsPlacedByItsRecordWithZeroClip) {
 TEST_F(PastedImages, APathWithALineBreakIsLeftOut) {
   const int clip[4] = {0, 0, 0, 0};
   EXPECT_TRUE(Keys({Paste(dir_ + "/A\nFILENAME = [X].GIF", 0, 0, clip)}).empty());
+}
+
+// A metafile of 1000 x 600 units: a red box with a blue diagonal.
+void WriteEmf(const std::string& path) {
+  HDC dc = CreateEnhMetaFileA(0, path.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, 0u);
+  HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+  HGDIOBJ old = SelectObject(dc, red);
+  Rectangle(dc, 0, 0, 1000, 600);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 999, 599);
+  SelectObject(dc, old);
+  DeleteObject(red);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+}
+
+// Pasted metafiles on the demonstration machines: a machine whose output
+// program cannot place a metafile gets a bitmap made for it.
+class PastedMetafiles : public DemoRootTest {
+ protected:
+  void SetUp() override {
+    DemoRootTest::SetUp();
+    emf_ = dir_ + "/P.EMF";
+    WriteEmf(emf_);
+    Mtx_Identity(&job_.transform);
+    job_.sheet.x_scale = job_.sheet.y_scale = 1;
+    VekDrv_ForgetDeviceResolution();
+  }
+  // A paste record of the metafile at (10 mm, 20 mm), 50 x 30 mm.
+  std::vector<uint8_t> Record() {
+    const int clip[4] = {0, 0, 0, 0};
+    return Paste(emf_, 1000, 2000, clip, 50, 30);
+  }
+  std::vector<std::string> Keys(long mid) {
+    job_.sheet.machine_id = mid;
+    const std::string path = dir_ + "/i.pmp";
+    job_.script = VekPmp_Create(path.c_str());
+    const std::vector<uint8_t> rec = Record();
+    DraftRast_PastedImage(&job_, rec.data(), int(rec.size()));
+    VekPmp_Close(job_.script);
+    job_.script = nullptr;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.size() - 1));
+    return lines;
+  }
+  static std::string Value(const std::vector<std::string>& lines, const std::string& key) {
+    for (const std::string& l : lines)
+      if (l.rfind(key + " = ", 0) == 0) return l.substr(key.size() + 3);
+    return "?";
+  }
+  VekDrvJob job_;
+  std::string emf_;
+};
+
+TEST_F(PastedMetafiles, APlotterGetsABitmapAtItsResolutionListedForTheJobsEnd) {
+  // 103 (output class 3, 0.025 mm pitch): 40000 pixels per metre.
+  const std::vector<std::string> keys = Keys(103);
+  ASSERT_EQ(job_.temp_files.size(), 1u);
+  const std::string bmp = job_.temp_files[0];
+  EXPECT_EQ(Value(keys, "FILENAME"), "[" + bmp + "]");
+  EXPECT_EQ(bmp.substr(bmp.size() - 4), ".MFB");
+  EXPECT_EQ(bmp.rfind("C:\\tmp\\103\\", 0), 0u) << bmp;
+  BITMAPINFOHEADER info{};
+  ASSERT_EQ(Img_GetInfoHeader(bmp.c_str(), &info), 1);
+  EXPECT_EQ(info.biWidth, 2000);
+  EXPECT_EQ(std::labs(info.biHeight), 1200);
+  EXPECT_EQ(info.biBitCount, 24);
+  EXPECT_EQ(info.biXPelsPerMeter, 40000);
+  // The whole bitmap from the record's position, no colour of its own.
+  EXPECT_EQ(Value(keys, "OFFSET_SX"), "1000");
+  EXPECT_EQ(Value(keys, "OFFSET_SY"), "2000");
+  EXPECT_EQ(Value(keys, "OFFSET_EX"), std::to_string(1000 + long(1999.0 / 40000 * 100000)));
+  EXPECT_EQ(Value(keys, "CLIP_EX"), "1999");
+  EXPECT_EQ(Value(keys, "CLR_2_FLG"), "0");
+  EXPECT_EQ(keys.back(), "GO_IMAGE");
+}
+
+TEST_F(PastedMetafiles, MachinesThatPlaceMetafilesGetThemDirect) {
+  for (long mid : {101L, 8030L, 8651L}) {
+    const std::vector<std::string> keys = Keys(mid);
+    EXPECT_EQ(Value(keys, "FILENAME"), "[" + emf_ + "]") << mid;
+    EXPECT_EQ(Value(keys, "OFFSET_EX"), "6000") << mid;
+    EXPECT_TRUE(job_.temp_files.empty()) << mid;
+  }
+}
+
+TEST_F(PastedMetafiles, NoBitmapSizeDropsTheImageWithNothingLeft) {
+  job_.sheet.x_scale = 0;  // the resolution times the scale: no pixel
+  EXPECT_TRUE(Keys(103).empty());
+  EXPECT_TRUE(job_.temp_files.empty());
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir_ + "/r/tmp/103", ec))
+    EXPECT_NE(entry.path().extension(), ".MFB") << entry.path();
 }
 
 }  // namespace
