@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +14,9 @@
 #include <vector>
 
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "driver/plot/tests/generated_drawing.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/paths.h"
 #include "spooler/state/vek_state.h"
 
@@ -191,6 +197,85 @@ TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidd
   ASSERT_GE(slot, 0);
   EXPECT_EQ(VekStateSlot_Stop(&block->slots[slot]), 0);
   EXPECT_EQ(VekStateSlot_DrvWindow(&block->slots[slot]), 0u);
+  VekState_StopGetTerm();
+}
+
+// A small metafile: a filled box.
+void WriteEmf(const std::string& path) {
+  HDC dc = CreateEnhMetaFileA(0, path.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, 0u);
+  Rectangle(dc, 0, 0, 600, 400);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+}
+
+// Files of the folder (native) whose extension is one of the given ones.
+std::vector<std::string> FilesWith(const std::string& folder, const std::vector<std::string>& extensions) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    for (const std::string& ext : extensions)
+      if (entry.path().extension() == ext) found.push_back(entry.path().filename().string());
+  return found;
+}
+
+TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
+  WriteEmf(Data("P.EMF"));
+  ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("META.DRW"), 12, Data("P.EMF")));
+  Sheet("META", 103, "META.DRW", {"copies=1"});
+  const std::string tmp = dir_ + "/r/tmp/103";
+  fs::create_directories(tmp);
+  std::ofstream(tmp + "/OTHER.MFB") << "another program's bitmap";
+  setenv("VEK_STANDIN_KEEP", "1", 1);
+  const progrun::Outcome run = Run("drvvk", {Job("meta.PMP", {{"META.DRW", "META"}})});
+  unsetenv("VEK_STANDIN_KEEP");
+  EXPECT_EQ(run.code, 0) << run.err;
+  // The script placed a bitmap of the machine's temporary folder.
+  const std::string script = progrun::ReadFile(Received(103, "DRVGPOUT-1.PMP"));
+  const size_t at = script.find("FILENAME = [C:\\tmp\\103\\");
+  ASSERT_NE(at, std::string::npos) << script.substr(0, 2000);
+  EXPECT_EQ(script.substr(script.find(']', at) - 4, 4), ".MFB");
+  EXPECT_EQ(FilesWith(tmp, {".MFB"}), std::vector<std::string>{"OTHER.MFB"});
+}
+
+// Stop while a large script is written: the flag is set as soon as the
+// script exists, long before 200,000 elements are through.
+TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
+  WriteEmf(Data("P.EMF"));
+  ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
+  Sheet("BIG", 103, "BIG.DRW", {"copies=2"});
+  ASSERT_EQ(VekState_StopGetInit(), 1);
+  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  const std::string tmp = dir_ + "/r/tmp/103";
+  for (const char* program : {"drvvk", "drvvkt"}) {
+    ASSERT_EQ(VekState_StopSet(103, 0), 1);
+    const std::string job = Job("big.PMP", {{"BIG.DRW", "BIG"}});
+    const std::string path = Kernel_ProgramFolder() + "/" + program;
+    std::vector<char*> argv = {const_cast<char*>(program), const_cast<char*>(job.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      seen = fs::exists(Data("big.PMP"));
+      if (!seen) usleep(500);
+    }
+    EXPECT_TRUE(seen) << program;
+    VekState_StopSet(103, 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string err = progrun::ReadFile(dir_ + "/err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 100) << program << err;
+    const std::string line = std::string("中止終了しました。(") + (program[5] ? "DRVVKT.EXE)" : "DRVVK.EXE)");
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(Data("big.PMP"))) << program;
+    EXPECT_FALSE(fs::exists(Data("big.~BK"))) << program;
+    EXPECT_TRUE(FilesWith(tmp, {".MFB", ".IDL", ".idl", ".mfb"}).empty()) << program;
+    EXPECT_FALSE(fs::exists(Received(103, "received.log"))) << program;
+  }
+  VekState_StopSet(103, 0);
   VekState_StopGetTerm();
 }
 
