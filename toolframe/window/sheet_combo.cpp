@@ -1,4 +1,5 @@
 // The sheet combobox's list: one entry per sheet record.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +8,7 @@
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "platform/kernel/text.h"
+#include "toolframe/bounded_format.h"
 #include "toolframe/window/vek_controls.h"
 
 namespace {
@@ -15,17 +16,9 @@ namespace {
 // A text field of `size` bytes that may lack its zero, cut on a character
 // boundary into out.
 void fieldText(const char* field, size_t size, char* out, size_t out_size) {
-  size_t length = strnlen(field, size);
-  if (length >= out_size) length = out_size - 1;
-  // Never end on a lead byte whose trail was cut off.
-  size_t at = 0;
-  while (at < length) {
-    const size_t step = Kernel_IsLeadByte(static_cast<unsigned char>(field[at])) ? 2 : 1;
-    if (at + step > length) break;
-    at += step;
-  }
-  std::memcpy(out, field, at);
-  out[at] = '\0';
+  const size_t length = Str_BoundedLength(field, std::min(size, out_size - 1));
+  std::memcpy(out, field, length);
+  out[length] = '\0';
 }
 
 }  // namespace

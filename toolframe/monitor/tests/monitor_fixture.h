@@ -41,6 +41,15 @@ inline const std::string& RootDir() {
   return root->dir();
 }
 
+// Points the suite root and run directory at the binary's root; drawings
+// open without a manager.
+inline void UseRoot() {
+  setenv("VEK_ROOT", RootDir().c_str(), 1);
+  setenv("VEK_RUNDIR", (RootDir() + "/run").c_str(), 1);
+  Kernel_ConfigReload();
+  DbServe_SetStartWait(-1, 0);
+}
+
 // A drawing with the frame (0, 0)-(w, h) and its diagonals in pen 1.
 inline std::string SaveDrawing(const std::string& name, double w, double h) {
   DrawDbDrawing d;
@@ -60,11 +69,7 @@ inline std::string SaveDrawing(const std::string& name, double w, double h) {
 class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RootDir();
-    setenv("VEK_ROOT", RootDir().c_str(), 1);
-    setenv("VEK_RUNDIR", (RootDir() + "/run").c_str(), 1);
-    Kernel_ConfigReload();
-    DbServe_SetStartWait(-1, 0);  // no manager: drawings open read-only
+    UseRoot();
     Ui_SetScreen(1280, 1024);
     parent_ = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 900, 0, 0, 0, nullptr);
     ASSERT_EQ(WndMon_Create(parent_), 0);

@@ -48,10 +48,7 @@ void RegisterTemplate() {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("VEK_ROOT", montest::RootDir().c_str(), 1);
-    setenv("VEK_RUNDIR", (montest::RootDir() + "/run").c_str(), 1);
-    Kernel_ConfigReload();
-    DbServe_SetStartWait(-1, 0);
+    montest::UseRoot();
     Ui_SetScreen(1280, 1024);
     RegisterTemplate();
     g_seen.clear();
