@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
+#include "driver/printout/pdf/pdf_distiller.h"
+#include "driver/printout/pdf/pdf_parts.h"
+#include "driver/printout/pdf/pdf_printer.h"
 #include "driver/printout/prn_util.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/errors.h"
@@ -122,12 +125,26 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
   DEVMODEA dm{};
   std::string printer;
   if (pdf) {
-    // The PDF road is not part of this build: its printer is not found.
-    DrvPrn_Warning("ポストスクリプト・プリンタドライバ名を特定できません\n定義名が、正しいプリンタドライバ名でないか、"
-                   "定義ファイル自体が破損している可能性があります");
-    return 1;
-  }
-  if (DrvOut_ReadPropertyFile(a.propertyFile, &dm)) {
+    // The Distiller printer writes the page as PostScript on a paper of
+    // the page's own size.
+    char distiller[256] = {};
+    if (!VekPdf_FindDistillerPrinter(distiller)) {
+      DrvPrn_Warning("ポストスクリプト・プリンタドライバ名を特定できません\n定義名が、正しいプリンタドライバ名でないか、"
+                     "定義ファイル自体が破損している可能性があります");
+      return 1;
+    }
+    if (!VekPdf_DistillerDevMode(&dm, distiller)) {
+      DrvPrn_Warning("ポストスクリプト・プリンタドライバの規定値が取れません");
+      return 1;
+    }
+    if (DrvPrn_Variant().documentBuild) {
+      dm.dmOrientation = DMORIENT_PORTRAIT;
+      dm.dmFields |= DM_ORIENTATION;
+    }
+    VekPrn_SetCustomPaper(distiller, &dm, a.paperX * 10, a.paperY * 10, 1);
+    VekPdf_DriverTweak(&dm, VekPdf_DistillerVersion());
+    printer = distiller;
+  } else if (DrvOut_ReadPropertyFile(a.propertyFile, &dm)) {
     printer = Prn_DevModeName(dm);
   } else {
     printer = DrvOut_SubstitutePrinter(a.machineId);
@@ -135,7 +152,9 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
     if (!p || !Prn_DefaultDevMode(*p, &dm)) return 1;
   }
   if (!Prn_FindPrinter(printer)) return 1;
-  if (a.freeSize == 0) {
+  if (pdf) {
+    // The paper was set above.
+  } else if (a.freeSize == 0) {
     if (!DrvOut_SelectPaper(printer.c_str(), &dm, a.paperX, a.paperY)) return 1;
   } else {
     // A free-size sheet gets its own page size.
@@ -175,7 +194,10 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
     // A document left open by a section without its output word is put
     // out before the next one starts.
     if (s.device) DrvOut_EndOutput();
-    s.device = DrvDev_Open(printer.c_str(), &dm, title, nullptr, DrvOut_AbortProc);
+    // On the PDF road every start writes a PostScript part of its own.
+    char part[MAX_PATH] = {};
+    if (pdf && VekPdf_PartsNewName(part) != 0) return 1;
+    s.device = DrvDev_Open(printer.c_str(), &dm, title, pdf ? part : nullptr, DrvOut_AbortProc);
   }
   s.pageHasContent = 0;
   s.outlineFilled = 0;

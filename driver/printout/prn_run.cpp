@@ -52,6 +52,12 @@ void Draw(int code, const void* record, const char* line) {
   }
 }
 
+}  // namespace
+
+void DrvPrn_Draw(int code, const void* record, const char* line) { Draw(code, record, line); }
+
+namespace {
+
 int Collect(int code, const void* record, const char* line, void* context) {
   const char* script = static_cast<const char*>(context);
   switch (code) {

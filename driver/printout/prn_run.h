@@ -9,3 +9,7 @@ int DrvPrn_Run(const char* script);
 
 // The program: "--help", one argument (the script) or nothing.
 int DrvPrn_Main(int argc, char** argv);
+
+// The drawing codes every pass handles alike: PAINT and DRAFT lines, IMAGE
+// records; other codes do nothing.
+void DrvPrn_Draw(int code, const void* record, const char* line);

@@ -45,22 +45,28 @@ class StageRoot : public ::testing::Test {
   progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
     return progrun::Run(program, args, dir_, environ);
   }
-  // A system tool by its full path; its standard output.
-  progrun::Outcome Tool(const std::string& path, const std::vector<std::string>& args) {
+  // Starts a program by its full path with one standard stream (fd) into
+  // `file`; its pid, or 0 when it did not start.
+  pid_t Spawn(const std::string& path, const std::vector<std::string>& args, int fd, const std::string& file) {
     std::vector<std::string> text = {path};
     text.insert(text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const std::string out_file = dir_ + "/tool.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    progrun::Outcome run;
+    posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return run;
+    return rc == 0 ? pid : 0;
+  }
+  // A system tool by its full path; its standard output.
+  progrun::Outcome Tool(const std::string& path, const std::vector<std::string>& args) {
+    const std::string out_file = dir_ + "/tool.txt";
+    progrun::Outcome run;
+    pid_t pid = Spawn(path, args, 1, out_file);
+    if (!pid) return run;
     int status = 0;
     waitpid(pid, &status, 0);
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
