@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "drawlib/device_def_writer.h"
+#include "maker/drawdb/records.h"
+#include "maker/printobj/print_object.h"
+#include "platform/kernel/crt.h"
+#include "spooler/sheetdefs/sheet_defaults.h"
+#include "tools/common/machine_ids.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace {
+
+// Machine 801 is model 8021 (papers A3..A5) with 3 pens, 851 model 8551
+// with 6; the kind table knows SURVEY as 3.
+class SheetDefaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(root_.dir() + "/sheets");
+    std::filesystem::create_directories(root_.dir() + "/vek");
+    std::filesystem::create_directories(root_.dir() + "/data");
+    VekDmyPenEntry entries[] = {{801, 8021}, {851, 8551}};
+    ASSERT_EQ(VekPrn_DmyPenWrite("C:\\sheets\\DMY_PEN.BIN", entries, 2), 1);
+    VekMachiMachine machines[2];
+    std::memset(machines, 0, sizeof machines);
+    machines[0].mid = 801;
+    machines[0].def.pen.pen_count = 3;
+    machines[1].mid = 851;
+    machines[1].def.pen.pen_count = 6;
+    ASSERT_EQ(VekMachi_WriteFiles("C:\\vek", machines, 2), 1);
+    std::ofstream(root_.dir() + "/vek/DRAWKIND.INI", std::ios::binary)
+        << "[DRAWKIND]\r\nIDS=3,9\r\n[3]\r\nNAME=survey\r\nKIND=SURVEY\r\nPENS=0\r\n"
+           "[9]\r\nNAME=general\r\nKIND=GENERAL\r\nPENS=0\r\n";
+  }
+  // A drawing file of `size` bytes: kind text, extents and the background
+  // flag in its header.
+  void WriteDrawing(const std::string& name, const char* kind, double x0, double y0, double x1, double y1,
+                    bool background, size_t size = 5000) {
+    std::string bytes(size, '\0');
+    std::memcpy(bytes.data() + 54, kind, std::strlen(kind));
+    const double extents[4] = {x0, y0, x1, y1};
+    std::memcpy(bytes.data() + 82, extents, sizeof extents);
+    if (size > 1620) bytes[1620] = background ? 1 : 0;
+    // Through the kernel: the name is CP932 here, UTF-8 on disk.
+    FILE* file = crt_fopen(("C:\\data\\" + name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  static VekPrintCondition Blank() {
+    VekPrintCondition sheet;
+    std::memset(&sheet, 0, sizeof sheet);
+    return sheet;
+  }
+  tftest::ScratchRoot root_{"vek-sheetdefaults-test"};
+};
+
+TEST_F(SheetDefaults, TheMachinesDefaultsForASheetKind) {
+  VekStdInput in;
+  ASSERT_EQ(VekR3Ctl_Object_GetStanderdInput(1, 801, &in), 1);
+  VekStdInput_Set(&in, kStdNumber, 1);  // A1: more than model 8021 takes
+  ASSERT_EQ(VekR3Ctl_Object_SetStanderdInput(1, &in), 1);
+
+  VekPrintCondition sheet = Blank();
+  ASSERT_EQ(VekPrn_QuzDefRead(801, 3, &sheet), 1);
+  EXPECT_EQ(sheet.version_first, 300);
+  EXPECT_EQ(sheet.version_second, 300);
+  EXPECT_EQ(sheet.block.version, 300);
+  EXPECT_EQ(sheet.output_code, 1);
+  EXPECT_EQ(sheet.machine_id, 801);
+  EXPECT_EQ(sheet.copies, 1);
+  EXPECT_EQ(sheet.print_items, 7);
+  EXPECT_EQ(sheet.image_clip_kind, -1);
+  EXPECT_EQ(sheet.block.drawing_kind_id, 3);
+  EXPECT_EQ(VekPrn_PenRow(&sheet, 3)->holder_pen, 3);
+  EXPECT_EQ(VekPrn_PenRow(&sheet, 4)->holder_pen, 0);
+  EXPECT_EQ(sheet.paper.paper_kind, 2);  // A1 limited to A3
+  EXPECT_EQ(sheet.paper.size.series.number, 3);
+  EXPECT_EQ(sheet.scale_selection, -2);
+
+  sheet = Blank();
+  ASSERT_EQ(VekPrn_QuzDefReadKind(851, 12345, 4, &sheet), 1);  // text: class 2, object 7
+  EXPECT_EQ(sheet.output_code, 4);
+  EXPECT_EQ(sheet.block.body.pages.class2_flag, 1);
+  EXPECT_EQ(sheet.block.drawing_kind_id, 0);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&sheet)[kVekPshRasterKind], 1);
+  EXPECT_EQ(sheet.paper.size.series.number, 1);  // A1 lies inside 8551's range
+}
+
+TEST_F(SheetDefaults, APrintSheetForADrawingFile) {
+  WriteDrawing("図面表_LONG_NAME_OF_THIRTY.DRW", "SURVEY", 10, 20, 430, 317, true, 5000);
+  VekPrintCondition sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\図面表_LONG_NAME_OF_THIRTY.DRW", &sheet), 0);
+  EXPECT_EQ(sheet.extent_x, 420);
+  EXPECT_EQ(sheet.extent_y, 297);
+  EXPECT_EQ(sheet.file_kb, 5u);
+  EXPECT_EQ(sheet.drawing_flag, 1);
+  EXPECT_EQ(sheet.block.drawing_kind_id, 3);
+  EXPECT_EQ(sheet.version_first, 300);
+  EXPECT_EQ(sheet.version_second, 200);
+  EXPECT_STREQ(sheet.name, "図面表_LONG_NAME_OF_THIR");  // 24 bytes, the room of the field
+  EXPECT_STREQ(sheet.name2, "図面表_LONG_NAME_OF_");
+  EXPECT_GT(sheet.x_scale, 0);  // laid out on the paper
+
+  WriteDrawing("OTHER.DRW", "UNKNOWN", 0, 0, 100, 50, false, 2048);
+  sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\OTHER.DRW", &sheet), 0);
+  EXPECT_EQ(sheet.block.drawing_kind_id, 9);
+  EXPECT_EQ(sheet.drawing_flag, 0);
+  EXPECT_EQ(sheet.file_kb, 2u);
+  EXPECT_STREQ(sheet.name, "OTHER");
+}
+
+TEST_F(SheetDefaults, NoWholeHeaderLeavesTheSheet) {
+  WriteDrawing("SHORT.DRW", "SURVEY", 0, 0, 100, 50, false, 2047);
+  VekPrintCondition sheet = Blank();
+  std::memset(&sheet, 0x5A, sizeof sheet);
+  const VekPrintCondition before = sheet;
+  EXPECT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\SHORT.DRW", &sheet), 1);
+  EXPECT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\MISSING.DRW", &sheet), 1);
+  EXPECT_EQ(std::memcmp(&sheet, &before, sizeof sheet), 0);
+}
+
+TEST_F(SheetDefaults, ASampleDrawingGetsItsSheet) {
+  std::string error;
+  ASSERT_TRUE(DrawDb_WriteSamples("C:\\data", &error)) << error;
+  VekPrintCondition sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(801, "C:\\data\\KINDS.DRW", &sheet), 0);
+  EXPECT_STREQ(sheet.name, "KINDS");
+  EXPECT_STREQ(sheet.name2, "KINDS");
+  EXPECT_EQ(sheet.version_second, 200);
+  EXPECT_GT(sheet.file_kb, 0u);
+  EXPECT_TRUE(std::isfinite(sheet.x_scale));
+}
+
+TEST_F(SheetDefaults, AutomaticPensTakeTheMachinesPenBlock) {
+  VekPrintCondition sheet = Blank();
+  sheet.machine_id = 851;
+  sheet.block.drawing_kind_id = 3;
+  sheet.block.tail.source_kind = 102;
+  VekPrn_PenRow(&sheet, 8)->holder_pen = 44;
+  sheet.block.tail.pen_mode = 0;  // not asked for: nothing changes
+  VekPrn_Def_AutoPen(&sheet);
+  EXPECT_EQ(VekPrn_PenRow(&sheet, 8)->holder_pen, 44);
+
+  sheet.block.tail.pen_mode = 1;
+  VekPrn_Def_AutoPen(&sheet);
+  EXPECT_EQ(sheet.block.tail.pen_mode, 2);
+  EXPECT_EQ(sheet.block.version, 300);
+  EXPECT_EQ(VekPrn_PenRow(&sheet, 6)->holder_pen, 6);
+  EXPECT_EQ(VekPrn_PenRow(&sheet, 8)->holder_pen, 0);
+  EXPECT_EQ(sheet.block.tail.source_kind, 102);
+  EXPECT_EQ(sheet.block.drawing_kind_id, 3);
+}
+
+}  // namespace
