@@ -39,7 +39,7 @@ void EnsurePrinterProps(VekSheetRecord* record, long machine_id) {
   VekSheet_DrawingPath(record, data, sizeof data);
   if (VekDos_ChangeExt(data, ".PPT", ppt, sizeof ppt) != 0) return;
   if (!ThrowRemote_Exists(ppt) && VekIni_GetTolvanCabinetDir(2, cabinet)) {
-    char source[MAX_PATH];
+    char source[2 * MAX_PATH];
     std::snprintf(source, sizeof source, "%s\\%s%ld.%.3d", cabinet, "Pr", machine_id, 0);
     if (ThrowRemote_Exists(source)) CopyFile(source, ppt, FALSE);
   }

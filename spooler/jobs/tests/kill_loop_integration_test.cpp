@@ -23,14 +23,13 @@
 #include <vector>
 
 #include "platform/kernel/config.h"
+#include "spooler/jobs/tests/program_runner.h"
 #include "spooler/jobs/throw_remote.h"
 #include "spooler/jobs/throw_remote_internal.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/printsheet/sheet_job.h"
 
 namespace {
-
-std::string Bin() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,7 +51,7 @@ class KillLoopIntegration : public ::testing::Test {
     dir_ = pattern;
     setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
     setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(std::system((Bin() + "/vekroot init " + dir_ + "/root > /dev/null").c_str()), 0);
+    ASSERT_EQ(jobtest::Run("vekroot", {"init", dir_ + "/root"}, {}, dir_ + "/init.txt"), 0);
     std::filesystem::create_directories(dir_ + "/root/src");
     Kernel_ConfigReload();
     VekTool_SetMsgRunner(Quiet);
@@ -73,19 +72,7 @@ class KillLoopIntegration : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   pid_t Start(const std::vector<std::string>& args, const std::string& out) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      freopen(out.c_str(), "a", stdout);
-      freopen("/dev/null", "w", stderr);
-      std::string program = Bin() + "/spoolnode";
-      std::vector<std::string> copy = args;
-      std::vector<char*> argv{program.data()};
-      for (auto& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    return pid;
+    return jobtest::Start("spoolnode", args, {}, out, "/dev/null");
   }
   size_t Count(const std::string& text, const std::string& word) {
     size_t n = 0;

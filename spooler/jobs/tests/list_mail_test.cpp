@@ -258,9 +258,12 @@ TEST_F(ListMailTest, RandomRequestsStayBounded) {
     NmpPeer peer = remote ? Remote(random() % 2 ? "10.9.9.9" : "172.16.0.1") : Local();
     ListMailAction action = ListMail_HandleRequest(request, peer);
     ASSERT_LE(ListMail_Subscribers().size(), size_t(kListMailMaxSubscribers));
-    if (request.id == -2) ASSERT_FALSE(action.post);
-    if (request.id >= 11 && request.id <= 15 && remote && peer.address[0] == '1' && peer.address[1] == '7')
+    if (request.id == -2) {
       ASSERT_FALSE(action.post);
+    }
+    if (request.id >= 11 && request.id <= 15 && remote && peer.address[0] == '1' && peer.address[1] == '7') {
+      ASSERT_FALSE(action.post);
+    }
   }
 }
 

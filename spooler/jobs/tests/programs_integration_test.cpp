@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+#include "spooler/jobs/tests/program_runner.h"
 
-std::string Bin() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
+namespace {
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,9 +29,9 @@ class ProgramsIntegration : public ::testing::Test {
     dir_ = pattern;
     setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
     setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(Run("vekroot init " + dir_ + "/root"), 0);
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}), 0);
     std::ofstream(dir_ + "/root/vek.conf", std::ios::app) << "[network]\nnetid = 1\n[computers]\n1 = PCA, 2, net\n";
-    ASSERT_EQ(Run("vekdb sample " + dir_ + "/d"), 0);
+    ASSERT_EQ(Run("vekdb", {"sample", dir_ + "/d"}), 0);
   }
   void TearDown() override {
     for (pid_t pid : nodes_) {
@@ -43,25 +43,14 @@ class ProgramsIntegration : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   // Runs a program of the build; its exit code, output in out_.
-  int Run(const std::string& command) {
-    int status = std::system((Bin() + "/" + command + " > " + dir_ + "/out.txt 2>&1").c_str());
+  int Run(const std::string& program, const std::vector<std::string>& args) {
+    int code = jobtest::Run(program, args, {}, dir_ + "/out.txt");
     out_ = ReadFile(dir_ + "/out.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
   }
   // Starts spoolnode with the arguments, its output into node.txt.
   pid_t StartNode(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      std::string out = dir_ + "/node.txt";
-      freopen(out.c_str(), "a", stdout);
-      std::string program = Bin() + "/spoolnode";
-      std::vector<char*> argv{program.data()};
-      std::vector<std::string> copy = args;
-      for (auto& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
+    pid_t pid = jobtest::Start("spoolnode", args, {}, dir_ + "/node.txt", dir_ + "/node.err");
     nodes_.push_back(pid);
     return pid;
   }
@@ -85,25 +74,25 @@ class ProgramsIntegration : public ::testing::Test {
 
 TEST_F(ProgramsIntegration, WithoutASpooler) {
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run("vekthrow 4242 " + dir_ + "/d/KINDS.DRW"), 1) << out_;
+  EXPECT_EQ(Run("vekthrow", {"4242", dir_ + "/d/KINDS.DRW"}), 1) << out_;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(Run("veklist --timeout 2 4242"), 1) << out_;
-  EXPECT_EQ(Run("vekthrow"), 2);
-  EXPECT_EQ(Run("veklist --help"), 0);
+  EXPECT_EQ(Run("veklist", {"--timeout", "2", "4242"}), 1) << out_;
+  EXPECT_EQ(Run("vekthrow", {}), 2);
+  EXPECT_EQ(Run("veklist", {"--help"}), 0);
   EXPECT_NE(out_.find("usage: veklist"), std::string::npos);
 }
 
 TEST_F(ProgramsIntegration, ThrowListStopAndDump) {
   pid_t node = StartNode({"101"});
   ASSERT_TRUE(WaitForLine("restored 0"));
-  EXPECT_EQ(Run("spoolnode 101"), 3) << "a second node of the machine";
-  ASSERT_EQ(Run("vekthrow 101 " + dir_ + "/d/KINDS.DRW " + dir_ + "/d/IMAGES.DRW"), 0) << out_;
+  EXPECT_EQ(Run("spoolnode", {"101"}), 3) << "a second node of the machine";
+  ASSERT_EQ(Run("vekthrow", {"101", dir_ + "/d/KINDS.DRW", dir_ + "/d/IMAGES.DRW"}), 0) << out_;
   EXPECT_NE(out_.find("vekthrow: 2 sheets to \\PIPE\\VEK\\APM101"), std::string::npos) << out_;
   ASSERT_TRUE(WaitForLine("queued 1 KINDS.DRW"));
-  ASSERT_EQ(Run("veklist 101"), 0) << out_;
+  ASSERT_EQ(Run("veklist", {"101"}), 0) << out_;
   EXPECT_NE(out_.find("list 101 net 1 state 1 count 1\nKINDS.DRW "), std::string::npos) << out_;
   EXPECT_EQ(Stop(node), 0);
-  ASSERT_EQ(Run("spoolnode 101 --dump"), 0) << out_;
+  ASSERT_EQ(Run("spoolnode", {"101", "--dump"}), 0) << out_;
   EXPECT_NE(out_.find("job 1 1 state 1 sheets 2\nsheet KINDS.DRW "), std::string::npos) << out_;
   EXPECT_NE(out_.find("sheet IMAGES.DRW "), std::string::npos) << out_;
 }

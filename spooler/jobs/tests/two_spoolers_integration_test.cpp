@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-namespace {
+#include "spooler/jobs/tests/program_runner.h"
 
-std::string Bin() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
+namespace {
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,7 +40,7 @@ class TwoSpoolersIntegration : public ::testing::Test {
     b_ = {"PCB", dir_ + "/b/root", dir_ + "/b/run", 2, base + 1};
     for (Computer* c : {&a_, &b_}) {
       std::filesystem::create_directories(c->run);
-      ASSERT_EQ(Run(*c, "vekroot init " + c->root), 0) << out_;
+      ASSERT_EQ(Run(*c, "vekroot", {"init", c->root}), 0) << out_;
       const Computer& other = c == &a_ ? b_ : a_;
       // The root's own network sections give way to these.
       std::string conf = ReadFile(c->root + "/vek.conf");
@@ -70,28 +70,17 @@ class TwoSpoolersIntegration : public ::testing::Test {
     }
     std::filesystem::remove_all(dir_);
   }
-  static std::string Env(const Computer& c) { return "VEK_ROOT=" + c.root + " VEK_RUNDIR=" + c.run + " "; }
-  int Run(const Computer& c, const std::string& command) {
-    int status = std::system((Env(c) + Bin() + "/" + command + " > " + dir_ + "/out.txt 2>&1").c_str());
+  static std::vector<std::string> Env(const Computer& c) {
+    return {"VEK_ROOT=" + c.root, "VEK_RUNDIR=" + c.run};
+  }
+  int Run(const Computer& c, const std::string& program, const std::vector<std::string>& args) {
+    int code = jobtest::Run(program, args, Env(c), dir_ + "/out.txt");
     out_ = ReadFile(dir_ + "/out.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
   }
   pid_t Start(const Computer& c, const std::string& program, std::vector<std::string> args,
               const std::string& out = "/relay.txt") {
-    pid_t pid = fork();
-    if (pid == 0) {
-      setenv("VEK_ROOT", c.root.c_str(), 1);
-      setenv("VEK_RUNDIR", c.run.c_str(), 1);
-      freopen((c.root + out).c_str(), "a", stdout);
-      freopen((c.root + out + ".err").c_str(), "a", stderr);
-      std::string path = Bin() + "/" + program;
-      std::vector<char*> argv{path.data()};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(path.c_str(), argv.data());
-      _exit(127);
-    }
-    return pid;
+    return jobtest::Start(program, args, Env(c), c.root + out, c.root + out + ".err");
   }
   static bool WaitFor(const std::string& file, const std::string& text, int ms = 15000) {
     for (int waited = 0; waited < ms; waited += 20) {
@@ -113,16 +102,16 @@ class TwoSpoolersIntegration : public ::testing::Test {
 
 TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
   const std::string d = dir_ + "/d";
-  ASSERT_EQ(Run(a_, "vekdb sample " + d), 0) << out_;
+  ASSERT_EQ(Run(a_, "vekdb", {"sample", d}), 0) << out_;
   // Companions of the first drawing, among them 0, 4096 and 4097 bytes.
   std::ofstream(d + "/IMAGES.PPT", std::ios::binary) << std::string(4096, 'T');
   std::ofstream(d + "/IMAGES.PPP", std::ios::binary) << std::string(4097, 'P');
   std::ofstream(d + "/IMAGES.EXI", std::ios::binary) << "";
-  ASSERT_EQ(Run(a_, "vekthrow 101 " + d + "/IMAGES.DRW " + d + "/KINDS.DRW"), 0) << out_;
+  ASSERT_EQ(Run(a_, "vekthrow", {"101", d + "/IMAGES.DRW", d + "/KINDS.DRW"}), 0) << out_;
   ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "forwarded")) << ReadFile(a_.root + "/node.txt");
   ASSERT_TRUE(WaitFor(b_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadFile(b_.root + "/node.txt");
 
-  ASSERT_EQ(Run(a_, "veklist --host PCB --timeout 5 102"), 0) << out_;
+  ASSERT_EQ(Run(a_, "veklist", {"--host", "PCB", "--timeout", "5", "102"}), 0) << out_;
   EXPECT_NE(out_.find("list 102 net 2 state 1 count 1\nIMAGES.DRW "), std::string::npos) << out_;
 
   // B holds the files as A's sources were, but for image references.
@@ -153,8 +142,8 @@ TEST_F(TwoSpoolersIntegration, AFailedForwardStaysWithTheSender) {
   kill(relay_b_, SIGKILL);
   waitpid(relay_b_, nullptr, 0);
   relay_b_ = -1;
-  ASSERT_EQ(Run(a_, "vekdb sample " + dir_ + "/d"), 0) << out_;
-  ASSERT_EQ(Run(a_, "vekthrow 101 " + dir_ + "/d/IMAGES.DRW"), 0) << out_;
+  ASSERT_EQ(Run(a_, "vekdb", {"sample", dir_ + "/d"}), 0) << out_;
+  ASSERT_EQ(Run(a_, "vekthrow", {"101", dir_ + "/d/IMAGES.DRW"}), 0) << out_;
   ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadFile(a_.root + "/node.txt");
   EXPECT_EQ(ReadFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
   std::vector<std::string> b_files = Spool(b_, "102");
