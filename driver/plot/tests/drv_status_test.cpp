@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "driver/plot/drv_status.h"
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -119,8 +121,15 @@ TEST_F(RealMonTest, DeviceStatesAcknowledgeAndStop) {
   SendMessageA(dialog, WM_COMMAND, 4504, 80);
   EXPECT_EQ(Text(dialog, 4504), "用紙が無くなりました");
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 4511)));
+  // The state is shown on red while it waits for the acknowledgement.
+  HDC dc = CreateCompatibleDC(0);
+  EXPECT_NE(SendMessageA(dialog, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(GetDlgItem(dialog, 4504))), 0);
+  EXPECT_EQ(GetBkColor(dc), RGB(255, 0, 0));
   SendMessageA(dialog, WM_COMMAND, 4504, 0);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, 4511)));
+  SendMessageA(dialog, WM_CTLCOLORSTATIC, WPARAM(dc), LPARAM(GetDlgItem(dialog, 4504)));
+  EXPECT_NE(GetBkColor(dc), RGB(255, 0, 0));
+  DeleteDC(dc);
 
   SendMessageA(dialog, WM_COMMAND, 4511, 0);
   EXPECT_EQ(VekStateSlot_RequestCode(Slot()), -106);
@@ -195,6 +204,33 @@ TEST_F(RealMonTest, TheKeyRelayReachesTheForegroundWindow) {
   EXPECT_EQ(g_block[8], 1);
   EXPECT_EQ(x, 1.5);
   DestroyWindow(receiver);
+}
+
+// The device main program of another process reports the state: its
+// WM_COMMAND reaches the dialog through the handle it read from the slot.
+TEST_F(RealMonTest, APeerProcessesDeviceStateArrives) {
+  int to_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(20);  // never outlive a failed parent
+    close(to_child[1]);
+    uint32_t handle = 0;
+    if (read(to_child[0], &handle, sizeof handle) != sizeof handle) _exit(1);
+    _exit(PostMessageA(HWND(handle), WM_COMMAND, 4504, 80) ? 0 : 2);
+  }
+  close(to_child[0]);
+  HWND dialog = Open(8651);
+  ASSERT_NE(dialog, 0u);
+  const uint32_t published = VekStateSlot_DrvWindow(Slot());
+  ASSERT_EQ(write(to_child[1], &published, sizeof published), ssize_t(sizeof published));
+  close(to_child[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(Eventually([&] { return Text(dialog, 4504) == "用紙が無くなりました"; })) << Text(dialog, 4504);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 4511)));
 }
 
 }  // namespace
