@@ -7,10 +7,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/plot/tests/drv_root_fixture.h"
@@ -18,6 +20,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/paths.h"
+#include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
 
 namespace {
@@ -148,8 +151,26 @@ TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidd
   Sheet("RIP", 8651, "KINDS.DRW", {"copies=1", "rip=1"});
   ASSERT_EQ(VekState_StopGetInit(), 1);
   ASSERT_LT(VekState_ClaimSlot(8651), VEKSTATE_SLOTS);
+  // The status dialog publishes itself in the slot while it is open: watch
+  // the slot from here during the run.
+  VekState* watched = VekState_Alloc();
+  ASSERT_NE(watched, nullptr);
+  const int watched_slot = VekState_FindSlot(watched, 8651);
+  ASSERT_GE(watched_slot, 0);
+  std::atomic<bool> running{true};
+  std::atomic<uint32_t> dialog{0};
+  std::thread watcher([&] {
+    while (running) {
+      if (const uint32_t h = VekStateSlot_DrvWindow(&watched->slots[watched_slot])) dialog = h;
+      usleep(200);
+    }
+  });
   const progrun::Outcome run = Run("drvvk", {Job("rip job.PMP", {{"KINDS.DRW", "RIP"}})});
+  running = false;
+  watcher.join();
   EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(dialog.load(), 0u) << "the status dialog was never open";
+  EXPECT_FALSE(IsWindow(HWND(dialog.load())));
   const std::vector<std::string> log = Lines(Received(8651, "received.log"));
   ASSERT_EQ(log.size(), 1u) << run.err;
   const std::vector<std::string> f = Fields(log[0]);
