@@ -1,0 +1,350 @@
+// Print dispatch: the head job to the device main program (one sheet at a
+// time), to the plot driver (the whole job), or to a print engine (class 2
+// sheets without a device main program). Every program runs on a waiting
+// thread that owns its block (moved to it, never shared with the dialog)
+// and reports the end of the sheet to the dialog.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/dbgprt/dbgprt.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/crt.h"
+#include "spooler/jobs/queue_list.h"
+#include "spooler/main/vek_spool.h"
+#include "spooler/sheetdefs/device_end.h"
+#include "spooler/state/vek_state.h"
+#include "toolframe/devlink/devlink.h"
+#include "toolframe/msg_box.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/temp_names.h"
+
+namespace {
+
+// Exit codes of the plot driver.
+constexpr int kDriverDone = 0;
+constexpr int kDriverStopSeen = 100;
+
+int Mid() { return static_cast<int>(VekSpool_Ctx().mid); }
+
+void ErrorBox(HWND dialog, const char* format, const char* value) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, value);
+  Msg_PrintError(dialog, text);
+}
+
+std::string SheetName(const VekSheetRecord* record) {
+  char name[40] = "";
+  VekSheet_SheetName(record, name, sizeof name);
+  return name;
+}
+
+std::string DrawingPath(const VekSheetRecord* record) {
+  char path[96] = "";
+  VekSheet_DrawingPath(record, path, sizeof path);
+  return path;
+}
+
+// The path with its extension replaced.
+std::string WithExtension(const std::string& path, const char* ext) {
+  size_t cut = path.find_last_of(".\\/");
+  std::string base = cut != std::string::npos && path[cut] == '.' ? path.substr(0, cut) : path;
+  return base + ext;
+}
+
+// A ".WF" file holding the record's print sheet; empty on failure.
+std::string WriteSheetFile(const VekSheetRecord* record) {
+  char path[MAX_PATH] = "";
+  if (!TmpFile_UniqueName(Mid(), path)) return "";
+  if (!VekPrn_MakePrintSheet(path, &record->print)) return "";
+  return path;
+}
+
+void RemoveAll(const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    if (!file.empty()) crt_remove(file.c_str());
+}
+
+// --- Plot driver -----------------------------------------------------------
+
+struct DriverBlock {
+  HWND dialog = 0;
+  std::string param_path;
+  std::string script_path;
+  std::vector<std::string> sheet_files;
+};
+
+void DriverThread(std::unique_ptr<DriverBlock> block) {
+  int code = VekSpool_RunAndWait("DRVVK.EXE", {block->param_path});
+  DbgPrt_Printf("VekDrv_PM_PrintThread DRVVK exit code %d\n", code);
+  RemoveAll(block->sheet_files);
+  crt_remove(block->param_path.c_str());
+  crt_remove(block->script_path.c_str());
+  if (code == kDriverStopSeen) VekSpool_Ctx().stop_seen = true;
+  VekSpool_PostEndStatus(block->dialog, code == kDriverDone ? kSpoolEndDone : kSpoolEndFailed);
+}
+
+bool RightAngle(double angle) {
+  for (double quarter : {0.0, M_PI / 2, M_PI, 3 * M_PI / 2})
+    if (std::fabs(angle - quarter) <= 1e-5) return true;
+  return false;
+}
+
+int PmPrintInit(HWND dialog, DriverBlock* block) {
+  VekSheetJob* job = VekQueue_JobSheets(1);
+  const size_t count = job->Count();
+  for (size_t i = 0; i < count; ++i) {
+    const VekPrintCondition& sheet = job->Sheet(i)->print;
+    if (sheet.drawing_flag > 0 && (sheet.print_items & 0x04) && !RightAngle(sheet.committed_angle)) {
+      Msg_PrintError(dialog, "ｲﾒｰｼﾞは回転角が0ﾟ/90ﾟ/180ﾟ/270ﾟでないと印刷できません");
+      return 0;
+    }
+  }
+  char folder[MAX_PATH] = "";
+  VekIni_GetTmpDir(0, folder);
+  char param[MAX_PATH];
+  std::snprintf(param, sizeof param, "%s\\%ld%s", folder, static_cast<long>(VekSheet_MachineId(job->First())),
+                ".PM");
+  crt_remove(param);
+  char destination[MAX_PATH] = "";
+  if (TmpFile_UniqueNameExt(Mid(), destination, ".PMP") == 0) destination[0] = 0;
+  FILE* file = crt_fopen(param, "w");
+  if (!file) {
+    ErrorBox(dialog, "PmPrintInit DRVVK用TEXT [%s]", param);
+    return 0;
+  }
+  block->param_path = param;
+  block->script_path = destination;
+  const VekSheetRecord* first = job->First();
+  std::string ppt =
+      first->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(DrawingPath(first), ".PPT") : "";
+  std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
+  std::fprintf(file, "DESTINATION = [%s]\n", destination);
+  std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
+  bool written = true;
+  for (size_t i = 0; i < count; ++i) {
+    std::string sheet_file = WriteSheetFile(job->Sheet(i));
+    if (sheet_file.empty()) written = false;
+    block->sheet_files.push_back(sheet_file);
+    std::fprintf(file, "DRAFTFILE = [%s]\n", DrawingPath(job->Sheet(i)).c_str());
+    std::fprintf(file, "SHEETFILE = [%s]\n", sheet_file.c_str());
+  }
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    ErrorBox(dialog, "PmPrintInit DRVVK用TEXT [%s]", param);
+    RemoveAll(block->sheet_files);
+    crt_remove(param);
+    return 0;
+  }
+  return 1;
+}
+
+// --- Device main program ---------------------------------------------------
+
+struct DeviceBlock {
+  HWND dialog = 0;
+  std::string sheet_path;
+  std::string drawing_path;
+  int flag = 0;
+};
+
+void DeviceThread(std::unique_ptr<DeviceBlock> block) {
+  // A refused or undelivered order posts its failed end itself.
+  uint16_t reply = DevOrder_PrintJob(block->dialog, block->sheet_path.c_str(), block->drawing_path.c_str(), 0,
+                                     block->flag);
+  if (reply != 0) DbgPrt_Printf("VekDriverPrintStart DEVMAIN reply %u\n", reply);
+}
+
+// --- Engines -----------------------------------------------------------------
+
+struct EngineBlock {
+  HWND dialog = 0;
+  const char* program = "";
+  std::vector<std::string> args;
+  std::vector<std::string> remove;
+  const char* thread_name = "";
+  // A document renamed for its engine goes back to its received name.
+  std::string renamed_from;
+  std::string renamed_to;
+};
+
+void EngineThread(std::unique_ptr<EngineBlock> block) {
+  int code = VekSpool_RunAndWait(block->program, block->args);
+  DbgPrt_Printf("%s %s exit code %d\n", block->thread_name, block->program, code);
+  RemoveAll(block->remove);
+  if (!block->renamed_to.empty() && crt_rename(block->renamed_to.c_str(), block->renamed_from.c_str()) != 0)
+    DbgPrt_Printf("QDML_PrintThread  !rename[%s,%s]\n", block->renamed_to.c_str(), block->renamed_from.c_str());
+  // An engine that could not be started printed nothing.
+  VekSpool_PostEndStatus(block->dialog, code == -1 ? kSpoolEndFailed : kSpoolEndDone);
+}
+
+// Model 8551 with raster kind 1 (print sheet byte 447) goes to the plot
+// driver even though the machine has a device main program.
+bool RasterToDriver(const VekSheetRecord* first) {
+  return VekDevDef_ModelCode(&VekSpool_Ctx().def) == 8551 && first->print.reserved_446[1] == 1;
+}
+
+}  // namespace
+
+int VekDrv_PM_Print(HWND dialog) {
+  VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (!first || VekSheet_Kind(first) != kVekSheetDrawing) {
+    Msg_PrintError(dialog, "VekDrv_PM_Print 図面以外");
+    return 0;
+  }
+  auto block = std::make_unique<DriverBlock>();
+  block->dialog = dialog;
+  if (!PmPrintInit(dialog, block.get())) return 0;
+  std::thread(DriverThread, std::move(block)).detach();
+  return 1;
+}
+
+int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  VekSheetRecord* record = VekQueue_SheetRecord(1, sheet_index);
+  VekQueueNode* node = VekQueue_SheetNode(1, sheet_index);
+  if (!record || !node) return 0;
+  VekSheetRecord copy = *record;
+  copy.print.job_start = static_cast<uint8_t>(start_flag);
+  copy.print.job_end = static_cast<uint8_t>(end_flag);
+  char ps_path[96] = "";
+  VekQueueNode_PsPath(node, ps_path, sizeof ps_path);
+  if (!VekPrn_MakePrintSheet(ps_path, &copy.print))
+    DbgPrt_Printf("VekDriverPrintStart  !VekPrn_MakePrintSheet[%s]\n", ps_path);
+  auto block = std::make_unique<DeviceBlock>();
+  block->dialog = dialog;
+  block->sheet_path = ps_path;
+  block->drawing_path = DrawingPath(&copy);
+  block->flag = VekDevDef_DeviceClass(&ctx.def) == 1;
+  Dev_to_MainWatchRetarget(dialog);
+  std::thread(DeviceThread, std::move(block)).detach();
+  return 1;
+}
+
+int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
+  VekSheetRecord* record = VekQueue_SheetRecord(1, sheet_index);
+  if (!record) return 0;
+  const int kind = VekSheet_Kind(record);
+  if (kind != kVekSheetCalc && kind != kVekSheetText && kind != kVekSheetFtf && kind != kVekSheetDocument) {
+    Msg_PrintError(dialog, "VekDrv_K3S_Print sheet_id Error");
+    return 0;
+  }
+  const std::string data = DrawingPath(record);
+  const std::string ppt =
+      record->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(data, ".PPT") : "";
+  auto block = std::make_unique<EngineBlock>();
+  block->dialog = dialog;
+  char param[MAX_PATH] = "";
+  if (kind == kVekSheetDocument) {
+    // Documents need the page conversion, which this suite does not have yet.
+    DbgPrt_Printf("K3S_Print document page conversion missing [%s]\n", data.c_str());
+    return 0;
+  }
+  if (kind == kVekSheetFtf) {
+    FILE* file = TmpFile_UniqueName(Mid(), param) ? crt_fopen(param, "wb") : nullptr;
+    if (!file) {
+      DbgPrt_Printf("FTF_ParamSet !fopen[%s]\n", param);
+      return 0;
+    }
+    size_t written = std::fwrite(record, sizeof *record, 1, file);
+    if (std::fclose(file) != 0 || written != 1) {
+      DbgPrt_Printf("FTF_ParamSet !fwrite[%s]\n", param);
+      crt_remove(param);
+      return 0;
+    }
+    block->program = "DRVVKFTF.EXE";
+    block->thread_name = "FTF_PrintThread";
+    block->args = {param};
+    if (!ppt.empty()) block->args.push_back(ppt);
+    block->remove = {param};
+  } else {
+    VekSheetRecord copy = *record;
+    if (kind == kVekSheetCalc) copy.print.pen_select_mode = record->print.calc_pen_mode2 ? 2 : 1;
+    std::string sheet_file = WriteSheetFile(&copy);
+    FILE* file = !sheet_file.empty() && TmpFile_UniqueName(Mid(), param) ? crt_fopen(param, "w") : nullptr;
+    if (!file) {
+      DbgPrt_Printf(kind == kVekSheetText ? "YqTxtPrn !fopen[%s]\n" : "K3S_ParamSet fopen [%s]\n", param);
+      if (!sheet_file.empty()) crt_remove(sheet_file.c_str());
+      return 0;
+    }
+    if (kind == kVekSheetText) {
+      std::fprintf(file, "%s %s\n", "OUTPUT_ID", "PRINTER");
+      std::fprintf(file, "%s %s\n", "SHEETFILE", sheet_file.c_str());
+      if (!ppt.empty()) std::fprintf(file, "%s %s\n", "PROPERTYFILE", ppt.c_str());
+      std::fprintf(file, "%s\n", "TERMINATE");
+      block->program = "TXTPRN.EXE";
+      block->thread_name = "TEXT_PrintThread";
+      block->args = {data, param};
+    } else {
+      std::fprintf(file, "PRINTFLG %s\n", print_flag == 1 ? "PRINTER" : "VIEW");
+      std::fprintf(file, "SHEETID %d\n", kind);
+      std::fprintf(file, "K3S %s\n", data.c_str());
+      std::fprintf(file, "SHEETREC %s\n", sheet_file.c_str());
+      if (!ppt.empty()) std::fprintf(file, "PROPERTYFILE %s\n", ppt.c_str());
+      std::fprintf(file, "EOF\n");
+      block->program = "CSHTPRN.EXE";
+      block->thread_name = "K3S_PrintThread";
+      block->args = {param};
+    }
+    std::fclose(file);
+    block->remove = {sheet_file, param};
+  }
+  std::thread(EngineThread, std::move(block)).detach();
+  return 1;
+}
+
+int VekSpool_Dispatch(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  ctx.page_counter = ctx.sheet_counter = ctx.copy_counter = 0;
+  ctx.stop_asked = false;
+  ctx.stop_seen = false;
+  VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (!first) return 0;
+  if (first->print.book_page_count == 0 || first->print.book_page_index == 1) VekState_StopSet(ctx.mid, 0);
+  if (!(VekIni_GetSystemStage() & 0x20)) VekIni_SysCab_FileCtl_exclusion();
+  const int kind = VekSheet_Kind(first);
+  int started = 0;
+  if (VekPrn_OutputClass(kind) == 2 && !ctx.devmain_used) {
+    started = VekDrv_K3S_Print(dialog, 1, 0);
+    if (!started) ErrorBox(dialog, "計算書/ﾃｷｽﾄ印刷に失敗しました[%s]", SheetName(first).c_str());
+  } else if (VekDevDef_DeviceClass(&ctx.def) == 2 && first->print.print_items == 0) {
+    Msg_PrintError(dialog, "用紙設定で、印刷項目が指示されていません");
+  } else if (ctx.devmain_used && !RasterToDriver(first)) {
+    const int sub_kind = first->print.sheet_sub_kind;
+    if (sub_kind >= 5 && sub_kind <= 7) {
+      ctx.sheet_counter = ctx.copy_counter = 1;
+      started = VekDriverPrintStart(dialog, 0, 1, sub_kind == 5 ? 1 : 0);
+    } else {
+      started = VekDriverPrintStart(dialog, 0, 1, 1);
+    }
+  } else {
+    started = VekDrv_PM_Print(dialog);
+    if (!started) ErrorBox(dialog, "図面印刷に失敗しました[%s]", SheetName(first).c_str());
+  }
+  ctx.dispatched = started != 0;
+  return started;
+}
+
+int VekSpool_ContinueJob(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  VekSheetJob* job = VekQueue_JobSheets(1);
+  if (!job || ctx.sheet_counter == 0 || job->Count() <= 1) return 0;
+  const int sub_kind = job->First()->print.sheet_sub_kind;
+  const int next = ctx.sheet_counter + 1;
+  if (static_cast<size_t>(next) <= job->Count()) {
+    ctx.sheet_counter = next;
+    bool last = static_cast<size_t>(next) == job->Count();
+    return VekDriverPrintStart(dialog, next - 1, sub_kind == 5 ? 1 : 0, sub_kind == 5 || last ? 1 : 0);
+  }
+  if (ctx.copy_counter < job->First()->print.copies) {
+    ++ctx.copy_counter;
+    ctx.sheet_counter = 1;
+    return VekDriverPrintStart(dialog, 0, 1, sub_kind == 5 ? 1 : 0);
+  }
+  ctx.copy_counter = 0;
+  return 0;
+}

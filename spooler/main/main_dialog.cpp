@@ -1,0 +1,377 @@
+// The main dialog's window procedure: initialisation, the operator's
+// commands and the messages of the other threads. Every change of the
+// reservation list runs here, on the dialog's thread.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/dbgprt/dbgprt.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/process.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "spooler/jobs/list_mail.h"
+#include "spooler/jobs/queue_list.h"
+#include "spooler/jobs/throw_remote.h"
+#include "spooler/machine/machine.h"
+#include "spooler/main/main_colours.h"
+#include "spooler/main/vek_spool.h"
+#include "spooler/state/vek_state.h"
+#include "toolframe/devlink/devlink.h"
+#include "toolframe/msg_box.h"
+#include "toolframe/printsheet/sheet_job.h"
+
+namespace {
+
+// List requests that came while a settings tool ran.
+std::vector<std::pair<WPARAM, LPARAM>> g_held_requests;
+
+const char* const kModeTexts[3] = {"投入時の指定に従う", "強制待機", "強制連続"};
+
+int SelectedMode(HWND dialog) {
+  int index = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolModeList, CB_GETCURSEL, 0, 0));
+  if (index < 0) return 0;
+  return static_cast<int>(SendDlgItemMessageA(dialog, kSpoolModeList, CB_GETITEMDATA, index, 0));
+}
+
+void InitDialog(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  ctx.dialog = dialog;
+  const int mid = static_cast<int>(ctx.mid);
+  VekSpool_CreateBrushes();
+  VekWnd_SetMachineIcon(dialog, ctx.mid);
+  if (ctx.devmain_used) Dev_to_MainWatchStart(dialog);
+  if (ctx.net_id != 0) AllListMailOpen(dialog, mid);
+  char title[128];
+  std::snprintf(title, sizeof title, "VEKｽ%s%s)", "ﾌﾟｰﾗ(", VekDevDef_Name(&ctx.def));
+  SetWindowTextA(dialog, title);
+  if (VekDevDef_DeviceClass(&ctx.def) == 1 || VekDev_IsImagePrintMid(ctx.mid))
+    ShowWindow(GetDlgItem(dialog, kSpoolStop), SW_HIDE);
+  const bool printer_queue = VekDevDef_UsesPrinterQueue(&ctx.def) != 0;
+  ShowWindow(GetDlgItem(dialog, printer_queue && !VekDev_IsPdfMakerMid(ctx.mid) ? kSpoolSpecial : kSpoolPrinter),
+             SW_HIDE);
+  // No send-status window here: its button stays hidden.
+  ShowWindow(GetDlgItem(dialog, kSpoolSendStatus), SW_HIDE);
+  VekSpool_FillList(dialog);
+  VekSpool_WriteWindowHandle(dialog);
+  CheckDlgButton(dialog, kSpoolPenCheck, VekIni_ReadMid_Spl_VekPen(mid) ? BST_CHECKED : BST_UNCHECKED);
+  for (int mode = 1; mode <= 3; ++mode) {
+    LRESULT item = SendDlgItemMessageA(dialog, kSpoolModeList, CB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(kModeTexts[mode - 1]));
+    SendDlgItemMessageA(dialog, kSpoolModeList, CB_SETITEMDATA, item, mode);
+  }
+  int mode = VekIni_IsVekEnv() ? VekIni_ReadMid_Spl_SplMode(mid) : 1;
+  if (VekDev_IsPdfMakerMid(ctx.mid)) {
+    mode = 3;
+    EnableWindow(GetDlgItem(dialog, kSpoolModeList), FALSE);
+  }
+  SendDlgItemMessageA(dialog, kSpoolModeList, CB_SETCURSEL, mode - 1, 0);
+  if (VekIni_IsVekEnv()) ShowWindow(dialog, SW_MINIMIZE);
+}
+
+void DeleteSelected(HWND dialog) {
+  if (VekMsg_PrintConfirm(dialog, "選択シートを削除します") != IDOK) return;
+  int lines = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
+  int deleted = 0;
+  for (int i = 0; i < lines; ++i) {
+    if (SendDlgItemMessageA(dialog, kSpoolList, LB_GETSEL, i, 0) <= 0) continue;
+    if (VekQueue_Delete(i - deleted + 2)) ++deleted;
+  }
+  if (deleted == 0) {
+    Msg_PrintError(dialog, "シートが選択されていません");
+    return;
+  }
+  if (VekQueue_Count() > 0 && VekQueue_HeadState() == kVekJobWaiting) VekQueue_SetState(1, kVekJobInstruction);
+  VekSpool_FillList(dialog);
+}
+
+void ManualStart(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (!first || ctx.dispatched) return;
+  if (VekPrn_OutputClass(VekSheet_Kind(first)) == 1 && VekQueue_HeadState() == kVekJobInstruction)
+    VekSpool_SetOrdinaryPens();
+  if (ctx.devmain_used) Dev_to_MainWatchRetarget(dialog);
+  if (VekSpool_Dispatch(dialog))
+    VekQueue_SetState(1, kVekJobPrinting);
+  else
+    Msg_PrintError(dialog, "出力できませんでした");
+  VekSpool_ShowHead(dialog, 4);
+  VekSpool_Enable(dialog);
+}
+
+void Stop(HWND dialog, LPARAM lp) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  if (VekDevDef_OutputKind(&ctx.def) == 2) {
+    Msg_PrintError(dialog, "プロッタを停止状態にしてください");
+    return;
+  }
+  ctx.no_confirm_open = false;
+  bool confirmed = lp == 1 || VekMsg_PrintConfirm(dialog, "印刷を中止します") == IDOK;
+  if (confirmed && VekQueue_HeadState() == kVekJobPrinting) {
+    EnableWindow(GetDlgItem(dialog, kSpoolStop), FALSE);
+    ctx.stop_asked = true;
+    VekState_StopSet(ctx.mid, 1);
+  }
+  ctx.no_confirm_open = true;
+}
+
+void Command(HWND dialog, int id, int code, LPARAM lp) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  switch (id) {
+    case IDOK:
+    case IDCANCEL:
+      ShowWindow(dialog, VekIni_IsVekEnv() ? SW_MINIMIZE : SW_HIDE);
+      break;
+    case kSpoolMove:
+      if (VekQueue_Count() > 0 && VekQueue_HeadState() != kVekJobInstruction) {
+        Msg_PrintError(dialog, "印刷中は移動できません");
+      } else if (VekQueue_MarkSelection(dialog) == 1) {
+        ListMove_SheetList(dialog);
+        if (VekQueue_Count() > 0) VekQueue_SetState(1, kVekJobInstruction);
+        VekSpool_FillList(dialog);
+        VekQueue_ClearSelection();
+      }
+      break;
+    case kSpoolDelete:
+      DeleteSelected(dialog);
+      break;
+    case kSpoolToTop:
+      VekQueue_MarkSelection(dialog);
+      SheetListTop(dialog);
+      VekSpool_FillList(dialog);
+      VekQueue_ClearSelection();
+      break;
+    case kSpoolStart:
+      ManualStart(dialog);
+      break;
+    case kSpoolStop:
+      Stop(dialog, lp);
+      break;
+    case kSpoolEnd:
+      if (VekMsg_PrintConfirm(dialog, "印刷を終了します") == IDOK) {
+        ctx.dispatched = false;
+        VekSpool_FinishHead(dialog);
+      }
+      break;
+    case kSpoolPaperTool:
+      VekSpool_LaunchTool(dialog, kToolPaperOrientation);
+      break;
+    case kSpoolSpecial:
+      VekSpool_LaunchTool(dialog, kToolSpecialPrint);
+      break;
+    case kSpoolHardware:
+      VekSpool_LaunchTool(dialog, kToolHardware);
+      break;
+    case kSpoolPaper:
+      VekSpool_LaunchTool(dialog, kToolPaperSettings);
+      break;
+    case kSpoolPenGroup:
+      VekSpool_LaunchTool(dialog, kToolPenGroup);
+      break;
+    case kSpoolSheetTool: {
+      std::vector<std::string> argv{"KZM_100.EXE", std::to_string(ctx.mid), std::to_string(ctx.net_id)};
+      argv[0] = VekSpool_ProgramName("KZM_100.EXE");
+      HANDLE process = Kernel_StartProcess(argv[0].c_str(), argv, nullptr, true);
+      if (process) CloseHandle(process);
+      break;
+    }
+    case kSpoolList:
+      if (code == LBN_SELCHANGE) VekSpool_Enable(dialog);
+      break;
+    case kSpoolModeList:
+      if (code == CBN_SELCHANGE) VekSpool_StartNext(dialog);
+      break;
+    case kSpoolPenCheck:
+      SetFocus(GetDlgItem(dialog, kSpoolStart));
+      break;
+    case kSpoolF8Command:
+      EnableWindow(GetDlgItem(dialog, kSpoolModeList), TRUE);
+      break;
+    default:
+      break;
+  }
+}
+
+void ReceivedJob(HWND dialog, VekSheetJob* job) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  if (!job) return;
+  VekSheetRecord* first = job->First();
+  if (first && ctx.net_id < 0 && first->print.remote > 0) {
+    char prefix[MAX_PATH] = "";
+    char drawing[96] = "";
+    VekSheet_DrawingPath(first, drawing, sizeof drawing);
+    std::string psh = drawing;
+    size_t dot = psh.find_last_of('.');
+    if (dot != std::string::npos) psh.resize(dot);
+    psh += ".PSH";
+    if (ThrowRemote(dialog, prefix, first, psh.c_str())) {
+      VekQueue_Discard(job);
+      return;
+    }
+    // Not forwarded: it prints here rather than being lost.
+    first->print.remote = 0;
+    Msg_PrintError(dialog, "出力できませんでした");
+  }
+  if (!VekQueue_Add(dialog, job)) {
+    VekQueue_Discard(job);
+    return;
+  }
+  if (VekQueue_Count() == 1) VekQueue_SetState(1, kVekJobInstruction);
+  VekSpool_FillList(dialog);
+  VekSpool_StartNext(dialog);
+}
+
+void DeviceStatus(HWND dialog, LPARAM lp) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  const DevStatusMsg* message = DevStatus_FromLParam(lp);
+  const int state = message->state;
+  switch (state) {
+    case 3:
+      VekSpool_SheetEnded(dialog, message->sub_state);
+      break;
+    case 5:
+      if (ctx.no_confirm_open) {
+        VekSpool_ShowHead(dialog, kVekJobError);
+        VekSpool_Enable(dialog);
+        VekSpool_ShowHead(dialog, kVekJobPrinting);
+        VekSpool_Enable(dialog);
+      }
+      break;
+    case 6:
+    case 255: {
+      if (ctx.shutting_down) break;
+      ShowWindow(dialog, SW_SHOWNORMAL);
+      BringWindowToTop(dialog);
+      FlashWindow(dialog, TRUE);
+      char text[256];
+      std::snprintf(text, sizeof text, "ﾄﾞﾗｲﾊﾞが異常終了しました｡再起動して下さい｡[%s]", VekDevDef_Name(&ctx.def));
+      Msg_PrintError(dialog, text);
+      ctx.dispatched = false;
+      VekSpool_ShowHead(dialog, kVekJobInstruction);
+      DestroyWindow(dialog);
+      break;
+    }
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "WM_USER_DMI NotFound state=%d", state);
+      Msg_PrintError(dialog, text);
+      break;
+    }
+  }
+}
+
+void ListRequest(HWND dialog, WPARAM request, LPARAM lp) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  if (request == 1) {
+    VekSpool_PublishList(dialog);
+    return;
+  }
+  if (request < 11 || request > 15 || request == 12) return;
+  if (ctx.tool_running) {
+    g_held_requests.emplace_back(request, lp);
+    return;
+  }
+  ctx.no_confirm_open = false;
+  switch (request) {
+    case 11: {
+      // Only a job behind the head: a position outside them (0xFFFFFFFF
+      // would reach the printing head) is ignored.
+      long index = static_cast<long>(static_cast<int32_t>(lp));
+      if (index >= 0 && index <= VekQueue_Count() - 2) {
+        VekQueue_Delete(static_cast<int>(index) + 2);
+        VekSpool_FillList(dialog);
+      }
+      break;
+    }
+    case 13:
+      VekSpool_StartNext(dialog);
+      break;
+    case 14:
+      if (VekQueue_HeadState() == kVekJobPrinting) {
+        ctx.page_counter = ctx.sheet_counter = 0;
+        ctx.dispatched = false;
+        VekSpool_ShowHead(dialog, kVekJobInstruction);
+      }
+      break;
+    case 15:
+      if (VekQueue_HeadState() == kVekJobInstruction) VekSpool_FinishHead(dialog);
+      break;
+    default:
+      break;
+  }
+  ctx.no_confirm_open = true;
+}
+
+void Destroy(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  const int mid = static_cast<int>(ctx.mid);
+  VekIni_WriteMid_Spl_VekPen(mid, IsDlgButtonChecked(dialog, kSpoolPenCheck) == BST_CHECKED);
+  int mode = SelectedMode(dialog);
+  if (mode > 0) VekIni_WriteMid_Spl_SplMode(mid, mode);
+  VekSpool_DeleteBrushes();
+  PostQuitMessage(0);
+  if (!VekSpool_Shutdown()) DbgPrt_Printf("VekSpool_Shutdown the list was not saved whole\n");
+  ctx.dialog = 0;
+}
+
+}  // namespace
+
+INT_PTR VekSpool_DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      InitDialog(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      Command(dialog, LOWORD(wp), HIWORD(wp), lp);
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == SC_MINIMIZE && !VekIni_IsVekEnv()) {
+        ShowWindow(dialog, SW_HIDE);
+        return TRUE;
+      }
+      if (wp == 0x84) VekSpool_LaunchTool(dialog, kToolDefaults);
+      if (wp == 0x85) VekSpool_LaunchTool(dialog, kToolPenOffset);
+      return FALSE;
+    case WM_CTLCOLORSTATIC: {
+      HBRUSH brush = VekSpool_StatusBrush(static_cast<HDC>(wp), static_cast<HWND>(lp));
+      return brush ? static_cast<INT_PTR>(brush) : FALSE;
+    }
+    case WM_SETTINGCHANGE:
+      if (lp && strcasecmp(reinterpret_cast<const char*>(lp), "devices") == 0)
+        PostMessageA(dialog, kSpoolMsgPrinters, 0, 0);
+      return TRUE;
+    case WM_CLOSE:
+    case WM_QUERYENDSESSION:
+      DestroyWindow(dialog);
+      return TRUE;
+    case WM_DESTROY:
+      Destroy(dialog);
+      return TRUE;
+    case kSpoolMsgJob:
+      ReceivedJob(dialog, reinterpret_cast<VekSheetJob*>(lp));
+      return TRUE;
+    case kSpoolMsgStatus:
+      DeviceStatus(dialog, lp);
+      return TRUE;
+    case kSpoolMsgToolEnd: {
+      VekSpool_ToolEnded(dialog, static_cast<int>(lp));
+      // Requests held while the tool ran, in their order.
+      auto held = std::move(g_held_requests);
+      g_held_requests.clear();
+      for (auto [request, parameter] : held) ListRequest(dialog, request, parameter);
+      return TRUE;
+    }
+    case kSpoolMsgRequest:
+      ListRequest(dialog, wp, lp);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

@@ -1,0 +1,118 @@
+// The settings tools started from the main dialog. The dialog writes the
+// frame file and keeps the controls disabled (and the start rule and list
+// requests waiting) until the tool's end code arrives; the frame file is
+// read back on the dialog's thread, never under a job being dispatched.
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "base/dbgprt/dbgprt.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/process.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "spooler/jobs/queue_list.h"
+#include "spooler/main/vek_spool.h"
+#include "spooler/monitor_lock.h"
+#include "toolframe/devlink/devlink.h"
+#include "toolframe/temp_names.h"
+
+namespace {
+
+std::string g_frame;
+
+struct ToolRun {
+  const char* program;
+  bool settings_launcher;  // the launchers' rule: the frame stays only after exit 0
+};
+
+ToolRun ToolOf(int tool) {
+  switch (tool) {
+    case kToolPaperOrientation: return {"VEKPSET.EXE", false};
+    case kToolSpecialPrint: return {"VEKEXPRN.EXE", false};
+    case kToolPenOffset: return {"VEKPENOF.EXE", false};
+    case kToolPaperSettings: return {"VEKYOSHI.EXE", true};
+    case kToolPenGroup: return {"VEKPEN.EXE", true};
+    case kToolHardware: return {"VEKHARD.EXE", true};
+    default: return {"", false};
+  }
+}
+
+void ToolThread(HWND dialog, int tool, std::string frame, std::vector<std::string> args) {
+  ToolRun run = ToolOf(tool);
+  int code = VekSpool_RunAndWait(run.program, args);
+  DbgPrt_Printf("VekSpool_ToolThread %s exit code %d\n", run.program, code);
+  // No change to read back: the frame goes now.
+  bool unchanged = run.settings_launcher ? code != 0 : (code == 0 || code == -1);
+  if (unchanged) crt_remove(frame.c_str());
+  PostMessageA(dialog, kSpoolMsgToolEnd, 0, tool);
+}
+
+}  // namespace
+
+int VekSpool_LaunchTool(HWND dialog, int tool) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  if (ctx.tool_running) {
+    // One tool at a time: a second click ends at once.
+    PostMessageA(dialog, kSpoolMsgToolEnd, 0, tool);
+    return 1;
+  }
+  if (tool == kToolDefaults) {
+    long mid = ctx.mid;
+    std::thread([dialog, mid] {
+      VekSpool_RunAndWait("VEKDEF.EXE", {std::to_string(mid)});
+      PostMessageA(dialog, kSpoolMsgToolEnd, 0, kToolDefaults);
+    }).detach();
+    return 1;
+  }
+  if (!VekMon_Lock(dialog, ctx.mid)) return 0;
+  ctx.tool_running = true;
+  VekSpool_DisableAll(dialog);
+  char frame[MAX_PATH] = "";
+  TmpFile_UniqueName(static_cast<int>(ctx.mid), frame);
+  g_frame = frame;
+  FrameExe_Init(frame);
+  std::vector<std::string> args{frame};
+  if (ToolOf(tool).settings_launcher) {
+    char owner[16];
+    std::snprintf(owner, sizeof owner, "/Hp:%u", static_cast<unsigned>(dialog));
+    args = {frame, "1", owner, "/Ho:0"};
+  }
+  std::thread(ToolThread, dialog, tool, g_frame, args).detach();
+  return 1;
+}
+
+void VekSpool_ToolEnded(HWND dialog, int code) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  switch (code) {
+    case kToolDefaults:
+    case 36:
+      VekSpool_Enable(dialog);
+      return;
+    case kToolPaperOrientation:
+    case kToolSpecialPrint:
+    case kToolPenOffset:
+    case kToolPaperSettings:
+    case kToolPenGroup:
+    case kToolHardware:
+      break;
+    default:
+      return;
+  }
+  if (!ctx.tool_running) return;
+  if (!g_frame.empty() && crt_access(g_frame.c_str(), 0) == 0) {
+    FrameExe_Finish(g_frame.c_str());
+    crt_remove(g_frame.c_str());
+  }
+  g_frame.clear();
+  ctx.tool_running = false;
+  VekMon_Unlock();
+  if (ctx.devmain_used) Dev_to_MainWatchRetarget(dialog);
+  VekSpool_FillList(dialog);
+  SetFocus(GetDlgItem(dialog, kSpoolList));
+  if (ctx.start_pending) {
+    ctx.start_pending = false;
+    VekSpool_StartNext(dialog);
+  }
+}

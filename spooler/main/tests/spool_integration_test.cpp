@@ -1,0 +1,216 @@
+// vekspool run as a program in a fresh suite root: jobs sent over the job
+// pipe with vekthrow reach the device main program's plot log, the
+// shut-down saves and stops everything, and a kill loses no job.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/tests/program_run.h"
+#include "toolframe/nmp/nmp.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::string program = Kernel_ProgramFolder() + "/" + args[0];
+  std::vector<char*> argv;
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+int WaitExit(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (predicate()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return predicate();
+}
+
+class SpoolMainIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = "/tmp/vek-spoolmain-it-XXXXXX";
+    dir_ = mkdtemp(pattern.data());
+    root_ = dir_ + "/root";
+    fs::create_directories(dir_ + "/run");
+    setenv("VEK_ROOT", root_.c_str(), 1);
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "default", 1);
+    auto init = progrun::Run("vekroot", {"init", root_}, dir_, environ);
+    ASSERT_EQ(init.code, 0) << init.err;
+    Kernel_ConfigReload();
+    auto sample = progrun::Run("vekdb", {"sample", root_ + "/data"}, dir_, environ);
+    ASSERT_EQ(sample.code, 0) << sample.err;
+  }
+  void TearDown() override {
+    for (pid_t pid : started_)
+      if (pid > 0 && kill(pid, 0) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    // A device main program left by a killed spooler ends with the run folder.
+    KillDevMain();
+    unsetenv("VEK_ROOT");
+    unsetenv("VEK_RUNDIR");
+    unsetenv("VEK_MSGBOX");
+    Kernel_ConfigReload();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void KillDevMain() {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      std::string cmdline = progrun::ReadFile(entry.path().string() + "/cmdline");
+      std::string environ_text = progrun::ReadFile(entry.path().string() + "/environ");
+      if (cmdline.rfind("devmain", 0) != std::string::npos && environ_text.find(dir_) != std::string::npos)
+        kill(std::stoi(entry.path().filename().string()), SIGKILL);
+    }
+  }
+
+  void SetStepMs(int ms) {
+    std::ofstream(root_ + "/ini/VEK102.INI", std::ios::app) << "\r\n[DEVMAIN]\r\nStepMs=" << ms << "\r\n";
+  }
+
+  pid_t StartSpooler() {
+    pid_t pid = Spawn({"vekspool", "102"});
+    started_.push_back(pid);
+    EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
+    return pid;
+  }
+
+  int Throw(const std::string& drawing) {
+    auto run = progrun::Run("vekthrow", {"--continuous", "102", "C:\\data\\" + drawing}, dir_, environ);
+    if (run.code != 0) ADD_FAILURE() << run.out << run.err;
+    return run.code;
+  }
+
+  std::vector<std::string> Logs() const {
+    std::vector<std::string> logs;
+    std::string folder = root_ + "/spool/102/PLOT";
+    if (!fs::exists(folder)) return logs;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".LOG") logs.push_back(progrun::ReadFile(entry.path().string()));
+    return logs;
+  }
+  // Logs whose job ran to its end (last line "END <elements>").
+  int Ended() const {
+    int ended = 0;
+    for (const std::string& log : Logs()) {
+      size_t last = log.rfind("\r\n", log.size() >= 2 ? log.size() - 3 : 0);
+      if (last != std::string::npos && log.compare(last + 2, 4, "END ") == 0) ++ended;
+    }
+    return ended;
+  }
+  int SaveFiles() const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
+      if (entry.path().extension() == ".CTL") ++count;
+    return count;
+  }
+
+  std::string dir_;
+  std::string root_;
+  std::vector<pid_t> started_;
+};
+
+TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDownIsClean) {
+  pid_t spooler = StartSpooler();
+  // A second start of the same machine ends at once.
+  pid_t second = Spawn({"vekspool", "102"});
+  EXPECT_EQ(WaitExit(second, 10), 0);
+  ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Ended() == 1; }, 30));
+  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 10));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  EXPECT_EQ(SaveFiles(), 0);
+  EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+  std::string ini = progrun::ReadFile(root_ + "/ini/VEK102.INI");
+  EXPECT_NE(ini.find("VekManHwnd=00000000"), std::string::npos);
+}
+
+TEST_F(SpoolMainIntegration, JobsWaitingAtShutDownAreSavedAndPrintedAfterTheRestart) {
+  SetStepMs(100);
+  pid_t spooler = StartSpooler();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  // The job that was plotting and the two behind it: one save file each.
+  EXPECT_EQ(SaveFiles(), 3);
+  EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+  spooler = StartSpooler();
+  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 60));
+  EXPECT_EQ(Ended(), 3);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
+  SetStepMs(100);
+  pid_t spooler = StartSpooler();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  // Kill it while the second job plots.
+  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 2; }, 30));
+  kill(spooler, SIGKILL);
+  waitpid(spooler, nullptr, 0);
+  spooler = StartSpooler();
+  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 60));
+  // The first ended before the kill; the second was plotted again (its
+  // first log ended ABORTED when the old device main program was ended).
+  std::vector<std::string> logs = Logs();
+  // Every job ended exactly once, the killed one perhaps after an aborted
+  // first try.
+  EXPECT_EQ(Ended(), 3);
+  EXPECT_LE(logs.size(), 4u);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+}
+
+TEST_F(SpoolMainIntegration, ExitCodesOfTheCommandLine) {
+  auto none = progrun::Run("vekspool", {}, dir_, environ);
+  EXPECT_EQ(none.code, 1);
+  auto unknown = progrun::Run("vekspool", {"4242"}, dir_, environ);
+  EXPECT_EQ(unknown.code, 3);
+  auto help = progrun::Run("vekspool", {"--help"}, dir_, environ);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: vekspool"), std::string::npos);
+  // A text on a machine that takes none: traced, nothing sent, 0.
+  auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
+  EXPECT_EQ(text.code, 0);
+}
+
+}  // namespace

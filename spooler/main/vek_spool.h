@@ -1,0 +1,156 @@
+// The spooler program: one process per machine. It restores the machine's
+// reservation list, serves the job pipe, shows its main dialog (headless
+// unless presented) and hands each head job to the program that prints it:
+// the device main program, the plot driver or a print engine.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "base/devdef/device_def.h"
+#include "platform/kernel/win_types.h"
+#include "platform/user/user_types.h"
+
+// Template of the main dialog and its controls.
+constexpr int kSpoolDialog = 100;
+enum SpoolControl : int {
+  kSpoolList = 102,
+  kSpoolModeList = 107,
+  kSpoolStateText = 109,
+  kSpoolSheetText = 110,
+  kSpoolMove = 111,
+  kSpoolDelete = 112,
+  kSpoolToTop = 113,
+  kSpoolPaperTool = 115,
+  kSpoolStart = 116,
+  kSpoolPenCheck = 117,
+  kSpoolStop = 118,
+  kSpoolEnd = 119,
+  kSpoolHardware = 120,
+  kSpoolPaper = 121,
+  kSpoolPenGroup = 122,
+  kSpoolSpecial = 123,
+  kSpoolSheetTool = 124,
+  kSpoolPrinter = 125,
+  kSpoolSimple = 126,
+  kSpoolSendStatus = 139,
+};
+constexpr int kSpoolF8Command = 10368;
+
+// Messages the other threads post to the dialog.
+constexpr UINT kSpoolMsgJob = WM_USER + 0;         // lParam: VekSheetJob*, ownership with it
+constexpr UINT kSpoolMsgStatus = WM_USER + 3;      // lParam: byte 2 of a device status message
+constexpr UINT kSpoolMsgToolEnd = WM_USER + 4;     // lParam: the tool's end code
+constexpr UINT kSpoolMsgRequest = WM_USER + 9;     // wParam request id, lParam parameter
+constexpr UINT kSpoolMsgPrinters = WM_USER + 0x17;
+
+// Sub-states of a sheet's end (detail word of state 3).
+constexpr int kSpoolEndDone = 0;
+constexpr int kSpoolEndFailed = 5;
+
+// Process-wide state of the spooler, owned by the main thread (the dialog's).
+struct VekSpoolContext {
+  long mid = 0;
+  VekDeviceDef def{};
+  int net_id = 0;
+  HWND dialog = 0;
+  bool devmain_used = true;
+  HANDLE devmain = 0;
+  // Counters of a multi-sheet or multi-page dispatch.
+  int page_counter = 0;
+  int sheet_counter = 0;
+  int copy_counter = 0;
+  // The operator asked to stop (118) since the last dispatch: a failed end
+  // then ends the sheet instead of keeping it.
+  bool stop_asked = false;
+  // The head was handed out and its end has not arrived.
+  bool dispatched = false;
+  // The plot driver reported that it saw the stop (exit code 100).
+  std::atomic<bool> stop_seen{false};
+  // While a settings tool holds the monitor lock the start rule and the
+  // list requests wait; a start asked meanwhile runs at the tool's end.
+  bool tool_running = false;
+  bool start_pending = false;
+  bool no_confirm_open = true;
+  bool shutting_down = false;
+};
+VekSpoolContext& VekSpool_Ctx();
+
+// --- Programs ------------------------------------------------------------
+
+// The program the spooler starts for a suite name ("DRVVK.EXE"): the name
+// itself unless a test put another in its place (empty restores).
+std::string VekSpool_ProgramName(const char* exe_name);
+void VekSpool_SetProgram(const char* exe_name, const char* replacement);
+// Runs the program with its arguments (argv[0] added) and waits: its exit
+// code, or -1 when it could not be started.
+int VekSpool_RunAndWait(const char* exe_name, const std::vector<std::string>& args);
+
+// --- Start-up and shut-down ------------------------------------------------
+
+int VekSpool_Main(int argc, char** argv);
+int VekSpool_Startup();
+int VekSpool_Shutdown();
+// Section "SWP" key VekManHwnd of the MidIni: where a second start finds us.
+void VekSpool_WriteWindowHandle(HWND window);
+int VekMetra_Exec(const char* path);
+// The sheet kind of a submitted file and its parameter word; 0 for none.
+int VekSpool_MetraKind(const char* path, const char** word);
+int DevMain_Start(const VekDeviceDef* def, HANDLE* process);
+int DevMain_Stop();
+// Test seam: how long DevMain_Stop waits for the device main program before
+// it ends it (30 s), and how long the start-up waits for an old one to go.
+void DevMain_SetWaits(DWORD stop_ms, DWORD stale_ms);
+
+// --- Main dialog -----------------------------------------------------------
+
+void VekSpool_RegisterTemplate();
+INT_PTR VekSpool_DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+void VekSpool_ShowHead(HWND dialog, int state);
+void VekSpool_Enable(HWND dialog);
+void VekSpool_DisableAll(HWND dialog);
+void VekSpool_FillList(HWND dialog);
+int VekSpool_StartNext(HWND dialog);
+void VekSpool_FinishHead(HWND dialog);
+// Every sheet of the head: ordinary pen selection, pen-use bits from its
+// pen rows; the job's save file rewritten.
+void VekSpool_SetOrdinaryPens();
+int VekSpool_ContinueBySpoolMode(HWND dialog, int flag);
+// The end of a sheet (WM_USER+3, state 3) with its detail word.
+void VekSpool_SheetEnded(HWND dialog, int detail);
+
+// --- Dispatch --------------------------------------------------------------
+
+int VekSpool_Dispatch(HWND dialog);
+int VekSpool_ContinueJob(HWND dialog);
+int VekDrv_PM_Print(HWND dialog);
+int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag);
+int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index);
+
+// --- Settings tools ----------------------------------------------------------
+
+// Writes the head job's records (an empty list: one blank record with this
+// machine's device definition) into the frame file.
+void FrameExe_Init(const char* frame_path);
+// Reads the records back over the head job's, keeping their links; a short
+// file replaces the records it holds. The job's save file is rewritten.
+void FrameExe_Finish(const char* frame_path);
+
+// The tools the dialog starts, with their end codes.
+enum SpoolTool : int {
+  kToolPaperOrientation = 31,  // VEKPSET
+  kToolSpecialPrint = 32,      // VEKEXPRN
+  kToolPaperSettings = 33,     // VEKYOSHI
+  kToolPenGroup = 34,          // VEKPEN
+  kToolHardware = 35,          // VEKHARD
+  kToolPenOffset = 44,         // VEKPENOF
+  kToolDefaults = 7,           // VEKDEF
+};
+// Takes the monitor lock, disables the controls, writes the frame file and
+// starts the tool's thread, which posts WM_USER+4 with the tool's code.
+// 0 when the lock was refused (nothing started).
+int VekSpool_LaunchTool(HWND dialog, int tool);
+// WM_USER+4: the tool's end on the dialog's thread (reads a frame file that
+// still exists back over the head job, releases the lock).
+void VekSpool_ToolEnded(HWND dialog, int code);
