@@ -139,9 +139,9 @@ TEST_F(PrintObject, TheMappingTouchesOnlyTheModelsFields) {
     bool paper = i >= 544 && i < 550, scale = i == 2007 || i == 2008, fit = i == kVekPshFitFrame;
     if (!paper && !scale && !fit) EXPECT_EQ(a[i], b[i]) << "byte " << i;
   }
-  EXPECT_EQ(sheet.paper.paper_kind, 2);
-  EXPECT_EQ(sheet.paper.size.series.number, 4);
-  EXPECT_EQ(sheet.scale_selection, -2);
+  EXPECT_EQ(+sheet.paper.paper_kind, 2);
+  EXPECT_EQ(+sheet.paper.size.series.number, 4);
+  EXPECT_EQ(+sheet.scale_selection, -2);
 }
 
 TEST_F(PrintObject, PaperRulesOfTheSeries) {
@@ -151,26 +151,26 @@ TEST_F(PrintObject, PaperRulesOfTheSeries) {
   // 99: the drawing's own size; while it has none, the paper given.
   VekStdInput_Set(&in, kStdSeries, 99);
   VekR3Ctl_Object_SetStanderdInputtoPsh(&in, 2, 2, 3, &sheet);
-  EXPECT_EQ(sheet.paper.paper_kind, 2);
-  EXPECT_EQ(sheet.paper.size.series.orientation, 2);
-  EXPECT_EQ(sheet.paper.size.series.number, 3);
+  EXPECT_EQ(+sheet.paper.paper_kind, 2);
+  EXPECT_EQ(+sheet.paper.size.series.orientation, 2);
+  EXPECT_EQ(+sheet.paper.size.series.number, 3);
   sheet.extent_x = 500;
   sheet.extent_y = 320.5;
   VekR3Ctl_Object_SetStanderdInputtoPsh(&in, 2, 2, 3, &sheet);
-  EXPECT_EQ(sheet.paper.paper_kind, 1);
-  EXPECT_FLOAT_EQ(sheet.paper.size.custom.width_mm, 500.0f);
-  EXPECT_FLOAT_EQ(sheet.paper.size.custom.height_mm, 320.5f);
+  EXPECT_EQ(+sheet.paper.paper_kind, 1);
+  EXPECT_FLOAT_EQ(+sheet.paper.size.custom.width_mm, 500.0f);
+  EXPECT_FLOAT_EQ(+sheet.paper.size.custom.height_mm, 320.5f);
   // 1: the sheet's paper stays.
   VekStdInput_Set(&in, kStdSeries, 1);
   VekR3Ctl_Object_SetStanderdInputtoPsh(&in, 3, 1, 4, &sheet);
-  EXPECT_EQ(sheet.paper.paper_kind, 1);
+  EXPECT_EQ(+sheet.paper.paper_kind, 1);
   // A stored A or B paper gives way to the machine's limited paper.
   VekStdInput_Set(&in, kStdSeries, 2);
   VekStdInput_Set(&in, kStdNumber, 0);
   ASSERT_EQ(VekR3Ctl_Object_SetStanderdInput(1, &in), 1);
   VekR3Ctl_Object_SetStanderdInputtoPsh_ofObjID(1, 852, 3, 1, 5, &sheet);
-  EXPECT_EQ(sheet.paper.paper_kind, 3);
-  EXPECT_EQ(sheet.paper.size.series.number, 5);
+  EXPECT_EQ(+sheet.paper.paper_kind, 3);
+  EXPECT_EQ(+sheet.paper.size.series.number, 5);
 }
 
 TEST_F(PrintObject, RasterKindOneStartsTheRipOutputOnRipMachines) {
@@ -181,7 +181,7 @@ TEST_F(PrintObject, RasterKindOneStartsTheRipOutputOnRipMachines) {
     VekPrintCondition sheet = Sheet();
     VekR3Ctl_Object_SetStanderdInputtoPsh(&in, 0, 0, 0, &sheet);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&sheet)[kVekPshRasterKind], 1);
-    EXPECT_EQ(sheet.rip_output, mid == 8651 ? 1 : 0) << mid;
+    EXPECT_EQ(+sheet.rip_output, mid == 8651 ? 1 : 0) << mid;
   }
 }
 
@@ -220,22 +220,22 @@ TEST_F(PrintObject, PartsOfThePrintSheet) {
 
   VekPrintCondition sheet = Sheet();
   ASSERT_EQ(VekR3Ctl_PshRep(1, 4, 851, 0, &sheet), 1);  // text: object 7
-  EXPECT_EQ(sheet.machine_id, 851);
-  EXPECT_EQ(sheet.paper.paper_kind, 2);
+  EXPECT_EQ(+sheet.machine_id, 851);
+  EXPECT_EQ(+sheet.paper.paper_kind, 2);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&sheet)[kVekPshRasterKind], 1);
   ASSERT_EQ(VekR3Ctl_PshRep(1, 1, 851, 0, &sheet), 1);  // drawing: object 1
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&sheet)[kVekPshRasterKind], 0);
 
   ASSERT_EQ(VekR3Ctl_PshRep(2, 1, 0, 0, &sheet), 1);
-  EXPECT_EQ(sheet.copies, 1);
-  EXPECT_EQ(sheet.print_items, 7);
-  EXPECT_EQ(sheet.placement_state, 2);
-  EXPECT_EQ(sheet.alignment, 0);
-  EXPECT_EQ(sheet.enlarge, 2);
-  EXPECT_EQ(sheet.shrink, 2);
+  EXPECT_EQ(+sheet.copies, 1);
+  EXPECT_EQ(+sheet.print_items, 7);
+  EXPECT_EQ(+sheet.placement_state, 2);
+  EXPECT_EQ(+sheet.alignment, 0);
+  EXPECT_EQ(+sheet.enlarge, 2);
+  EXPECT_EQ(+sheet.shrink, 2);
 
   ASSERT_EQ(VekR3Ctl_PshRep(3, 1, 17, 0, &sheet), 1);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 17);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 17);
   for (int n = 1; n <= 10; ++n) {
     int16_t pen = VekPrn_PenRow(&sheet, n)->holder_pen;
     EXPECT_EQ(pen, n <= 4 ? n : 0) << n;

@@ -113,16 +113,16 @@ TEST_F(Progs, MetraSheetsByKind) {
   ASSERT_EQ(Progs_MetraSheet(drawing, &record, &why), 1) << why;
   EXPECT_STREQ(record.sheet_name, "KINDS");
   EXPECT_STREQ(record.print.name, "KINDS");
-  EXPECT_EQ(record.print.output_code, 1);
-  EXPECT_EQ(record.print.machine_id, 101);
+  EXPECT_EQ(+record.print.output_code, 1);
+  EXPECT_EQ(+record.print.machine_id, 101);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&record)[2945], 1);  // continuous
 
   MetraParams text{101, "TEXT", 4, "C:\\data\\SAMPLE.TXT", false};
   ASSERT_EQ(Progs_MetraSheet(text, &record, &why), 1) << why;
   EXPECT_STREQ(record.sheet_name, "SAMPLE");
   EXPECT_STREQ(record.drawing_path, "C:\\data\\SAMPLE.TXT");
-  EXPECT_EQ(record.print.output_code, 4);
-  EXPECT_EQ(record.print.block.body.pages.class2_flag, 1);
+  EXPECT_EQ(+record.print.output_code, 4);
+  EXPECT_EQ(+record.print.block.body.pages.class2_flag, 1);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&record)[2945], 0);
 
   MetraParams missing{101, "TEXT", 4, "C:\\data\\NONE.TXT", false};

@@ -68,51 +68,51 @@ TEST_F(SheetDefaults, TheMachinesDefaultsForASheetKind) {
 
   VekPrintCondition sheet = Blank();
   ASSERT_EQ(VekPrn_QuzDefRead(801, 3, &sheet), 1);
-  EXPECT_EQ(sheet.version_first, 300);
-  EXPECT_EQ(sheet.version_second, 300);
-  EXPECT_EQ(sheet.block.version, 300);
-  EXPECT_EQ(sheet.output_code, 1);
-  EXPECT_EQ(sheet.machine_id, 801);
-  EXPECT_EQ(sheet.copies, 1);
-  EXPECT_EQ(sheet.print_items, 7);
-  EXPECT_EQ(sheet.image_clip_kind, -1);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 3);
-  EXPECT_EQ(VekPrn_PenRow(&sheet, 3)->holder_pen, 3);
-  EXPECT_EQ(VekPrn_PenRow(&sheet, 4)->holder_pen, 0);
-  EXPECT_EQ(sheet.paper.paper_kind, 2);  // A1 limited to A3
-  EXPECT_EQ(sheet.paper.size.series.number, 3);
-  EXPECT_EQ(sheet.scale_selection, -2);
+  EXPECT_EQ(+sheet.version_first, 300);
+  EXPECT_EQ(+sheet.version_second, 300);
+  EXPECT_EQ(+sheet.block.version, 300);
+  EXPECT_EQ(+sheet.output_code, 1);
+  EXPECT_EQ(+sheet.machine_id, 801);
+  EXPECT_EQ(+sheet.copies, 1);
+  EXPECT_EQ(+sheet.print_items, 7);
+  EXPECT_EQ(+sheet.image_clip_kind, -1);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 3);
+  EXPECT_EQ(+VekPrn_PenRow(&sheet, 3)->holder_pen, 3);
+  EXPECT_EQ(+VekPrn_PenRow(&sheet, 4)->holder_pen, 0);
+  EXPECT_EQ(+sheet.paper.paper_kind, 2);  // A1 limited to A3
+  EXPECT_EQ(+sheet.paper.size.series.number, 3);
+  EXPECT_EQ(+sheet.scale_selection, -2);
 
   sheet = Blank();
   ASSERT_EQ(VekPrn_QuzDefReadKind(851, 12345, 4, &sheet), 1);  // text: class 2, object 7
-  EXPECT_EQ(sheet.output_code, 4);
-  EXPECT_EQ(sheet.block.body.pages.class2_flag, 1);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 0);
+  EXPECT_EQ(+sheet.output_code, 4);
+  EXPECT_EQ(+sheet.block.body.pages.class2_flag, 1);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 0);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&sheet)[kVekPshRasterKind], 1);
-  EXPECT_EQ(sheet.paper.size.series.number, 1);  // A1 lies inside 8551's range
+  EXPECT_EQ(+sheet.paper.size.series.number, 1);  // A1 lies inside 8551's range
 }
 
 TEST_F(SheetDefaults, APrintSheetForADrawingFile) {
   WriteDrawing("図面表_LONG_NAME_OF_THIRTY.DRW", "SURVEY", 10, 20, 430, 317, true, 5000);
   VekPrintCondition sheet = Blank();
   ASSERT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\図面表_LONG_NAME_OF_THIRTY.DRW", &sheet), 0);
-  EXPECT_EQ(sheet.extent_x, 420);
-  EXPECT_EQ(sheet.extent_y, 297);
-  EXPECT_EQ(sheet.file_kb, 5u);
-  EXPECT_EQ(sheet.drawing_flag, 1);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 3);
-  EXPECT_EQ(sheet.version_first, 300);
-  EXPECT_EQ(sheet.version_second, 200);
+  EXPECT_EQ(+sheet.extent_x, 420);
+  EXPECT_EQ(+sheet.extent_y, 297);
+  EXPECT_EQ(+sheet.file_kb, 5u);
+  EXPECT_EQ(+sheet.drawing_flag, 1);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 3);
+  EXPECT_EQ(+sheet.version_first, 300);
+  EXPECT_EQ(+sheet.version_second, 200);
   EXPECT_STREQ(sheet.name, "図面表_LONG_NAME_OF_THIR");  // 24 bytes, the room of the field
   EXPECT_STREQ(sheet.name2, "図面表_LONG_NAME_OF_");
-  EXPECT_GT(sheet.x_scale, 0);  // laid out on the paper
+  EXPECT_GT(+sheet.x_scale, 0);  // laid out on the paper
 
   WriteDrawing("OTHER.DRW", "UNKNOWN", 0, 0, 100, 50, false, 2048);
   sheet = Blank();
   ASSERT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\OTHER.DRW", &sheet), 0);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 9);
-  EXPECT_EQ(sheet.drawing_flag, 0);
-  EXPECT_EQ(sheet.file_kb, 2u);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 9);
+  EXPECT_EQ(+sheet.drawing_flag, 0);
+  EXPECT_EQ(+sheet.file_kb, 2u);
   EXPECT_STREQ(sheet.name, "OTHER");
 }
 
@@ -133,8 +133,8 @@ TEST_F(SheetDefaults, ASampleDrawingGetsItsSheet) {
   ASSERT_EQ(VekPrn_MakeForDrawing(801, "C:\\data\\KINDS.DRW", &sheet), 0);
   EXPECT_STREQ(sheet.name, "KINDS");
   EXPECT_STREQ(sheet.name2, "KINDS");
-  EXPECT_EQ(sheet.version_second, 200);
-  EXPECT_GT(sheet.file_kb, 0u);
+  EXPECT_EQ(+sheet.version_second, 200);
+  EXPECT_GT(+sheet.file_kb, 0u);
   EXPECT_TRUE(std::isfinite(sheet.x_scale));
 }
 
@@ -146,16 +146,16 @@ TEST_F(SheetDefaults, AutomaticPensTakeTheMachinesPenBlock) {
   VekPrn_PenRow(&sheet, 8)->holder_pen = 44;
   sheet.block.tail.pen_mode = 0;  // not asked for: nothing changes
   VekPrn_Def_AutoPen(&sheet);
-  EXPECT_EQ(VekPrn_PenRow(&sheet, 8)->holder_pen, 44);
+  EXPECT_EQ(+VekPrn_PenRow(&sheet, 8)->holder_pen, 44);
 
   sheet.block.tail.pen_mode = 1;
   VekPrn_Def_AutoPen(&sheet);
-  EXPECT_EQ(sheet.block.tail.pen_mode, 2);
-  EXPECT_EQ(sheet.block.version, 300);
-  EXPECT_EQ(VekPrn_PenRow(&sheet, 6)->holder_pen, 6);
-  EXPECT_EQ(VekPrn_PenRow(&sheet, 8)->holder_pen, 0);
-  EXPECT_EQ(sheet.block.tail.source_kind, 102);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 3);
+  EXPECT_EQ(+sheet.block.tail.pen_mode, 2);
+  EXPECT_EQ(+sheet.block.version, 300);
+  EXPECT_EQ(+VekPrn_PenRow(&sheet, 6)->holder_pen, 6);
+  EXPECT_EQ(+VekPrn_PenRow(&sheet, 8)->holder_pen, 0);
+  EXPECT_EQ(+sheet.block.tail.source_kind, 102);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 3);
 }
 
 }  // namespace
