@@ -19,10 +19,14 @@ const KernelProgram kVekdbmk{
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekdbmk);
+  // The converter's contract gives 1 for bad arguments, an unknown option too.
+  if (const char* option = Kernel_FirstOption(argc, argv)) {
+    Kernel_BadArgument(kVekdbmk, option);
+    return kDbmkBadArguments;
+  }
   DbmkRequest request;
   std::string why;
   if (!Dbmk_ParseArguments(argc - 1, argv + 1, &request, &why)) {
-    // The converter's contract gives 1 for bad arguments.
     Kernel_UsageError(kVekdbmk, why);
     return kDbmkBadArguments;
   }

@@ -98,6 +98,7 @@ TEST_F(VekdbmkIntegration, ExitCodesOfTheContract) {
     const char* in_message;
   } cases[] = {
       {{dir_ + "/STEP.DRW", dir_ + "/out.drw", "zero", "/D0"}, 1, "zero"},
+      {{"--bogus", dir_ + "/STEP.DRW", dir_ + "/out.drw", "0", "/D0"}, 1, "--bogus"},
       {{dir_ + "/text.drw", dir_ + "/out.drw", "0", "/D0"}, 2, "text.drw"},
       {{dir_ + "/missing.drw", dir_ + "/out.drw", "0", "/D0"}, 2, "missing.drw"},
       {{dir_ + "/STEP.DRW", dir_ + "/no/such/folder/out.drw", "0", "/D0"}, 3, "out.drw"},
