@@ -1,22 +1,26 @@
-// Page script writer throughput: the records of one sheet of 500,000
-// generated elements (lines, polylines, arcs, circles, points, texts; each
-// with the pen and line-type records the driver writes before an element)
-// written through the writer to a file, reported as elements per second
-// against fprintf writing 500,000 "2 x1 y1 x2 y2" lines into the same folder
-// in the same round; goal: at least 0.5. A plain buffered fwrite of the
-// exact bytes the writer made is measured too, so "writer / plain" shows
-// what the formatting itself costs.
+// Page script throughput, two figures against fprintf writing 500,000
+// "2 x1 y1 x2 y2" lines into the same folder in the same round (goal for
+// both: at least 0.5 elements per second over lines per second):
 //
-// The whole driver path (id-list sort, drawing load, element pass) is not
-// part of this figure: it measures the stage every element ends in.
+// - the whole driver path: one sheet of a generated 500,000-element drawing
+//   (lines, polylines, arcs, circles, points, texts; solid) on machine 103
+//   through the plot driver's job (parameter file, print sheet, id-list
+//   sort, drawing load, element pass and writing the script; no copies);
+// - the writer alone: the records of such a sheet (each element with the
+//   pen and line-type records the driver writes before it) through the
+//   writer. A plain buffered fwrite of the exact bytes the writer made is
+//   measured too, so "writer / plain" shows what the formatting costs.
 //
-// Each round runs the three one after the other, so a drift of the
+// Each round runs its parts one after the other, so a drift of the
 // machine's speed touches all of them alike; figures are medians over the
 // rounds of each round's ratios. After the table the program prints:
+//   pagescript_driver_vs_fprintf_lines <ratio> target 0.5
 //   pagescript_elements_vs_fprintf_lines <ratio> target 0.5
 //   pagescript_writer_vs_plain_write <ratio>
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <algorithm>
@@ -25,7 +29,16 @@
 #include <string>
 #include <vector>
 
+#include "driver/plot/drv_job.h"
+#include "driver/plot/prnsheet_make.h"
+#include "driver/plot/tests/generated_drawing.h"
 #include "driver/pmp/pmp_writer.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/paths.h"
+#include "spooler/state/vek_state.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+
+extern char** environ;
 
 namespace {
 
@@ -112,7 +125,69 @@ double PlainRound(const std::string& path, const std::string& bytes) {
   return Now() - t0;
 }
 
-std::vector<double> g_vs_fprintf, g_vs_plain;
+std::vector<double> g_vs_fprintf, g_vs_plain, g_driver_vs_fprintf;
+
+// A suite root made by vekroot init with the generated drawing, its print
+// sheet on machine 103 (no copies) and the driver parameter file in
+// C:\data.
+struct DriverRoot {
+  Folder folder;
+  std::string data;
+  DriverRoot() {
+    const std::string root = folder.path + "/root", prog = Kernel_ProgramFolder() + "/vekroot";
+    std::filesystem::create_directories(folder.path + "/run");
+    char* argv[] = {const_cast<char*>(prog.c_str()), const_cast<char*>("init"), const_cast<char*>(root.c_str()),
+                    nullptr};
+    pid_t pid = 0;
+    int status = 1;
+    if (posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+        status != 0)
+      std::abort();
+    setenv("VEK_ROOT", root.c_str(), 1);
+    setenv("VEK_RUNDIR", (folder.path + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    Kernel_ConfigReload();
+    data = root + "/data";
+    std::filesystem::create_directories(data);
+    if (!Drv_WriteGeneratedDrawing(data + "/BIG.DRW", kElements)) std::abort();
+    VekPrintCondition sheet{};
+    std::string error;
+    if (!VekPrnSheet_Defaults(103, "C:\\data\\BIG.DRW", &sheet, &error) ||
+        !VekPrnSheet_SetField(&sheet, "copies=0", &error) || !VekPrnSheet_Place(&sheet, &error) ||
+        !VekPrn_MakePrintSheet((data + "/BIG.PS").c_str(), &sheet))
+      std::abort();
+    FILE* f = std::fopen((data + "/job.PM").c_str(), "wb");
+    if (!f) std::abort();
+    std::fputs("ALLCOUNT = 1\r\nDESTINATION = [C:\\data\\BIG.PMP]\r\nPPTFILE = []\r\n"
+               "DRAFTFILE = [C:\\data\\BIG.DRW]\r\nSHEETFILE = [C:\\data\\BIG.PS]\r\n",
+               f);
+    std::fclose(f);
+    VekState_StopGetInit();
+  }
+  ~DriverRoot() { VekState_StopGetTerm(); }
+};
+
+double DriverRound() {
+  const double t0 = Now();
+  VekDrvJob job;
+  job.variant = &kVekDrvVk;
+  if (!VekDrv_RunJob(&job, "C:\\data\\job.PM")) std::abort();
+  return Now() - t0;
+}
+
+void BM_DriverSheet(benchmark::State& state) {
+  DriverRoot root;
+  const std::string lines = root.data + "/LINES.TXT";
+  DriverRound();  // warms the page cache
+  for (auto _ : state) {
+    const double fprintf_s = FprintfRound(lines);
+    const double driver_s = DriverRound();
+    state.SetIterationTime(driver_s);
+    g_driver_vs_fprintf.push_back(fprintf_s / driver_s);
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_DriverSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PageScriptSheet(benchmark::State& state) {
   Folder folder;
@@ -154,6 +229,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!g_driver_vs_fprintf.empty())
+    std::printf("pagescript_driver_vs_fprintf_lines %.3f target %.1f\n", Median(g_driver_vs_fprintf), kTarget);
   if (g_vs_fprintf.empty()) return 0;
   std::printf("pagescript_elements_vs_fprintf_lines %.3f target %.1f\n", Median(g_vs_fprintf), kTarget);
   std::printf("pagescript_writer_vs_plain_write %.3f\n", Median(g_vs_plain));

@@ -155,6 +155,13 @@ int VekDrv_IsStopped(VekDrvJob* job) {
   return job->stopped;
 }
 
+int VekDrv_IsStoppedPoll(VekDrvJob* job) {
+  if (job->stopped) return 1;
+  if (++job->stop_poll < 64) return 0;
+  job->stop_poll = 0;
+  return VekDrv_IsStopped(job);
+}
+
 int VekDrv_IsRipOutput(const VekDrvJob* job) { return VekDrv_IsRipMid(job->mid) && job->rip_output_flag == 1; }
 
 int VekDrv_IsRipWhiteEdge(const VekDrvJob* job) {

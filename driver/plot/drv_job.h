@@ -43,6 +43,7 @@ struct VekDrvJob {
   int sheet_counter = 1;
   int paint_seen = 0;
   int stopped = 0;            // the stop flag was seen (cached)
+  int stop_poll = 0;          // elements since the flag was last read
   DraftRgb pallet[15] = {};
   UserFont user_font;
   uint8_t user_keys[256] = {};
@@ -60,6 +61,10 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path);
 
 // 1 once the stop flag of the current sheet's machine has been seen set.
 int VekDrv_IsStopped(VekDrvJob* job);
+// VekDrv_IsStopped for a loop over elements: the shared block is read at
+// every 64th call only, so a stop is seen within 64 elements and a large
+// drawing does not lock the block once per element.
+int VekDrv_IsStoppedPoll(VekDrvJob* job);
 // 1 when the machine is a RIP machine and the first sheet outputs through
 // the RIP engine.
 int VekDrv_IsRipOutput(const VekDrvJob* job);

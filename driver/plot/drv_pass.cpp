@@ -73,7 +73,7 @@ SinkDetail DetailOf(const VekDrvJob* job) {
 int LoadStep(void* user) {
   auto* job = static_cast<VekDrvJob*>(user);
   VekDrv_ProgressStep(job);
-  return VekDrv_IsStopped(job);
+  return VekDrv_IsStoppedPoll(job);
 }
 
 }  // namespace
@@ -131,7 +131,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
 
   for (const DlNode* node = list->First(); node; node = list->Next(node)) {
     VekDrv_ProgressStep(job);
-    if (VekDrv_IsStopped(job)) break;
+    if (VekDrv_IsStoppedPoll(job)) break;
     int kind = node->kind();
     const int layer = node->layer();
     const int abs_kind = AbsKind(kind);
