@@ -31,11 +31,11 @@ TEST(PenEntry, GroupPensWriteTheirPensGroupValues) {
   const VekPenAttrRow source = Row(7, 3, 44, 0x00050006, 2);
   VekPrn_SetPenEntry(&block, 1, 23, &source);  // pen 3 of group 2
   const VekPenAttrRow& pen3 = block.body.pens.rows[2];
-  EXPECT_EQ(pen3.group_thickness_2, 44);
-  EXPECT_EQ(pen3.group_colour_2, 6);  // the colour's low half
-  EXPECT_EQ(pen3.holder_kind, 0);     // the pen's own values stay
-  EXPECT_EQ(pen3.group_thickness_1, 0);
-  EXPECT_EQ(block.tail.pen_groups, 1);
+  EXPECT_EQ(+pen3.group_thickness_2, 44);
+  EXPECT_EQ(+pen3.group_colour_2, 6);  // the colour's low half
+  EXPECT_EQ(+pen3.holder_kind, 0);     // the pen's own values stay
+  EXPECT_EQ(+pen3.group_thickness_1, 0);
+  EXPECT_EQ(+block.tail.pen_groups, 1);
 
   // Without group mode pens above 10 do not exist; 0 and below never.
   VekPrnPenBlock untouched;
@@ -55,15 +55,15 @@ TEST(PenEntry, OwnPensCopyTheRowOrKeepTheirGroupValues) {
   source.group_thickness_1 = 55;
   VekPrn_SetPenEntry(&block, 1, 2, &source);  // group mode: the group values stay
   const VekPenAttrRow& pen2 = block.body.pens.rows[1];
-  EXPECT_EQ(pen2.pen_number, 7);
-  EXPECT_EQ(pen2.holder_kind, 3);
-  EXPECT_EQ(pen2.thickness, 44);
-  EXPECT_EQ(pen2.colour, 0x00050006);
-  EXPECT_EQ(pen2.holder_pen, 2);
-  EXPECT_EQ(pen2.group_thickness_1, 9);
+  EXPECT_EQ(+pen2.pen_number, 7);
+  EXPECT_EQ(+pen2.holder_kind, 3);
+  EXPECT_EQ(+pen2.thickness, 44);
+  EXPECT_EQ(+pen2.colour, 0x00050006);
+  EXPECT_EQ(+pen2.holder_pen, 2);
+  EXPECT_EQ(+pen2.group_thickness_1, 9);
   VekPrn_SetPenEntry(&block, 0, 2, &source);  // without: the whole row
-  EXPECT_EQ(block.body.pens.rows[1].group_thickness_1, 55);
-  EXPECT_EQ(block.tail.pen_groups, 0);
+  EXPECT_EQ(+block.body.pens.rows[1].group_thickness_1, 55);
+  EXPECT_EQ(+block.tail.pen_groups, 0);
 }
 
 class PenConv8026 : public pinfotest::PInfoRoot {};
@@ -75,11 +75,11 @@ TEST_F(PenConv8026, DotHoldersMoveToTheIsoHolder) {
   sheet.block.body.pens.rows[5] = Row(1, 4, 3, 1, 1);  // another holder stays
   VekPrn_PenConv8026(&sheet, 0);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(sheet.block.body.pens.rows[i].holder_kind, 20) << i;
-    EXPECT_EQ(sheet.block.body.pens.rows[i].thickness, codes[i][1]) << i;
+    EXPECT_EQ(+sheet.block.body.pens.rows[i].holder_kind, 20) << i;
+    EXPECT_EQ(+sheet.block.body.pens.rows[i].thickness, codes[i][1]) << i;
   }
-  EXPECT_EQ(sheet.block.body.pens.rows[5].holder_kind, 4);
-  EXPECT_EQ(sheet.block.body.pens.rows[5].thickness, 3);
+  EXPECT_EQ(+sheet.block.body.pens.rows[5].holder_kind, 4);
+  EXPECT_EQ(+sheet.block.body.pens.rows[5].thickness, 3);
 }
 
 TEST_F(PenConv8026, OnlyModel8026SheetsOfPenOutput) {

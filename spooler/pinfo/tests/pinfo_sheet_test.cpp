@@ -30,7 +30,7 @@ TEST_F(PInfoSheet, TheConditionOfTheMachinesSeriesIsTaken) {
   VekPrintCondition untouched;
   std::memset(&untouched, 0x5A, sizeof untouched);
   EXPECT_EQ(VekPInfo_FindForMachine("C:\\d.drw", 8111, &untouched), 0);
-  EXPECT_EQ(untouched.machine_id, 0x5A5A5A5A);
+  EXPECT_EQ(+untouched.machine_id, 0x5A5A5A5A);
   EXPECT_EQ(VekPInfo_FindForMachine("C:\\missing.drw", 8026, &out), 0);
 }
 
@@ -52,28 +52,28 @@ TEST_F(PInfoSheet, AVersion200ConditionBecomesTheSheet) {
   stored.block.body.pens.rows[0].thickness = 3;
   stored.block.body.pens.rows[0].holder_pen = 1;
   VekPrn_PrintSheetToVer200(0, &stored);
-  ASSERT_EQ(stored.version_second, 200);
+  ASSERT_EQ(+stored.version_second, 200);
   WriteDrawing("d.drw", {&stored});
 
   VekPrintCondition sheet = Condition(101);  // a model-8026 machine: key 8026
   sheet.several_names = 1;
   ASSERT_EQ(VekPInfo_ReadPrintSheet("C:\\d.drw", &sheet), 1);
-  EXPECT_EQ(sheet.version_first, 300);
-  EXPECT_EQ(sheet.version_second, 300);
+  EXPECT_EQ(+sheet.version_first, 300);
+  EXPECT_EQ(+sheet.version_second, 300);
   EXPECT_STREQ(sheet.name, "ABC");  // zero-terminated again
-  EXPECT_EQ(sheet.machine_id, 8026);
-  EXPECT_EQ(sheet.block.second_machine_id, 8026);
-  EXPECT_EQ(sheet.several_names, 1);
-  EXPECT_EQ(sheet.block.tail.pen_mode, 2);
-  EXPECT_EQ(sheet.block.drawing_kind_id, 3);  // SURVEY
+  EXPECT_EQ(+sheet.machine_id, 8026);
+  EXPECT_EQ(+sheet.block.second_machine_id, 8026);
+  EXPECT_EQ(+sheet.several_names, 1);
+  EXPECT_EQ(+sheet.block.tail.pen_mode, 2);
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 3);  // SURVEY
   for (const char* text : {sheet.info1, sheet.info2, sheet.info3}) EXPECT_STREQ(text, "ｼｰﾄ内蔵情報");
-  EXPECT_EQ(sheet.file_flags, 0);
-  EXPECT_EQ(sheet.background_marks[0], 0);
-  EXPECT_EQ(sheet.extent_x, 130.0 - 10.0);
-  EXPECT_EQ(sheet.extent_y, 170.0 - 20.0);
+  EXPECT_EQ(+sheet.file_flags, 0);
+  EXPECT_EQ(+sheet.background_marks[0], 0);
+  EXPECT_EQ(+sheet.extent_x, 130.0 - 10.0);
+  EXPECT_EQ(+sheet.extent_y, 170.0 - 20.0);
   // The machine is of model 8026: its dot-holder pen went to the ISO holder.
-  EXPECT_EQ(sheet.block.body.pens.rows[0].holder_kind, 20);
-  EXPECT_EQ(sheet.block.body.pens.rows[0].thickness, 18);
+  EXPECT_EQ(+sheet.block.body.pens.rows[0].holder_kind, 20);
+  EXPECT_EQ(+sheet.block.body.pens.rows[0].thickness, 18);
 }
 
 TEST_F(PInfoSheet, AMachineWithoutModelHasKeyZero) {
@@ -81,7 +81,7 @@ TEST_F(PInfoSheet, AMachineWithoutModelHasKeyZero) {
   WriteDrawing("d.drw", {&a, &b});
   VekPrintCondition sheet = Condition(777);
   ASSERT_EQ(VekPInfo_ReadPrintSheet("C:\\d.drw", &sheet), 1);  // series 0 on both sides
-  EXPECT_EQ(sheet.machine_id, 0);
+  EXPECT_EQ(+sheet.machine_id, 0);
   VekPrintCondition other = Condition(102);
   const VekPrintCondition before = other;
   EXPECT_EQ(VekPInfo_ReadPrintSheet("C:\\d.drw", &other), 0);
