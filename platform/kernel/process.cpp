@@ -121,9 +121,13 @@ std::shared_ptr<ProcessObject> getProcess(HANDLE handle) {
 }
 
 // Starts the child; returns its object or null with the last error set.
+// `native_path` names the executable when given (a system program outside
+// the program folder); `output_path` then takes its standard output.
 std::shared_ptr<ProcessObject> spawnChild(const char* program, const std::vector<std::string>& argv,
-                                          const char* working_folder, bool detached) {
-  std::string path = Kernel_FindProgram(program);
+                                          const char* working_folder, bool detached,
+                                          const std::string& native_path = std::string(),
+                                          const std::string& output_path = std::string()) {
+  std::string path = native_path.empty() ? Kernel_FindProgram(program) : native_path;
   if (path.empty()) return nullptr;
   std::string folder;
   if (working_folder && *working_folder) {
@@ -144,6 +148,8 @@ std::shared_ptr<ProcessObject> spawnChild(const char* program, const std::vector
     for (int fd = 0; fd <= 2; ++fd)
       posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
   }
+  if (!output_path.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   // Our descriptors are close-on-exec already; this also covers any a
   // library opened without it.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -186,6 +192,19 @@ std::shared_ptr<ProcessObject> spawnChild(const char* program, const std::vector
 HANDLE Kernel_StartProcess(const char* program, const std::vector<std::string>& argv,
                            const char* working_folder, bool detached) {
   auto process = spawnChild(program, argv, working_folder, detached);
+  if (!process) return 0;
+  return Kernel_HandleAdd(process);
+}
+
+HANDLE Kernel_StartNativeProgram(const std::string& native_path, const std::vector<std::string>& argv,
+                                 const std::string& output_path) {
+  // Only an absolute path: a bare name would be looked up on PATH or in the
+  // current folder, where anyone may have put a program of that name.
+  if (native_path.empty() || native_path[0] != '/' || ::access(native_path.c_str(), X_OK) != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  auto process = spawnChild(native_path.c_str(), argv, nullptr, true, native_path, output_path);
   if (!process) return 0;
   return Kernel_HandleAdd(process);
 }

@@ -69,3 +69,12 @@ std::string Kernel_FindProgram(const char* program);
 // text or null; detached gives /dev/null as standard streams.
 HANDLE Kernel_StartProcess(const char* program, const std::vector<std::string>& argv,
                            const char* working_folder, bool detached);
+
+// Starts a system program outside the program folder (a converter's office
+// suite, the PDF tools) by its absolute native path, with a native argv
+// (argv[0] included) passed exactly; standard input and error go to
+// /dev/null, standard output to `output_path` (native) when given. A
+// relative path or one that is not executable gives 0 with
+// ERROR_FILE_NOT_FOUND.
+HANDLE Kernel_StartNativeProgram(const std::string& native_path, const std::vector<std::string>& argv,
+                                 const std::string& output_path = std::string());

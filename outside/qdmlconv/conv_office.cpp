@@ -1,0 +1,93 @@
+#include "outside/qdmlconv/conv_office.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+
+#include "outside/qdmlconv/conv_native.h"
+#include "outside/qdmlconv/conv_pdf.h"
+#include "outside/qdmlconv/conv_prm.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/files.h"
+
+namespace {
+
+// Only an absolute path names the office program; whether it runs shows
+// when it is started.
+bool Present(const std::string& path) {
+  return !path.empty() && path[0] == '/' && GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string Stem(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// The office PDF's folder, removed with what it holds at the end.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::string& inside) {
+    std::string pattern = inside + "/~office-XXXXXX";
+    if (mkdtemp(pattern.data())) path_ = pattern;
+  }
+  // The office program leaves only files here.
+  ~PrivateFolder() {
+    if (path_.empty()) return;
+    crt_finddata_t found{};
+    const intptr_t search = crt_findfirst((path_ + "/*").c_str(), &found);
+    for (int more = search != -1 ? 0 : -1; more == 0; more = crt_findnext(search, &found))
+      if (!(found.attrib & CRT_A_SUBDIR)) DeleteFile((path_ + "/" + found.name).c_str());
+    if (search != -1) crt_findclose(search);
+    RemoveDirectory(path_.c_str());
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::string Conv_OfficeProgram() {
+  if (auto configured = Kernel_ConfigGet("converters", "office"))
+    return Present(*configured) ? *configured : std::string();
+  for (const char* path : {"/usr/bin/soffice", "/usr/lib/libreoffice/program/soffice"})
+    if (Present(path)) return path;
+  return std::string();
+}
+
+unsigned Conv_OfficeSeconds() {
+  if (auto value = Kernel_ConfigGet("converters", "office_seconds")) {
+    const long seconds = std::strtol(value->c_str(), nullptr, 10);
+    if (seconds > 0) return static_cast<unsigned>(seconds);
+  }
+  return 300;
+}
+
+int Conv_OfficeDocument(const char* prm_path) {
+  ConvParams params;
+  if (!Conv_ReadParams(prm_path, &params)) return kConvBadPrm;
+  const std::string office = Conv_OfficeProgram();
+  if (office.empty()) return kConvNoOffice;
+  const std::string document = Conv_NativePath(params.document);
+  const std::string folder_native = Conv_NativePath(params.folder);
+  if (document.empty()) return kConvBadDocument;
+  if (folder_native.empty()) return kConvNotWritten;
+  PrivateFolder out(folder_native);
+  if (out.path().empty()) return kConvNotWritten;
+  // One profile serves every run: "QDML_OLECONV" lets one run at a time.
+  const std::string profile = "-env:UserInstallation=file://" + Kernel_RunDir() + "/soffice-profile";
+  const int code = Conv_RunNative(office, {office, profile, "--headless", "--norestore", "--convert-to", "pdf",
+                                           "--outdir", out.path(), document},
+                                  Conv_OfficeSeconds());
+  if (code != 0) return kConvBadDocument;
+  const std::string pdf = out.path() + "/" + Stem(document) + ".pdf";
+  if (GetFileAttributes(pdf.c_str()) == INVALID_FILE_ATTRIBUTES) return kConvBadDocument;
+  const int pages = Conv_PdfPages(pdf, params.folder);
+  return pages == kConvPdfFailed ? kConvBadDocument : pages;
+}

@@ -1,0 +1,90 @@
+#include "outside/qdmlconv/conv_pdf.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "outside/qdmlconv/conv_native.h"
+#include "outside/qdmlconv/conv_pages.h"
+#include "outside/qdmlconv/conv_prm.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/files.h"
+
+namespace {
+
+constexpr const char* kPdfInfo = "/usr/bin/pdfinfo";
+constexpr const char* kPdfToPpm = "/usr/bin/pdftoppm";
+constexpr double kDpi = 300;
+constexpr double kMaxPixels = 64.0 * 1024 * 1024;
+constexpr unsigned kToolSeconds = 600;
+
+}  // namespace
+
+std::vector<ConvPdfPage> Conv_ParsePdfInfo(const std::string& text) {
+  std::vector<ConvPdfPage> pages;
+  std::vector<int> turns;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    int n = 0;
+    double w = 0, h = 0;
+    int rot = 0;
+    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &n, &w, &h) == 3 && n == static_cast<int>(pages.size()) + 1) {
+      pages.push_back({w, h});
+    } else if (std::sscanf(line.c_str(), "Page %d rot: %d", &n, &rot) == 2 && n >= 1 &&
+               n <= static_cast<int>(pages.size())) {
+      if (((rot % 180) + 180) % 180 == 90) std::swap(pages[n - 1].width_pt, pages[n - 1].height_pt);
+    }
+  }
+  return pages;
+}
+
+double Conv_PdfDpi(const ConvPdfPage& page) {
+  const double inches = page.width_pt / 72.0 * page.height_pt / 72.0;
+  if (!(inches > 0)) return kDpi;
+  return std::min(kDpi, std::floor(std::sqrt(kMaxPixels / inches)));
+}
+
+int Conv_PdfPages(const std::string& pdf_native, const std::string& folder) {
+  const std::string folder_native = Conv_NativePath(folder);
+  if (folder_native.empty()) return kConvNotWritten;
+  const std::string info_path = folder_native + "/~pdfinfo.txt";
+  const int info = Conv_RunNative(kPdfInfo, {"pdfinfo", "-f", "1", "-l", "99999", pdf_native}, kToolSeconds, info_path);
+  std::string text;
+  if (FILE* in = crt_fopen(info_path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+    std::fclose(in);
+  }
+  DeleteFile(info_path.c_str());
+  const std::vector<ConvPdfPage> pages = Conv_ParsePdfInfo(text);
+  if (info != 0 || pages.empty()) return kConvPdfFailed;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const int page = static_cast<int>(i) + 1;
+    char dpi[32];
+    std::snprintf(dpi, sizeof dpi, "%g", Conv_PdfDpi(pages[i]));
+    const std::string stem = folder_native + "/~pdfpage";
+    const std::string number = std::to_string(page);
+    const int rendered = Conv_RunNative(kPdfToPpm, {"pdftoppm", "-png", "-r", dpi, "-f", number, "-l", number,
+                                                    "-singlefile", pdf_native, stem},
+                                        kToolSeconds);
+    const std::string temp = Conv_TempName(folder, page, "PNG");
+    if (rendered != 0 || !MoveFile((folder + "\\~pdfpage.png").c_str(), temp.c_str())) {
+      DeleteFile((folder + "\\~pdfpage.png").c_str());
+      return kConvPdfFailed;
+    }
+    const ConvPageSize size =
+        Conv_ClassifyPage(pages[i].width_pt * 25.4 / 72.0, pages[i].height_pt * 25.4 / 72.0);
+    if (!Conv_PlacePage(folder, page, temp, "PNG", size)) return kConvNotWritten;
+  }
+  return kConvDone;
+}
+
+int Conv_PdfDocument(const char* prm_path) {
+  ConvParams params;
+  if (!Conv_ReadParams(prm_path, &params)) return kConvBadPrm;
+  const std::string pdf = Conv_NativePath(params.document);
+  if (pdf.empty()) return kConvPdfFailed;
+  return Conv_PdfPages(pdf, params.folder);
+}

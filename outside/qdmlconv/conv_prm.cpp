@@ -1,0 +1,38 @@
+#include "outside/qdmlconv/conv_prm.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/kernel/crt.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool Conv_ReadParams(const char* prm_path, ConvParams* out) {
+  *out = ConvParams{};
+  FILE* file = prm_path ? crt_fopen(prm_path, "rb") : nullptr;
+  if (!file) return false;
+  std::string line;
+  std::string inf_folder, emf_folder;
+  for (int c = 0; c != EOF;) {
+    line.clear();
+    while ((c = std::fgetc(file)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t blank = line.find(' ');
+    const std::string key = line.substr(0, blank);
+    const std::string value = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    if (key == "QDML") out->document = value;
+    else if (key == "METAINF") inf_folder = FolderOf(value);
+    else if (key == "METAFILE") emf_folder = FolderOf(value);
+    else if (key == "MONOCHROME") out->monochrome = std::atoi(value.c_str()) != 0;
+  }
+  std::fclose(file);
+  out->folder = !emf_folder.empty() ? emf_folder : inf_folder;
+  return !out->document.empty() && !out->folder.empty();
+}
