@@ -1,0 +1,149 @@
+// vektooldemo in a fresh suite root with the real manager: the sample, a
+// script that places and clicks, the exit codes of the tools it stands for.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "toolframe/tests/manager_process.h"
+
+extern char** environ;
+
+namespace {
+
+class ToolDemoIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tooldemo-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    unsetenv("VEK_TOOLDEMO");
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+    std::filesystem::create_directories(dir_ + "/s");
+    const progrun::Outcome sample = Run("vektooldemo", {"--sample", dir_ + "/s"});
+    ASSERT_EQ(sample.code, 0) << sample.err;
+    frame_ = dir_ + "/s/FRAME.WF";
+    before_ = Bytes(frame_);
+    ASSERT_EQ(before_.size(), 2u * 3210);
+  }
+  void TearDown() override {
+    unsetenv("VEK_TOOLDEMO");
+    // The manager the tool started ends with the test.
+    tftest::StopManager();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // The program under a tool's name: a link in the test's folder, so the
+  // program folder (and the manager in it) stays the build's and nothing
+  // there is replaced.
+  progrun::Outcome RunAs(const char* name, const char* script) {
+    std::string program = "vektooldemo";
+    if (program != name) {
+      const std::string link = dir_ + "/" + name;
+      std::error_code ec;
+      std::filesystem::create_symlink(Kernel_ProgramFolder() + "/vektooldemo", link, ec);
+      program = std::filesystem::path(link).lexically_relative(Kernel_ProgramFolder()).string();
+    }
+    setenv("VEK_TOOLDEMO", script, 1);
+    return Run(program.c_str(), {frame_, "1", "/Hp:0", "/Ho:0"});
+  }
+  static std::vector<char> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static double At(const std::vector<char>& b, size_t offset) {
+    double v = 0;
+    std::memcpy(&v, b.data() + offset, 8);
+    return v;
+  }
+  std::string dir_, frame_;
+  std::vector<char> before_;
+};
+
+TEST_F(ToolDemoIntegration, ScriptPlacesClicksAndSnapsTheFirstSheet) {
+  const std::string png = dir_ + "/a.png";
+  const progrun::Outcome run = RunAs("vektooldemo", ("origin=10:20;click=10:20;snapshot=" + png + ";ok").c_str());
+  ASSERT_EQ(run.code, 1) << run.err;
+  double x = 0, y = 0, aperture = 0;
+  const size_t at = run.out.find("click X=");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + at, "click X=%lf Y=%lf aperture=%lf", &x, &y, &aperture), 3);
+  EXPECT_NEAR(x, 10, aperture);
+  EXPECT_NEAR(y, 20, aperture);
+  const std::vector<char> after = Bytes(frame_);
+  ASSERT_EQ(after.size(), 2u * 3210);
+  EXPECT_EQ(At(after, 1720), 10);
+  EXPECT_EQ(At(after, 1728), 20);
+  EXPECT_EQ(At(after, 1158 + 27), 10);  // the committed copy
+  EXPECT_EQ(At(after, 1158 + 35), 20);
+  EXPECT_EQ(At(after, 1763 + 96), 10);  // the matrix's translation
+  EXPECT_EQ(At(after, 1763 + 104), 20);
+  EXPECT_TRUE(std::equal(after.begin() + 3210, after.end(), before_.begin() + 3210));
+  // The snapshot is the whole 1280 x 1024 window.
+  const std::vector<char> image = Bytes(png);
+  ASSERT_GT(image.size(), 24u);
+  auto be32 = [&](size_t o) {
+    return (uint32_t(uint8_t(image[o])) << 24) | (uint32_t(uint8_t(image[o + 1])) << 16) |
+           (uint32_t(uint8_t(image[o + 2])) << 8) | uint8_t(image[o + 3]);
+  };
+  EXPECT_EQ(be32(16), 1280u);
+  EXPECT_EQ(be32(20), 1024u);
+}
+
+TEST_F(ToolDemoIntegration, CancelLeavesTheFileAndNamesGiveTheirToolsCodes) {
+  EXPECT_EQ(RunAs("vektooldemo", "origin=5:5;cancel").code, 0);
+  EXPECT_EQ(Bytes(frame_), before_);
+  EXPECT_EQ(RunAs("vekyoshi", "ok").code, 0);
+  EXPECT_EQ(RunAs("vekyoshi", "cancel").code, 1);
+  for (const char* code : {"101", "102", "100"}) EXPECT_EQ(RunAs("vekldiv", code).code, std::atoi(code));
+  const progrun::Outcome bad = RunAs("vektooldemo", "jump=1");
+  EXPECT_EQ(bad.code, 0);
+  EXPECT_NE(bad.err.find("bad step"), std::string::npos);
+}
+
+TEST_F(ToolDemoIntegration, ARewriteThatFailsKeepsTheOldFileAndExitsAsCancel) {
+  // The manager runs before the limit, as the spooler's would.
+  ASSERT_EQ(RunAs("vektooldemo", "cancel").code, 0);
+  ASSERT_GT(tftest::ManagerPid(), 0);
+  // Files of the tool may not grow beyond 4000 bytes: the frame file's
+  // rewrite (6420 bytes) fails part way.
+  struct sigaction ignore {}, old_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 4000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const progrun::Outcome run = RunAs("vektooldemo", "origin=1:2;ok");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_EQ(run.code, 0) << run.err;
+  // The error box (answered by VEK_MSGBOX) names the file.
+  EXPECT_NE(run.err.find("MessageBox"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(frame_), std::string::npos) << run.err;
+  EXPECT_EQ(Bytes(frame_), before_);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/s")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "FRAME.WF" || name == "SAMPLE.DRW") << name;
+  }
+}
+
+}  // namespace
