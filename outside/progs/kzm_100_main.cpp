@@ -18,6 +18,7 @@ const KernelProgram kProgram = {
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kProgram);
+  if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kProgram, option);
   if (argc != 3) return Kernel_UsageError(kProgram, "MID and NETID are needed");
   const int mid = Progs_MachineArg(argv[1]);
   if (!mid) return Kernel_BadArgument(kProgram, argv[1]);

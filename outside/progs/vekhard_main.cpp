@@ -24,6 +24,7 @@ bool IsNumber(const char* text) {
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kProgram);
+  if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kProgram, option);
   if (argc != 5) return Kernel_UsageError(kProgram, "FRAME, N, /Hp: and /Ho: are needed");
   if (!IsNumber(argv[2])) return Kernel_BadArgument(kProgram, argv[2]);
   if (std::strncmp(argv[3], "/Hp:", 4) != 0 || !IsNumber(argv[3] + 4)) return Kernel_BadArgument(kProgram, argv[3]);
