@@ -2,12 +2,14 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/printobj/print_object.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/modules.h"
@@ -27,6 +29,8 @@
 namespace {
 
 VekState* g_state = nullptr;
+// A termination signal that came before the dialog existed.
+std::atomic<bool> g_close_asked{false};
 
 void WriteManHwnd(HWND window) {
   char text[16];
@@ -77,6 +81,7 @@ void WatchSignals() {
     for (;;) {
       int signal_number = 0;
       if (sigwait(&set, &signal_number) != 0) continue;
+      g_close_asked = true;
       HWND dialog = VekSpool_Ctx().dialog;
       if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
     }
@@ -119,6 +124,7 @@ int VekSpool_Startup() {
   VekPipe_CreateSem_VekState();
   g_state = VekState_Alloc();
   VekState_SetSpoolerInfo(VekDevDef_Name(&ctx.def), VekDevDef_ShortName(&ctx.def), ctx.devmain);
+  VekR3Ctl_Create();
   return 1;
 }
 
@@ -133,6 +139,7 @@ int VekSpool_Shutdown() {
     // A job the list refuses keeps its save file, so the next start has it.
     if (job && !VekQueue_Add(ctx.dialog, job)) delete job;
   }
+  VekR3Ctl_Fini();
   WriteManHwnd(0);
   ClearSlot();
   VekSpool_PublishList(0);
@@ -170,6 +177,7 @@ int VekSpool_Main(int argc, char** argv) {
     VekMetra_Exec(argv[2]);
     return 0;
   }
+  WatchSignals();
   if (!VekSpool_Startup()) return 0;
   VekSpool_RegisterTemplate();
   HWND dialog = VekDlg_CreateModeless(GetModuleHandleA(nullptr), kSpoolDialog, 0, VekSpool_DialogProc);
@@ -178,9 +186,9 @@ int VekSpool_Main(int argc, char** argv) {
     VekSpool_Shutdown();
     return 0;
   }
-  WatchSignals();
   VekSpool_StartNext(dialog);
   ThrowControl_Start(dialog);
+  if (g_close_asked) PostMessageA(dialog, WM_CLOSE, 0, 0);
   MSG msg;
   while (GetMessageA(&msg, 0, 0, 0) > 0) {
     // The one accelerator: F8 enables the spool mode list.

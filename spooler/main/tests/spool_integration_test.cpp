@@ -93,9 +93,9 @@ class SpoolMainIntegration : public ::testing::Test {
 
   void KillDevMain() {
     for (const auto& entry : fs::directory_iterator("/proc")) {
-      std::string cmdline = progrun::ReadFile(entry.path().string() + "/cmdline");
+      std::string name = progrun::ReadFile(entry.path().string() + "/comm");
       std::string environ_text = progrun::ReadFile(entry.path().string() + "/environ");
-      if (cmdline.rfind("devmain", 0) != std::string::npos && environ_text.find(dir_) != std::string::npos)
+      if (name == "devmain\n" && environ_text.find(dir_) != std::string::npos)
         kill(std::stoi(entry.path().filename().string()), SIGKILL);
     }
   }
@@ -111,8 +111,10 @@ class SpoolMainIntegration : public ::testing::Test {
     return pid;
   }
 
-  int Throw(const std::string& drawing) {
-    auto run = progrun::Run("vekthrow", {"--continuous", "102", "C:\\data\\" + drawing}, dir_, environ);
+  int Throw(const std::string& drawing, bool continuous = true) {
+    std::vector<std::string> args{"102", "C:\\data\\" + drawing};
+    if (continuous) args.insert(args.begin(), "--continuous");
+    auto run = progrun::Run("vekthrow", args, dir_, environ);
     if (run.code != 0) ADD_FAILURE() << run.out << run.err;
     return run.code;
   }
@@ -198,6 +200,17 @@ TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+}
+
+TEST_F(SpoolMainIntegration, DeviceMainProgramDyingEndsTheSpoolerWithItsListSaved) {
+  pid_t spooler = StartSpooler();
+  // Spool mode 1 and no continuous flag: the job waits at the head.
+  ASSERT_EQ(Throw("KINDS.DRW", false), 0);
+  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 1; }, 10));
+  KillDevMain();
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  EXPECT_EQ(SaveFiles(), 1);
+  EXPECT_EQ(Logs().size(), 0u);
 }
 
 TEST_F(SpoolMainIntegration, ExitCodesOfTheCommandLine) {
