@@ -74,7 +74,7 @@ LRESULT ForwardingHost(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(MonitorTest, SetPointerKeepsTheSizeAndSendPointerCommandTheKind) {
-  SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingHost));
+  const LONG_PTR static_proc = SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingHost));
   struct Case { int before; int kind; int large; int expect_kind; int expect_large; };
   // SetPointer(kind) with the size of the pointer before it.
   for (Case c : {Case{4528, 3, -1, 3, 1}, Case{4529, 6, -1, 6, 0}, Case{4529, 4, -1, 4, 0},
@@ -91,7 +91,7 @@ TEST_F(MonitorTest, SetPointerKeepsTheSizeAndSendPointerCommandTheKind) {
   EXPECT_NE(GetMenuState(Mon_GetMenu(mon_), 4531, MF_BYCOMMAND) & MF_CHECKED, 0u);
   EXPECT_EQ(WndMon_GetPointerKind(), 3);
   EXPECT_EQ(WndMon_IsLargePointer(), 0);
-  SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DefWindowProcA));
+  SetWindowLongPtrA(parent_, GWLP_WNDPROC, static_proc);
 }
 
 TEST_F(MonitorTest, ZoomCommandsShowThePartsViewAreas) {
@@ -194,7 +194,7 @@ TEST_F(MonitorTest, ClickReachesTheAttachedDialogAndPicksWithinOnePixel) {
   SizeView(800, 600);
   Show(SaveDrawing("click.DRW", 300, 200));
   HWND dialog = CreateWindowExA(0, "STATIC", "dialog", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
-  SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Recorder));
+  const LONG_PTR static_proc = SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Recorder));
   ASSERT_EQ(WndMon_AttachDialog(dialog), 0);
   int px = 0, py = 0;
   Mon_WorldToClient(mon_, 120, 80, &px, &py);
@@ -216,6 +216,7 @@ TEST_F(MonitorTest, ClickReachesTheAttachedDialogAndPicksWithinOnePixel) {
     EXPECT_DOUBLE_EQ(aperture, c.pixels * pixel) << c.command;
   }
   WndMon_AttachDialog(0);
+  SetWindowLongPtrA(dialog, GWLP_WNDPROC, static_proc);  // the control frees its state itself
   DestroyWindow(dialog);
 }
 
