@@ -174,3 +174,29 @@ void VekPrn_FeedName(int feed_kind, char* out) {
   if (feed_kind >= 0 && feed_kind <= 5) text = kFeedNames[feed_kind];
   FixedText_Put(out, kVekPrnFeedNameSize, text);
 }
+
+int VekPrn_StdSheetFitLargest(double width, double height, int end_series, int* out_series, int* out_orientation,
+                              int* out_number, double* out_width, double* out_height) {
+  const int orientation = width > height ? 2 : 1;
+  int series = 0, number = 0;
+  double best_w = 0, best_h = 0;
+  bool found = false;
+  for (const PaperRow& row : kPaperTable) {
+    if (row.series == end_series) break;
+    if (row.orientation != orientation) continue;
+    if (row.height > height || row.width > width) continue;
+    if (row.height > best_h && row.width > best_w) {
+      series = row.series;
+      number = row.number;
+      best_w = row.width;
+      best_h = row.height;
+      found = true;
+    }
+  }
+  if (out_series) *out_series = series;
+  if (out_orientation) *out_orientation = orientation;
+  if (out_number) *out_number = number;
+  if (out_width) *out_width = best_w;
+  if (out_height) *out_height = best_h;
+  return found ? 1 : 0;
+}

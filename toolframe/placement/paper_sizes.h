@@ -45,6 +45,14 @@ void VekPrn_PaperSizeName(double height, double width, char* relation, char* nam
 // other kinds the name "*****" (relation unchanged).
 void VekPrn_SheetPaperName(const VekPrintCondition* sheet, char* relation, char* name);
 
+// The largest standard sheet that fits width x height (orientation 2 when
+// wider than high, else 1), taking the table's rows in order up to the row
+// of `end_series` (0: the whole table): a row replaces the best only when
+// both its sides are larger. 1 when one was found, else 0 with series,
+// number and size 0. Outputs may be null.
+int VekPrn_StdSheetFitLargest(double width, double height, int end_series, int* out_series, int* out_orientation,
+                              int* out_number, double* out_width, double* out_height);
+
 // The ten-byte feed name of feed kind 0..5, "*********" for any other kind.
 // out holds kVekPrnFeedNameSize bytes.
 void VekPrn_FeedName(int feed_kind, char* out);
