@@ -61,7 +61,7 @@ std::vector<unsigned char> A4DevMode(const char* printer, const char* job_option
 bool DataGen_Printers(const std::string& out_dir, std::string* error) {
   const std::string prndrv =
       "[SUBSTITUTE_PRNDRV]\r\n101=VEK PDF\r\n12001=VEK PDF\r\n\r\n"
-      "[CONVERTER_PRNDRV]\r\nDistiller=Distiller\r\nPS=Distiller\r\n";
+      "[CONVERTER_PRNDRV]\r\nDistiller=Distiller\r\nPS=Distiller\r\nEMF=VEK-EMF\r\n";
   struct File {
     std::string path;
     std::vector<unsigned char> bytes;

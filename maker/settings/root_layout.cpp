@@ -36,7 +36,7 @@ const std::vector<std::string>& VekRoot_Folders() {
         "vek/ROVA2", "vek/ROVA2New",
         // The file printers' folders, the one for documents a queue refused and the
         // Distiller stand-in's job options.
-        "print", "print/pdf", "print/ps", "print/unsent", "distiller", "distiller/Settings",
+        "print", "print/pdf", "print/ps", "print/emf", "print/unsent", "distiller", "distiller/Settings",
     };
     for (auto& m : VekRoot_Machines()) {
       if (m.mid == 0) continue;
@@ -133,6 +133,19 @@ std::string ConfContent(const std::string& computer_name) {
       "resolution = 600\n"
       "color = yes\n"
       "driver = VEK Distiller\n"
+      "port = FILE:\n"
+      "\n"
+      "# The EMF converter printer that document conversion sets aside (PRNDRV.INI's EMF); nothing\n"
+      "# prints through it.\n"
+      "[printer VEK-EMF]\n"
+      "type = pdf\n"
+      "folder = C:\\print\\emf\n"
+      "media = " + std::string(kPrinterMedia) + "\n"
+      "default-media = iso_a4_210x297mm\n"
+      "margins = 5\n"
+      "resolution = 600\n"
+      "color = yes\n"
+      "driver = vekprint\n"
       "port = FILE:\n"
       "\n"
       "# Output machines: id = description.\n"

@@ -22,16 +22,18 @@ TEST_F(RootTest, NewRootHasTheFilePrintersTheirFoldersAndTheDistiller) {
   setenv("CUPS_SERVER", (root_ + "/no-cups.sock").c_str(), 1);
   cupsSetServer(nullptr);
   std::vector<PrnPrinter> printers = Prn_Printers();
-  ASSERT_EQ(printers.size(), 2u);
+  ASSERT_EQ(printers.size(), 3u);
   EXPECT_EQ(printers[0].name, "VEK PDF");
   EXPECT_FALSE(printers[0].postscript);
   EXPECT_EQ(printers[1].name, "VEK PDF MAKER");
   EXPECT_TRUE(printers[1].postscript);
   EXPECT_EQ(printers[1].driver, "VEK Distiller");
+  EXPECT_EQ(printers[2].name, "VEK-EMF");  // document conversion's EMF converter printer
   for (const PrnPrinter& p : printers) {
     EXPECT_EQ(p.papers.size(), 15u) << p.name << ": A0-A6, B0-B6 JIS and Letter";
     EXPECT_EQ(p.defaultMedia, "iso_a4_210x297mm");
-    EXPECT_TRUE(std::filesystem::is_directory(root_ + (p.postscript ? "/print/ps" : "/print/pdf")));
+    const char* folder = p.postscript ? "/print/ps" : p.name == "VEK-EMF" ? "/print/emf" : "/print/pdf";
+    EXPECT_TRUE(std::filesystem::is_directory(root_ + folder));
   }
   EXPECT_EQ(Prn_DefaultPrinterName().value_or(""), "VEK PDF");
   char device[128] = "";
