@@ -225,9 +225,10 @@ LRESULT Mon_WndProc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(window, nullptr, FALSE);
       return 1;
     case VIEWWINDOW_MSG_BITMAP:
+      // Painted with the next WM_PAINT: a command that changes the bitmap
+      // costs its rendering, not a copy to the screen besides.
       Mon_PlaceBitmap(m);
       InvalidateRect(window, nullptr, FALSE);
-      Mon_Repaint(m);
       return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps{};

@@ -92,9 +92,8 @@ int Mon_SetViewArea(HMONITORVIEW mon, double x, double y, double w, double h, do
   m->area_h = h;
   m->margin = r;
   m->has_view = 1;
-  // The view lays the new bitmap out and repaints it; the monitor's own
-  // WM_SIZE puts it below the status bar.
-  SendMessageA(m->view, VIEWWINDOW_MSG_BITMAP, 0, 0);
+  // ViewWindow_SetBitmap has told the view (VIEWWINDOW_MSG_BITMAP): the
+  // monitor placed the bitmap below the status bar and invalidated it.
   return 0;
 }
 

@@ -273,6 +273,7 @@ TEST_F(MonitorTest, UnloadRefreshesOnlyWhenAsked) {
   HDC dc = GetDC(view_);
   EXPECT_EQ(GetPixel(dc, 150, Bar() + 100), RGB(255, 255, 255));  // the diagonals cross
   EXPECT_EQ(WndMon_UnloadDraft(), 0);
+  Ui_Pump();  // the view paints the cleared bitmap
   EXPECT_EQ(GetPixel(dc, 150, Bar() + 100), RGB(0, 0, 0));
   ReleaseDC(view_, dc);
 }

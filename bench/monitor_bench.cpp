@@ -1,0 +1,152 @@
+// The monitor view against baselines of the same run, on a 100,000-element
+// drawing in a view whose area below the status bar is 1270 x 990 pixels:
+//  (a) a zoom-in command (4517: area, scale, render, bitmap handed to the
+//      view and laid out) against MonDraw_Render of the area it shows alone;
+//      goal: at most 1.1 times;
+//  (b) a WM_PAINT of the view against one BitBlt of its bitmap into the
+//      view's DC; goal: at most 1.5 times.
+// Figures are medians over the rounds; each round runs both sides one after
+// the other. The last lines are for scripts:
+//   zoom_vs_render <median> target 1.1
+//   paint_vs_blit <median> target 1.5
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "drawlib/paint_writer.h"
+#include "drawlib/render/renderer.h"
+#include "drawlib/str_font_writer.h"
+#include "drawlib/view_window.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
+#include "maker/settings/settings.h"
+#include "platform/user/message.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "toolframe/db_display.h"
+#include "toolframe/monitor/monitor.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace {
+
+constexpr int kElements = 100000;
+constexpr int kViewWidth = 1270, kViewHeight = 990;
+constexpr int kRounds = 7;
+
+double now() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+bool makeRoot(const tftest::ScratchRoot& root, std::string* drawing) {
+  char fonts[MAX_PATH] = "";
+  VekIni_GetFontDir(fonts);
+  std::filesystem::create_directories(root.dir() + "/fonts");
+  std::filesystem::create_directories(root.dir() + "/patterns");
+  if (!StrFontWrite_Kanji(fonts, std::vector<StrFontKanjiRecord>(400, StrFontEncode_KanjiBox()))) return false;
+  if (!PPatternWrite_File((root.dir() + "/patterns/PPATTERN.FIL").c_str(), {PPatternWrite_Density(50)})) return false;
+  std::ofstream(root.dir() + "/fonts/QUZFONTN.TXT", std::ios::binary) << "100 0 KANJI              ＭＳ ゴシック\r\n";
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 1000, 700);
+  DrawDb_SetPen(&d, false, 1, 255, 255, 255, 0.25, 1, 1);
+  double pitches[3] = {0, 0, 0};
+  const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, reinterpret_cast<uint8_t*>(pitches));
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> x(0, 1000), y(0, 700), step(-10, 10);
+  for (int i = 0; i < kElements; ++i) {
+    const double x1 = x(random), y1 = y(random);
+    DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 1, line).F64(x1).F64(y1).F64(x1 + step(random)).F64(y1 + step(random)).Bytes());
+  }
+  *drawing = root.dir() + "/BENCH.DRW";
+  std::string error;
+  if (!DrawDb_Save(*drawing, d, &error)) {
+    std::fprintf(stderr, "monitor_bench: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  tftest::ScratchRoot root("vek-monitor-bench");
+  DbServe_SetStartWait(-1, 0);
+  std::string drawing;
+  if (!makeRoot(root, &drawing)) return 1;
+  HWND parent = CreateWindowExA(0, "STATIC", "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, 0, 0, 0, nullptr);
+  HMONITORVIEW mon = Mon_Create(parent, nullptr, 2, 0);
+  if (!mon) {
+    std::fprintf(stderr, "monitor_bench: the renderer does not start\n");
+    return 1;
+  }
+  HWND view = Mon_GetHwnd(mon);
+  ShowWindow(view, SW_SHOW);
+  // The area below the status bar is the view's size.
+  MoveWindow(view, 0, 0, kViewWidth, kViewHeight, TRUE);
+  RECT client{}, bar{};
+  GetClientRect(view, &client);
+  GetWindowRect(GetDlgItem(view, kMonStatusBarId), &bar);
+  const int bar_height = bar.bottom - bar.top;
+  MoveWindow(view, 0, 0, kViewWidth + (kViewWidth - client.right),
+             kViewHeight + bar_height + (kViewHeight - client.bottom), TRUE);
+  if (Mon_OpenDrawing(mon, drawing.c_str(), 0, 0) != 0) {
+    std::fprintf(stderr, "monitor_bench: the drawing does not open\n");
+    return 1;
+  }
+  void* handle = Mon_GetDrawing(mon);
+  HDC screen = GetDC(view);  // the view's surface exists from here on
+  std::vector<double> zoom_ratio, paint_ratio;
+  for (int round = 0; round < kRounds; ++round) {
+    Mon_ZoomAll(mon, 0.1);
+    Ui_Pump();
+    double t = now();
+    SendMessageA(view, WM_COMMAND, kMonCmdZoomIn, 0);
+    const double zoom = now() - t;
+    // The area the zoom shows, rendered alone.
+    double ox = 0, oy = 0;
+    GetClientRect(view, &client);
+    Mon_ClientToWorld(mon, 0, client.bottom - 1, &ox, &oy);
+    const double span = 1000.0 / Mon_GetScale(mon);
+    HDC dc = 0;
+    HBITMAP bitmap = 0;
+    t = now();
+    MonDraw_Render(handle, ox, oy, kViewWidth * span, kViewHeight * span, kViewWidth, kViewHeight, &dc, &bitmap);
+    const double render = now() - t;
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    zoom_ratio.push_back(zoom / render);
+
+    Ui_Pump();
+    InvalidateRect(view, nullptr, FALSE);
+    t = now();
+    UpdateWindow(view);
+    const double paint = now() - t;
+    HDC source = 0;
+    ViewWindow_GetBitmap(view, &source, nullptr);
+    t = now();
+    BitBlt(screen, 0, bar_height, kViewWidth, kViewHeight, source, 0, 0, SRCCOPY);
+    const double blit = now() - t;
+    paint_ratio.push_back(paint / blit);
+    std::printf("round %d: zoom %.4f s, render %.4f s, paint %.6f s, blit %.6f s\n", round, zoom, render, paint, blit);
+  }
+  ReleaseDC(view, screen);
+  Mon_Destroy(mon);
+  DestroyWindow(parent);
+  std::printf("zoom_vs_render %.2f target 1.1\n", median(zoom_ratio));
+  std::printf("paint_vs_blit %.2f target 1.5\n", median(paint_ratio));
+  return 0;
+}
