@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGoldenFolder = fs::path(__FILE__).parent_path() / "testdata";
+const fs::path kGoldenFolder = PLOT_TESTDATA;
 
 std::vector<std::string> CrLfLines(const std::string& text) {
   std::vector<std::string> lines;
