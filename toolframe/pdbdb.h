@@ -46,6 +46,12 @@ int VekDb_GroupEnd(DBCB* dbcb, int32_t* number, const char* name);
 int VekDb_PickSnapPoint(DBCB* dbcb, double x, double y, double box, double* out_x, double* out_y,
                         int32_t* first, int32_t* second);
 
+// The nearer of the first and last points of a line (2), text (7, 8) or
+// polyline (6, 10) to (x, y): 1. Other kinds or a failed read leave the
+// point: 0. The aperture is the search's; it is not used here.
+int VekDb_PickNearEnd(DBCB* dbcb, int32_t element, double x, double y, double aperture, double* out_x,
+                      double* out_y);
+
 // Point conversion in coordinate system 1 (6 for coordinate kind 2).
 int VekDb_DraftToRealPoint(DBCB* dbcb, int coord_kind, double* x, double* y);
 int VekDb_RealToDraftPoint(DBCB* dbcb, int coord_kind, double* x, double* y);

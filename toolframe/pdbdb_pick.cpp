@@ -156,3 +156,41 @@ int VekDb_DraftToRealPoint(DBCB* dbcb, int coord_kind, double* x, double* y) {
 int VekDb_RealToDraftPoint(DBCB* dbcb, int coord_kind, double* x, double* y) {
   return Convert(dbcb, coord_kind, x, y, false);
 }
+
+int VekDb_PickNearEnd(DBCB* dbcb, int32_t element, double x, double y, double aperture, double* out_x,
+                      double* out_y) {
+  // The search that found the element applied the aperture already.
+  (void)aperture;
+  if (out_x) *out_x = x;
+  if (out_y) *out_y = y;
+  uint8_t h[kDbHeadSize];
+  if (!dbcb || DB_SEEK(dbcb, element) || DB_HEAD(dbcb, h, nullptr)) return 0;
+  Segment ends{};
+  const int kind = std::abs(static_cast<int>(Load<int16_t>(h, 0)));
+  switch (kind) {
+    case 2:
+      ends = {Load<double>(h, 34), Load<double>(h, 42), Load<double>(h, 50), Load<double>(h, 58)};
+      break;
+    case 7:
+    case 8:
+      ends = {Load<double>(h, 18), Load<double>(h, 26), Load<double>(h, 34), Load<double>(h, 42)};
+      break;
+    case 6:
+    case 10: {
+      const int length = DB_DATALEN(dbcb);
+      if (length < 32 || length > 65535) return 0;
+      std::vector<double> points(length / 8);
+      if (DB_READ_DATA(dbcb, points.data(), static_cast<int>(points.size() * 8))) return 0;
+      const size_t last = points.size() / 2 * 2 - 2;
+      ends = {points[0], points[1], points[last], points[last + 1]};
+      break;
+    }
+    default:
+      return 0;
+  }
+  double nx = x, ny = y;
+  NearEnd(ends, x, y, &nx, &ny);
+  if (out_x) *out_x = nx;
+  if (out_y) *out_y = ny;
+  return 1;
+}

@@ -319,3 +319,20 @@ TEST_F(PdbdbTest, SurveyConversionPicksTheSystemAndKeepsThePointOnFailure) {
 }
 
 }  // namespace
+
+TEST_F(PdbdbTest, PickNearEndTakesTheNearerEndOfLinesTextsAndPolylines) {
+  elements_.Line(1, 0, 0, 10, 10);
+  elements_.Head(2, 7, 18, {1, 2, 30, 2});
+  elements_.Head(3, 6, 0, {}, {0, 0, 5, 5, 20, 0});
+  elements_.Kind(4, 9);
+  F fake(elements_.handler());
+  DBCB dbcb{};
+  struct Case { int32_t element; double x, y; int moved; double ex, ey; };
+  for (Case c : {Case{1, 8, 7, 1, 10, 10}, Case{1, 1, 2, 1, 0, 0}, Case{2, 25, 0, 1, 30, 2}, Case{3, 15, 1, 1, 20, 0},
+                 Case{4, 3, 4, 0, 3, 4}}) {
+    double x = -1, y = -1;
+    EXPECT_EQ(VekDb_PickNearEnd(&dbcb, c.element, c.x, c.y, 1, &x, &y), c.moved) << c.element;
+    EXPECT_EQ(x, c.ex) << c.element;
+    EXPECT_EQ(y, c.ey) << c.element;
+  }
+}
