@@ -1,4 +1,6 @@
 // vekspool <mid> [file]: the spooler of one machine.
+#include <cstdlib>
+
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "spooler/main/vek_spool.h"
@@ -16,5 +18,12 @@ const KernelProgram kVekspool{
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekspool);
+  // A machine id that is no number is a wrong argument, not machine 0.
+  if (argc >= 2) {
+    char* end = nullptr;
+    std::strtol(argv[1], &end, 10);
+    if (!*argv[1] || *end) return Kernel_BadArgument(kVekspool, argv[1]);
+  }
+  if (argc > 3) return Kernel_BadArgument(kVekspool, argv[3]);
   return VekSpool_Main(argc, argv);
 }
