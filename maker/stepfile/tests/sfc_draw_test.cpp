@@ -157,6 +157,31 @@ TEST(SfcDraw, TextAtItsBasePointFilledToItsWidth) {
   EXPECT_EQ(page.CountNot(kWhite, 100, 0, 240, 37), 0);
 }
 
+// Text turns counterclockwise about its base point as the page shows it.
+TEST(SfcDraw, TextTurnsAboutItsBasePoint) {
+  struct Case {
+    int angle;
+    RECT box;  // where the string may lie around its base at (100, 100)
+  } cases[] = {
+      {0, {100, 75, 150, 101}},
+      {90, {75, 50, 101, 101}},
+      {180, {50, 99, 101, 125}},
+      {270, {99, 99, 125, 150}},
+  };
+  for (const Case& c : cases) {
+    SfcWriter w;
+    w.Layer("A").TextFont("ＭＳ ゴシック").Text(1, 1, 1, "ABCD", 50, 50, 10, 0, c.angle, 1).Sheet(9, 0, 100, 100);
+    StepPage page(200, 200);
+    SfcPlacement p;
+    p.scale = 2;
+    p.cornerY = 100;
+    Draw(page, Read(w), p);
+    const int all = page.CountNot(kWhite);
+    EXPECT_GT(all, 60) << c.angle;
+    EXPECT_EQ(page.CountNot(kWhite, c.box.left, c.box.top, c.box.right, c.box.bottom), all) << c.angle;
+  }
+}
+
 TEST(SfcDraw, RefusesUnusablePlacementsAndLeavesThePage) {
   SfcWriter w;
   w.Layer("A").Sheet(9, 0, 100, 50).Line(1, 1, 1, 0, 0, 100, 50);
