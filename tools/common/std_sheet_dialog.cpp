@@ -1,7 +1,6 @@
 #include "tools/common/std_sheet_dialog.h"
 
 #include <mutex>
-#include <string>
 
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
@@ -77,12 +76,14 @@ void StdSheet_RegisterTemplate() {
       .Title("定型シートサイズ入力")
       .AddItem(kDlgAtomButton, "サイズ", -1, BS_GROUPBOX, 4, 4, 92, 96)
       .AddItem(kDlgAtomButton, "縦横", -1, BS_GROUPBOX, 100, 4, 46, 44);
+  // The builder keeps the texts' addresses until Build: literals only.
+  static const char* const kA[7] = {"A0", "A1", "A2", "A3", "A4", "A5", "A6"};
+  static const char* const kB[7] = {"B0", "B1", "B2", "B3", "B4", "B5", "B6"};
   for (int i = 0; i < 7; ++i) {
-    const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
     const DWORD group = i == 0 ? WS_GROUP : 0;
-    builder.AddItem(kDlgAtomButton, a.c_str(), kStdSheetIdA0 + i, BS_AUTORADIOBUTTON | WS_TABSTOP | group, 10,
+    builder.AddItem(kDlgAtomButton, kA[i], kStdSheetIdA0 + i, BS_AUTORADIOBUTTON | WS_TABSTOP | group, 10,
                     static_cast<short>(14 + 12 * i), 36, 10);
-    builder.AddItem(kDlgAtomButton, b.c_str(), kStdSheetIdB0 + i, BS_AUTORADIOBUTTON, 52, static_cast<short>(14 + 12 * i),
+    builder.AddItem(kDlgAtomButton, kB[i], kStdSheetIdB0 + i, BS_AUTORADIOBUTTON, 52, static_cast<short>(14 + 12 * i),
                     36, 10);
   }
   builder.AddItem(kDlgAtomButton, "縦", kStdSheetIdPortrait, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 106, 16, 36, 10)
