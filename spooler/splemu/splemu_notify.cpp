@@ -1,0 +1,89 @@
+// The change thread: it waits for the printer's change notifications and
+// asks the window to refresh. When notification cannot be had, or its wait
+// fails (the print system restarted), it polls instead, so a hold still
+// sees the queue empty.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/kernel/threads.h"
+#include "platform/print/printer_changes.h"
+#include "platform/print/winspool.h"
+#include "platform/user/message.h"
+#include "spooler/splemu/splemu_object.h"
+#include "spooler/splemu/splemu_testing.h"
+
+namespace {
+
+constexpr DWORD kChangeJobWrite = 0x800;
+std::atomic<int> g_pollMs{2000};
+std::atomic<SplEmuChangeWaitHook> g_changeHook{nullptr};
+
+void AskRefresh(SplEmuWindow* emu) { PostMessageA(emu->window, WM_COMMAND, kSplEmuCmdRefresh, 0); }
+
+// Waits for changes; false when the wait failed while the window still
+// watches this printer.
+bool WaitForChanges(SplEmuWindow* emu, HANDLE printer) {
+  SplEmuChangeWaitHook hook = g_changeHook;
+  HANDLE change = hook ? hook(printer, PRINTER_CHANGE_ALL)
+                       : FindFirstPrinterChangeNotification(printer, PRINTER_CHANGE_ALL, 0, nullptr);
+  if (change == INVALID_HANDLE_VALUE || change == 0) return emu->stop != 0;
+  bool failed = false;
+  while (!emu->stop) {
+    DWORD changes = 0;
+    if (WaitForSingleObject(change, INFINITE) != WAIT_OBJECT_0 ||
+        !FindNextPrinterChangeNotification(change, &changes, nullptr, nullptr)) {
+      failed = !emu->stop;
+      break;
+    }
+    if (emu->stop) break;
+    if ((changes & (PRINTER_CHANGE_SET_PRINTER | PRINTER_CHANGE_SET_JOB)) ||
+        ((changes & kChangeJobWrite) && !emu->refreshing))
+      AskRefresh(emu);
+  }
+  FindClosePrinterChangeNotification(change);
+  return !failed;
+}
+
+void Poll(SplEmuWindow* emu) {
+  const int step = 20;
+  int waited = 0;
+  while (!emu->stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    waited += step;
+    if (waited < g_pollMs) continue;
+    waited = 0;
+    if (!emu->refreshing) AskRefresh(emu);
+  }
+}
+
+void NotifyThread(SplEmuWindow* emu, HANDLE printer) {
+  if (!WaitForChanges(emu, printer)) Poll(emu);
+}
+
+}  // namespace
+
+void SplEmu_SetPollMs(int ms) { g_pollMs = ms < 10 ? 10 : ms; }
+void SplEmu_SetChangeWaitHook(SplEmuChangeWaitHook hook) { g_changeHook = hook; }
+
+void SplEmu_StartNotifyThread(SplEmuWindow* emu) { emu->notifyThread = std::thread(NotifyThread, emu, emu->printer); }
+
+void SplEmu_StopNotifyThread(SplEmuWindow* emu) {
+  if (emu->notifyThread.joinable()) emu->notifyThread.join();
+}
+
+void SplEmu_SwitchPrinter(SplEmuWindow* emu, const char* name) {
+  HANDLE printer = 0;
+  if (!name || !*name || std::strlen(name) >= sizeof emu->printerName ||
+      !OpenPrinterA(const_cast<LPSTR>(name), &printer, nullptr))
+    return;  // the watched printer stays
+  emu->stop = 1;
+  ClosePrinter(emu->printer);  // ends the old change wait
+  SplEmu_StopNotifyThread(emu);
+  std::snprintf(emu->printerName, sizeof emu->printerName, "%s", name);
+  emu->printer = printer;
+  emu->stop = 0;
+  SplEmu_StartNotifyThread(emu);
+  SplEmu_Refresh(emu);
+}

@@ -1,0 +1,149 @@
+#include "spooler/splemu/splemu_queue.h"
+
+#include <strings.h>
+
+#include "platform/kernel/errors.h"
+#include "platform/print/winspool.h"
+
+namespace {
+
+std::string Text(const char* s) { return s ? s : ""; }
+
+// Calls a size-first function until its buffer is large enough.
+template <typename Call>
+bool Fill(std::vector<BYTE>* buffer, Call call) {
+  DWORD needed = 0;
+  buffer->assign(256, 0);
+  for (int tries = 0; tries < 4; ++tries) {
+    if (call(buffer->data(), static_cast<DWORD>(buffer->size()), &needed)) return true;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer->size()) return false;
+    buffer->assign(needed, 0);  // the queue may have grown in between: try again
+  }
+  return false;
+}
+
+// An open printer closed on every path.
+class OpenedPrinter {
+ public:
+  explicit OpenedPrinter(const char* name) {
+    if (name && *name && !OpenPrinterA(const_cast<LPSTR>(name), &handle_, nullptr)) handle_ = 0;
+  }
+  ~OpenedPrinter() {
+    if (handle_) ClosePrinter(handle_);
+  }
+  OpenedPrinter(const OpenedPrinter&) = delete;
+  OpenedPrinter& operator=(const OpenedPrinter&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = 0;
+};
+
+DWORD LastErrorOr(DWORD fallback) {
+  DWORD e = GetLastError();
+  return e ? e : fallback;
+}
+
+std::vector<std::string> PrinterNamesOf(DWORD flags, DWORD level) {
+  std::vector<BYTE> buffer;
+  DWORD count = 0;
+  std::vector<std::string> names;
+  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) {
+        return EnumPrintersA(flags, nullptr, level, b, size, needed, &count);
+      }))
+    return names;
+  for (DWORD i = 0; i < count; ++i)
+    names.push_back(level == 4 ? Text(reinterpret_cast<PRINTER_INFO_4A*>(buffer.data())[i].pPrinterName)
+                               : Text(reinterpret_cast<PRINTER_INFO_5A*>(buffer.data())[i].pPrinterName));
+  return names;
+}
+
+}  // namespace
+
+bool SplEmu_ReadJobs(HANDLE printer, std::vector<SplEmuJob>* out) {
+  out->clear();
+  std::vector<BYTE> buffer;
+  DWORD count = 0;
+  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) {
+        return EnumJobsA(printer, 0, 0xFFFFFFFF, 2, b, size, needed, &count);
+      }))
+    return false;
+  const auto* jobs = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
+  for (DWORD i = 0; i < count; ++i) {
+    SplEmuJob j;
+    j.id = jobs[i].JobId;
+    j.user = Text(jobs[i].pUserName);
+    j.document = Text(jobs[i].pDocument);
+    j.datatype = Text(jobs[i].pDatatype);
+    j.status = jobs[i].Status;
+    j.totalPages = jobs[i].TotalPages;
+    j.pagesPrinted = jobs[i].PagesPrinted;
+    j.size = jobs[i].Size;
+    out->push_back(std::move(j));
+  }
+  return true;
+}
+
+bool SplEmu_ReadOwnName(HANDLE printer, std::string* out) {
+  std::vector<BYTE> buffer;
+  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) { return GetPrinterA(printer, 5, b, size, needed); }))
+    return false;
+  *out = Text(reinterpret_cast<PRINTER_INFO_5A*>(buffer.data())->pPrinterName);
+  return true;
+}
+
+bool SplEmu_ReadPrinterState(HANDLE printer, SplEmuPrinterState* out) {
+  std::vector<BYTE> buffer;
+  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) { return GetPrinterA(printer, 2, b, size, needed); }))
+    return false;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+  out->name = Text(info->pPrinterName);
+  out->port = Text(info->pPortName);
+  out->status = info->Status;
+  out->attributes = info->Attributes;
+  return true;
+}
+
+DWORD SplEmu_PrinterControl(const char* printer_name, DWORD command) {
+  OpenedPrinter p(printer_name);
+  if (!p.get()) return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
+  return SetPrinterA(p.get(), 0, nullptr, command) ? 0 : LastErrorOr(ERROR_INVALID_PRINTER_COMMAND);
+}
+
+DWORD SplEmu_JobControl(const char* printer_name, DWORD job_id, DWORD command) {
+  OpenedPrinter p(printer_name);
+  if (!p.get()) return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
+  return SetJobA(p.get(), job_id, 0, nullptr, command) ? 0 : LastErrorOr(ERROR_INVALID_PARAMETER);
+}
+
+DWORD SplEmu_SetPrinterPort(const char* printer_name, const char* port) {
+  OpenedPrinter p(printer_name);
+  if (!p.get()) return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
+  std::vector<BYTE> buffer;
+  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) { return GetPrinterA(p.get(), 2, b, size, needed); }))
+    return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
+  auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer.data());
+  if (info->pPortName && strcasecmp(info->pPortName, port) == 0) return 0;
+  info->pPortName = const_cast<LPSTR>(port);
+  return SetPrinterA(p.get(), 2, buffer.data(), 0) ? 0 : LastErrorOr(ERROR_UNKNOWN_PORT);
+}
+
+std::vector<std::string> SplEmu_Ports(const char* server) {
+  std::vector<BYTE> buffer;
+  DWORD count = 0;
+  std::vector<std::string> ports;
+  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) {
+        return EnumPortsA(const_cast<LPSTR>(server), 2, b, size, needed, &count);
+      }))
+    return ports;
+  for (DWORD i = 0; i < count; ++i) ports.push_back(Text(reinterpret_cast<PORT_INFO_2A*>(buffer.data())[i].pPortName));
+  return ports;
+}
+
+std::vector<std::string> SplEmu_PrinterNames() {
+  std::vector<std::string> names = PrinterNamesOf(PRINTER_ENUM_LOCAL, 5);
+  for (auto& n : PrinterNamesOf(PRINTER_ENUM_CONNECTIONS, 4)) names.push_back(std::move(n));
+  return names;
+}
+
+bool SplEmu_PrinterOpens(const char* printer_name) { return OpenedPrinter(printer_name).get() != 0; }
