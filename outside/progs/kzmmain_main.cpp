@@ -1,4 +1,7 @@
 // kzmmain MID: starts the machine's spooler unless one serves its job pipe.
+#include <string>
+
+#include "base/devdef/device_def.h"
 #include "outside/progs/machine_arg.h"
 #include "outside/progs/progs.h"
 #include "platform/kernel/program_usage.h"
@@ -21,6 +24,9 @@ int main(int argc, char** argv) {
   const int mid = Progs_MachineArg(argv[1]);
   if (!mid) return Kernel_BadArgument(kProgram, argv[1]);
   if (Progs_SpoolerServes(mid)) return 0;
+  unsigned char definition[1024];
+  if (!device_machine_read(mid, definition))
+    return Kernel_PrintError("kzmmain", "machine " + std::to_string(mid) + " is not defined: no spooler started");
   if (!Progs_StartSpooler(mid)) return Kernel_PrintError("kzmmain", "vekspool could not be started");
   return 0;
 }

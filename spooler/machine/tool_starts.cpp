@@ -5,6 +5,8 @@
 
 #include "drawlib/programs.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/threads.h"
 #include "spooler/machine/machine.h"
 
 namespace {
@@ -24,6 +26,13 @@ int VekTool_StartKzmMain(long machine_id) {
   std::snprintf(mid, sizeof mid, "%ld", machine_id);
   const intptr_t process = Exe_Spawn(1, "KZMMAIN.EXE", "KZMMAIN.EXE", mid, nullptr);
   if (process == -1 || process == 0) return 0;
-  CloseHandle(static_cast<HANDLE>(process));
-  return 1;
+  // KZMMAIN starts the spooler in the background and ends at once; when it
+  // ends refusing (a machine that is not defined), no spooler will come and
+  // the caller need not wait for one.
+  HANDLE handle = static_cast<HANDLE>(process);
+  DWORD code = 0;
+  const bool refused = WaitForSingleObject(handle, 10000) == WAIT_OBJECT_0 && GetExitCodeProcess(handle, &code) &&
+                       code != 0;
+  CloseHandle(handle);
+  return refused ? 0 : 1;
 }

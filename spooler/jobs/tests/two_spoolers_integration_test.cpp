@@ -116,18 +116,24 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
 
   // B holds the files as A's sources were, but for image references.
   std::vector<std::string> b_files = Spool(b_, "102");
-  auto with = [&](const std::string& ext) {
+  // Both jobs carry a ".PPT" (KINDS.DRW the machine's default one), so a
+  // companion is looked for among every file of its extension.
+  auto with = [&](const std::string& ext, const std::string& bytes) {
+    std::string seen;
     for (const std::string& name : b_files)
-      if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
-        return ReadFile(b_.root + "/spool/102/" + name);
-    return std::string("<missing>");
+      if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+        if (ReadFile(b_.root + "/spool/102/" + name) == bytes) return true;
+        seen += name + " ";
+      }
+    ADD_FAILURE() << "no " << ext << " file with the source's bytes among: " << seen;
+    return false;
   };
-  EXPECT_EQ(with(".PPT"), std::string(4096, 'T'));
-  EXPECT_EQ(with(".PPP"), std::string(4097, 'P'));
-  EXPECT_EQ(with(".EXI"), "");
-  EXPECT_EQ(with(".B1"), ReadFile(d + "/PASTE1.BMP"));
-  EXPECT_EQ(with(".B2"), ReadFile(d + "/PASTE2.BMP"));
-  EXPECT_EQ(with(".B0"), ReadFile(d + "/BACK.BMP"));
+  EXPECT_TRUE(with(".PPT", std::string(4096, 'T')));
+  EXPECT_TRUE(with(".PPP", std::string(4097, 'P')));
+  EXPECT_TRUE(with(".EXI", ""));
+  EXPECT_TRUE(with(".B1", ReadFile(d + "/PASTE1.BMP")));
+  EXPECT_TRUE(with(".B2", ReadFile(d + "/PASTE2.BMP")));
+  EXPECT_TRUE(with(".B0", ReadFile(d + "/BACK.BMP")));
 
   // A keeps nothing of the job.
   std::vector<std::string> a_files = Spool(a_, "101");
