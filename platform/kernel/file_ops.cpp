@@ -9,6 +9,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_cache.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
 
@@ -155,6 +156,7 @@ BOOL DeleteFile(LPCSTR name) {
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && Kernel_ModeIsReadOnly(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (::unlink(native.c_str()) != 0) return failErrno(errno);
+  Kernel_PathCacheForget(Kernel_NativeParent(native));
   return TRUE;
 }
 
@@ -185,6 +187,14 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string source, dest;
   if (!mapExisting(existing, source)) return FALSE;
   if (!mapTarget(target, dest)) return FALSE;
+  // However the move ends, listings of both folders held by the name lookup go.
+  struct ForgetFolders {
+    const std::string &from, &to;
+    ~ForgetFolders() {
+      Kernel_PathCacheForget(Kernel_NativeParent(from));
+      Kernel_PathCacheForget(Kernel_NativeParent(to));
+    }
+  } forget{source, dest};
   struct stat sst {}, dst {};
   if (::lstat(source.c_str(), &sst) != 0) return failErrno(errno);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
@@ -236,6 +246,7 @@ BOOL CreateDirectory(LPCSTR name, void* /*security*/) {
   std::string native;
   if (!mapTarget(name, native)) return FALSE;
   if (::mkdir(native.c_str(), 0777) != 0) return failErrno(errno, true);
+  Kernel_PathCacheForget(Kernel_NativeParent(native));
   return TRUE;
 }
 
@@ -250,5 +261,7 @@ BOOL RemoveDirectory(LPCSTR name) {
     if (errno == EEXIST) errno = ENOTEMPTY;
     return failErrno(errno, true);
   }
+  Kernel_PathCacheForget(native);
+  Kernel_PathCacheForget(Kernel_NativeParent(native));
   return TRUE;
 }

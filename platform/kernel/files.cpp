@@ -9,6 +9,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_object.h"
+#include "platform/kernel/path_cache.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/pipes.h"
@@ -135,6 +136,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
       if (errno == EEXIST) continue;  // made by someone else meanwhile
       return failErrno(-1, errno, true);
     }
+    Kernel_PathCacheForget(Kernel_NativeParent(native));
     HANDLE h = addFile(fd, native);
     if (h != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);
     return h;

@@ -1,6 +1,5 @@
 #include "platform/kernel/paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/path_cache.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/text.h"
 
@@ -89,6 +89,7 @@ bool splitComponents(std::string_view rest, bool check_names, KernelLexicalPath&
     out.parts.emplace_back(comp);
     return true;
   };
+  out.parts.reserve(8);
   while (i < rest.size()) {
     unsigned char c = static_cast<unsigned char>(rest[i]);
     if (Kernel_IsLeadByte(c)) {
@@ -119,8 +120,12 @@ bool finishLexical(KernelLexicalPath& out) {
     return false;
   }
   out.parts_utf8.clear();
-  size_t s = 0;
-  if (!out.parts.empty()) {
+  if (utf8 == joined) {
+    // Nothing converted (ASCII, as nearly every suite path): the components
+    // stand as they are, without splitting the text again.
+    out.parts_utf8 = out.parts;
+  } else if (!out.parts.empty()) {
+    size_t s = 0;
     for (;;) {
       size_t e = utf8.find('/', s);
       out.parts_utf8.push_back(utf8.substr(s, e == std::string::npos ? std::string::npos : e - s));
@@ -197,54 +202,6 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
   out.base = cwd;
   if (!splitComponents(text, true, out)) return false;
   return finishLexical(out);
-}
-
-bool asciiEqualNoCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x -= 0x20;
-    if (y >= 'a' && y <= 'z') y -= 0x20;
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool isAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-// The entries of a folder equal to name without case; the first in byte
-// order of their CP932 names. Empty when none.
-std::string findNoCase(const std::string& folder, const std::string& name_cp932) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return {};
-  const bool ascii = isAscii(name_cp932);
-  std::string best_cp932, best_utf8, cp932;
-  while (struct dirent* e = ::readdir(dir)) {
-    const char* n = e->d_name;
-    if (ascii) {
-      // ASCII folds to ASCII only, so only ASCII names of the same length
-      // can match: no conversion needed for them.
-      size_t len = std::char_traits<char>::length(n);
-      if (len != name_cp932.size() || !isAscii(std::string_view(n, len))) continue;
-      if (!asciiEqualNoCase(n, name_cp932.data(), len)) continue;
-      cp932.assign(n, len);
-    } else {
-      std::string_view nv(n);
-      if (isAscii(nv)) continue;  // a non-ASCII name never folds to ASCII
-      if (!Kernel_NameToCp932(nv, cp932)) continue;  // no CP932 form: not visible
-      if (!Kernel_EqualNoCase(cp932, name_cp932)) continue;
-    }
-    if (cp932 == "." || cp932 == "..") continue;
-    if (best_utf8.empty() || cp932 < best_cp932) {
-      best_cp932 = cp932;
-      best_utf8 = n;
-    }
-  }
-  ::closedir(dir);
-  return best_utf8;
 }
 
 struct DriveCanon {
@@ -332,7 +289,7 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
       }
     }
     if (!exists) {
-      std::string found = findNoCase(cur, path.parts[i]);
+      std::string found = Kernel_FindNoCase(cur, path.parts[i]);
       if (!found.empty()) {
         cand = joinNative(cur, found);
         if (!last && (::stat(cand.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {

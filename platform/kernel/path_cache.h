@@ -1,0 +1,29 @@
+// The case-insensitive name lookup of the path layer. Creating a file looks
+// up a name that does not exist yet, so a folder scan per lookup made
+// filling a folder quadratic. Listings are kept per process instead and
+// trusted only while the folder provably has not changed since they were
+// read; short ASCII names are answered by probing their case variants.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The entry of a native folder equal to name_cp932 without case; when
+// several are, the first in byte order of their CP932 names. Its native
+// (UTF-8) name, empty when none.
+std::string Kernel_FindNoCase(const std::string& folder, const std::string& name_cp932);
+
+// This process changed the entries of a native folder: its listing goes at
+// once, whatever its time stamps say.
+void Kernel_PathCacheForget(const std::string& folder);
+
+// Counters of the lookups since the process started (or the last clear),
+// for tests and benchmarks.
+struct KernelPathCacheStats {
+  size_t listing_hits = 0;   // answered from a trusted listing
+  size_t listings_read = 0;  // folders read whole
+  size_t probed = 0;         // answered by probing case variants
+  size_t listings = 0;       // listings held now
+};
+KernelPathCacheStats Kernel_PathCacheStats();
+void Kernel_PathCacheClear();

@@ -1,0 +1,218 @@
+// The name lookup keeps folder listings between calls: whatever changes a
+// folder, by this process or another, a later lookup must see it.
+#include "platform/kernel/path_cache.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/tests/files_fixture.h"
+
+namespace {
+
+// Names with few letters are answered by probing their case variants, names
+// with many from a listing of the folder: every case runs both ways.
+struct NameKind {
+  const char* what;
+  const char* lower;  // on disk
+  const char* upper;  // asked for
+};
+const NameKind kKinds[] = {
+    {"probed", "a1.b", "A1.B"},
+    {"listed", "report-listing.txt", "REPORT-LISTING.TXT"},
+};
+
+class PathCacheTest : public FilesRoot {
+ protected:
+  void SetUp() override {
+    FilesRoot::SetUp();
+    Kernel_PathCacheClear();
+  }
+  static std::optional<std::string> Find(const std::string& windows) {
+    return Kernel_MapPath(windows, PathMust::Exist);
+  }
+  // Lets a folder's time stamps grow older than the margin under which a
+  // listing is not trusted, so that the listing read next is kept.
+  static void Settle() { ::usleep(80 * 1000); }
+  // Another process makes a file.
+  void ForeignCreate(const std::string& rel) const {
+    const std::string path = Native(rel);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+      ::_exit(fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path;
+  }
+};
+
+TEST_F(PathCacheTest, AFileMadeByAnotherProcessAfterALookupIsFound) {
+  for (const auto& kind : kKinds) {
+    for (bool settled : {true, false}) {
+      SCOPED_TRACE(std::string(kind.what) + (settled ? " settled" : " busy"));
+      const std::string dir = std::string(kind.what) + (settled ? "S" : "B");
+      for (int i = 0; i < 40; ++i) MakeFile(dir + "/other" + std::to_string(i) + ".dat");
+      if (settled) Settle();
+      const std::string asked = "C:\\" + dir + "\\" + kind.upper;
+      EXPECT_EQ(Find(asked), std::nullopt);
+      EXPECT_EQ(Find(asked), std::nullopt);  // a kept listing answers the same
+      ForeignCreate(dir + "/" + kind.lower);
+      EXPECT_EQ(Find(asked), Native(dir + "/" + kind.lower));
+    }
+  }
+  // The settled folder read whole answered its second lookup by itself.
+  EXPECT_GE(Kernel_PathCacheStats().listing_hits, 1u);
+}
+
+TEST_F(PathCacheTest, DeletedAndRenamedFilesAreGoneUnderTheirOldNames) {
+  for (const auto& kind : kKinds) {
+    SCOPED_TRACE(kind.what);
+    const std::string dir = kind.what;
+    const std::string asked = "C:\\" + dir + "\\" + kind.upper;
+    const std::string moved = "C:\\" + dir + "\\MOVED-" + kind.upper;
+    // Deleted by another process, then through the kernel.
+    MakeFile(dir + "/" + kind.lower);
+    Settle();
+    ASSERT_EQ(Find(asked), Native(dir + "/" + kind.lower));
+    ASSERT_EQ(::unlink(Native(dir + "/" + kind.lower).c_str()), 0);
+    EXPECT_EQ(Find(asked), std::nullopt);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    MakeFile(dir + "/" + kind.lower);
+    Settle();
+    ASSERT_EQ(Find(asked), Native(dir + "/" + kind.lower));
+    ASSERT_TRUE(DeleteFile(asked.c_str()));
+    EXPECT_EQ(Find(asked), std::nullopt);
+    // Renamed natively, then through the kernel.
+    MakeFile(dir + "/" + kind.lower);
+    Settle();
+    ASSERT_EQ(Find(asked), Native(dir + "/" + kind.lower));
+    ASSERT_EQ(::rename(Native(dir + "/" + kind.lower).c_str(), Native(dir + "/moved-" + kind.lower).c_str()), 0);
+    EXPECT_EQ(Find(asked), std::nullopt);
+    EXPECT_EQ(Find(moved), Native(dir + "/moved-" + kind.lower));
+    Settle();
+    ASSERT_EQ(Find(moved), Native(dir + "/moved-" + kind.lower));
+    ASSERT_TRUE(MoveFile(moved.c_str(), asked.c_str()));
+    EXPECT_EQ(Find(moved), std::nullopt);
+    EXPECT_EQ(Find(asked), Native(dir + "/" + kind.upper));  // the name as the move gave it
+  }
+}
+
+TEST_F(PathCacheTest, TheExactNameWinsThenTheFirstInByteOrder) {
+  for (const auto& kind : kKinds) {
+    SCOPED_TRACE(kind.what);
+    const std::string dir = kind.what;
+    std::string mixed = kind.lower;
+    mixed[0] = static_cast<char>(mixed[0] & ~0x20);  // "A1.b"-like: between upper and lower
+    MakeFile(dir + "/" + kind.lower);
+    Settle();
+    const std::string asked = "C:\\" + dir + "\\" + kind.upper;
+    EXPECT_EQ(Find(asked), Native(dir + "/" + kind.lower));
+    MakeFile(dir + "/" + mixed);  // sorts before the lower-case name
+    EXPECT_EQ(Find(asked), Native(dir + "/" + mixed));
+    Settle();
+    EXPECT_EQ(Find(asked), Native(dir + "/" + mixed));
+    MakeFile(dir + "/" + kind.upper);
+    EXPECT_EQ(Find(asked), Native(dir + "/" + kind.upper));
+    EXPECT_EQ(Find("C:\\" + dir + "\\" + kind.lower), Native(dir + "/" + kind.lower));
+  }
+}
+
+TEST_F(PathCacheTest, AFolderReplacedUnderItsNameIsReadAnew) {
+  MakeFile("Sub/report-first.txt");
+  MakeFile("Prepared/report-second.txt");  // made before the lookup, so older
+  Settle();
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-FIRST.TXT"), Native("Sub/report-first.txt"));
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-SECOND.TXT"), std::nullopt);
+  // Another folder with older stamps renamed into its place.
+  std::filesystem::remove_all(Native("Sub"));
+  ASSERT_EQ(::rename(Native("Prepared").c_str(), Native("Sub").c_str()), 0);
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-FIRST.TXT"), std::nullopt);
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-SECOND.TXT"), Native("Sub/report-second.txt"));
+  // A new folder of the same name (perhaps with the same inode number), and a
+  // folder whose modification time was put back after a change: its change
+  // time still tells.
+  Settle();
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-SECOND.TXT"), Native("Sub/report-second.txt"));
+  std::filesystem::remove_all(Native("Sub"));
+  MakeFile("Sub/report-third.txt");
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-SECOND.TXT"), std::nullopt);
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-THIRD.TXT"), Native("Sub/report-third.txt"));
+  Settle();
+  struct stat before {};
+  ASSERT_EQ(::stat(Native("Sub").c_str(), &before), 0);
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-FOURTH.TXT"), std::nullopt);
+  MakeFile("Sub/report-fourth.txt");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Native("Sub").c_str(), times, 0), 0);
+  EXPECT_EQ(Find("C:\\SUB\\REPORT-FOURTH.TXT"), Native("Sub/report-fourth.txt"));
+}
+
+TEST_F(PathCacheTest, ChangesThroughTheKernelDropTheFoldersListing) {
+  MakeFile("Keep/report-one.txt");
+  Settle();
+  ASSERT_EQ(Find("C:\\KEEP\\REPORT-ONE.TXT"), Native("Keep/report-one.txt"));
+  ASSERT_EQ(Kernel_PathCacheStats().listings, 1u);
+  HANDLE h = CreateFile("C:\\Keep\\report-two.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(Kernel_PathCacheStats().listings, 0u);
+  Settle();
+  ASSERT_EQ(Find("C:\\KEEP\\REPORT-TWO.TXT"), Native("Keep/report-two.txt"));
+  ASSERT_TRUE(CreateDirectory("C:\\Keep\\Inner", nullptr));
+  EXPECT_EQ(Kernel_PathCacheStats().listings, 0u);
+  EXPECT_EQ(Find("C:\\KEEP\\INNER"), Native("Keep/Inner"));
+  ASSERT_TRUE(RemoveDirectory("C:\\KEEP\\INNER"));
+  EXPECT_EQ(Find("C:\\KEEP\\INNER"), std::nullopt);
+}
+
+TEST_F(PathCacheTest, ManyThreadsCreateAndFindEachOthersFiles) {
+  MakeDir("many");
+  constexpr int kThreads = 8, kFiles = 60;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  auto lowerName = [](int t, int n, bool listed) {
+    char name[64];
+    std::snprintf(name, sizeof name, listed ? "thread%d-report%03d.data" : "t%d_%03d.d", t, n);
+    return std::string(name);
+  };
+  auto upperName = [&](int t, int n, bool listed) {
+    std::string name = lowerName(t, n, listed);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = 0; n < kFiles; ++n) {
+        const bool listed = n % 2 == 0;
+        const std::string made = "C:\\many\\" + lowerName(t, n, listed);
+        HANDLE h = CreateFile(made.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+        if (h == INVALID_HANDLE_VALUE) {
+          ++failures[t];
+          continue;
+        }
+        CloseHandle(h);
+        if (Find("C:\\MANY\\" + upperName(t, n, listed)) != Native("many/" + lowerName(t, n, listed))) ++failures[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+  Settle();
+  for (int t = 0; t < kThreads; ++t)
+    for (int n = 0; n < kFiles; ++n)
+      EXPECT_EQ(Find("C:\\MANY\\" + upperName(t, n, n % 2 == 0)), Native("many/" + lowerName(t, n, n % 2 == 0)));
+}
+
+}  // namespace
