@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/gdi/tests/test_files.h"
+#include "maker/devinfo/devinfo_writer.h"
 #include "platform/kernel/config.h"
+#include "platform/print/devmode.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/printsheet/sheet_record.h"
 
@@ -22,7 +24,7 @@ constexpr int kMachine = 4321;
 class EnginesIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sub : {"/run", "/r/print/pdf", "/r/tmp", "/r/data", "/r/sheets"})
+    for (const char* sub : {"/run", "/r/print/pdf", "/r/print/other", "/r/tmp", "/r/data", "/r/sheets", "/r/vek"})
       std::filesystem::create_directories(tmp_.path + sub);
     root_ = tmp_.path + "/r";
     setenv("VEK_ROOT", root_.c_str(), 1);
@@ -41,7 +43,15 @@ class EnginesIntegration : public ::testing::Test {
     conf << "[drives]\nC = .\n";
     if (with_printer)
       conf << "[printer VEK PDF]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A3 A4 A5 B4 JIS\n"
-              "default-media = A4\nmargins = 5\n";
+              "default-media = A4\nmargins = 5\n"
+              "[printer OTHER PDF]\ntype = pdf\nfolder = C:\\print\\other\nmedia = A4\n";
+  }
+  // A printer property file: the settings of the named printer.
+  void WritePropertyFile(const std::string& name, const char* printer) const {
+    DEVMODEA dm;
+    Prn_DevModeClear(&dm);
+    Prn_DevModeSetName(&dm, printer);
+    Write(name, std::string(reinterpret_cast<const char*>(&dm), sizeof dm));
   }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(root_ + "/" + name, std::ios::binary) << bytes;
@@ -68,9 +78,9 @@ class EnginesIntegration : public ::testing::Test {
     err_ = Slurp(tmp_.path + "/err.txt");
     return code;
   }
-  std::vector<std::string> Pdfs() const {
+  std::vector<std::string> Pdfs(const char* folder = "pdf") const {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/print/pdf"))
+    for (const auto& entry : std::filesystem::directory_iterator(root_ + "/print/" + folder))
       files.push_back(entry.path().string());
     return files;
   }
@@ -181,6 +191,32 @@ TEST_F(EnginesIntegration, NoPrinterOrAStopPrintsNothingAndEndsWithTwo) {
   EXPECT_EQ(Pdfs().size(), 1u);
 }
 
+TEST_F(EnginesIntegration, PrinterOfThePropertyFileElseTheMachineElseTheDefault) {
+  Write("data/A.TXT", "text\r\n");
+  WriteSheet("tmp/S.WF", Sheet(kVekSheetText, "A"));
+  WritePropertyFile("data/A.PPT", "OTHER PDF");
+  WritePropertyFile("data/GONE.PPT", "GONE PDF");
+  Write("tmp/P.WF", "OUTPUT_ID PRINTER\nSHEETFILE C:\\tmp\\S.WF\nPROPERTYFILE C:\\data\\A.PPT\nTERMINATE\n");
+  ASSERT_EQ(Run("txtprn", {"C:\\data\\A.TXT", "C:\\tmp\\P.WF"}), 0) << err_;
+  EXPECT_EQ(Pdfs("other").size(), 1u);
+  EXPECT_TRUE(Pdfs().empty());
+  // A printer the operator chose that is not installed: nothing goes elsewhere.
+  Write("tmp/P.WF", "OUTPUT_ID PRINTER\nSHEETFILE C:\\tmp\\S.WF\nPROPERTYFILE C:\\data\\GONE.PPT\nTERMINATE\n");
+  EXPECT_EQ(Run("txtprn", {"C:\\data\\A.TXT", "C:\\tmp\\P.WF"}), 2);
+  EXPECT_NE(err_.find("GONE PDF"), std::string::npos) << err_;
+  // Without a property file: the first file printer, the default here.
+  Write("tmp/P.WF", "OUTPUT_ID PRINTER\nSHEETFILE C:\\tmp\\S.WF\nTERMINATE\n");
+  ASSERT_EQ(Run("txtprn", {"C:\\data\\A.TXT", "C:\\tmp\\P.WF"}), 0) << err_;
+  EXPECT_EQ(Pdfs("other").size(), 1u);
+  EXPECT_EQ(Pdfs().size(), 1u);
+  // The machine's own printer.
+  const DevInfRow row{kMachine, 0, 1, 2, 1, 0, nullptr, 0, 0, "OTHER PDF"};
+  ASSERT_EQ(DevInf_WriteTable("C:\\vek\\DEVINFO.INI", &row, 1), 1);
+  ASSERT_EQ(Run("txtprn", {"C:\\data\\A.TXT", "C:\\tmp\\P.WF"}), 0) << err_;
+  EXPECT_EQ(Pdfs("other").size(), 2u);
+  EXPECT_EQ(Pdfs().size(), 1u);
+}
+
 TEST_F(EnginesIntegration, StandInsPrintOneSummaryPage) {
   // A calculation sheet's record file: the long form, its name length-prefixed.
   std::string k3s(3072, '\0');
@@ -189,6 +225,11 @@ TEST_F(EnginesIntegration, StandInsPrintOneSummaryPage) {
   WriteSheet("tmp/C.WF", Sheet(kVekSheetCalc, "KEISAN", 2));
   Write("tmp/C.PRM", "PRINTFLG PRINTER\nSHEETID 2\nK3S C:\\data\\A.K3S\nSHEETREC C:\\tmp\\C.WF\nEOF\n");
   ASSERT_EQ(Run("cshtprn", {"C:\\tmp\\C.PRM"}), 0) << err_;
+  // A sheet to view is listed on standard output, not printed.
+  Write("tmp/V.PRM", "PRINTFLG VIEW\nSHEETID 2\nK3S C:\\data\\A.K3S\nSHEETREC C:\\tmp\\C.WF\nEOF\n");
+  ASSERT_EQ(Run("cshtprn", {"C:\\tmp\\V.PRM"}), 0) << err_;
+  EXPECT_NE(out_.find("PRINTFLG VIEW"), std::string::npos) << out_;
+  EXPECT_EQ(Pdfs().size(), 1u);
 
   // An FTF sheet record and its file.
   Write("data/B.FTF", "#TITLE{\"FTF TITLE\"}\r\n#PAPERSIZE{A4}\r\nbody\r\n");
