@@ -122,19 +122,22 @@ int Engine_ReadFile(const char* path, size_t limit, std::string* out, std::strin
     *why = std::string("cannot open ") + path;
     return 0;
   }
-  std::string bytes(limit + 1, '\0');
-  size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  // Read in pieces, so a small file costs no more than its size and a
+  // large one is refused as soon as it passes the limit.
+  std::string bytes;
+  char piece[64 * 1024];
+  size_t got = 0;
+  while (bytes.size() <= limit && (got = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) {
     *why = std::string("cannot read ") + path;
     return 0;
   }
-  if (got > limit) {
+  if (bytes.size() > limit) {
     *why = std::string("too large: ") + path;
     return 0;
   }
-  bytes.resize(got);
   *out = std::move(bytes);
   return 1;
 }
