@@ -17,6 +17,12 @@
 namespace {
 
 constexpr DWORD kChangeJobWrite = 0x800;
+// The print layer reports a job that arrives only as added and one that is
+// finished or cancelled only as deleted (a finished job leaves the list),
+// where Windows reports it set first: without those two a held queue whose
+// last job finishes would never be looked at again.
+constexpr DWORD kRefreshOn =
+    PRINTER_CHANGE_SET_PRINTER | PRINTER_CHANGE_ADD_JOB | PRINTER_CHANGE_SET_JOB | PRINTER_CHANGE_DELETE_JOB;
 std::atomic<int> g_pollMs{2000};
 std::atomic<SplEmuChangeWaitHook> g_changeHook{nullptr};
 
@@ -38,8 +44,7 @@ bool WaitForChanges(SplEmuWindow* emu, HANDLE printer) {
       break;
     }
     if (emu->stop) break;
-    if ((changes & (PRINTER_CHANGE_SET_PRINTER | PRINTER_CHANGE_SET_JOB)) ||
-        ((changes & kChangeJobWrite) && !emu->refreshing))
+    if ((changes & kRefreshOn) || ((changes & kChangeJobWrite) && !emu->refreshing))
       AskRefresh(emu);
   }
   FindClosePrinterChangeNotification(change);
