@@ -91,6 +91,13 @@ class SplEmuWindowTest : public ::testing::Test {
     ASSERT_NE(emu_, nullptr);
     list_ = GetDlgItem(SplEmu_Hwnd(emu_), kListId);
   }
+  // A job of another user being sent on a queue the hold cannot pause (no
+  // admin rights), so the hold has to wait for it.
+  void StartBehindASendingJob() {
+    queues_->RefusePause(true);
+    queues_->SetJobs(kQueue, {Job(1, "other", "vekother", "processing", 1)});
+    Start();
+  }
   void Command(int command) { SendMessageA(SplEmu_Hwnd(emu_), WM_COMMAND, command, 0); }
   int Rows() { return ListView_GetItemCount(list_); }
   std::string Cell(int row, int column) {
@@ -278,9 +285,7 @@ class Holder {
 };
 
 TEST_F(SplEmuWindowTest, HoldWaitsForTheJobBeingSent) {
-  queues_->RefusePause(true);  // no admin rights: the queue keeps sending
-  queues_->SetJobs(kQueue, {Job(1, "other", "vekother", "processing", 1)});
-  Start();
+  StartBehindASendingJob();
   Holder hold(emu_);
   EXPECT_FALSE(hold.Done(300));
   queues_->SetJobs(kQueue, {});
@@ -289,9 +294,7 @@ TEST_F(SplEmuWindowTest, HoldWaitsForTheJobBeingSent) {
 }
 
 TEST_F(SplEmuWindowTest, HoldEndsWhenTheJobsCannotBeRead) {
-  queues_->RefusePause(true);
-  queues_->SetJobs(kQueue, {Job(1, "other", "vekother", "processing", 1)});
-  Start();
+  StartBehindASendingJob();
   Holder hold(emu_);
   EXPECT_FALSE(hold.Done(300));
   queues_->RemoveQueue(kQueue);  // the queue deleted under the hold
@@ -305,9 +308,7 @@ HANDLE NoChangeWait(HANDLE, DWORD) { return INVALID_HANDLE_VALUE; }
 TEST_F(SplEmuWindowTest, HoldPollsWhenTheChangeWaitFails) {
   SplEmu_SetChangeWaitHook(NoChangeWait);
   SplEmu_SetPollMs(50);
-  queues_->RefusePause(true);
-  queues_->SetJobs(kQueue, {Job(1, "other", "vekother", "processing", 1)});
-  Start();
+  StartBehindASendingJob();
   Holder hold(emu_);
   EXPECT_FALSE(hold.Done(300));
   queues_->SetJobs(kQueue, {});
