@@ -137,6 +137,17 @@ TEST(DxfMappingIntegration, EveryRowOfTheTable) {
       .Entity("VERTEX").P(10, 10, 10, 0).I(70, 192).Entity("VERTEX").P(10, 0, 10, 0).I(70, 192)
       .Entity("VERTEX").P(10, 0, 0, 0).I(70, 128).I(71, 1).I(72, 2).I(73, -3).I(74, 4)
       .Entity("SEQEND");
+  row("2d polyline", {"kind 3 (arc) layer 1 coord 1 attr 1: through 0 0 5 -5 10 0",
+                      "kind 6 (face polyline) layer 1 coord 1 attr 1: face 0 points (10 0) (10 10) (0 0)"})
+      .Entity("POLYLINE").I(66, 1).P(10, 0, 0, 0).I(70, 1)
+      .Entity("VERTEX").P(10, 0, 0, 0).D(42, 1).Entity("VERTEX").P(10, 10, 0, 0).Entity("VERTEX").P(10, 10, 10, 0)
+      .Entity("SEQEND");
+  row("polygon mesh", {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 0 10", "kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 10 0",
+                       "kind 2 (line) layer 1 coord 1 attr 1: from 0 10 to 10 10", "kind 2 (line) layer 1 coord 1 attr 1: from 10 0 to 10 10"})
+      .Entity("POLYLINE").I(66, 1).P(10, 0, 0, 0).I(70, 16).I(71, 2).I(72, 2)
+      .Entity("VERTEX").P(10, 0, 0, 0).I(70, 64).Entity("VERTEX").P(10, 0, 10, 0).I(70, 64)
+      .Entity("VERTEX").P(10, 10, 0, 0).I(70, 64).Entity("VERTEX").P(10, 10, 10, 0).I(70, 64)
+      .Entity("SEQEND");
   row("trace", {"kind 16 (filled area) layer 1 coord 1 attr 1: face 2 mode 4 4 segments"})
       .Entity("TRACE").P(10, 0, 0, 0).P(11, 10, 0, 0).P(12, 0, 1, 0).P(13, 10, 1, 0);
   {
@@ -149,6 +160,49 @@ TEST(DxfMappingIntegration, EveryRowOfTheTable) {
   for (Row& r : rows) {
     SCOPED_TRACE(r.name);
     ExpectElements(RunVekdxf("row", File(r.entities)), r.want);
+  }
+}
+
+TEST(DxfMappingIntegration, PointModesAndSizes) {
+  // A point at (50, 50) beside a line spanning 100 high; the mark's size is
+  // the attribute's fourth value.
+  struct Case {
+    int mode;
+    double size;
+    std::vector<std::string> want;  // the point's elements
+    const char* attribute;
+  } cases[] = {
+      {0, 2, {"kind 1 (point) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 point 1 0 0 0 0"},
+      {1, 2, {}, nullptr},
+      {2, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 15 2 0 0"},
+      {33, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 2 2 0 0"},
+      {32, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 3 2 0 0"},
+      {34, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 6 2 0 0"},
+      {64, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 10 2 0 0"},
+      {66, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 11 2 0 0"},
+      {67, 2, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 12 2 0 0"},
+      {2, 0, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 15 5 0 0"},     // 5 % of 100
+      {2, -10, {"kind 9 (mark) layer 1 coord 1 attr 2: at 50 50"}, "attribute 2 mark 1 15 10 0 0"},  // 10 % of 100
+      {3, 2, {"kind 2 (line) layer 1 coord 1 attr 1: from 49 49 to 51 51", "kind 2 (line) layer 1 coord 1 attr 1: from 49 51 to 51 49"},
+       nullptr},
+      {35, 2, {"kind 2 (line) layer 1 coord 1 attr 1: from 49 49 to 51 51", "kind 2 (line) layer 1 coord 1 attr 1: from 49 51 to 51 49",
+               "kind 4 (circle) layer 1 coord 1 attr 1: centre 50 50 radius 1"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    DxfFileSpec spec;
+    spec.vars = {{"$PDMODE", c.mode}, {"$PDSIZE", c.size}};
+    DxfDoc e;
+    e.SetHandles(true);
+    e.Entity("LINE").P(10, 0, 0, 0).P(11, 100, 100, 0);
+    e.Entity("POINT").P(10, 50, 50, 0);
+    std::vector<std::string> want = {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 100 100"};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    Result r = RunVekdxf("point", File(e, DxfDoc(), spec));
+    ExpectElements(r, want);
+    if (c.attribute)
+      EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "attribute 2 "), std::vector<std::string>{c.attribute});
   }
 }
 
