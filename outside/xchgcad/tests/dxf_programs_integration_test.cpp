@@ -225,6 +225,8 @@ TEST_F(XchgcadIntegration, ExchangeEntries) {
   dxftest::WriteFile(RootPath("DOCS/PLAN.DWG"), std::string("AC1032", 6) + std::string(100, '\0'));
   EXPECT_EQ(Start(Exe("XCHGSTD.EXE") + " /DWG C:\\DOCS\\PLAN.DWG QUZVEK_PRN1 /R C:\\tmp\\0\\CALLVEK\\x.WF"), 5);
   EXPECT_EQ(Start(Exe("XCHGSTD.EXE") + " /TUF C:\\DOCS\\a.tuf QUZVEK_PRN1 /R C:\\tmp\\0\\CALLVEK\\x.WF"), 5);
+  // An exchange file that cannot be written: 4, nothing left behind.
+  EXPECT_EQ(Start(Exe("XCHGSTD.EXE") + " /DXF \"C:\\DOCS\\PRN.DXF\" QUZVEK_PRN2 /R C:\\NOFOLDER\\x.WF"), 4);
   EXPECT_FALSE(dxftest::Exists(x));
 }
 
