@@ -1,5 +1,6 @@
 // The main dialog is looked for among this process's windows only, and the
 // vekspl tool.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,16 +29,26 @@ struct ProgramRun {
   std::string out, err;
 };
 
-// Runs a program of the program folder with its output caught.
+// Runs a program of the program folder from an argument vector, its output
+// caught in files.
 ProgramRun RunProgram(const std::vector<std::string>& args) {
   std::string dir = ProgramDir();
   std::string out = dir + "/splemu-test-out.txt", err = dir + "/splemu-test-err.txt";
-  std::string command = dir + "/" + args[0];
-  for (size_t i = 1; i < args.size(); ++i) command += " '" + args[i] + "'";
-  command += " >" + out + " 2>" + err;
+  std::string path = dir + "/" + args[0];
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ProgramRun r;
-  int status = std::system(command.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  pid_t pid = 0;
+  int status = 0;
+  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid)
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  posix_spawn_file_actions_destroy(&actions);
   std::ifstream o(out), e(err);
   r.out.assign(std::istreambuf_iterator<char>(o), {});
   r.err.assign(std::istreambuf_iterator<char>(e), {});
