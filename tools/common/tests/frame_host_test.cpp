@@ -160,6 +160,10 @@ TEST_F(FrameRoad, ResultsAndExitCodesOfBothHosts) {
                  Case{kVekHostOkCancel, SystemClose, VekFrame_ExitOkIs1, 2, 0, "S2"},
                  Case{kVekHostOkCancel, PressOk, VekFrame_ExitOkIs0, 2, 0, "EDITED"},
                  Case{kVekHostOkCancel, PressCancel, VekFrame_ExitOkIs0, 2, 1, "S2"},
+                 // The host's own results, passed on as they are: OK 1, Cancel 2, system close 0.
+                 Case{kVekHostOkCancel, PressOk, VekFrame_ExitPanel, 2, 1, "EDITED"},
+                 Case{kVekHostOkCancel, PressCancel, VekFrame_ExitPanel, 2, 2, "S2"},
+                 Case{kVekHostOkCancel, SystemClose, VekFrame_ExitPanel, 2, 0, "S2"},
                  Case{kVekHostPanel, Panel<100>, VekFrame_ExitPanel, 100, 100, "S2"},
                  Case{kVekHostPanel, Panel<101>, VekFrame_ExitPanel, 100, 101, "S2"},
                  Case{kVekHostPanel, Panel<102>, VekFrame_ExitPanel, 100, 102, "S2"},

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/user/message.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "toolframe/dbcal.h"
+#include "toolframe/drafts/drafts.h"
+#include "toolframe/monitor/monitor.h"
+#include "toolframe/monitor/wnd_mon.h"
+#include "toolframe/placement/paper_sizes.h"
+#include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/tests/manager_process.h"
+#include "toolframe/window/base_window.h"
+#include "tools/common/frame_file.h"
 
 extern char** environ;
 
@@ -144,6 +157,99 @@ TEST_F(ToolDemoIntegration, ARewriteThatFailsKeepsTheOldFileAndExitsAsCancel) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "FRAME.WF" || name == "SAMPLE.DRW") << name;
   }
+}
+
+// A tool window of this process shows the sample's A3 sheet as the demo
+// does (the placed drawing, then the paper outline in "*"); its snapshot
+// puts an outline pixel at each paper corner and every pixel of another
+// colour inside the outline.
+TEST_F(ToolDemoIntegration, ToolWindowSnapshotShowsTheA3SheetInsideItsPaperOutline) {
+  VekSheetRecord* block = nullptr;
+  int count = 0;
+  ASSERT_EQ(FrameExeFile_Read(frame_.c_str(), &block, &count), 1);
+  ASSERT_EQ(count, 2);
+  VekSheet_LinkBlock(block, count);
+  VekSheetRecord* a3 = block;
+  double paper_h = 0, paper_w = 0;
+  VekPrn_PaperSize(&a3->print.paper, &paper_h, &paper_w);
+  ASSERT_EQ(paper_w, 420);
+  ASSERT_EQ(paper_h, 297);
+  const std::string png = dir_ + "/window.png";
+  POINT view_at{};
+  RECT area{};  // the view's area below its status bar, in window pixels
+  int corners[4][2] = {};
+  {
+    VekToolWindow window("snapshot");
+    ASSERT_TRUE(window.HasMonitor());
+    window.SizeMonitor(1000, 600);
+    WndMon_Show(1);
+    Mtx matrix{};
+    std::memcpy(&matrix, a3->print.transform, sizeof matrix);
+    char drawing[MAX_PATH] = "", draft[MAX_PATH] = "";
+    VekSheet_DrawingPath(a3, drawing, sizeof drawing);
+    ASSERT_EQ(VekDb_MachineLimit_and_Draft(drawing, &a3->device, &a3->print, &matrix, draft), 1);
+    ASSERT_EQ(WndMon_LoadDraft(draft, VekSheet_MachineId(a3), 0), 0);
+    DBCB dbcb{};
+    ASSERT_EQ(DB_OPEN(&dbcb, "*"), 0);
+    Mtx identity{};
+    Mtx_Identity(&identity);
+    ASSERT_EQ(VekDb_PaperFrame(&dbcb, paper_w, paper_h, &identity), 0);
+    DB_CLOSE(&dbcb);
+    WndMon_Redraw();
+    Ui_Pump();
+    ASSERT_TRUE(Ui_Snapshot(window.GetHwnd(), png));
+    RECT frame{};
+    GetWindowRect(window.GetHwnd(), &frame);
+    ClientToScreen(WndMon_GetHwnd(), &view_at);
+    view_at.x -= frame.left;
+    view_at.y -= frame.top;
+    RECT client{}, bar{};
+    GetClientRect(WndMon_GetHwnd(), &client);
+    GetWindowRect(GetDlgItem(WndMon_GetHwnd(), kMonStatusBarId), &bar);
+    area = RECT{view_at.x, view_at.y + (bar.bottom - bar.top), view_at.x + client.right, view_at.y + client.bottom};
+    const double xs[4] = {0, paper_w, 0, paper_w}, ys[4] = {0, 0, paper_h, paper_h};
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(Mon_WorldToClient(WndMon_Get(), xs[i], ys[i], &corners[i][0], &corners[i][1]), 0);
+    WndMon_UnloadDraft();
+    VekDb_MachineLimit_and_DraftDel();
+  }
+  VekSheet_UnlinkBlock(block);
+  FrameExeFile_Free(block);
+
+  TestPng image;
+  ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
+  ASSERT_EQ(image.width, 1280);
+  ASSERT_EQ(image.height, 1024);
+  using Rgb = std::array<uint8_t, 3>;
+  auto pixel = [&](int x, int y) {
+    const uint8_t* p = image.rows[y].data() + 3 * x;
+    return Rgb{p[0], p[1], p[2]};
+  };
+  const Rgb black{0, 0, 0};
+  // The outline's colour is the one at the corner (paper width, 0), clear of
+  // the origin mark and the paper's caption.
+  const int ox = view_at.x + corners[1][0], oy = view_at.y + corners[1][1];
+  ASSERT_NE(pixel(ox, oy), black) << ox << "," << oy;
+  const Rgb outline = pixel(ox, oy);
+  for (auto& c : corners) {
+    bool found = false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) found |= pixel(view_at.x + c[0] + dx, view_at.y + c[1] + dy) == outline;
+    EXPECT_TRUE(found) << c[0] << "," << c[1];
+  }
+  const int left = view_at.x + corners[0][0], right = view_at.x + corners[1][0];
+  const int top = view_at.y + corners[2][1], bottom = view_at.y + corners[0][1];
+  int drawn = 0;
+  ASSERT_GT(area.bottom - area.top, 400);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const Rgb p = pixel(x, y);
+      if (p == black || p == outline) continue;
+      ++drawn;
+      EXPECT_TRUE(x >= left && x <= right && y >= top && y <= bottom) << x << "," << y;
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(drawn, 100);
 }
 
 }  // namespace
