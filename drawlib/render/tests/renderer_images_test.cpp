@@ -3,7 +3,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "drawlib/images/converted_images.h"
 #include "drawlib/mem_dc.h"
+#include "drawlib/render/renderer_state.h"
+#include "platform/kernel/files.h"
+#include "maker/imagefile/sample_files.h"
 #include "drawlib/render/tests/renderer_fixture.h"
 #include "maker/drawdb/format.h"
 
@@ -99,6 +103,12 @@ class RendererImages : public RendererRoot {
     RendererRoot::TearDown();
   }
   COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+  int Count(COLORREF colour) const {
+    int n = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) n += At(x, y) == colour;
+    return n;
+  }
 
   std::string bmp_;
   DrawDbDrawing d_;
@@ -137,11 +147,14 @@ TEST_F(RendererImages, OnlyAsManyPastesAsTheDrawingCounts) {
   EXPECT_EQ(At(kInkX + 40, kRowY), RGB(0, 0, 0));
 }
 
-TEST_F(RendererImages, HiddenPastesDrawNothing) {
+TEST_F(RendererImages, HiddenPastesLeaveOnlyTheBackgroundImage) {
   shown_ = 0;
   DrawDb_Append(&d_, Paste(2, 2, bmp_, -1, nullptr, 1, 1));
+  const uint8_t green[4] = {0, 0, 255, 0};
+  ASSERT_TRUE(DrawDb_SetBackground(&d_, true, bmp_, 12, 2, green));
   Render(1, 1);
   EXPECT_EQ(At(kInkX, kRowY), RGB(0, 0, 0));
+  EXPECT_EQ(At(kInkX + 40, kRowY), RGB(0, 255, 0));  // the background at (12, 2) mm
 }
 
 TEST_F(RendererImages, CropFlagZeroCropsMinusOneDoesNot) {
@@ -190,4 +203,51 @@ TEST_F(RendererImages, MetafileLiesOnItsRectangle) {
   EXPECT_TRUE(red_near(25, 34, 0, 1));
   EXPECT_TRUE(red_near(25, 54, 0, 1));
   EXPECT_EQ(At(25, 44), RGB(255, 255, 255));
+}
+
+// A TIFF is converted (by IMG2DIB) once per open drawing into a BMP of its
+// own name, kept for every render and deleted at close; a GIF, which the
+// monitor cannot read, is not drawn.
+TEST_F(RendererImages, TiffConvertedOncePerOpenDrawingGifNotDrawn) {
+  const std::string tif = root_.dir() + "/SCAN.TIF", gif = root_.dir() + "/LOGO.GIF";
+  // 80 x 80 pixels at 127 dpi (5 pixels per mm): 16 x 16 mm from the origin.
+  ASSERT_EQ(ImgSample_BilevelTiff(tif.c_str(), 80, 80, 1, 127), 0);
+  ASSERT_EQ(ImgSample_Gif(gif.c_str(), 80, 80), 0);
+  struct Case {
+    const std::string& file;
+    bool drawn;
+  } cases[] = {{tif, true}, {gif, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    d_ = DrawDbDrawing{};
+    DrawDb_InitNewDefaults(&d_);
+    DrawDb_SetFrame(&d_, 0, 0, 20, 20);
+    DrawDb_Append(&d_, Paste(0, 0, c.file, -1, nullptr, 1, 1));
+    Render(1, 0);
+    int lit = 80 * 80 - Count(RGB(0, 0, 0));
+    EXPECT_EQ(lit > 0, c.drawn);
+    if (c.drawn) EXPECT_GT(Count(RGB(255, 0, 0)), 0);  // bilevel ink takes the element colour
+    ConvertedImages& converted = MonState().converted;
+    EXPECT_EQ(converted.Count(), c.drawn ? 1 : 0);
+    Dib_DeleteMemDC(dc_, bitmap_);
+    dc_ = 0;
+    ASSERT_EQ(MonDraw_Render(handle_, 0, 0, 20, 20, 80, 80, &dc_, &bitmap_), 1);
+    EXPECT_EQ(80 * 80 - Count(RGB(0, 0, 0)), lit);
+    if (!c.drawn) {
+      MonDraw_Close(handle_);
+      handle_ = nullptr;
+      continue;
+    }
+    EXPECT_EQ(converted.Count(), 1);  // the second render reuses the file
+    const std::string bmp = converted.Bmp(c.file.c_str());
+    EXPECT_NE(GetFileAttributes(bmp.c_str()), INVALID_FILE_ATTRIBUTES);
+    ConvertedImages other;  // another program converting the same image
+    const char* own = other.Bmp(c.file.c_str());
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(bmp, own);
+    MonDraw_Close(handle_);
+    handle_ = nullptr;
+    EXPECT_EQ(GetFileAttributes(bmp.c_str()), INVALID_FILE_ATTRIBUTES);  // deleted at close
+    EXPECT_EQ(converted.Count(), 0);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "drawlib/images/image_samples.h"
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/renderer.h"
 #include "drawlib/render/tests/renderer_fixture.h"
@@ -127,6 +128,7 @@ TEST_F(Renderer, LayersKindsAndShortRecordsDecideWhatIsLoaded) {
   DrawDbBytes paste = DrawDbRecordBuilder(20, 0, 1, 0).Zeros(327 - 8).Bytes();
   int32_t image = DrawDb_Append(&s.d, paste);
   int32_t k14 = DrawDb_Append(&s.d, DrawDbRecordBuilder(14, 1, 1, 0).Zeros(46).Bytes());
+  int32_t k15 = DrawDb_Append(&s.d, DrawDbRecordBuilder(15, 1, 1, 0).Zeros(46).Bytes());
   int32_t group0 = DrawDb_Append(&s.d, DrawDbRecordBuilder(13, 0, 1, 0).Zeros(52).I32(on1).Bytes());
   int32_t shorty = DrawDb_Append(&s.d, DrawDbRecordBuilder(2, 1, 1, s.line).F64(1).F64(2).F64(3).Bytes());
   std::string long_text(95, 'A');
@@ -142,6 +144,7 @@ TEST_F(Renderer, LayersKindsAndShortRecordsDecideWhatIsLoaded) {
   EXPECT_EQ(MDB_FindPrm(on32767)->colour(), -2);
   EXPECT_NE(MDB_FindPrm(image), nullptr);
   EXPECT_EQ(MDB_FindPrm(k14), nullptr);
+  EXPECT_EQ(MDB_FindPrm(k15), nullptr);
   EXPECT_NE(MDB_FindPrm(group0), nullptr);
   EXPECT_EQ(MDB_FindPrm(shorty), nullptr);
   ASSERT_NE(MDB_FindPrm(text), nullptr);
@@ -151,6 +154,38 @@ TEST_F(Renderer, LayersKindsAndShortRecordsDecideWhatIsLoaded) {
   ASSERT_NE(MDB_FindAtr(s.line), nullptr);
   EXPECT_EQ(MDB_FindAtr(s.line)->pen.colour, 0x0000FF);  // pen 1 is red
   MonDraw_Close(h);
+}
+
+// A face takes the drawing's own paint colour only when VEKSUB.INI lets it
+// (the key's default is on, a missing file off).
+TEST_F(Renderer, PaintRecordOnlyWithTheDrawingPaletteSwitch) {
+  SmallDrawing s;
+  DrawDb_SetPen(&s.d, true, 2, 0, 0, 255, 0.25, 2, 2);
+  int32_t e = s.Line(1, 10, 10, 90, 10);
+  int32_t g = DrawDb_Append(&s.d, DrawDbRecordBuilder(13, 1, 1, 0).Zeros(52).I32(e).Bytes());
+  DrawDb_Append(&s.d, DrawDbRecordBuilder(16, 1, 1, s.line).I16(s.face).I16(-4).Zeros(48).I32(g).Bytes());
+  const std::string veksub = root_.dir() + "/vek/VEKSUB.INI";
+  std::filesystem::create_directories(root_.dir() + "/vek");
+  const struct {
+    const char* file;  // null: no VEKSUB.INI
+    int32_t paint;
+  } cases[] = {
+      {nullptr, -1},
+      {"[COMMON]\r\n", 0xFF0000},
+      {"[COMMON]\r\nUSEZUMENPAINTPALETTE=1\r\n", 0xFF0000},
+      {"[COMMON]\r\nUSEZUMENPAINTPALETTE=0\r\n", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    std::filesystem::remove(veksub);
+    if (c.file) std::ofstream(veksub, std::ios::binary) << c.file;
+    MonDrawHandle h = Open(s.d);
+    const DlAttr* face = MDB_FindAtr(s.face);
+    EXPECT_NE(face, nullptr);
+    if (face) EXPECT_EQ(face->pen.colour, c.paint);
+    MonDraw_Close(h);
+  }
+  std::filesystem::remove(veksub);
 }
 
 TEST_F(Renderer, GroupBoundedFillDrawsMembersOnceAndFillsWithoutHiddenLines) {
@@ -180,34 +215,42 @@ TEST_F(Renderer, GroupBoundedFillDrawsMembersOnceAndFillsWithoutHiddenLines) {
   MonDraw_Close(h);
 }
 
+// KINDS.DRW, and PASTES.DRW with its images shown, through the split calls.
 TEST_F(Renderer, SplitCallsGiveTheSamePixelsAsRender) {
-  DrawDbDrawing d;
-  DrawDb_BuildKindsSample(&d);
-  MonDrawHandle h = Open(d, "KINDS.DRW");
-  double f[4];
-  MonDraw_GetFrame(h, &f[0], &f[1], &f[2], &f[3]);
-  Rendered whole;
-  ASSERT_TRUE(Render(h, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240, &whole));
-  EXPECT_LT(whole.Count(RGB(0, 0, 0)), 320 * 240);
-  Rendered split;
-  split.w = 320;
-  split.h = 240;
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 320, 240, 1, 24, 0, 0, 0, 0, 0, 0};
-  ASSERT_EQ(Dib_CreateSection(0, &info, &split.dc, &split.bitmap, nullptr), 0);
-  MonDraw_FillBackground(split.dc, 320, 240, -1);
-  ASSERT_EQ(MonDraw_SetView(split.dc, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240), 1);
-  MonDraw_SetClip(320, 240);
-  MonDraw_SetPass(1, 0, 0);
-  MonDraw_Pass(split.dc);
-  MonDraw_ImageLayerBegin();
-  MonDraw_SetPass(0, 1, 0);
-  MonDraw_Pass(split.dc);
-  MonDraw_ImageLayerEnd();
-  MonDraw_SetPass(0, 0, 1);
-  MonDraw_Pass(split.dc);
-  EXPECT_TRUE(whole.Bytes() == split.Bytes());
-  MonDraw_Close(h);
+  DrawDbDrawing kinds;
+  DrawDb_BuildKindsSample(&kinds);
+  std::string error;
+  ASSERT_TRUE(VekImg_WriteSamples(root_.dir() + "/samples", &error)) << error;
+  for (const std::string& path : {Save(kinds, "KINDS.DRW"), root_.dir() + "/samples/PASTES.DRW"}) {
+    SCOPED_TRACE(path);
+    MonDrawHandle h = MonDraw_Open(path.c_str(), 7, 0, 1);
+    ASSERT_NE(h, nullptr);
+    MonDraw_SetDisplay(h, 1, 1, 1, 1);
+    double f[4];
+    MonDraw_GetFrame(h, &f[0], &f[1], &f[2], &f[3]);
+    Rendered whole;
+    ASSERT_TRUE(Render(h, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240, &whole));
+    EXPECT_LT(whole.Count(RGB(0, 0, 0)), 320 * 240);
+    Rendered split;
+    split.w = 320;
+    split.h = 240;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 320, 240, 1, 24, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Dib_CreateSection(0, &info, &split.dc, &split.bitmap, nullptr), 0);
+    MonDraw_FillBackground(split.dc, 320, 240, -1);
+    ASSERT_EQ(MonDraw_SetView(split.dc, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240), 1);
+    MonDraw_SetClip(320, 240);
+    MonDraw_SetPass(1, 0, 0);
+    MonDraw_Pass(split.dc);
+    MonDraw_ImageLayerBegin();
+    MonDraw_SetPass(0, 1, 0);
+    MonDraw_Pass(split.dc);
+    MonDraw_ImageLayerEnd();
+    MonDraw_SetPass(0, 0, 1);
+    MonDraw_Pass(split.dc);
+    EXPECT_TRUE(whole.Bytes() == split.Bytes());
+    MonDraw_Close(h);
+  }
 }
 
 TEST_F(Renderer, WindowsScaleWithoutStretchAndEmptyWindowsAreRefused) {
