@@ -1,3 +1,8 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <random>
 
@@ -92,6 +97,47 @@ TEST_F(ReceptionTest, BrokenJobsLeaveNothing) {
     EXPECT_EQ(stream->Replies(), std::string(c.name) == "abort in the second header" ? 1u : 0u) << c.name;
     EXPECT_EQ(SpoolFiles(), std::vector<std::string>{}) << c.name;
     EXPECT_EQ(VekQueue_CountedJobs(), counted_base_) << c.name;
+  }
+}
+
+// A disk that fills up under reception: a child whose files may not grow
+// past 6000 bytes receives the job, so its drawing (or its save file) cannot
+// be written whole. Sheets before the last are answered, the last never, and
+// nothing of the job stays.
+TEST_F(ReceptionTest, AFullDiskGetsNoLastReply) {
+  struct Case {
+    const char* name;
+    WireJob wire;
+    size_t replies;
+  } cases[] = {
+      {"drawing past the limit",
+       WireJob().Header(kVekSheetDrawing, 2, 1).PrintSheet().File(kThrowDrawing, Pattern(20000, 8)), 0},
+      {"save file past the limit",  // two sheets: 2 x 4238 bytes of save file
+       WireJob()
+           .Header(kVekSheetDrawing, 2, 2)
+           .PrintSheet()
+           .File(kThrowDrawing, Pattern(3000, 9))
+           .Header(kVekSheetDrawing, 2, 2)
+           .PrintSheet()
+           .File(kThrowDrawing, Pattern(3000, 10)),
+       1},
+  };
+  for (const Case& c : cases) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+      rlimit limit{6000, 6000};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      MemoryStream* stream = nullptr;
+      const VekThrowResult result = Receive(c.wire, &stream);
+      const bool files_gone = SpoolFiles().empty();
+      _exit(result == VekThrowResult::kDropped ? (stream->Replies() == c.replies ? (files_gone ? 0 : 12) : 11) : 10);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << " (10 kept, 11 wrong replies, 12 files left)";
+    EXPECT_EQ(SpoolFiles(), std::vector<std::string>{}) << c.name;
   }
 }
 
@@ -224,6 +270,65 @@ TEST_F(ReceptionTest, MutatedJobsAreWholeOrGone) {
     }
     ASSERT_EQ(VekQueue_CountedJobs(), counted_base_);
   }
+}
+
+// Blocks a sender never makes: random bytes after a valid start, file ids
+// 0..255, tags swapped or the sender's stop tag in any file header. Nothing
+// is taken for a stop, a job is acknowledged only whole, and no file appears
+// outside the spool folder.
+TEST_F(ReceptionTest, RandomBlocksIdsAndTagsAreWholeOrGone) {
+  std::mt19937 random(3122);
+  int rounds = std::getenv("VEK_FUZZ_ROUNDS") ? std::atoi(std::getenv("VEK_FUZZ_ROUNDS")) : 300;
+  // The run folder holds the drawing-database manager's pipe, not files.
+  auto outside = [this] {
+    std::vector<std::string> paths;
+    const std::string run = root_.dir() + "/run";
+    for (auto& e : std::filesystem::recursive_directory_iterator(root_.dir())) {
+      const std::string path = e.path().string();
+      if (path.rfind(spool_, 0) != 0 && path.rfind(run, 0) != 0) paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  const std::vector<std::string> before = outside();
+  const char* tags[] = {"HEADINF", "FILEINF", "FILEOUT"};
+  for (int round = 0; round < rounds; ++round) {
+    WireJob wire;
+    wire.Header(kVekSheetDrawing, 4, 1).PrintSheet().File(kThrowDrawing, Pattern(random() % 5000, 11));
+    wire.File(kThrowPasted, "img").File(kThrowPenProps, "ppp");
+    std::string& b = wire.bytes;
+    const size_t blocks = b.size() / 2048;
+    const size_t block = (1 + random() % (blocks - 1)) * 2048;  // a block after the job header
+    switch (round % 3) {
+      case 0: {  // random bytes from there on
+        b.resize(block + random() % (3 * 2048));
+        for (size_t i = block; i < b.size(); ++i) b[i] = static_cast<char>(random());
+        break;
+      }
+      case 1: {  // any file id
+        int16_t id = static_cast<int16_t>(random() % 256);
+        std::memcpy(&b[block + 312], &id, 2);
+        break;
+      }
+      default:  // a tag of another block
+        std::memcpy(&b[block], tags[random() % 3], 8);
+        break;
+    }
+    MemoryStream* stream = nullptr;
+    VekThrowResult result = Receive(wire, &stream);
+    ASSERT_NE(result, VekThrowResult::kStop) << "round " << round;
+    if (result == VekThrowResult::kJob) {
+      ASSERT_EQ(stream->Replies(), 1u) << "round " << round;
+      ASSERT_NE(Stored(job_->First(), ".PS"), "<missing>") << "round " << round;
+      ASSERT_TRUE(std::filesystem::exists(spool_ + "/" + std::to_string(job_->number) + ".CTL"));
+      for (auto& name : SpoolFiles()) std::filesystem::remove(spool_ + "/" + name);
+    } else {
+      ASSERT_EQ(stream->Replies(), 0u) << "round " << round;
+      ASSERT_EQ(SpoolFiles(), std::vector<std::string>{}) << "round " << round;
+    }
+    ASSERT_EQ(VekQueue_CountedJobs(), counted_base_);
+  }
+  EXPECT_EQ(outside(), before);
 }
 
 }  // namespace
