@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/paint.h"
@@ -131,6 +132,27 @@ TEST_F(MenuPopupTest, SystemMenuCloseUnlessGreyed) {
   EXPECT_TRUE(commands(w, WM_SYSCOMMAND).empty());
   DestroyWindow(w);
   EXPECT_FALSE(IsMenu(system));  // the copy goes with its window
+}
+
+// The display's close request (WM_DELETE_WINDOW) arrives as the close box:
+// SC_CLOSE while the system menu offers "close", nothing once it is greyed.
+TEST_F(MenuPopupTest, CloseBoxSendsCloseUnlessGreyed) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  auto closes = [] {
+    return std::count_if(menutest::seen().begin(), menutest::seen().end(), [](const menutest::Seen& s) {
+      return s.message == WM_SYSCOMMAND && (s.wParam & 0xFFF0) == SC_CLOSE;
+    });
+  };
+  EXPECT_TRUE(Ui_CloseBox(w));
+  EXPECT_EQ(closes(), 1);
+  EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  menutest::seen().clear();
+  EXPECT_FALSE(Ui_CloseBox(w));
+  Ui_Pump();
+  EXPECT_EQ(closes(), 0);
+  EXPECT_TRUE(IsWindow(w));
+  DestroyWindow(w);
 }
 
 }  // namespace
