@@ -216,6 +216,9 @@ TEST_F(WindowTest, SheetComboListsTheRecordsByPositionWithinTheirFields) {
   VekSheet_SetSheetName(&records[1], "TWO");
   // A name that fills its 35 bytes without a terminator.
   std::memset(records[2].sheet_name, 'N', sizeof records[2].sheet_name);
+  // A name whose 35th byte is the first half of a double-byte character.
+  std::memset(records[1].sheet_name, 'T', sizeof records[1].sheet_name);
+  records[1].sheet_name[sizeof records[1].sheet_name - 1] = '\x95';
   VekSheet_LinkBlock(records.data(), 3);
   VekBaseWindow window(0, "combo");
   VekComboBox* combo = window.AddSheetCombo(POINT{10, 10});
@@ -228,6 +231,8 @@ TEST_F(WindowTest, SheetComboListsTheRecordsByPositionWithinTheirFields) {
   char text[128] = "";
   SendMessageA(combo->GetHwnd(), CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::string(text).substr(0, 36), std::string(35, 'N') + " ");
+  SendMessageA(combo->GetHwnd(), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(std::string(text).substr(0, 36), std::string(34, 'T') + " (");
   SendMessageA(combo->GetHwnd(), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
   EXPECT_EQ(std::string(text).substr(0, 17), "ONE             (");
   EXPECT_EQ(SheetCombo_SelectData(combo->GetHwnd(), 9), -9380);
