@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "drawlib/images/image_drafts.h"
+#include "drawlib/images/image_samples.h"
 #include "drawlib/images/paste_list.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
@@ -178,4 +181,56 @@ TEST_F(ImagesIntegration, A4ScanBecomesADrawing) {
   EXPECT_NE(dump.out.find("\nframe 0 0 210 297\n"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("\nbackground \"" + scan + "\" at 0 0\n"), std::string::npos) << dump.out;
   EXPECT_NE(dump.out.find("\npaste count 0\n"), std::string::npos) << dump.out;
+}
+
+// A drawing without background and pastes lists nothing; saving it writes
+// the paste count 0 all the same.
+TEST_F(ImagesIntegration, EmptyListSavesCountZero) {
+  const std::string path = OnePasteDrawing("EMPTY.DRW");
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(path, &d, &error)) << error;
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 0);
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+  VekPasteList* list = VekDb_PasteList_Open(path.c_str());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(VekImg_PasteTotal(list), 0);
+  EXPECT_EQ(VekDb_PasteList_GetBackground(list, nullptr), 0);
+  PasteRecord r{};
+  EXPECT_EQ(VekDb_PasteList_Get(list, &r, 1), 0);
+  ASSERT_TRUE(DrawDb_Load(path, &d, &error));
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 5);  // changed behind the list's back
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+  EXPECT_EQ(VekDb_PasteList_Save(list), 1);
+  EXPECT_EQ(PastesOf(path).count, 0);
+  VekDb_PasteList_Free(list);
+}
+
+// A request the manager refuses fails the draft: 0, and no drawing left
+// behind. Without the refusal both are made.
+TEST_F(ImagesIntegration, RefusedRequestsLeaveNoDraft) {
+  std::string error;
+  ASSERT_TRUE(VekImg_WriteSamples(root_.dir(), &error)) << error;
+  const struct {
+    const char* what;
+    const char* drawing;  // refused: in a folder that does not exist
+    const char* limit;    // refused: the paste beyond the manager's element limit
+    int (*make)(const char*, const char*);
+    const char* source;
+  } cases[] = {
+      {"bitmap, no folder", "NOFOLDER/DRAFT.DRW", nullptr, VekDb_WinBmp_ToDraft, "b24.bmp"},
+      {"metafile, paste refused", "DRAFT.DRW", "1", VekDb_EnhMeta_ToDraft, "ellipse.emf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.limit) setenv(kDbsvMaxElementsEnv, c.limit, 1);
+    EXPECT_EQ(c.make(Path(c.source).c_str(), Path(c.drawing).c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path(c.drawing)));
+    unsetenv(kDbsvMaxElementsEnv);
+    tftest::StopManager();  // the next manager reads no limit
+    EXPECT_EQ(c.make(Path(c.source).c_str(), Path("DRAFT.DRW").c_str()), 1);
+    EXPECT_TRUE(std::filesystem::exists(Path("DRAFT.DRW")));
+    tftest::StopManager();
+    std::filesystem::remove(Path("DRAFT.DRW"));
+  }
 }
