@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "drawlib/font_table.h"
@@ -17,6 +18,29 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxLayers = 999;
 
+// Entity kinds by type name, looked up once per entity: the dispatch below
+// runs for every entity of every block copy, where a chain of name
+// comparisons costs as much as some conversions.
+enum class Kind {
+  kUnknown, kNone, kInsert, kDimension, kLine, kArcOrCircle, kEllipse, kLwPolyline, kPolyline, kSpline, kPoint,
+  kSolid, kFace, kHatch, kText, kMtext, kLeader, kMultiLeader, kXline
+};
+
+Kind KindOf(const std::string& type) {
+  static const std::unordered_map<std::string, Kind> kKinds = {
+      {"INSERT", Kind::kInsert}, {"MINSERT", Kind::kInsert}, {"DIMENSION", Kind::kDimension},
+      {"ARC_DIMENSION", Kind::kDimension}, {"LARGE_RADIAL_DIMENSION", Kind::kDimension},
+      {"VIEWPORT", Kind::kNone}, {"SEQEND", Kind::kNone}, {"ENDBLK", Kind::kNone},
+      {"LINE", Kind::kLine}, {"ARC", Kind::kArcOrCircle}, {"CIRCLE", Kind::kArcOrCircle},
+      {"ELLIPSE", Kind::kEllipse}, {"LWPOLYLINE", Kind::kLwPolyline}, {"POLYLINE", Kind::kPolyline},
+      {"SPLINE", Kind::kSpline}, {"HELIX", Kind::kSpline}, {"POINT", Kind::kPoint}, {"SOLID", Kind::kSolid},
+      {"TRACE", Kind::kSolid}, {"3DFACE", Kind::kFace}, {"HATCH", Kind::kHatch}, {"TEXT", Kind::kText},
+      {"ATTRIB", Kind::kText}, {"ATTDEF", Kind::kText}, {"MTEXT", Kind::kMtext}, {"LEADER", Kind::kLeader},
+      {"MULTILEADER", Kind::kMultiLeader}, {"MLEADER", Kind::kMultiLeader}, {"XLINE", Kind::kXline},
+      {"RAY", Kind::kXline}};
+  auto it = kKinds.find(type);
+  return it == kKinds.end() ? Kind::kUnknown : it->second;
+}
 
 }  // namespace
 
@@ -182,21 +206,19 @@ void DxfCollector::RunView(const std::vector<const DxfEntity*>& entities, const 
 void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
   if (out_.limit) return;
   const std::string& t = e.type;
-  if (t == "INSERT" || t == "MINSERT") return Insert(e, m, in);
-  if (t == "DIMENSION" || t == "ARC_DIMENSION" || t == "LARGE_RADIAL_DIMENSION") return Dimension(e, m, in);
+  const Kind kind = KindOf(t);
+  if (kind == Kind::kInsert) return Insert(e, m, in);
+  if (kind == Kind::kDimension) return Dimension(e, m, in);
   DxfInherit res;
   DxfStyle2 st;
   // Kinds not drawn are counted by name; so are kinds this converter does not know.
-  static const std::unordered_set<std::string> kDrawn = {
-      "LINE", "ARC", "CIRCLE", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "HELIX", "POINT", "SOLID", "TRACE",
-      "3DFACE", "HATCH", "TEXT", "ATTRIB", "ATTDEF", "MTEXT", "LEADER", "MULTILEADER", "MLEADER", "XLINE", "RAY"};
-  if (t == "VIEWPORT" || t == "SEQEND" || t == "ENDBLK") return;
-  if (!kDrawn.count(t)) return Skip(t);
+  if (kind == Kind::kNone) return;
+  if (kind == Kind::kUnknown) return Skip(t);
   if (!Resolve(e, in, &res, &st)) return;
   const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
-  if (t == "LINE") {
+  if (kind == Kind::kLine) {
     Edge(m, Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), st, true);
-  } else if (t == "CIRCLE" || t == "ARC") {
+  } else if (kind == Kind::kArcOrCircle) {
     DxfV3 c = Dxf_Point(doc_, e, 10);
     double r = Dxf_Num(doc_, e, 40, 0);
     if (!(r > 0)) return;
@@ -208,31 +230,31 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
       if (a1 - a0 > 2 * kPi) a1 -= 2 * kPi;
     }
     ArcOrEllipse(ocs, c, r, a0, a1, st);
-  } else if (t == "ELLIPSE") {
+  } else if (kind == Kind::kEllipse) {
     Ellipse(e, m, st);
-  } else if (t == "LWPOLYLINE") {
+  } else if (kind == Kind::kLwPolyline) {
     LwPolyline(e, ocs, st);
-  } else if (t == "POLYLINE") {
+  } else if (kind == Kind::kPolyline) {
     Polyline(e, m, ocs, st);
-  } else if (t == "SPLINE" || t == "HELIX") {
+  } else if (kind == Kind::kSpline) {
     Spline(e, m, st);
-  } else if (t == "POINT") {
+  } else if (kind == Kind::kPoint) {
     Point(e, m, st);
-  } else if (t == "SOLID" || t == "TRACE") {
+  } else if (kind == Kind::kSolid) {
     DxfV3 v[4] = {Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), Dxf_Point(doc_, e, 12), Dxf_Point(doc_, e, 12)};
     if (Dxf_Has(doc_, e, 13)) v[3] = Dxf_Point(doc_, e, 13);
     std::vector<DxfP2> quad = {Dxf_Project(ocs, v[0]), Dxf_Project(ocs, v[1]), Dxf_Project(ocs, v[3]),
                                Dxf_Project(ocs, v[2])};
     SolidFill(quad, st);
-  } else if (t == "3DFACE") {
+  } else if (kind == Kind::kFace) {
     DxfV3 v[4] = {Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), Dxf_Point(doc_, e, 12), Dxf_Point(doc_, e, 12)};
     if (Dxf_Has(doc_, e, 13)) v[3] = Dxf_Point(doc_, e, 13);
     int hidden = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
     for (int i = 0; i < 4; ++i)
       if (!(hidden & (1 << i))) Edge(m, v[i], v[(i + 1) % 4], st);
-  } else if (t == "HATCH") {
+  } else if (kind == Kind::kHatch) {
     Hatch(e, ocs, st);
-  } else if (t == "TEXT" || t == "ATTRIB" || t == "ATTDEF") {
+  } else if (kind == Kind::kText) {
     if (t == "ATTDEF") {
       // Constant definitions in blocks show their value; in model space the tag shows.
       int flags = static_cast<int>(Dxf_Int(doc_, e, 70, 0));
@@ -241,13 +263,13 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
     }
     if (t == "ATTRIB" && (Dxf_Int(doc_, e, 70, 0) & 1)) return;
     Text(e, ocs, m, st, t == "ATTDEF" && in.depth == 0);
-  } else if (t == "MTEXT") {
+  } else if (kind == Kind::kMtext) {
     Mtext(e, e.first, e.first + e.count, m, st);
-  } else if (t == "LEADER") {
+  } else if (kind == Kind::kLeader) {
     Leader(e, m, st);
-  } else if (t == "MULTILEADER" || t == "MLEADER") {
+  } else if (kind == Kind::kMultiLeader) {
     MultiLeader(e, m, st);
-  } else if (t == "XLINE" || t == "RAY") {
+  } else if (kind == Kind::kXline) {
     DxfPrim p;
     p.kind = DxfPrimKind::kXline;
     p.st = st;
