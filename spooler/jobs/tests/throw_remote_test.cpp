@@ -19,6 +19,7 @@
 #include "spooler/jobs/throw_remote_internal.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/printsheet/sheet_links.h"
+#include "tools/common/k3s_files.h"
 
 namespace {
 
@@ -294,6 +295,40 @@ TEST_F(TransferTest, AMissingMiddleImageLeavesTheLaterOnesBoundRight) {
   EXPECT_NE(text.find("two.bmp"), std::string::npos) << "the missing file's command stays";
   EXPECT_NE(text.find(base + ".B1"), std::string::npos) << text;
   EXPECT_LT(text.find("two.bmp"), text.find(base + ".B1"));
+}
+
+// A calculation sheet goes with its paper, its table and its related files;
+// the receiver's record names the received copies, each byte for byte.
+TEST_F(TransferTest, ACalculationSheetArrivesWithItsReferencesRewritten) {
+  std::string record(kK3sLongSize, '\0');
+  auto put = [&record](int offset, const std::string& path) { std::memcpy(&record[offset], path.data(), path.size()); };
+  put(kK3sLongPaper, Src("K.P", "paper bytes"));
+  put(kK3sLongTable, Src("K.T", "table bytes"));
+  put(kK3sLongPaths, Src("K.T0", "title bytes"));
+  put(kK3sLongPaths + kK3sPathSize, Src("K.R1", std::string(4097, 'r')));
+  record[kK3sLongCount] = 2;
+  ASSERT_EQ(K3sRecStrConv(0, reinterpret_cast<uint8_t*>(record.data())), 1);  // texts as stored
+  VekSheetJob job;
+  Sheet(job, Src("K.001", record), 2)->print.output_code = kVekSheetCalc;
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob) << Told();
+  std::vector<uint8_t> got(kK3sLongSize);
+  ASSERT_EQ(GetK3sHeadRec(receiver.job->First()->drawing_path, got.data()), 1);
+  auto stored = [this](const char* path) {
+    std::string name = path;
+    std::ifstream in(spool_ + "/" + name.substr(name.rfind('\\') + 1), std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+  };
+  EXPECT_EQ(stored(reinterpret_cast<char*>(&got[kK3sLongPaper])), "paper bytes");
+  EXPECT_EQ(stored(reinterpret_cast<char*>(&got[kK3sLongTable])), "table bytes");
+  EXPECT_EQ(stored(K3s_RelatedPath(got.data(), 0)), "title bytes");
+  EXPECT_EQ(stored(K3s_RelatedPath(got.data(), 1)), std::string(4097, 'r'));
+  EXPECT_EQ(got[kK3sLongCount], 2);
+  EXPECT_TRUE(Exists("K.P")) << "paper and table stay with the sender";
+  EXPECT_TRUE(Exists("K.T"));
 }
 
 TEST_F(TransferTest, TwelveImagesToAV2ComputerSendTen) {

@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "spooler/jobs/tests/throw_fixture.h"
 #include "spooler/jobs/throw_send.h"
@@ -42,6 +44,49 @@ TEST_F(ReceptionTest, SentFilesTravelWholeWithZeroFiller) {
   VekThrowFileHeader header{};
   EXPECT_EQ(VekThrow_SendFileBlocks(sink, &header, "C:\\missing.bin"), VekThrowSendResult::kMissing);
   EXPECT_TRUE(sink.bytes.empty());
+}
+
+// A file that changes while it is sent, or is too large for the size field,
+// never goes as a different file: the send stops (the job aborts).
+TEST_F(ReceptionTest, AFileChangingWhileSentOrTooLargeStopsTheSend) {
+  const std::string path = root_.dir() + "/src.bin";
+  // Runs `change` once, after the file header went out.
+  class ChangingSink : public VekThrowStream {
+   public:
+    explicit ChangingSink(std::function<void()> change) : change_(std::move(change)) {}
+    size_t Read(void*, size_t) override { return 0; }
+    bool Write(const void*, size_t count) override {
+      written += count;
+      if (change_) std::exchange(change_, nullptr)();
+      return true;
+    }
+    size_t written = 0;
+
+   private:
+    std::function<void()> change_;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    VekThrowSendResult want;
+  } cases[] = {
+      {"ends early", [&] { std::filesystem::resize_file(path, 5000); }, VekThrowSendResult::kChanged},
+      {"grows", [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "more"; }, VekThrowSendResult::kChanged},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << std::string(200000, 'f');
+    ChangingSink sink(c.change);
+    VekThrowFileHeader header{};
+    EXPECT_EQ(VekThrow_SendFileBlocks(sink, &header, "C:\\src.bin"), c.want) << c.name;
+  }
+  // 2^31 bytes (sparse) do not fit the size field: refused before a block.
+  { std::ofstream(path, std::ios::binary | std::ios::trunc); }
+  std::filesystem::resize_file(path, 2147483648ull);
+  ChangingSink sink(nullptr);
+  VekThrowFileHeader header{};
+  EXPECT_EQ(VekThrow_SendFileBlocks(sink, &header, "C:\\src.bin"), VekThrowSendResult::kTooLarge);
+  EXPECT_EQ(sink.written, 0u);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
