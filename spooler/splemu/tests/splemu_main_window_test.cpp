@@ -1,6 +1,5 @@
 // The main dialog is looked for among this process's windows only, and the
 // vekspl tool.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,10 +9,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/tests/program_run.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/splemu/splemu.h"
@@ -23,39 +22,6 @@ extern char** environ;
 namespace {
 
 std::string ProgramDir() { return std::filesystem::canonical("/proc/self/exe").parent_path().string(); }
-
-struct ProgramRun {
-  int code = -1;
-  std::string out, err;
-};
-
-// Runs a program of the program folder from an argument vector, its output
-// caught in files.
-ProgramRun RunProgram(const std::vector<std::string>& args) {
-  std::string dir = ProgramDir();
-  std::string out = dir + "/splemu-test-out.txt", err = dir + "/splemu-test-err.txt";
-  std::string path = dir + "/" + args[0];
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ProgramRun r;
-  pid_t pid = 0;
-  int status = 0;
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0 && waitpid(pid, &status, 0) == pid)
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  posix_spawn_file_actions_destroy(&actions);
-  std::ifstream o(out), e(err);
-  r.out.assign(std::istreambuf_iterator<char>(o), {});
-  r.err.assign(std::istreambuf_iterator<char>(e), {});
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
-}
 
 HWND OwnWindow(const char* title) {
   WNDCLASSEXA wc{};
@@ -107,14 +73,17 @@ TEST(SplEmuMainWindow, HalfWidthNameIsNotFoundInsideADoubleByteCharacter) {
 }
 
 TEST(VeksplIntegration, CommandLine) {
-  ProgramRun help = RunProgram({"vekspl", "--help"});
+  std::string scratch = std::filesystem::temp_directory_path() / ("vekspltest-" + std::to_string(getpid()));
+  std::filesystem::create_directories(scratch);
+  progrun::Outcome help = progrun::Run("vekspl", {"--help"}, scratch, environ);
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: vekspl"), std::string::npos);
-  EXPECT_EQ(RunProgram({"vekspl", "--what"}).code, 2);
-  EXPECT_EQ(RunProgram({"vekspl"}).code, 2);
-  ProgramRun missing = RunProgram({"vekspl", "no such printer"});
+  EXPECT_EQ(progrun::Run("vekspl", {"--what"}, scratch, environ).code, 2);
+  EXPECT_EQ(progrun::Run("vekspl", {}, scratch, environ).code, 2);
+  progrun::Outcome missing = progrun::Run("vekspl", {"no such printer"}, scratch, environ);
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("no such printer"), std::string::npos);
+  std::filesystem::remove_all(scratch);
 }
 
 }  // namespace
