@@ -157,7 +157,7 @@ void SplEmu_MenuCommand(SplEmuWindow* emu, int command) {
     case kSplEmuCmdSwitchRequested: {
       char name[kSplEmuNameSize];
       {
-        std::lock_guard<std::mutex> g(emu->requestLock);
+        std::lock_guard<std::mutex> g(emu->nameLock);
         std::snprintf(name, sizeof name, "%s", emu->requested);
       }
       SplEmu_SwitchPrinter(emu, name);

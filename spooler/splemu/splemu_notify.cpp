@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/kernel/threads.h"
@@ -86,7 +87,10 @@ void SplEmu_SwitchPrinter(SplEmuWindow* emu, const char* name) {
   emu->stop = 1;
   ClosePrinter(emu->printer);  // ends the old change wait
   SplEmu_StopNotifyThread(emu);
-  std::snprintf(emu->printerName, sizeof emu->printerName, "%s", name);
+  {
+    std::lock_guard<std::mutex> g(emu->nameLock);
+    std::snprintf(emu->printerName, sizeof emu->printerName, "%s", name);
+  }
   emu->printer = printer;
   emu->stop = 0;
   SplEmu_StartNotifyThread(emu);

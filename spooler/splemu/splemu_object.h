@@ -18,7 +18,7 @@ struct SplEmuWindow {
   HWND mainDialog = 0;
   char printerName[kSplEmuNameSize] = {};
   char requested[kSplEmuNameSize] = {};
-  std::mutex requestLock;  // guards `requested`
+  std::mutex nameLock;  // guards `printerName` and `requested`: other threads read and hand them over
   HWND list = 0;
   HWND status = 0;
   HACCEL accelerators = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,10 @@ void ShowJob(SplEmuWindow* emu, int row, const SplEmuJob& job, const std::string
 void SplEmu_Refresh(SplEmuWindow* emu) {
   emu->refreshing = 1;
   std::string own;
-  if (SplEmu_ReadOwnName(emu->printer, &own) && own.size() < sizeof emu->printerName)
+  if (SplEmu_ReadOwnName(emu->printer, &own) && own.size() < sizeof emu->printerName) {
+    std::lock_guard<std::mutex> g(emu->nameLock);
     std::snprintf(emu->printerName, sizeof emu->printerName, "%s", own.c_str());
+  }
   SplEmuPrinterState state;
   bool readable = SplEmu_ReadPrinterState(emu->printer, &state);
   if (readable) SetStatusText(emu, state);

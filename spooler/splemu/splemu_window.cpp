@@ -345,11 +345,12 @@ void SplEmu_SetPrinterChoice(SplEmuWindow* emu, int flag) {
 }
 
 void SplEmu_RequestPrinter(SplEmuWindow* emu, const char* name) {
-  std::lock_guard<std::mutex> g(emu->requestLock);
+  std::lock_guard<std::mutex> g(emu->nameLock);
   std::snprintf(emu->requested, sizeof emu->requested, "%s", name ? name : "");
 }
 
 void SplEmu_GetPrinterName(SplEmuWindow* emu, char* out) {
+  std::lock_guard<std::mutex> g(emu->nameLock);
   std::snprintf(out, kSplEmuNameSize, "%s", emu->printerName);
 }
 
