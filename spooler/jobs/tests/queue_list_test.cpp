@@ -254,3 +254,26 @@ TEST_F(QueueList, ShutdownWritesChangedStatesAndPrintSheets) {
   VekQueueNode_PsPath(VekQueue_SheetNode(1, 1), ps, sizeof ps);
   EXPECT_EQ(static_cast<uint8_t>(Read(Native(ps))[203]), 7);
 }
+
+// A print sheet that cannot be written fails the save, yet every other job
+// is still written and no save file goes.
+TEST_F(QueueList, ShutdownGoesOnPastAFailedJobAndKeepsEverySaveFile) {
+  Queue("A");
+  Queue("B");
+  Queue("C");
+  char ps[100];
+  VekQueueNode_PsPath(VekQueue_SheetNode(1, 0), ps, sizeof ps);
+  const std::string old_sheet = Read(Native(ps));
+  std::filesystem::remove(Native(ps));
+  std::filesystem::create_directory(Native(ps));  // where the print sheet should go
+  VekQueue_SetState(2, kVekJobError);
+  VekQueue_SheetRecord(3, 0)->print.copies = 9;
+  EXPECT_EQ(VekSpool_QueueSave(), 0);
+  std::filesystem::remove(Native(ps));
+  Write(Native(ps), old_sheet);  // as a print sheet that could not be replaced
+  Restart();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A-1", "B-1", "C-1"}));
+  EXPECT_EQ(VekQueue_JobNode(2)->state, kVekJobError);
+  VekQueueNode_PsPath(VekQueue_SheetNode(3, 0), ps, sizeof ps);
+  EXPECT_EQ(static_cast<uint8_t>(Read(Native(ps))[203]), 9);
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -56,6 +58,42 @@ class K3sFilesTest : public ::testing::Test {
 
   TempRoot root_;
 };
+
+// Records of either size with random bytes, and valid ones with bits flipped:
+// a record read is accepted only with every text ending inside its field and
+// at most 26 related paths, and it converts back and forth within the record.
+TEST_F(K3sFilesTest, RandomRecordsStayInTheirFields) {
+  std::mt19937 random(5125);
+  const int rounds = std::getenv("VEK_FUZZ_ROUNDS") ? std::atoi(std::getenv("VEK_FUZZ_ROUNDS")) : 400;
+  const std::pair<int, int> texts[] = {{kK3sLongName, 21}, {kK3sLongName2, 21}, {kK3sLongText46, 97},
+                                       {kK3sLongText143, 81}, {kK3sLongPaper, kK3sPathSize},
+                                       {kK3sLongTable, kK3sPathSize}};
+  CaptureStdout();
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<uint8_t> bytes;
+    if (round % 2 == 0) {
+      bytes.resize(round % 4 == 0 ? kK3sLongSize : kK3sShortSize);
+      for (auto& b : bytes) b = static_cast<uint8_t>(random());
+      if (round % 8 == 0) bytes[kK3sLongCount] = random() % 30, bytes[kK3sLongCount + 1] = 0;
+    } else {
+      bytes = ShortRecord({"TITLE.T0", "A.R1", "B.R2"});
+      for (int flips = 1 + random() % 8; flips > 0; --flips) bytes[random() % bytes.size()] ^= uint8_t(1 << (random() % 8));
+    }
+    Write("random.k3s", bytes);
+    std::vector<uint8_t> record(kK3sLongSize);
+    if (!GetK3sHeadRec(Suite("random.k3s").c_str(), record.data())) continue;
+    uint16_t count = 0;
+    std::memcpy(&count, &record[kK3sLongCount], 2);
+    ASSERT_LE(count, kK3sMaxPaths) << "round " << round;
+    for (auto [offset, size] : texts)
+      ASSERT_LT(strnlen(reinterpret_cast<char*>(&record[offset]), size), size_t(size)) << "round " << round;
+    for (int k = 0; k < count; ++k)
+      ASSERT_LT(strnlen(K3s_RelatedPath(record.data(), k), kK3sPathSize), size_t(kK3sPathSize)) << "round " << round;
+    ASSERT_EQ(K3sRecStrConv(0, record.data()), 1);
+    ASSERT_EQ(K3sRecStrConv(1, record.data()), 1);
+  }
+  GetCapturedStdout();
+}
 
 TEST(K3sStrings, LengthPrefixedToTerminatedStaysInItsField) {
   struct Case {
