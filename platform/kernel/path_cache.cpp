@@ -1,11 +1,12 @@
 #include "platform/kernel/path_cache.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kernel/path_internal.h"
-#include "platform/kernel/text.h"
+#include "platform/kernel/path_listing.h"
+#include "platform/kernel/path_watch.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ constexpr int64_t kRacyNs = 50'000'000;
 constexpr size_t kMaxListings = 64;
 constexpr size_t kMaxNames = 200'000;
 
-// Probing case variants costs about as much as reading three entries of a
-// listing; a few variants are always cheaper than a fresh listing.
+// Asking for a name that is not there costs about as much as reading ten
+// entries of a listing (ext4, 10,000 entries); a few variants are always
+// cheaper than a fresh listing.
 constexpr size_t kMinProbes = 16;
 constexpr size_t kMaxProbes = 4096;
+constexpr size_t kProbeEntries = 10;
 
 #ifndef ZFS_SUPER_MAGIC
 #define ZFS_SUPER_MAGIC 0x2fc12fc1
@@ -65,19 +68,6 @@ int64_t nowNanos() {
   struct timespec t;
   ::clock_gettime(CLOCK_REALTIME, &t);
   return nanos(t);
-}
-
-bool isAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-std::string joinNative(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
 }
 
 // What a folder looked like when its listing was read: any change of its
@@ -111,75 +101,17 @@ struct FolderIdHash {
   }
 };
 
-// A name as listed: its CP932 form decides which of several equal names
-// wins; the native form is the answer.
-struct ListedName {
-  std::string cp932;
-  std::string native;
-};
-using Names = std::unordered_map<std::string, ListedName>;  // upper-cased CP932 -> first name
-
+// A kept listing. A watched one is exact at every lookup (its events are
+// applied first); any other only while the folder's stamps prove it whole.
 struct Listing {
   FolderStamp stamp;
-  std::string folder;  // the path it was last read by, for Kernel_PathCacheForget
   int64_t read_at = 0;  // the moment before the stamp was taken
-  Names names;
+  std::string folder;   // the path it was last reached by
+  KernelFolderNames names;
+  int wd = -1;      // its watch, or -1
+  int dir_fd = -1;  // the watched folder (O_PATH), where changed names are looked at
   std::list<FolderId>::iterator age;
 };
-
-// Reads a folder whole. Names without a CP932 form are not visible to the
-// suite and left out. Nothing when the folder cannot be read.
-std::optional<Names> readFolder(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return std::nullopt;
-  Names names;
-  std::string cp932;
-  while (struct dirent* e = ::readdir(dir)) {
-    std::string_view n(e->d_name);
-    if (n == "." || n == "..") continue;
-    if (!Kernel_NameToCp932(n, cp932)) continue;
-    ListedName& slot = names[Kernel_ToUpper(cp932)];
-    if (slot.native.empty() || cp932 < slot.cp932) slot = {cp932, std::string(n)};
-  }
-  ::closedir(dir);
-  return names;
-}
-
-std::string answerFrom(const Names& names, const std::string& name_cp932) {
-  auto it = names.find(Kernel_ToUpper(name_cp932));
-  return it == names.end() ? std::string() : it->second.native;
-}
-
-// An ASCII name folds to ASCII names only, each letter either way: with few
-// letters, asking for every variant by name is exact and far cheaper than
-// a listing of a big folder. Nothing when it cannot be done that way.
-std::optional<std::string> probeVariants(const std::string& folder, const std::string& name,
-                                         size_t max_probes) {
-  if (!isAscii(name)) return std::nullopt;
-  std::vector<size_t> letters;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (isAsciiLetter(name[i])) letters.push_back(i);
-  if (letters.size() >= 63 || (size_t{1} << letters.size()) > max_probes) return std::nullopt;
-  std::string variant = name, best;
-  const std::string prefix = joinNative(folder, "");
-  std::string path;
-  struct stat st {};
-  for (uint64_t mask = 0; mask < (uint64_t{1} << letters.size()); ++mask) {
-    for (size_t k = 0; k < letters.size(); ++k) {
-      char c = name[letters[k]];
-      char lower = static_cast<char>(c | 0x20), upper = static_cast<char>(c & ~0x20);
-      variant[letters[k]] = (mask >> k) & 1 ? upper : lower;
-    }
-    path.assign(prefix).append(variant);
-    // lstat: a link that leads nowhere is an entry of the folder as well.
-    if (::lstat(path.c_str(), &st) == 0) {
-      if (best.empty() || variant < best) best = variant;
-    } else if (errno != ENOENT) {
-      return std::nullopt;  // the folder itself is in question: read it
-    }
-  }
-  return best;
-}
 
 class PathCache {
  public:
@@ -191,73 +123,166 @@ class PathCache {
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
     const FolderStamp stamp = FolderStamp::of(st);
     if (!stampsTrusted(folder, stamp.dev)) {
-      auto names = readFolder(folder);
       count(listings_read_);
-      return names ? answerFrom(*names, name_cp932) : std::string();
+      return Kernel_ScanNoCase(folder, name_cp932);
     }
     {
       std::lock_guard<std::mutex> g(lock_);
+      applyEvents();
       auto it = listings_.find({stamp.dev, stamp.ino});
       if (it != listings_.end()) {
         Listing& l = it->second;
-        if (l.stamp.sameAs(stamp) && !racy(l.stamp, l.read_at)) {
+        if (l.wd >= 0 || (l.stamp.sameAs(stamp) && !racy(l.stamp, l.read_at))) {
           ages_.splice(ages_.begin(), ages_, l.age);
           l.folder = folder;
           ++listing_hits_;
-          return answerFrom(l.names, name_cp932);
+          return l.names.find(name_cp932);
         }
       }
+      // Read under the lock: the watch must be in place before the reading,
+      // and the events of the two must not be applied by another thread
+      // before the listing is kept.
+      if (auto answer = readWatched(folder, now, name_cp932)) return *answer;
     }
-    // A settled folder is worth reading whole: its listing answers every
-    // later lookup until it changes. A folder being filled would only be
-    // read again and again, so there even many variants are cheaper; about
-    // 32 bytes of folder per entry on the file systems above.
+    // No watch to be had: a settled folder is worth reading whole, its
+    // listing answers every later lookup until it changes. A folder being
+    // filled would only be read again and again, so there even many
+    // variants are cheaper; about 32 bytes of folder per entry on the file
+    // systems above.
     const bool settled = !racy(stamp, now);
     const size_t entries = static_cast<size_t>(st.st_size > 0 ? st.st_size : 0) / 32;
-    const size_t probes = settled ? kMinProbes : std::clamp(entries / 3, kMinProbes, kMaxProbes);
-    if (auto probed = probeVariants(folder, name_cp932, probes)) {
+    const size_t probes = settled ? kMinProbes : std::clamp(entries / kProbeEntries, kMinProbes, kMaxProbes);
+    if (auto probed = Kernel_ProbeNoCase(folder, name_cp932, probes)) {
       count(probed_);
       return *probed;
     }
-    auto names = readFolder(folder);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    auto names = KernelFolderNames::read(fd);
     count(listings_read_);
     if (!names) return {};
-    std::string answer = answerFrom(*names, name_cp932);
-    store(folder, stamp, now, std::move(*names));
+    std::string answer = names->find(name_cp932);
+    std::lock_guard<std::mutex> g(lock_);
+    Listing l;
+    l.stamp = stamp;
+    l.read_at = now;
+    l.folder = folder;
+    l.names = std::move(*names);
+    keep(std::move(l));
     return answer;
   }
 
+  // Watched listings saw the change themselves.
   void forget(const std::string& folder) {
     std::lock_guard<std::mutex> g(lock_);
     for (auto it = listings_.begin(); it != listings_.end();) {
-      if (it->second.folder == folder) it = drop(it);
+      if (it->second.wd < 0 && it->second.folder == folder) it = drop(it);
       else ++it;
     }
   }
 
   KernelPathCacheStats stats() {
     std::lock_guard<std::mutex> g(lock_);
-    return {listing_hits_, listings_read_, probed_, listings_.size()};
+    size_t watched = 0;
+    for (auto& [id, l] : listings_) watched += l.wd >= 0;
+    return {listing_hits_, listings_read_, probed_, listings_.size(), watched};
+  }
+
+  void setWatching(bool on) {
+    std::lock_guard<std::mutex> g(lock_);
+    watching_ = on;
   }
 
   void clear() {
     std::lock_guard<std::mutex> g(lock_);
-    listings_.clear();
-    ages_.clear();
-    names_held_ = 0;
+    while (!listings_.empty()) drop(listings_.begin());
     listing_hits_ = listings_read_ = probed_ = 0;
   }
 
   // A child of fork has one thread: the lock another thread of the parent
-  // held would never be given back there.
+  // held would never be given back there. Its watches are the parent's.
   void beforeFork() { lock_.lock(); }
-  void afterFork() { lock_.unlock(); }
+  void afterForkInParent() { lock_.unlock(); }
+  void afterForkInChild() {
+    watch_.abandon();
+    for (auto it = listings_.begin(); it != listings_.end();) {
+      if (it->second.wd >= 0) {
+        it->second.wd = -1;  // not removed: that would end the parent's watch
+        it = drop(it);
+      } else {
+        ++it;
+      }
+    }
+    watched_.clear();
+    lock_.unlock();
+  }
 
  private:
   using Map = std::unordered_map<FolderId, Listing, FolderIdHash>;
 
   static bool racy(const FolderStamp& stamp, int64_t read_at) {
     return std::max(stamp.mtime, stamp.ctime) + kRacyNs >= read_at;
+  }
+
+  // Reads a folder under a new watch and keeps it. Nothing when no watch can
+  // be had or the folder cannot be read.
+  std::optional<std::string> readWatched(const std::string& folder, int64_t now, const std::string& name_cp932) {
+    if (!watching_) return std::nullopt;
+    int dir_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return std::nullopt;
+    struct stat st {};
+    int wd = ::fstat(dir_fd, &st) == 0 ? watch_.add(dir_fd) : -1;
+    if (wd < 0) {
+      ::close(dir_fd);
+      return std::nullopt;
+    }
+    int read_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::optional<KernelFolderNames> names;
+    if (read_fd >= 0) names = KernelFolderNames::read(read_fd);
+    ++listings_read_;
+    if (!names) {
+      if (!watching(wd)) watch_.remove(wd);
+      ::close(dir_fd);
+      return std::nullopt;
+    }
+    std::string answer = names->find(name_cp932);
+    Listing l;
+    l.stamp = FolderStamp::of(st);
+    l.read_at = now;
+    l.folder = folder;
+    l.names = std::move(*names);
+    l.wd = wd;
+    l.dir_fd = dir_fd;
+    keep(std::move(l));
+    return answer;
+  }
+
+  bool watching(int wd) const { return watched_.count(wd) != 0; }
+
+  // Applies the queued events to the watched listings. A changed name is
+  // looked at in its folder rather than taken from the event: events of one
+  // call can come in an order that says otherwise (two names exchanged).
+  void applyEvents() {
+    watch_.drain([this](const KernelFolderWatch::Event& e) {
+      if (e.overflow) {
+        for (auto it = listings_.begin(); it != listings_.end();) it = it->second.wd >= 0 ? drop(it) : std::next(it);
+        return;
+      }
+      auto w = watched_.find(e.wd);
+      if (w == watched_.end()) return;
+      auto it = listings_.find(w->second);
+      if (e.gone) {
+        it->second.wd = -1;  // already ended by the kernel (or ending)
+        watched_.erase(w);
+        drop(it);
+        return;
+      }
+      if (e.name.empty()) return;
+      struct stat st {};
+      if (::fstatat(it->second.dir_fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) it->second.names.add(e.name);
+      else if (errno == ENOENT) it->second.names.remove(e.name);
+      else drop(it);
+    });
   }
 
   bool stampsTrusted(const std::string& folder, dev_t dev) {
@@ -279,26 +304,35 @@ class PathCache {
     ++counter;
   }
 
-  void store(const std::string& folder, const FolderStamp& stamp, int64_t read_at, Names names) {
-    if (names.size() > kMaxNames / 2) return;  // one folder would crowd out all others
-    std::lock_guard<std::mutex> g(lock_);
-    const FolderId id{stamp.dev, stamp.ino};
-    if (auto old = listings_.find(id); old != listings_.end()) drop(old);
-    while (!ages_.empty() && (listings_.size() >= kMaxListings || names_held_ + names.size() > kMaxNames))
+  void keep(Listing l) {
+    const FolderId id{l.stamp.dev, l.stamp.ino};
+    if (auto old = listings_.find(id); old != listings_.end()) {
+      if (old->second.wd == l.wd) old->second.wd = -1;  // the same watch goes on
+      drop(old);
+    }
+    if (l.names.size() > kMaxNames / 2) {  // one folder would crowd out all others
+      if (l.wd >= 0) watch_.remove(l.wd);
+      if (l.dir_fd >= 0) ::close(l.dir_fd);
+      return;
+    }
+    while (!ages_.empty() && (listings_.size() >= kMaxListings || names_held_ + l.names.size() > kMaxNames))
       drop(listings_.find(ages_.back()));
     ages_.push_front(id);
-    Listing& h = listings_[id];
-    h.stamp = stamp;
-    h.folder = folder;
-    h.read_at = read_at;
-    names_held_ += names.size();
-    h.names = std::move(names);
-    h.age = ages_.begin();
+    names_held_ += l.names.size();
+    if (l.wd >= 0) watched_[l.wd] = id;
+    Listing& kept = listings_[id] = std::move(l);
+    kept.age = ages_.begin();
   }
 
   Map::iterator drop(Map::iterator it) {
-    names_held_ -= it->second.names.size();
-    ages_.erase(it->second.age);
+    Listing& l = it->second;
+    names_held_ -= std::min(names_held_, l.names.size());
+    if (l.wd >= 0) {
+      watch_.remove(l.wd);
+      watched_.erase(l.wd);
+    }
+    if (l.dir_fd >= 0) ::close(l.dir_fd);
+    ages_.erase(l.age);
     return listings_.erase(it);
   }
 
@@ -306,7 +340,10 @@ class PathCache {
   Map listings_;
   std::list<FolderId> ages_;  // most recently used first
   size_t names_held_ = 0;
+  KernelFolderWatch watch_;
+  std::unordered_map<int, FolderId> watched_;  // watch -> listing
   std::unordered_map<dev_t, bool> fine_stamps_;
+  bool watching_ = true;
   size_t listing_hits_ = 0, listings_read_ = 0, probed_ = 0;
 };
 
@@ -315,7 +352,8 @@ PathCache& cache() {
   // exits.
   static PathCache* c = [] {
     auto* made = new PathCache;
-    ::pthread_atfork([] { cache().beforeFork(); }, [] { cache().afterFork(); }, [] { cache().afterFork(); });
+    ::pthread_atfork([] { cache().beforeFork(); }, [] { cache().afterForkInParent(); },
+                     [] { cache().afterForkInChild(); });
     return made;
   }();
   return *c;
@@ -332,3 +370,5 @@ void Kernel_PathCacheForget(const std::string& folder) { cache().forget(folder);
 KernelPathCacheStats Kernel_PathCacheStats() { return cache().stats(); }
 
 void Kernel_PathCacheClear() { cache().clear(); }
+
+void Kernel_PathCacheSetWatching(bool on) { cache().setWatching(on); }

@@ -1,8 +1,10 @@
 // The case-insensitive name lookup of the path layer. Creating a file looks
 // up a name that does not exist yet, so a folder scan per lookup made
-// filling a folder quadratic. Listings are kept per process instead and
-// trusted only while the folder provably has not changed since they were
-// read; short ASCII names are answered by probing their case variants.
+// filling a folder quadratic. Listings are kept per process instead (few,
+// the least recently used going first), kept exact by the kernel's change
+// notification, or without it trusted only while the folder's stamps prove
+// that it has not changed since; short ASCII names are answered by probing
+// their case variants.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,9 @@ struct KernelPathCacheStats {
   size_t listings_read = 0;  // folders read whole
   size_t probed = 0;         // answered by probing case variants
   size_t listings = 0;       // listings held now
+  size_t watched = 0;        // of which kept exact by change notification
 };
 KernelPathCacheStats Kernel_PathCacheStats();
 void Kernel_PathCacheClear();
+// Tests: lookups as on a system without change notification (false).
+void Kernel_PathCacheSetWatching(bool on);

@@ -31,11 +31,18 @@ const NameKind kKinds[] = {
     {"listed", "report-listing.txt", "REPORT-LISTING.TXT"},
 };
 
-class PathCacheTest : public FilesRoot {
+// Every case with the kernel's change notification and as on a system
+// without it.
+class PathCacheTest : public FilesRoot, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     FilesRoot::SetUp();
     Kernel_PathCacheClear();
+    Kernel_PathCacheSetWatching(GetParam());
+  }
+  void TearDown() override {
+    Kernel_PathCacheSetWatching(true);
+    FilesRoot::TearDown();
   }
   static std::optional<std::string> Find(const std::string& windows) {
     return Kernel_MapPath(windows, PathMust::Exist);
@@ -58,7 +65,7 @@ class PathCacheTest : public FilesRoot {
   }
 };
 
-TEST_F(PathCacheTest, AFileMadeByAnotherProcessAfterALookupIsFound) {
+TEST_P(PathCacheTest, AFileMadeByAnotherProcessAfterALookupIsFound) {
   for (const auto& kind : kKinds) {
     for (bool settled : {true, false}) {
       SCOPED_TRACE(std::string(kind.what) + (settled ? " settled" : " busy"));
@@ -72,11 +79,44 @@ TEST_F(PathCacheTest, AFileMadeByAnotherProcessAfterALookupIsFound) {
       EXPECT_EQ(Find(asked), Native(dir + "/" + kind.lower));
     }
   }
-  // The settled folder read whole answered its second lookup by itself.
+  // The folder read whole answered its second lookup by itself.
   EXPECT_GE(Kernel_PathCacheStats().listing_hits, 1u);
 }
 
-TEST_F(PathCacheTest, DeletedAndRenamedFilesAreGoneUnderTheirOldNames) {
+TEST_P(PathCacheTest, AChildLookingUpNamesLeavesTheParentsListingsWhole) {
+  MakeFile("Shared/report-one.txt");
+  Settle();
+  ASSERT_EQ(Find("C:\\SHARED\\REPORT-ONE.TXT"), Native("Shared/report-one.txt"));
+  // The child looks up names in the same folder after changing it; the
+  // parent then still sees the change.
+  const std::string made = Native("Shared/report-two.txt");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int fd = ::open(made.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    bool ok = fd >= 0 && Find("C:\\SHARED\\REPORT-TWO.TXT") == made &&
+              Find("C:\\SHARED\\REPORT-ONE.TXT") == Native("Shared/report-one.txt");
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Find("C:\\SHARED\\REPORT-TWO.TXT"), made);
+}
+
+TEST_P(PathCacheTest, TwoNamesExchangedAreBothStillThere) {
+  MakeFile("Swap/report-left.txt", "left");
+  MakeFile("Swap/report-right.txt", "right");
+  Settle();
+  ASSERT_EQ(Find("C:\\SWAP\\REPORT-LEFT.TXT"), Native("Swap/report-left.txt"));
+  ASSERT_EQ(::renameat2(AT_FDCWD, Native("Swap/report-left.txt").c_str(), AT_FDCWD,
+                        Native("Swap/report-right.txt").c_str(), RENAME_EXCHANGE), 0);
+  EXPECT_EQ(Find("C:\\SWAP\\REPORT-LEFT.TXT"), Native("Swap/report-left.txt"));
+  EXPECT_EQ(Find("C:\\SWAP\\REPORT-RIGHT.TXT"), Native("Swap/report-right.txt"));
+  EXPECT_EQ(Read("Swap/report-left.txt"), "right");
+}
+
+TEST_P(PathCacheTest, DeletedAndRenamedFilesAreGoneUnderTheirOldNames) {
   for (const auto& kind : kKinds) {
     SCOPED_TRACE(kind.what);
     const std::string dir = kind.what;
@@ -109,7 +149,7 @@ TEST_F(PathCacheTest, DeletedAndRenamedFilesAreGoneUnderTheirOldNames) {
   }
 }
 
-TEST_F(PathCacheTest, TheExactNameWinsThenTheFirstInByteOrder) {
+TEST_P(PathCacheTest, TheExactNameWinsThenTheFirstInByteOrder) {
   for (const auto& kind : kKinds) {
     SCOPED_TRACE(kind.what);
     const std::string dir = kind.what;
@@ -129,7 +169,7 @@ TEST_F(PathCacheTest, TheExactNameWinsThenTheFirstInByteOrder) {
   }
 }
 
-TEST_F(PathCacheTest, AFolderReplacedUnderItsNameIsReadAnew) {
+TEST_P(PathCacheTest, AFolderReplacedUnderItsNameIsReadAnew) {
   MakeFile("Sub/report-first.txt");
   MakeFile("Prepared/report-second.txt");  // made before the lookup, so older
   Settle();
@@ -159,25 +199,28 @@ TEST_F(PathCacheTest, AFolderReplacedUnderItsNameIsReadAnew) {
   EXPECT_EQ(Find("C:\\SUB\\REPORT-FOURTH.TXT"), Native("Sub/report-fourth.txt"));
 }
 
-TEST_F(PathCacheTest, ChangesThroughTheKernelDropTheFoldersListing) {
+TEST_P(PathCacheTest, ChangesThroughTheKernelDropTheFoldersListing) {
+  // A watched listing follows the change itself and stays.
+  const size_t dropped = GetParam() ? 0 : 1;
   MakeFile("Keep/report-one.txt");
   Settle();
   ASSERT_EQ(Find("C:\\KEEP\\REPORT-ONE.TXT"), Native("Keep/report-one.txt"));
-  ASSERT_EQ(Kernel_PathCacheStats().listings, 1u);
+  size_t before = Kernel_PathCacheStats().listings;
   HANDLE h = CreateFile("C:\\Keep\\report-two.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  EXPECT_EQ(Kernel_PathCacheStats().listings, 0u);
+  EXPECT_EQ(Kernel_PathCacheStats().listings, before - dropped);
   Settle();
   ASSERT_EQ(Find("C:\\KEEP\\REPORT-TWO.TXT"), Native("Keep/report-two.txt"));
+  before = Kernel_PathCacheStats().listings;
   ASSERT_TRUE(CreateDirectory("C:\\Keep\\Inner", nullptr));
-  EXPECT_EQ(Kernel_PathCacheStats().listings, 0u);
+  EXPECT_EQ(Kernel_PathCacheStats().listings, before - dropped);
   EXPECT_EQ(Find("C:\\KEEP\\INNER"), Native("Keep/Inner"));
   ASSERT_TRUE(RemoveDirectory("C:\\KEEP\\INNER"));
   EXPECT_EQ(Find("C:\\KEEP\\INNER"), std::nullopt);
 }
 
-TEST_F(PathCacheTest, ManyThreadsCreateAndFindEachOthersFiles) {
+TEST_P(PathCacheTest, ManyThreadsCreateAndFindEachOthersFiles) {
   MakeDir("many");
   constexpr int kThreads = 8, kFiles = 60;
   std::vector<std::thread> threads;
@@ -214,5 +257,8 @@ TEST_F(PathCacheTest, ManyThreadsCreateAndFindEachOthersFiles) {
     for (int n = 0; n < kFiles; ++n)
       EXPECT_EQ(Find("C:\\MANY\\" + upperName(t, n, n % 2 == 0)), Native("many/" + lowerName(t, n, n % 2 == 0)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Watching, PathCacheTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Watched" : "Unwatched"; });
 
 }  // namespace
