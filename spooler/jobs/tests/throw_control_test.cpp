@@ -66,7 +66,13 @@ TEST_F(ThrowControlTest, AnOpenErrorBoxBlocksNoSender) {
   EXPECT_EQ(Send(bad.bytes), 0);
   EXPECT_EQ(Send(bad.bytes), 0);  // reported to the trace while the first box is open
   EXPECT_EQ(Send(ValidJob()), 1);
-  std::lock_guard<std::mutex> hold(lock_);
+  // The box opens on the reporter's thread, maybe after the senders are done.
+  std::unique_lock<std::mutex> hold(lock_);
+  for (int waited = 0; boxes_.empty() && waited < 500; ++waited) {
+    hold.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    hold.lock();
+  }
   EXPECT_EQ(boxes_.size(), 1u);
 }
 
