@@ -206,6 +206,30 @@ TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
   EXPECT_FALSE(boxes_.empty());
 }
 
+// The connection breaks in the middle of a file (the other computer's relay
+// died): the job fails and every source stays with the sender.
+TEST_F(TransferTest, AConnectionBrokenMidTransferKeepsTheSources) {
+  VekSheetJob job;
+  Sheet(job, Src("A.001", Pattern(200000, 5)), 2);
+  const std::string name = std::string(kVekThrowPipePrefix) + "101";
+  HANDLE pipe = Nmp_MakePipe(name.c_str(), PIPE_ACCESS_DUPLEX, 0, 2048);
+  std::thread peer([pipe] {
+    if (!Nmp_Connect(pipe)) return;
+    Nmp_SetTimeout(pipe, 10000);
+    std::vector<char> head(5 * 2048);  // into the drawing's data
+    DWORD n = 0;
+    for (size_t got = 0; got < head.size() && Nmp_Read(pipe, head.data() + got, DWORD(head.size() - got), &n) && n;)
+      got += n;
+    Nmp_DisConnect(pipe);
+    Nmp_Close(pipe);
+  });
+  char prefix[MAX_PATH];
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  peer.join();
+  EXPECT_TRUE(Exists("A.001"));
+  EXPECT_FALSE(boxes_.empty()) << "the pipe error is told";
+}
+
 TEST_F(TransferTest, OwnNetIdGoesToTheLocalPipe) {
   VekSheetJob job;
   Sheet(job, Src("A.001", "a"), 1);
