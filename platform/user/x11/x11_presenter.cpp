@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/kernel/text.h"
 #include "platform/user/menu.h"
@@ -129,11 +131,44 @@ void Presenter::Wake() {
   (void)ignored;
 }
 
+namespace {
+
+// The presenter whose thread runs; one per process.
+std::atomic<Presenter*> g_running{nullptr};
+constexpr int kStopWaitMs = 1000;
+
+void StopAtExit() {
+  if (Presenter* p = g_running.load()) p->Stop(kStopWaitMs);
+}
+
+}  // namespace
+
 void Presenter::StartOnce() {
   if (started_.exchange(true)) return;
-  // The thread lives as long as the process: it is never joined.
+  // The thread lives as long as the process: it is never joined, and exit
+  // parks it before the libraries it uses are torn down.
   thread_ = std::thread([this] { Run(); });
   thread_.detach();
+  if (g_running.exchange(this) == nullptr) std::atexit(StopAtExit);
+}
+
+bool Presenter::Stop(int timeoutMs) {
+  if (!started_.load()) return true;
+  presenting_.store(false);  // Sync stops waiting for the thread
+  stopping_.store(true);
+  Wake();
+  return parked_->Wait(timeoutMs);
+}
+
+void Presenter::Park() {
+  std::vector<std::shared_ptr<SyncPoint>> syncs;
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    syncs.swap(model_.syncs);
+  }
+  for (auto& s : syncs) s->Signal();
+  parked_->Signal();
+  for (;;) ::pause();
 }
 
 void Presenter::Changed(HWND top, UiChange change) {

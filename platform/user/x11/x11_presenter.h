@@ -32,16 +32,26 @@ class Presenter : public UiPresenter {
   // The display could not be opened, or has gone and not come back.
   void SetPresenting(bool on) { presenting_.store(on); }
 
+  // Parks the presenter thread outside Xlib for the rest of the process,
+  // for exit(): the libraries are torn down after the exit handlers (libX11
+  // frees its global locks), and a thread still inside them would crash the
+  // program on its way out. Waits at most timeoutMs for the thread (a
+  // server that does not answer must not hang the exit); false then.
+  bool Stop(int timeoutMs);
+
  private:
   void Wake();
   void Ask(x11::Request r);
   void StartOnce();
   void CursorChanged();
   void Run();
+  [[noreturn]] void Park();
 
   Model model_;
   std::atomic<bool> presenting_{true};
   std::atomic<bool> started_{false};
+  std::atomic<bool> stopping_{false};
+  std::shared_ptr<SyncPoint> parked_ = std::make_shared<SyncPoint>();
   int wakeFd_ = -1;
   std::thread thread_;
 };

@@ -43,6 +43,7 @@ void Presenter::Run() {
   else display.ApplyAll();
   int waitedMs = 0;
   for (;;) {
+    if (stopping_.load()) Park();
     if (connected) display.HandleEvents();
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {connected ? display.Fd() : -1, POLLIN, 0}};
     // A lost display is tried again every 2 seconds while $DISPLAY names one.
@@ -52,6 +53,7 @@ void Presenter::Run() {
       if (n == 0) waitedMs += timeout;
     }
     DrainWake(wakeFd_);
+    if (stopping_.load()) Park();
     std::set<HWND> changed, painted;
     std::vector<Request> requests;
     std::vector<std::shared_ptr<SyncPoint>> syncs;
