@@ -175,7 +175,14 @@ class MonitorFill : public ::testing::Test {
                                    {PPatternWrite_Density(5), PPatternWrite_Hatch(2, M_PI / 6, 2, 0.1),
                                     PPatternWrite_Hatch(2, M_PI / 2, 2, 0.1),
                                     PPatternWrite_Hatch(3, M_PI / 4, 2, 0.1),
-                                    PPatternWrite_Density(100)}));
+                                    PPatternWrite_Density(100),
+                                    // 6..11: the rest of the angle table
+                                    PPatternWrite_Hatch(2, 0, 2, 0.1),
+                                    PPatternWrite_Hatch(2, 2 * M_PI / 3, 2, 0.1),
+                                    PPatternWrite_Hatch(2, -M_PI / 4, 2, 0.1),
+                                    PPatternWrite_Hatch(3, 0, 2, 0.1),
+                                    PPatternWrite_Hatch(3, M_PI / 2, 2, 0.1),
+                                    PPatternWrite_Hatch(3, 3 * M_PI / 5, 2, 0.1)}));
     ASSERT_EQ(PPattern_Load(), 1);
   }
   void TearDown() override { PPattern_Free(); }
@@ -221,6 +228,59 @@ TEST_F(MonitorFill, ThirtyDegreeHatchIsTheBackwardDiagonal) {
   for (int y = 1; y < 13; ++y)
     for (int x = 0; x < 16; ++x)
       EXPECT_EQ(v.At(x, y) == RGB(255, 0, 0), v.At(x, y + 1) == RGB(255, 0, 0)) << x << "," << y;
+}
+
+namespace {
+
+// The hatch families of a filled square canvas as they lie on the device:
+// "-" rows, "|" columns, "/" rising and "\" falling diagonals. A family
+// counts when one of its lines is lit all the way across the inside (the
+// border pixel aside).
+std::string HatchFamilies(const Canvas& c, COLORREF ink) {
+  const int lo = 1, hi = c.w - 2;
+  auto crosses = [&](int x, int y, int dx, int dy) {
+    for (; x >= lo && x <= hi && y >= lo && y <= hi; x += dx, y += dy)
+      if (c.At(x, y) != ink) return false;
+    return true;
+  };
+  bool row = false, column = false, rising = false, falling = false;
+  for (int i = lo; i <= hi; ++i) {
+    row |= crosses(lo, i, 1, 0);
+    column |= crosses(i, lo, 0, 1);
+  }
+  // Diagonals started within one hatch period of the corner cross nearly
+  // the whole square, so a lit run there is a line, not a crossing point.
+  for (int i = 0; i < 8; ++i) {
+    rising |= crosses(lo, hi - i, 1, -1);
+    falling |= crosses(lo, lo + i, 1, 1);
+  }
+  return std::string(row ? "-" : "") + (column ? "|" : "") + (rising ? "/" : "") + (falling ? "\\" : "");
+}
+
+}  // namespace
+
+TEST_F(MonitorFill, HatchAngleTableChoosesTheBrush) {
+  const struct {
+    int pattern;
+    const char* what;
+    const char* families;
+  } cases[] = {
+      {2, "hatch 30 degrees: backward diagonal", "/"},
+      {3, "hatch 90 degrees: vertical", "|"},
+      {6, "hatch 0 degrees: horizontal", "-"},
+      {7, "hatch 120 degrees: forward diagonal", "\\"},
+      {8, "hatch -45 degrees wraps to 315: forward diagonal", "\\"},
+      {9, "cross-hatch 0 degrees: cross", "-|"},
+      {10, "cross-hatch 90 degrees: cross", "-|"},
+      {4, "cross-hatch 45 degrees: diagonal cross", "/\\"},
+      {11, "cross-hatch 108 degrees: diagonal cross", "/\\"},
+  };
+  for (const auto& k : cases) {
+    Canvas c(32, 32);
+    FillSquare(c, k.pattern, 32);
+    EXPECT_EQ(HatchFamilies(c, RGB(255, 0, 0)), k.families) << k.what;
+    EXPECT_LT(c.Count(RGB(255, 0, 0)), 32 * 32 / 2) << k.what;  // lines, not a solid fill
+  }
 }
 
 TEST_F(MonitorFill, DensityBrushesTileFromTheDeviceOrigin) {

@@ -1,10 +1,12 @@
-// monrender as a user runs it: its exit codes and a PNG written whole.
+// monrender as a user runs it: its exit codes, a PNG written whole and a
+// window drawn to its scale.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "drawlib/render/tests/renderer_fixture.h"
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/tests/program_run.h"
 
 extern char** environ;
@@ -46,4 +48,62 @@ TEST_F(MonrenderIntegration, ExitCodesAndOutput) {
   auto no_patterns = Run({kinds, "--fit", "--size", "10x10", "-o", png});
   EXPECT_EQ(no_patterns.code, 2);
   EXPECT_NE(no_patterns.err.find("PPATTERN.FIL"), std::string::npos);
+}
+
+namespace {
+
+// The smallest rectangle of lit (not black) pixels of a PNG within
+// [x0, x1) x [y0, y1): left, top, right, bottom inclusive; all -1 when none.
+RECT InkIn(const TestPng& png, int x0, int y0, int x1, int y1) {
+  RECT r{-1, -1, -1, -1};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &png.rows[size_t(y)][size_t(x) * 3];
+      if (!p[0] && !p[1] && !p[2]) continue;
+      if (r.left < 0 || x < r.left) r.left = x;
+      if (r.top < 0 || y < r.top) r.top = y;
+      if (x > r.right) r.right = x;
+      if (y > r.bottom) r.bottom = y;
+    }
+  return r;
+}
+
+}  // namespace
+
+// The lower-left quarter window of a 100 x 100 drawing rendered into the
+// same 200 x 200 pixels shows that quarter's corner figure four times larger
+// and nothing of the figure in the opposite corner.
+TEST_F(MonrenderIntegration, QuarterWindowShowsItsPartFourTimesLarger) {
+  SmallDrawing s;
+  s.Line(1, 5, 5, 20, 5);    // the corner figure in (0,0)-(25,25)
+  s.Line(1, 5, 5, 5, 15);
+  s.Line(1, 60, 60, 90, 90); // outside the quarter
+  const std::string drawing = Save(s.d, "QUARTER.DRW");
+  const std::string full_png = root_.dir() + "/full.png", quarter_png = root_.dir() + "/quarter.png";
+  auto full_run = Run({drawing, "--window", "0,0,100,100", "--size", "200x200", "-o", full_png});
+  ASSERT_EQ(full_run.code, 0) << full_run.err;
+  auto quarter_run = Run({drawing, "--window", "0,0,25,25", "--size", "200x200", "-o", quarter_png});
+  ASSERT_EQ(quarter_run.code, 0) << quarter_run.err;
+  TestPng full, quarter;
+  ASSERT_TRUE(ReadTestPng(full_png, &full, TestPngRows::Rgb));
+  ASSERT_TRUE(ReadTestPng(quarter_png, &quarter, TestPngRows::Rgb));
+  ASSERT_EQ(quarter.width, 200);
+  ASSERT_EQ(quarter.height, 200);
+
+  // The quarter's part of the full view: its lower-left 50 x 50 pixels.
+  const RECT f = InkIn(full, 0, 150, 50, 200);
+  const RECT q = InkIn(quarter, 0, 0, 200, 200);
+  ASSERT_GE(f.left, 0) << "the full view shows no corner figure";
+  ASSERT_GE(q.left, 0) << "the quarter shows nothing";
+  // Distances from the lower-left corner, four times as many pixels within
+  // the rounding of one full-view pixel.
+  EXPECT_NEAR(q.left, 4 * f.left, 4);
+  EXPECT_NEAR(q.right, 4 * f.right, 4);
+  EXPECT_NEAR(199 - q.bottom, 4 * (199 - f.bottom), 4);
+  EXPECT_NEAR(199 - q.top, 4 * (199 - f.top), 4);
+  // 5..20 by 5..15 millimetres at 8 pixels to the millimetre.
+  EXPECT_NEAR(q.right - q.left, 120, 3);
+  EXPECT_NEAR(q.bottom - q.top, 80, 3);
+  // The far figure shows in the full view only.
+  EXPECT_GE(InkIn(full, 100, 0, 200, 100).left, 0);
 }

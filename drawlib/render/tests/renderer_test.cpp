@@ -268,6 +268,16 @@ TEST_F(Renderer, WindowsScaleWithoutStretchAndEmptyWindowsAreRefused) {
   EXPECT_FALSE(Render(h, 0, 0, 100, NAN, 100, 100, &none));
   EXPECT_FALSE(Render(h, 0, 0, 100, 1e-6, 100, 100, &none));
   EXPECT_FALSE(Render(h, 0, 0, 100, 100, 0, 100, &none));
+
+  // The view step alone refuses the same windows, for either extent.
+  Rendered target;
+  ASSERT_TRUE(Render(h, 0, 0, 100, 100, 10, 10, &target));
+  const double bad[] = {0, 0.00001, -5, NAN, INFINITY, -INFINITY};
+  for (double v : bad) {
+    EXPECT_EQ(MonDraw_SetView(target.dc, 0, 0, v, 100, 10, 10), 0) << "dx " << v;
+    EXPECT_EQ(MonDraw_SetView(target.dc, 0, 0, 100, v, 10, 10), 0) << "dy " << v;
+  }
+  EXPECT_EQ(MonDraw_SetView(target.dc, 0, 0, 0.00002, 0.00002, 10, 10), 1);
   MonDraw_Close(h);
 }
 
