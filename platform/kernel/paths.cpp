@@ -110,6 +110,7 @@ bool splitComponents(std::string_view rest, bool check_names, KernelLexicalPath&
 
 bool finishLexical(KernelLexicalPath& out) {
   std::string joined;
+  joined.reserve(kMaxPathText);
   for (size_t k = 0; k < out.parts.size(); ++k) {
     if (k) joined += '/';
     joined += out.parts[k];
@@ -133,7 +134,13 @@ bool finishLexical(KernelLexicalPath& out) {
       s = e + 1;
     }
   }
-  out.exact = utf8.empty() ? out.base : joinNative(out.base, utf8);
+  // Built in place: this runs for every path the suite opens.
+  out.exact.reserve(out.base.size() + 1 + utf8.size());
+  out.exact = out.base;
+  if (!utf8.empty()) {
+    if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
+    out.exact += utf8;
+  }
   return true;
 }
 
