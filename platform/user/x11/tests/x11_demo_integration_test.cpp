@@ -196,9 +196,16 @@ TEST_F(X11MenuIntegration, ClickingFileThenCloseChoosesTheCommand) {
   ASSERT_TRUE(FindLoggedItem(ReadFile(log_), 0, -1, &file)) << ReadFile(log_);
   x.Click(file.centreX(), file.centreY());
   ASSERT_TRUE(WaitItem(this, log_, 1, 202, &close)) << ReadFile(log_);
-  x.Click(close.centreX(), close.centreY());
+  // The popup's items are logged a moment before the server shows it, and a
+  // click that lands before is lost: click until the command is logged.
+  bool chosen = false;
+  for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
+    x.Click(close.centreX(), close.centreY());
+    for (long long end = NowMs() + 1000; NowMs() < end; SleepMs(50))
+      if ((chosen = ReadFile(log_).find("WM_COMMAND id=202") != std::string::npos)) break;
+  }
+  EXPECT_TRUE(chosen) << ReadFile(log_);
   EXPECT_EQ(demo_.Wait(), 0) << demo_.out() << demo_.err();
-  EXPECT_NE(ReadFile(log_).find("WM_COMMAND id=202"), std::string::npos);
 }
 
 TEST_F(X11MenuIntegration, AltMnemonicsAndArrowsDriveTheMenu) {
