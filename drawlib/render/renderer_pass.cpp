@@ -5,7 +5,6 @@
 
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/box_sink.h"
-#include "drawlib/render/record_fields.h"
 #include "drawlib/render/drawers.h"
 #include "drawlib/render/renderer.h"
 #include "drawlib/render/renderer_state.h"
@@ -14,33 +13,6 @@
 namespace {
 
 bool Initialised() { return MonState().use_count > 0; }
-
-RenderAttr Convert(const DlAttr& a) {
-  RenderAttr r;
-  r.number = a.number;
-  r.kind = a.kind;
-  r.pen_record.colour = a.pen.colour;
-  r.pen_record.width = a.pen.width;
-  switch (a.kind) {
-    case kDlAttrPoint: r.pen = a.a; break;
-    case kDlAttrLine:
-      r.pen = a.a;
-      r.line_kind = a.b;
-      std::memcpy(r.line_values, a.d, sizeof r.line_values);
-      break;
-    case kDlAttrFace: r.value = a.a; r.value2 = a.b; break;
-    case kDlAttrText:
-      r.pen = a.a;
-      r.value = a.b;
-      r.size = a.d[0];
-      std::memcpy(r.face, a.face, sizeof r.face);
-      r.face[sizeof r.face - 1] = '\0';
-      break;
-    case kDlAttrMark: r.pen = a.a; r.value = a.b; r.size = a.d[0]; break;
-    case kDlAttrArrow: r.value = a.a; r.value2 = a.b; r.size = a.d[0]; break;
-  }
-  return r;
-}
 
 class ListSource : public ElementSource {
  public:
@@ -104,34 +76,7 @@ const ElementSource& MonDraw_Source() {
 
 void MonDraw_ElementView(const DlNode& node, MonElement* out) {
   const MonRenderer& r = MonState();
-  ElementView& v = out->view;
-  v = ElementView{};
-  v.number = node.element();
-  v.kind = node.kind();
-  v.layer = node.layer();
-  v.override_colour = node.colour();
-  v.record = node.data();
-  v.length = node.length();
-  v.source = &MonDraw_Source();
-  RecordFields rec(node.data(), node.length());
-  int kind = v.kind < 0 ? -v.kind : v.kind;
-  if (const DlAttr* a = rec.Has(6, 2) ? MDB_FindAtr(rec.I16(6)) : nullptr) {
-    out->attr = Convert(*a);
-    v.attr = &out->attr;
-  }
-  bool face = kind == 5 || kind == 6 || kind == 16;
-  bool arrow = kind == 10 || kind == 11 || kind == 12;
-  if ((face || arrow) && rec.Has(8, 2)) {
-    if (const DlAttr* a = MDB_FindAtr(rec.I16(8))) {
-      out->second = Convert(*a);
-      if (face && a->kind == kDlAttrFace) v.face = &out->second;
-      if (arrow && a->kind == kDlAttrArrow) v.arrow = &out->second;
-    }
-  }
-  auto dash = r.dashes.find(v.number);
-  if (dash != r.dashes.end()) v.dash = &dash->second;
-  auto ext = r.symb_ext.find(v.number);
-  if (ext != r.symb_ext.end()) v.ext = &ext->second;
+  Render_NodeView(node, MDB_List(), &MonDraw_Source(), r.dashes, r.symb_ext, out);
 }
 
 int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, double* max_x,

@@ -9,6 +9,7 @@
 
 #include "drawlib/images/converted_images.h"
 #include "drawlib/render/monitor_sink.h"
+#include "drawlib/render/node_view.h"
 #include "drawlib/render/prim_sink.h"
 #include "drawlib/symbols.h"
 #include "maker/drawdb/dbcb.h"
@@ -79,11 +80,8 @@ struct MonRenderer {
 MonRenderer& MonState();
 
 // The element view of a display-list node with its attributes and the
-// per-load values; `attrs` holds the converted attributes the view points at.
-struct MonElement {
-  ElementView view;
-  RenderAttr attr, second;
-};
+// per-load values.
+using MonElement = NodeElement;
 void MonDraw_ElementView(const DlNode& node, MonElement* out);
 // The box maker the display list calls (installed once with the list).
 int MonDraw_BoxHook(const DlNode& node, DlBox* box, void* context);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawlib/render/node_view.h"
 #include "drawlib/render/prim_sink.h"
 #include "maker/drawdb/dbcb.h"
 #include "toolframe/displaylist/display_list.h"
@@ -65,8 +66,5 @@ const std::vector<uint8_t>& DraftRast_MemDBOverrides();
 int DraftRast_MemDBAttrCapacity();
 
 // A node as the drawers see it.
-struct MemDbElement {
-  ElementView view;
-  RenderAttr attr, second;
-};
+using MemDbElement = NodeElement;
 void DraftRast_MemDBView(const DlNode& node, MemDbElement* out);

@@ -1,0 +1,63 @@
+#include "drawlib/render/node_view.h"
+
+#include <cstring>
+
+#include "drawlib/render/record_fields.h"
+
+RenderAttr Render_AttrOf(const DlAttr& a) {
+  RenderAttr r;
+  r.number = a.number;
+  r.kind = a.kind;
+  r.pen_record.colour = a.pen.colour;
+  r.pen_record.width = a.pen.width;
+  switch (a.kind) {
+    case kDlAttrPoint: r.pen = a.a; break;
+    case kDlAttrLine:
+      r.pen = a.a;
+      r.line_kind = a.b;
+      std::memcpy(r.line_values, a.d, sizeof r.line_values);
+      break;
+    case kDlAttrFace: r.value = a.a; r.value2 = a.b; break;
+    case kDlAttrText:
+      r.pen = a.a;
+      r.value = a.b;
+      r.size = a.d[0];
+      std::memcpy(r.face, a.face, sizeof r.face);
+      r.face[sizeof r.face - 1] = '\0';
+      break;
+    case kDlAttrMark: r.pen = a.a; r.value = a.b; r.size = a.d[0]; break;
+    case kDlAttrArrow: r.value = a.a; r.value2 = a.b; r.size = a.d[0]; break;
+  }
+  return r;
+}
+
+void Render_NodeView(const DlNode& node, const DisplayList* list, const ElementSource* source,
+                     const std::unordered_map<int32_t, RenderDash>& dashes,
+                     const std::unordered_map<int32_t, RenderSymbExt>& ext, NodeElement* out) {
+  ElementView& v = out->view;
+  v = ElementView{};
+  v.number = node.element();
+  v.kind = node.kind();
+  v.layer = node.layer();
+  v.override_colour = node.colour();
+  v.record = node.data();
+  v.length = node.length();
+  v.source = source;
+  RecordFields rec(node.data(), node.length());
+  const int kind = v.kind < 0 ? -v.kind : v.kind;
+  if (const DlAttr* a = list && rec.Has(6, 2) ? list->FindAtr(rec.I16(6)) : nullptr) {
+    out->attr = Render_AttrOf(*a);
+    v.attr = &out->attr;
+  }
+  const bool face = kind == 5 || kind == 6 || kind == 16;
+  const bool arrow = kind == 10 || kind == 11 || kind == 12;
+  if (list && (face || arrow) && rec.Has(8, 2)) {
+    if (const DlAttr* a = list->FindAtr(rec.I16(8))) {
+      out->second = Render_AttrOf(*a);
+      if (face && a->kind == kDlAttrFace) v.face = &out->second;
+      if (arrow && a->kind == kDlAttrArrow) v.arrow = &out->second;
+    }
+  }
+  if (auto d = dashes.find(v.number); d != dashes.end()) v.dash = &d->second;
+  if (auto e = ext.find(v.number); e != ext.end()) v.ext = &e->second;
+}
