@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "outside/qdmlconv/conv_native.h"
 #include "outside/qdmlconv/conv_pdf.h"
@@ -10,6 +12,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 
 namespace {
 
@@ -26,29 +29,52 @@ std::string Stem(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// A native path as the path of a file URL: bytes other than letters,
+// digits and "/-._~" are percent-encoded (a space or a Japanese folder name
+// would otherwise end or garble the URL).
+std::string FileUrlPath(const std::string& native) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url;
+  for (unsigned char c : native) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      url.push_back(static_cast<char>(c));
+    } else {
+      url.push_back('%');
+      url.push_back(kHex[c >> 4]);
+      url.push_back(kHex[c & 15]);
+    }
+  }
+  return url;
+}
+
 // The office PDF's folder, removed with what it holds at the end.
 class PrivateFolder {
  public:
+  // Made by its native path (the office program's side), emptied by the
+  // suite's own: the two differ once a folder's name is not ASCII.
   explicit PrivateFolder(const std::string& inside) {
     std::string pattern = inside + "/~office-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
+    if (!mkdtemp(pattern.data())) return;
+    path_ = pattern;
+    if (auto suite = Kernel_NativeToWindows(path_)) suite_path_ = *suite;
   }
   // The office program leaves only files here.
   ~PrivateFolder() {
-    if (path_.empty()) return;
+    if (suite_path_.empty()) return;
     crt_finddata_t found{};
-    const intptr_t search = crt_findfirst((path_ + "/*").c_str(), &found);
+    const intptr_t search = crt_findfirst((suite_path_ + "\\*").c_str(), &found);
     for (int more = search != -1 ? 0 : -1; more == 0; more = crt_findnext(search, &found))
-      if (!(found.attrib & CRT_A_SUBDIR)) DeleteFile((path_ + "/" + found.name).c_str());
+      if (!(found.attrib & CRT_A_SUBDIR)) DeleteFile((suite_path_ + "\\" + found.name).c_str());
     if (search != -1) crt_findclose(search);
-    RemoveDirectory(path_.c_str());
+    RemoveDirectory(suite_path_.c_str());
   }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
   const std::string& path() const { return path_; }
+  const std::string& suite_path() const { return suite_path_; }
 
  private:
-  std::string path_;
+  std::string path_, suite_path_;
 };
 
 }  // namespace
@@ -79,15 +105,16 @@ int Conv_OfficeDocument(const char* prm_path) {
   if (document.empty()) return kConvBadDocument;
   if (folder_native.empty()) return kConvNotWritten;
   PrivateFolder out(folder_native);
-  if (out.path().empty()) return kConvNotWritten;
+  if (out.suite_path().empty()) return kConvNotWritten;
   // One profile serves every run: "QDML_OLECONV" lets one run at a time.
-  const std::string profile = "-env:UserInstallation=file://" + Kernel_RunDir() + "/soffice-profile";
+  const std::string profile = "-env:UserInstallation=file://" + FileUrlPath(Kernel_RunDir() + "/soffice-profile");
   const int code = Conv_RunNative(office, {office, profile, "--headless", "--norestore", "--convert-to", "pdf",
                                            "--outdir", out.path(), document},
                                   Conv_OfficeSeconds());
   if (code != 0) return kConvBadDocument;
   const std::string pdf = out.path() + "/" + Stem(document) + ".pdf";
-  if (GetFileAttributes(pdf.c_str()) == INVALID_FILE_ATTRIBUTES) return kConvBadDocument;
+  const auto pdf_suite = Kernel_NativeToWindows(pdf);
+  if (!pdf_suite || GetFileAttributes(pdf_suite->c_str()) == INVALID_FILE_ATTRIBUTES) return kConvBadDocument;
   const int pages = Conv_PdfPages(pdf, params.folder);
   return pages == kConvPdfFailed ? kConvBadDocument : pages;
 }

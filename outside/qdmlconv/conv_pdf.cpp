@@ -49,8 +49,12 @@ double Conv_PdfDpi(const ConvPdfPage& page) {
 int Conv_PdfPages(const std::string& pdf_native, const std::string& folder) {
   const std::string folder_native = Conv_NativePath(folder);
   if (folder_native.empty()) return kConvNotWritten;
-  const std::string info_path = folder_native + "/~pdfinfo.txt";
-  const int info = Conv_RunNative(kPdfInfo, {"pdfinfo", "-f", "1", "-l", "99999", pdf_native}, kToolSeconds, info_path);
+  // pdfinfo writes its answer by the native path; we read it back by the
+  // suite's own, which differs once the folder's name is not ASCII.
+  const std::string info_path = folder + "\\~pdfinfo.txt";
+  const int info =
+      Conv_RunNative(kPdfInfo, {"pdfinfo", "-f", "1", "-l", "99999", pdf_native}, kToolSeconds,
+                     folder_native + "/~pdfinfo.txt");
   std::string text;
   if (FILE* in = crt_fopen(info_path.c_str(), "rb")) {
     char buffer[4096];

@@ -11,6 +11,7 @@
 #include "drawlib/bmp_files.h"
 #include "maker/imagefile/imagefile.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/text.h"
 #include "toolframe/mem_blocks.h"
 #include "platform/kernel/tests/program_run.h"
 #include "spooler/qdml/qdml_conversion.h"
@@ -23,8 +24,8 @@ namespace {
 class VekqdmlIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vek-vekqdml-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = reinterpret_cast<const char*>(u8"/tmp/vek-vekqdml-文書-XXXXXX");
+    dir_ = mkdtemp(pattern.data());
     setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
     setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
     ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
@@ -38,6 +39,10 @@ class VekqdmlIntegration : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
+  // The suite's text of a native path (the folder's name is not ASCII, so
+  // a path handed to the suite's calls or written into its files differs
+  // from the one on the command line).
+  static std::string Suite(const std::string& native) { return Kernel_Utf8ToCp932(native).value_or(""); }
   progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
     return progrun::Run(program, args, dir_, environ);
   }
@@ -55,10 +60,10 @@ class VekqdmlIntegration : public ::testing::Test {
   Picture Load(const std::string& png) {
     const std::string bmp = dir_ + "/probe.bmp";
     Picture picture;
-    EXPECT_EQ(ImageHenkanPageBMP(png.c_str(), bmp.c_str(), 1), 0);
+    EXPECT_EQ(ImageHenkanPageBMP(Suite(png).c_str(), Suite(bmp).c_str(), 1), 0);
     void* pixels = nullptr;
     BITMAPINFO* info = nullptr;
-    if (Bmp_Load(bmp.c_str(), &pixels, &info) != 0 || info->bmiHeader.biBitCount != 24) {
+    if (Bmp_Load(Suite(bmp).c_str(), &pixels, &info) != 0 || info->bmiHeader.biBitCount != 24) {
       ADD_FAILURE() << png;
       picture.w = picture.h = 1, picture.row = 4, picture.bytes.assign(4, 128);
     } else {
@@ -121,7 +126,7 @@ TEST_F(VekqdmlIntegration, PdfAndTextPages) {
 }
 
 TEST_F(VekqdmlIntegration, MissingOfficeProgramTellsAndFails) {
-  std::ofstream(dir_ + "/root/vek.conf", std::ios::app) << "\n[converters]\noffice = " << dir_ << "/no-office\n";
+  std::ofstream(dir_ + "/root/vek.conf", std::ios::app) << "\n[converters]\noffice = " << Suite(dir_) << "/no-office\n";
   std::ofstream(dir_ + "/x.doc").close();
   setenv("VEK_MSGBOX", "ok", 1);
   const progrun::Outcome out = Run("vekqdml", {"101", dir_ + "/x.doc", dir_ + "/o"});
@@ -134,7 +139,7 @@ TEST_F(VekqdmlIntegration, MissingOfficeProgramTellsAndFails) {
 }
 
 TEST_F(VekqdmlIntegration, ZeroResolutionSamplePageGetsItsResolutionFromItsSize) {
-  QdmlConversion* conv = QdmlConv_Open(101, "", (dir_ + "/d/three.tif").c_str(), nullptr);
+  QdmlConversion* conv = QdmlConv_Open(101, "", Suite(dir_ + "/d/three.tif").c_str(), nullptr);
   ASSERT_NE(conv, nullptr);
   char path[kQdmlPathSize];
   int w = 0, h = 0;
