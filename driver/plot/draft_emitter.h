@@ -67,6 +67,14 @@ struct DraftRast {
   // Current pen.
   int red = 0, green = 0, blue = 0;
   long width = 1;
+  // The pen of the last layer and pen looked up through the sheet's terms
+  // (elements come sorted by pen group, so most repeat it).
+  struct PenMemo {
+    bool valid = false;
+    int layer = 0, pen = 0;
+    int red = 0, green = 0, blue = 0;
+    long width = 0;
+  } pen_memo;
   // Line type: kind 0..4 with the lengths in drawing units, or an explicit
   // dash table (kinds 5 and 6) in page units.
   DraftRastAttr attr;

@@ -144,14 +144,40 @@ void DraftRast_Init(DraftRast* r, const DraftRastSetup& setup) {
   r->setup = setup;
 }
 
+namespace {
+
+// Halves away from zero, as Math_RoundHalfAway, without its library call:
+// every point of a sheet passes here twice. Below 2^52 the fraction
+// v - trunc(v) is exact, so the result is the same to the last bit.
+inline long RoundToPage(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return static_cast<long>(Math_RoundHalfAway(v));
+  long i = static_cast<long>(v);
+  const double fraction = v - static_cast<double>(i);
+  if (fraction >= 0.5) ++i;
+  else if (fraction <= -0.5) --i;
+  return i;
+}
+
+}  // namespace
+
 void DraftRast_ToPage(const DraftRast* r, double x, double y, long* px, long* py) {
-  Mtx_ApplyPoint(&r->setup.transform, &x, &y);
+  const double* e = r->setup.transform.m;
+  if (e[3] == 0 && e[7] == 0 && e[15] == 1) {
+    // The sheet's transforms are affine: the same sums Mtx_ApplyPoint
+    // makes, without its division by one.
+    const double nx = x * e[0] + y * e[4] + e[12];
+    const double ny = x * e[1] + y * e[5] + e[13];
+    x = nx;
+    y = ny;
+  } else {
+    Mtx_ApplyPoint(&r->setup.transform, &x, &y);
+  }
   if (r->setup.sheet && r->setup.sheet->no_margin == 1) {
     x -= r->setup.margin_x;
     y -= r->setup.margin_y;
   }
-  *px = static_cast<long>(Math_RoundHalfAway(x * 100));
-  *py = static_cast<long>(Math_RoundHalfAway(y * 100));
+  *px = RoundToPage(x * 100);
+  *py = RoundToPage(y * 100);
 }
 
 long DraftRast_ToPageLength(const DraftRast* r, double length) {

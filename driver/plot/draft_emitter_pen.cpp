@@ -54,6 +54,11 @@ void DraftRast_SelectPen(DraftRast* r, int32_t element, int layer, int pen) {
     int16_t w;
     std::memcpy(&w, entry + 4, 2);
     width = w;
+  } else if (r->pen_memo.valid && r->pen_memo.layer == layer && r->pen_memo.pen == pen) {
+    red = r->pen_memo.red;
+    green = r->pen_memo.green;
+    blue = r->pen_memo.blue;
+    width = r->pen_memo.width;
   } else if (sheet) {
     const int rank = Idl_RankTermsLayPenNo(PenBlock(sheet), layer, pen);
     // The sheet holds colours and rows for pens 1..10; a higher rank (pen
@@ -82,6 +87,7 @@ void DraftRast_SelectPen(DraftRast* r, int32_t element, int layer, int pen) {
       else
         width = HundredthsOf(mm);
     }
+    r->pen_memo = {true, layer, pen, red, green, blue, width};
   }
   if (width < 1) width = 1;
   if (r->white_edges) {

@@ -201,6 +201,7 @@ int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_
 void VekDrv_ProgressTotal(VekDrvJob* job) {
   job->progress_total = 0;
   job->progress_count = 0;
+  job->progress_next = 0;
   for (const VekDrvSheetEntry& entry : job->sheets) {
     VekPrintCondition s{};
     if (!VekPrn_QueryPrintingSheet(entry.sheet, &s)) continue;
@@ -219,7 +220,10 @@ void VekDrv_ProgressTotal(VekDrvJob* job) {
 
 void VekDrv_ProgressStep(VekDrvJob* job) {
   if (job->progress_total <= 0) return;
-  if (job->progress_count <= job->progress_total) RealMon_Progress(job->progress_total, job->progress_count);
+  if (job->progress_count >= job->progress_next && job->progress_count <= job->progress_total) {
+    RealMon_Progress(job->progress_total, job->progress_count);
+    job->progress_next = RealMon_NextStep(job->progress_total, job->progress_count);
+  }
   ++job->progress_count;
 }
 

@@ -50,6 +50,7 @@ struct VekDrvJob {
   // Progress of the status window's bar.
   long progress_total = 0;
   long progress_count = 0;
+  long progress_next = 0;     // the next count that moves the bar
   // Temporary bitmaps this job made, deleted at its end.
   std::vector<std::string> temp_files;
 };

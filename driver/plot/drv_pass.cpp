@@ -44,6 +44,25 @@ int Rank(const VekPrintCondition* sheet, int kind, int layer, int pen) {
   return VekPrn_PenIsOutput(sheet, rank) ? rank : -1;
 }
 
+// The rank of the last kind class, layer and pen asked for: elements come
+// sorted by pen group, so most ask what the one before them asked.
+struct RankMemo {
+  bool valid = false;
+  bool face = false;
+  int layer = 0, pen = 0, rank = -1;
+  int Get(const VekPrintCondition* sheet, int kind, int layer_no, int pen_no) {
+    const bool is_face = kind == 16;
+    if (!valid || face != is_face || layer != layer_no || pen != pen_no) {
+      rank = Rank(sheet, kind, layer_no, pen_no);
+      valid = true;
+      face = is_face;
+      layer = layer_no;
+      pen = pen_no;
+    }
+    return rank;
+  }
+};
+
 SinkDetail DetailOf(const VekDrvJob* job) {
   SinkDetail detail;
   // Pixel thresholds of the drawers are measured at the device's
@@ -128,6 +147,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   PlotSink sink(&emitter, plot_pass, DetailOf(job));
   DraftText text(&emitter, job, &sink);
   std::vector<uint8_t> copy;
+  RankMemo ranks;
 
   for (const DlNode* node = list->First(); node; node = list->Next(node)) {
     VekDrv_ProgressStep(job);
@@ -146,7 +166,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     MemDbElement element;
     DraftRast_MemDBView(*node, &element);
     const int pen = element.view.attr ? element.view.attr->pen : 0;
-    if (Rank(sheet, abs_kind, layer, pen) == -1) continue;
+    if (ranks.Get(sheet, abs_kind, layer, pen) == -1) continue;
     int stroke_only = 0;
     if (abs_kind == 7 || abs_kind == 8) {
       if (sheet->pen_select_mode == 2) {

@@ -1,5 +1,6 @@
 #include "driver/plot/drv_status.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -326,13 +327,29 @@ void RealMon_SetText(const char* text) {
   m.position = 0;
 }
 
+namespace {
+
+int BarPosition(long total, long count) { return int(std::trunc(double(count) / double(total) * kSteps)); }
+
+}  // namespace
+
+long RealMon_NextStep(long total, long count) {
+  if (total <= 0) return count + 1;
+  const int position = BarPosition(total, count);
+  // The estimate, then corrected by the bar's own sums (monotone in count).
+  long next = std::max(count + 1, long(std::ceil(double(position + 1) * double(total) / kSteps)));
+  while (next > count + 1 && BarPosition(total, next - 1) != position) --next;
+  while (BarPosition(total, next) == position) ++next;
+  return next;
+}
+
 void RealMon_Progress(long total, long count) {
   RealMon& m = Mon();
   if (total <= 0) {
     m.position = 0;
     return;
   }
-  const int position = int(std::trunc(double(count) / double(total) * kSteps));
+  const int position = BarPosition(total, count);
   if (position == m.position) return;
   if (m.dialog) PostMessageA(m.dialog, WM_COMMAND, kBar, LPARAM(position - m.position));
   m.position = position;

@@ -22,6 +22,9 @@ void RealMon_CloseDialog();
 void RealMon_SetText(const char* text);
 // Advances the bar to the whole part of count / total x 25.
 void RealMon_Progress(long total, long count);
+// The first count past `count` at which the bar's position differs (callers
+// skip the counts in between, which would not move it).
+long RealMon_NextStep(long total, long count);
 void RealMon_Destroy();
 int RealMon_IsStopped();
 

@@ -15,6 +15,10 @@ inline bool Pmp_IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) |
 // blank, so the line ends where the writer ends it.
 void Pmp_AppendLineSafe(std::string& line, std::string_view text, size_t limit);
 
+// As Pmp_AppendLineSafe into out, which has room for min(limit, text size)
+// bytes; returns the bytes written.
+size_t Pmp_CopyLineSafe(char* out, std::string_view text, size_t limit);
+
 // Whether a text holds a CR or LF.
 bool Pmp_HasLineBreak(std::string_view text);
 

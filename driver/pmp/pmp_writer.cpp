@@ -40,12 +40,27 @@ struct VekPmpScript {
     used = 0;
     return true;
   }
+  // Room for n bytes at the end of the buffer (flushing it first when
+  // short), or null when the stream has failed or n exceeds the buffer.
+  char* reserve(size_t n) {
+    if (failure || n > kBufferBytes) return nullptr;
+    if (kBufferBytes - used < n && !flush()) return nullptr;
+    return buffer.get() + used;
+  }
+  // Takes the n bytes formatted at reserve()'s place as one written line.
+  int commit(size_t n) {
+    used += n;
+    bytes += n;
+    return 1;
+  }
   // Hands the built line on with its CR LF.
   int endLine() {
     line += "\r\n";
+    return put(line.data(), line.size());
+  }
+  // Copies whole lines into the buffer, flushing it as it fills.
+  int put(const char* p, size_t left) {
     if (failure) return 0;
-    const char* p = line.data();
-    size_t left = line.size();
     bytes += left;
     while (left) {
       if (used == kBufferBytes && !flush()) return 0;
@@ -144,15 +159,31 @@ int VekPmp_WriteSection(VekPmpScript* s, int number) {
   return 0;
 }
 
-int VekPmp_WriteRecord(VekPmpScript* s, PmpRecord record, std::initializer_list<PmpValue> values) {
-  if (!begin(s)) return 0;
-  const PmpRecordSpec& spec = Pmp_RecordSpec(record);
-  appendInt(s->line, spec.code);
+namespace {
+
+// "%lf" of the largest double: 309 digits, the point and six decimals.
+constexpr size_t kRealBytes = 400;
+constexpr size_t kIntBytes = 24;
+
+// Most bytes a record's line can take, CR LF included.
+size_t RecordBound(const PmpRecordSpec& spec, std::initializer_list<PmpValue> values) {
+  size_t bound = kIntBytes + 2;
+  for (const PmpField& f : spec.fields) bound += 1 + (f.literal ? std::strlen(f.literal) : 0);
+  for (const PmpValue& v : values) bound += v.kind == PmpValue::Kind::kText ? v.t.size() + 2 : kRealBytes;
+  return bound;
+}
+
+// Formats the record's line, CR LF included, into out (RecordBound bytes);
+// its length, or 0 for a value of the wrong kind or count.
+size_t FormatRecord(const PmpRecordSpec& spec, std::initializer_list<PmpValue> values, char* out) {
+  char* p = out + Pmp_FormatInt(out, spec.code);
   const PmpValue* next = values.begin();
   for (const PmpField& f : spec.fields) {
-    s->line += ' ';
+    *p++ = ' ';
     if (f.form == PmpFieldForm::kLiteral) {
-      s->line += f.literal;
+      const size_t n = std::strlen(f.literal);
+      std::memcpy(p, f.literal, n);
+      p += n;
       continue;
     }
     if (next == values.end()) return 0;
@@ -160,27 +191,50 @@ int VekPmp_WriteRecord(VekPmpScript* s, PmpRecord record, std::initializer_list<
     switch (f.form) {
       case PmpFieldForm::kInteger:
         if (v.kind != PmpValue::Kind::kInt) return 0;
-        appendInt(s->line, v.i);
+        p += Pmp_FormatInt(p, v.i);
         break;
       case PmpFieldForm::kReal:
       case PmpFieldForm::kRealOrZero:
         if (v.kind == PmpValue::Kind::kReal)
-          appendReal(s->line, v.r);
+          p += Pmp_FormatReal(p, v.r);
         else if (f.form == PmpFieldForm::kRealOrZero && v.kind == PmpValue::Kind::kInt && v.i == 0)
-          s->line += '0';
+          *p++ = '0';
         else
           return 0;
         break;
       case PmpFieldForm::kText:
         if (v.kind != PmpValue::Kind::kText) return 0;
-        appendBracketed(s->line, v.t, 0);
+        *p++ = '[';
+        p += Pmp_CopyLineSafe(p, v.t, v.t.size());
+        *p++ = ']';
         break;
       case PmpFieldForm::kLiteral:
         break;
     }
   }
   if (next != values.end()) return 0;
-  return s->endLine();
+  *p++ = '\r';
+  *p++ = '\n';
+  return static_cast<size_t>(p - out);
+}
+
+}  // namespace
+
+int VekPmp_WriteRecord(VekPmpScript* s, PmpRecord record, std::initializer_list<PmpValue> values) {
+  if (!s || s->failure) return 0;
+  const PmpRecordSpec& spec = Pmp_RecordSpec(record);
+  const size_t bound = RecordBound(spec, values);
+  // The records of a sheet run to millions of lines: each is formatted
+  // straight into the stream's buffer, and counts only once it is whole, so
+  // a value of the wrong kind leaves nothing behind.
+  if (char* out = s->reserve(bound)) {
+    const size_t n = FormatRecord(spec, values, out);
+    return n ? s->commit(n) : 0;
+  }
+  // A line longer than the buffer (a text of megabytes) is made apart.
+  s->line.resize(bound);
+  const size_t n = FormatRecord(spec, values, s->line.data());
+  return n ? s->put(s->line.data(), n) : 0;
 }
 
 int VekPmp_Pen(VekPmpScript* s, int red, int green, int blue, long width) {

@@ -202,6 +202,20 @@ TEST(PmpWriter, LinesAcrossTheBufferArriveWholeAndInOrder) {
   EXPECT_TRUE(got == want);
 }
 
+TEST(PmpWriter, ATextLongerThanTheBufferAndAWrongRecordBetweenLines) {
+  // Records are formatted in the buffer's free end: one that cannot be
+  // (a text of megabytes) is made apart, one with a wrong value leaves
+  // nothing between its neighbours.
+  const std::string text(3 << 20, 'x');
+  const std::string got = Lines([&](VekPmpScript* s) {
+    EXPECT_EQ(VekPmp_Dot(s, 1, 2), 1);
+    EXPECT_EQ(VekPmp_WriteRecord(s, PmpRecord::kLine, {1, 2, 3.5, 4}), 0);
+    EXPECT_EQ(VekPmp_Text(s, 1, 2, 3, 4, 0.5, "a\r\n" + text), 1);
+    EXPECT_EQ(VekPmp_Dot(s, 3, 4), 1);
+  });
+  EXPECT_TRUE(got == "1 1 2\r\n7 1 2 3 4 0.500000 [a  " + text + "]\r\n1 3 4\r\n");
+}
+
 TEST(PmpWriter, KeepsItsFirstFailureOnAFullDisk) {
   VekPmpScript* s = VekPmp_Create("/dev/full");
   ASSERT_NE(s, nullptr);
