@@ -52,7 +52,11 @@ void SplEmu_RequestPrinter(SplEmuWindow* emu, const char* name);
 // The watched printer (out of kSplEmuNameSize bytes).
 void SplEmu_GetPrinterName(SplEmuWindow* emu, char* out);
 // The main dialog that hears of the operator's close and that the window is
-// shown above.
+// shown above. Both windows are subclassed (one-slot hooks): once the window
+// has been shown or moved by the operator it keeps its offset from the
+// dialog when the dialog moves (within the work area), and stays just
+// behind the dialog when the dialog is activated. 0 removes the hooks, as
+// SplEmu_Stop does.
 void SplEmu_SetMainDialog(SplEmuWindow* emu, HWND dialog);
 
 // Holds the queue: pauses it and blocks until no job of the queue is being

@@ -15,7 +15,7 @@ struct SplEmuWindow {
   HIMAGELIST images = 0;
   HWND parent = 0;
   HWND window = 0;
-  HWND mainDialog = 0;
+  std::atomic<HWND> mainDialog{0};  // set by the caller's thread, read by the window's
   char printerName[kSplEmuNameSize] = {};
   char requested[kSplEmuNameSize] = {};
   std::mutex nameLock;  // guards `printerName` and `requested`: other threads read and hand them over
@@ -38,7 +38,15 @@ struct SplEmuWindow {
   HWND bitmapBox = 0;
   HBITMAP holdBitmaps[2] = {};
   int bitmapWidth = 0, bitmapHeight = 0;
+  // The window's place relative to the main dialog, kept by the window's
+  // hook and used by the dialog's when the dialog moves.
+  std::atomic<int> offsetKnown{0};
+  std::atomic<int> offsetX{0}, offsetY{0};
 };
+
+// Asks the window's thread to subclass the window with its hook (on 0:
+// to remove it).
+inline constexpr UINT kSplEmuMsgWindowHook = WM_APP + 4;
 
 // Window-thread parts (splemu_*.cpp).
 void SplEmu_Refresh(SplEmuWindow* emu);
@@ -52,6 +60,11 @@ void SplEmu_StopNotifyThread(SplEmuWindow* emu);
 void SplEmu_SaveGeometry(SplEmuWindow* emu);
 void SplEmu_SavePrinterName(SplEmuWindow* emu);
 void SplEmu_LoadGeometry(SplEmuWindow* emu);
+// Moves a rectangle's origin so the rectangle lies within the work area.
+void SplEmu_KeepInWorkArea(int* x, int* y, int width, int height);
+// The window's hook (on the window's thread) and the main dialog's.
+void SplEmu_HookWindow(SplEmuWindow* emu, int on);
+void SplEmu_UnhookMainDialog(SplEmuWindow* emu);
 // The first submenu of the window's menu bar (4205 at position 0).
 HMENU SplEmu_QueueSubmenu(SplEmuWindow* emu);
 // The third submenu (printer and port popups at positions 0 and 1).

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "platform/kernel/ini.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/process.h"
 #include "platform/user/window.h"
 #include "spooler/splemu/splemu_object.h"
+#include "spooler/vek_str.h"
+#include "spooler/wndhelp/wndhelp.h"
 
 namespace {
 
@@ -21,42 +24,22 @@ void WriteLong(const char* key, long value) {
   WriteProfileString(kSection, key, text);
 }
 
-// Byte search that starts only at character boundaries, so a half-width
-// katakana cannot match the trail byte of a double-byte character.
-bool Contains(const char* text, const char* part) {
-  size_t n = std::strlen(part);
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-    if (std::strncmp(reinterpret_cast<const char*>(p), part, n) == 0) return true;
-    bool lead = (*p >= 0x81 && *p <= 0x9F) || (*p >= 0xE0 && *p <= 0xFC);
-    p += lead && p[1] ? 2 : 1;
-  }
-  return n == 0;
-}
+// Searched on character boundaries only, so a half-width katakana cannot
+// match the trail byte of a double-byte character; a machine without a name
+// is in every title.
+bool Contains(const char* text, const char* part) { return !*part || VekStr_Contains(text, part); }
 
-struct FindMain {
-  int machineId;
-  const char* name;
-  DWORD process;
-  HWND found;
-};
-
-BOOL TestWindow(HWND hwnd, LPARAM lp) {
-  auto* f = reinterpret_cast<FindMain*>(lp);
+bool IsMainWindow(HWND hwnd, int machine_id, const char* name) {
   DWORD process = 0;
   GetWindowThreadProcessId(hwnd, &process);
   // Machines of one model share the device name: another spooler's dialog
   // must never be taken for ours.
-  if (process != f->process) return TRUE;
+  if (process != GetCurrentProcessId()) return false;
   char title[512] = {};
   GetWindowTextA(hwnd, title, sizeof title);
-  bool ours = Contains(title, "ﾌﾟｰﾗ(") && Contains(title, f->name);
-  if (f->machineId != 12001)
-    ours = ours || (Contains(title, "QUZ Print Manager") && Contains(title, f->name));
-  else
-    ours = ours || Contains(title, "QUZ Print Manager");
-  if (!ours) return TRUE;
-  f->found = hwnd;
-  return FALSE;
+  if (Contains(title, "ﾌﾟｰﾗ(") && Contains(title, name)) return true;
+  if (machine_id != 12001) return Contains(title, "QUZ Print Manager") && Contains(title, name);
+  return Contains(title, "QUZ Print Manager");
 }
 
 }  // namespace
@@ -99,20 +82,28 @@ void SplEmu_ShowAbove(SplEmuWindow* emu, HWND main_dialog) {
     int height = static_cast<int>(GetProfileInt(kSection, "SIZ_Y", 0));
     if (height <= 0) height = kShowHeight;
     int x = m.left, width = m.right - m.left, y = m.top - height;
-    RECT work{};
-    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-      if (x + width > work.right) x = work.right - width;
-      if (x < work.left) x = work.left;
-      if (y + height > work.bottom) y = work.bottom - height;
-      if (y < work.top) y = work.top;
-    }
+    SplEmu_KeepInWorkArea(&x, &y, width, height);
     SetWindowPos(emu->window, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(emu->window, SW_SHOW);
 }
 
+void SplEmu_KeepInWorkArea(int* x, int* y, int width, int height) {
+  RECT work{};
+  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return;
+  if (*x + width > work.right) *x = work.right - width;
+  if (*x < work.left) *x = work.left;
+  if (*y + height > work.bottom) *y = work.bottom - height;
+  if (*y < work.top) *y = work.top;
+}
+
 HWND SplEmu_FindMainWindow(int machine_id, const char* machine_name) {
-  FindMain f{machine_id, machine_name ? machine_name : "", GetCurrentProcessId(), 0};
-  EnumWindows(TestWindow, reinterpret_cast<LPARAM>(&f));
-  return f.found;
+  long count = 0;
+  HWND* windows = nullptr;
+  if (VekWnd_ListTopWindows(&count, &windows) != 0) return 0;
+  HWND found = 0;
+  for (long i = 0; i < count && !found; ++i)
+    if (IsMainWindow(windows[i], machine_id, machine_name ? machine_name : "")) found = windows[i];
+  if (windows) GlobalFree(windows);
+  return found;
 }

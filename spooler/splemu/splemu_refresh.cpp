@@ -17,6 +17,7 @@
 #include "spooler/splemu/splemu_text.h"
 #include "spooler/user_name.h"
 #include "spooler/vek_str.h"
+#include "spooler/wndhelp/wndhelp.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void ShowQueueState(SplEmuWindow* emu, bool paused) {
   char now[512] = {};
   GetWindowTextA(emu->window, now, sizeof now);
   std::string title = SplEmu_TitleForState(now, paused, emu->held != 0);
-  if (title != now) SetWindowTextA(emu->window, title.c_str());
+  Wnd_SetTextIfChanged(emu->window, title.c_str());
   UINT check = MF_BYCOMMAND | (paused ? MF_CHECKED : MF_UNCHECKED);
   CheckMenuItem(SplEmu_QueueSubmenu(emu), kSplEmuCmdPauseQueue, check);
   CheckMenuItem(emu->jobMenu, kSplEmuCmdPauseQueue, check);

@@ -20,6 +20,7 @@
 #include "spooler/splemu/splemu_object.h"
 #include "spooler/splemu/splemu_queue.h"
 #include "spooler/splemu/splemu_testing.h"
+#include "spooler/wndhelp/wndhelp.h"
 #include "toolframe/dlg_template.h"
 
 namespace {
@@ -162,7 +163,6 @@ void HoldEnd(SplEmuWindow* emu) {
 void OnSysClose(SplEmuWindow* emu) {
   SplEmu_SaveGeometry(emu);
   SplEmu_SavePrinterName(emu);
-  if (emu->mainDialog) PostMessageA(emu->mainDialog, kSplEmuClosedMessage, kSplEmuClosedWParam, kSplEmuClosedLParam);
   if (emu->hideOnClose)
     ShowWindow(emu->window, SW_HIDE);
   else
@@ -232,6 +232,9 @@ INT_PTR WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case kMsgHoldEnd:
       HoldEnd(emu);
+      return TRUE;
+    case kSplEmuMsgWindowHook:
+      SplEmu_HookWindow(emu, static_cast<int>(wp));
       return TRUE;
   }
   return FALSE;
@@ -319,6 +322,7 @@ SplEmuWindow* SplEmu_Start(HINSTANCE instance, HWND parent, const char* printer_
 
 void SplEmu_Stop(SplEmuWindow* emu) {
   if (!emu) return;
+  SplEmu_UnhookMainDialog(emu);  // its hook must not reach the freed object
   if (IsWindow(emu->window)) PostMessageA(emu->window, WM_CLOSE, 0, 0);
   if (emu->windowThread.joinable()) emu->windowThread.join();
   CloseHandle(emu->heldEvent);
@@ -332,9 +336,7 @@ void SplEmu_ShowWindow(SplEmuWindow* emu, int show) {
 }
 
 void SplEmu_SetTitle(SplEmuWindow* emu, const char* title) {
-  char now[512] = {};
-  GetWindowTextA(emu->window, now, sizeof now);
-  if (std::strcmp(now, title) != 0) SetWindowTextA(emu->window, title);
+  Wnd_SetTextIfChanged(emu->window, title);
   PostMessageA(emu->window, WM_COMMAND, kSplEmuCmdRefresh, 0);
 }
 
@@ -353,8 +355,6 @@ void SplEmu_GetPrinterName(SplEmuWindow* emu, char* out) {
   std::lock_guard<std::mutex> g(emu->nameLock);
   std::snprintf(out, kSplEmuNameSize, "%s", emu->printerName);
 }
-
-void SplEmu_SetMainDialog(SplEmuWindow* emu, HWND dialog) { emu->mainDialog = dialog; }
 
 int SplEmu_HoldQueue(SplEmuWindow* emu) {
   SendMessageA(emu->window, kMsgHoldBegin, 0, 0);

@@ -373,6 +373,53 @@ TEST_F(SplEmuWindowTest, ShownAboveTheMainDialogWithinTheWorkArea) {
   DestroyWindow(main);
 }
 
+TEST_F(SplEmuWindowTest, FollowsTheMainDialogAndStaysBehindIt) {
+  Start();
+  HWND w = SplEmu_Hwnd(emu_);
+  HWND main = MainDialog("main", 100, 600, 500, 300);
+  SplEmu_SetMainDialog(emu_, main);
+  auto origin = [](HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return std::make_pair(r.left, r.top);
+  };
+  // Before the window was shown its offset is unknown: it stays.
+  std::pair<int, int> before = origin(w);
+  MoveWindow(main, 120, 620, 500, 300, TRUE);
+  EXPECT_EQ(origin(w), before);
+
+  SplEmu_ShowAbove(emu_, main);  // 120, 470: the offset is (0, -150)
+  ASSERT_EQ(origin(w), std::make_pair(120, 470));
+  MoveWindow(main, 300, 500, 500, 300, TRUE);
+  EXPECT_TRUE(WaitFor([&] { return origin(w) == std::make_pair(300, 350); }));
+  // Kept within the work area, size unchanged.
+  MoveWindow(main, 300, 60, 500, 300, TRUE);
+  RECT work{}, r{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_TRUE(WaitFor([&] { return origin(w) == std::make_pair(300, int(work.top)); }));
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.bottom - r.top, 150);
+
+  // Activating the dialog puts the window directly behind it.
+  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageA(main, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetWindow(main, GW_HWNDNEXT), w);
+
+  // Without a main dialog the hooks are gone: the dialog's own procedure is
+  // back and moving it leaves the window.
+  SplEmu_SetMainDialog(emu_, 0);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(main, GWLP_WNDPROC)), MainProc);
+  before = origin(w);
+  MoveWindow(main, 10, 500, 500, 300, TRUE);
+  Ui_Pump();
+  EXPECT_EQ(origin(w), before);
+  SplEmu_SetMainDialog(emu_, main);
+  SplEmu_Stop(emu_);  // unhooks the dialog, which outlives the window
+  emu_ = nullptr;
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(main, GWLP_WNDPROC)), MainProc);
+  DestroyWindow(main);
+}
+
 TEST_F(SplEmuWindowTest, RememberedPrinterIsWatchedWhenItOpens) {
   WriteProfileString("SPLEMU", "PRN_NAME", "VEKQ2");
   emu_ = SplEmu_Start(0, 0, kQueue, 1);
