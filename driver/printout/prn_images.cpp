@@ -1,14 +1,11 @@
 #include "driver/printout/prn_images.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
-#include "drawlib/dib_ops.h"
-#include "toolframe/mem_blocks.h"
 #include "drawlib/images/image_type.h"
+#include "driver/printout/prn_image_parts.h"
 #include "driver/printout/prn_output.h"
 #include "driver/printout/prn_util.h"
 #include "maker/imagefile/imagefile.h"
@@ -17,59 +14,20 @@
 
 namespace {
 
-// Draws the clip of the BMP stretched into the device rectangle (rows
-// counted from the top).
-int PlaceBmp(DrvDevice* dev, const std::string& path, const PmpImageRecord& rec, int left, int top, int right,
-             int bottom) {
-  BITMAPINFO* head = nullptr;
-  if (Dib_LoadBmpInfo(path.c_str(), &head) != 0 || !head) return 101;
-  int iw = head->bmiHeader.biWidth, ih = std::abs(head->bmiHeader.biHeight);
-  Mem_Free(head);
-  // An empty clip ("CLIP all 0") is the whole image.
-  int sx = std::min(rec.clipSX, rec.clipEX), ex = std::max(rec.clipSX, rec.clipEX);
-  int sy = std::min(rec.clipSY, rec.clipEY), ey = std::max(rec.clipSY, rec.clipEY);
-  if (ex <= sx || ey <= sy) sx = 0, sy = 0, ex = iw - 1, ey = ih - 1;
-  sx = std::clamp(sx, 0, iw - 1), ex = std::clamp(ex, 0, iw - 1);
-  sy = std::clamp(sy, 0, ih - 1), ey = std::clamp(ey, 0, ih - 1);
-  BmpPoint c1{sx, sy}, c2{ex, ey};
-  BITMAPINFO* info = nullptr;
-  void* pixels = nullptr;
-  if (Dib_LoadBmpRect(path.c_str(), &c1, &c2, &pixels, &info) != 0 || !info || !pixels) {
-    Mem_Free(info);
-    Mem_Free(pixels);
-    return 108;
+// The placement rectangle (1/100 mm, y up) turned about its first corner:
+// lower-left and upper-right corners of what the turned image covers.
+void TurnedRect(const PmpImageRecord& rec, double* x1, double* y1, double* x2, double* y2) {
+  double sx = rec.offsetSX, sy = rec.offsetSY, ex = rec.offsetEX, ey = rec.offsetEY;
+  switch (rec.kakudoId) {
+    case 2: *x1 = sx - (ey - sy), *y1 = sy, *x2 = sx, *y2 = sy + (ex - sx); break;
+    case 3: *x1 = 2 * sx - ex, *y1 = 2 * sy - ey, *x2 = sx, *y2 = sy; break;
+    case 4: *x1 = sx, *y1 = sy - (ex - sx), *x2 = sx + (ey - sy), *y2 = sy; break;
+    default: *x1 = sx, *y1 = sy, *x2 = ex, *y2 = ey; break;
   }
-  int w = info->bmiHeader.biWidth, h = std::abs(info->bmiHeader.biHeight);
-  HDC dc = DrvDev_DrawingDc(dev);
-  if (!dc) {
-    Mem_Free(info);
-    Mem_Free(pixels);
-    return 104;
-  }
-  SetStretchBltMode(dc, info->bmiHeader.biBitCount == 1 ? BLACKONWHITE : COLORONCOLOR);
-  int drawn = StretchDIBits(dc, left, top, std::max(right - left, 1), std::max(bottom - top, 1), 0, 0, w, h, pixels,
-                            info, DIB_RGB_COLORS, SRCCOPY);
-  Mem_Free(info);
-  Mem_Free(pixels);
-  return drawn > 0 ? 0 : 104;
 }
 
-}  // namespace
-
-int DrvImg_Place(const PmpImageRecord& rec) {
+int PlaceRasterFile(DrvDevice* dev, const PmpImageRecord& rec, int type, const DrvImgDest& dest, int mode) {
   DrvOutState& s = DrvOut_State();
-  if (!s.device) return 0;
-  if (rec.kakudoId != 1) {
-    if (rec.kakudoId < 1 || rec.kakudoId > 4)
-      DbgPrt_Printf("回転角が９０度毎ではありません。ﾗｽﾀｰを張り付けることができません\n");
-    return 1;
-  }
-  int type = Img_QueryType(rec.fileName);
-  if (type == IMG_TYPE_UNKNOWN || type == IMG_TYPE_META) return 1;
-  DrvDev_SetColour(s.device, rec.colour.red, rec.colour.green, rec.colour.blue);
-  int h = DrvDev_Height(s.device);
-  int x1 = DrvOut_ToPixelsX(rec.offsetSX), x2 = DrvOut_ToPixelsX(rec.offsetEX);
-  int y1 = h - DrvOut_ToPixelsY(rec.offsetSY) - 1, y2 = h - DrvOut_ToPixelsY(rec.offsetEY) - 1;
   std::string bmp = rec.fileName, temporary;
   if (type != IMG_TYPE_BMP) {
     char folder[MAX_PATH], name[MAX_PATH];
@@ -81,8 +39,39 @@ int DrvImg_Place(const PmpImageRecord& rec) {
     }
     bmp = temporary;
   }
-  int rc = PlaceBmp(s.device, bmp, rec, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  int rc = DrvImg_PlaceRaster(dev, dest, bmp.c_str(), rec.clipSX, rec.clipSY, rec.clipEX, rec.clipEY, mode,
+                              rec.seeThroughRange);
   if (!temporary.empty()) DeleteFile(temporary.c_str());
+  return rc;
+}
+
+}  // namespace
+
+int DrvImg_Place(const PmpImageRecord& rec) {
+  DrvOutState& s = DrvOut_State();
+  if (!s.device) return 0;
+  if (rec.kakudoId < 1 || rec.kakudoId > 4) {
+    DbgPrt_Printf("回転角が９０度毎ではありません。ﾗｽﾀｰを張り付けることができません\n");
+    return 1;
+  }
+  double x1, y1, x2, y2;
+  TurnedRect(rec, &x1, &y1, &x2, &y2);
+  DrvDev_SetColour(s.device, rec.colour.red, rec.colour.green, rec.colour.blue);
+  DrvImgDest dest;
+  dest.rotation = rec.kakudoId;
+  dest.x1 = DrvOut_ToPixelsX(std::min(x1, x2)), dest.x2 = DrvOut_ToPixelsX(std::max(x1, x2));
+  dest.y1 = DrvOut_ToPixelsY(std::min(y1, y2)), dest.y2 = DrvOut_ToPixelsY(std::max(y1, y2));
+  // See-through once filled outlines are on the page, by regions in PDF mode.
+  int mode = 0;
+  if (s.outlineFilled) mode = kDrvImgSeeThrough | (s.pdfMode ? kDrvImgByRegion : 0);
+  int type = Img_QueryType(rec.fileName);
+  int rc = 0;
+  if (type == IMG_TYPE_META)
+    rc = DrvImg_PlaceMeta(s.device, dest, rec.fileName);
+  else if (type == IMG_TYPE_UNKNOWN)
+    rc = DrvImg_PlaceStep(s.device, dest, rec.fileName);
+  else
+    rc = PlaceRasterFile(s.device, rec, type, dest, mode);
   if (rc != 0) return 1;
   s.pageHasContent = 1;
   return 0;
