@@ -77,8 +77,20 @@ void StoreLists(DBCB* dbcb, int kind, int32_t position) {
   }
 }
 
+// What the list last stored in each attribute slot: the class of the request
+// that stored it, or a face or arrowhead (they share the slots' numbers).
+// The drawing's attributes do not change during a load, so an element whose
+// attributes the list already holds as its class stores them needs none of
+// the lookups again: most elements of a drawing share a few attributes.
+constexpr uint8_t kStoredFace = 100;
+constexpr uint8_t kStoredArrow = 101;
+struct StoredAttrs {
+  std::vector<uint8_t> tag = std::vector<uint8_t>(65536, 0);
+  uint8_t& operator[](int16_t number) { return tag[static_cast<uint16_t>(number)]; }
+};
+
 // The attributes of a loaded element by its kind's classes.
-void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec) {
+void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec, StoredAttrs& stored) {
   DisplayList* list = MemDb_State().list.get();
   AttRequest req;
   req.number = rec.I16(6);
@@ -92,30 +104,38 @@ void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec) {
   else if (kind == 2 || kind == 3 || kind == 4 || kind == 17 || kind == 18) req.cls = kAttClassLine;
   else return;
   if (face || arrow) req.number2 = rec.I16(8);
+  // Lines of every class (with a face or arrowhead too) store the same line.
+  const uint8_t main_tag = static_cast<uint8_t>(face || arrow ? kAttClassLine : req.cls);
+  const uint8_t second_tag = face ? kStoredFace : kStoredArrow;
+  if (stored[req.number] == main_tag && (!(face || arrow) || stored[req.number2] == second_tag)) return;
   AttCache_Get(dbcb, &req);
   const AttValues& v = req.values;
   if (v.found) {
+    const DlAttr* put = nullptr;
     switch (req.cls) {
-      case kAttClassPoint: list->PutAtrPoint(req.number, v.a, PenOf(dbcb, v.a, false)); break;
+      case kAttClassPoint: put = list->PutAtrPoint(req.number, v.a, PenOf(dbcb, v.a, false)); break;
       case kAttClassSymbol: {
         char name[32] = {};
         ODB_DB_Get_TrueTypeFontName(dbcb, v.b, name);
         name[31] = '\0';
-        list->PutAtrText(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false), name, 0);
+        put = list->PutAtrText(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false), name, 0);
         break;
       }
-      case kAttClassMark: list->PutAtrMark(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false)); break;
-      default: list->PutAtrLine(req.number, v.a, v.b, v.d, PenOf(dbcb, v.a, false)); break;
+      case kAttClassMark: put = list->PutAtrMark(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false)); break;
+      default: put = list->PutAtrLine(req.number, v.a, v.b, v.d, PenOf(dbcb, v.a, false)); break;
     }
+    stored[req.number] = put ? main_tag : 0;
   }
   const AttValues& w = req.values2;
+  const DlAttr* second = nullptr;
   if (face && w.found) {
     // The drawing's own paint colour only with the drawing palette on.
     DlPen paint;
     if (Paint_UseDrawingPalette()) paint = PenOf(dbcb, w.a, true);
-    list->PutAtrFace(req.number2, w.a, w.b, paint);
+    second = list->PutAtrFace(req.number2, w.a, w.b, paint);
   }
-  if (arrow && w.found) list->PutAtrArrow(req.number2, w.a, w.b, w.d[0]);
+  if (arrow && w.found) second = list->PutAtrArrow(req.number2, w.a, w.b, w.d[0]);
+  if ((face || arrow) && w.found) stored[req.number2] = second ? second_tag : 0;
 }
 
 int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {
@@ -127,9 +147,7 @@ int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {
 }
 
 void Append(int32_t position, const uint8_t* bytes, int length) {
-  DisplayList* list = MemDb_State().list.get();
-  list->AddPrmData(bytes, length);
-  list->AppendPrm(position);
+  MemDb_State().list->SetPrm(position, bytes, length);
 }
 
 bool DefaultTake(int kind, int, const uint8_t*, int, void*) {
@@ -138,7 +156,8 @@ bool DefaultTake(int kind, int, const uint8_t*, int, void*) {
 }
 
 // Reads element `position` and appends it when the filter takes it.
-void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, std::vector<uint8_t>* buffer) {
+void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, std::vector<uint8_t>* buffer,
+             StoredAttrs& stored) {
   if (MemDb_State().list->Find(position)) return;
   if (ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) return;
   int length = ReadCurrent(dbcb, buffer);
@@ -149,7 +168,7 @@ void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, std::vector<ui
                         : DefaultTake(kind, layer, buffer->data(), length, load.user);
   if (!take) return;
   Append(position, buffer->data(), length);
-  StoreAttributes(dbcb, AbsKind(kind), rec);
+  StoreAttributes(dbcb, AbsKind(kind), rec, stored);
   StoreLists(dbcb, AbsKind(kind), position);
 }
 
@@ -210,6 +229,7 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
   Arrow_LoadAngles(dbcb);
   std::vector<uint8_t> buffer(kRecordBuffer);
   AttCache_Init();
+  StoredAttrs stored;
   bool stopped = false;
   if (!db.idl_path.empty()) {
     IdList* ids = idlist_read_start(db.idl_path.c_str());
@@ -218,7 +238,7 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
       int32_t position = 0;
       while (idlist_read(ids, &position)) {
         if ((stopped = Stopped(load))) break;
-        LoadOne(dbcb, position, load, &buffer);
+        LoadOne(dbcb, position, load, &buffer, stored);
       }
     }
     idlist_read_end(ids);
@@ -226,12 +246,12 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
     for (int32_t at = 0, position = 0; !stopped && OPIC_LAYVIEW(dbcb, at, 0, 0, 0, 0, 20, &position, nullptr,
                                                                   nullptr, nullptr) > 0;
          at = position)
-      LoadOne(dbcb, position, load, &buffer);
+      LoadOne(dbcb, position, load, &buffer, stored);
   } else {
     const int32_t count = ODB_ElementCount(dbcb);
     for (int32_t position = 1; position <= count; ++position) {
       if ((stopped = Stopped(load))) break;
-      LoadOne(dbcb, position, load, &buffer);
+      LoadOne(dbcb, position, load, &buffer, stored);
     }
   }
   AttCache_Free();

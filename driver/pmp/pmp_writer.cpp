@@ -237,18 +237,43 @@ int VekPmp_WriteRecord(VekPmpScript* s, PmpRecord record, std::initializer_list<
   return n ? s->put(s->line.data(), n) : 0;
 }
 
-int VekPmp_Pen(VekPmpScript* s, int red, int green, int blue, long width) {
-  return VekPmp_WriteRecord(s, PmpRecord::kPen, {red, green, blue, width});
+namespace {
+
+// Records of integers only (the drawing records, pens, line types) are most
+// of a script: they skip the general values' kinds and bounds. A record
+// whose table entry is not N integers writes nothing, as the general path.
+template <size_t N>
+int WriteInts(VekPmpScript* s, PmpRecord record, const int64_t (&v)[N]) {
+  if (!s || s->failure) return 0;
+  const PmpRecordSpec& spec = Pmp_RecordSpec(record);
+  if (spec.fields.size() != N) return 0;
+  char* out = s->reserve((kIntBytes + 1) * (N + 1) + 2);
+  if (!out) return 0;
+  char* p = out + Pmp_FormatInt(out, spec.code);
+  for (size_t i = 0; i < N; ++i) {
+    if (spec.fields[i].form != PmpFieldForm::kInteger) return 0;
+    *p++ = ' ';
+    p += Pmp_FormatInt(p, v[i]);
+  }
+  *p++ = '\r';
+  *p++ = '\n';
+  return s->commit(static_cast<size_t>(p - out));
 }
-int VekPmp_Dot(VekPmpScript* s, long x, long y) { return VekPmp_WriteRecord(s, PmpRecord::kDot, {x, y}); }
+
+}  // namespace
+
+int VekPmp_Pen(VekPmpScript* s, int red, int green, int blue, long width) {
+  return WriteInts(s, PmpRecord::kPen, {red, green, blue, width});
+}
+int VekPmp_Dot(VekPmpScript* s, long x, long y) { return WriteInts(s, PmpRecord::kDot, {x, y}); }
 int VekPmp_Line(VekPmpScript* s, long x1, long y1, long x2, long y2) {
-  return VekPmp_WriteRecord(s, PmpRecord::kLine, {x1, y1, x2, y2});
+  return WriteInts(s, PmpRecord::kLine, {x1, y1, x2, y2});
 }
 int VekPmp_Arc3(VekPmpScript* s, long xs, long ys, long xm, long ym, long xe, long ye) {
-  return VekPmp_WriteRecord(s, PmpRecord::kArc3, {xs, ys, xm, ym, xe, ye});
+  return WriteInts(s, PmpRecord::kArc3, {xs, ys, xm, ym, xe, ye});
 }
 int VekPmp_Circle(VekPmpScript* s, long xc, long yc, long r) {
-  return VekPmp_WriteRecord(s, PmpRecord::kCircle, {xc, yc, r});
+  return WriteInts(s, PmpRecord::kCircle, {xc, yc, r});
 }
 int VekPmp_Text(VekPmpScript* s, long x1, long y1, long x2, long y2, double angle, std::string_view text) {
   return VekPmp_WriteRecord(s, PmpRecord::kText, {x1, y1, x2, y2, angle, text});
@@ -260,27 +285,27 @@ int VekPmp_HoleStart(VekPmpScript* s) { return VekPmp_WriteRecord(s, PmpRecord::
 int VekPmp_HoleEnd(VekPmpScript* s) { return VekPmp_WriteRecord(s, PmpRecord::kHoleEnd, {}); }
 int VekPmp_OutlineEnd(VekPmpScript* s) { return VekPmp_WriteRecord(s, PmpRecord::kOutlineEnd, {}); }
 int VekPmp_ArcCentre(VekPmpScript* s, long xs, long ys, long xc, long yc, long xe, long ye, int dir) {
-  return VekPmp_WriteRecord(s, PmpRecord::kArcCentre, {xs, ys, xc, yc, xe, ye, dir});
+  return WriteInts(s, PmpRecord::kArcCentre, {xs, ys, xc, yc, xe, ye, dir});
 }
 int VekPmp_Stamp(VekPmpScript* s, long x1, long y1, long x2, long y2, std::string_view text) {
   return VekPmp_WriteRecord(s, PmpRecord::kStamp, {x1, y1, x2, y2, text});
 }
 int VekPmp_LineType(VekPmpScript* s, int kind, long p1, long p2, long p3) {
-  if (kind < 0 || kind > 4) return VekPmp_WriteRecord(s, PmpRecord::kLineType, {0, 0, 0, 0});
-  return VekPmp_WriteRecord(s, PmpRecord::kLineType, {kind, p1, p2, p3});
+  if (kind < 0 || kind > 4) return WriteInts(s, PmpRecord::kLineType, {0, 0, 0, 0});
+  return WriteInts(s, PmpRecord::kLineType, {kind, p1, p2, p3});
 }
 int VekPmp_Paint(VekPmpScript* s, int red, int green, int blue, int kind, long density, double angle,
                  long pitch, long width) {
   return VekPmp_WriteRecord(s, PmpRecord::kPaint, {red, green, blue, kind, density, angle, pitch, width});
 }
 int VekPmp_CharSize(VekPmpScript* s, long width, long height) {
-  return VekPmp_WriteRecord(s, PmpRecord::kCharSize, {width, height});
+  return WriteInts(s, PmpRecord::kCharSize, {width, height});
 }
 int VekPmp_Face(VekPmpScript* s, std::string_view face) { return VekPmp_WriteRecord(s, PmpRecord::kFace, {face}); }
-int VekPmp_TextStyle(VekPmpScript* s, int bits) { return VekPmp_WriteRecord(s, PmpRecord::kTextStyle, {bits}); }
-int VekPmp_TextMode(VekPmpScript* s, int bits) { return VekPmp_WriteRecord(s, PmpRecord::kTextMode, {bits}); }
+int VekPmp_TextStyle(VekPmpScript* s, int bits) { return WriteInts(s, PmpRecord::kTextStyle, {bits}); }
+int VekPmp_TextMode(VekPmpScript* s, int bits) { return WriteInts(s, PmpRecord::kTextMode, {bits}); }
 int VekPmp_FontNumber(VekPmpScript* s, int number, int kind) {
-  return VekPmp_WriteRecord(s, PmpRecord::kFontNumber, {number, kind});
+  return WriteInts(s, PmpRecord::kFontNumber, {number, kind});
 }
 
 int VekPmp_WriteKey(VekPmpScript* s, const PmpKey& key, const PmpValue& value) {

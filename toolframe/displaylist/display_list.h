@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "toolframe/displaylist/number_index.h"
@@ -114,6 +115,60 @@ class DlNode {
   mutable uint8_t box_state_ = 0;
   mutable uint32_t box_stamp_ = 0;
   mutable DlBox box_;
+};
+
+// Element nodes in blocks of a fixed count: a node never moves while the
+// list grows (walks and Find's pointers stay valid, as a deque keeps them),
+// a slot is found by a shift and a mask, and a load of 500,000 elements asks
+// the allocator for a few hundred blocks instead of a deque's 70,000.
+class DlNodeArena {
+ public:
+  size_t size() const { return size_; }
+  DlNode& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
+  const DlNode& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  DlNode& back() { return (*this)[size_ - 1]; }
+  DlNode& emplace_back() {
+    if (size_ == blocks_.size() << kShift) blocks_.push_back(std::make_unique<DlNode[]>(size_t{1} << kShift));
+    DlNode& node = (*this)[size_++];
+    node = DlNode();
+    return node;
+  }
+  void push_back(const DlNode& node) { emplace_back() = node; }
+  void pop_back() { --size_; }
+  void clear() {
+    blocks_.clear();
+    size_ = 0;
+  }
+  void swap(DlNodeArena& other) {
+    blocks_.swap(other.blocks_);
+    std::swap(size_, other.size_);
+  }
+
+  template <class Arena, class Node>
+  class Iter {
+   public:
+    Iter(Arena* arena, size_t at) : arena_(arena), at_(at) {}
+    Node& operator*() const { return (*arena_)[at_]; }
+    Iter& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iter& other) const { return at_ != other.at_; }
+
+   private:
+    Arena* arena_;
+    size_t at_;
+  };
+  Iter<DlNodeArena, DlNode> begin() { return {this, 0}; }
+  Iter<DlNodeArena, DlNode> end() { return {this, size_}; }
+  Iter<const DlNodeArena, const DlNode> begin() const { return {this, 0}; }
+  Iter<const DlNodeArena, const DlNode> end() const { return {this, size_}; }
+
+ private:
+  static constexpr size_t kShift = 10;
+  static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+  std::vector<std::unique_ptr<DlNode[]>> blocks_;
+  size_t size_ = 0;
 };
 
 // Makes a node's box: everything its drawer can draw at any scale, in
@@ -236,7 +291,7 @@ class DisplayList {
   int mirror_ = 0;
   bool out_of_memory_ = false;
 
-  std::deque<DlNode> nodes_;
+  DlNodeArena nodes_;
   size_t live_count_ = 0;
   DlNumberIndex index_;  // element -> slot + 1
   std::vector<Chunk> chunks_;

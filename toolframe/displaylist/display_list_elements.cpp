@@ -221,7 +221,7 @@ void DisplayList::CompactIfWasteful() {
 // memory for the copy the list simply stays as it is.
 void DisplayList::Compact() {
   try {
-    std::deque<DlNode> nodes;
+    DlNodeArena nodes;
     Chunk chunk;
     chunk.size = std::max<size_t>(live_bytes_, 1);
     chunk.bytes.reset(new uint8_t[chunk.size]);
