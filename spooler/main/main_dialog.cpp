@@ -3,6 +3,7 @@
 // reservation list runs here, on the dialog's thread.
 #include <strings.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -21,11 +22,13 @@
 #include "spooler/jobs/throw_remote.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/main_colours.h"
+#include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_job.h"
+#include "tools/common/k3s_files.h"
 
 namespace {
 
@@ -91,12 +94,42 @@ void DeleteSelected(HWND dialog) {
   VekSpool_FillList(dialog);
 }
 
+// A calculation sheet's title file takes the sheet's title fields before
+// it prints. Only sheets of that kind: the file named at byte 226 of any
+// other page sheet is not a title file and must not be rewritten.
+void RewriteCalcTitle(const VekSheetRecord* copy) {
+  if (VekSheet_Kind(copy) != kVekSheetCalc) return;
+  char path[96] = "";
+  VekSheet_DrawingPath(copy, path, sizeof path);
+  std::vector<uint8_t> head(kK3sLongSize);
+  if (!GetK3sHeadRec(path, head.data())) return;
+  const auto* fields = reinterpret_cast<const uint8_t*>(copy) + offsetof(VekSheetRecord, print) +
+                       offsetof(VekPrintCondition, block);
+  if (!PutK3sTitleRec(head.data(), fields)) DbgPrt_Printf("VekSpool_Start !PutK3sTitleRec [%s]\n", path);
+}
+
 void ManualStart(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
-  if (!first || ctx.dispatched) return;
-  if (VekPrn_OutputClass(VekSheet_Kind(first)) == 1 && VekQueue_HeadState() == kVekJobInstruction)
+  if (!first || ctx.dispatched || ctx.tool_running) return;
+  // The dialogs work on a copy; the head takes its print sheet back.
+  VekSheetRecord copy = *first;
+  if (VekPrn_OutputClass(VekSheet_Kind(first)) == 2) {
+    RewriteCalcTitle(&copy);
+    first->print = copy.print;
+  } else if (IsDlgButtonChecked(dialog, kSpoolPenCheck) == BST_CHECKED) {
+    VekSpool_PenSelect(dialog, &copy, VekQueue_JobSheets(1));
+    if (copy.print.pen_select_mode == 0) {
+      // Nothing chosen for the first sheet: no print, but the job's further
+      // records may carry a choice.
+      VekQueue_Sync(1);
+      return;
+    }
+    first->print = copy.print;
+  } else if (VekQueue_HeadState() == kVekJobInstruction) {
     VekSpool_SetOrdinaryPens();
+  }
+  VekQueue_Sync(1);
   if (ctx.devmain_used) Dev_to_MainWatchRetarget(dialog);
   if (VekSpool_Dispatch(dialog))
     VekQueue_SetState(1, kVekJobPrinting);
@@ -104,6 +137,16 @@ void ManualStart(HWND dialog) {
     Msg_PrintError(dialog, "出力できませんでした");
   VekSpool_ShowHead(dialog, 4);
   VekSpool_Enable(dialog);
+}
+
+// 126: the simple print settings on the head's first record.
+void SimpleSettings(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (!first || ctx.dispatched || ctx.tool_running || VekQueue_HeadState() != kVekJobInstruction) return;
+  VekSheetRecord before = *first;
+  VekSpool_SimpleSettings(dialog, first);
+  if (std::memcmp(&before, first, sizeof before) != 0) VekQueue_Sync(1);
 }
 
 void Stop(HWND dialog, LPARAM lp) {
@@ -174,6 +217,9 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
       break;
     case kSpoolPenGroup:
       VekSpool_LaunchTool(dialog, kToolPenGroup);
+      break;
+    case kSpoolSimple:
+      SimpleSettings(dialog);
       break;
     case kSpoolSheetTool: {
       std::vector<std::string> argv{"KZM_100.EXE", std::to_string(ctx.mid), std::to_string(ctx.net_id)};
@@ -315,6 +361,7 @@ void Destroy(HWND dialog) {
   VekIni_WriteMid_Spl_VekPen(mid, IsDlgButtonChecked(dialog, kSpoolPenCheck) == BST_CHECKED);
   int mode = SelectedMode(dialog);
   if (mode > 0) VekIni_WriteMid_Spl_SplMode(mid, mode);
+  VekSpool_ProgressClose();
   VekSpool_DeleteBrushes();
   PostQuitMessage(0);
   if (!VekSpool_Shutdown()) DbgPrt_Printf("VekSpool_Shutdown the list was not saved whole\n");

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/settings/settings.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -14,7 +15,9 @@
 #include "spooler/jobs/list_mail.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/state_slot.h"
+#include "spooler/machine/machine.h"
 #include "spooler/main/main_colours.h"
+#include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/sheet_pens.h"
 #include "toolframe/msg_box.h"
@@ -62,6 +65,16 @@ void VekSpool_ShowHead(HWND dialog, int state) {
     SetDlgItemTextA(dialog, kSpoolStateText, line);
     std::snprintf(line, sizeof line, "%-21s", name);
     SetDlgItemTextA(dialog, kSpoolSheetText, line);
+  }
+  // Printer machines show a progress window while the head prints.
+  if (VekDevDef_UsesPrinterQueue(&ctx.def) && VekIni_ReadMid_Spl_ProgressBar(static_cast<int>(ctx.mid))) {
+    if (head && VekQueue_HeadState() == kVekJobPrinting) {
+      char name[40] = "";
+      VekSheet_SheetName(VekQueue_SheetRecord(1, 0), name, sizeof name);
+      VekSpool_ProgressOpen(dialog, name, VekDev_IsPdfMakerMid(ctx.mid) != 0);
+    } else {
+      VekSpool_ProgressClose();
+    }
   }
   InvalidateRect(GetDlgItem(dialog, kSpoolStateText), nullptr, TRUE);
   InvalidateRect(GetDlgItem(dialog, kSpoolSheetText), nullptr, TRUE);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,28 @@
 #include "toolframe/tests/scratch_root.h"
 
 namespace spooltest {
+
+// Drives the modal dialogs whose title is `title` through the dialog hook:
+// DriveDialog("...", fn) installs it, DriveDialog(nullptr, nullptr) removes it.
+struct DialogDriver {
+  std::string title;
+  std::function<void(HWND)> drive;
+};
+inline DialogDriver& Driver() {
+  static DialogDriver driver;
+  return driver;
+}
+inline void DriveDialog(const char* title, std::function<void(HWND)> drive) {
+  Driver() = DialogDriver{title ? title : "", std::move(drive)};
+  Ui_SetDialogHook(
+      title ? +[](HWND dialog, int, void*) {
+        char text[80] = "";
+        GetWindowTextA(dialog, text, sizeof text);
+        if (Driver().drive && Driver().title == text) Driver().drive(dialog);
+      }
+            : nullptr,
+      nullptr);
+}
 
 inline std::vector<std::string>& Boxes() {
   static std::vector<std::string> boxes;
@@ -82,6 +105,11 @@ class SpoolDialog : public ::testing::Test {
       DestroyWindow(dialog_);
     }
     Ui_Pump();
+    // A quit posted by the window's end stays queued (the pumps pass it on)
+    // and would end the next test's first modal dialog at once.
+    MSG quit;
+    while (PeekMessageA(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     VekSpoolContext& ctx = VekSpool_Ctx();
     ctx.dialog = 0;
     ctx.dispatched = false;

@@ -1,0 +1,481 @@
+// The print-object control group (print_object_ctl.h). Its state lives in
+// a property of the dialog; the dialog's own procedure is kept in another
+// and called for everything the group does not take.
+#include "spooler/main/print_object_ctl.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "drawlib/images/image_type.h"
+#include "maker/printobj/print_object.h"
+#include "platform/gdi/gdi.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "spooler/main/print_object_lists.h"
+#include "spooler/sheetdefs/sheet_paper.h"
+#include "toolframe/placement/layout.h"
+
+namespace {
+
+constexpr const char* kStateProp = "__VekDlg_PrnObjCtrl";
+constexpr const char* kSubProcProp = "__VekDlg_PrnObjCtrlSubProc";
+
+struct PrnObjState {
+  int machine_id = 0;
+  int sheet_kind = 0;
+  std::optional<VekStdInput> input;
+  VekSheetRecord* record = nullptr;
+  int object_id = 0;
+  int smallest_paper = 262;
+  bool busy = false;  // an event of the group is being handled
+};
+
+PrnObjState* StateOf(HWND dialog) { return reinterpret_cast<PrnObjState*>(GetPropA(dialog, kStateProp)); }
+
+HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
+void EnableItem(HWND dialog, int id, bool on = true) {
+  if (HWND item = Item(dialog, id)) EnableWindow(item, on ? TRUE : FALSE);
+}
+bool Enabled(HWND dialog, int id) {
+  HWND item = Item(dialog, id);
+  return item && IsWindowEnabled(item);
+}
+bool Checked(HWND dialog, int id) { return Item(dialog, id) && IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Check(HWND dialog, int id, bool on) {
+  if (Item(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void AddItem(HWND dialog, int id, const char* text, int data) {
+  HWND combo = Item(dialog, id);
+  if (!combo) return;
+  LRESULT item = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageA(combo, CB_SETITEMDATA, item, data);
+}
+void AddList(HWND dialog, int id, const PrnObjListItem* items, int count) {
+  for (int i = 0; i < count; ++i) AddItem(dialog, id, items[i].text, items[i].data);
+}
+// Selects the item whose data is `data`; false when none has it.
+bool SelectData(HWND dialog, int id, int data) {
+  HWND combo = Item(dialog, id);
+  if (!combo) return false;
+  const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, i, 0)) == data) {
+      SendMessageA(combo, CB_SETCURSEL, i, 0);
+      return true;
+    }
+  }
+  return false;
+}
+// The selected item's data, or `none`.
+int SelectedData(HWND dialog, int id, int none) {
+  HWND combo = Item(dialog, id);
+  if (!combo) return none;
+  LRESULT item = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  return item < 0 ? none : static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, item, 0));
+}
+
+bool IsModel(int model, std::initializer_list<int> models) {
+  for (int each : models)
+    if (each == model) return true;
+  return false;
+}
+bool RasterModel(int model) { return IsModel(model, {8501, 8503, 8551, 8552}); }
+bool TableModel(int model) { return VekStdInput_Offset(model, kStdSeries, nullptr) >= 0; }
+bool PaperKind(int kind) { return kind == 1 || kind == 4; }
+
+int Get(const VekStdInput& input, VekStdField field) { return VekStdInput_Get(&input, field); }
+
+bool EndsWith(const char* name, const char* ext) {
+  const size_t length = std::strlen(name);
+  const size_t ext_length = std::strlen(ext);
+  return length >= ext_length && strcasecmp(name + length - ext_length, ext) == 0;
+}
+
+// Step 2 of attaching: the kinds the sheet's name tells.
+void SetKindsFromName(VekSheetRecord* record) {
+  char name[40] = "";
+  VekSheet_SheetName(record, name, sizeof name);
+  const int kind = VekSheet_Kind(record);
+  if (kind == kVekSheetDrawing) {
+    record->print.block.tail.source_kind = static_cast<uint16_t>(VekPrnObj_SourceKindOfName(name));
+  } else if (kind == kVekSheetDocument) {
+    static const char* const kDocuments[] = {".QDF", ".CSF", ".DOC", ".XLS", ".PDF"};
+    int document = 0;
+    for (int i = 0; i < 5 && document == 0; ++i)
+      if (EndsWith(name, kDocuments[i])) document = i + 1;
+    if (document == 0) {
+      char path[96] = "";
+      VekSheet_DrawingPath(record, path, sizeof path);
+      if (Img_CheckUsable(path, 1) == 0) document = 6;
+    }
+    if (document != 0) record->print.block.body.pages.document_sub_kind = static_cast<uint16_t>(document);
+  }
+}
+
+void FillMaterials(HWND dialog, const PrnObjState& state, const VekStdInput& input) {
+  EnableItem(dialog, kPrnObjLabelMaterial);
+  EnableItem(dialog, kPrnObjMaterial);
+  for (int code = 1; code <= 54; ++code) {
+    if (!VekDevDef_HasMaterial(&state.record->device, code)) continue;
+    char name[kPrnObjMaterialNameSize];
+    PrnObj_MaterialName(code, name);
+    AddItem(dialog, kPrnObjMaterial, name, code);
+  }
+  if (SelectData(dialog, kPrnObjMaterial, Get(input, kStdMaterial))) return;
+  VekStdInput own;
+  if (VekR3Ctl_Object_GetStanderdInput(state.object_id, state.machine_id, &own) && VekStdInput_Model(&own) == 8551)
+    SelectData(dialog, kPrnObjMaterial, Get(own, kStdMaterial));
+}
+
+void FillPaper(HWND dialog, PrnObjState& state, int model, const VekStdInput& input) {
+  if (state.sheet_kind == kVekSheetDrawing) {
+    EnableItem(dialog, kPrnObjFitDocument);
+    EnableItem(dialog, kPrnObjLabelArrow);
+  }
+  if (!PaperKind(state.sheet_kind)) return;
+  EnableItem(dialog, kPrnObjLabelPaper);
+  EnableItem(dialog, kPrnObjPaper);
+  PrnObjList list = PrnObj_PaperList(model, Get(input, kStdFeed));
+  AddList(dialog, kPrnObjPaper, list.items, list.count);
+  state.smallest_paper = list.smallest;
+  SelectData(dialog, kPrnObjPaper, Get(input, kStdSeries) * 65536 + Get(input, kStdNumber));
+}
+
+}  // namespace
+
+int VekPrnObj_SourceKindOfName(const char* name) {
+  struct Ext {
+    const char* ext;
+    int kind;
+  };
+  static const Ext kExts[] = {{".BMP", 101}, {".TIF", 102}, {".JPG", 103}, {".EMF", 104}, {".WMF", 104},
+                              {".TUF", 1},   {".DXF", 2},   {".DWG", 3}};
+  int kind = 0;
+  for (const Ext& each : kExts)
+    if (name && EndsWith(name, each.ext)) kind = each.kind;
+  return kind;
+}
+
+int VekPrnObj_GetInput(HWND dialog, VekStdInput* out) {
+  PrnObjState* state = StateOf(dialog);
+  if (!state || !out) return 0;
+  if (!state->input) {
+    VekStdInput input;
+    VekR3Ctl_Object_GetPshtoStanderdInput(&state->record->print, &input);
+    state->input = input;
+  }
+  *out = *state->input;
+  return 1;
+}
+
+void VekPrnObj_Clear(HWND dialog) {
+  for (int id = kPrnObjObject; id <= kPrnObjLabelArrow; ++id) {
+    HWND item = Item(dialog, id);
+    if (!item) continue;
+    if (id == kPrnObjObject || (id >= kPrnObjMaterial && id <= kPrnObjPaper) || id == kPrnObjScale)
+      SendMessageA(item, CB_RESETCONTENT, 0, 0);
+    else
+      Check(dialog, id, false);
+    EnableWindow(item, FALSE);
+  }
+  if (Item(dialog, kPrnObjLabelRaster)) SetDlgItemTextA(dialog, kPrnObjLabelRaster, "RIP画像調整");
+  if (Item(dialog, kPrnObjRaster1)) SetDlgItemTextA(dialog, kPrnObjRaster1, "地図ﾗｽﾀ");
+  if (Item(dialog, kPrnObjRaster2)) SetDlgItemTextA(dialog, kPrnObjRaster2, "写真ﾗｽﾀ");
+  if (HWND adjust = Item(dialog, kPrnObjAdjust)) ShowWindow(adjust, SW_SHOW);
+}
+
+void VekPrnObj_Fill(HWND dialog) {
+  PrnObjState* state = StateOf(dialog);
+  if (!state) return;
+  VekPrnObj_Clear(dialog);
+  VekStdInput input;
+  VekPrnObj_GetInput(dialog, &input);
+  const int model = VekStdInput_Model(&input);
+  if (!TableModel(model)) return;
+  const int kind = state->sheet_kind;
+  const int object = state->object_id;
+  EnableItem(dialog, kPrnObjObjectLabel);
+  EnableItem(dialog, kPrnObjObject);
+  PrnObjList objects = PrnObj_ObjectList();
+  AddList(dialog, kPrnObjObject, objects.items, objects.count);
+  SelectData(dialog, kPrnObjObject, object);
+  if (Item(dialog, kPrnObjObjectName)) SetDlgItemTextA(dialog, kPrnObjObjectName, PrnObj_ObjectName(object));
+
+  if (model == 8551 && PaperKind(kind)) {
+    if (object == 1) {
+      SetDlgItemTextA(dialog, kPrnObjLabelRaster, "RIPエンジン");
+      SetDlgItemTextA(dialog, kPrnObjRaster1, "使用する");
+      SetDlgItemTextA(dialog, kPrnObjRaster2, "使用しない");
+      // The engine is used or not: any other raster kind counts as not.
+      if (Get(input, kStdRasterKind) != 1) {
+        VekStdInput_Set(&input, kStdRasterKind, 0);
+        state->input = input;
+      }
+    }
+    if (object == 1 || object == 2 || object == 4)
+      for (int id : {kPrnObjLabelRaster, kPrnObjRaster1, kPrnObjRaster2, kPrnObjAdjust}) EnableItem(dialog, id);
+  }
+  if (IsModel(model, {8501, 8503, 8552}) && (object == 1 || object == 2)) EnableItem(dialog, kPrnObjAdjust);
+  const int raster = Get(input, kStdRasterKind);
+  Check(dialog, raster == 0 || raster == 2 ? kPrnObjRaster2 : kPrnObjRaster1, true);
+
+  if (model == 8551 && PaperKind(kind) && (object == 1 || object == 2 || object == 4) && raster != 0)
+    FillMaterials(dialog, *state, input);
+
+  if (RasterModel(model) && PaperKind(kind)) {
+    for (int id : {kPrnObjLabelQuality, kPrnObjQualityHigh, kPrnObjQualityStandard, kPrnObjQualityFast})
+      EnableItem(dialog, id);
+    const int quality = Get(input, kStdQuality);
+    Check(dialog, quality == 1 ? kPrnObjQualityFast : quality == 3 ? kPrnObjQualityHigh : kPrnObjQualityStandard,
+          true);
+  }
+
+  if (IsModel(model, {8026, 8501, 8503, 8551, 8552})) {
+    if (raster == 0) {
+      for (int id : {kPrnObjLabelColour, kPrnObjColour, kPrnObjMono}) EnableItem(dialog, id);
+      Check(dialog, Get(input, kStdColour) == 2 ? kPrnObjMono : kPrnObjColour, true);
+    } else {
+      Check(dialog, kPrnObjColour, true);
+    }
+  } else {
+    Check(dialog, kPrnObjMono, true);
+  }
+
+  if (RasterModel(model) && PaperKind(kind)) {
+    EnableItem(dialog, kPrnObjLabelFeed);
+    EnableItem(dialog, kPrnObjFeed);
+    PrnObjList feeds = PrnObj_FeedList();
+    AddList(dialog, kPrnObjFeed, feeds.items, feeds.count);
+    SelectData(dialog, kPrnObjFeed, Get(input, kStdFeed));
+  }
+
+  FillPaper(dialog, *state, model, input);
+
+  // The radios always carry the stored orientation, so a collect keeps it.
+  const int series = Get(input, kStdSeries);
+  if (PaperKind(kind) && series != 1 && series != 99) {
+    EnableItem(dialog, kPrnObjPortrait);
+    EnableItem(dialog, kPrnObjLandscape);
+  }
+  Check(dialog, Get(input, kStdOrientation) == 1 ? kPrnObjPortrait : kPrnObjLandscape, true);
+
+  if (kind == kVekSheetDrawing) {
+    EnableItem(dialog, kPrnObjLabelScale);
+    EnableItem(dialog, kPrnObjScale);
+    PrnObjList scales = PrnObj_ScaleList(model);
+    AddList(dialog, kPrnObjScale, scales.items, scales.count);
+    const int scale = Get(input, kStdScale);
+    SelectData(dialog, kPrnObjScale,
+               scale == -3 && Get(input, kStdFitFrame) == 1 ? kPrnObjScaleFitFrame : 10000 + scale);
+  }
+}
+
+void VekPrnObj_Collect(HWND dialog) {
+  PrnObjState* state = StateOf(dialog);
+  if (!state) return;
+  VekStdInput input;
+  VekPrnObj_GetInput(dialog, &input);
+  const int model = VekStdInput_Model(&input);
+  if (TableModel(model)) {
+    const bool engine_pair = model == 8551 && state->object_id == 1;
+    int raster = 0;
+    if (Checked(dialog, kPrnObjRaster1)) raster = 1;
+    else if (Checked(dialog, kPrnObjRaster2)) raster = engine_pair ? 0 : 2;
+    int quality = Checked(dialog, kPrnObjQualityStandard) ? 2 : Checked(dialog, kPrnObjQualityFast) ? 1 : 3;
+    int colour = Checked(dialog, kPrnObjMono) ? 2 : 1;
+    int orientation = Checked(dialog, kPrnObjPortrait) ? 1 : 2;
+    if (Enabled(dialog, kPrnObjFeed)) {
+      const int feed = SelectedData(dialog, kPrnObjFeed, Get(input, kStdFeed));
+      VekStdInput_Set(&input, kStdFeed, feed);
+    }
+    if (Get(input, kStdFeed) == 2) orientation = 2;
+    if (Enabled(dialog, kPrnObjMaterial))
+      VekStdInput_Set(&input, kStdMaterial, SelectedData(dialog, kPrnObjMaterial, Get(input, kStdMaterial)));
+    if (Enabled(dialog, kPrnObjPaper)) {
+      const int paper = SelectedData(dialog, kPrnObjPaper, -1);
+      if (paper >= 0) {
+        VekStdInput_Set(&input, kStdSeries, paper >> 16);
+        VekStdInput_Set(&input, kStdNumber, paper & 0xFFFF);
+      }
+    }
+    if (Enabled(dialog, kPrnObjScale)) {
+      const int data = SelectedData(dialog, kPrnObjScale, -1);
+      if (data >= 0) {
+        // 10000 + scale, and 65536 for the frame flag.
+        const int value = (data & ~0x10000) - 10000;
+        VekStdInput_Set(&input, kStdScale, value);
+        if (value != 0) VekStdInput_Set(&input, kStdFitFrame, (data & 0x10000) ? 1 : 0);
+      }
+    }
+    if (model == 8551 && raster != Get(input, kStdRasterKind)) {
+      unsigned char block[kVekEngineBlockSize];
+      VekR3Ctl_Object_GetEngineDefault(state->object_id, state->machine_id, raster, block);
+      int32_t value = 0;
+      std::memcpy(&value, block + 0, 4);
+      VekStdInput_Set(&input, kStdRipColour, value);
+      std::memcpy(&value, block + 4, 4);
+      VekStdInput_Set(&input, kStdRipDither, value);
+      std::memcpy(&value, block + 8, 4);
+      VekStdInput_Set(&input, kStdRipSharpness, value);
+      VekStdInput_Set(&input, kStdBackLayer, block[12]);
+      uint16_t transparency = 0;
+      std::memcpy(&transparency, block + 13, 2);
+      VekStdInput_Set(&input, kStdTransparency, transparency);
+      VekStdInput_Set(&input, kStdLevelOrEdge, block[15]);
+    }
+    if (engine_pair && raster == 1) colour = 1;
+    VekStdInput_Set(&input, kStdRasterKind, raster);
+    VekStdInput_Set(&input, kStdQuality, quality);
+    VekStdInput_Set(&input, kStdColour, colour);
+    VekStdInput_Set(&input, kStdOrientation, orientation);
+  }
+  VekPrnObj_Store(dialog, &input);
+}
+
+void VekPrnObj_Store(HWND dialog, const VekStdInput* input) {
+  PrnObjState* state = StateOf(dialog);
+  if (!state || !input) return;
+  VekSheetRecord* record = state->record;
+  int series = 0;
+  int orientation = 0;
+  int number = 0;
+  const double width = record->drawing_width;
+  const double height = record->drawing_height;
+  if (width > 0.0 && height > 0.0) {
+    VekPrn_PaperFromSize(height, width, &series, &orientation, &number);
+    VekPrn_PaperRangeClamp(state->machine_id, &series, orientation, &number);
+  }
+  VekR3Ctl_Object_SetStanderdInputtoPsh(input, series, orientation, number, &record->print);
+  VekPrn_Layout(&record->print);
+  state->input.reset();
+}
+
+namespace {
+
+// 416: the paper that holds the document, at least the model's smallest.
+void FitToDocument(HWND dialog, PrnObjState* state) {
+  int series = 0;
+  int orientation = 1;
+  int number = 0;
+  VekPrn_PaperFromSize(state->record->drawing_height, state->record->drawing_width, &series, &orientation,
+                       &number);
+  // Paper codes: 0x1nn A, 0x2nn B; the larger number is the smaller paper.
+  const int smallest_series = state->smallest_paper >> 8;
+  const int smallest_number = state->smallest_paper & 0xFF;
+  const int index = series == kVekPaperKindA ? 2 * number + 1 : 2 * number;
+  const int smallest_index = smallest_series == 1 ? 2 * smallest_number + 1 : 2 * smallest_number;
+  if (index > smallest_index) {
+    series = smallest_series == 1 ? kVekPaperKindA : kVekPaperKindB;
+    number = smallest_number;
+  }
+  SelectData(dialog, kPrnObjPaper, series * 65536 + number);
+  Check(dialog, kPrnObjPortrait, orientation == 1);
+  Check(dialog, kPrnObjLandscape, orientation != 1);
+  SelectData(dialog, kPrnObjScale, 9999);
+  VekPrnObj_Collect(dialog);
+  VekPrnObj_Fill(dialog);
+}
+
+bool HandleCommand(HWND dialog, PrnObjState* state, int id, int code) {
+  switch (id) {
+    case kPrnObjObject:
+      if (code != CBN_SELCHANGE) return false;
+      {
+        const int object = SelectedData(dialog, kPrnObjObject, state->object_id);
+        VekStdInput input;
+        VekR3Ctl_Object_GetStanderdInput(object, state->machine_id, &input);
+        state->object_id = object;
+        VekPrnObj_Store(dialog, &input);
+        VekPrnObj_Fill(dialog);
+        VekPrnObj_Collect(dialog);
+      }
+      return true;
+    case kPrnObjQualityHigh:
+    case kPrnObjQualityStandard:
+    case kPrnObjQualityFast:
+    case kPrnObjColour:
+    case kPrnObjMono:
+    case kPrnObjPortrait:
+    case kPrnObjLandscape:
+      if (code != BN_CLICKED) return false;
+      VekPrnObj_Collect(dialog);
+      return true;
+    case kPrnObjMaterial:
+    case kPrnObjScale:
+      if (code != CBN_SELCHANGE) return false;
+      VekPrnObj_Collect(dialog);
+      return true;
+    case kPrnObjFeed:
+    case kPrnObjPaper:
+      if (code != CBN_SELCHANGE) return false;
+      VekPrnObj_Collect(dialog);
+      VekPrnObj_Fill(dialog);
+      return true;
+    case kPrnObjRaster1:
+    case kPrnObjRaster2:
+      if (code != BN_CLICKED) return false;
+      VekPrnObj_Collect(dialog);
+      VekPrnObj_Fill(dialog);
+      return true;
+    case kPrnObjFitDocument:
+      if (code != BN_CLICKED) return false;
+      FitToDocument(dialog, state);
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(dialog, kSubProcProp));
+  PrnObjState* state = StateOf(dialog);
+  if (state && !state->busy) {
+    if (msg == WM_COMMAND) {
+      state->busy = true;
+      const bool taken = HandleCommand(dialog, state, LOWORD(wp), HIWORD(wp));
+      state->busy = false;
+      if (taken) return 0;
+    } else if ((msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLOREDIT) &&
+               (static_cast<HWND>(lp) == Item(dialog, kPrnObjObjectName) ||
+                static_cast<HWND>(lp) == Item(dialog, kPrnObjObject))) {
+      HDC dc = static_cast<HDC>(wp);
+      SetTextColor(dc, RGB(0, 0, 255));
+      SetBkColor(dc, RGB(255, 255, 255));
+      return static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    }
+  }
+  return previous ? CallWindowProcA(previous, dialog, msg, wp, lp) : DefWindowProcA(dialog, msg, wp, lp);
+}
+
+}  // namespace
+
+void VekPrnObj_Detach(HWND dialog) {
+  auto previous = reinterpret_cast<WNDPROC>(GetPropA(dialog, kSubProcProp));
+  if (previous) SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  RemovePropA(dialog, kSubProcProp);
+  delete reinterpret_cast<PrnObjState*>(RemovePropA(dialog, kStateProp));
+}
+
+int VekPrnObj_Attach(HWND dialog, VekSheetRecord* record) {
+  VekPrnObj_Detach(dialog);
+  if (!record) return 1;
+  auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(dialog, GWLP_WNDPROC));
+  if (!previous || !SetPropA(dialog, kSubProcProp, reinterpret_cast<uintptr_t>(previous))) return 0;
+  SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubProc));
+  auto state = std::make_unique<PrnObjState>();
+  state->record = record;
+  state->machine_id = record->print.machine_id;
+  state->sheet_kind = VekSheet_Kind(record);
+  SetKindsFromName(record);
+  state->object_id = VekR3Ctl_GetObjectSheet(&record->print, record);
+  SetPropA(dialog, kStateProp, reinterpret_cast<uintptr_t>(state.release()));
+  VekPrnObj_Fill(dialog);
+  VekPrnObj_Collect(dialog);
+  return 1;
+}
