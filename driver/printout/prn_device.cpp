@@ -11,6 +11,7 @@
 #include "drawlib/render/text_truetype.h"
 #include "drawlib/win_fonts.h"
 #include "platform/gdi/gdi_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
 #include "tools/common/dib_image.h"
@@ -22,6 +23,11 @@ struct DrvDevice {
   bool document = false;  // a document was started on the DC
   bool pageOpen = false;
   bool pagePending = false;  // the next page starts with its first drawing
+  // A page that could not start (the print layer refused the document part
+  // before it): the document is incomplete, and the error is kept for the
+  // end of the document, whatever happened in between.
+  bool pageFailed = false;
+  DWORD pageError = 0;
   std::string printerName;
   bool hasDevMode = false;
   DEVMODEA devMode{};
@@ -157,7 +163,12 @@ void Forget(DrvDevice* dev) {
 bool EnsurePage(DrvDevice* dev) {
   if (!dev->pagePending) return true;
   dev->pagePending = false;
-  if (StartPage(dev->dc) <= 0) return false;
+  SetLastError(0);
+  if (StartPage(dev->dc) <= 0) {
+    if (!dev->pageFailed) dev->pageError = GetLastError();
+    dev->pageFailed = true;
+    return false;
+  }
   dev->pageOpen = true;
   Restore(dev);
   return true;
@@ -253,8 +264,13 @@ int DrvDev_EndDoc(DrvDevice* dev) {
     if (EndPage(dev->dc) <= 0) return -2;
   }
   dev->document = false;
-  if (EndDoc(dev->dc) <= 0) return -3;
-  return 0;
+  bool ended = EndDoc(dev->dc) > 0;
+  if (dev->pageFailed) {
+    // A lost page fails the document even when its end went through.
+    if (ended || GetLastError() == 0) SetLastError(dev->pageError);
+    return -3;
+  }
+  return ended ? 0 : -3;
 }
 
 int DrvDev_Release(DrvDevice* dev) {

@@ -1,7 +1,6 @@
 // The golden page script printed by drvvkprn to the file printer: one PDF
 // of two pages (A4 then A3, both landscape) whose text and pixels hold.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,41 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/printout/tests/golden_pages.h"
 #include "driver/printout/tests/stage_root.h"
-
-namespace {
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-};
-
-bool LoadPng(const std::string& path, Image* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->width = int(image.width), out->height = int(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  bool ok = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-// The share of pixels that differ by more than 64 in a channel.
-double Differing(const Image& a, const Image& b) {
-  if (a.width != b.width || a.height != b.height) return 1.0;
-  size_t bad = 0, n = size_t(a.width) * a.height;
-  for (size_t i = 0; i < n; ++i)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(a.rgb[i * 3 + c]) - int(b.rgb[i * 3 + c])) > 64) {
-        ++bad;
-        break;
-      }
-  return double(bad) / double(n);
-}
-
-}  // namespace
 
 class GoldenIntegration : public StageRoot {};
 
@@ -63,13 +29,13 @@ TEST_F(GoldenIntegration, GoldenScriptMakesOneTwoPagePdf) {
   EXPECT_NE(text.out.find(reinterpret_cast<const char*>(u8"２ページ目")), std::string::npos) << text.out;
   ASSERT_EQ(Tool("/usr/bin/pdftoppm", {"-r", "72", "-png", pdf, dir_ + "/page"}).code, 0);
   for (int page = 1; page <= 2; ++page) {
-    Image got, want;
-    ASSERT_TRUE(LoadPng(dir_ + "/page-" + std::to_string(page) + ".png", &got));
-    const std::string golden = std::string(PRINTOUT_TESTDATA) + "/golden-" + std::to_string(page) + ".png";
+    GoldenImage got, want;
+    ASSERT_TRUE(Golden_LoadPng(dir_ + "/page-" + std::to_string(page) + ".png", &got));
+    const std::string golden = Golden_Png(page);
     if (std::getenv("PRINTOUT_WRITE_GOLDEN")) std::filesystem::copy_file(
         dir_ + "/page-" + std::to_string(page) + ".png", golden, std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(LoadPng(golden, &want)) << golden;
-    EXPECT_LE(Differing(got, want), 0.01) << "page " << page;
+    ASSERT_TRUE(Golden_LoadPng(golden, &want)) << golden;
+    EXPECT_LE(Golden_Differing(got, want), 0.01) << "page " << page;
   }
 }
 

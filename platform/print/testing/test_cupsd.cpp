@@ -125,10 +125,13 @@ std::string PrnTestCupsd::ErrorLog() const { return folder_.empty() ? std::strin
 bool PrnTestCupsd::Prepare(const std::vector<std::string>& queues, std::string* error) {
   const char* tmp = getenv("TMPDIR");
   std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+  // A socket path cupsd cannot listen on leaves it running deaf: a TMPDIR
+  // too deep for one gives way to /tmp.
+  const std::string leaf = "/vekcupsd-XXXXXX/cups.sock";
+  if (base.size() + leaf.size() > kSocketPathMax) base = "/tmp";
   std::string tmpl = base + "/vekcupsd-XXXXXX";
   if (!mkdtemp(tmpl.data())) return Fail(error, "cannot make a folder in " + base + ": " + std::strerror(errno));
   folder_ = tmpl;  // mkdtemp makes it 0700: only its owner reaches the socket
-  if (Socket().size() > kSocketPathMax) return Fail(error, "socket path too long for cupsd: " + Socket());
 
   std::error_code ec;
   // cupsd takes over the owner and mode of ServerRoot, StateDir, CacheDir and
