@@ -5,44 +5,17 @@
 #include <cstring>
 
 #include "drawlib/images/image_type.h"
-#include "maker/drawdb/format.h"
 #include "maker/imagefile/imagefile.h"
-#include "platform/kernel/files.h"
-#include "platform/kernel/handles.h"
 #include "spooler/file_size.h"
+#include "spooler/printers/frame_on_paper.h"
 #include "toolframe/placement/layout.h"
 
 namespace {
 
-// The frame of a drawing from its header (x min, y min, x max, y max, mm).
-bool readFrame(const char* path, double frame[4]) {
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  unsigned char head[drawdb_hdr::kRectA + 32];
-  DWORD got = 0;
-  const bool ok = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
-  CloseHandle(file);
-  if (!ok) return false;
-  std::memcpy(frame, head + drawdb_hdr::kRectA, 32);
-  for (int i = 0; i < 4; ++i)
-    if (!std::isfinite(frame[i])) return false;
-  return true;
-}
-
-// Where the frame lands on the paper: the scaled frame turned by the
-// sheet's angle, its box moved by the sheet's offsets.
+// Where the frame lands on the paper (x0, y0, x1, y1, mm); a frame of
+// numbers that are not finite lands nowhere.
 bool frameOnPaper(const char* path, const VekPrintCondition& sheet, double box[4]) {
-  double frame[4];
-  if (!readFrame(path, frame)) return false;
-  const double w = (frame[2] - frame[0]) * sheet.x_scale;
-  const double h = (frame[3] - frame[1]) * sheet.y_scale;
-  const double c = std::cos(sheet.angle), s = std::sin(sheet.angle);
-  const double xs[4] = {0, w * c, -h * s, w * c - h * s};
-  const double ys[4] = {0, w * s, h * c, w * s + h * c};
-  box[0] = *std::min_element(xs, xs + 4) + sheet.x_offset;
-  box[1] = *std::min_element(ys, ys + 4) + sheet.y_offset;
-  box[2] = *std::max_element(xs, xs + 4) + sheet.x_offset;
-  box[3] = *std::max_element(ys, ys + 4) + sheet.y_offset;
+  if (!VekPrn_CalcFrameOnPaper(path, &sheet, &box[0], &box[1], &box[2], &box[3])) return false;
   return std::isfinite(box[0] + box[1] + box[2] + box[3]);
 }
 

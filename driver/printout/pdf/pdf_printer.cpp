@@ -7,55 +7,9 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/errors.h"
 #include "platform/print/winspool.h"
+#include "spooler/printers/port_binding.h"
 
-namespace {
-
-bool ContainsNoCase(const char* text, const char* part) {
-  if (!text || !part) return false;
-  std::string a = text, b = part;
-  for (auto* s : {&a, &b})
-    for (char& c : *s)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
-  return a.find(b) != std::string::npos;
-}
-
-}  // namespace
-
-int VekPdf_FindDistillerPrinter(char* out) {
-  if (!out) return 0;
-  DWORD needed = 0, count = 0;
-  EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &count);
-  if (needed == 0) {
-    out[0] = '\0';
-    return 0;
-  }
-  std::vector<BYTE> buffer(needed);
-  if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &count)) return 0;
-  const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
-  std::string first, second, third;
-  for (DWORD i = 0; i < count; ++i) {
-    const char* name = info[i].pPrinterName;
-    const char* port = info[i].pPortName;
-    if (ContainsNoCase(name, "Adobe PDF")) {
-      if (ContainsNoCase(port, "*.PDF") && !ContainsNoCase(port, "FILE:")) first = name;
-      else if (ContainsNoCase(port, "FILE:")) { if (first.empty()) first = name; }
-      else if (third.empty()) third = name;
-    }
-    if (second.empty() && ContainsNoCase(name, "Distiller")) second = name;
-  }
-  if (first.empty() && third.empty()) {
-    for (DWORD i = 0; i < count; ++i) {
-      if (ContainsNoCase(info[i].pDriverName, "Adobe PDF")) {
-        first = info[i].pPrinterName;
-        break;
-      }
-      if (second.empty() && ContainsNoCase(info[i].pDriverName, "Distiller")) second = info[i].pPrinterName;
-    }
-  }
-  const std::string& chosen = !first.empty() ? first : !second.empty() ? second : third;
-  Prn_CopyText(out, 256, chosen);
-  return chosen.empty() ? 0 : 1;
-}
+int VekPdf_FindDistillerPrinter(char* out) { return VekPort_FindDistillerPrinter(out); }
 
 int VekPrn_MergeDevMode(const char* printer, DEVMODEA* dm) {
   if (!printer || !*printer || !dm) return -9604;
@@ -88,7 +42,7 @@ int VekPrn_SetCustomPaper(const char* printer, DEVMODEA* dm, int width, int heig
 bool VekPdf_DistillerDevMode(DEVMODEA* out, char* printer) {
   if (!out) return false;
   char name[256] = {};
-  if (!VekPdf_FindDistillerPrinter(name)) return false;
+  if (!VekPort_FindDistillerPrinter(name)) return false;
   auto p = Prn_FindPrinter(name);
   DEVMODEA dm;
   if (!p || !Prn_DefaultDevMode(*p, &dm)) return false;
@@ -103,7 +57,7 @@ bool VekPdf_DistillerDevMode(DEVMODEA* out, char* printer) {
 
 int VekPdf_DistillerPaper(DEVMODEA* dm, int width, int height) {
   char name[256] = {};
-  if (!VekPdf_FindDistillerPrinter(name)) return -19074;
+  if (!VekPort_FindDistillerPrinter(name)) return -19074;
   return VekPrn_SetCustomPaper(name, dm, width, height, 1);
 }
 
