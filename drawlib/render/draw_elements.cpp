@@ -30,6 +30,8 @@ namespace {
 
 std::vector<MathPt> Points(const RecordFields& rec, int offset) {
   std::vector<MathPt> pts;
+  // One allocation for the whole run of points, not one per doubling.
+  if (rec.length() > offset) pts.reserve(static_cast<size_t>((rec.length() - offset) / 16));
   for (int at = offset; rec.Has(at, 16); at += 16) pts.push_back(rec.Pt(at));
   return pts;
 }

@@ -256,12 +256,14 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
   }
   AttCache_Free();
   if (stopped) return;  // the pass's own stop check ends what is left
-  // Every group, whatever its layer, once; then the members of group-bounded fills.
-  ODB_HEAD(dbcb);
-  for (int32_t position = 0; ODB_RTN(dbcb, &position) == 0; ODB_SKP(dbcb)) {
-    int length = ReadCurrent(dbcb, &buffer);
-    if (length < 60 || RecordFields(buffer.data(), length).I16(0) != 13) continue;
-    if (!db.list->Find(position)) Append(position, buffer.data(), length);
+  // Every group, whatever its layer, once, in drawing order (the reader's
+  // index by kind finds them without reading every record again); then the
+  // members of group-bounded fills.
+  for (int32_t at = 0, position = 0;
+       OPIC_LAYVIEW(dbcb, at, 0, 0, 0, 0, 13, &position, nullptr, nullptr, nullptr) > 0; at = position) {
+    if (db.list->Find(position) || ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
+    const int length = ReadCurrent(dbcb, &buffer);
+    if (length >= 60) Append(position, buffer.data(), length);
   }
   LoadFillGroups(dbcb, &buffer);
 }

@@ -151,11 +151,10 @@ namespace {
 // v - trunc(v) is exact, so the result is the same to the last bit.
 inline long RoundToPage(double v) {
   if (!(std::fabs(v) < 4503599627370496.0)) return static_cast<long>(Math_RoundHalfAway(v));
-  long i = static_cast<long>(v);
+  const long i = static_cast<long>(v);
   const double fraction = v - static_cast<double>(i);
-  if (fraction >= 0.5) ++i;
-  else if (fraction <= -0.5) --i;
-  return i;
+  // Without branches: which way a point rounds is anybody's guess.
+  return i + static_cast<long>(fraction >= 0.5) - static_cast<long>(fraction <= -0.5);
 }
 
 }  // namespace

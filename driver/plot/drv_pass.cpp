@@ -148,6 +148,10 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   DraftText text(&emitter, job, &sink);
   std::vector<uint8_t> copy;
   RankMemo ranks;
+  // One view for the whole pass: each element's view is made afresh in it,
+  // and clearing its two attributes per element cost more than drawing a
+  // line.
+  MemDbElement element;
 
   for (const DlNode* node = list->First(); node; node = list->Next(node)) {
     VekDrv_ProgressStep(job);
@@ -163,7 +167,6 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&
                            layer >= 1 && layer <= 999;
     if (!candidate) continue;
-    MemDbElement element;
     DraftRast_MemDBView(*node, &element);
     const int pen = element.view.attr ? element.view.attr->pen : 0;
     if (ranks.Get(sheet, abs_kind, layer, pen) == -1) continue;
