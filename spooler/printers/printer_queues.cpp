@@ -9,6 +9,7 @@
 
 #include "drawlib/printer_settings.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/text.h"
 #include "spooler/printers/size_first.h"
 #include "spooler/str_list.h"
 #include "spooler/vek_str.h"
@@ -141,16 +142,16 @@ int VekSpool_FindPrinterByPart(const char* part, char* name) {
   if (!part || !*part) return 0;
   char* block = nullptr;
   if (!VekSpool_ListPrinterNames(&block, nullptr) || !block) return 0;
-  int found = 0;
-  for (const char* p = block; *p; p += std::strlen(p) + 1) {
-    if (VekStr_ContainsEx(p, part, 1)) {
-      if (name) Prn_CopyText(name, kVekPrnNameSize, p);
-      found = 1;
-      break;
-    }
-  }
+  // A printer named exactly so comes first: "VEK PDF" must not give "VEK
+  // PDF MAKER" because that one happens to come earlier in the list.
+  const char* found = nullptr;
+  for (const char* p = block; *p && !found; p += std::strlen(p) + 1)
+    if (Kernel_EqualNoCase(p, part)) found = p;
+  for (const char* p = block; *p && !found; p += std::strlen(p) + 1)
+    if (VekStr_ContainsEx(p, part, 1)) found = p;
+  if (found && name) Prn_CopyText(name, kVekPrnNameSize, found);
   std::free(block);
-  return found;
+  return found ? 1 : 0;
 }
 
 int VekSpool_DefaultPrinter(char* name) {

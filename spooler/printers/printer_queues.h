@@ -30,8 +30,8 @@ int VekSpool_GetPrinterByIndex(int n, char* name, char* port_or_server, uint16_t
 // the caller frees; returns the block's size (at least 2), 0 when memory
 // runs out. block and count may be null.
 int VekSpool_ListPrinterNames(char** block, int* count);
-// 1 with the first printer of that list whose name contains `part`
-// (without case), 0 none (name emptied).
+// 1 with the printer whose name is `part`, else the first printer of that
+// list whose name contains it (both without case); 0 none (name emptied).
 int VekSpool_FindPrinterByPart(const char* part, char* name);
 // The layer's default printer; always 0, empty when there is none.
 int VekSpool_DefaultPrinter(char* name);

@@ -48,10 +48,21 @@ TEST_F(PrinterQueues, TheListByIndexAndByNamePart) {
   EXPECT_STREQ(name, "Office Laser");
   EXPECT_EQ(VekSpool_FindPrinterByPart("e", name), 1);  // the list's first: the last local printer
   EXPECT_STREQ(name, "QUZ @ EMF");
+  EXPECT_EQ(VekSpool_FindPrinterByPart("queue twelve", name), 1);
+  EXPECT_STREQ(name, "Queue Twelve");
   EXPECT_EQ(VekSpool_FindPrinterByPart("missing", name), 0);
   EXPECT_STREQ(name, "");
   EXPECT_EQ(VekSpool_DefaultPrinter(name), 0);
   EXPECT_STREQ(name, "VEK PDF");
+}
+
+TEST_F(PrinterQueues, AWholeNameComesBeforeALongerNameHoldingIt) {
+  WriteConf(std::string(kPrinters) + "[printer VEK PDF MAKER]\ntype = ps\n");
+  char name[256];
+  EXPECT_EQ(VekSpool_FindPrinterByPart("vek pdf", name), 1);  // MAKER comes first in the list
+  EXPECT_STREQ(name, "VEK PDF");
+  EXPECT_EQ(VekSpool_FindPrinterByPart("PDF M", name), 1);
+  EXPECT_STREQ(name, "VEK PDF MAKER");
 }
 
 TEST_F(PrinterQueues, ControlJobsAndPortsOfAQueue) {
