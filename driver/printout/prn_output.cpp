@@ -17,6 +17,7 @@
 #include "platform/kernel/ini.h"
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
+#include "spooler/wndhelp/warning.h"
 #include "toolframe/placement/print_areas.h"
 
 namespace {
@@ -129,12 +130,12 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
     // the page's own size.
     char distiller[256] = {};
     if (!VekPdf_FindDistillerPrinter(distiller)) {
-      DrvPrn_Warning("ポストスクリプト・プリンタドライバ名を特定できません\n定義名が、正しいプリンタドライバ名でないか、"
+      VekMsg_Warning("ポストスクリプト・プリンタドライバ名を特定できません\n定義名が、正しいプリンタドライバ名でないか、"
                      "定義ファイル自体が破損している可能性があります");
       return 1;
     }
     if (!VekPdf_DistillerDevMode(&dm, distiller)) {
-      DrvPrn_Warning("ポストスクリプト・プリンタドライバの規定値が取れません");
+      VekMsg_Warning("ポストスクリプト・プリンタドライバの規定値が取れません");
       return 1;
     }
     if (DrvPrn_Variant().documentBuild) {
@@ -226,7 +227,7 @@ int DrvOut_PrintStartRecord(const PmpInitRecord& rec, int flags) {
   a.monochrome = rec.monochrome;
   a.flags = flags;
   if (DrvOut_PrintStart(a) == 0) return 0;
-  DrvPrn_Warning("プリンタの準備に失敗しました\nプリンタドライバがインストールされていないか、削除された可能性があります");
+  VekMsg_Warning("プリンタの準備に失敗しました\nプリンタドライバがインストールされていないか、削除された可能性があります");
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/print/devmode.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "spooler/wndhelp/warning.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ int DrvPdf_BookOutput(long machine_id, int* keep_going) {
     return kDrvPrnExitStopped;
   }
   if (VekPdf_DistillerStart(nullptr, 0, DrvPrn_Variant().documentBuild ? 0 : 1) != 0) {
-    DrvPrn_Warning("Adobe Acrobat Distiller(R) の起動に失敗しました。\nAdobe Acrobat がインストールされていない可能性があります");
+    VekMsg_Warning("Adobe Acrobat Distiller(R) の起動に失敗しました。\nAdobe Acrobat がインストールされていない可能性があります");
     // Nothing can use the parts now: they go.
     DeleteFile(book.c_str());
     VekPdf_PartsEnd();

@@ -59,12 +59,6 @@ void DrvPrn_MessageBox(const char* format, ...) {
   MessageBoxA(0, cut, g_variant->caption, MB_ICONHAND | MB_SYSTEMMODAL);
 }
 
-void DrvPrn_Warning(const char* text) {
-  char cut[512];
-  Prn_CopyText(cut, sizeof cut, text ? text : "");
-  MessageBoxA(0, cut, "注意", MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-}
-
 void* VekShm_Open(const char* name, DWORD size, HANDLE* handle) {
   if (!name || !handle) return nullptr;
   *handle = 0;

@@ -34,9 +34,6 @@ void DrvStop_Close();
 // Formats (at most 511 bytes) and shows the text with the build's caption,
 // hand icon, system-modal.
 void DrvPrn_MessageBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The system-modal warning box titled "注意" (511 bytes at most, cut on a
-// character).
-void DrvPrn_Warning(const char* text);
 
 inline int DrvPrn_IsPdfMachine(long id) { return id == 12003 ? 1 : 0; }
 
