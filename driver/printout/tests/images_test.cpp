@@ -14,6 +14,7 @@
 #include "driver/printout/tests/stage_root.h"
 #include "maker/imagefile/sample_files.h"
 #include "maker/stepfile/sfc_writer.h"
+#include "platform/gdi/gdi_meta.h"
 #include "platform/gdi/vector_dc.h"
 
 namespace {
@@ -224,4 +225,23 @@ TEST_F(Images, SeeThroughOnAVectorDeviceGoesThroughRegions) {
   EndPage(dc);
   EndDoc(dc);
   DeleteDC(dc);
+}
+
+TEST_F(Images, AMetafileAtKakudoTwoIsTurnedOntoItsDestination) {
+  // A picture whose left half is red: a quarter turn puts it at the bottom.
+  const std::string emf = dir_ + "/half.emf";
+  RECT frame{0, 0, 4000, 2000};  // 0.01 mm
+  HDC rec = CreateEnhMetaFileA(0, emf.c_str(), &frame, nullptr);
+  ASSERT_NE(rec, HDC(0));
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT left{0, 0, 75, 75};
+  FillRect(rec, &left, red);
+  DeleteObject(red);
+  ASSERT_NE(CloseEnhMetaFile(rec), HENHMETAFILE(0));
+  ImagePage page(300, 300, true);
+  // Unturned 100 x 50 at (150, 100); turned it covers x 100..150, y 100..200.
+  ASSERT_EQ(DrvImg_Place(Record(emf, 150, 100, 249, 149, 2)), 0);
+  EXPECT_EQ(page.At(125, 110), kRed);    // the left half, now at the bottom
+  EXPECT_EQ(page.At(125, 190), kWhite);  // the right half, now at the top
+  EXPECT_EQ(page.At(200, 120), kWhite);  // nothing where the unturned picture would be
 }
