@@ -29,6 +29,7 @@ enum class UiChange : int {
   Capture,          // capture set on a window under it, or released (top 0)
   Cursor,           // SetCursor changed the current cursor (top 0)
   SurfaceReplaced,  // a new surface (new size): damage follows
+  Tray,             // a tray entry of the window was added, changed or deleted
 };
 
 class UiPresenter {

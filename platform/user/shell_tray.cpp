@@ -7,6 +7,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/user/box_internal.h"
 #include "platform/user/message.h"
+#include "platform/user/present_report.h"
 #include "platform/user/shell.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window.h"
@@ -95,6 +96,7 @@ BOOL Shell_NotifyIconA(DWORD message, const NOTIFYICONDATAA* data) {
   char head[96];
   std::snprintf(head, sizeof head, "tray %s window=%08X id=%u tip=\"", verb, data->hWnd, data->uID);
   user::boxes::LogEvent(std::string(head) + tip + "\"");
+  user::ReportChange(data->hWnd, UiChange::Tray);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 #include "spooler/main/vek_spool.h"
 
 namespace {
@@ -17,6 +18,8 @@ const KernelProgram kVekspool{
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // The operator sees the main dialog when a display is there.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekspool);
   // A machine id that is no number is a wrong argument, not machine 0.
   if (argc >= 2) {

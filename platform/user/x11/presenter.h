@@ -10,4 +10,10 @@
 // Kernel_InitProcess, before any window is made. Nothing connects to the
 // display until the first top-level window becomes visible. Returns true
 // when the presenter was installed.
+//
+// With VEK_SNAPSHOT=FILE in the environment, SIGUSR1 writes the PNG
+// snapshot of the program's main window (its first shown top-level window
+// still visible) to FILE; once that repaint is on the display the UI log
+// says "snapshot hwnd=...". Programs that answer SIGUSR1 themselves install
+// their handler afterwards.
 bool UiX11_Install();

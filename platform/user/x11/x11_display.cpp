@@ -94,11 +94,17 @@ Display::Impl::~Impl() {
 
 bool Display::Impl::Open(bool quiet) {
   const char* name = std::getenv("DISPLAY");
-  // A connection lost earlier stays abandoned; its windows start afresh.
+  // A connection lost earlier stays abandoned; its windows start afresh,
+  // their pictures taken back from its segments, which are let go.
+  for (auto& [h, w] : wins) DropImage(w);
   dpy = nullptr;
   lost = false;
   wins.clear();
   byId.clear();
+  trayIcons.clear();
+  captureTop = grabbedFor = 0;
+  buttonsDown = 0;
+  leftDown = false;
   xcursors.clear();
   drag = Drag{};
   keysDown.clear();
@@ -138,11 +144,21 @@ bool Display::Impl::Open(bool quiet) {
     XFree(pf);
   }
   gc = nullptr;
-  Atom* names[] = {&atoms.protocols, &atoms.deleteWindow, &atoms.netWmName, &atoms.utf8, &atoms.motifHints,
-                   &atoms.netWmState, &atoms.netWmStateModal, &atoms.netDemandsAttention};
-  const char* texts[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING", "_MOTIF_WM_HINTS",
-                         "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_DEMANDS_ATTENTION"};
+  std::string traySelection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  Atom* names[] = {&atoms.protocols,     &atoms.deleteWindow,  &atoms.netWmName,       &atoms.utf8,
+                   &atoms.motifHints,    &atoms.netWmState,    &atoms.netWmStateModal, &atoms.netDemandsAttention,
+                   &atoms.netSupported,  &atoms.netSupportingWmCheck, &atoms.netWmMoveResize, &atoms.netActiveWindow,
+                   &atoms.traySelection, &atoms.trayOpcode,    &atoms.xembed,          &atoms.xembedInfo,
+                   &atoms.manager};
+  const char* texts[] = {"WM_PROTOCOLS",      "WM_DELETE_WINDOW",   "_NET_WM_NAME",
+                         "UTF8_STRING",       "_MOTIF_WM_HINTS",    "_NET_WM_STATE",
+                         "_NET_WM_STATE_MODAL", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_SUPPORTED",
+                         "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW",
+                         traySelection.c_str(), "_NET_SYSTEM_TRAY_OPCODE", "_XEMBED",
+                         "_XEMBED_INFO",      "MANAGER"};
   for (size_t i = 0; i < std::size(names); ++i) *names[i] = XInternAtom(dpy, texts[i], False);
+  // A tray that starts later announces itself to the root (MANAGER).
+  XSelectInput(dpy, root, StructureNotifyMask);
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(dpy, True, &detectable);
   int layerWidth = GetSystemMetrics(SM_CXSCREEN), layerHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -285,6 +301,11 @@ void Display::Impl::Forget(HWND hwnd, bool destroyWindow) {
   XWin* w = Find(hwnd);
   if (w == nullptr) return;
   if (drag.hwnd == hwnd) drag = Drag{};
+  if (grabbedFor == hwnd) {
+    XUngrabPointer(dpy, CurrentTime);
+    grabbedFor = 0;
+  }
+  if (captureTop == hwnd) captureTop = 0;
   if (w->ic) XDestroyIC(w->ic);
   DropImage(*w);
   if (destroyWindow) XDestroyWindow(dpy, w->id);
@@ -361,11 +382,7 @@ void Display::Impl::Carry(const Request& r) {
       XBell(dpy, 0);
       break;
     case Request::Foreground:
-      if (w != nullptr && w->mapped) {
-        XRaiseWindow(dpy, w->id);
-        if (w->viewable) XSetInputFocus(dpy, w->id, RevertToParent, CurrentTime);
-        else w->focusWhenMapped = true;
-      }
+      if (w != nullptr) Activate(*w);
       break;
     case Request::Flash:
       if (w != nullptr) {
@@ -381,7 +398,15 @@ void Display::Impl::Carry(const Request& r) {
       }
       break;
     case Request::MoveSize:
-      if (w != nullptr) StartDrag(*w, r.value);
+      if (w == nullptr) break;
+      if (WmSupports(atoms.netWmMoveResize)) AskWmMoveSize(*w, r.value);
+      else StartDrag(*w, r.value);
+      break;
+    case Request::Capture:
+      SetCapture(r.hwnd);
+      break;
+    case Request::Tray:
+      SyncTray();
       break;
     case Request::Cursor:
       for (auto& [h, shown] : wins) ShowCursor(shown.id);

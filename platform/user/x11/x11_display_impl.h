@@ -43,6 +43,8 @@ struct XWin {
   // and damage arriving is put after the completion.
   bool putPending = false;
   bool putAgain = false;
+  // The staging image the shared segment is lent to (x11_staging.h).
+  std::shared_ptr<Staging> lentTo;
   XIC ic = nullptr;
 };
 
@@ -54,6 +56,18 @@ struct Drag {
   POINT anchor{};
   RECT start{};
   int minWidth = 1, minHeight = 1, maxWidth = 0, maxHeight = 0;
+};
+
+// A tray entry docked as an XEmbed icon window.
+struct TrayWin {
+  HWND hwnd = 0;
+  UINT entry = 0;
+  Window xid = 0;
+  int width = 0, height = 0;
+  UiPixelImage image;
+  std::string tip;
+  Window dockedIn = 0;  // the tray it was offered to
+  Time lastLeftPress = 0;
 };
 
 struct Display::Impl {
@@ -73,10 +87,14 @@ struct Display::Impl {
   void ApplyWindow(HWND hwnd);
   void EnsureImage(XWin& w, int width, int height);
   void DropImage(XWin& w);
+  void GiveBack(XWin& w);
+  std::shared_ptr<Staging> StagingOf(HWND hwnd);
   void PutBox(XWin& w, const RECT& box, bool notify);
   bool AnyPutAgain() const;
   void PutWindow(HWND hwnd);
   void Repaint(HWND hwnd, const XExposeEvent& e);
+  // A shared put of the window completed (its segment's id).
+  void PutDone(XWin& w, unsigned long segment);
   void Carry(const Request& r);
   // x11_cursor.cpp
   Cursor CursorFor(HCURSOR cursor);
@@ -89,6 +107,18 @@ struct Display::Impl {
   void Configured(XWin& w, const XConfigureEvent& e);
   void StartDrag(XWin& w, int hit);
   void DragTo(POINT pt);
+  // x11_wm.cpp: what a window manager offers, and the requests it carries.
+  bool WmSupports(Atom what);
+  void AskWmMoveSize(XWin& w, int hit);
+  void AskWmActivate(XWin& w);
+  void Activate(XWin& w);
+  void SetCapture(HWND top);
+  void GrabForCapture();
+  void ButtonsChanged(unsigned button, bool press);
+  // x11_tray.cpp
+  void SyncTray();
+  bool TrayEvent(XEvent& ev);
+  void DrawTrayIcon(TrayWin& t);
 
   Presenter& p;
   ::Display* dpy = nullptr;
@@ -106,6 +136,8 @@ struct Display::Impl {
   std::string programName;
   struct {
     Atom protocols, deleteWindow, netWmName, utf8, motifHints, netWmState, netWmStateModal, netDemandsAttention;
+    Atom netSupported, netSupportingWmCheck, netWmMoveResize, netActiveWindow;
+    Atom traySelection, trayOpcode, xembed, xembedInfo, manager;
   } atoms{};
   std::map<HWND, XWin> wins;
   std::map<Window, HWND> byId;
@@ -117,6 +149,15 @@ struct Display::Impl {
   std::map<HCURSOR, Cursor> xcursors;
   // Keys down by keycode, with the virtual key their press was posted as.
   std::map<unsigned, int> keysDown;
+  // Pointer buttons down (bit per X button), the time of the last input.
+  unsigned buttonsDown = 0;
+  Time lastTime = CurrentTime;
+  // The top-level window holding the layer's capture, and the one the
+  // pointer is grabbed for (a capture held without a pressed button).
+  HWND captureTop = 0;
+  HWND grabbedFor = 0;
+  // Docked tray entries by their icon window.
+  std::map<Window, TrayWin> trayIcons;
 };
 
 }  // namespace x11

@@ -78,15 +78,10 @@ void Display::Impl::Handle(XEvent& ev) {
   if (ev.type == shmCompletion) {
     const auto& done = reinterpret_cast<const XShmCompletionEvent&>(ev);
     HWND shown = HwndOf(done.drawable);
-    if (XWin* w = shown ? Find(shown) : nullptr) {
-      w->putPending = false;
-      if (w->putAgain) {
-        w->putAgain = false;
-        PutWindow(shown);
-      }
-    }
+    if (XWin* w = shown ? Find(shown) : nullptr) PutDone(*w, done.shmseg);
     return;
   }
+  if (TrayEvent(ev)) return;
   HWND hwnd = HwndOf(ev.xany.window);
   XWin* w = hwnd ? Find(hwnd) : nullptr;
   if (w == nullptr) return;
@@ -112,6 +107,7 @@ void Display::Impl::Handle(XEvent& ev) {
       bool press = ev.type == ButtonPress;
       POINT pt{ev.xbutton.x_root, ev.xbutton.y_root};
       pointer = pt;
+      lastTime = ev.xbutton.time;
       unsigned button = ev.xbutton.button;
       if (button >= 4 && button <= 7) {
         if (press) Ui_RawWheel(hwnd, pt, (button == 4 || button == 6) ? 1 : -1, button >= 6);
@@ -129,10 +125,12 @@ void Display::Impl::Handle(XEvent& ev) {
           DragTo(pt);
           drag = Drag{};
         }
+        ButtonsChanged(button, press);
         break;
       }
       if (press && w->viewable) XSetInputFocus(dpy, w->id, RevertToParent, ev.xbutton.time);
       Ui_RawMouseButton(hwnd, pt, layerButton, press, static_cast<DWORD>(ev.xbutton.time));
+      ButtonsChanged(button, press);
       break;
     }
     case MotionNotify: {
@@ -147,6 +145,7 @@ void Display::Impl::Handle(XEvent& ev) {
     }
     case KeyPress:
     case KeyRelease:
+      lastTime = ev.xkey.time;
       Key(*w, ev.xkey, ev.type == KeyPress);
       break;
     case FocusIn:

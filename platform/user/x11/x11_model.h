@@ -1,7 +1,7 @@
 // What the program's threads hand the presenter thread: each window's state
 // as its owning thread last saw it, its staging image, and the work queued
 // since the presenter thread last looked. Guarded by Model::mu; a staging
-// image by its own mutex, held only while pixels are copied.
+// image (x11_staging.h) by its own mutex, held only while pixels are copied.
 #pragma once
 
 #include <condition_variable>
@@ -16,17 +16,9 @@
 
 #include "platform/user/resources.h"
 #include "platform/user/user_types.h"
-#include "platform/user/x11/x11_damage.h"
+#include "platform/user/x11/x11_staging.h"
 
 namespace x11 {
-
-struct Staging {
-  std::mutex mu;
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top-down, as the surface
-  DamageList damage;
-  void Resize(int w, int h);  // under mu: new pixels (white), all damaged
-};
 
 struct WindowState {
   bool visible = false;
@@ -56,10 +48,19 @@ struct PointerShape {
   POINT hot{};
 };
 
+// A tray entry as the presenter docks it: its icon's pixels read on the
+// reporting thread.
+struct TrayIcon {
+  HWND window = 0;
+  UINT id = 0;
+  std::string tipUtf8;
+  UiPixelImage image;
+};
+
 // A one-shot request for the presenter thread.
 struct Request {
-  enum Kind { Foreground, Bell, Flash, MoveSize, Cursor } kind;
-  HWND hwnd = 0;
+  enum Kind { Foreground, Bell, Flash, MoveSize, Cursor, Capture, Tray } kind;
+  HWND hwnd = 0;  // Capture: the top-level window holding it, 0 released
   int value = 0;  // MoveSize: hit code; Flash: on
 };
 
@@ -76,6 +77,9 @@ struct SyncPoint {
 struct Model {
   std::mutex mu;
   std::map<HWND, Entry> windows;
+  // Top-level windows in the order they were first shown: the first still
+  // visible is the program's main window, which a snapshot request takes.
+  std::vector<HWND> shownOrder;
   std::set<HWND> changed;  // state to apply
   std::set<HWND> painted;  // staging damage to put
   std::deque<Request> requests;
@@ -83,6 +87,8 @@ struct Model {
   // The layer's current cursor and the shapes seen so far.
   HCURSOR cursor = 0;
   std::map<HCURSOR, PointerShape> cursors;
+  // The tray's entries as last reported.
+  std::vector<TrayIcon> tray;
 };
 
 }  // namespace x11

@@ -10,8 +10,25 @@
 
 namespace x11 {
 
+std::shared_ptr<Staging> Display::Impl::StagingOf(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(p.model().mu);
+  auto it = p.model().windows.find(hwnd);
+  return it == p.model().windows.end() ? nullptr : it->second.staging;
+}
+
+void Display::Impl::GiveBack(XWin& w) {
+  if (!w.lentTo) return;
+  {
+    std::lock_guard<std::mutex> lock(w.lentTo->mu);
+    if (w.lentTo->Lent() == reinterpret_cast<uint32_t*>(w.frontData)) w.lentTo->TakeBack();
+  }
+  w.lentTo.reset();
+}
+
 void Display::Impl::DropImage(XWin& w) {
   if (w.image == nullptr) return;
+  // The picture leaves the segment before the segment goes.
+  GiveBack(w);
   if (w.shared) {
     if (!lost) XShmDetach(dpy, &w.shm);
     shmdt(w.shm.shmaddr);
@@ -23,6 +40,7 @@ void Display::Impl::DropImage(XWin& w) {
   w.frontData = nullptr;
   w.front.clear();
   w.putPending = false;
+  w.putAgain = false;
 }
 
 void Display::Impl::EnsureImage(XWin& w, int width, int height) {
@@ -88,45 +106,85 @@ void Display::Impl::PutWindow(HWND hwnd) {
     w->putAgain = true;
     return;
   }
-  std::shared_ptr<Staging> staging;
+  std::shared_ptr<Staging> staging = StagingOf(hwnd);
+  if (!staging) return;
+  int width = 0, height = 0;
   {
-    std::lock_guard<std::mutex> lock(p.model().mu);
-    auto it = p.model().windows.find(hwnd);
-    if (it == p.model().windows.end()) return;
-    staging = it->second.staging;
+    std::lock_guard<std::mutex> lock(staging->mu);
+    width = staging->width();
+    height = staging->height();
   }
+  if (width <= 0 || height <= 0) return;
+  // A new image (outside the staging mutex: the old segment is given back
+  // under it) is put whole.
+  bool fresh = w->image == nullptr || w->frontWidth != width || w->frontHeight != height;
+  if (fresh) EnsureImage(*w, width, height);
+  if (w->image == nullptr) return;
   std::vector<RECT> boxes;
   {
-    // Only the copy happens under the staging image's mutex: the owner
-    // never waits for the X server.
+    // Only copies happen under the staging image's mutex: the owner never
+    // waits for the X server.
     std::lock_guard<std::mutex> lock(staging->mu);
-    if (staging->width <= 0 || staging->height <= 0) return;
-    if (w->frontWidth != staging->width || w->frontHeight != staging->height) staging->damage.AddAll();
-    EnsureImage(*w, staging->width, staging->height);
-    if (w->image == nullptr) return;
-    boxes = staging->damage.Take();
+    // Resized meanwhile: the new size's damage brings the window back here.
+    if (staging->width() != width || staging->height() != height) return;
+    if (fresh) staging->damage.AddAll();
+    auto* segment = reinterpret_cast<uint32_t*>(w->frontData);
     const bool native = IsNativeLayout(format);
-    const size_t bytes = static_cast<size_t>(format.bitsPerPixel / 8);
-    for (const RECT& b : boxes) {
-      const int width = b.right - b.left;
-      for (int y = b.top; y < b.bottom; ++y) {
-        const uint32_t* src = &staging->pixels[static_cast<size_t>(y) * staging->width + b.left];
-        uint8_t* dst = w->frontData + static_cast<size_t>(y) * w->stride + static_cast<size_t>(b.left) * bytes;
-        if (native) std::memcpy(dst, src, static_cast<size_t>(width) * 4);
-        else ConvertRow(src, dst, width, format);
+    // In the layer's own layout the image the server reads (the shared
+    // segment, or our memory XPutImage sends) becomes the staging image:
+    // the owner's copy from its surface is the only one.
+    if (native && w->stride == static_cast<size_t>(width) * 4 && staging->Lent() != segment) {
+      staging->Lend(segment);
+      w->lentTo = staging;
+    }
+    boxes = staging->damage.Take();
+    if (staging->Lent() == segment) {
+      if (!boxes.empty()) staging->BeginRead();
+    } else {
+      const size_t bytes = static_cast<size_t>(format.bitsPerPixel / 8);
+      for (const RECT& b : boxes) {
+        const int count = b.right - b.left;
+        for (int y = b.top; y < b.bottom; ++y) {
+          const uint32_t* src = staging->Row(y) + b.left;
+          uint8_t* dst = w->frontData + static_cast<size_t>(y) * w->stride + static_cast<size_t>(b.left) * bytes;
+          if (native) std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+          else ConvertRow(src, dst, count, format);
+        }
       }
     }
   }
   for (size_t i = 0; i < boxes.size(); ++i) PutBox(*w, boxes[i], i + 1 == boxes.size());
+  if (!w->shared && !boxes.empty()) {
+    // XPutImage has sent the pixels when it returns.
+    std::lock_guard<std::mutex> lock(staging->mu);
+    if (staging->Lent() == reinterpret_cast<uint32_t*>(w->frontData)) staging->EndRead();
+  }
+}
+
+void Display::Impl::PutDone(XWin& w, unsigned long segment) {
+  // A completion of a segment replaced since says nothing of this one.
+  if (!w.shared || segment != w.shm.shmseg) return;
+  w.putPending = false;
+  if (w.lentTo) {
+    std::lock_guard<std::mutex> lock(w.lentTo->mu);
+    if (w.lentTo->Lent() == reinterpret_cast<uint32_t*>(w.frontData)) w.lentTo->EndRead();
+  }
+  if (w.putAgain) {
+    w.putAgain = false;
+    PutWindow(w.hwnd);
+  }
 }
 
 void Display::Impl::Repaint(HWND hwnd, const XExposeEvent& e) {
-  XWin* w = Find(hwnd);
-  if (w == nullptr || w->image == nullptr) return;
-  int right = std::min(e.x + e.width, w->frontWidth), bottom = std::min(e.y + e.height, w->frontHeight);
-  if (right <= e.x || bottom <= e.y) return;
-  // Reading the segment needs no completion: nothing writes it meanwhile.
-  PutBox(*w, RECT{e.x, e.y, right, bottom}, false);
+  // Exposed parts go as damage: the picture may be the owner's to write
+  // just now, and a put from the segment must wait for the last one.
+  std::shared_ptr<Staging> staging = StagingOf(hwnd);
+  if (!staging) return;
+  {
+    std::lock_guard<std::mutex> lock(staging->mu);
+    staging->damage.Add(RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+  }
+  PutWindow(hwnd);
 }
 
 bool Display::Impl::AnyPutAgain() const {

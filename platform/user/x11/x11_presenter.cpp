@@ -16,18 +16,13 @@
 #include "platform/kernel/text.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/resources.h"
+#include "platform/user/shell.h"
 #include "platform/user/window.h"
 
 namespace x11 {
-
-void Staging::Resize(int w, int h) {
-  width = std::max(1, w);
-  height = std::max(1, h);
-  pixels.assign(static_cast<size_t>(width) * height, 0xFFFFFFFFu);
-  damage.Reset(width, height);
-  damage.AddAll();
-}
 
 void SyncPoint::Signal() {
   std::lock_guard<std::mutex> lock(mu);
@@ -177,6 +172,11 @@ void Presenter::Changed(HWND top, UiChange change) {
       CursorChanged();
       return;
     case UiChange::Capture:
+      // Only a shown program grabs the pointer.
+      if (started_.load()) Ask({Request::Capture, top, 0});
+      return;
+    case UiChange::Tray:
+      TrayChanged();
       return;
     case UiChange::Foreground:
       Ask({Request::Foreground, top, 0});
@@ -187,6 +187,11 @@ void Presenter::Changed(HWND top, UiChange change) {
       if (it == model_.windows.end()) return;
       it->second.destroyed = true;
       model_.changed.insert(top);
+      auto& order = model_.shownOrder;
+      order.erase(std::remove(order.begin(), order.end(), top), order.end());
+      bool docked = std::any_of(model_.tray.begin(), model_.tray.end(),
+                                [top](const TrayIcon& icon) { return icon.window == top; });
+      if (docked) model_.requests.push_back({Request::Tray, 0, 0});
       break;
     }
     case UiChange::SurfaceReplaced: {
@@ -213,6 +218,8 @@ void Presenter::Changed(HWND top, UiChange change) {
         Entry& e = model_.windows[top];
         e.state = std::move(state);
         model_.changed.insert(top);
+        auto& order = model_.shownOrder;
+        if (show && std::find(order.begin(), order.end(), top) == order.end()) order.push_back(top);
       }
       if (show) StartOnce();
       if (show && change == UiChange::Shown && Ui_LogEnabled()) {
@@ -244,6 +251,27 @@ int FontGlyphOf(HCURSOR cursor) {
 
 }  // namespace
 
+void Presenter::TrayChanged() {
+  std::vector<TrayIcon> icons;
+  for (const TrayEntry& entry : Ui_TrayEntries()) {
+    TrayIcon icon;
+    icon.window = entry.window;
+    icon.id = entry.id;
+    icon.tipUtf8 = Kernel_Cp932ToUtf8(entry.tip).value_or("");
+    POINT hot{};
+    if (entry.icon) Ui_IconImage(entry.icon, &icon.image, &hot);
+    icons.push_back(std::move(icon));
+  }
+  // A program with only a tray icon shows it as well.
+  bool any = !icons.empty();
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    model_.tray = std::move(icons);
+  }
+  if (any) StartOnce();
+  Ask({Request::Tray, 0, 0});
+}
+
 void Presenter::CursorChanged() {
   HCURSOR cursor = GetCursor();
   {
@@ -268,13 +296,8 @@ void Presenter::Damaged(HWND top, const RECT& box, const uint32_t* pixels, int w
   }
   {
     std::lock_guard<std::mutex> lock(staging->mu);
-    if (staging->width != width || staging->height != height) staging->Resize(width, height);
-    int w = box.right - box.left;
-    for (int y = box.top; y < box.bottom; ++y) {
-      size_t at = static_cast<size_t>(y) * width + box.left;
-      std::memcpy(&staging->pixels[at], pixels + at, static_cast<size_t>(w) * 4);
-    }
-    staging->damage.Add(box);
+    if (staging->width() != width || staging->height() != height) staging->Resize(width, height);
+    staging->Write(box, pixels);
   }
   {
     std::lock_guard<std::mutex> lock(model_.mu);
@@ -293,6 +316,43 @@ void Presenter::Sync(HWND) {
   Wake();
   // A presenter thread that cannot answer must not hang the program.
   point->Wait(10000);
+}
+
+void Presenter::SnapshotOnSignal(const std::string& path) { snapshotPath_ = path; }
+
+void Presenter::AskSnapshotFromSignal() {
+  snapshotAsked_.store(true);
+  Wake();
+}
+
+void Presenter::TakeSnapshot() {
+  if (!snapshotAsked_.exchange(false) || snapshotPath_.empty()) return;
+  HWND main = 0;
+  {
+    std::lock_guard<std::mutex> lock(model_.mu);
+    for (HWND h : model_.shownOrder) {
+      auto it = model_.windows.find(h);
+      if (it != model_.windows.end() && !it->second.destroyed && it->second.state.visible) {
+        main = h;
+        break;
+      }
+    }
+  }
+  if (main == 0) {
+    Ui_Log("snapshot failed: no window shown");
+    return;
+  }
+  // Ui_Snapshot repaints on the owning thread; the sync there returns once
+  // that repaint is on the display, so the file and the screen agree.
+  std::string path = snapshotPath_;
+  user::PostToWindowThread(main, [main, path] {
+    bool ok = Ui_Snapshot(main, path);
+    Ui_PresentSync(main);
+    char line[64];
+    std::snprintf(line, sizeof line, ok ? "snapshot hwnd=0x%08X" : "snapshot failed hwnd=0x%08X",
+                  static_cast<unsigned>(main));
+    Ui_Log(line);
+  });
 }
 
 void Presenter::Ask(x11::Request r) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/user/present.h"
@@ -32,6 +33,13 @@ class Presenter : public UiPresenter {
   // The display could not be opened, or has gone and not come back.
   void SetPresenting(bool on) { presenting_.store(on); }
 
+  // VEK_SNAPSHOT=FILE: SIGUSR1 asks for a snapshot of the program's main
+  // window (the first shown that is still visible), written on its owning
+  // thread and presented before the UI log says "snapshot".
+  void SnapshotOnSignal(const std::string& path);
+  // From the signal handler: only an atomic store and an eventfd write.
+  void AskSnapshotFromSignal();
+
   // Parks the presenter thread outside Xlib for the rest of the process,
   // for exit(): the libraries are torn down after the exit handlers (libX11
   // frees its global locks), and a thread still inside them would crash the
@@ -44,13 +52,17 @@ class Presenter : public UiPresenter {
   void Ask(x11::Request r);
   void StartOnce();
   void CursorChanged();
+  void TrayChanged();
   void Run();
+  void TakeSnapshot();
   [[noreturn]] void Park();
 
   Model model_;
   std::atomic<bool> presenting_{true};
   std::atomic<bool> started_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> snapshotAsked_{false};
+  std::string snapshotPath_;
   std::shared_ptr<SyncPoint> parked_ = std::make_shared<SyncPoint>();
   int wakeFd_ = -1;
   std::thread thread_;

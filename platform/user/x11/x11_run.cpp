@@ -1,6 +1,7 @@
 // The presenter thread's loop and the install entry.
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -54,6 +55,7 @@ void Presenter::Run() {
     }
     DrainWake(wakeFd_);
     if (stopping_.load()) Park();
+    TakeSnapshot();
     std::set<HWND> changed, painted;
     std::vector<Request> requests;
     std::vector<std::shared_ptr<SyncPoint>> syncs;
@@ -97,6 +99,10 @@ namespace {
 
 x11::Presenter* g_presenter = nullptr;
 
+void AskSnapshot(int) {
+  if (g_presenter) g_presenter->AskSnapshotFromSignal();
+}
+
 void RingBell(DWORD, DWORD) {
   if (g_presenter) g_presenter->Bell();
 }
@@ -123,5 +129,15 @@ bool UiX11_Install() {
   g_presenter = new x11::Presenter();  // lives as long as the process
   Ui_SetPresenter(g_presenter);
   Beep_SetSink(RingBell);
+  // A program may install its own SIGUSR1 handler after this one.
+  const char* snapshot = std::getenv("VEK_SNAPSHOT");
+  if (snapshot != nullptr && *snapshot != '\0') {
+    g_presenter->SnapshotOnSignal(snapshot);
+    struct sigaction sa {};
+    sa.sa_handler = AskSnapshot;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &sa, nullptr);
+  }
   return true;
 }

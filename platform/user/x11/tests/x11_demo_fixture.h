@@ -5,9 +5,30 @@
 
 #include <climits>
 
+#include "platform/gdi/tests/png_read.h"
 #include "platform/user/x11/tests/x11_fixture.h"
 
 namespace x11test {
+
+// Pixels of the shown window that differ from a snapshot PNG of its size;
+// -1 when the PNG or the window cannot be read or the sizes differ.
+inline int PixelsDifferingFromPng(Display* dpy, Window window, int width, int height, const std::string& png) {
+  TestPng shot;
+  if (!ReadTestPng(png, &shot, TestPngRows::Rgb) || shot.width != width || shot.height != height) return -1;
+  XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                            ZPixmap);
+  if (image == nullptr) return -1;
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* rgb = &shot.rows[y][static_cast<size_t>(x) * 3];
+      unsigned long want = (static_cast<unsigned long>(rgb[0]) << 16) | (rgb[1] << 8) | rgb[2];
+      if ((XGetPixel(image, x, y) & 0xFFFFFF) != want) ++differing;
+    }
+  }
+  XDestroyImage(image);
+  return differing;
+}
 
 inline std::string ProgramFolder() {
   char path[PATH_MAX] = {};
@@ -68,6 +89,18 @@ class DemoTest : public ::testing::Test {
       if (w.xwindow != 0) return w;
     ADD_FAILURE() << "no shown window in the UI log";
     return LoggedWindow{};
+  }
+
+  // The X window stands mapped at the window's logged rectangle.
+  void ExpectShownAtItsRectangle(TestDisplay& x, const LoggedWindow& top) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    bool mapped = false;
+    ASSERT_TRUE(x.Geometry(top.xwindow, &wx, &wy, &ww, &wh, &mapped));
+    EXPECT_TRUE(mapped);
+    EXPECT_EQ(wx, top.left);
+    EXPECT_EQ(wy, top.top);
+    EXPECT_EQ(ww, top.right - top.left);
+    EXPECT_EQ(wh, top.bottom - top.top);
   }
 
   // Waits until the UI log holds text.

@@ -2,11 +2,9 @@
 // painted, and the operator's clicks and keys reach the dialog as on
 // Windows.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <climits>
 
-#include "platform/gdi/tests/png_read.h"
 #include "platform/user/x11/tests/x11_demo_fixture.h"
 
 namespace {
@@ -20,35 +18,12 @@ TEST_F(X11DemoIntegration, ScreenMatchesTheSnapshotAndAClickReachesTheButton) {
   TestDisplay x(server_.display());
   ASSERT_NE(x.dpy(), nullptr);
   LoggedWindow top = TopLevel();
-  int wx = 0, wy = 0, ww = 0, wh = 0;
-  bool mapped = false;
-  ASSERT_TRUE(x.Geometry(top.xwindow, &wx, &wy, &ww, &wh, &mapped));
-  EXPECT_TRUE(mapped);
-  EXPECT_EQ(wx, top.left);
-  EXPECT_EQ(wy, top.top);
-  EXPECT_EQ(ww, top.right - top.left);
-  EXPECT_EQ(wh, top.bottom - top.top);
+  ExpectShownAtItsRectangle(x, top);
+  const int ww = top.right - top.left, wh = top.bottom - top.top;
 
   demo_.Signal(SIGUSR1);
   ASSERT_TRUE(demo_.WaitFor("snapshot\n")) << demo_.out();
-  TestPng shot;
-  ASSERT_TRUE(ReadTestPng(png, &shot, TestPngRows::Rgb));
-  ASSERT_EQ(shot.width, ww);
-  ASSERT_EQ(shot.height, wh);
-  XImage* image = XGetImage(x.dpy(), top.xwindow, 0, 0, static_cast<unsigned>(ww), static_cast<unsigned>(wh),
-                            AllPlanes, ZPixmap);
-  ASSERT_NE(image, nullptr);
-  int differing = 0;
-  for (int y = 0; y < wh; ++y) {
-    for (int xx = 0; xx < ww; ++xx) {
-      unsigned long pixel = XGetPixel(image, xx, y);
-      const uint8_t* rgb = &shot.rows[y][static_cast<size_t>(xx) * 3];
-      unsigned long want = (static_cast<unsigned long>(rgb[0]) << 16) | (rgb[1] << 8) | rgb[2];
-      if ((pixel & 0xFFFFFF) != want) ++differing;
-    }
-  }
-  XDestroyImage(image);
-  EXPECT_EQ(differing, 0) << "pixels differing from the snapshot";
+  EXPECT_EQ(PixelsDifferingFromPng(x.dpy(), top.xwindow, ww, wh, png), 0) << "pixels differing from the snapshot";
 
   LoggedWindow ok = Control(1);
   x.Click(ok.centreX(), ok.centreY());
