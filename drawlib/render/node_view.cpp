@@ -4,8 +4,12 @@
 
 #include "drawlib/render/record_fields.h"
 
-RenderAttr Render_AttrOf(const DlAttr& a) {
-  RenderAttr r;
+namespace {
+
+// Fills r in place: the pass over a drawing's elements makes one or two of
+// these per element, and a returned copy doubled their cost.
+void AttrInto(const DlAttr& a, RenderAttr& r) {
+  r = RenderAttr{};
   r.number = a.number;
   r.kind = a.kind;
   r.pen_record.colour = a.pen.colour;
@@ -28,6 +32,13 @@ RenderAttr Render_AttrOf(const DlAttr& a) {
     case kDlAttrMark: r.pen = a.a; r.value = a.b; r.size = a.d[0]; break;
     case kDlAttrArrow: r.value = a.a; r.value2 = a.b; r.size = a.d[0]; break;
   }
+}
+
+}  // namespace
+
+RenderAttr Render_AttrOf(const DlAttr& a) {
+  RenderAttr r;
+  AttrInto(a, r);
   return r;
 }
 
@@ -46,14 +57,14 @@ void Render_NodeView(const DlNode& node, const DisplayList* list, const ElementS
   RecordFields rec(node.data(), node.length());
   const int kind = v.kind < 0 ? -v.kind : v.kind;
   if (const DlAttr* a = list && rec.Has(6, 2) ? list->FindAtr(rec.I16(6)) : nullptr) {
-    out->attr = Render_AttrOf(*a);
+    AttrInto(*a, out->attr);
     v.attr = &out->attr;
   }
   const bool face = kind == 5 || kind == 6 || kind == 16;
   const bool arrow = kind == 10 || kind == 11 || kind == 12;
   if (list && (face || arrow) && rec.Has(8, 2)) {
     if (const DlAttr* a = list->FindAtr(rec.I16(8))) {
-      out->second = Render_AttrOf(*a);
+      AttrInto(*a, out->second);
       if (face && a->kind == kDlAttrFace) v.face = &out->second;
       if (arrow && a->kind == kDlAttrArrow) v.arrow = &out->second;
     }

@@ -127,6 +127,15 @@ void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
     DraftRast_Circle(r, centre, Math_Distance(start.x, start.y, middle.x, middle.y) / 2);
     return;
   }
+  // The inscribed angle at the middle point is obtuse exactly when the arc
+  // through it sweeps less than half a turn: then "3" is certain without
+  // the circle (collinear points draw "3" too). Near a right angle the
+  // sweep itself decides, as before.
+  const double ax = start.x - middle.x, ay = start.y - middle.y, bx = end.x - middle.x, by = end.y - middle.y;
+  if (ax * bx + ay * by < -1e-7 * std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by))) {
+    VekPmp_Arc3(Script(r), sx, sy, mx, my, ex, ey);
+    return;
+  }
   MathPt centre{0, 0};
   if (ArcSweep(start, middle, end, &centre) > M_PI) {
     long cx, cy;

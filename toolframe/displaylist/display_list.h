@@ -127,14 +127,14 @@ class DlNodeArena {
   DlNode& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const DlNode& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   DlNode& back() { return (*this)[size_ - 1]; }
+  // A slot past the end is always a fresh node: blocks are made of them and
+  // pop_back makes its slot one again.
   DlNode& emplace_back() {
-    if (size_ == blocks_.size() << kShift) blocks_.push_back(std::make_unique<DlNode[]>(size_t{1} << kShift));
-    DlNode& node = (*this)[size_++];
-    node = DlNode();
-    return node;
+    if (size_ == blocks_.size() << kShift) blocks_.emplace_back(new DlNode[size_t{1} << kShift]);
+    return (*this)[size_++];
   }
   void push_back(const DlNode& node) { emplace_back() = node; }
-  void pop_back() { --size_; }
+  void pop_back() { (*this)[--size_] = DlNode(); }
   void clear() {
     blocks_.clear();
     size_ = 0;

@@ -171,8 +171,14 @@ TEST(DraftEmitter, ArcsByTheirSweep) {
   DraftRast_Arc3(r, {0, -10}, {-10, 0}, {10, 0});         // three quarters, cw: "33 ... 2"
   DraftRast_Arc3(r, {10, 0}, {-10, 0}, {10, 0});          // start meets end: a circle
   DraftRast_Arc3(r, {1, 1}, {1, 1}, {1, 1});              // all one point
+  DraftRast_Arc3(r, {10, 0}, {7.0710678, 7.0710678}, {0, 10});  // a quarter: "3"
+  DraftRast_Arc3(r, {0, 0}, {5, 0}, {10, 0});             // in a line, middle between: "3"
+  DraftRast_Arc3(r, {0, 0}, {20, 0}, {10, 0});            // in a line, middle beyond the end: "3"
+  DraftRast_Arc3(r, {0.01, 0}, {-0.01, 0}, {0, -0.01});   // three quarters, tiny: "33"
   EXPECT_EQ(e.Lines(), (std::vector<std::string>{"3 1000 0 0 1000 -1000 0", "33 1000 0 0 0 0 -1000 1",
-                                                 "33 0 -1000 0 0 1000 0 2", "4 0 0 1000", "1 100 100"}));
+                                                 "33 0 -1000 0 0 1000 0 2", "4 0 0 1000", "1 100 100",
+                                                 "3 1000 0 707 707 0 1000", "3 0 0 500 0 1000 0",
+                                                 "3 0 0 2000 0 1000 0", "33 1 0 0 0 0 -1 1"}));
 }
 
 // Pens: the override file, the sheet's pens 1..10, and the machine's pen
