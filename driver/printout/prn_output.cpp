@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "driver/printout/pdf/pdf_distiller.h"
@@ -13,19 +13,17 @@
 #include "driver/printout/prn_util.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/errors.h"
-#include "platform/kernel/files.h"
-#include "platform/kernel/ini.h"
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
+#include "spooler/printers/port_binding.h"
+#include "spooler/printers/printer_papers.h"
 #include "spooler/wndhelp/warning.h"
 #include "toolframe/placement/print_areas.h"
+#include "tools/common/printer_ppt.h"
 
 namespace {
 
 DrvOutState g_out;
-
-// A ".PPT" holds one DEVMODE; anything much larger is not one.
-constexpr DWORD kPropertyFileLimit = 64 * 1024;
 
 void ClearCaches(DrvOutState& s) {
   s.lastR = s.lastG = s.lastB = -1;
@@ -59,44 +57,18 @@ double DrvOut_ToPixelsYF(double v) { return (v + g_out.marginY) * g_out.pixelsPe
 
 bool DrvOut_ReadPropertyFile(const char* path, DEVMODEA* dm) {
   if (!path || !*path || !dm) return false;
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  std::vector<unsigned char> bytes(kPropertyFileLimit);
-  DWORD got = 0;
-  BOOL ok = ReadFile(file, bytes.data(), kPropertyFileLimit, &got, nullptr);
-  CloseHandle(file);
-  // The file's bytes are checked as any DEVMODE from outside: sizes that
-  // fit, a terminated name, our driver area or a rebuilt one.
-  return ok && Prn_DevModeImport(bytes.data(), got, dm);
-}
-
-std::string DrvOut_SubstitutePrinter(int32_t machine_id) {
-  char folder[MAX_PATH];
-  if (!VekIni_GetSheetDir(folder)) return {};
-  std::string ini = std::string(folder) + "\\PRNDRV.INI";
-  char key[16], name[256] = {};
-  std::snprintf(key, sizeof key, "%d", int(machine_id));
-  GetPrivateProfileString("SUBSTITUTE_PRNDRV", key, "", name, sizeof name, ini.c_str());
-  return name;
+  DEVMODEA* read = nullptr;
+  if (!VekPrn_PptRead(path, &read)) return false;
+  *dm = *read;
+  std::free(read);
+  return true;
 }
 
 bool DrvOut_SelectPaper(const char* printer, DEVMODEA* dm, int width, int height) {
   if (!printer || !dm || width < 1 || height < 1) return false;
-  auto p = Prn_FindPrinter(printer);
-  if (!p) return false;
-  // Papers are portrait in 0.01 mm; the page may be either way round.
-  int w = std::min(width, height) * 100, l = std::max(width, height) * 100;
-  const PrnPaper* best = nullptr;
-  for (const PrnPaper& paper : p->papers) {
-    if (paper.width + 100 < w || paper.length + 100 < l) continue;  // 1 mm of play
-    if (!best || int64_t(paper.width) * paper.length < int64_t(best->width) * best->length) best = &paper;
-  }
-  if (!best) return false;
-  dm->dmPaperSize = static_cast<short>(best->code);
-  Prn_CopyText(dm->vkMedia, sizeof dm->vkMedia, best->media);
-  dm->dmOrientation = width > height ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  dm->dmFields |= DM_PAPERSIZE | DM_ORIENTATION;
-  return true;
+  int code = 0, orientation = 0;
+  if (VekPrn_SelectPrinterPaper(printer, width * 10, height * 10, &code, &orientation) != 0) return false;
+  return VekPrn_SetDevModePaper(dm, printer, code, orientation);
 }
 
 BOOL DrvOut_AbortProc(HDC, int error) {
@@ -129,7 +101,7 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
     // The Distiller printer writes the page as PostScript on a paper of
     // the page's own size.
     char distiller[256] = {};
-    if (!VekPdf_FindDistillerPrinter(distiller)) {
+    if (!VekPort_FindDistillerPrinter(distiller)) {
       VekMsg_Warning("ポストスクリプト・プリンタドライバ名を特定できません\n定義名が、正しいプリンタドライバ名でないか、"
                      "定義ファイル自体が破損している可能性があります");
       return 1;
@@ -148,7 +120,9 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
   } else if (DrvOut_ReadPropertyFile(a.propertyFile, &dm)) {
     printer = Prn_DevModeName(dm);
   } else {
-    printer = DrvOut_SubstitutePrinter(a.machineId);
+    char substitute[256] = {};
+    VekPort_SubstitutePrinter(a.machineId, substitute);
+    printer = substitute;
     auto p = printer.empty() ? std::nullopt : Prn_FindPrinter(printer);
     if (!p || !Prn_DefaultDevMode(*p, &dm)) return 1;
   }

@@ -70,13 +70,11 @@ int DrvOut_ToPixelsY(double v);
 double DrvOut_ToPixelsXF(double v);
 double DrvOut_ToPixelsYF(double v);
 
-// The printer's paper that holds width x height (mm) into the DEVMODE
-// (paper code and medium, orientation, their field bits). False when the
-// printer has none that holds it.
+// The printer's paper that holds width x height (mm) less 1 mm each side,
+// else its largest (VekPrn_SelectPrinterPaper), into the DEVMODE (paper
+// code and medium, orientation, their field bits). False when the printer
+// has no papers.
 bool DrvOut_SelectPaper(const char* printer, DEVMODEA* dm, int width, int height);
-// A ".PPT" printer property file: its DEVMODE, validated. False when the
-// file is missing, unreadable or not a usable DEVMODE.
+// A ".PPT" printer property file (VekPrn_PptRead): its DEVMODE, validated.
+// False when the file is missing, unreadable or not a usable DEVMODE.
 bool DrvOut_ReadPropertyFile(const char* path, DEVMODEA* dm);
-// The machine's substitute printer ([SUBSTITUTE_PRNDRV] of PRNDRV.INI in the
-// sheet folder); empty when none is listed.
-std::string DrvOut_SubstitutePrinter(int32_t machine_id);

@@ -9,8 +9,6 @@
 #include "platform/print/winspool.h"
 #include "spooler/printers/port_binding.h"
 
-int VekPdf_FindDistillerPrinter(char* out) { return VekPort_FindDistillerPrinter(out); }
-
 int VekPrn_MergeDevMode(const char* printer, DEVMODEA* dm) {
   if (!printer || !*printer || !dm) return -9604;
   HANDLE handle = 0;

@@ -4,14 +4,6 @@
 
 #include "platform/print/devmode.h"
 
-// The Distiller printer among the local printers (names compared without
-// case): an "Adobe PDF" printer on a "*.PDF" port first, then one on
-// "FILE:"; then one named "Distiller"; then "Adobe PDF" on another port;
-// then by driver name ("Adobe PDF", then "Distiller"). out: 256 bytes.
-// 1 found, 0 none (out emptied; left alone when the printers cannot be
-// listed).
-int VekPdf_FindDistillerPrinter(char* out);
-
 // Lets the printer merge and validate the DEVMODE in place.
 // 0, -9604 missing argument, -9605 printer not opened, -9606 refused.
 int VekPrn_MergeDevMode(const char* printer, DEVMODEA* dm);
