@@ -286,6 +286,17 @@ int DrvDev_Release(DrvDevice* dev) {
   return 0;
 }
 
+bool DrvDev_HoldsMonoBitmap(HDC dc) {
+  // A memory DC answers the display's depth; what it draws into is its
+  // selected bitmap.
+  if (GetObjectType(dc) == OBJ_MEMDC) {
+    BITMAP bm{};
+    HGDIOBJ selected = GetCurrentObject(dc, OBJ_BITMAP);
+    return selected && GetObjectA(selected, sizeof bm, &bm) == int(sizeof bm) && bm.bmBitsPixel == 1;
+  }
+  return GetDeviceCaps(dc, BITSPIXEL) == 1;
+}
+
 HDC DrvDev_Dc(const DrvDevice* dev) { return Valid(dev) ? dev->dc : 0; }
 
 HDC DrvDev_DrawingDc(DrvDevice* dev) {
@@ -311,7 +322,7 @@ bool DrvDev_DevModeCopy(const DrvDevice* dev, DEVMODEA* out) {
 
 int DrvDev_SetMonochrome(DrvDevice* dev, int flag) {
   if (!Valid(dev)) return -1;
-  if (GetDeviceCaps(dev->dc, BITSPIXEL) == 1) return 0;
+  if (DrvDev_HoldsMonoBitmap(dev->dc)) return 0;
   dev->monochrome = flag ? 1 : 0;
   ApplyColour(dev);
   return 0;
@@ -534,7 +545,7 @@ int DrvDev_FillOutline(DrvDevice* dev) {
   DropHeld(dev);
   if (!region) return 0;
   int r = dev->usedR, g = dev->usedG, b = dev->usedB;
-  if (dev->monochrome && GetDeviceCaps(dev->dc, BITSPIXEL) > 1) {
+  if (dev->monochrome && !DrvDev_HoldsMonoBitmap(dev->dc)) {
     double hue, chroma, luma;
     Color_RgbToHcy(r, g, b, &hue, &chroma, &luma);
     Color_HcyToRgb(hue, 0, luma, &r, &g, &b);

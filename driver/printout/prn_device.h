@@ -35,6 +35,8 @@ int DrvDev_EndDoc(DrvDevice* dev);
 int DrvDev_Release(DrvDevice* dev);
 
 HDC DrvDev_Dc(const DrvDevice* dev);
+// True when the DC draws into a 1-bit bitmap (a monochrome device).
+bool DrvDev_HoldsMonoBitmap(HDC dc);
 // The DC for drawing on it directly (images): the page is started first
 // when a page change left it pending. 0 on failure.
 HDC DrvDev_DrawingDc(DrvDevice* dev);

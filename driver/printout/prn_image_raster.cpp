@@ -179,7 +179,7 @@ int DrvImg_PlaceRaster(DrvDevice* dev, const DrvImgDest& dest, const char* bmp, 
   // regions there.
   gdi::VectorDcReport report;
   if ((mode & kDrvImgSeeThrough) && gdi::GetVectorDcReport(dc, &report)) mode |= kDrvImgByRegion;
-  const bool mono_device = GetDeviceCaps(dc, BITSPIXEL) == 1;
+  const bool mono_device = DrvDev_HoldsMonoBitmap(dc);
   const bool magnified = sx * sy >= 1;
   int tile_w = TileSide(bits, mode), tile_h = tile_w;
   if ((!mono_device && !(mode & kDrvImgSeeThrough) && magnified) || (sx < 1 && sy < 1)) {

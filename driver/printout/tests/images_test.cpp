@@ -245,3 +245,36 @@ TEST_F(Images, AMetafileAtKakudoTwoIsTurnedOntoItsDestination) {
   EXPECT_EQ(page.At(125, 190), kWhite);  // the right half, now at the top
   EXPECT_EQ(page.At(200, 120), kWhite);  // nothing where the unturned picture would be
 }
+
+TEST_F(Images, AOneBitDeviceGetsColourImagesDitheredAndOneBitImagesBlack) {
+  // A grey image comes out as dots of about its darkness; a yellow 1-bit
+  // image (white on a 1-bit page by its own colour) comes out black.
+  const std::string grey = dir_ + "/grey.bmp", mark = dir_ + "/mark.bmp";
+  ASSERT_TRUE(WriteTestBmp(grey, Fill(50, 50, 0x7F7F7F), 24));
+  ASSERT_TRUE(WriteTestBmp(mark, Fill(10, 10, 1), 1));
+  HDC dc = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateBitmap(400, 200, 1, 1, nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, 400, 200, WHITENESS);
+  ASSERT_TRUE(DrvDev_HoldsMonoBitmap(dc));
+  DrvDevice* dev = DrvDev_OpenOnDc(dc, 400, 200);
+  DrvOutState& s = DrvOut_State();
+  s = DrvOutState{};
+  s.device = dev;
+  s.pixelsPerMetreX = s.pixelsPerMetreY = 100000;
+  ASSERT_EQ(DrvImg_Place(Record(grey, 0, 0, 98, 98, 1)), 0);  // 100 x 100 dots
+  PmpImageRecord yellow = Record(mark, 200, 50, 245, 95, 1);
+  yellow.colour.red = yellow.colour.green = 255;
+  ASSERT_EQ(DrvImg_Place(yellow), 0);
+  int black = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) black += GetPixel(dc, x, 199 - y) == RGB(0, 0, 0);
+  EXPECT_NEAR(black, 5000, 500);
+  EXPECT_EQ(GetPixel(dc, 220, 199 - 70), RGB(0, 0, 0));
+  s.device = nullptr;
+  DrvDev_Release(dev);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  EXPECT_FALSE(DrvDev_HoldsMonoBitmap(ImagePage(10, 10, true).dc()));
+}
