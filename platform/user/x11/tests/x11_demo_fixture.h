@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "platform/gdi/tests/png_read.h"
 #include "platform/user/x11/tests/x11_fixture.h"
@@ -50,9 +51,9 @@ class DemoTest : public ::testing::Test {
   void TearDown() override {
     demo_.Kill();
     server_.Stop();
-    std::string rm = dir_;
-    // Only what the test made: its run folder, log and snapshot.
-    for (const char* name : {"/ui.log", "/s.png"}) unlink((rm + name).c_str());
+    // The folder the test made: its run folder, log and snapshot.
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
 
   std::vector<std::string> Env() const {

@@ -36,8 +36,6 @@ class X11SpoolerIntegration : public DemoTest {
     demo_.Wait(10000);
     DemoTest::TearDown();
     unsetenv("VEK_RUNDIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   std::vector<std::string> Env() const {
