@@ -140,15 +140,15 @@ TEST_F(PrinterSelect, OkPresetsThePrintersA3AndMonochromeFromTheSheet) {
   script.pick = "VEK PDF";
   EXPECT_EQ(Run(&script, kVekPrnSelectOfferDefault, 101, 1), 0);
   DEVMODEA dm = ReadPpt();
-  EXPECT_EQ(dm.dmPaperSize, 8);
+  EXPECT_EQ(+dm.dmPaperSize, 8);
   EXPECT_EQ(std::string(dm.vkMedia), "iso_a3_297x420mm");
-  EXPECT_EQ(dm.dmOrientation, 1);
-  EXPECT_TRUE(dm.dmFields & DM_PAPERSIZE);
-  EXPECT_EQ(dm.dmColor, 1);
+  EXPECT_EQ(+dm.dmOrientation, 1);
+  EXPECT_TRUE(+dm.dmFields & DM_PAPERSIZE);
+  EXPECT_EQ(+dm.dmColor, 1);
   EXPECT_EQ(Prn_DevModeName(dm), "VEK PDF");
   // Offered as the machine's default, the choice became its default file too.
   EXPECT_EQ(Read(root_ + "/cabinet/2/Pr101.000"), Read(ppt_));
-  EXPECT_EQ(record_.print.colour_mode, 2);
+  EXPECT_EQ(+record_.print.colour_mode, 2);
 }
 
 TEST_F(PrinterSelect, AFreeSizeSheetKeepsThePrintersPaper) {
@@ -157,7 +157,7 @@ TEST_F(PrinterSelect, AFreeSizeSheetKeepsThePrintersPaper) {
   script.pick = "Office Laser";
   EXPECT_EQ(Run(&script), 0);
   DEVMODEA dm = ReadPpt();
-  EXPECT_EQ(dm.dmPaperSize, 9);  // its default A4
+  EXPECT_EQ(+dm.dmPaperSize, 9);  // its default A4
 }
 
 TEST_F(PrinterSelect, AFailedWriteKeepsTheOldFile) {

@@ -124,9 +124,9 @@ TEST_F(PrinterQueues, ThePropertyDialogKeepsTheChoicesOrNothing) {
   Ui_SetDialogHook(PickA3Landscape, &ok);
   EXPECT_EQ(VekPrn_EditDevMode(0, "VEK PDF", &dm), 0);
   Ui_SetDialogHook(nullptr, nullptr);
-  EXPECT_EQ(dm.dmPaperSize, 8);
-  EXPECT_EQ(dm.dmOrientation, 2);
-  EXPECT_EQ(dm.dmColor, 1);
+  EXPECT_EQ(+dm.dmPaperSize, 8);
+  EXPECT_EQ(+dm.dmOrientation, 2);
+  EXPECT_EQ(+dm.dmColor, 1);
   EXPECT_EQ(VekPrn_EditDevMode(0, "VEK PDF", nullptr), -1);
   EXPECT_EQ(VekSpool_DocumentProperties(0, nullptr, &dm), -9427);
   EXPECT_EQ(VekSpool_DocumentProperties(0, "gone", &dm), -9428);
@@ -144,7 +144,7 @@ TEST_F(PrinterQueues, ALongPrinterNameIsKeptAsText) {
   Ui_SetDialogHook(PickA3Landscape, &ok);
   EXPECT_EQ(VekPrn_EditDevMode(0, long_name.c_str(), &dm), 0);
   Ui_SetDialogHook(nullptr, nullptr);
-  EXPECT_EQ(dm.dmReserved1, 1u);
+  EXPECT_EQ(+dm.dmReserved1, 1u);
   EXPECT_EQ(Prn_DevModeName(dm), long_name);
 }
 

@@ -39,13 +39,13 @@ TEST(NearestStdPaper, TheLeastWasteElseTheLargestRow) {
   }
   VekPaperDesc paper{};
   VekPrn_PaperDescFromSize(1200, 1500, &paper);
-  EXPECT_EQ(paper.paper_kind, 1);
-  EXPECT_EQ(paper.size.custom.width_mm, 1200.0f);
-  EXPECT_EQ(paper.size.custom.height_mm, 1500.0f);
+  EXPECT_EQ(+paper.paper_kind, 1);
+  EXPECT_EQ(+paper.size.custom.width_mm, 1200.0f);
+  EXPECT_EQ(+paper.size.custom.height_mm, 1500.0f);
   VekPrn_PaperDescFromSize(297, 210, &paper);
-  EXPECT_EQ(paper.paper_kind, 2);
-  EXPECT_EQ(paper.size.series.orientation, 2);
-  EXPECT_EQ(paper.size.series.number, 4);
+  EXPECT_EQ(+paper.paper_kind, 2);
+  EXPECT_EQ(+paper.size.series.orientation, 2);
+  EXPECT_EQ(+paper.size.series.number, 4);
   VekPrn_PaperDescFromSize(1, 1, nullptr);
 }
 
@@ -112,11 +112,11 @@ TEST_F(PrinterPpt, TheSheetTakesThePrintersColourAndPaper) {
   const std::string ppt = root_.dir() + "/sheets/S.PPT";
   WritePpt(ppt, "VEK PDF", 8, 2, 1);
   EXPECT_EQ(VekPrn_SheetPaperFromPrinter(&record_), 0);
-  EXPECT_EQ(record_.print.colour_mode, 2);
+  EXPECT_EQ(+record_.print.colour_mode, 2);
   // A free-size sheet gets the physical page: A3 turned.
-  EXPECT_EQ(record_.print.paper.paper_kind, 1);
-  EXPECT_EQ(record_.print.paper.size.custom.width_mm, 420.0f);
-  EXPECT_EQ(record_.print.paper.size.custom.height_mm, 297.0f);
+  EXPECT_EQ(+record_.print.paper.paper_kind, 1);
+  EXPECT_EQ(+record_.print.paper.size.custom.width_mm, 420.0f);
+  EXPECT_EQ(+record_.print.paper.size.custom.height_mm, 297.0f);
 
   DEVMODEA dm;
   Prn_DevModeClear(&dm);
@@ -126,16 +126,16 @@ TEST_F(PrinterPpt, TheSheetTakesThePrintersColourAndPaper) {
   dm.dmColor = 2;
   VekPaper_SetSeries(&record_.print.paper, 3, 1, 0);
   VekPrn_PptToSheet(&dm, &record_);
-  EXPECT_EQ(record_.print.colour_mode, 1);
-  EXPECT_EQ(record_.print.paper.paper_kind, 2);
-  EXPECT_EQ(record_.print.paper.size.series.number, 4);
+  EXPECT_EQ(+record_.print.colour_mode, 1);
+  EXPECT_EQ(+record_.print.paper.paper_kind, 2);
+  EXPECT_EQ(+record_.print.paper.size.series.number, 4);
 
   // A paper the printer does not offer changes the colour only.
   dm.dmPaperSize = 12;
   dm.dmColor = 1;
   VekPrn_PptToSheet(&dm, &record_);
-  EXPECT_EQ(record_.print.colour_mode, 2);
-  EXPECT_EQ(record_.print.paper.size.series.number, 4);
+  EXPECT_EQ(+record_.print.colour_mode, 2);
+  EXPECT_EQ(+record_.print.paper.size.series.number, 4);
 
   // The long name comes from the driver area.
   WritePpt(ppt, kLongName, 12, 1, 2);
@@ -145,7 +145,7 @@ TEST_F(PrinterPpt, TheSheetTakesThePrintersColourAndPaper) {
   EXPECT_EQ(VekPrn_PptPrinterName(read, name), 0);
   EXPECT_STREQ(name, kLongName);
   VekPrn_PptToSheet(read, &record_);
-  EXPECT_EQ(record_.print.paper.paper_kind, 3);  // B4 JIS
+  EXPECT_EQ(+record_.print.paper.paper_kind, 3);  // B4 JIS
   std::free(read);
 }
 
@@ -165,7 +165,7 @@ TEST_F(PrinterPpt, WithoutItsOwnFileTheSheetReadsTheMachinesDefault) {
   EXPECT_EQ(std::string(path).substr(std::string(path).size() - 10), "\\Pr101.000");
   WritePpt(root_.dir() + "/cabinet/2/Pr101.000", "VEK PDF", 9, 1, 1);
   EXPECT_EQ(VekPrn_SheetPaperFromPrinter(&record_), 0);
-  EXPECT_EQ(record_.print.paper.size.custom.width_mm, 210.0f);
+  EXPECT_EQ(+record_.print.paper.size.custom.width_mm, 210.0f);
   EXPECT_TRUE(std::filesystem::exists(root_.dir() + "/cabinet/2/Pr101.000"));
   EXPECT_FALSE(std::filesystem::exists(root_.dir() + "/sheets/S.PPT"));  // read, not copied
 }
