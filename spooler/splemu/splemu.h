@@ -31,6 +31,34 @@ inline constexpr UINT kSplEmuClosedMessage = WM_USER + 0x16;
 inline constexpr WPARAM kSplEmuClosedWParam = 0x19990129;
 inline constexpr LPARAM kSplEmuClosedLParam = 16;
 
+// The spooler's one window (process-wide), for the main dialog and the
+// print threads.
+//
+// 1 when the machine (not the PDF machine 12003) prints to a printer queue.
+int SplEmu_HasPrinter(int machine_id);
+// Makes the window for the machine's queue (the failure messages of the
+// queue lookup shown), titled "送信状況(<machine name>)" in the suite's own
+// environment, else "送信状況" watching the printer of the machine's default
+// property file; the operator may choose the printer when the machine prints
+// through a printer driver (remembered in [SPLEMU]); the main dialog is the
+// machine's among this process's windows. 1 made; 0 not made or already there.
+int SplEmu_Create(int machine_id);
+// Shows the window above the main dialog / hides it (saving its geometry).
+void SplEmu_Show();
+void SplEmu_Hide();
+// Nonzero when the watched printer can still be opened.
+int SplEmu_PrinterOpens();
+// Watches the machine's current queue (after the printers changed).
+void SplEmu_Rebind();
+// For machines printing to a queue (connection kinds 10, 11, 14) with a
+// queue found: makes the window when needed and holds the queue (blocks
+// until none of the queue's jobs is being sent). 1 held, else 0.
+int SplEmu_Hold(int machine_id);
+// Ends the hold.
+void SplEmu_Release();
+// Ends the window and forgets it (the spooler keeps it for its life).
+void SplEmu_Destroy();
+
 // Starts the window on a printer (null or empty: none given). With
 // `remember_printer`, [SPLEMU] PRN_NAME of win.ini names the printer when it
 // opens, and the watched printer is saved there. The object (the caller

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/splemu/splemu.h"
+#include "spooler/splemu/tests/pump_wait.h"
 
 extern char** environ;
 
@@ -45,15 +47,7 @@ std::string Tool(const std::string& path, const std::vector<std::string>& args, 
   return progrun::ReadFile(out);
 }
 
-template <typename F>
-bool WaitFor(F condition, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (condition()) return true;
-    Ui_Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+bool WaitFor(const std::function<bool()>& condition) { return splemutest::WaitFor(condition, 10000); }
 
 class SplEmuCupsIntegration : public ::testing::Test {
  protected:

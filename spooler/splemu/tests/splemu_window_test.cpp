@@ -21,6 +21,7 @@
 #include "platform/user/window.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/splemu/splemu_testing.h"
+#include "spooler/splemu/tests/pump_wait.h"
 #include "spooler/splemu/tests/scripted_queues.h"
 #include "spooler/user_name.h"
 
@@ -48,16 +49,7 @@ PrnJob Job(int id, const std::string& document, const std::string& user, const s
   return j;
 }
 
-// Waits (pumping this thread) until the condition holds, at most `ms`.
-template <typename F>
-bool WaitFor(F condition, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (condition()) return true;
-    Ui_Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
+using splemutest::WaitFor;
 
 class SplEmuWindowTest : public ::testing::Test {
  protected:
