@@ -114,6 +114,7 @@ void ManualStart(HWND dialog) {
   if (!first || ctx.dispatched || ctx.tool_running) return;
   // The dialogs work on a copy; the head takes its print sheet back.
   VekSheetRecord copy = *first;
+  if (VekSpool_AsksPrinterDriver() && !VekSpool_ManualPrinterCheck(dialog, &copy)) return;
   if (VekPrn_OutputClass(VekSheet_Kind(first)) == 2) {
     RewriteCalcTitle(&copy);
     first->print = copy.print;
@@ -221,6 +222,9 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
     case kSpoolSimple:
       SimpleSettings(dialog);
       break;
+    case kSpoolPrinter:
+      if (!ctx.dispatched && !ctx.tool_running) VekSpool_SelectHeadPrinter(dialog);
+      break;
     case kSpoolSheetTool: {
       std::vector<std::string> argv{"KZM_100.EXE", std::to_string(ctx.mid), std::to_string(ctx.net_id)};
       argv[0] = VekSpool_ProgramName("KZM_100.EXE");
@@ -265,6 +269,7 @@ void ReceivedJob(HWND dialog, VekSheetJob* job) {
     first->print.remote = 0;
     Msg_PrintError(dialog, "出力できませんでした");
   }
+  VekSpool_DefaultPrinterProps(job);
   if (!VekQueue_Add(dialog, job)) {
     VekQueue_Discard(job);
     return;

@@ -163,6 +163,17 @@ int VekSpool_StartNext(HWND dialog) {
   if (!first || VekQueue_HeadState() != kVekJobInstruction || ctx.dispatched) return 0;
   if (!VekSpool_ContinueBySpoolMode(dialog, first->print.continuous)) return 0;
   VekSpool_SetOrdinaryPens();
+  if (VekSpool_AsksPrinterDriver()) {
+    VekSpool_ShowHead(dialog, kVekJobPrinting);
+    const int ready = VekSpool_PrinterDriverReady(dialog);
+    if (ready < 0) return 0;  // dropped by the operator: the next job ran
+    if (ready == 0) {
+      VekSpool_ShowHead(dialog, kVekJobInstruction);
+      VekSpool_Enable(dialog);
+      return 0;
+    }
+    VekQueue_Sync(1);
+  }
   int started = VekSpool_Dispatch(dialog);
   if (!started) {
     VekSpool_Enable(dialog);

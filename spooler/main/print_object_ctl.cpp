@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -17,8 +18,10 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/main/print_object_lists.h"
+#include "spooler/printers/std_papers.h"
 #include "spooler/sheetdefs/sheet_paper.h"
 #include "toolframe/placement/layout.h"
+#include "tools/common/printer_ppt.h"
 
 namespace {
 
@@ -123,8 +126,8 @@ void FillMaterials(HWND dialog, const PrnObjState& state, const VekStdInput& inp
   EnableItem(dialog, kPrnObjMaterial);
   for (int code = 1; code <= 54; ++code) {
     if (!VekDevDef_HasMaterial(&state.record->device, code)) continue;
-    char name[kPrnObjMaterialNameSize];
-    PrnObj_MaterialName(code, name);
+    char name[kVekPrnMaterialNameSize];
+    VekPrn_PaperMaterialName(code, name);
     AddItem(dialog, kPrnObjMaterial, name, code);
   }
   if (SelectData(dialog, kPrnObjMaterial, Get(input, kStdMaterial))) return;
@@ -352,31 +355,30 @@ void VekPrnObj_Store(HWND dialog, const VekStdInput* input) {
     VekPrn_PaperRangeClamp(state->machine_id, &series, orientation, &number);
   }
   VekR3Ctl_Object_SetStanderdInputtoPsh(input, series, orientation, number, &record->print);
+  // A printer-driver machine's free-size sheet takes the paper its printer
+  // offers before it is laid out on it.
+  VekPrn_SheetPaperFromPrinter(record);
   VekPrn_Layout(&record->print);
   state->input.reset();
 }
 
 namespace {
 
-// 416: the paper that holds the document, at least the model's smallest.
+// 416: the standard paper that holds the document, at least the model's
+// smallest.
 void FitToDocument(HWND dialog, PrnObjState* state) {
-  int series = 0;
-  int orientation = 1;
-  int number = 0;
-  VekPrn_PaperFromSize(state->record->drawing_height, state->record->drawing_width, &series, &orientation,
-                       &number);
-  // Paper codes: 0x1nn A, 0x2nn B; the larger number is the smaller paper.
-  const int smallest_series = state->smallest_paper >> 8;
-  const int smallest_number = state->smallest_paper & 0xFF;
-  const int index = series == kVekPaperKindA ? 2 * number + 1 : 2 * number;
-  const int smallest_index = smallest_series == 1 ? 2 * smallest_number + 1 : 2 * smallest_number;
-  if (index > smallest_index) {
-    series = smallest_series == 1 ? kVekPaperKindA : kVekPaperKindB;
-    number = smallest_number;
-  }
-  SelectData(dialog, kPrnObjPaper, series * 65536 + number);
-  Check(dialog, kPrnObjPortrait, orientation == 1);
-  Check(dialog, kPrnObjLandscape, orientation != 1);
+  int code = 0;
+  int landscape = 0;
+  VekPrn_StdPaperFit(static_cast<int>(std::lround(state->record->drawing_width)),
+                     static_cast<int>(std::lround(state->record->drawing_height)), &code, &landscape);
+  // Paper codes: 0x1nn A, 0x2nn B. Interleaved from the largest (B0, A0,
+  // B1, A1 ...), a larger rank is a smaller paper.
+  auto rank = [](int paper) { return (paper & 0xFF) * 2 + ((paper >> 8) == 1 ? 1 : 0); };
+  if (rank(code) > rank(state->smallest_paper)) code = state->smallest_paper;
+  const int series = (code >> 8) == 1 ? kVekPaperKindA : kVekPaperKindB;
+  SelectData(dialog, kPrnObjPaper, series * 65536 + (code & 0xFF));
+  Check(dialog, kPrnObjPortrait, landscape == 0);
+  Check(dialog, kPrnObjLandscape, landscape != 0);
   SelectData(dialog, kPrnObjScale, 9999);
   VekPrnObj_Collect(dialog);
   VekPrnObj_Fill(dialog);

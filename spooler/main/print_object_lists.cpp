@@ -1,6 +1,5 @@
 #include "spooler/main/print_object_lists.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -71,38 +70,4 @@ PrnObjList PrnObj_ScaleList(int model) {
   if (RasterModel(model)) return ListOf(kScalesRaster);
   if (SmallPrinterModel(model) || model == 8026) return ListOf(kScalesPrinter);
   return PrnObjList{};
-}
-
-void PrnObj_MaterialName(int code, char* out) {
-  static const struct {
-    int code;
-    const char* name;
-  } kNames[] = {{-1, "設定不可"},
-                {0, "その他"},
-                {1, "フィルム（サンド加工）"},
-                {2, "フィルム（ケミカル加工）"},
-                {3, "フィルム（白地）"},
-                {4, "光沢紙"},
-                {6, "普通紙"},
-                {7, "上質紙（カラー）"},
-                {8, "上質紙（プロカラー）"},
-                {9, "専用コート紙"},
-                {10, "コート紙"},
-                {11, "トレーシングペーパー"},
-                {16, "感熱紙（高品位）"},
-                {17, "感熱紙（フィルム）"},
-                {18, "感熱紙（普通）"},
-                {21, "アルミケント"},
-                {25, "和紙"},
-                {27, "ベラム紙"},
-                {31, "スクライブ"},
-                {36, "ピール紙(シール、粘着紙)"},
-                {41, "第二原図"},
-                {46, "青焼き"},
-                {51, "ＯＨＰ用紙"},
-                {56, "専用紙"}};
-  const char* name = "";
-  for (const auto& each : kNames)
-    if (each.code == code) name = each.name;
-  std::snprintf(out, kPrnObjMaterialNameSize, "%-24s", name);
 }

@@ -1,5 +1,5 @@
 // The fixed lists of the print-object control group: objects, feeds, the
-// paper sizes and print scales a model offers, and the paper material names.
+// paper sizes and print scales a model offers.
 #pragma once
 
 struct PrnObjListItem {
@@ -22,8 +22,3 @@ PrnObjList PrnObj_FeedList();
 PrnObjList PrnObj_PaperList(int model, int feed);
 // Print scales (data: 10000 + scale, + 65536 for the frame flag).
 PrnObjList PrnObj_ScaleList(int model);
-
-// A paper material's name padded with blanks to 24 bytes (out: 25 bytes);
-// 24 blanks for a code without a name.
-constexpr int kPrnObjMaterialNameSize = 25;
-void PrnObj_MaterialName(int code, char* out);

@@ -11,6 +11,7 @@
 #include "base/devdef/device_def.h"
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
+#include "toolframe/printsheet/sheet_job.h"
 
 // Template of the main dialog and its controls.
 constexpr int kSpoolDialog = 100;
@@ -119,6 +120,26 @@ void VekSpool_SetOrdinaryPens();
 int VekSpool_ContinueBySpoolMode(HWND dialog, int flag);
 // The end of a sheet (WM_USER+3, state 3) with its detail word.
 void VekSpool_SheetEnded(HWND dialog, int detail);
+
+// --- Printer property files (".PPT") --------------------------------------
+
+// A machine that prints through a printer driver and is not the PDF maker:
+// its jobs print only with a ".PPT" beside the first drawing.
+bool VekSpool_AsksPrinterDriver();
+// A received job of a printer-driver machine (not 12003) without a ".PPT"
+// gets the machine's default file; every sheet takes its printer's paper.
+void VekSpool_DefaultPrinterProps(VekSheetJob* job);
+// The start rule's question while the head has no ".PPT": 1 the file is
+// there (the head's printer-property bit set); 0 not started (the printer
+// selection could not be shown); -1 the operator dropped the job, which was
+// finished.
+int VekSpool_PrinterDriverReady(HWND dialog);
+// The manual start's check over the dialog copy of the head's first
+// record: 1 go on (bits set in head and copy); 0 stop here, the selection
+// (when chosen) ran and the start is posted again.
+int VekSpool_ManualPrinterCheck(HWND dialog, VekSheetRecord* copy);
+// 125: the printer selection over the head's first record and its ".PPT".
+void VekSpool_SelectHeadPrinter(HWND dialog);
 
 // --- Dispatch --------------------------------------------------------------
 
