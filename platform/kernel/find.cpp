@@ -13,6 +13,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_cache.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
@@ -98,6 +99,92 @@ void fill(WIN32_FIND_DATA& d, const std::string& name, const struct stat& st) {
   std::memcpy(d.cFileName, name.data(), name.size());
 }
 
+
+struct Found {
+  std::string upper, name;
+  WIN32_FIND_DATA data;
+};
+
+// An entry that matched, as the search lists it; false when it is gone
+// meanwhile.
+bool statFound(int dfd, const char* native, const std::string& cp932, bool is_dot, std::vector<Found>& found) {
+  struct stat st {};
+  if (::fstatat(dfd, native, &st, 0) != 0 && ::fstatat(dfd, native, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  Found f;
+  // "." and ".." come first, as Windows lists them.
+  f.upper = is_dot ? std::string(1, '\x01') + cp932 : Kernel_ToUpper(cp932);
+  f.name = cp932;
+  fill(f.data, cp932, st);
+  found.push_back(std::move(f));
+  return true;
+}
+
+// The pattern's bytes that every matching name begins with (without case):
+// those before its first wildcard, and before a closing "." or ".*", which
+// also match names without an extension.
+std::string literalPrefix(const std::string& pattern) {
+  size_t end = pattern.size();
+  if (end >= 2 && pattern.compare(end - 2, 2, ".*") == 0) end -= 2;
+  else if (end >= 1 && pattern[end - 1] == '.') end -= 1;
+  size_t i = 0;
+  while (i < end) {
+    const size_t len = Kernel_CharLen(pattern.c_str() + i);
+    if (len == 0 || i + len > end) break;
+    if (len == 1 && (pattern[i] == '*' || pattern[i] == '?')) break;
+    i += len;
+  }
+  return pattern.substr(0, i);
+}
+
+// The matches from the folder's kept listing, which follows every change of
+// the folder: only names beginning as the pattern does are looked at, so a
+// search for one job's files costs the same in a folder of ten thousand.
+// False when no listing is kept.
+bool fromListing(const std::string& folder, const std::string& pattern, const std::vector<unsigned>& folded,
+                 bool dots, std::vector<Found>& found) {
+  auto names = Kernel_ListedNames(folder, Kernel_ToUpper(literalPrefix(pattern)));
+  if (!names) return false;
+  int dfd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  if (dots) {
+    for (const char* dot : {".", ".."})
+      if (nameMatches(folded, dot)) statFound(dfd, dot, dot, true, found);
+  }
+  for (const KernelListedName& n : *names) {
+    if (n.cp932.size() >= static_cast<size_t>(MAX_PATH) || !nameMatches(folded, n.cp932)) continue;
+    statFound(dfd, n.native.c_str(), n.cp932, false, found);
+  }
+  ::close(dfd);
+  return true;
+}
+
+// The matches by reading the folder whole. False with the last error set
+// when it cannot be read.
+bool fromFolder(const std::string& folder, const std::string& pattern, const std::vector<unsigned>& folded,
+                bool dots, std::vector<Found>& found) {
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) {
+    Kernel_SetLastErrno(errno, true);
+    return false;
+  }
+  DIR* dir = ::fdopendir(dfd);
+  if (!dir) {
+    Kernel_SetLastErrno(errno, true);
+    ::close(dfd);
+    return false;
+  }
+  std::string cp932;
+  while (struct dirent* e = ::readdir(dir)) {
+    bool is_dot = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
+    if (is_dot && !dots) continue;
+    if (!Kernel_NameToCp932(e->d_name, cp932)) continue;  // no CP932 form: not listed
+    if (cp932.size() >= static_cast<size_t>(MAX_PATH)) continue;
+    if (pattern.empty() || !nameMatches(folded, cp932)) continue;
+    statFound(dfd, e->d_name, cp932, is_dot, found);  // skipped when gone meanwhile
+  }
+  ::closedir(dir);
+  return true;
+}
 }  // namespace
 
 HANDLE FindFirstFile(LPCSTR pattern, WIN32_FIND_DATA* data) {
@@ -132,43 +219,12 @@ HANDLE FindFirstFile(LPCSTR pattern, WIN32_FIND_DATA* data) {
     return INVALID_HANDLE_VALUE;
   }
   if (name_pattern == "*.*") name_pattern = "*";
-  std::vector<unsigned> folded = foldedChars(name_pattern);
-
-  int dfd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) {
-    Kernel_SetLastErrno(errno, true);
-    return INVALID_HANDLE_VALUE;
-  }
-  DIR* dir = ::fdopendir(dfd);
-  if (!dir) {
-    Kernel_SetLastErrno(errno, true);
-    ::close(dfd);
-    return INVALID_HANDLE_VALUE;
-  }
+  const std::vector<unsigned> folded = foldedChars(name_pattern);
   const bool dots = !Kernel_IsDriveFolder(*folder);
-  struct Found {
-    std::string upper, name;
-    WIN32_FIND_DATA data;
-  };
   std::vector<Found> found;
-  std::string cp932;
-  while (struct dirent* e = ::readdir(dir)) {
-    bool is_dot = std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0;
-    if (is_dot && !dots) continue;
-    if (!Kernel_NameToCp932(e->d_name, cp932)) continue;  // no CP932 form: not listed
-    if (cp932.size() >= static_cast<size_t>(MAX_PATH)) continue;
-    if (name_pattern.empty() || !nameMatches(folded, cp932)) continue;
-    struct stat st {};
-    if (::fstatat(dfd, e->d_name, &st, 0) != 0 && ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;  // gone meanwhile
-    Found f;
-    // "." and ".." come first, as Windows lists them.
-    f.upper = is_dot ? std::string(1, '\x01') + cp932 : Kernel_ToUpper(cp932);
-    f.name = cp932;
-    fill(f.data, cp932, st);
-    found.push_back(std::move(f));
-  }
-  ::closedir(dir);
+  if ((name_pattern.empty() || !fromListing(*folder, name_pattern, folded, dots, found)) &&
+      !fromFolder(*folder, name_pattern, folded, dots, found))
+    return INVALID_HANDLE_VALUE;
   if (found.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

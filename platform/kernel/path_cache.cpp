@@ -172,6 +172,26 @@ class PathCache {
     return answer;
   }
 
+  std::optional<std::vector<KernelListedName>> listed(const std::string& folder, const std::string& upper_prefix) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    const FolderStamp stamp = FolderStamp::of(st);
+    if (!stampsTrusted(folder, stamp.dev)) return std::nullopt;
+    std::lock_guard<std::mutex> g(lock_);
+    applyEvents();
+    auto it = listings_.find({stamp.dev, stamp.ino});
+    if (it == listings_.end()) return std::nullopt;
+    Listing& l = it->second;
+    if (l.wd < 0 && (!l.stamp.sameAs(stamp) || racy(l.stamp, l.read_at))) return std::nullopt;
+    ages_.splice(ages_.begin(), ages_, l.age);
+    l.folder = folder;
+    ++listing_hits_;
+    std::vector<KernelListedName> names;
+    l.names.eachFrom(upper_prefix,
+                     [&](const std::string& cp932, const std::string& native) { names.push_back({cp932, native}); });
+    return names;
+  }
+
   // Watched listings saw the change themselves.
   void forget(const std::string& folder) {
     std::lock_guard<std::mutex> g(lock_);
@@ -363,6 +383,11 @@ PathCache& cache() {
 
 std::string Kernel_FindNoCase(const std::string& folder, const std::string& name_cp932) {
   return cache().find(folder, name_cp932);
+}
+
+std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::string& folder,
+                                                                const std::string& upper_prefix) {
+  return cache().listed(folder, upper_prefix);
 }
 
 void Kernel_PathCacheForget(const std::string& folder) { cache().forget(folder); }

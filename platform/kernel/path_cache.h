@@ -8,12 +8,26 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The entry of a native folder equal to name_cp932 without case; when
 // several are, the first in byte order of their CP932 names. Its native
 // (UTF-8) name, empty when none.
 std::string Kernel_FindNoCase(const std::string& folder, const std::string& name_cp932);
+
+// The entries of a native folder whose upper-cased CP932 names begin with
+// upper_prefix (every name of a group equal without case), in the order of
+// those forms, from a listing kept for the folder and exact at this moment.
+// Nothing when none is kept: the caller reads the folder itself. Wildcard
+// searches in big folders take this instead of reading them whole.
+struct KernelListedName {
+  std::string cp932;
+  std::string native;
+};
+std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::string& folder,
+                                                                const std::string& upper_prefix);
 
 // This process changed the entries of a native folder: its listing goes at
 // once, whatever its time stamps say.
@@ -22,7 +36,7 @@ void Kernel_PathCacheForget(const std::string& folder);
 // Counters of the lookups since the process started (or the last clear),
 // for tests and benchmarks.
 struct KernelPathCacheStats {
-  size_t listing_hits = 0;   // answered from a trusted listing
+  size_t listing_hits = 0;   // answered from a trusted listing (lookups and searches)
   size_t listings_read = 0;  // folders read whole
   size_t probed = 0;         // answered by probing case variants
   size_t listings = 0;       // listings held now

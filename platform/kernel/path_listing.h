@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class KernelFolderNames {
@@ -21,13 +21,23 @@ class KernelFolderNames {
   void add(const std::string& native);
   void remove(const std::string& native);
   size_t size() const { return count_; }
+  // Calls each(cp932, native) for every name whose upper-cased CP932 form
+  // begins with upper_prefix, in the order of those forms.
+  template <class Each>
+  void eachFrom(const std::string& upper_prefix, Each each) const {
+    for (auto it = by_upper_.lower_bound(upper_prefix);
+         it != by_upper_.end() && it->first.compare(0, upper_prefix.size(), upper_prefix) == 0; ++it)
+      for (const Name& n : it->second) each(n.cp932, n.native);
+  }
 
  private:
   struct Name {
     std::string cp932;
     std::string native;
   };
-  std::unordered_map<std::string, std::vector<Name>> by_upper_;  // kept in CP932 byte order
+  // Ordered, so that a wildcard search walks only the names that begin as
+  // its pattern does.
+  std::map<std::string, std::vector<Name>> by_upper_;  // each kept in CP932 byte order
   size_t count_ = 0;
 };
 

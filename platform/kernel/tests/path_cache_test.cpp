@@ -258,6 +258,73 @@ TEST_P(PathCacheTest, ManyThreadsCreateAndFindEachOthersFiles) {
       EXPECT_EQ(Find("C:\\MANY\\" + upperName(t, n, n % 2 == 0)), Native("many/" + lowerName(t, n, n % 2 == 0)));
 }
 
+std::vector<std::string> FindAll(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATA d;
+  HANDLE h = FindFirstFile(pattern.c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(d.cFileName + std::string(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? "/" : "") + " " +
+                     std::to_string(d.nFileSizeLow));
+  while (FindNextFile(h, &d));
+  FindClose(h);
+  return names;
+}
+
+// A wildcard search answered from a kept listing finds what a search reading
+// the folder finds, before and after other processes change the folder.
+TEST_P(PathCacheTest, WildcardSearchesFromAListingFindWhatTheFolderHolds) {
+  for (const char* n : {"b.TXT", "A.txt", "c.dat", "ab", "a1.txt", "abc.txt", "b"}) MakeFile(std::string("list/") + n, n);
+  MakeFile(U8(u8"list/表.txt"));
+  MakeFile(U8(u8"list/ａｂ.txt"));
+  MakeFile("list/\xF0\x9F\x98\x80.txt");  // no CP932 form: never listed
+  MakeDir("list/Sub");
+  const char* patterns[] = {"*.txt", "?.TXT", "*", "*.*", "ab.*", "AB", "a*", "A?.TXT", "*B*", "b.", "B.*",
+                            "Ａ*.TXT", "ＡＢ.txt", "s?b", "*.", "zz*", "ab?.*"};
+  auto searchAll = [&] {
+    std::vector<std::vector<std::string>> all;
+    for (const char* p : patterns) all.push_back(FindAll(std::string("C:\\list\\") + p));
+    return all;
+  };
+  auto byReading = [&] {
+    Kernel_PathCacheClear();
+    return searchAll();
+  };
+  auto fromListing = [&] {
+    Settle();
+    EXPECT_EQ(Find("C:\\LIST\\NO-SUCH-REPORT-HERE.TXT"), std::nullopt);  // reads and keeps the listing
+    const size_t hits = Kernel_PathCacheStats().listing_hits;
+    auto all = searchAll();
+    EXPECT_EQ(Kernel_PathCacheStats().listing_hits, hits + std::size(patterns));
+    return all;
+  };
+  const auto read = byReading();
+  EXPECT_EQ(read[0], (std::vector<std::string>{"A.txt 5", "a1.txt 6", "abc.txt 7", "b.TXT 5", "ａｂ.txt 1", "表.txt 1"}));
+  EXPECT_EQ(read[4], (std::vector<std::string>{"ab 2"}));
+  EXPECT_EQ(read[11], (std::vector<std::string>{"ａｂ.txt 1"}));  // names are CP932 here
+  EXPECT_EQ(fromListing(), read);
+
+  // Another process adds, removes and replaces entries; the kept listing
+  // follows (or, unwatched, is no longer trusted).
+  const size_t listings = Kernel_PathCacheStats().listings;
+  ASSERT_GE(listings, 1u);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = ::unlink(Native("list/c.dat").c_str()) == 0 &&
+              ::rename(Native("list/a1.txt").c_str(), Native("list/AB.TXT").c_str()) == 0 &&
+              ::mkdir(Native("list/ab.d").c_str(), 0755) == 0;
+    int fd = ::open(Native("list/Bb.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+    ::_exit(ok && fd >= 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto changed = searchAll();
+  EXPECT_EQ(changed[4], (std::vector<std::string>{"ab 2", "ab.d/ 0", "AB.TXT 6"}));
+  EXPECT_EQ(changed, byReading());
+  EXPECT_EQ(fromListing(), changed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Watching, PathCacheTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Watched" : "Unwatched"; });
 
