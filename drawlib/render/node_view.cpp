@@ -6,12 +6,23 @@
 
 namespace {
 
+// AttrInto sets each field by name: a new field must join it.
+static_assert(sizeof(RenderAttr) == 96, "a field of RenderAttr that AttrInto does not set");
+
 // Fills r in place: the pass over a drawing's elements makes one or two of
 // these per element, and a returned copy doubled their cost.
 void AttrInto(const DlAttr& a, RenderAttr& r) {
-  r = RenderAttr{};
+  // Every field set one by one: clearing the whole value first became a
+  // string store that cost more than the rest.
   r.number = a.number;
   r.kind = a.kind;
+  r.pen = 0;
+  r.line_kind = 0;
+  r.line_values[0] = r.line_values[1] = r.line_values[2] = 0;
+  r.value = 0;
+  r.value2 = 0;
+  r.size = 0;
+  if (a.kind != kDlAttrText) std::memset(r.face, 0, sizeof r.face);
   r.pen_record.colour = a.pen.colour;
   r.pen_record.width = a.pen.width;
   switch (a.kind) {

@@ -78,15 +78,30 @@ void StoreLists(DBCB* dbcb, int kind, int32_t position) {
 }
 
 // What the list last stored in each attribute slot: the class of the request
-// that stored it, or a face or arrowhead (they share the slots' numbers).
-// The drawing's attributes do not change during a load, so an element whose
-// attributes the list already holds as its class stores them needs none of
-// the lookups again: most elements of a drawing share a few attributes.
-constexpr uint8_t kStoredFace = 100;
-constexpr uint8_t kStoredArrow = 101;
+// that stored it, or a face or arrowhead (they share the slots' numbers);
+// and, per number, the classes the drawing has no attribute of. The
+// drawing's attributes do not change during a load, so an element whose
+// attributes the list already holds as its class stores them (or that names
+// attributes the drawing lacks) needs none of the lookups again: most
+// elements of a drawing share a few attributes. Main tags are the classes 1,
+// 2, 4 and 5 (a line with a face or arrowhead stores as class 2); faces and
+// arrowheads take two more below 8.
+constexpr uint8_t kStoredFace = 6;
+constexpr uint8_t kStoredArrow = 7;
 struct StoredAttrs {
   std::vector<uint8_t> tag = std::vector<uint8_t>(65536, 0);
-  uint8_t& operator[](int16_t number) { return tag[static_cast<uint16_t>(number)]; }
+  std::vector<uint8_t> absent = std::vector<uint8_t>(65536, 0);  // bit 1 << tag
+  static uint8_t Bit(uint8_t tag) { return static_cast<uint8_t>(1u << tag); }
+  // Whether number needs no store for tag.
+  bool Known(int16_t number, uint8_t tag) const {
+    const uint16_t at = static_cast<uint16_t>(number);
+    return this->tag[at] == tag || (absent[at] & Bit(tag)) != 0;
+  }
+  void Note(int16_t number, uint8_t tag, bool found, bool stored) {
+    const uint16_t at = static_cast<uint16_t>(number);
+    if (!found) absent[at] |= Bit(tag);
+    else this->tag[at] = stored ? tag : 0;
+  }
 };
 
 // The attributes of a loaded element by its kind's classes.
@@ -107,7 +122,7 @@ void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec, StoredAttrs&
   // Lines of every class (with a face or arrowhead too) store the same line.
   const uint8_t main_tag = static_cast<uint8_t>(face || arrow ? kAttClassLine : req.cls);
   const uint8_t second_tag = face ? kStoredFace : kStoredArrow;
-  if (stored[req.number] == main_tag && (!(face || arrow) || stored[req.number2] == second_tag)) return;
+  if (stored.Known(req.number, main_tag) && (!(face || arrow) || stored.Known(req.number2, second_tag))) return;
   AttCache_Get(dbcb, &req);
   const AttValues& v = req.values;
   if (v.found) {
@@ -124,7 +139,9 @@ void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec, StoredAttrs&
       case kAttClassMark: put = list->PutAtrMark(req.number, v.a, v.b, v.d[0], PenOf(dbcb, v.a, false)); break;
       default: put = list->PutAtrLine(req.number, v.a, v.b, v.d, PenOf(dbcb, v.a, false)); break;
     }
-    stored[req.number] = put ? main_tag : 0;
+    stored.Note(req.number, main_tag, true, put != nullptr);
+  } else {
+    stored.Note(req.number, main_tag, false, false);
   }
   const AttValues& w = req.values2;
   const DlAttr* second = nullptr;
@@ -135,7 +152,7 @@ void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec, StoredAttrs&
     second = list->PutAtrFace(req.number2, w.a, w.b, paint);
   }
   if (arrow && w.found) second = list->PutAtrArrow(req.number2, w.a, w.b, w.d[0]);
-  if ((face || arrow) && w.found) stored[req.number2] = second ? second_tag : 0;
+  if (face || arrow) stored.Note(req.number2, second_tag, w.found != 0, second != nullptr);
 }
 
 int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {

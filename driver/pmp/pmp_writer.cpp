@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "driver/pmp/pmp_file_writer.h"
 #include "driver/pmp/pmp_text.h"
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/errors.h"
@@ -20,21 +21,41 @@ constexpr size_t kBufferBytes = 1u << 20;
 
 struct VekPmpScript {
   HANDLE file = INVALID_HANDLE_VALUE;
+  // The buffer being filled and the one the file writer may still hold.
   std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
+  std::unique_ptr<char[]> spare{new char[kBufferBytes]};
   size_t used = 0;
   uint64_t bytes = 0;
   DWORD failure = 0;
   std::string line;  // the line being built; keeps its capacity
+  std::unique_ptr<PmpFileWriter> writer;
+
+  explicit VekPmpScript(HANDLE f) : file(f), writer(std::make_unique<PmpFileWriter>(f)) {}
 
   void fail(DWORD code) {
     if (failure == 0) failure = code ? code : ERROR_DISK_FULL;
   }
+  // A full buffer goes to the file writer once the one before it is
+  // written; the other buffer is filled meanwhile.
   bool flush() {
     if (failure) return false;
+    if (const DWORD code = writer->Wait()) {
+      fail(code);
+      return false;
+    }
     if (used == 0) return true;
-    DWORD written = 0;
-    if (!WriteFile(file, buffer.get(), static_cast<DWORD>(used), &written, nullptr) || written != used) {
-      fail(GetLastError());
+    writer->Start(buffer.get(), used);
+    buffer.swap(spare);
+    used = 0;
+    return true;
+  }
+  // Everything on the disk before the file closes.
+  bool finish() {
+    if (const DWORD code = writer->Wait()) fail(code);
+    if (failure) return false;
+    if (used == 0) return true;
+    if (const DWORD code = writer->WriteNow(buffer.get(), used)) {
+      fail(code);
       return false;
     }
     used = 0;
@@ -117,9 +138,7 @@ VekPmpScript* VekPmp_Create(const char* path) {
   HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            0);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  auto* script = new VekPmpScript;
-  script->file = file;
-  return script;
+  return new VekPmpScript(file);
 }
 
 BOOL VekPmp_Close(VekPmpScript* script) {
@@ -127,7 +146,7 @@ BOOL VekPmp_Close(VekPmpScript* script) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  script->flush();
+  script->finish();
   if (!CloseHandle(script->file)) script->fail(GetLastError());
   const DWORD failure = script->failure;
   delete script;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -98,12 +99,19 @@ class DlNode {
   // Colour override: 0 none, -1 highlighted or on layer 0, -2 on layer
   // 32767, or what the list's owner set.
   int32_t colour() const { return colour_; }
-  // Kind and layer from the record; 0 when the record is too short.
-  int kind() const;
-  int layer() const;
+  // Kind and layer from the record; 0 when the record is too short. Inline:
+  // every walk asks them of every node.
+  int kind() const { return Field(0); }
+  int layer() const { return Field(2); }
 
  private:
   friend class DisplayList;
+  int Field(int at) const {
+    if (!data_ || length_ < at + 2) return 0;
+    int16_t v;
+    std::memcpy(&v, data_ + at, 2);
+    return v;
+  }
   int32_t element_ = 0;
   int32_t length_ = 0;
   int32_t colour_ = 0;

@@ -34,8 +34,6 @@ int32_t InitialColour(const uint8_t* data, int32_t length) {
 
 }  // namespace
 
-int DlNode::kind() const { return ReadI16(data_, length_, 0); }
-int DlNode::layer() const { return ReadI16(data_, length_, 2); }
 
 DisplayList::DisplayList(const DlCapacity& capacity) : capacity_(capacity) {
   if (capacity_.attribute_node_bytes > 0 && capacity_.attribute_pool_bytes > 0) {
