@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "driver/pmp/pmp_check.h"
 #include "driver/pmp/pmp_writer.h"
@@ -114,12 +115,15 @@ TEST(PmpWriter, RealsAreWhatSnprintfWrites) {
     got[Pmp_FormatReal(got, v)] = 0;
     EXPECT_STREQ(got, want) << v;
   }
-  const int64_t ints[] = {0, -1, 7, 2147483647, -2147483648LL, INT64_MIN, INT64_MAX};
+  std::vector<int64_t> ints = {0, -1, 7, 2147483647, -2147483648LL, INT64_MIN, INT64_MAX};
+  // Each count of digits, at both of its ends, with either sign.
+  for (int64_t ten = 10; ten <= INT64_MAX / 10; ten *= 10)
+    for (int64_t v : {ten - 1, ten, ten + 1}) ints.insert(ints.end(), {v, -v});
   for (int64_t v : ints) {
     char want[32], got[32];
     std::snprintf(want, sizeof want, "%ld", static_cast<long>(v));
     got[Pmp_FormatInt(got, v)] = 0;
-    EXPECT_STREQ(got, want);
+    EXPECT_STREQ(got, want) << v;
   }
 }
 
