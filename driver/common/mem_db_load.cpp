@@ -172,20 +172,29 @@ bool DefaultTake(int kind, int, const uint8_t*, int, void*) {
   return (k >= 1 && k <= 13) || (k >= 16 && k <= 20);
 }
 
+// What a load carries from one element to the next.
+struct LoadWork {
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kRecordBuffer);
+  StoredAttrs stored;
+  // Fills bounded by groups, in list order, noted as they are loaded (a
+  // sweep of the whole list for them afterwards read every record again).
+  std::vector<int32_t> group_fills;
+};
+
 // Reads element `position` and appends it when the filter takes it.
-void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, std::vector<uint8_t>* buffer,
-             StoredAttrs& stored) {
+void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, LoadWork& work) {
   if (MemDb_State().list->Find(position)) return;
   if (ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) return;
-  int length = ReadCurrent(dbcb, buffer);
+  int length = ReadCurrent(dbcb, &work.buffer);
   if (!length) return;
-  RecordFields rec(buffer->data(), length);
+  RecordFields rec(work.buffer.data(), length);
   const int kind = rec.I16(0), layer = rec.I16(2);
-  bool take = load.take ? load.take(kind, layer, buffer->data(), length, load.user) != 0
-                        : DefaultTake(kind, layer, buffer->data(), length, load.user);
+  bool take = load.take ? load.take(kind, layer, work.buffer.data(), length, load.user) != 0
+                        : DefaultTake(kind, layer, work.buffer.data(), length, load.user);
   if (!take) return;
-  Append(position, buffer->data(), length);
-  StoreAttributes(dbcb, AbsKind(kind), rec, stored);
+  Append(position, work.buffer.data(), length);
+  if (kind == 16 && length >= 60 && rec.I16(10) == -4) work.group_fills.push_back(position);
+  StoreAttributes(dbcb, AbsKind(kind), rec, work.stored);
   StoreLists(dbcb, AbsKind(kind), position);
 }
 
@@ -193,13 +202,8 @@ bool Stopped(const MemDbLoad& load) { return load.step && load.step(load.user) !
 
 // The members of the groups bounding each group-bounded fill that the list
 // lacks: outline kinds off the printed layers are kept negated.
-void LoadFillGroups(DBCB* dbcb, std::vector<uint8_t>* buffer) {
+void LoadFillGroups(DBCB* dbcb, const std::vector<int32_t>& fills, std::vector<uint8_t>* buffer) {
   DisplayList* list = MemDb_State().list.get();
-  std::vector<int32_t> fills;
-  list->ForEach([&](const DlNode& n) {
-    RecordFields rec(n.data(), n.length());
-    if (n.kind() == 16 && n.length() >= 60 && rec.I16(10) == -4) fills.push_back(n.element());
-  });
   for (int32_t fill_number : fills) {
     const DlNode* fill = list->Find(fill_number);
     std::vector<uint8_t> bytes(fill->data(), fill->data() + fill->length());
@@ -244,9 +248,9 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
   MemDb& db = MemDb_State();
   OGET_PFRAME(dbcb, &db.frame[0], &db.frame[1], &db.frame[2], &db.frame[3]);
   Arrow_LoadAngles(dbcb);
-  std::vector<uint8_t> buffer(kRecordBuffer);
+  LoadWork work;
+  std::vector<uint8_t>& buffer = work.buffer;
   AttCache_Init();
-  StoredAttrs stored;
   bool stopped = false;
   if (!db.idl_path.empty()) {
     IdList* ids = idlist_read_start(db.idl_path.c_str());
@@ -255,7 +259,7 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
       int32_t position = 0;
       while (idlist_read(ids, &position)) {
         if ((stopped = Stopped(load))) break;
-        LoadOne(dbcb, position, load, &buffer, stored);
+        LoadOne(dbcb, position, load, work);
       }
     }
     idlist_read_end(ids);
@@ -263,12 +267,12 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
     for (int32_t at = 0, position = 0; !stopped && OPIC_LAYVIEW(dbcb, at, 0, 0, 0, 0, 20, &position, nullptr,
                                                                   nullptr, nullptr) > 0;
          at = position)
-      LoadOne(dbcb, position, load, &buffer, stored);
+      LoadOne(dbcb, position, load, work);
   } else {
     const int32_t count = ODB_ElementCount(dbcb);
     for (int32_t position = 1; position <= count; ++position) {
       if ((stopped = Stopped(load))) break;
-      LoadOne(dbcb, position, load, &buffer, stored);
+      LoadOne(dbcb, position, load, work);
     }
   }
   AttCache_Free();
@@ -282,6 +286,6 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
     const int length = ReadCurrent(dbcb, &buffer);
     if (length >= 60) Append(position, buffer.data(), length);
   }
-  LoadFillGroups(dbcb, &buffer);
+  LoadFillGroups(dbcb, work.group_fills, &buffer);
 }
 
