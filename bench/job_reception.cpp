@@ -5,7 +5,7 @@
 // shipped and without them (the test seam), against the same bytes in the
 // same call sizes over a bare AF_UNIX socketpair per job, in the same run;
 // and without flushes with 5,000 jobs already queued against the empty
-// list. Lines for scripts:
+// list; each figure the median of five rounds. Lines for scripts:
 //   job_reception_noflush_vs_socket <ratio> target 0.2
 //   job_reception_5000_queued_vs_empty <ratio> target 0.7
 //   job_reception_flush_vs_socket <ratio> (no target: the disk decides)
@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,7 @@ namespace {
 constexpr size_t kBlock = 2048;
 constexpr size_t kDrawingBytes = 100 * 1024;
 constexpr long kMachine = 101;
+constexpr int kRounds = 5;
 
 std::string g_spool, g_ps, g_drawing;  // suite paths of the sources
 int g_target = 0, g_done = 0;
@@ -102,6 +104,14 @@ double ReceptionRate(HWND window, int jobs, bool flush) {
   sender.join();
   ThrowControl_Stop();
   return failed ? 0 : jobs / seconds;
+}
+
+// The middle of the rounds' figures; 1 for a measure not taken, 0 when a
+// round failed.
+double Median(std::vector<double> rates) {
+  if (rates.empty()) return 1;
+  std::sort(rates.begin(), rates.end());
+  return rates.front() <= 0 ? 0 : rates[rates.size() / 2];
 }
 
 bool ReadAll(int fd, char* p, size_t n) {
@@ -184,6 +194,10 @@ bool Prefill(int n) {
 int main(int argc, char** argv) {
   int jobs = argc > 1 ? std::atoi(argv[1]) : 300;
   if (jobs < 10) jobs = 10;
+  // A second argument runs one measure alone (for a profiler): socket,
+  // flushed, unflushed or queued.
+  const std::string only = argc > 2 ? argv[2] : "";
+  auto runs = [&](const char* name) { return only.empty() || only == name; };
   char pattern[] = "/tmp/vek-jobbench-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   std::string dir = pattern;
@@ -207,11 +221,25 @@ int main(int argc, char** argv) {
   RegisterClassA(&window_class);
   HWND window = CreateWindowExA(0, "VekJobBench", "bench", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
 
-  double socket_rate = SocketRate(jobs);
-  double flushed = ReceptionRate(window, jobs, true);
-  double unflushed = ReceptionRate(window, jobs, false);
-  bool filled = Prefill(5000);
-  double queued = filled ? ReceptionRate(window, jobs, false) : 0;
+  // Each figure is the median of its rounds, the socket's and the
+  // reception's taken in turn: a busy moment of the machine slows one round,
+  // not the figure. A single measure (for a profiler) runs once. The flushed
+  // rounds come last, on the emptied list: the files they sync and delete
+  // keep the file system busy for a while after them.
+  const int rounds = only.empty() ? kRounds : 1;
+  std::vector<double> socket_rates, flushed_rates, unflushed_rates, queued_rates;
+  for (int r = 0; r < rounds; ++r) {
+    if (runs("socket")) socket_rates.push_back(SocketRate(jobs));
+    if (runs("unflushed")) unflushed_rates.push_back(ReceptionRate(window, jobs, false));
+  }
+  if (runs("queued")) {
+    const bool filled = Prefill(5000);
+    for (int r = 0; r < rounds; ++r) queued_rates.push_back(filled ? ReceptionRate(window, jobs, false) : 0);
+    while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
+  }
+  for (int r = 0; r < rounds && runs("flushed"); ++r) flushed_rates.push_back(ReceptionRate(window, jobs, true));
+  const double socket_rate = Median(socket_rates), flushed = Median(flushed_rates),
+               unflushed = Median(unflushed_rates), queued = Median(queued_rates);
   VekQueue_Free();
   std::filesystem::remove_all(dir);
 

@@ -2,6 +2,7 @@
 // spool folder, acknowledged only when it is whole and durable.
 #include "spooler/jobs/throw_receive.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -186,19 +187,54 @@ class Receiver {
     return true;
   }
 
-  // Stores the file's data under target (listed for a drop first), flushed.
-  bool Store(const std::string& target, int64_t size) {
+  // Opens a file of this job's own for writing (listed for a drop first).
+  // The empty drawing file that claimed the sheet's name is written as it
+  // is: truncating it, though empty, would make the file system write it out
+  // at its close as if it had replaced the file's old bytes.
+  FILE* OpenStored(const std::string& target) {
     stored_.push_back(target);
-    FILE* out = crt_fopen(target.c_str(), "wb");
-    if (!out) {
-      DbgPrt_Printf("ThrowFileRecive !fopen[%s]\n", target.c_str());
-      return false;
+    FILE* out = crt_fopen(target.c_str(), "r+b");
+    struct stat st {};
+    if (out && (::fstat(fileno(out), &st) != 0 || st.st_size != 0)) {
+      std::fclose(out);
+      out = nullptr;
     }
-    bool ok = ReceiveData(out, size);
+    if (!out) out = crt_fopen(target.c_str(), "wb");
+    if (!out) DbgPrt_Printf("ThrowFileRecive !fopen[%s]\n", target.c_str());
+    return out;
+  }
+
+  // Closes a stored file, its bytes on the disk when flushes are on.
+  bool CloseStored(FILE* out, bool ok) {
     if (ok && std::fflush(out) != 0) ok = false;
     if (ok && rx_.flush && ::fsync(fileno(out)) != 0) ok = false;
     if (std::fclose(out) != 0) ok = false;
     return ok;
+  }
+
+  // Stores the file's data under target, flushed.
+  bool Store(const std::string& target, int64_t size) {
+    FILE* out = OpenStored(target);
+    return out && CloseStored(out, ReceiveData(out, size));
+  }
+
+  // The sheet's print sheet as its record holds it. The file is new and the
+  // job's own (nobody reads it before the job is acknowledged), so it is
+  // written once, in place, when the record is final.
+  bool WritePrintSheet(const std::string& target, const VekPrintCondition& sheet) {
+    FILE* out = OpenStored(target);
+    return out && CloseStored(out, std::fwrite(&sheet, 1, sizeof sheet, out) == sizeof sheet);
+  }
+
+  // The print sheet's one data block straight into the record.
+  bool ReceivePrintSheet(VekPrintCondition* sheet) {
+    static_assert(sizeof(VekPrintCondition) <= kVekThrowBlockSize);
+    if (stream_.Read(run_.data(), kVekThrowBlockSize) != kVekThrowBlockSize) {
+      DbgPrt_Printf("ThrowFileRecive !Read print sheet\n");
+      return false;
+    }
+    std::memcpy(sheet, run_.data(), sizeof *sheet);
+    return true;
   }
 
   bool CopyCabinet(const char* source, const std::string& target) {
@@ -280,7 +316,9 @@ class Receiver {
     if (kind_ == kVekSheetCalc) K3s_TitleIntoSheet(base_.c_str(), Bytes(record) + kRecCalcBlock);
     NormaliseQuality(record);
     if (!ImageBookkeeping()) return false;
-    if (!VekPrn_MakePrintSheet(ps_.c_str(), &record->print)) return false;
+    // The first sheet's print sheet is written when the job's byte total is
+    // in its record.
+    if (sheet > 1 && !WritePrintSheet(ps_, record->print)) return false;
     return last || Reply();
   }
 
@@ -369,28 +407,36 @@ class Receiver {
     }
     if (target.empty()) return false;
 
-    bool stored = control_ == kVekThrowFromSpooler && OnCabinetDrive(file.path) ? CopyCabinet(file.path, target)
-                                                                                  : Store(target, size);
-    if (!stored) return false;
+    const bool cabinet = control_ == kVekThrowFromSpooler && OnCabinetDrive(file.path);
+    if (id == kThrowPrintSheet && !cabinet) {
+      stored_.push_back(target);
+      return ReceivePrintSheet(&record->print) && AfterPrintSheet(record, sheet);
+    }
+    if (!(cabinet ? CopyCabinet(file.path, target) : Store(target, size))) return false;
     return AfterFile(id, target, record, sheet, file);
+  }
+
+  // The record takes the received print sheet's drawing path and its
+  // continuous-output and origin rules.
+  bool AfterPrintSheet(VekSheetRecord* record, int sheet) {
+    uint8_t* bytes = Bytes(record);
+    VekSheet_SetDrawingPath(record, base_.c_str());
+    int16_t mode = 0;
+    std::memcpy(&mode, bytes + kRecMultiMode, 2);
+    if (sheet >= 2 && control_ != 10 && control_ != 11 && (mode == 5 || mode == 6)) bytes[kRecContinuous] = 0;
+    if (control_ == 10 || control_ == 11) {
+      int sum = VekIni_SovGetNetCount(3) + VekIni_SovGetNetCount(4);
+      bytes[kRecOrigin] = bytes[kRecOrigin] == 255 ? static_cast<uint8_t>(sum)
+                                                   : static_cast<uint8_t>(bytes[kRecOrigin] + sum);
+    }
+    return true;
   }
 
   bool AfterFile(int id, const std::string& target, VekSheetRecord* record, int sheet, const VekThrowFileHeader& file) {
     uint8_t* bytes = Bytes(record);
     switch (id) {
-      case kThrowPrintSheet: {
-        if (!VekPrn_QueryPrintingSheet(target.c_str(), &record->print)) return false;
-        VekSheet_SetDrawingPath(record, base_.c_str());
-        int16_t mode = 0;
-        std::memcpy(&mode, bytes + kRecMultiMode, 2);
-        if (sheet >= 2 && control_ != 10 && control_ != 11 && (mode == 5 || mode == 6)) bytes[kRecContinuous] = 0;
-        if (control_ == 10 || control_ == 11) {
-          int sum = VekIni_SovGetNetCount(3) + VekIni_SovGetNetCount(4);
-          bytes[kRecOrigin] = bytes[kRecOrigin] == 255 ? static_cast<uint8_t>(sum)
-                                                       : static_cast<uint8_t>(bytes[kRecOrigin] + sum);
-        }
-        return true;
-      }
+      case kThrowPrintSheet:
+        return VekPrn_QueryPrintingSheet(target.c_str(), &record->print) && AfterPrintSheet(record, sheet);
       case kThrowDrawing:
         if (bytes[kRecDrawAttrFlag] == 1) {
           uint8_t head[kDrawingHeadSize];
@@ -543,6 +589,9 @@ class Receiver {
         DbgPrt_Printf("ThrowFile_BmpNameChangeAll lPid=%ld\n", static_cast<long>(position));
         continue;
       }
+      // Cleared first: the sender's longer path must not stay behind the
+      // new one in the drawing.
+      std::memset(record.path, 0, sizeof record.path);
       FixedText_Put(record.path, sizeof record.path, e.path.c_str());
       if (GetFileAttributes(e.path.c_str()) != INVALID_FILE_ATTRIBUTES &&
           VekDb_PasteRec_Replace(&dbcb, position, &record) == 0)
@@ -557,7 +606,7 @@ class Receiver {
     VekSheet_SetReceivedBytes(first, VekSheetJob_StoredTotal(job_->byte_total));
     char first_ps[MAX_PATH];
     if (VekDos_ChangeExt(first->drawing_path, ".PS", first_ps, sizeof first_ps) != 0 ||
-        !VekPrn_MakePrintSheet(first_ps, &first->print))
+        !WritePrintSheet(first_ps, first->print))
       return Drop("");
     if (!VekQueue_ReserveJob()) {
       char text[512];

@@ -23,14 +23,14 @@
 #include "toolframe/tests/scratch_root.h"
 
 // The bytes of a drawing with n pasted-image records (their paths the
-// sender's own).
+// sender's own, longer than the receiver's names for them).
 inline std::string PastedDrawing(const std::string& dir, int n) {
   DrawDbDrawing d;
   DrawDb_InitNewDefaults(&d);
   for (int i = 0; i < n; ++i) {
     PasteRecord p{};
     p.kind = 20, p.layer = 1, p.crop_flag = -1;
-    std::snprintf(p.path, sizeof p.path, "D:\\src\\P%d.BMP", i + 1);
+    std::snprintf(p.path, sizeof p.path, "D:\\sender\\images of the drawings sent from far away\\P%d.BMP", i + 1);
     DrawDb_Append(&d, reinterpret_cast<const uint8_t*>(&p), sizeof p);
   }
   DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, static_cast<int16_t>(n));
@@ -40,15 +40,18 @@ inline std::string PastedDrawing(const std::string& dir, int n) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The paths of a drawing's pasted-image records, in order.
+// The paths of a drawing's pasted-image records, in order; a field with
+// bytes after its text's end gives its whole bytes instead.
 inline std::vector<std::string> PastedPaths(const char* drawing) {
   std::vector<std::string> paths;
   VekPasteList* list = VekDb_PasteList_Open(drawing);
   for (int n = 1; list && n <= VekImg_PasteTotal(list); ++n) {
     PasteRecord r{};
     VekDb_PasteList_Get(list, &r, n);
+    const std::string field(r.path, sizeof r.path);
     PasteRecord_Terminate(&r);
-    paths.push_back(r.path);
+    const bool clean = field.find_first_not_of('\0', std::strlen(r.path)) == std::string::npos;
+    paths.push_back(clean ? std::string(r.path) : field);
   }
   if (list) VekDb_PasteList_Free(list);
   return paths;

@@ -24,6 +24,25 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+bool EndsWith(const std::string& name, const std::string& ext) {
+  return name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+}
+
+// The bytes with every zero-ended text that holds one of the names cleared
+// (an image reference, whatever its folder), and how many were.
+std::string WithoutTexts(std::string bytes, const std::vector<std::string>& names, int* cleared) {
+  for (const std::string& name : names) {
+    for (size_t at = bytes.find(name); at != std::string::npos; at = bytes.find(name, at + 1)) {
+      size_t begin = at, end = at;
+      while (begin > 0 && bytes[begin - 1] != 0) --begin;
+      while (end < bytes.size() && bytes[end] != 0) ++end;
+      std::fill(bytes.begin() + static_cast<long>(begin), bytes.begin() + static_cast<long>(end), '\0');
+      ++*cleared;
+    }
+  }
+  return bytes;
+}
+
 struct Computer {
   std::string name, root, run;
   int net_id, port;
@@ -116,12 +135,31 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
 
   // B holds the files as A's sources were, but for image references.
   std::vector<std::string> b_files = Spool(b_, "102");
+  // The drawings: the one with pasted images is the sheet whose base has a
+  // ".B1"; its references name B's images where the source named A's.
+  std::string images_base, kinds_drawing;
+  for (const std::string& name : b_files)
+    if (EndsWith(name, ".B1")) images_base = name.substr(0, name.size() - 3);
+  for (const std::string& name : b_files)
+    if (EndsWith(name, ".001") && name != images_base + ".001") kinds_drawing = name;
+  ASSERT_FALSE(images_base.empty());
+  ASSERT_FALSE(kinds_drawing.empty());
+  EXPECT_TRUE(ReadFile(b_.root + "/spool/102/" + kinds_drawing) == ReadFile(d + "/KINDS.DRW"));
+  int source_refs = 0, b_refs = 0;
+  const std::string source = WithoutTexts(ReadFile(d + "/IMAGES.DRW"), {"BACK.BMP", "PASTE1.BMP", "PASTE2.BMP"}, &source_refs);
+  const std::string received = WithoutTexts(ReadFile(b_.root + "/spool/102/" + images_base + ".001"),
+                                            {images_base + ".B0", images_base + ".B1", images_base + ".B2"}, &b_refs);
+  EXPECT_EQ(source_refs, 3);
+  EXPECT_EQ(b_refs, 3);  // the background and both pasted images name B's files
+  EXPECT_EQ(received.size(), source.size());
+  EXPECT_TRUE(received == source) << "the drawing differs beyond its image references";
+
   // Both jobs carry a ".PPT" (KINDS.DRW the machine's default one), so a
   // companion is looked for among every file of its extension.
   auto with = [&](const std::string& ext, const std::string& bytes) {
     std::string seen;
     for (const std::string& name : b_files)
-      if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+      if (EndsWith(name, ext)) {
         if (ReadFile(b_.root + "/spool/102/" + name) == bytes) return true;
         seen += name + " ";
       }
@@ -154,6 +192,52 @@ TEST_F(TwoSpoolersIntegration, AFailedForwardStaysWithTheSender) {
   EXPECT_EQ(ReadFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
   std::vector<std::string> b_files = Spool(b_, "102");
   EXPECT_TRUE(b_files.empty()) << b_files.size() << " files on B";
+}
+
+// B's relay dies while the job is on its way between the computers: A keeps
+// the job whole in its list, B keeps nothing of it.
+TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWithTheSender) {
+  const std::string d = dir_ + "/d";
+  ASSERT_EQ(Run(a_, "vekdb", {"sample", d}), 0) << out_;
+  // A companion big enough to be caught on its way.
+  const size_t big = 48u << 20;
+  std::string pens(big, '\0');
+  for (size_t i = 0; i < big; ++i) pens[i] = static_cast<char>(i * 7 + (i >> 12));
+  std::ofstream(d + "/IMAGES.PPP", std::ios::binary) << pens;
+  ASSERT_EQ(Run(a_, "vekthrow", {"101", d + "/IMAGES.DRW"}), 0) << out_;
+
+  // Caught while B receives the companion: B's spooler is held so that the
+  // file stays short, the relay killed under it, B let go on.
+  std::string partial;
+  for (int waited = 0; waited < 20000 && partial.empty(); ++waited) {
+    for (const std::string& name : Spool(b_, "102"))
+      if (EndsWith(name, ".PPP")) partial = b_.root + "/spool/102/" + name;
+    if (partial.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  ASSERT_FALSE(partial.empty()) << ReadFile(a_.root + "/node.txt");
+  ASSERT_EQ(kill(node_b_, SIGSTOP), 0);
+  std::error_code ec;
+  const auto received = std::filesystem::file_size(partial, ec);
+  kill(relay_b_, SIGKILL);
+  waitpid(relay_b_, nullptr, 0);
+  relay_b_ = -1;
+  ASSERT_EQ(kill(node_b_, SIGCONT), 0);
+  ASSERT_LT(received, big) << "the transfer ended before the relay was killed";
+
+  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW", 30000)) << ReadFile(a_.root + "/node.txt");
+  EXPECT_EQ(ReadFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
+  std::string a_pens;
+  for (const std::string& name : Spool(a_, "101"))
+    if (EndsWith(name, ".PPP")) a_pens = ReadFile(a_.root + "/spool/101/" + name);
+  EXPECT_TRUE(a_pens == pens) << "A's companion has " << a_pens.size() << " bytes";
+  // B drops what it had of the job.
+  std::vector<std::string> b_files = Spool(b_, "102");
+  for (int waited = 0; waited < 10000 && !b_files.empty(); waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    b_files = Spool(b_, "102");
+  }
+  EXPECT_TRUE(b_files.empty()) << b_files.size() << " files on B";
+  EXPECT_EQ(ReadFile(b_.root + "/node.txt").find("queued"), std::string::npos);
 }
 
 }  // namespace
