@@ -20,11 +20,25 @@ bool ParseNumber(const std::string& text, int* out) {
   return true;
 }
 
-bool ParseAddress(const std::string& text) {
-  unsigned a, b, c, d;
-  char tail;
-  return std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 && a < 256 && b < 256 &&
-         c < 256 && d < 256;
+// Four decimal parts 0..255 joined by "." and nothing else; packed into
+// *packed.
+bool ParseAddress(const std::string& text, uint32_t* packed) {
+  uint32_t value = 0;
+  size_t at = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0 && (at >= text.size() || text[at++] != '.')) return false;
+    size_t digits = 0;
+    unsigned number = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 3) {
+      number = number * 10 + static_cast<unsigned>(text[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || number > 255) return false;
+    value = value << 8 | number;
+  }
+  if (at != text.size()) return false;
+  *packed = value;
+  return true;
 }
 
 bool ParseLine(const std::string& key, const std::string& value, SovPortLine* line) {
@@ -35,7 +49,8 @@ bool ParseLine(const std::string& key, const std::string& value, SovPortLine* li
   for (auto& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!ParseNumber(number, &line->number) || line->number < 1 || !extra.empty()) return false;
   if (kind == "LAN") {
-    if (!ParseAddress(address)) return false;
+    uint32_t packed = 0;
+    if (!ParseAddress(address, &packed)) return false;
     line->kind = SovPortKind::Lan;
     line->address = address;
     return true;
@@ -47,13 +62,23 @@ bool ParseLine(const std::string& key, const std::string& value, SovPortLine* li
   return true;
 }
 
+// Another address for a LAN port an earlier line already placed.
+bool ClashesWith(const std::vector<SovPortLine>& lines, const SovPortLine& line) {
+  if (line.kind != SovPortKind::Lan) return false;
+  for (const SovPortLine& earlier : lines)
+    if (earlier.kind == SovPortKind::Lan && earlier.number == line.number && earlier.address != line.address)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<SovPortLine> SovPorts_Lines() {
   std::vector<SovPortLine> lines;
   for (const auto& [key, value] : Kernel_ConfigSection("ports")) {
     SovPortLine line;
-    if (ParseLine(key, value, &line)) {
+    const bool read = ParseLine(key, value, &line);
+    if (read && !ClashesWith(lines, line)) {
       lines.push_back(line);
       continue;
     }
@@ -63,7 +88,9 @@ std::vector<SovPortLine> SovPorts_Lines() {
     for (auto& c : shown)
       if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     char text[200];
-    std::snprintf(text, sizeof text, "vek.conf [ports]: line skipped, not <mid> = LPT|COM <n> or LAN <n> <address>: %.120s\n",
+    std::snprintf(text, sizeof text,
+                  read ? "vek.conf [ports]: line skipped, its LAN port has another address above: %.120s\n"
+                       : "vek.conf [ports]: line skipped, not <mid> = LPT|COM <n> or LAN <n> <address>: %.120s\n",
                   shown.c_str());
     Kernel_TraceSend(text);
   }
@@ -88,4 +115,30 @@ int SovGetLocalIFDevice(int kind, int code, int size, void* record) {
     return 0;
   }
   return 1;
+}
+
+int32_t SovPort_PortNo_LPT2LAN(int port, uint32_t* address) {
+  if (address) *address = 0;
+  if (port < 1) return 0;
+  for (const auto& line : SovPorts_Lines()) {
+    if (line.kind != SovPortKind::Lan || line.number != port) continue;
+    if (address) ParseAddress(line.address, address);
+    return port;
+  }
+  return 0;
+}
+
+uint32_t SovPort_LanPorts_GetIPadrs(int32_t lan_port) {
+  uint32_t address = 0;
+  SovPort_PortNo_LPT2LAN(lan_port, &address);
+  return address;
+}
+
+int SovPort_LanPorts_AnalyzeIPadrs(uint32_t address, int* a, int* b, int* c, int* d) {
+  if (!a || !b || !c || !d) return -1;
+  *a = static_cast<int>(address >> 24 & 0xFF);
+  *b = static_cast<int>(address >> 16 & 0xFF);
+  *c = static_cast<int>(address >> 8 & 0xFF);
+  *d = static_cast<int>(address & 0xFF);
+  return 0;
 }

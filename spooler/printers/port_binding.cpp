@@ -93,19 +93,19 @@ int MachinePort(int machine_id, bool messages, Kind* kind, int* port) {
   return 0;
 }
 
-// The LAN address the port map gives the machine.
-bool LanAddress(int machine_id, int port, unsigned char address[4]) {
-  for (const SovPortLine& line : SovPorts_Lines()) {
-    if (line.mid != machine_id || line.number != port || line.kind != SovPortKind::Lan) continue;
-    unsigned a, b, c, d;
-    if (std::sscanf(line.address.c_str(), "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
-    address[0] = static_cast<unsigned char>(a);
-    address[1] = static_cast<unsigned char>(b);
-    address[2] = static_cast<unsigned char>(c);
-    address[3] = static_cast<unsigned char>(d);
-    return true;
-  }
-  return false;
+// The address of LAN port `port` from the port library; false when the
+// port is no LAN port or has no address.
+bool LanAddress(int port, unsigned char address[4]) {
+  uint32_t value = 0;
+  const int32_t lan = SovPort_PortNo_LPT2LAN(port, &value);
+  if (lan == 0 || SovPort_LanPorts_GetIPadrs(lan) == 0) return false;
+  int a = 0, b = 0, c = 0, d = 0;
+  if (SovPort_LanPorts_AnalyzeIPadrs(value, &a, &b, &c, &d) != 0) return false;
+  address[0] = static_cast<unsigned char>(a);
+  address[1] = static_cast<unsigned char>(b);
+  address[2] = static_cast<unsigned char>(c);
+  address[3] = static_cast<unsigned char>(d);
+  return true;
 }
 
 // The first local printer whose port answers `match`: 0, -3, -4, -5.
@@ -171,7 +171,7 @@ int VekPort_PortName(int machine_id, char* out) {
     case Kind::Parallel: std::snprintf(text, sizeof text, "LPT%d", port); break;
     case Kind::Lan: {
       unsigned char a[4];
-      if (!LanAddress(machine_id, port, a)) return -5;
+      if (!LanAddress(port, a)) return -5;
       std::snprintf(text, sizeof text, "%d.%d.%d.%d", a[0], a[1], a[2], a[3]);
       break;
     }
@@ -204,7 +204,7 @@ int VekPort_FindPrinterForDevice(int machine_id, char* printer, int flags) {
       return -4;
     case Kind::Lan: {
       unsigned char a[4];
-      if (!LanAddress(machine_id, port, a)) {
+      if (!LanAddress(port, a)) {
         if (messages) VekMsg_Warning("IPｱﾄﾞﾚｽが取得できません Port%ld LAN%ld", long(port), 0L);
         return -5;
       }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "maker/ports/sov_ports.h"
 #include "maker/settings/root.h"
@@ -39,6 +40,43 @@ TEST_F(SovPortsTest, WhereGivesMinusThePortOnThisComputerOnly) {
   EXPECT_EQ(SovGetWhereVEKDevice(8651, 1), -2);
   EXPECT_EQ(SovGetWhereVEKDevice(8651, 2), 0);  // another computer's net id
   EXPECT_EQ(SovGetWhereVEKDevice(103, 1), 0);   // not listed
+}
+
+TEST_F(SovPortsTest, LanPortsGiveTheirAddressInFourParts) {
+  Conf("101 = LAN 1 127.0.0.1\n102 = COM 3\n103 = LPT 2\n104 = LAN 4 192.168.10.254\n105 = LAN 5 0.0.0.0\n"
+       "106 = LAN 1 127.0.0.1\n107 = LAN 4 10.0.0.9\n108 = LAN 6 1.2.3\n109 = LAN 6 1.2.3.4.5\n110 = LAN 6 1..2.3\n");
+  struct Case {
+    int port;
+    int32_t lan;
+    int parts[4];
+  };
+  const Case cases[] = {
+      {1, 1, {127, 0, 0, 1}},      // two machines on one port share its address
+      {4, 4, {192, 168, 10, 254}}, // 107's other address for port 4 is skipped
+      {5, 5, {0, 0, 0, 0}},        // listed, but no usable address
+      {2, 0, {0, 0, 0, 0}},        // an LPT port is no LAN port
+      {3, 0, {0, 0, 0, 0}},        // nor a COM port
+      {6, 0, {0, 0, 0, 0}},        // only malformed addresses
+      {0, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    uint32_t address = 0xFFFFFFFF;
+    EXPECT_EQ(SovPort_PortNo_LPT2LAN(c.port, &address), c.lan);
+    EXPECT_EQ(SovPort_LanPorts_GetIPadrs(c.lan), address);
+    int a = -1, b = -1, cc = -1, d = -1;
+    ASSERT_EQ(SovPort_LanPorts_AnalyzeIPadrs(address, &a, &b, &cc, &d), 0);
+    EXPECT_EQ((std::vector<int>{a, b, cc, d}), std::vector<int>(c.parts, c.parts + 4));
+  }
+  EXPECT_EQ(SovPort_LanPorts_GetIPadrs(5), 0u);
+  EXPECT_EQ(SovPort_PortNo_LPT2LAN(1, nullptr), 1);
+  int a = 7;
+  EXPECT_EQ(SovPort_LanPorts_AnalyzeIPadrs(0x01020304u, &a, nullptr, &a, &a), -1);
+  EXPECT_EQ(a, 7);
+  // The machine whose line clashed is not placed at all, so its jobs go
+  // nowhere rather than to another address's printer.
+  EXPECT_EQ(SovGetWhereVEKDevice(107, 1), 0);
+  EXPECT_EQ(SovGetWhereVEKDevice(106, 1), -1);
 }
 
 TEST_F(SovPortsTest, InterfaceRecordOfAnOccupiedPort) {

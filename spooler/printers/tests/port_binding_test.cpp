@@ -153,6 +153,21 @@ TEST_F(PortBinding, AnAddressMatchesOnlyAsAWholeAddress) {
   EXPECT_NE(Boxes()[0].find("IPｱﾄﾞﾚｽ[10.0.0.1]に接続されているキューがありません。"), std::string::npos);
 }
 
+TEST_F(PortBinding, ALanMachineOnAPortWithoutAddressIsRefused) {
+  // 105 is a LAN machine; its port 2 is a parallel port here, and port 3's
+  // second address clashes with the first, so 101's line is left out.
+  std::ofstream(root_ + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n105 = LPT 2\n"
+                                        "109 = LAN 3 10.0.0.12\n101 = LAN 3 10.0.0.1\n"
+                                     << kPrinters;
+  Kernel_ConfigReload();
+  char name[256], port[32];
+  EXPECT_EQ(VekPort_PortName(105, port), -5);
+  EXPECT_EQ(VekPort_FindPrinterForDevice(105, name, 1), -5);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "注意|IPｱﾄﾞﾚｽが取得できません Port2 LAN0");
+  EXPECT_EQ(VekPort_FindPrinterForDevice(101, name, 1), -2);
+}
+
 TEST_F(PortBinding, TheDistillerPrinterByNamePortAndDriver) {
   struct Case {
     const char* printers;
