@@ -103,6 +103,39 @@ std::string Prn_MediaFromShortName(const std::string& name) {
   return {};
 }
 
+std::vector<std::string> Prn_MediaList(const std::string& text, std::vector<std::string>* unknown) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + ' ') {
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  std::vector<std::string> media;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (Prn_PwgSize(words[i])) {
+      media.push_back(words[i]);
+      continue;
+    }
+    // Standard names have at most two words ("B4 JIS", "Roll 297").
+    if (i + 1 < words.size()) {
+      std::string pwg = Prn_MediaFromShortName(words[i] + ' ' + words[i + 1]);
+      if (!pwg.empty()) {
+        media.push_back(pwg);
+        ++i;
+        continue;
+      }
+    }
+    std::string pwg = Prn_MediaFromShortName(words[i]);
+    if (!pwg.empty()) media.push_back(pwg);
+    else if (unknown) unknown->push_back(words[i]);
+  }
+  return media;
+}
+
 void Prn_AssignPaperCodes(std::vector<PrnPaper>& papers) {
   std::vector<int> used;
   for (size_t i = 0; i < papers.size(); ++i) {

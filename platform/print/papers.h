@@ -33,6 +33,12 @@ bool Prn_StandardPaper(int code, PrnPaper* out);
 // "Letter"); empty when unknown. For vek.conf lists written by hand.
 std::string Prn_MediaFromShortName(const std::string& name);
 
+// The PWG names of a media list written by hand: PWG names and short or
+// display names ("B4 JIS", "B4 (JIS)", "Roll 297"), separated by blanks or
+// commas, a name of two words taken whole before its first word alone.
+// Words that name no paper go to *unknown (may be null) and are left out.
+std::vector<std::string> Prn_MediaList(const std::string& text, std::vector<std::string>* unknown);
+
 // Gives a printer's media list its codes (standard ones, else 0x2000 +
 // index) and display names.
 void Prn_AssignPaperCodes(std::vector<PrnPaper>& papers);

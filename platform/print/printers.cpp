@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/ini.h"
 #include "platform/kernel/text.h"
+#include "platform/kernel/trace_pipe.h"
 #include "platform/print/cups_backend.h"
 
 namespace {
@@ -64,9 +66,8 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
   if (margins.size() == 1) m[0] = m[1] = m[2] = m[3] = margins[0];
   if (margins.size() == 4)
     for (int i = 0; i < 4; ++i) m[i] = margins[i];
-  std::istringstream in(media);
-  for (std::string word; in >> word;) {
-    std::string pwg = Prn_PwgSize(word) ? word : Prn_MediaFromShortName(word);
+  std::vector<std::string> unknown;
+  for (const std::string& pwg : Prn_MediaList(media, &unknown)) {
     auto size = Prn_PwgSize(pwg);
     if (!size) continue;
     PrnPaper paper;
@@ -78,6 +79,21 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
     paper.marginRight = static_cast<int>(m[2] * 100);
     paper.marginBottom = static_cast<int>(m[3] * 100);
     p.papers.push_back(paper);
+  }
+  if (!unknown.empty()) {
+    // Said once per word and process: the list is read on every lookup.
+    static std::mutex said_lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> g(said_lock);
+    for (const std::string& word : unknown) {
+      if (!said.insert(section + "|" + word).second) continue;
+      // vek.conf is UTF-8 and the trace CP932: the line only has to point
+      // at the word, so other bytes show as "?".
+      std::string line = "vek.conf [" + section + "] media: no paper is named \"" + word.substr(0, 64) + "\", left out\n";
+      for (char& c : line)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+      Kernel_TraceSend(line.c_str());
+    }
   }
   Prn_AssignPaperCodes(p.papers);
   if (!defaultMedia.empty() && !Prn_PwgSize(defaultMedia)) defaultMedia = Prn_MediaFromShortName(defaultMedia);

@@ -84,6 +84,23 @@ DWORD AttributesOf(const PrnPrinter& p, const std::string& defaultName) {
   return a;
 }
 
+// A connection's server as "\\host", from its port (the queue's device
+// URI, "ipp://host:631/printers/x"); empty for local printers or when the
+// URI names no host.
+std::string ServerOf(const PrnPrinter& p) {
+  if (!p.network) return {};
+  const size_t scheme = p.port.find("://");
+  if (scheme == std::string::npos) return {};
+  std::string host = p.port.substr(scheme + 3);
+  host = host.substr(0, host.find('/'));
+  if (!host.empty() && host[0] == '[') {
+    host = host.substr(0, host.find(']') + 1);  // an IPv6 literal keeps its brackets
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  return host.empty() ? std::string() : "\\\\" + host;
+}
+
 DWORD StatusOf(const PrnPrinter& p) {
   DWORD s = p.paused ? DWORD{PRINTER_STATUS_PAUSED} : DWORD{0};
   if (p.reasons.find("-error") != std::string::npos) s |= PRINTER_STATUS_ERROR;
@@ -102,7 +119,7 @@ bool PackPrinters(const std::vector<PrnPrinter>& list, DWORD level, BYTE* buffer
   size_t record = level == 2 ? sizeof(PRINTER_INFO_2A) : level == 4 ? sizeof(PRINTER_INFO_4A) : sizeof(PRINTER_INFO_5A);
   Packer pk(buffer, size, record, list.size());
   for (const auto& p : list) {
-    pk.Measure(TextSize(p.name) + TextSize(p.port) + 8);
+    pk.Measure(TextSize(p.name) + TextSize(p.port) + TextSize(ServerOf(p)) + 8);
     if (level == 2)
       pk.Measure(TextSize(p.driver) + TextSize(p.comment) + TextSize(p.location) + TextSize("winprint") +
                  TextSize("RAW") + kDevModeRoom + 8);
@@ -115,7 +132,8 @@ bool PackPrinters(const std::vector<PrnPrinter>& list, DWORD level, BYTE* buffer
     DWORD attributes = AttributesOf(p, def);
     if (level == 4) {
       auto* r = pk.Record<PRINTER_INFO_4A>(i);
-      *r = PRINTER_INFO_4A{pk.Text(p.name), nullptr, attributes};
+      const std::string server = ServerOf(p);
+      *r = PRINTER_INFO_4A{pk.Text(p.name), server.empty() ? nullptr : pk.Text(server), attributes};
     } else if (level == 5) {
       auto* r = pk.Record<PRINTER_INFO_5A>(i);
       *r = PRINTER_INFO_5A{pk.Text(p.name), pk.Text(p.port), attributes, 15000, 45000};
@@ -124,6 +142,8 @@ bool PackPrinters(const std::vector<PrnPrinter>& list, DWORD level, BYTE* buffer
       std::memset(r, 0, sizeof *r);
       DEVMODEA dm;
       Prn_DefaultDevMode(p, &dm);
+      const std::string server = ServerOf(p);
+      if (!server.empty()) r->pServerName = pk.Text(server);
       r->pPrinterName = pk.Text(p.name);
       r->pShareName = pk.Text("");
       r->pPortName = pk.Text(p.port);
@@ -169,7 +189,7 @@ std::optional<PrnPrinter> Prn_HandlePrinter(HANDLE printer) {
   return p;
 }
 
-BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
                    DWORD* returned) {
   if (returned) *returned = 0;
   if (level != 2 && level != 4 && level != 5) {
@@ -180,11 +200,15 @@ BOOL EnumPrintersA(DWORD flags, LPSTR name, DWORD level, BYTE* buffer, DWORD siz
   if (flags & PRINTER_ENUM_DEFAULT) {
     if (auto def = Prn_DefaultPrinterName())
       if (auto p = Prn_FindPrinter(*def)) list.push_back(*p);
-  } else if ((flags & PRINTER_ENUM_NAME) && name && *name) {
-    // Only this computer's printers: a server name lists them too.
-    list = Prn_Printers();
   } else {
-    list = Prn_Printers();
+    // A connection is a queue another server holds (CUPS lists it as
+    // remote, we report it NETWORK); everything else is local. Asked by
+    // name, this computer answers for a server name too, with the printers
+    // it holds itself.
+    const bool local = (flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME)) != 0;
+    const bool connections = (flags & PRINTER_ENUM_CONNECTIONS) != 0;
+    for (PrnPrinter& p : Prn_Printers())
+      if (p.network ? connections : local) list.push_back(std::move(p));
   }
   if (!PackPrinters(list, level, buffer, size, needed)) return FALSE;
   if (returned) *returned = static_cast<DWORD>(list.size());
