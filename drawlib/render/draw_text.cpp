@@ -42,8 +42,10 @@ int StrokeKind(int font) {
   return kind >= 0 && kind < kStrFontKinds ? kind : kStrFontKanji;
 }
 
+// Glyphs from the stroke fonts, or from the caller's glyphs when given.
 void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt start, MathPt end,
-                    double height, double ratio, double char_angle, int italic, int font) {
+                    double height, double ratio, double char_angle, int italic, int font,
+                    StrokeGlyphs* glyphs = nullptr) {
   const SinkDetail& d = sink.detail();
   const int kind = StrokeKind(font);
   TextPlace place;
@@ -57,13 +59,14 @@ void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt st
   char ch[3];
   MathPt anchor{0, 0};
   double size = 0;
-  while (Text_PlaceNextByFont(&place, ch, &anchor, &size, nullptr)) {
+  for (int at = place.position; Text_PlaceNextByFont(&place, ch, &anchor, &size, nullptr); at = place.position) {
     const double width = size * ratio;
     const MathPt centre = Plus(Plus(anchor, u, width / 2), up, height / 2);
-    StrFont_DrawGlyph(kind, ch);
+    if (glyphs) glyphs->Begin(place.text.data() + at, place.position - at);
+    else StrFont_DrawGlyph(kind, ch);
     int pen = 0;
     double x = 0, y = 0;
-    while (StrFont_NextStroke(&pen, &x, &y)) {
+    while (glyphs ? glyphs->Next(&pen, &x, &y) : StrFont_NextStroke(&pen, &x, &y) != 0) {
       MathPt p = Plus(Plus(centre, uc, (x - 0.5) * width), upc, (y - 0.5) * height);
       if (italic) p = Plus(p, uc, Text_Italic(y * height));
       if (pen == kStrFontPenDraw) sink.lineTo(p);
@@ -73,6 +76,25 @@ void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt st
 }
 
 }  // namespace
+
+void Render_StrokeTextGlyphs(const ElementView& view, int font, StrokeGlyphs& glyphs, PrimitiveSink& sink) {
+  RecordFields rec(view.record, view.length);
+  if (view.kind != 7 || !rec.Has(50, 0) || !view.attr || view.attr->kind != kRenderAttrText) return;
+  const double height = view.attr->size;
+  double ratio = 1.0;
+  int italic = 0;
+  if (view.ext) {
+    if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
+    italic = view.ext->italic != 0;
+  }
+  const MathPt start = rec.Pt(8), end = rec.Pt(24);
+  const double char_angle = rec.F64(40);
+  if (!std::isfinite(height) || !std::isfinite(char_angle) || !std::isfinite(start.x) || !std::isfinite(start.y) ||
+      !std::isfinite(end.x) || !std::isfinite(end.y) || height <= 0)
+    return;
+  DrawStrokeText(sink, rec.Bytes(50), rec.TextLength(48, kTextMaxBytes), start, end, height, ratio, char_angle,
+                 italic, font, &glyphs);
+}
 
 void Render_Text(const ElementView& view, const RecordFields& rec, PrimitiveSink& sink) {
   const SinkDetail& d = sink.detail();

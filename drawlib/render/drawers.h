@@ -11,6 +11,22 @@
 // fields draw nothing (and are not begun).
 void Render_Element(const ElementView& view, PrimitiveSink& sink);
 
+// Glyphs a stroke text may take instead of the stroke fonts' (the plot
+// driver's user lettering font). Begin prepares the character whose bytes
+// (`length` of them) start at `source` in the element's text; Next then gives
+// its pen moves in cell units (0..1), pen as StrFont_NextStroke gives it,
+// and false after the last.
+class StrokeGlyphs {
+ public:
+  virtual ~StrokeGlyphs() = default;
+  virtual void Begin(const char* source, int length) = 0;
+  virtual bool Next(int* pen, double* x, double* y) = 0;
+};
+// A text element (kind 7, text attribute) laid out for `font` and drawn as
+// the stroke fonts draw it, with the caller's glyphs; between the caller's
+// own beginElement and endElement.
+void Render_StrokeTextGlyphs(const ElementView& view, int font, StrokeGlyphs& glyphs, PrimitiveSink& sink);
+
 // The symbol tables the symbol and line-symbol drawers read (SYMBSEAT and
 // LSYMSEAT); null: none (symbols become circles, line symbols plain lines).
 void Render_SetSymbolTables(SymbTable* symbols, SymbTable* line_symbols);

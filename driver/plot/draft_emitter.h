@@ -75,6 +75,14 @@ struct DraftRast {
     int red = 0, green = 0, blue = 0;
     long width = 0;
   } pen_memo;
+  // The last length brought onto the page and its transform (texts and
+  // patterns ask the same few lengths again and again).
+  mutable struct LengthMemo {
+    bool valid = false;
+    Mtx transform{};
+    double length = 0;
+    long result = 0;
+  } length_memo;
   // Line type: kind 0..4 with the lengths in drawing units, or an explicit
   // dash table (kinds 5 and 6) in page units.
   DraftRastAttr attr;

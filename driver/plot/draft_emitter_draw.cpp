@@ -1,5 +1,6 @@
 // Points, lines, arcs, outlines and the RIP joint patches of the emitter.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "driver/common/draft_curves.h"
@@ -189,7 +190,16 @@ void DraftRast_ToPage(const DraftRast* r, double x, double y, long* px, long* py
 }
 
 long DraftRast_ToPageLength(const DraftRast* r, double length) {
-  return static_cast<long>(Math_RoundHalfAway(Mtx_ScaleLength(&r->setup.transform, length) * 100));
+  DraftRast::LengthMemo& memo = r->length_memo;
+  if (memo.valid && memo.length == length && std::memcmp(&memo.transform, &r->setup.transform, sizeof(Mtx)) == 0)
+    return memo.result;
+  const long result =
+      static_cast<long>(Math_RoundHalfAway(Mtx_ScaleLength(&r->setup.transform, length) * 100));
+  memo.valid = true;
+  memo.transform = r->setup.transform;
+  memo.length = length;
+  memo.result = result;
+  return result;
 }
 
 void DraftRast_MoveTo(DraftRast* r, double x, double y) {

@@ -171,6 +171,40 @@ TEST_F(TextDraw, StrokeGlyphsRotatedMirroredAndItalic) {
   ExpectPoints(Points(sink), {{10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}});
 }
 
+// The caller's glyphs take the stroke fonts' place: each is asked for the
+// character's own bytes and laid out as a stroke glyph is. With no set
+// loaded every stroke glyph is the unit box, so box glyphs of the caller's
+// must land on the same points.
+TEST_F(TextDraw, CallersGlyphsLaidOutAsStrokeGlyphs) {
+  struct Boxes : StrokeGlyphs {
+    std::vector<std::string> asked;
+    int at = 5;
+    void Begin(const char* source, int length) override {
+      asked.emplace_back(source, size_t(length));
+      at = source[0] == ' ' ? 5 : 0;  // a blank has no strokes
+    }
+    bool Next(int* pen, double* x, double* y) override {
+      static const double kBox[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+      if (at == 5) return false;
+      *pen = at == 0 ? kStrFontPenMove : kStrFontPenDraw;
+      *x = kBox[at][0];
+      *y = kBox[at][1];
+      ++at;
+      return true;
+    }
+  } glyphs;
+  const DrawDbBytes rec = Text7({0, 0}, {40, 10}, 0.3, "A\x82\xA0 B", 5);
+  RecordingSink fonts, own;
+  Draw(rec, 20, 10, &fonts);  // 20: half-width in the table
+  ElementView v = View(rec);
+  v.attr = &attr_;
+  Render_StrokeTextGlyphs(v, 20, glyphs, own);
+  EXPECT_EQ(glyphs.asked, (std::vector<std::string>{"A", "\x82\xA0", " ", "B"}));
+  ExpectPoints(Points(own), Points(fonts));
+  EXPECT_EQ(Points(own).size(), 15u);
+  EXPECT_TRUE(own.Of("begin").empty());
+}
+
 TEST_F(TextDraw, CircleTextDrawsItsCircleThenTheFittedLine) {
   DrawDbBytes rec = Rec(8).F64(0).F64(0).F64(0).I16(1).Raw("A", 1).Bytes();
   RecordingSink sink;

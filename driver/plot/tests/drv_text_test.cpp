@@ -51,9 +51,12 @@ class TextWriter {
     setup.script = script;
     setup.sheet = &job_.sheet;
     Mtx_Identity(&setup.transform);
+    setup.output_class = output_class;
     DraftRast r;
     DraftRast_Init(&r, setup);
-    PlotSink sink(&r, PlotPass::kVector, SinkDetail{});
+    SinkDetail detail;
+    detail.text_frame_at = 0;  // as the driver prints: glyphs, never frames
+    PlotSink sink(&r, PlotPass::kVector, detail);
     DraftText writer(&r, &job_, &sink);
     for (const std::string& text : texts) {
       std::vector<uint8_t> rec = TextRecord(text);
@@ -79,6 +82,7 @@ class TextWriter {
   }
   VekDrvJob job_;
   RenderAttr attr_;
+  int output_class = 0;
 
  private:
   std::string dir_;
@@ -108,10 +112,8 @@ TEST(DrvText, BlanksWriteNothingAndDigitsInModeTwoGiveOneTextRecord) {
   EXPECT_EQ(TextWriter::Count(lines, "7 "), 2);
   EXPECT_EQ(TextWriter::Count(lines, "-10 "), 1);
   EXPECT_EQ(lines[0], "0 0 0 0 1") << lines[0];
-  bool found = false;
-  for (const std::string& l : lines)
-    if (l == "7 0 0 3000 0 0.000000 [123]") found = true;
-  EXPECT_TRUE(found);
+  // Mode 2 sets the part in full width (font 0 is not marked half-width).
+  EXPECT_EQ(TextWriter::Count(lines, "7 0 0 3000 0 0.000000 [１２３]"), 1);
   EXPECT_EQ(TextWriter::Count(lines, "-52 0 2"), 2);
   EXPECT_EQ(TextWriter::Count(lines, "-4 500 500"), 2);
 }
@@ -121,6 +123,92 @@ TEST(DrvText, ALineBreakInATextNeverEndsTheRecord) {
   const std::vector<std::string> lines = w.Write({"1\n-3 0 0 0 1 100 0 0 0"});
   EXPECT_EQ(TextWriter::Count(lines, "-3 "), 0);
   EXPECT_EQ(TextWriter::Count(lines, "7 "), 1);
+}
+
+// Which fonts turn a part full-width, and font 98's base line fitted to its
+// text (half the height a single-byte character, the height a double-byte
+// one).
+TEST(DrvText, FullWidthPartsAndFont98sBaseLine) {
+  EXPECT_EQ(DraftRast_FullWidth("a1 \x82\xA0"), "ａ１　\x82\xA0");
+  EXPECT_EQ(DraftRast_FullWidth(std::string("\0", 1)), "　");
+  struct Case {
+    int font;
+    const char* text;
+    const char* record;
+  } cases[] = {
+      {0, "12", "7 0 0 3000 0 0.000000 [１２]"},
+      {98, "12", "7 0 0 500 0 0.000000 [12]"},
+      {98, "1\x82\xA0", "7 0 0 750 0 0.000000 [1　]"},
+      {99, "12", "7 0 0 3000 0 0.000000 [１２]"},
+      {5, "12", "7 0 0 3000 0 0.000000 [１２]"},  // no modes: full width, -52 5 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    TextWriter w;
+    VekPrn_SetTextPrintMode(&w.job_.sheet, c.font == 99 ? 98 : c.font, 2, 0);
+    w.attr_.value = int16_t(c.font);
+    const std::vector<std::string> lines = w.Write({c.text});
+    EXPECT_EQ(TextWriter::Count(lines, c.record), 1);
+    EXPECT_EQ(TextWriter::Count(lines, "7 "), 1);
+    EXPECT_EQ(TextWriter::Count(lines, "-52 " + std::to_string(c.font) + " 2"), 1);
+  }
+}
+
+// User-defined characters (lead bytes 0xF0..0xF2 but 0xF0 0xD6) are
+// stroked after the record on machines of output class 1 only.
+TEST(DrvText, UserDefinedCharactersStrokedOnClassOneOnly) {
+  std::string text = "A\xF0\x40\xF2\xFC\xF0\xD6", mask;
+  EXPECT_TRUE(DraftRast_MaskChars(&text, &mask));
+  EXPECT_EQ(text, "A\x81\x40\x81\x40\xF0\xD6");
+  EXPECT_EQ(mask, " \xF0\x40\xF2\xFC\x81\x40");
+  text = "A\xF0\xD6\xEF\x40";
+  EXPECT_FALSE(DraftRast_MaskChars(&text, &mask));
+
+  for (int output_class : {1, 2}) {
+    SCOPED_TRACE(output_class);
+    TextWriter w;
+    w.output_class = output_class;
+    VekPrn_SetTextPrintMode(&w.job_.sheet, 0, 2, 2);
+    const std::vector<std::string> lines = w.Write({"\xF0\x40"});
+    EXPECT_EQ(TextWriter::Count(lines, "7 "), 1);
+    if (output_class == 1) {
+      EXPECT_EQ(TextWriter::Count(lines, "7 0 0 3000 0 0.000000 [　]"), 1);
+      // The masked character in the stroke fonts (no set loaded: its box).
+      EXPECT_EQ(TextWriter::Count(lines, "2 "), 4);
+    } else {
+      EXPECT_EQ(TextWriter::Count(lines, "7 0 0 3000 0 0.000000 [\xF0\x40]"), 1);
+      EXPECT_EQ(TextWriter::Count(lines, "2 "), 0);
+    }
+  }
+}
+
+// Mode 3: characters with a glyph in the user lettering font are drawn in
+// it, the other single-byte characters in the element's stroke font.
+TEST(DrvText, UserLetteringFontTakesItsCharactersTheRestTheStrokeFont) {
+  std::string user_part, rest;
+  uint8_t keys[256] = {};
+  keys['A'] = 1;
+  DraftRast_SplitUserFont("AB\x82\xA0", &user_part, &rest, keys);
+  EXPECT_EQ(user_part, "A \x81\x40");
+  EXPECT_EQ(rest, " B\x81\x40");
+
+  TextWriter w;
+  VekPrn_SetTextPrintMode(&w.job_.sheet, 0, 3, 2);
+  // 'A' is record 1: a move to (0, 0) and one draw to (1, 1) of the cell.
+  UserFont& font = w.job_.user_font;
+  font.keys['A'] = 1;
+  font.records.assign(kUserFontRecord, 0);
+  const int8_t entries[] = {0, 0, 0, 0, 1, 50, 50, 0, -1, 0, 0, 0};
+  std::memcpy(font.records.data(), entries, sizeof entries);
+  DraftRast_ReadUserKeys(&font, w.job_.user_keys);
+  const std::vector<std::string> lines = w.Write({"AB"});
+  EXPECT_EQ(TextWriter::Count(lines, "7 "), 0);
+  // One draw of 'A', the four sides of B's box glyph.
+  EXPECT_EQ(TextWriter::Count(lines, "2 "), 5);
+  // Without the glyph both letters are the stroke font's.
+  w.job_.user_font = UserFont{};
+  std::memset(w.job_.user_keys, 0, sizeof w.job_.user_keys);
+  EXPECT_EQ(TextWriter::Count(w.Write({"AB"}), "2 "), 8);
 }
 
 }  // namespace
