@@ -20,7 +20,9 @@
 #include "spooler/qdml/bmp_info.h"
 #include "spooler/qdml/qdml_extension.h"
 #include "spooler/qdml/qdml_inf.h"
-#include "spooler/qdml/qdml_printer.h"
+#include "spooler/printers/port_binding.h"
+#include "spooler/printers/printer_papers.h"
+#include "tools/common/printer_query.h"
 #include "toolframe/placement/paper_sizes.h"
 
 namespace {
@@ -60,8 +62,11 @@ bool ConvertedPageSize(const QdmlConversion* conversion, int page, int32_t* widt
     int paper_w = 0, paper_h = 0;
     const bool printer_sized = Kernel_EqualNoCase(conversion->converter, "PDFCONV.EXE") ||
                                Kernel_EqualNoCase(conversion->converter, "OLECONV.EXE");
-    if (printer_sized && w >= 1 && h >= 1 && QdmlPrn_ConverterPrinter("EMF", printer) &&
-        QdmlPrn_PaperHolding(printer, static_cast<int>(w * 10), static_cast<int>(h * 10), &paper_w, &paper_h))
+    int code = 0, orientation = 0;
+    if (printer_sized && w >= 1 && h >= 1 && VekPort_ConverterPrinter("EMF", printer) &&
+        VekPrn_SelectPrinterPaper(printer, static_cast<int>(w * 10), static_cast<int>(h * 10), &code, &orientation) ==
+            0 &&
+        VekPrn_PaperSizeByCode(printer, code, orientation, &paper_w, &paper_h) == 0)
       w = std::round(paper_w / 10.0), h = std::round(paper_h / 10.0);
   } else {
     VekPrn_StdPaperLookup(inf.series, inf.dir, inf.size_no, &w, &h);

@@ -14,7 +14,7 @@
 #include "spooler/qdml/bmp_info.h"
 #include "spooler/qdml/qdml_extension.h"
 #include "spooler/qdml/qdml_message.h"
-#include "spooler/qdml/qdml_printer.h"
+#include "spooler/printers/port_binding.h"
 #include "toolframe/geometry/fit_area.h"
 #include "toolframe/placement/print_areas.h"
 
@@ -122,7 +122,7 @@ int QdmlDoc_MakePageDrawing(QdmlDocument* doc, int page, int width, int height, 
   Math_FitRectInBox(0, 0, width, height, page_w, page_h, 5, 1, 1, &x, &y, &w, &h);
   char printer[256];
   int left = 0, bottom = 0, right = 0, top = 0;
-  if (Kernel_EqualNoCase(doc->converter, "PDFCONV.EXE") && QdmlPrn_ConverterPrinter("EMF", printer) &&
+  if (Kernel_EqualNoCase(doc->converter, "PDFCONV.EXE") && VekPort_ConverterPrinter("EMF", printer) &&
       VekPrn_WinPrinterMargins(printer, w > h ? 2 : 1, &left, &bottom, &right, &top)) {
     // The converter printer could not print its margins: the page keeps
     // its centre and loses them.

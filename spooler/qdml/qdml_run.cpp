@@ -1,6 +1,7 @@
 // Writing the converter's parameter file and running the converter, with
 // the computer-wide mutexes that keep PDF and office runs one at a time.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,7 +14,9 @@
 #include "spooler/proc_run.h"
 #include "spooler/qdml/qdml_conversion.h"
 #include "spooler/qdml/qdml_message.h"
-#include "spooler/qdml/qdml_printer.h"
+#include "spooler/printers/port_binding.h"
+#include "spooler/printers/printer_queues.h"
+#include "tools/common/printer_query.h"
 
 namespace {
 
@@ -55,18 +58,36 @@ class RunLock {
 // nothing leaves it, purged. A file printer refuses both, which changes
 // nothing for the conversion.
 void SetAsideEmfPrinter(const char* printer) {
-  QdmlPrn_Control(printer, 1);
-  QdmlPrn_Control(printer, 3);
+  VekSpool_PrinterControl(printer, PRINTER_CONTROL_PAUSE);
+  VekSpool_PrinterControl(printer, PRINTER_CONTROL_PURGE);
+}
+
+// Finished jobs of the EMF converter printer stay listed, so the converter
+// can tell its own printed job. False when the printer cannot be read (it
+// is not installed); a refused store changes nothing for the conversion.
+bool KeepPrintedJobs(const char* printer) {
+  PRINTER_INFO_2A* info = nullptr;
+  if (VekPrn_GetPrinterInfo2(printer, &info) != 0 || !info) return false;
+  info->Attributes |= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  VekSpool_SetPrinterInfo2(printer, info);
+  std::free(info);
+  return true;
+}
+
+// The installed printer whose name holds the converter printer's, else the
+// first local printer: false when there is neither.
+bool DriverPrinter(const char* converter_printer, char* out) {
+  return VekSpool_FindPrinterByPart(converter_printer, out) ||
+         VekSpool_GetLocalPrinter(1, out, nullptr, nullptr, nullptr);
 }
 
 // The PDF converter's preparation: 0 to go on, else the run's code.
 int PreparePdfRun(char* emf_printer) {
-  if (!QdmlPrn_ConverterPrinter("EMF", emf_printer)) {
+  if (!VekPort_ConverterPrinter("EMF", emf_printer)) {
     QdmlMsg_Stop("EMFｺﾝﾊﾞｰﾄ用のプリンタドライバ指定項目が見つかりません", "EMFｺﾝﾊﾞｰﾄ");
     return kQdmlNoEmfPrinterEntry;
   }
-  const int kept = QdmlPrn_KeepPrintedJobs(emf_printer);
-  if (kept == -1) {
+  if (!KeepPrintedJobs(emf_printer)) {
     QdmlMsg_Stop("EMFｺﾝﾊﾞｰﾄ用のプリンタドライバが見つかりません", "EMFｺﾝﾊﾞｰﾄ");
     return kQdmlEmfPrinterMissing;
   }
@@ -78,14 +99,14 @@ bool WritePrmFile(const QdmlConversion* conversion, const char* prm_path) {
   char inf[kQdmlPathSize], emf[kQdmlPathSize], printer[256], driver[256];
   QdmlConv_InfPath(conversion->machine_id, 1, inf);
   QdmlConv_EmfPath(conversion->machine_id, 1, 1, emf);
-  QdmlPrn_ConverterPrinter("EMF", printer);
+  VekPort_ConverterPrinter("EMF", printer);
   FILE* file = crt_fopen(prm_path, "w");
   if (!file) return false;
   std::fprintf(file, "%s %s\n", "QDML", conversion->document);
   std::fprintf(file, "%s %s\n", "METAINF", inf);
   std::fprintf(file, "%s %s\n", "METAFILE", emf);
   std::fprintf(file, "%s %s\n", "PRTNAME", printer);
-  if (QdmlPrn_DriverPrinter(printer, driver)) std::fprintf(file, "%s [%s]\n", "DRIVER", driver);
+  if (DriverPrinter(printer, driver)) std::fprintf(file, "%s [%s]\n", "DRIVER", driver);
   std::fprintf(file, "%s %ld\n", "MONOCHROME", 0L);
   return std::fclose(file) == 0;
 }

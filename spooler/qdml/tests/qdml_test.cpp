@@ -5,15 +5,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "drawlib/bmp_files.h"
 #include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/named_objects.h"
+#include "spooler/printers/printer_queues.h"
 #include "spooler/qdml/bmp_info.h"
 #include "spooler/qdml/qdml_document.h"
 #include "spooler/qdml/qdml_inf.h"
 #include "spooler/qdml/tests/qdml_fixture.h"
+#include "tools/common/printer_query.h"
 
 using namespace qdmltest;
 
@@ -165,6 +169,33 @@ TEST_F(QdmlTest, ParameterFileNamesTheEmfPrinterAndItsDriver) {
   EXPECT_NE(prm.find("PRTNAME VEK-EMF\r\nDRIVER [VEK-EMF]\r\nMONOCHROME 0\r\n"), std::string::npos) << prm;
 }
 
+TEST_F(QdmlTest, FreeSizePagesOfPdfTakeTheEmfPrintersPaper) {
+  AddEmfPrinter();  // A4, A3, A5
+  auto pages = [&](const char* converter, const char* document) {
+    Script() = [this](const std::string& program, const std::string&) {
+      if (program.find("ACROVER") != std::string::npos) return 4;
+      const int sizes[][2] = {{200, 140}, {290, 410}, {600, 800}};
+      for (int p = 1; p <= 3; ++p) {
+        char stem[16];
+        std::snprintf(stem, sizeof stem, "%03d", p);
+        WriteMeta(std::string(stem) + ".INF", Inf("F", 0, 0, sizes[p - 1][0], sizes[p - 1][1]));
+        WriteEmf(MetaDir() + "/" + stem + "00001.EMF");
+      }
+      return 0;
+    };
+    ConvPtr conv(QdmlConv_Open(kMid, converter, document, nullptr));
+    std::vector<std::pair<int, int>> out;
+    if (conv)
+      for (const QdmlPage& page : conv->pages) out.emplace_back(page.width, page.height);
+    return out;
+  };
+  // The paper that holds the page less 1 mm a side, turned when only so it
+  // holds it; a page larger than every paper takes the largest.
+  EXPECT_EQ(pages("PDFCONV.EXE", "a.pdf"), (std::vector<std::pair<int, int>>{{210, 148}, {297, 420}, {297, 420}}));
+  // Other converters keep the size they wrote.
+  EXPECT_EQ(pages("DRVQDML1.EXE", "a.qdf"), (std::vector<std::pair<int, int>>{{200, 140}, {290, 410}, {600, 800}}));
+}
+
 TEST_F(QdmlTest, SecondDocumentOfTheMachineIsRefused) {
   ConvPtr first(QdmlConv_Open(kMid, "DRVQDML1.EXE", "a.qdf", nullptr));
   ASSERT_TRUE(first);
@@ -299,6 +330,13 @@ TEST_F(QdmlTest, FailuresTellTheOperatorWhy) {
 
 TEST_F(QdmlTest, PdfRunsHoldTheirMutexAndSetTheEmfPrinterAside) {
   AddEmfPrinter();
+  // A stray job of an earlier run waits on the paused printer.
+  ASSERT_EQ(VekSpool_PrinterControl("VEK-EMF", PRINTER_CONTROL_PAUSE), 0);
+  DWORD error = 0;
+  auto stray = fake_->StartJob(*Prn_FindPrinter("VEK-EMF"), "stray", {}, &error);
+  ASSERT_TRUE(stray);
+  ASSERT_EQ(stray->Finish(), 0u);
+  ASSERT_EQ(VekSpool_PrinterControl("VEK-EMF", PRINTER_CONTROL_RESUME), 0);
   bool held_elsewhere = false;
   Script() = [&](const std::string& program, const std::string&) {
     if (program.find("ACROVER") != std::string::npos) return 4;
@@ -318,6 +356,14 @@ TEST_F(QdmlTest, PdfRunsHoldTheirMutexAndSetTheEmfPrinterAside) {
   ASSERT_EQ(Runs().size(), 2u);
   EXPECT_NE(Runs()[0].program.find("\\cabrun\\ACROVER.EXE"), std::string::npos) << Runs()[0].program;
   EXPECT_EQ(Runs()[0].argument, "\"" + Runs()[0].program + "\"");
+  // Set aside: paused, the stray job purged, printed jobs kept listed.
+  EXPECT_EQ(VekSpool_PrinterStatus("VEK-EMF") & PRINTER_STATUS_PAUSED, DWORD{PRINTER_STATUS_PAUSED});
+  ASSERT_EQ(fake_->AllJobs().size(), 1u);
+  EXPECT_EQ(fake_->AllJobs()[0].state, "canceled");
+  PRINTER_INFO_2A* info = nullptr;
+  ASSERT_EQ(VekPrn_GetPrinterInfo2("VEK-EMF", &info), 0);
+  EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+  std::free(info);
 }
 
 TEST_F(QdmlTest, UnknownExtensionFailsToStartAnEmptyDriver) {
