@@ -3,6 +3,7 @@
 // named but not installed stops the print rather than sending the document
 // somewhere else.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
 #include "spooler/sheetdefs/sheet_paper.h"
+#include "tools/common/printer_ppt.h"
 
 int Engine_ChoosePrinter(const VekPrintCondition& sheet, const std::string& property_file, EnginePrintJob* job,
                          int* code, std::string* why) {
@@ -22,11 +24,14 @@ int Engine_ChoosePrinter(const VekPrintCondition& sheet, const std::string& prop
   std::string name;
   const int machine_id = sheet.machine_id;
   if (!property_file.empty()) {
-    if (!DrvOut_ReadPropertyFile(property_file.c_str(), &dm)) {
+    DEVMODEA* read = nullptr;
+    if (!VekPrn_PptRead(property_file.c_str(), &read)) {
       *code = kEngineBadInput;
       *why = "no printer settings in the printer property file " + property_file;
       return 0;
     }
+    dm = *read;
+    std::free(read);
     have_settings = true;
     name = Prn_DevModeName(dm);
   } else {
