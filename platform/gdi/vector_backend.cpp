@@ -215,6 +215,7 @@ bool VectorBackend::EndDoc() {
     return false;
   }
   bool ok = FinishPart();
+  if (ok && target_.endDoc && !target_.endDoc()) ok = false;
   if (!ok && target_.abort) target_.abort();
   return ok;
 }

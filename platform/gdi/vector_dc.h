@@ -36,6 +36,10 @@ struct VectorTarget {
   // end: called once the part's cairo document is finished and its file
   // closed; false fails EndDoc (or the splitting StartPage).
   std::function<bool(int part)> end;
+  // endDoc: called by EndDoc once the last part has ended (after its end
+  // hook), so parts held back until the document is whole can go now;
+  // false fails EndDoc (and the abort hook follows).
+  std::function<bool()> endDoc;
   // abort: the document was abandoned (AbortDoc, a failure, DeleteDC inside
   // a document); nothing of the current part is kept.
   std::function<void()> abort;

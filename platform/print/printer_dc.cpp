@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/gdi/printer_hook.h"
 #include "platform/kernel/config.h"
@@ -22,6 +23,13 @@
 
 namespace {
 
+// A queue document's finished part: its bytes and the job options of its
+// paper.
+struct HeldPart {
+  std::string bytes;
+  std::vector<std::pair<std::string, std::string>> options;
+};
+
 // What a printer DC knows between its calls; the DC's hooks hold it.
 struct DocState {
   PrnPrinter printer;
@@ -32,6 +40,9 @@ struct DocState {
   // Queue output: the writer of the current part and its bytes for unsent.
   std::unique_ptr<PrnJobWriter> writer;
   std::string bytes;
+  // Queue output: the finished parts, sent as jobs once the document ends,
+  // so a document abandoned on a later paper sends none of its pages.
+  std::vector<HeldPart> held;
   // The settings of the current part's pages: those in force when its
   // first page started (a ResetDC before any page of the part counts).
   DEVMODEA partDm;
@@ -87,14 +98,14 @@ std::string Stamp() {
 std::string Extension(const DocState& s) { return s.printer.postscript ? ".ps" : ".pdf"; }
 
 // Keeps a document a queue did not take; traced, never fatal.
-void KeepUnsent(const DocState& s) {
+void KeepUnsent(const DocState& s, const std::string& bytes) {
   std::string folder = EnsureFolder(kPrnUnsentFolder);
   if (folder.empty()) return;
   std::string name = Prn_DocumentFileName(s.title, folder, ".pdf");
   std::string path = folder + "/" + name, temp = folder + "/." + name + ".tmp";
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return;
-  bool ok = std::fwrite(s.bytes.data(), 1, s.bytes.size(), f) == s.bytes.size();
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = std::fclose(f) == 0 && ok;
   if (!ok || ::link(temp.c_str(), path.c_str()) != 0) ok = false;
   ::unlink(temp.c_str());
@@ -168,18 +179,8 @@ bool StartPart(const std::shared_ptr<DocState>& s, const DOCINFOA* doc, int part
 
 bool EndPart(const std::shared_ptr<DocState>& s) {
   if (s->printer.kind == PrnKind::Queue && s->tempPath.empty()) {
-    DWORD error = 0;
-    s->writer = Prn_QueueBackend()->StartJob(s->printer, s->title, JobOptions(*s), &error);
-    if (s->writer && !s->writer->Write(reinterpret_cast<const unsigned char*>(s->bytes.data()), s->bytes.size()))
-      error = ERROR_WRITE_FAULT;
-    if (s->writer && !error) error = s->writer->Finish();
-    if (!s->writer && !error) error = ERROR_INVALID_PRINTER_NAME;
-    s->writer.reset();
-    if (error) {
-      KeepUnsent(*s);
-      SetLastError(error);
-      return false;
-    }
+    s->held.push_back({std::move(s->bytes), JobOptions(*s)});
+    s->bytes.clear();
     return true;
   }
   if (s->tempPath.empty()) return false;
@@ -193,9 +194,34 @@ bool EndPart(const std::shared_ptr<DocState>& s) {
   return ok;
 }
 
+// The document's end: each held part goes to the queue as a job of its
+// own. A part the queue does not take fails the document; it and the parts
+// after it are kept unsent.
+bool SendHeld(const std::shared_ptr<DocState>& s) {
+  std::vector<HeldPart> parts = std::move(s->held);
+  s->held.clear();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    DWORD error = 0;
+    s->writer = Prn_QueueBackend()->StartJob(s->printer, s->title, parts[i].options, &error);
+    const std::string& bytes = parts[i].bytes;
+    if (s->writer && !s->writer->Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
+      error = ERROR_WRITE_FAULT;
+    if (s->writer && !error) error = s->writer->Finish();
+    if (!s->writer && !error) error = ERROR_INVALID_PRINTER_NAME;
+    s->writer.reset();
+    if (error) {
+      for (size_t k = i; k < parts.size(); ++k) KeepUnsent(*s, parts[k].bytes);
+      SetLastError(error);
+      return false;
+    }
+  }
+  return true;
+}
+
 void AbortDocument(const std::shared_ptr<DocState>& s) {
   if (s->writer) s->writer->Cancel();
   s->writer.reset();
+  s->held.clear();
   if (!s->tempPath.empty()) ::unlink(s->tempPath.c_str());
   s->tempPath.clear();
 }
@@ -224,6 +250,7 @@ class Hook : public gdi::PrinterHook {
       return StartPart(state, doc, part, out);
     };
     target.end = [state](int) { return EndPart(state); };
+    target.endDoc = [state] { return SendHeld(state); };
     target.abort = [state] { AbortDocument(state); };
     HDC dc = gdi::CreateVectorDC(target);
     if (dc) {

@@ -1,14 +1,28 @@
 // Books through drvvkprn: pages collected run by run and put out as one
-// document, their image copies kept inside the book folder, the stop flag,
-// and a queue that refuses the document.
+// document, their image copies kept inside the book folder, the progress
+// window and its Cancel, the stop flag before and during a run (to the file
+// printer and to a queue of the tests' own scheduler), and a printer that
+// is not there.
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
+#include "driver/printout/prn_progress.h"
 #include "driver/printout/tests/stage_root.h"
+#include "platform/print/printers.h"
+#include "platform/print/testing/test_cupsd.h"
+#include "platform/print/winspool.h"
+#include "platform/user/commctrl.h"
+#include "platform/user/controls.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
 
 namespace {
@@ -27,6 +41,40 @@ void WriteBmp(const std::string& path) {
     for (int px = 0; px < 2; ++px) bmp[54 + row * 8 + px * 3 + 2] = 255;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<char*>(bmp), sizeof bmp);
 }
+
+void SleepMs(int ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&t, nullptr);
+}
+
+// A draft section of `lines` short lines: a page that keeps the stage busy
+// long enough (a second or so for 100 000) for a test to act while it prints.
+std::string DraftLines(int lines) {
+  std::string out = "DRAFT_SECTION_START\r\nGO_DRAFT\r\n0 0 0 0 10\r\n";
+  for (int i = 0; i < lines; ++i)
+    out += "2 " + std::to_string(1000 + i % 15000) + " 1000 " + std::to_string(2000 + i % 15000) + " 20000\r\n";
+  return out + "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\n";
+}
+
+// How many trace texts so far begin with `head`.
+size_t TracesOf(TestMonitor& monitor, const char* head, int ms = 0) {
+  size_t n = 0;
+  for (const std::string& t : monitor.waitFor(size_t(-1), ms)) n += t.rfind(head, 0) == 0;
+  return n;
+}
+
+// Waits (at most 30 s) until `done` holds.
+template <class F>
+bool WaitFor(F done) {
+  for (int i = 0; i < 3000 && !done(); ++i) SleepMs(10);
+  return done();
+}
+
+// Every print start of the stage traces its monochrome flag: one per page
+// file of a book.
+constexpr const char* kPrintStartTrace = "モノクロフラグ";
+// A page change to a new paper.
+constexpr const char* kPaperChangeTrace = "ページサイズが";
 
 }  // namespace
 
@@ -47,6 +95,69 @@ class BookIntegration : public StageRoot {
            "DRAFT_SECTION_START\r\nGO_DRAFT\r\n2 1000 1000 20000 1000\r\nFINISH_DRAFT\r\nDRAFT_SECTION_END\r\n"
            "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
     return path;
+  }
+  // A page of `lines` lines under machine 101 with the BOOK value and the
+  // property file (empty: the substitute printer).
+  std::string LinesScript(int book, const std::string& name, int lines, const std::string& ppt = "") {
+    std::string path = dir_ + "/" + name + ".pmp";
+    std::ofstream(path, std::ios::binary)
+        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [" << name
+        << "]\r\nPAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = [" << ppt << "]\r\nBOOK = " << book
+        << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
+        << DraftLines(lines) << "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+    return path;
+  }
+  // One script printed at once with three pages: A4 landscape, A3
+  // landscape, A4 landscape; the later two long to print.
+  std::string ThreePages(const std::string& name, const std::string& ppt = "") {
+    std::string path = dir_ + "/" + name + ".pmp";
+    std::ofstream(path, std::ios::binary)
+        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [" << name
+        << "]\r\nPAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = [" << ppt
+        << "]\r\nBOOK = 0\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
+        << DraftLines(10) << "DRVVKPRN_PAGE_SIZE_CHG = 420, 297\r\nDRVVKPRN_PAGE_CHANGE\r\n" << DraftLines(150000)
+        << "DRVVKPRN_PAGE_SIZE_CHG = 297, 210\r\nDRVVKPRN_PAGE_CHANGE\r\n" << DraftLines(150000)
+        << "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+    return path;
+  }
+  // The default DEVMODE of a queue as a ".PPT" file.
+  std::string PropertyFileOf(const std::string& queue) {
+    auto printer = Prn_FindPrinter(queue);
+    DEVMODEA dm{};
+    if (!printer || !Prn_DefaultDevMode(*printer, &dm)) return "";
+    const std::string ppt = dir_ + "/" + queue + ".PPT";
+    std::ofstream(ppt, std::ios::binary).write(reinterpret_cast<const char*>(&dm), sizeof dm);
+    return ppt;
+  }
+  // drvvkprn on a thread of its own, so the test can act while it prints.
+  struct Background {
+    std::thread thread;
+    std::atomic<bool> done{false};
+    progrun::Outcome outcome;
+    ~Background() {
+      if (thread.joinable()) thread.join();
+    }
+    progrun::Outcome& Wait() {
+      if (thread.joinable()) thread.join();
+      return outcome;
+    }
+  };
+  void Start(Background& run, const std::string& script) {
+    run.thread = std::thread([this, &run, script] {
+      run.outcome = Run("drvvkprn", {script});
+      run.done = true;
+    });
+  }
+  // Machine 101's stop flag, as the spooler sets it.
+  void SetStop(bool on) {
+    if (on) {
+      ASSERT_EQ(VekState_StopGetInit(), 1);
+      ASSERT_LT(VekState_ClaimSlot(101), VEKSTATE_SLOTS);
+      ASSERT_EQ(VekState_StopSet(101, 1), 1);
+    } else {
+      VekState_StopSet(101, 0);
+      VekState_StopGetTerm();
+    }
   }
   std::string Book() const { return root_ + "/tmp/101/book"; }
   int Pages(const std::string& pdf) {
@@ -91,15 +202,120 @@ TEST_F(BookIntegration, ScriptPrintedAtOnceDropsAnUnfinishedBook) {
 }
 
 TEST_F(BookIntegration, StopFlagLeavesNoFile) {
-  ASSERT_EQ(VekState_StopGetInit(), 1);
-  ASSERT_LT(VekState_ClaimSlot(101), VEKSTATE_SLOTS);
-  ASSERT_EQ(VekState_StopSet(101, 1), 1);
+  SetStop(true);
   auto run = Run("drvvkprn", {Script(0, "a")});
-  VekState_StopSet(101, 0);
-  VekState_StopGetTerm();
+  SetStop(false);
   EXPECT_EQ(run.code, 3) << run.err;
   EXPECT_TRUE(Files("print/pdf").empty());
   EXPECT_TRUE(Files("print/unsent").empty());
+}
+
+TEST_F(BookIntegration, OnePageBookShowsNoProgressWindow) {
+  Background run;
+  Start(run, LinesScript(7, "one", 60000));
+  bool seen = false;
+  while (!run.done) {
+    seen = seen || FindWindowA(kDrvProgressClass, nullptr) != 0;
+    SleepMs(2);
+  }
+  ASSERT_EQ(run.Wait().code, 0) << run.outcome.err;
+  EXPECT_FALSE(seen);
+  std::vector<std::string> pdfs = Files("print/pdf");
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(Pages(pdfs[0]), 1);
+  EXPECT_FALSE(std::filesystem::exists(Book()));
+}
+
+TEST_F(BookIntegration, CancelDuringPageTwoOfThreeEndsTheBookWithoutPdf) {
+  ASSERT_EQ(Run("drvvkprn", {LinesScript(3, "p1", 10)}).code, 0);
+  ASSERT_EQ(Run("drvvkprn", {LinesScript(1, "p2", 150000)}).code, 0);
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  Background run;
+  Start(run, LinesScript(5, "p3", 10));
+
+  // Page 2's print start comes after page 1 was through and its Cancel
+  // asked; Cancel is pressed while page 2 is drawn.
+  ASSERT_TRUE(WaitFor([&] { return TracesOf(monitor, kPrintStartTrace) >= 2 || run.done; }));
+  HWND window = FindWindowA(kDrvProgressClass, nullptr);
+  ASSERT_NE(window, 0u) << "no progress window";
+  HWND button = GetDlgItem(window, kDrvProgressCancelId);
+  ASSERT_NE(button, 0u);
+  ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));
+  // Greyed at once, while page 2 is still printing.
+  EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(button) || run.done; }));
+  EXPECT_FALSE(run.done) << "page 2 was through before Cancel was pressed";
+
+  auto& out = run.Wait();
+  EXPECT_EQ(out.code, 3) << out.err;
+  // Page 2 finished, page 3 never started.
+  EXPECT_EQ(TracesOf(monitor, kPrintStartTrace, 200), 2u);
+  EXPECT_EQ(FindWindowA(kDrvProgressClass, nullptr), 0u);
+  EXPECT_TRUE(Files("print/pdf").empty());
+  EXPECT_TRUE(Files("print/unsent").empty());
+  EXPECT_FALSE(std::filesystem::exists(Book()));
+}
+
+TEST_F(BookIntegration, StopFlagAfterPageOneOfThreeLeavesNoFile) {
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  Background run;
+  Start(run, ThreePages("three"));
+  ASSERT_TRUE(WaitFor([&] { return TracesOf(monitor, kPaperChangeTrace) >= 1 || run.done; }));
+  SleepMs(300);  // well into page 2
+  EXPECT_FALSE(run.done) << "the script was through before the flag was set";
+  SetStop(true);
+  auto& out = run.Wait();
+  SetStop(false);
+  EXPECT_EQ(out.code, 3) << out.err;
+  EXPECT_EQ(TracesOf(monitor, kPaperChangeTrace, 200), 1u);
+  EXPECT_TRUE(Files("print/pdf").empty());
+  EXPECT_TRUE(Files("print/unsent").empty());
+}
+
+TEST_F(BookIntegration, StopFlagSendsNoJobToAQueue) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  const std::string ppt = PropertyFileOf("vektest_b");
+  ASSERT_FALSE(ppt.empty());
+  HANDLE h = 0;
+  ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_b"), &h, nullptr));
+  PRINTER_INFO_2A keep{};
+  keep.Attributes = PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+  ASSERT_TRUE(SetPrinterA(h, 2, reinterpret_cast<BYTE*>(&keep), 0));
+  auto jobs = [&] {
+    DWORD need = 0, count = 0;
+    EnumJobsA(h, 0, 1000, 2, nullptr, 0, &need, &count);
+    std::vector<BYTE> buf(need + 1);
+    return EnumJobsA(h, 0, 1000, 2, buf.data(), DWORD(buf.size()), &need, &count) ? count : DWORD(-1);
+  };
+  const DWORD jobsBefore = jobs();
+  const size_t keptBefore = cupsd->KeptJobs("vektest_b").size();
+
+  // Set before the run: nothing starts.
+  SetStop(true);
+  auto before = Run("drvvkprn", {LinesScript(0, "early", 10, ppt)});
+  SetStop(false);
+  EXPECT_EQ(before.code, 3) << before.err;
+
+  // Set after page 1 of three (the next page on another paper).
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  Background run;
+  Start(run, ThreePages("late", ppt));
+  ASSERT_TRUE(WaitFor([&] { return TracesOf(monitor, kPaperChangeTrace) >= 1 || run.done; }));
+  // Well into page 2: its paper's part has begun, page 1's is finished.
+  SleepMs(300);
+  EXPECT_FALSE(run.done) << "the script was through before the flag was set";
+  SetStop(true);
+  auto& late = run.Wait();
+  SetStop(false);
+  EXPECT_EQ(late.code, 3) << late.err;
+
+  EXPECT_EQ(jobs(), jobsBefore);
+  EXPECT_EQ(cupsd->KeptJobs("vektest_b").size(), keptBefore) << cupsd->ErrorLog();
+  EXPECT_TRUE(Files("print/pdf").empty());
+  EXPECT_TRUE(Files("print/unsent").empty());
+  ClosePrinter(h);
 }
 
 TEST_F(BookIntegration, UnknownPrinterShowsThePrinterWarning) {

@@ -1,6 +1,7 @@
 // The stage in this process against the fake queues: options the DEVMODE
-// carries to the queue, CALLVEK mode, a refused document, and the stage's
-// file and shared-memory helpers.
+// carries to the queue, CALLVEK mode, a refused document, a document
+// abandoned on its second paper, and the stage's file and shared-memory
+// helpers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,12 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "driver/printout/prn_device.h"
+#include "driver/printout/prn_output.h"
 #include "driver/printout/prn_run.h"
 #include "driver/printout/prn_util.h"
 #include "driver/printout/tests/stage_root.h"
 #include "platform/kernel/files.h"
 #include "platform/print/printers.h"
 #include "platform/print/testing/fake_queues.h"
+#include "platform/print/winspool.h"
 
 namespace {
 
@@ -84,6 +88,35 @@ TEST_F(Stage, RefusedDocumentIsAFailureKeptUnsent) {
   fake_->Refuse("vektest_a", 1804);
   EXPECT_EQ(DrvPrn_Run(Script("").c_str()), kDrvPrnExitOutput);
   EXPECT_EQ(Files("print/unsent").size(), 1u);
+}
+
+TEST_F(Stage, ADocumentAbandonedOnItsSecondPaperSendsNoJob) {
+  auto printer = Prn_FindPrinter("vektest_a");
+  ASSERT_TRUE(printer);
+  DEVMODEA a4{}, a3{};
+  ASSERT_TRUE(Prn_DefaultDevMode(*printer, &a4));
+  a3 = a4;
+  ASSERT_TRUE(DrvOut_SelectPaper("vektest_a", &a4, 297, 210));
+  ASSERT_TRUE(DrvOut_SelectPaper("vektest_a", &a3, 420, 297));
+  // A queue takes a job per paper; the A4 page's part is finished once the
+  // A3 page starts. Stopped there, neither may reach the queue; ended, both.
+  for (bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "ended" : "abandoned");
+    DrvDevice* dev = DrvDev_Open("vektest_a", &a4, "t", nullptr, nullptr);
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(DrvDev_Line(dev, 0, 0, 100, 100), 0);
+    ASSERT_EQ(DrvDev_NextPage(dev, &a3), 0);
+    EXPECT_EQ(DrvDev_Line(dev, 0, 0, 100, 100), 0);
+    if (ended) EXPECT_EQ(DrvDev_EndDoc(dev), 0);
+    DrvDev_Release(dev);
+    auto docs = fake_->Documents();
+    ASSERT_EQ(docs.size(), ended ? 2u : 0u);
+    if (ended) {
+      EXPECT_EQ(Options(docs[0])["media"], "iso_a4_210x297mm");
+      EXPECT_EQ(Options(docs[1])["media"], "iso_a3_297x420mm");
+    }
+  }
+  EXPECT_TRUE(Files("print/unsent").empty());
 }
 
 TEST_F(Stage, TempNamesTakeTheirExtensionOrLeaveNothing) {
