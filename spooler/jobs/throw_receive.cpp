@@ -27,6 +27,7 @@
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_block.h"
+#include "spooler/jobs/throw_receive_steps.h"
 #include "spooler/k3s/k3s_sheet.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/printsheet/print_sheet_file.h"
@@ -247,14 +248,7 @@ class Receiver {
       DbgPrt_Printf("ThrowControl  ! FileCopy(%s, %s)\n", source, target.c_str());
       return false;
     }
-    if (rx_.flush) {
-      HANDLE file = CreateFile(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, 0);
-      bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
-      if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-      return flushed;
-    }
-    return true;
+    return !rx_.flush || ThrowRx_SettleFile(target, true) >= 0;
   }
 
   std::string WithExt(const char* ext) const {
@@ -316,9 +310,7 @@ class Receiver {
     if (kind_ == kVekSheetCalc) K3s_TitleIntoSheet(base_.c_str(), Bytes(record) + kRecCalcBlock);
     NormaliseQuality(record);
     if (!ImageBookkeeping()) return false;
-    // The first sheet's print sheet is written when the job's byte total is
-    // in its record.
-    if (sheet > 1 && !WritePrintSheet(ps_, record->print)) return false;
+    // The print sheets are written when the records are final (Finish).
     return last || Reply();
   }
 
@@ -428,6 +420,7 @@ class Receiver {
       int sum = VekIni_SovGetNetCount(3) + VekIni_SovGetNetCount(4);
       bytes[kRecOrigin] = bytes[kRecOrigin] == 255 ? static_cast<uint8_t>(sum)
                                                    : static_cast<uint8_t>(bytes[kRecOrigin] + sum);
+      if (kind_ == kVekSheetCalc) ThrowRx_CalcPenMode(rx_.machine_id, record);
     }
     return true;
   }
@@ -468,6 +461,10 @@ class Receiver {
           int count = image_number_ + 1;
           bytes[kRecImageCount] = static_cast<uint8_t>(count > 127 ? 127 : count);
         }
+        // The maker's programs may send a background image alone: it is made
+        // a drawing. A drawing the sheet brought stays as it came.
+        if (id == kThrowBackground && (control_ == 10 || control_ == 11) && BaseIsEmpty())
+          ThrowRx_BackgroundDrawing(rx_.machine_id, target, base_, record);
         if (kind_ == kVekSheetFtf && id == kThrowPasted) {
           int command = file.command_index > 0 ? file.command_index - 1 : pasted_ftf_++;
           char name[MAX_PATH];
@@ -601,13 +598,21 @@ class Receiver {
     return count;
   }
 
+  bool BaseIsEmpty() const { return ThrowRx_SettleFile(base_, false) == 0; }
+
   VekThrowResult Finish(std::unique_ptr<VekSheetJob>* out) {
+    std::string made;
+    const bool settled = ThrowRx_PrinterProperties(job_.get(), rx_.flush, &made);
+    if (!made.empty()) stored_.push_back(made);
+    if (!settled) return Drop("");
     VekSheetRecord* first = job_->First();
     VekSheet_SetReceivedBytes(first, VekSheetJob_StoredTotal(job_->byte_total));
-    char first_ps[MAX_PATH];
-    if (VekDos_ChangeExt(first->drawing_path, ".PS", first_ps, sizeof first_ps) != 0 ||
-        !WritePrintSheet(first_ps, first->print))
-      return Drop("");
+    for (size_t i = 0; i < job_->Count(); ++i) {
+      const VekSheetRecord* record = job_->Sheet(i);
+      char ps[MAX_PATH];
+      if (VekDos_ChangeExt(record->drawing_path, ".PS", ps, sizeof ps) != 0 || !WritePrintSheet(ps, record->print))
+        return Drop("");
+    }
     if (!VekQueue_ReserveJob()) {
       char text[512];
       VekQueue_FullMessage(first, text, sizeof text);

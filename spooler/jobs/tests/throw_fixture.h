@@ -89,6 +89,9 @@ class WireJob {
     return *this;
   }
   WireJob& PrintSheet() { return File(kThrowPrintSheet, std::string(2048, '\0'), "D:\\src\\A.PS"); }
+  WireJob& PrintSheet(const VekPrintCondition& sheet) {
+    return File(kThrowPrintSheet, std::string(reinterpret_cast<const char*>(&sheet), sizeof sheet), "D:\\src\\A.PS");
+  }
   WireJob& Raw(const void* bytes, size_t count) {
     Append(bytes, count);
     return *this;
