@@ -47,8 +47,7 @@ DlPen PenOf(DBCB* dbcb, int16_t pen, bool paint) {
   return out;
 }
 
-void StoreLists(DBCB* dbcb, int kind, int32_t position) {
-  MemDb& db = MemDb_State();
+void StoreLists(MemDb& db, DBCB* dbcb, int kind, int32_t position) {
   if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 6 || kind == 16 || kind == 17 || kind == 18) {
     RenderDash dash;
     if (ODB_GET_ATT_LINE_Plus(dbcb, position, &dash.count, dash.values)) {
@@ -105,8 +104,7 @@ struct StoredAttrs {
 };
 
 // The attributes of a loaded element by its kind's classes.
-void StoreAttributes(DBCB* dbcb, int kind, const RecordFields& rec, StoredAttrs& stored) {
-  DisplayList* list = MemDb_State().list.get();
+void StoreAttributes(DisplayList* list, DBCB* dbcb, int kind, const RecordFields& rec, StoredAttrs& stored) {
   AttRequest req;
   req.number = rec.I16(6);
   const bool face = kind == 5 || kind == 6 || kind == 16;
@@ -163,8 +161,8 @@ int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {
   return got < 2 ? 0 : got;
 }
 
-void Append(int32_t position, const uint8_t* bytes, int length) {
-  MemDb_State().list->SetPrm(position, bytes, length);
+void Append(MemDb& db, int32_t position, const uint8_t* bytes, int length) {
+  db.list->SetPrm(position, bytes, length);
 }
 
 bool DefaultTake(int kind, int, const uint8_t*, int, void*) {
@@ -174,6 +172,7 @@ bool DefaultTake(int kind, int, const uint8_t*, int, void*) {
 
 // What a load carries from one element to the next.
 struct LoadWork {
+  MemDb& db = MemDb_State();
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kRecordBuffer);
   StoredAttrs stored;
   // Fills bounded by groups, in list order, noted as they are loaded (a
@@ -183,7 +182,8 @@ struct LoadWork {
 
 // Reads element `position` and appends it when the filter takes it.
 void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, LoadWork& work) {
-  if (MemDb_State().list->Find(position)) return;
+  MemDb& db = work.db;
+  if (db.list->Find(position)) return;
   if (ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) return;
   int length = ReadCurrent(dbcb, &work.buffer);
   if (!length) return;
@@ -192,10 +192,10 @@ void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, LoadWork& work
   bool take = load.take ? load.take(kind, layer, work.buffer.data(), length, load.user) != 0
                         : DefaultTake(kind, layer, work.buffer.data(), length, load.user);
   if (!take) return;
-  Append(position, work.buffer.data(), length);
+  Append(db, position, work.buffer.data(), length);
   if (kind == 16 && length >= 60 && rec.I16(10) == -4) work.group_fills.push_back(position);
-  StoreAttributes(dbcb, AbsKind(kind), rec, work.stored);
-  StoreLists(dbcb, AbsKind(kind), position);
+  StoreAttributes(db.list.get(), dbcb, AbsKind(kind), rec, work.stored);
+  StoreLists(db, dbcb, AbsKind(kind), position);
 }
 
 bool Stopped(const MemDbLoad& load) { return load.step && load.step(load.user) != 0; }
@@ -226,8 +226,8 @@ void LoadFillGroups(DBCB* dbcb, const std::vector<int32_t>& fills, std::vector<u
           int16_t negated = int16_t(-kind);
           std::memcpy(buffer->data(), &negated, 2);
         }
-        Append(member, buffer->data(), length);
-        StoreLists(dbcb, kind, member);
+        Append(MemDb_State(), member, buffer->data(), length);
+        StoreLists(MemDb_State(), dbcb, kind, member);
       }
     }
   }
@@ -284,7 +284,7 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
        OPIC_LAYVIEW(dbcb, at, 0, 0, 0, 0, 13, &position, nullptr, nullptr, nullptr) > 0; at = position) {
     if (db.list->Find(position) || ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
     const int length = ReadCurrent(dbcb, &buffer);
-    if (length >= 60) Append(position, buffer.data(), length);
+    if (length >= 60) Append(db, position, buffer.data(), length);
   }
   LoadFillGroups(dbcb, work.group_fills, &buffer);
 }

@@ -111,19 +111,34 @@ bool DraftRast_HasInk(const std::string& text) {
   return false;
 }
 
+namespace {
+
+// The full-width form of every single byte, worked out once: texts are a
+// sixth of a drawing's elements.
+struct FullWidthTable {
+  char form[256][2];
+  FullWidthTable() {
+    for (int c = 0; c < 256; ++c) {
+      const char one[2] = {char(c), '\0'};
+      char two[3] = {};
+      // A zero byte or one without a form is a full-width blank.
+      const bool ok = c != 0 && Sjis_ToFullWidth(one, two, sizeof two) == 0 && two[0] && two[1];
+      form[c][0] = ok ? two[0] : kFullBlank[0];
+      form[c][1] = ok ? two[1] : kFullBlank[1];
+    }
+  }
+};
+
+}  // namespace
+
 std::string DraftRast_FullWidth(const std::string& text) {
+  static const FullWidthTable table;
   std::string out;
   out.reserve(2 * text.size());
   for (size_t i = 0; i < text.size();) {
     const size_t n = CharBytes(text, i);
-    if (n == 2) {
-      out.append(text, i, 2);
-    } else {
-      const char one[2] = {text[i], '\0'};
-      char two[3] = {};
-      // A zero byte or one without a form is a full-width blank.
-      out += text[i] != '\0' && Sjis_ToFullWidth(one, two, sizeof two) == 0 && two[0] ? two : kFullBlank;
-    }
+    if (n == 2) out.append(text, i, 2);
+    else out.append(table.form[uint8_t(text[i])], 2);
     i += n;
   }
   return out;

@@ -96,6 +96,10 @@ struct VekPmpScript {
 };
 
 size_t Pmp_FormatInt(char* out, int64_t value) {
+  // Page numbers fit 32 bits (the readers scan them into 32-bit longs):
+  // their digits come from 32-bit arithmetic, the same digits sooner.
+  if (value >= INT32_MIN && value <= INT32_MAX)
+    return static_cast<size_t>(std::to_chars(out, out + 32, static_cast<int32_t>(value)).ptr - out);
   return static_cast<size_t>(std::to_chars(out, out + 32, value).ptr - out);
 }
 
