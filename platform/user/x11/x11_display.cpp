@@ -23,7 +23,7 @@ int QuietError(::Display*, XErrorEvent*) { return 0; }
 void OnConnectionLost(::Display*, void* data) { static_cast<Display::Impl*>(data)->lost = true; }
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+                            KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
 
 std::string ProgramName() {
   char path[512] = {};
@@ -145,17 +145,19 @@ bool Display::Impl::Open(bool quiet) {
   }
   gc = nullptr;
   std::string traySelection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+  std::string wmSelection = "WM_S" + std::to_string(screen);
   Atom* names[] = {&atoms.protocols,     &atoms.deleteWindow,  &atoms.netWmName,       &atoms.utf8,
                    &atoms.motifHints,    &atoms.netWmState,    &atoms.netWmStateModal, &atoms.netDemandsAttention,
                    &atoms.netSupported,  &atoms.netSupportingWmCheck, &atoms.netWmMoveResize, &atoms.netActiveWindow,
                    &atoms.traySelection, &atoms.trayOpcode,    &atoms.xembed,          &atoms.xembedInfo,
-                   &atoms.manager};
+                   &atoms.manager,       &atoms.wmState,       &atoms.netWmStateHidden, &atoms.wmSelection};
   const char* texts[] = {"WM_PROTOCOLS",      "WM_DELETE_WINDOW",   "_NET_WM_NAME",
                          "UTF8_STRING",       "_MOTIF_WM_HINTS",    "_NET_WM_STATE",
                          "_NET_WM_STATE_MODAL", "_NET_WM_STATE_DEMANDS_ATTENTION", "_NET_SUPPORTED",
                          "_NET_SUPPORTING_WM_CHECK", "_NET_WM_MOVERESIZE", "_NET_ACTIVE_WINDOW",
                          traySelection.c_str(), "_NET_SYSTEM_TRAY_OPCODE", "_XEMBED",
-                         "_XEMBED_INFO",      "MANAGER"};
+                         "_XEMBED_INFO",      "MANAGER",            "WM_STATE",
+                         "_NET_WM_STATE_HIDDEN", wmSelection.c_str()};
   for (size_t i = 0; i < std::size(names); ++i) *names[i] = XInternAtom(dpy, texts[i], False);
   // A tray that starts later announces itself to the root (MANAGER).
   XSelectInput(dpy, root, StructureNotifyMask);
@@ -247,12 +249,8 @@ void Display::Impl::SetOwner(XWin& w, const WindowState& s) {
     w.transientFor = owner;
   }
   if (s.modal != w.modal) {
-    if (s.modal)
-      XChangeProperty(dpy, w.id, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&atoms.netWmStateModal), 1);
-    else
-      XDeleteProperty(dpy, w.id, atoms.netWmState);
     w.modal = s.modal;
+    WriteNetWmState(w, w.netHidden);
   }
 }
 
@@ -323,11 +321,7 @@ void Display::Impl::ApplyWindow(HWND hwnd) {
     return;
   }
   if (!s.visible) {
-    if (w != nullptr && w->mapped) {
-      XUnmapWindow(dpy, w->id);
-      w->mapped = false;
-      w->iconic = false;
-    }
+    if (w != nullptr && w->mapped) Withdraw(*w);
     return;
   }
   bool created = false;
@@ -340,11 +334,6 @@ void Display::Impl::ApplyWindow(HWND hwnd) {
     if (s.titleUtf8 != w->title) SetTitle(*w, s.titleUtf8);
     SetOwner(*w, s);
   }
-  if (s.minimized) {
-    if (w->mapped && !w->iconic) XIconifyWindow(dpy, w->id, screen);
-    w->iconic = true;
-    return;
-  }
   if (std::memcmp(&s.rect, &w->rect, sizeof(RECT)) != 0) {
     bool sized = (s.rect.right - s.rect.left) != (w->rect.right - w->rect.left) ||
                  (s.rect.bottom - s.rect.top) != (w->rect.bottom - w->rect.top);
@@ -353,24 +342,23 @@ void Display::Impl::ApplyWindow(HWND hwnd) {
                       static_cast<unsigned>(std::max<int>(1, s.rect.bottom - s.rect.top)));
     if (sized) SetSizeHints(*w, s);
   }
-  if (!w->mapped || w->iconic) {
-    XMapRaised(dpy, w->id);
-    w->mapped = true;
-    w->iconic = false;
-    if (created) {
-      // The first picture goes whole, from the staging image.
-      std::shared_ptr<Staging> staging;
-      {
-        std::lock_guard<std::mutex> lock(p.model().mu);
-        auto it = p.model().windows.find(hwnd);
-        if (it != p.model().windows.end()) staging = it->second.staging;
-      }
-      if (staging) {
-        std::lock_guard<std::mutex> lock(staging->mu);
-        staging->damage.AddAll();
-      }
-      PutWindow(hwnd);
+  if (created) {
+    // The first picture goes whole, from the staging image, once mapped
+    // (Expose brings it back when a window manager maps an iconic window).
+    std::shared_ptr<Staging> staging = StagingOf(hwnd);
+    if (staging) {
+      std::lock_guard<std::mutex> lock(staging->mu);
+      staging->damage.AddAll();
     }
+  }
+  if (s.minimized) {
+    ShowMinimized(*w);
+    if (created) PutWindow(hwnd);
+    return;
+  }
+  if (!w->mapped || w->iconic || w->wmIconic) {
+    ShowNormal(*w);
+    if (created) PutWindow(hwnd);
     LogWindow(hwnd, static_cast<uint32_t>(w->id), &s.titleUtf8);
   }
 }

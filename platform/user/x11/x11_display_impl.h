@@ -23,9 +23,16 @@ struct XWin {
   HWND hwnd = 0;
   Window id = 0;
   RECT rect{};  // where the X window was put (root coordinates)
-  bool mapped = false;
+  bool mapped = false;   // mapped by us (a window manager may keep it iconic)
   bool viewable = false;
-  bool iconic = false;
+  bool iconic = false;   // minimised as the layer last said
+  // Iconic as the window manager last said (or as we last asked it), and
+  // whether _NET_WM_STATE_HIDDEN was in _NET_WM_STATE when last read.
+  bool wmIconic = false;
+  bool netHidden = false;
+  // The first request of our latest map or iconify: a state the window
+  // manager reported before the server saw it is older than what we asked.
+  unsigned long askedSerial = 0;
   bool focusWhenMapped = false;
   bool modal = false;
   Window transientFor = 0;
@@ -108,6 +115,7 @@ struct Display::Impl {
   void StartDrag(XWin& w, int hit);
   void DragTo(POINT pt);
   // x11_wm.cpp: what a window manager offers, and the requests it carries.
+  bool WmRunning();
   bool WmSupports(Atom what);
   void AskWmMoveSize(XWin& w, int hit);
   void AskWmActivate(XWin& w);
@@ -115,6 +123,13 @@ struct Display::Impl {
   void SetCapture(HWND top);
   void GrabForCapture();
   void ButtonsChanged(unsigned button, bool press);
+  // x11_iconic.cpp: mapped, minimised and withdrawn as the layer says, and
+  // a window manager's iconify or restore passed back to the layer.
+  void ShowNormal(XWin& w);
+  void ShowMinimized(XWin& w);
+  void Withdraw(XWin& w);
+  void WriteNetWmState(XWin& w, bool hidden);
+  void StateReported(XWin& w, const XPropertyEvent& e);
   // x11_tray.cpp
   void SyncTray();
   bool TrayEvent(XEvent& ev);
@@ -138,6 +153,7 @@ struct Display::Impl {
     Atom protocols, deleteWindow, netWmName, utf8, motifHints, netWmState, netWmStateModal, netDemandsAttention;
     Atom netSupported, netSupportingWmCheck, netWmMoveResize, netActiveWindow;
     Atom traySelection, trayOpcode, xembed, xembedInfo, manager;
+    Atom wmState, netWmStateHidden, wmSelection;
   } atoms{};
   std::map<HWND, XWin> wins;
   std::map<Window, HWND> byId;

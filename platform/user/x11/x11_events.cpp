@@ -102,6 +102,9 @@ void Display::Impl::Handle(XEvent& ev) {
     case ConfigureNotify:
       Configured(*w, ev.xconfigure);
       break;
+    case PropertyNotify:
+      if (ev.xproperty.atom == atoms.wmState || ev.xproperty.atom == atoms.netWmState) StateReported(*w, ev.xproperty);
+      break;
     case ButtonPress:
     case ButtonRelease: {
       bool press = ev.type == ButtonPress;
@@ -243,6 +246,9 @@ void Display::Impl::Configured(XWin& w, const XConfigureEvent& e) {
   w.rect = now;
   HWND hwnd = w.hwnd;
   user::PostToWindowThread(hwnd, [hwnd, now] {
+    // A minimised window stays parked in the layer; it is restored to the
+    // place it had (a manager that moves an icon moves nothing there).
+    if (IsIconic(hwnd)) return;
     RECT cur{};
     GetWindowRect(hwnd, &cur);
     if (std::memcmp(&cur, &now, sizeof now) == 0) return;

@@ -22,7 +22,7 @@ namespace x11 {
 
 struct WindowState {
   bool visible = false;
-  bool minimized = false;
+  bool minimized = false;  // rect is then the place it is restored to
   bool enabled = true;
   bool caption = false;   // WS_CAPTION: a window a manager decorates (we ask it not to)
   bool menuLike = false;  // a pop-up without caption: override-redirect

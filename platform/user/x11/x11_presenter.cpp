@@ -95,6 +95,11 @@ WindowState ReadState(HWND top) {
   s.caption = (style & WS_CAPTION) == WS_CAPTION;
   s.menuLike = (style & WS_POPUP) && !s.caption;
   GetWindowRect(top, &s.rect);
+  // A minimised window is parked far off the layer's screen; on the display
+  // it keeps the place it is restored to, where a window manager shows it.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (s.minimized && GetWindowPlacement(top, &placement)) s.rect = placement.rcNormalPosition;
   char title[kWindowTextMax + 1] = {};
   GetWindowTextA(top, title, sizeof title);
   s.titleUtf8 = Kernel_Cp932ToUtf8(title).value_or("");

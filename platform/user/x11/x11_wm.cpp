@@ -26,26 +26,36 @@ long DirectionOf(int hit) {
 constexpr long kFromApplication = 1;
 constexpr unsigned kButtonMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
-}  // namespace
-
-bool Display::Impl::WmSupports(Atom what) {
-  // A running window manager names a check window on the root, which
-  // names itself back; a stale property left by one that died does not.
-  auto windowOf = [this](Window on) -> Window {
+// A running EWMH window manager names a check window on the root, which
+// names itself back; a stale property left by one that died does not.
+bool EwmhManagerRunning(::Display* dpy, Window root, Atom checkAtom) {
+  auto windowOf = [dpy, checkAtom](Window on) -> Window {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window found = 0;
-    if (XGetWindowProperty(dpy, on, atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, on, checkAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr && format == 32 && count == 1)
       found = static_cast<Window>(reinterpret_cast<unsigned long*>(data)[0]);
     if (data) XFree(data);
     return found;
   };
   Window check = windowOf(root);
-  if (check == 0 || windowOf(check) != check) return false;
+  return check != 0 && windowOf(check) == check;
+}
+
+}  // namespace
+
+bool Display::Impl::WmRunning() {
+  // An ICCCM manager holds WM_S<screen>; not every one says so.
+  return XGetSelectionOwner(dpy, atoms.wmSelection) != 0 ||
+         EwmhManagerRunning(dpy, root, atoms.netSupportingWmCheck);
+}
+
+bool Display::Impl::WmSupports(Atom what) {
+  if (!EwmhManagerRunning(dpy, root, atoms.netSupportingWmCheck)) return false;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;

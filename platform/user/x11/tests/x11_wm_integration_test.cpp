@@ -12,7 +12,7 @@
 #include "platform/user/tests/user_test_env.h"
 #include "platform/user/window.h"
 #include "platform/user/x11/tests/x11_demo_fixture.h"
-#include "platform/user/x11/x11_presenter.h"
+#include "platform/user/x11/tests/x11_inprocess_fixture.h"
 
 namespace {
 
@@ -102,34 +102,6 @@ TEST_F(X11WindowManagerIntegration, CaptionDragAndActivationGoToTheWindowManager
   EXPECT_EQ(activate.window, top.xwindow);
   EXPECT_EQ(activate.data.l[0], 1) << "from an application";
 }
-
-// The presenter in this process, on the test's Xvfb.
-class X11InProcessIntegration : public usertest::UserTest {
- protected:
-  X11InProcessIntegration() : UserTest("x11inproc") {}
-  void SetUp() override {
-    UserTest::SetUp();
-    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
-    const char* before = std::getenv("DISPLAY");
-    if (before) displayBefore_ = before;
-    setenv("DISPLAY", server_.display().c_str(), 1);
-    presenter_ = new x11::Presenter();  // its thread outlives the test, parked
-    Ui_SetPresenter(presenter_);
-    usertest::RegisterTestClass("X11InProcess", usertest::PlainProc);
-  }
-  void TearDown() override {
-    presenter_->Stop(2000);
-    Ui_SetPresenter(nullptr);
-    UserTest::TearDown();
-    server_.Stop();
-    if (displayBefore_.empty()) unsetenv("DISPLAY");
-    else setenv("DISPLAY", displayBefore_.c_str(), 1);
-  }
-
-  Xvfb server_;
-  x11::Presenter* presenter_ = nullptr;
-  std::string displayBefore_;
-};
 
 // Whether another client can take the pointer now (and gives it back).
 bool PointerFree(Display* dpy) {
