@@ -128,6 +128,8 @@ struct Display::Impl {
   void ShowNormal(XWin& w);
   void ShowMinimized(XWin& w);
   void Withdraw(XWin& w);
+  // A window manager announced itself (MANAGER for WM_S<screen>).
+  void ManagerArrived();
   void WriteNetWmState(XWin& w, bool hidden);
   void StateReported(XWin& w, const XPropertyEvent& e);
   // x11_tray.cpp

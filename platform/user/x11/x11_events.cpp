@@ -81,6 +81,11 @@ void Display::Impl::Handle(XEvent& ev) {
     if (XWin* w = shown ? Find(shown) : nullptr) PutDone(*w, done.shmseg);
     return;
   }
+  if (ev.type == ClientMessage && ev.xclient.window == root && ev.xclient.message_type == atoms.manager &&
+      static_cast<Atom>(ev.xclient.data.l[1]) == atoms.wmSelection) {
+    ManagerArrived();
+    return;
+  }
   if (TrayEvent(ev)) return;
   HWND hwnd = HwndOf(ev.xany.window);
   XWin* w = hwnd ? Find(hwnd) : nullptr;

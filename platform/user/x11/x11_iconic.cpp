@@ -113,6 +113,16 @@ void Display::Impl::ShowMinimized(XWin& w) {
   w.iconic = w.wmIconic = true;
 }
 
+void Display::Impl::ManagerArrived() {
+  // Windows minimised while no manager ran were kept off the screen: they
+  // are handed to it now, as icons it lists.
+  for (auto& [h, w] : wins) {
+    if (!w.iconic || w.mapped) continue;
+    w.iconic = false;
+    ShowMinimized(w);
+  }
+}
+
 void Display::Impl::Withdraw(XWin& w) {
   XUnmapWindow(dpy, w.id);
   // A window its manager keeps iconic is unmapped already, and the unmap

@@ -3,7 +3,8 @@
 // mapped unless it maps it): a window shown minimised is mapped iconic, so
 // a manager lists it; the manager's iconify and restore reach the program
 // as its minimise and restore; without a manager a minimised window stays
-// off the screen until it is restored.
+// off the screen until it is restored, and is handed to a manager that
+// starts later.
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -72,8 +73,19 @@ class TestWindowManager {
     Atom checkAtom = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     XChangeProperty(dpy, root_, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
     XChangeProperty(dpy, check, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
-    XSetSelectionOwner(dpy, XInternAtom(dpy, "WM_S0", False), check, CurrentTime);
     XSelectInput(dpy, root_, SubstructureRedirectMask | SubstructureNotifyMask);
+    // Holds WM_S0 and says so to the root's listeners (ICCCM's MANAGER).
+    Atom selection = XInternAtom(dpy, "WM_S0", False);
+    XSetSelectionOwner(dpy, selection, check, CurrentTime);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = root_;
+    ev.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = CurrentTime;
+    ev.xclient.data.l[1] = static_cast<long>(selection);
+    ev.xclient.data.l[2] = static_cast<long>(check);
+    XSendEvent(dpy, root_, False, StructureNotifyMask, &ev);
     XSync(dpy, False);
   }
 
@@ -285,6 +297,13 @@ TEST_F(X11IconicIntegration, WithoutAManagerAMinimisedWindowStaysOffTheScreen) {
   ShowWindow(top, SW_RESTORE);
   Shown(top);
   EXPECT_TRUE(viewable(xw));
+
+  // Minimised again, then a manager starts: it is handed the window to list.
+  ShowWindow(top, SW_MINIMIZE);
+  Shown(top);
+  TestWindowManager wm(x.dpy());
+  ASSERT_TRUE(wm.WaitMapRequest(xw));
+  EXPECT_EQ(wm.InitialState(xw), IconicState);
 }
 
 }  // namespace
