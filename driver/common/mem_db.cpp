@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
@@ -26,6 +28,11 @@ int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
   MemDb& db = MemDb_State();
   DraftRast_MemDBUnload();
   if (!drawing) return kMemDbNotLoaded;
+  // The id-list sort walks the drawing on a thread of its own while this
+  // thread opens it for the load: the open's check, the records mapped in
+  // and the reader's index by kind are ready when the sort is done.
+  int sort_rc = 0;
+  std::thread sorter;
   if (load.terms) {
     char idl[MAX_PATH] = "";
     if (!TmpFile_Create(load.machine_id, "IDL", idl)) {
@@ -33,22 +40,34 @@ int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
       return kMemDbNotLoaded;
     }
     db.idl_path = idl;
-    if (int rc = Idl_RasterPenSort(drawing, idl, load.terms); rc != 0) {
-      DbgPrt_Printf("DraftRast_MemDBLoad Idl_RasterPenSort %d [%s]\n", rc, drawing);
-      DraftRast_MemDBUnload();
-      return kMemDbNotLoaded;
+    auto sort = [&sort_rc, drawing, path = db.idl_path, terms = load.terms] {
+      sort_rc = Idl_RasterPenSort(drawing, path.c_str(), terms);
+    };
+    try {
+      sorter = std::thread(sort);
+    } catch (const std::system_error&) {
+      sort();  // no thread to be had: one after the other
     }
   }
-  MemDb_NewList(drawing);
-  db.list->Reset(load.mirror);
-  db.head_info = db.step = 0;
   DBCB dbcb{};
   ODBX_DLL_INIT(&dbcb);
-  if (ODB_OPEN_LONG(&dbcb, drawing) != 0) {
+  const bool opened = ODB_OPEN_LONG(&dbcb, drawing) == 0;
+  if (opened) {
+    ODB_HEAD(&dbcb);
+    int32_t position = 0;
+    OPIC_LAYVIEW(&dbcb, 0, 0, 0, 0, 0, 20, &position, nullptr, nullptr, nullptr);
+  }
+  if (sorter.joinable()) sorter.join();
+  if (sort_rc != 0 || !opened) {
+    if (sort_rc != 0) DbgPrt_Printf("DraftRast_MemDBLoad Idl_RasterPenSort %d [%s]\n", sort_rc, drawing);
+    if (opened) ODB_CLOSE(&dbcb);
     ODBX_DLL_FIN(&dbcb);
     DraftRast_MemDBUnload();
     return kMemDbNotLoaded;
   }
+  MemDb_NewList(drawing);
+  db.list->Reset(load.mirror);
+  db.head_info = db.step = 0;
   int32_t flag = 0;
   ODB_Get_PDBHeadInfo(&dbcb, 0, &flag);
   db.head_info = flag ? 1 : 0;

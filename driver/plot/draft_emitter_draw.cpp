@@ -29,11 +29,13 @@ void LoadPattern(const DraftRast* r, DraftDash* dash) {
 // A solid page segment as "2" records of at most 500 mm.
 void WritePageSegment(DraftRast* r, long x1, long y1, long x2, long y2) {
   const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
-  const double length = std::sqrt(dx * dx + dy * dy);
-  if (length <= kDraftRastMaxPiece || length < kTolerance) {
+  // Most segments are short: no root for them (a square just past the
+  // limit whose root rounds onto it makes one piece below, the same line).
+  if (dx * dx + dy * dy <= kDraftRastMaxPiece * kDraftRastMaxPiece) {
     VekPmp_Line(Script(r), x1, y1, x2, y2);
     return;
   }
+  const double length = std::sqrt(dx * dx + dy * dy);
   const int pieces = static_cast<int>(std::ceil(length / kDraftRastMaxPiece));
   long px = x1, py = y1;
   for (int i = 1; i <= pieces; ++i) {
