@@ -297,6 +297,12 @@ int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
   return 1;
 }
 
+namespace {
+VekSpoolDispatchStub g_dispatch_stub = nullptr;
+}  // namespace
+
+void VekSpool_SetDispatchStub(VekSpoolDispatchStub stub) { g_dispatch_stub = stub; }
+
 int VekSpool_Dispatch(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   ctx.page_counter = ctx.sheet_counter = ctx.copy_counter = 0;
@@ -308,7 +314,9 @@ int VekSpool_Dispatch(HWND dialog) {
   if (!(VekIni_GetSystemStage() & 0x20)) VekIni_SysCab_FileCtl_exclusion();
   const int kind = VekSheet_Kind(first);
   int started = 0;
-  if (VekPrn_OutputClass(kind) == 2 && !ctx.devmain_used) {
+  if (g_dispatch_stub) {
+    started = g_dispatch_stub(dialog);
+  } else if (VekPrn_OutputClass(kind) == 2 && !ctx.devmain_used) {
     started = VekDrv_K3S_Print(dialog, 1, 0);
     if (!started) ErrorBox(dialog, "計算書/ﾃｷｽﾄ印刷に失敗しました[%s]", SheetName(first).c_str());
   } else if (VekDevDef_DeviceClass(&ctx.def) == 2 && first->print.print_items == 0) {

@@ -22,6 +22,7 @@
 #include "spooler/jobs/throw_remote.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/main_colours.h"
+#include "spooler/main/main_items.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/state/vek_state.h"
@@ -38,14 +39,15 @@ std::vector<std::pair<WPARAM, LPARAM>> g_held_requests;
 const char* const kModeTexts[3] = {"投入時の指定に従う", "強制待機", "強制連続"};
 
 int SelectedMode(HWND dialog) {
-  int index = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolModeList, CB_GETCURSEL, 0, 0));
+  int index = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolModeList, CB_GETCURSEL, 0, 0));
   if (index < 0) return 0;
-  return static_cast<int>(SendDlgItemMessageA(dialog, kSpoolModeList, CB_GETITEMDATA, index, 0));
+  return static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolModeList, CB_GETITEMDATA, index, 0));
 }
 
 void InitDialog(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   ctx.dialog = dialog;
+  VekSpool_ItemsReset();
   const int mid = static_cast<int>(ctx.mid);
   VekSpool_CreateBrushes();
   VekWnd_SetMachineIcon(dialog, ctx.mid);
@@ -55,35 +57,36 @@ void InitDialog(HWND dialog) {
   std::snprintf(title, sizeof title, "VEKｽ%s%s)", "ﾌﾟｰﾗ(", VekDevDef_Name(&ctx.def));
   SetWindowTextA(dialog, title);
   if (VekDevDef_DeviceClass(&ctx.def) == 1 || VekDev_IsImagePrintMid(ctx.mid))
-    ShowWindow(GetDlgItem(dialog, kSpoolStop), SW_HIDE);
+    ShowWindow(VekSpool_Item(dialog, kSpoolStop), SW_HIDE);
   const bool printer_queue = VekDevDef_UsesPrinterQueue(&ctx.def) != 0;
-  ShowWindow(GetDlgItem(dialog, printer_queue && !VekDev_IsPdfMakerMid(ctx.mid) ? kSpoolSpecial : kSpoolPrinter),
+  ShowWindow(VekSpool_Item(dialog, printer_queue && !VekDev_IsPdfMakerMid(ctx.mid) ? kSpoolSpecial : kSpoolPrinter),
              SW_HIDE);
   // No send-status window here: its button stays hidden.
-  ShowWindow(GetDlgItem(dialog, kSpoolSendStatus), SW_HIDE);
+  ShowWindow(VekSpool_Item(dialog, kSpoolSendStatus), SW_HIDE);
   VekSpool_FillList(dialog);
   VekSpool_WriteWindowHandle(dialog);
-  CheckDlgButton(dialog, kSpoolPenCheck, VekIni_ReadMid_Spl_VekPen(mid) ? BST_CHECKED : BST_UNCHECKED);
+  VekSpool_ItemMessage(dialog, kSpoolPenCheck, BM_SETCHECK, VekIni_ReadMid_Spl_VekPen(mid) ? BST_CHECKED : BST_UNCHECKED,
+                       0);
   for (int mode = 1; mode <= 3; ++mode) {
-    LRESULT item = SendDlgItemMessageA(dialog, kSpoolModeList, CB_ADDSTRING, 0,
+    LRESULT item = VekSpool_ItemMessage(dialog, kSpoolModeList, CB_ADDSTRING, 0,
                                        reinterpret_cast<LPARAM>(kModeTexts[mode - 1]));
-    SendDlgItemMessageA(dialog, kSpoolModeList, CB_SETITEMDATA, item, mode);
+    VekSpool_ItemMessage(dialog, kSpoolModeList, CB_SETITEMDATA, item, mode);
   }
   int mode = VekIni_IsVekEnv() ? VekIni_ReadMid_Spl_SplMode(mid) : 1;
   if (VekDev_IsPdfMakerMid(ctx.mid)) {
     mode = 3;
-    EnableWindow(GetDlgItem(dialog, kSpoolModeList), FALSE);
+    VekSpool_ItemEnable(dialog, kSpoolModeList, false);
   }
-  SendDlgItemMessageA(dialog, kSpoolModeList, CB_SETCURSEL, mode - 1, 0);
+  VekSpool_ItemMessage(dialog, kSpoolModeList, CB_SETCURSEL, mode - 1, 0);
   if (VekIni_IsVekEnv()) ShowWindow(dialog, SW_MINIMIZE);
 }
 
 void DeleteSelected(HWND dialog) {
   if (VekMsg_PrintConfirm(dialog, "選択シートを削除します") != IDOK) return;
-  int lines = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
+  int lines = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
   int deleted = 0;
   for (int i = 0; i < lines; ++i) {
-    if (SendDlgItemMessageA(dialog, kSpoolList, LB_GETSEL, i, 0) <= 0) continue;
+    if (VekSpool_ItemMessage(dialog, kSpoolList, LB_GETSEL, i, 0) <= 0) continue;
     if (VekQueue_Delete(i - deleted + 2)) ++deleted;
   }
   if (deleted == 0) {
@@ -118,7 +121,7 @@ void ManualStart(HWND dialog) {
   if (VekPrn_OutputClass(VekSheet_Kind(first)) == 2) {
     RewriteCalcTitle(&copy);
     first->print = copy.print;
-  } else if (IsDlgButtonChecked(dialog, kSpoolPenCheck) == BST_CHECKED) {
+  } else if (VekSpool_ItemChecked(dialog, kSpoolPenCheck)) {
     VekSpool_PenSelect(dialog, &copy, VekQueue_JobSheets(1));
     if (copy.print.pen_select_mode == 0) {
       // Nothing chosen for the first sheet: no print, but the job's further
@@ -159,7 +162,7 @@ void Stop(HWND dialog, LPARAM lp) {
   ctx.no_confirm_open = false;
   bool confirmed = lp == 1 || VekMsg_PrintConfirm(dialog, "印刷を中止します") == IDOK;
   if (confirmed && VekQueue_HeadState() == kVekJobPrinting) {
-    EnableWindow(GetDlgItem(dialog, kSpoolStop), FALSE);
+    VekSpool_ItemEnable(dialog, kSpoolStop, false);
     ctx.stop_asked = true;
     VekState_StopSet(ctx.mid, 1);
   }
@@ -239,10 +242,10 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
       if (code == CBN_SELCHANGE) VekSpool_StartNext(dialog);
       break;
     case kSpoolPenCheck:
-      SetFocus(GetDlgItem(dialog, kSpoolStart));
+      SetFocus(VekSpool_Item(dialog, kSpoolStart));
       break;
     case kSpoolF8Command:
-      EnableWindow(GetDlgItem(dialog, kSpoolModeList), TRUE);
+      VekSpool_ItemEnable(dialog, kSpoolModeList, true);
       break;
     default:
       break;
@@ -274,8 +277,7 @@ void ReceivedJob(HWND dialog, VekSheetJob* job) {
     VekQueue_Discard(job);
     return;
   }
-  if (VekQueue_Count() == 1) VekQueue_SetState(1, kVekJobInstruction);
-  VekSpool_FillList(dialog);
+  VekSpool_AppendJob(dialog);
   VekSpool_StartNext(dialog);
 }
 
@@ -363,7 +365,7 @@ void ListRequest(HWND dialog, WPARAM request, LPARAM lp) {
 void Destroy(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   const int mid = static_cast<int>(ctx.mid);
-  VekIni_WriteMid_Spl_VekPen(mid, IsDlgButtonChecked(dialog, kSpoolPenCheck) == BST_CHECKED);
+  VekIni_WriteMid_Spl_VekPen(mid, VekSpool_ItemChecked(dialog, kSpoolPenCheck));
   int mode = SelectedMode(dialog);
   if (mode > 0) VekIni_WriteMid_Spl_SplMode(mid, mode);
   VekSpool_ProgressClose();
@@ -371,6 +373,7 @@ void Destroy(HWND dialog) {
   PostQuitMessage(0);
   if (!VekSpool_Shutdown()) DbgPrt_Printf("VekSpool_Shutdown the list was not saved whole\n");
   ctx.dialog = 0;
+  VekSpool_ItemsReset();
 }
 
 }  // namespace

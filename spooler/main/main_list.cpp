@@ -17,6 +17,7 @@
 #include "spooler/jobs/state_slot.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/main_colours.h"
+#include "spooler/main/main_items.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/sheet_pens.h"
@@ -24,18 +25,31 @@
 
 namespace {
 
-void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE); }
+void Enable(HWND dialog, int id, bool on) { VekSpool_ItemEnable(dialog, id, on); }
 
 void EnableRange(HWND dialog, int first, int last, bool on) {
   for (int id = first; id <= last; ++id) Enable(dialog, id, on);
 }
 
 void EnableListButtons(HWND dialog) {
-  int lines = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
-  int selected = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolList, LB_GETSELCOUNT, 0, 0));
+  int lines = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
+  int selected = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETSELCOUNT, 0, 0));
   Enable(dialog, kSpoolMove, lines > 0);
   Enable(dialog, kSpoolDelete, lines > 0 && selected > 0);
   Enable(dialog, kSpoolToTop, lines > 0 && selected > 0);
+}
+
+// The list box line of the job at `position` (2..), which waits behind the
+// head (state 0).
+void AddLine(HWND dialog, int position) {
+  VekQueue_SetState(position, kVekJobWaiting);
+  char name[40] = "";
+  char display[80] = "";
+  VekSheet_SheetName(VekQueue_SheetRecord(position, 0), name, sizeof name);
+  VekQueueNode_Display(VekQueue_JobNode(position), display, sizeof display);
+  char line[160];
+  std::snprintf(line, sizeof line, "%3d %-21.21s %s", position - 1, name, display);
+  VekSpool_ItemMessage(dialog, kSpoolList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
 }
 
 }  // namespace
@@ -45,8 +59,8 @@ void VekSpool_ShowHead(HWND dialog, int state) {
   VekQueueNode* head = VekQueue_JobNode(1);
   if (!head) {
     VekSpool_SetStatusColour(kSpoolColourWhite);
-    SetDlgItemTextA(dialog, kSpoolStateText, "印刷するシートはありません");
-    SetDlgItemTextA(dialog, kSpoolSheetText, "");
+    VekSpool_ItemText(dialog, kSpoolStateText, "印刷するシートはありません");
+    VekSpool_ItemText(dialog, kSpoolSheetText, "");
   } else {
     if (state != 4) VekQueue_SetState(1, state);
     int now = VekQueue_HeadState();
@@ -62,9 +76,9 @@ void VekSpool_ShowHead(HWND dialog, int state) {
     DbgPrt_Printf("%s %s %s", state_text, name, when);
     char line[128];
     std::snprintf(line, sizeof line, "%s  %s", state_text, display);
-    SetDlgItemTextA(dialog, kSpoolStateText, line);
+    VekSpool_ItemText(dialog, kSpoolStateText, line);
     std::snprintf(line, sizeof line, "%-21s", name);
-    SetDlgItemTextA(dialog, kSpoolSheetText, line);
+    VekSpool_ItemText(dialog, kSpoolSheetText, line);
   }
   // Printer machines show a progress window while the head prints.
   if (VekDevDef_UsesPrinterQueue(&ctx.def) && VekIni_ReadMid_Spl_ProgressBar(static_cast<int>(ctx.mid))) {
@@ -76,26 +90,39 @@ void VekSpool_ShowHead(HWND dialog, int state) {
       VekSpool_ProgressClose();
     }
   }
-  InvalidateRect(GetDlgItem(dialog, kSpoolStateText), nullptr, TRUE);
-  InvalidateRect(GetDlgItem(dialog, kSpoolSheetText), nullptr, TRUE);
+  // The statics take their colour when they paint: a new colour repaints
+  // them even where the texts stay.
+  static HWND painted_dialog = 0;
+  static int painted_colour = -1;
+  if (painted_dialog != dialog || painted_colour != VekSpool_StatusColour()) {
+    painted_dialog = dialog;
+    painted_colour = VekSpool_StatusColour();
+    InvalidateRect(VekSpool_Item(dialog, kSpoolStateText), nullptr, TRUE);
+    InvalidateRect(VekSpool_Item(dialog, kSpoolSheetText), nullptr, TRUE);
+  }
   VekState_SetSlot(dialog, ctx.mid, head);
   VekSpool_PublishList(dialog);
 }
 
 void VekSpool_FillList(HWND dialog) {
   VekSpool_ShowHead(dialog, 4);
-  SendDlgItemMessageA(dialog, kSpoolList, LB_RESETCONTENT, 0, 0);
-  for (int position = 2; position <= VekQueue_Count(); ++position) {
-    VekQueue_SetState(position, kVekJobWaiting);
-    char name[40] = "";
-    char display[80] = "";
-    VekSheet_SheetName(VekQueue_SheetRecord(position, 0), name, sizeof name);
-    VekQueueNode_Display(VekQueue_JobNode(position), display, sizeof display);
-    char line[160];
-    std::snprintf(line, sizeof line, "%3d %-21.21s %s", position - 1, name, display);
-    SendDlgItemMessageA(dialog, kSpoolList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-  }
+  if (VekSpool_ItemMessage(dialog, kSpoolList, LB_GETCOUNT, 0, 0) != 0)
+    VekSpool_ItemMessage(dialog, kSpoolList, LB_RESETCONTENT, 0, 0);
+  for (int position = 2; position <= VekQueue_Count(); ++position) AddLine(dialog, position);
   VekSpool_Enable(dialog);
+}
+
+void VekSpool_AppendJob(HWND dialog) {
+  const int count = VekQueue_Count();
+  if (count <= 1) {
+    if (count == 1) VekQueue_SetState(1, kVekJobInstruction);
+    VekSpool_ShowHead(dialog, 4);
+    VekSpool_Enable(dialog);
+    return;
+  }
+  AddLine(dialog, count);
+  VekSpool_PublishList(dialog);
+  EnableListButtons(dialog);
 }
 
 void VekSpool_Enable(HWND dialog) {
@@ -127,13 +154,13 @@ void VekSpool_Enable(HWND dialog) {
     }
     EnableListButtons(dialog);
     if (GetActiveWindow() == dialog)
-      SetFocus(GetDlgItem(dialog, waiting ? kSpoolStart : kSpoolStop));
+      SetFocus(VekSpool_Item(dialog, waiting ? kSpoolStart : kSpoolStop));
   } else {
     EnableRange(dialog, kSpoolPaperTool, kSpoolPenGroup, false);
     Enable(dialog, kSpoolPrinter, false);
     Enable(dialog, kSpoolSimple, false);
     Enable(dialog, kSpoolSpecial, device_class == 1);
-    if (GetActiveWindow() == dialog) SetFocus(GetDlgItem(dialog, kSpoolSheetTool));
+    if (GetActiveWindow() == dialog) SetFocus(VekSpool_Item(dialog, kSpoolSheetTool));
   }
 }
 
@@ -145,9 +172,9 @@ void VekSpool_DisableAll(HWND dialog) {
 }
 
 int VekSpool_ContinueBySpoolMode(HWND dialog, int flag) {
-  int index = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolModeList, CB_GETCURSEL, 0, 0));
+  int index = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolModeList, CB_GETCURSEL, 0, 0));
   if (index < 0) return 0;
-  int mode = static_cast<int>(SendDlgItemMessageA(dialog, kSpoolModeList, CB_GETITEMDATA, index, 0));
+  int mode = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolModeList, CB_GETITEMDATA, index, 0));
   if (mode == 2) return 0;
   if (mode == 1) return flag != 0;
   return 1;

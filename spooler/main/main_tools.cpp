@@ -13,6 +13,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/jobs/queue_list.h"
+#include "spooler/main/main_items.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/monitor_lock.h"
 #include "toolframe/devlink/devlink.h"
@@ -110,7 +111,7 @@ void VekSpool_ToolEnded(HWND dialog, int code) {
   VekMon_Unlock();
   if (ctx.devmain_used) Dev_to_MainWatchRetarget(dialog);
   VekSpool_FillList(dialog);
-  SetFocus(GetDlgItem(dialog, kSpoolList));
+  SetFocus(VekSpool_Item(dialog, kSpoolList));
   if (ctx.start_pending) {
     ctx.start_pending = false;
     VekSpool_StartNext(dialog);

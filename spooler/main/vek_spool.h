@@ -112,6 +112,9 @@ void VekSpool_ShowHead(HWND dialog, int state);
 void VekSpool_Enable(HWND dialog);
 void VekSpool_DisableAll(HWND dialog);
 void VekSpool_FillList(HWND dialog);
+// A job was queued at the end: its line only (or the head, when it is the
+// only job), the list published.
+void VekSpool_AppendJob(HWND dialog);
 int VekSpool_StartNext(HWND dialog);
 void VekSpool_FinishHead(HWND dialog);
 // Every sheet of the head: ordinary pen selection, pen-use bits from its
@@ -144,6 +147,11 @@ void VekSpool_SelectHeadPrinter(HWND dialog);
 // --- Dispatch --------------------------------------------------------------
 
 int VekSpool_Dispatch(HWND dialog);
+// Benchmarks put a stand-in in place of every program the dispatch starts:
+// it gets the dialog once the head is checked and answers as the dispatch
+// would (1 started: it posts the sheet's end itself). Null restores.
+using VekSpoolDispatchStub = int (*)(HWND dialog);
+void VekSpool_SetDispatchStub(VekSpoolDispatchStub stub);
 int VekSpool_ContinueJob(HWND dialog);
 int VekDrv_PM_Print(HWND dialog);
 int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag);
