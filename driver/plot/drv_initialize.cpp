@@ -10,6 +10,7 @@
 #include "driver/plot/drv_images.h"
 #include "driver/plot/drv_job.h"
 #include "driver/plot/drv_machine.h"
+#include "driver/plot/drv_rip_page.h"
 #include "driver/plot/drv_trace.h"
 #include "maker/devinfo/devinfo.h"
 #include "maker/settings/settings.h"
@@ -77,20 +78,23 @@ bool TextExtent(const char* text, double* width, double* height) {
 
 }  // namespace
 
-int VekPmp_WriteInitialize(VekDrvJob* job, int first) {
+int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
   const VekPrintCondition* s = &job->sheet;
   const long mid = s->machine_id;
   VekPmpInitRecord rec;
   rec.vek_id = mid;
   rec.copies = 1;
   PaperOfSheet(s, &rec.paper_x, &rec.paper_y);
-  if (VekDrv_IsRipMid(mid)) {
-    // The RIP page is the placed frame plus 20 mm; where the frame lands on
-    // the paper comes from the print layer, which this build does not
-    // have yet: the page stays the paper.
-    VekDrv_Trace("VekPmp_WriteInitialize Mid=%ld: frame on the paper not available (no print layer); PAPER_X/Y from the paper\n",
-                 mid);
-    (void)first;
+  if (VekDrv_IsRipMid(mid) && sheet_index < job->sheets.size()) {
+    // The RIP engine's page is the placed frame plus 20 mm: the largest
+    // frame of all sheets when one page job holds them all, else this
+    // sheet's own.
+    const bool all = first && s->sheet_sub_kind != 5;
+    const VekDrvSheetEntry* entries = all ? job->sheets.data() : &job->sheets[sheet_index];
+    if (!VekDrv_RipPageSize(entries, all ? job->sheets.size() : 1, all ? s->extra_length : 0.0, &rec.paper_x,
+                            &rec.paper_y))
+      VekDrv_Trace("VekPmp_WriteInitialize Mid=%ld: no frame on the paper could be read; PAPER_X/Y from the paper\n",
+                   mid);
   }
   rec.free_size = s->paper.paper_kind == 1 ? 1 : 0;
   rec.doubleface = (mid == 8030 || mid == 8031) ? s->double_sided : 0;
@@ -108,11 +112,12 @@ int VekPmp_WriteInitialize(VekDrvJob* job, int first) {
   std::snprintf(rec.plotter_code, sizeof rec.plotter_code, "%ld", mid);
   const long material = image_print ? (s->material_number ? s->material_number : 2) : 0;
   std::snprintf(rec.material_code, sizeof rec.material_code, "%ld-%ld-%ld", mid, long(s->paper.paper_code), material);
+  if (image_print && VekDrv_IsRipMid(mid))
+    VekDrv_RipMaterialCheck(mid, s->paper.paper_code, material, rec.material_code, sizeof rec.material_code);
   rec.dither_pat = s->dither_pattern == 2 ? 1 : 0;
   rec.dither_mode = s->dither_mode == 2 ? 1 : s->dither_mode == 3 ? 2 : 0;
   rec.mirror = s->mirror == 2 ? 1 : 0;
-  // The RIP port names a printer port or queue of the print layer; without
-  // it the port stays empty.
+  VekDrv_RipPort(mid, rec.port, sizeof rec.port);
   rec.book = BookFlags(s);
   if (s->colour_mode == 1)
     rec.monochrome = 0;

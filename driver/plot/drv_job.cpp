@@ -68,7 +68,7 @@ int WriteScript(VekDrvJob* job) {
   RealMon_Progress(job->progress_total, 0);
 
   VekPmp_WriteWord(job->script, PmpWord::kStart);
-  VekPmp_WriteInitialize(job, 1);
+  VekPmp_WriteInitialize(job, 0, 1);
   job->sheet_counter = 1;
   job->paint_seen = 0;
   const int count = job->header.count;
@@ -83,7 +83,7 @@ int WriteScript(VekDrvJob* job) {
         VekPmp_WriteWord(job->script, PmpWord::kPageChange);
       } else {
         VekPmp_WriteWord(job->script, PmpWord::kOutput);
-        VekPmp_WriteInitialize(job, 0);
+        VekPmp_WriteInitialize(job, size_t(i), 0);
       }
       ++job->sheet_counter;
       job->paint_seen = 0;

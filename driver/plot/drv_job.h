@@ -77,9 +77,10 @@ int VekDrv_IsRipWhiteEdge(const VekDrvJob* job);
 // a trace line.
 int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_box);
 
-// The page job's initialise section (and the extra-length marker). `first`
-// is set for the first page job of the job.
-int VekPmp_WriteInitialize(VekDrvJob* job, int first);
+// The page job's initialise section (and the extra-length marker) for the
+// sheet at `sheet_index` of the table. `first` is set for the first page
+// job of the job.
+int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first);
 // The background image of the drawing: 1, or 0 when its header or image
 // cannot be read.
 int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing);

@@ -1,6 +1,7 @@
 #include "driver/plot/drv_machine.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "base/devdef/device_def.h"
 #include "driver/plot/drv_trace.h"
@@ -9,6 +10,7 @@
 #include "toolframe/geometry/plane.h"
 #include "toolframe/placement/print_areas.h"
 #include "tools/common/machine_ids.h"
+#include "tools/common/printer_ppt.h"
 
 namespace {
 
@@ -37,12 +39,29 @@ int VekDrv_PrintableArea(const VekDrvVariant& variant, long mid, const char* ppt
     for (int i = 0; i < 4; ++i) margins[i] = m[i];
     return 1;
   }
-  // A printer-driver machine's margins come from the printer its property
-  // file names; the print layer's property-file reader is not part of this
-  // build yet, so the machine places on the whole paper.
-  VekDrv_Trace("VekDrv_PrintableArea Mid=%ld: printer property file [%s] not read (no print-layer reader); zero margins\n",
-               mid, ppt_path ? ppt_path : "");
-  return 0;
+  // A printer-driver machine places within what its printer can print: the
+  // printer the job's property file names.
+  if (!ppt_path || !*ppt_path) return 0;
+  DEVMODEA* devmode = nullptr;
+  if (!VekPrn_PptRead(ppt_path, &devmode)) {
+    VekDrv_Trace("VekDrv_PrintableArea Mid=%ld: printer property file [%s] cannot be read; zero margins\n", mid,
+                 ppt_path);
+    return 0;
+  }
+  char printer[256] = {};
+  const int named = VekPrn_PptPrinterName(devmode, printer);
+  std::free(devmode);
+  int left = 0, bottom = 0, right = 0, top = 0;
+  if (named != 0 || !printer[0] || !VekPrn_WinPrinterMargins(printer, orientation, &left, &bottom, &right, &top)) {
+    VekDrv_Trace("VekDrv_PrintableArea Mid=%ld: no margins of printer [%s] ([%s]); zero margins\n", mid, printer,
+                 ppt_path);
+    return 0;
+  }
+  margins[0] = left;
+  margins[1] = bottom;
+  margins[2] = right;
+  margins[3] = top;
+  return 1;
 }
 
 double VekDrv_DeviceResolution(const VekPrintCondition* sheet) {

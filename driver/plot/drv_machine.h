@@ -10,9 +10,12 @@
 // 1 for the RIP machines 8651, 8653 and 8655..8667.
 int VekDrv_IsRipMid(long mid);
 
-// Margins (whole mm: m1, m2 along x, m3, m4 along y) of the machine for the
-// orientation (1 portrait, 2 landscape). All four start at 0. 1, or 0 with
-// zero margins for a printer-driver machine whose printer cannot be asked.
+// Margins (whole mm) of the machine for the orientation (1 portrait, 2
+// landscape). All four start at 0. A machine with a device definition of its
+// own takes the definition's; a printer-driver machine those of the printer
+// its property file names (left, bottom, right, top). 1, or 0 with zero
+// margins for a printer-driver machine without a readable property file or
+// whose printer cannot be asked (traced).
 int VekDrv_PrintableArea(const VekDrvVariant& variant, long mid, const char* ppt_path, int orientation,
                          double margins[4]);
 

@@ -6,38 +6,29 @@
 #include "driver/plot/drv_trace.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/vek_str.h"
-
-namespace {
-
-struct TitleSearch {
-  const char* text;
-  HWND found;
-};
-
-BOOL TitleContains(HWND window, LPARAM lp) {
-  auto* search = reinterpret_cast<TitleSearch*>(lp);
-  char title[256] = {};
-  GetWindowTextA(window, title, sizeof title);
-  if (VekStr_Contains(title, search->text)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
+#include "spooler/wndhelp/warning.h"
+#include "spooler/wndhelp/wndhelp.h"
 
 unsigned VekWnd_FindByTitle(const char* text) {
   if (!text || !*text) return 0;
-  TitleSearch search{text, 0};
-  EnumWindows(TitleContains, reinterpret_cast<LPARAM>(&search));
-  return unsigned(search.found);
+  long count = 0;
+  HWND* windows = nullptr;
+  if (VekWnd_ListTopWindows(&count, &windows) != 0) return 0;
+  HWND found = 0;
+  for (long i = 0; i < count && !found; ++i) {
+    char title[256] = {};
+    GetWindowTextA(windows[i], title, sizeof title);
+    if (VekStr_Contains(title, text)) found = windows[i];
+  }
+  if (windows) GlobalFree(HGLOBAL(windows));
+  return unsigned(found);
 }
 
 int VekDrv_RunOutput(const char* program, const char* script) {
@@ -70,9 +61,7 @@ int VekDrv_RipLaunch(long mid, const char* script, int* started) {
   if (!CreateProcess(nullptr, command.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                      folder.c_str(), &startup, &info)) {
     VekDrv_Trace("ROVA2.EXEの起動に失敗しました。[%s]\n", engine.c_str());
-    char text[600];
-    std::snprintf(text, sizeof text, "ROVA2.EXEの起動に失敗しました。\n[%s]", engine.c_str());
-    MessageBoxA(0, text, "注意", MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    VekMsg_Warning("ROVA2.EXEの起動に失敗しました。\n[%s]", engine.c_str());
     return 10;
   }
   *started = 1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "driver/plot/drv_images.h"
@@ -7,6 +10,9 @@
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "drawlib/tests/device_fixture.h"
 #include "maker/devinfo/devinfo_writer.h"
+#include "platform/print/devmode.h"
+#include "platform/print/page_caps.h"
+#include "platform/print/testing/fake_page_caps.h"
 #include "tools/common/machine_ids.h"
 
 namespace {
@@ -54,6 +60,51 @@ TEST_F(DrvMachineTest, PdfMakerMarginsAreZeroInDrvvkt) {
   EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 0.0);
   EXPECT_EQ(VekDrv_IsRipMid(8651), 1);
   EXPECT_EQ(VekDrv_IsRipMid(8652), 0);
+}
+
+// A printer-driver machine takes its margins from the printer the job's
+// property file names; without a readable file or a known printer it
+// places on the whole paper and says so.
+TEST_F(DrvMachineTest, PrinterDriverMarginsFromThePropertyFilesPrinter) {
+  PrnPageCaps caps = PrnFakeCapsSource::A4At600Dpi();
+  caps.printable_width = 4560;   // right strip 300 px: 13 mm
+  caps.printable_height = 6500;  // bottom strip 396 px: 17 mm
+  auto fake = std::make_shared<PrnFakeCapsSource>();
+  fake->AddPrinter("Office600", caps);
+  PrnCapsScopedOverride printers(fake);
+  auto write_ppt = [&](const std::string& name, const char* printer) {
+    DEVMODEA dm;
+    Prn_DevModeClear(&dm);
+    ASSERT_TRUE(Prn_DevModeSetName(&dm, printer));
+    std::ofstream(dir_ + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(&dm), sizeof dm);
+  };
+  write_ppt("office.PPT", "Office600");
+  write_ppt("nobody.PPT", "No Such Printer");
+  std::ofstream(dir_ + "/junk.PPT", std::ios::binary) << "not a property file";
+
+  struct Case {
+    std::string ppt;
+    int orientation;
+    int result;
+    double left, bottom, right, top;
+  } cases[] = {
+      {dir_ + "/office.PPT", 1, 1, 4, 17, 13, 5},
+      {dir_ + "/office.PPT", 2, 1, 5, 13, 17, 4},  // landscape exchanges the axes
+      {dir_ + "/nobody.PPT", 1, 0, 0, 0, 0, 0},
+      {dir_ + "/junk.PPT", 1, 0, 0, 0, 0, 0},
+      {dir_ + "/missing.PPT", 1, 0, 0, 0, 0, 0},
+      {"", 1, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    double m[4] = {9, 9, 9, 9};
+    EXPECT_EQ(VekDrv_PrintableArea(kVekDrvVk, 101, c.ppt.c_str(), c.orientation, m), c.result) << c.ppt;
+    EXPECT_EQ(m[0], c.left) << c.ppt;
+    EXPECT_EQ(m[1], c.bottom) << c.ppt;
+    EXPECT_EQ(m[2], c.right) << c.ppt;
+    EXPECT_EQ(m[3], c.top) << c.ppt;
+  }
+  // A file that was read is kept, whatever it held.
+  EXPECT_TRUE(std::ifstream(dir_ + "/junk.PPT").good());
 }
 
 TEST(DrvImages, KakudoIdWithinTheSuitesTolerance) {

@@ -98,10 +98,10 @@ TEST_F(GoldenScriptsIntegration, AThreePageBookOnTheDoubleSidedMachine) {
   EXPECT_NE(script.find("DRVVKPRN_OUTPUT\r\n"), std::string::npos);
 }
 
-// Three sheets in one page job on the RIP machine. Its page is the paper
-// for now: where each frame lands on the paper (largest frame plus 20 mm)
-// comes with the print layer's frame calculation, and the golden changes
-// with it.
+// Three sheets in one page job on the RIP machine: one initialise section
+// whose page is the largest placed frame plus 20 mm (KINDS and IMAGES both
+// fit to 1147 x 811 mm; STEP has no frame), the port the machine's address,
+// and the paper material 0, which the machine does not take, coated paper.
 TEST_F(GoldenScriptsIntegration, ThreeSheetsInOnePageJobOnTheRipMachine) {
   for (const char* name : {"K", "S", "I"})
     Sheet(name, 8651, name[0] == 'K' ? "KINDS.DRW" : name[0] == 'S' ? "STEP.DRW" : "IMAGES.DRW",
