@@ -102,3 +102,17 @@ BOOL Ui_PaintTree(HWND hwnd, HDC hdc);
 // Repaints the tree at once on the owning thread and writes the window's
 // rectangle as a 24-bit PNG (native path). True on success.
 bool Ui_Snapshot(HWND hwnd, const std::string& pngPath);
+
+// What came of a snapshot asked of the process that owns a window.
+enum class UiSnapshotResult {
+  kWritten,   // the PNG is at the path
+  kNoWindow,  // the handle names no window, or it (or its process) went meanwhile
+  kTimeout,   // the owner did not answer in time (it may still write later)
+  kFailed,    // the owner could not paint or write it
+};
+// Ui_Snapshot for a window of any process of the user: a window of another
+// process is painted and written by its owner, on the window's thread (so
+// hidden and headless windows show what they hold), which must pump
+// messages. pngPath is native and, for another process, absolute. Waits at
+// most timeoutMs for the owner's answer.
+UiSnapshotResult Ui_SnapshotOf(HWND hwnd, const std::string& pngPath, unsigned timeoutMs);

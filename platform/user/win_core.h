@@ -148,6 +148,7 @@ enum : UINT {
   kLayerSetForeground,                          // -
   kLayerInvalidate,                             // wp = sizeof(InvalidateBlock), lp = block
   kLayerDestroy,                                // - (DestroyThreadWindows of another thread)
+  kLayerSnapshot,                               // wp = path length, lp = native PNG path (no zero)
 };
 struct InvalidateBlock {
   int hasRect;

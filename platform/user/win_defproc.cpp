@@ -2,6 +2,7 @@
 // to the system. The pieces other parts own (menu bars, scroll bars) see
 // the message first through their registered extensions.
 #include <cstring>
+#include <string>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/threads.h"
@@ -325,6 +326,13 @@ bool HandleLayerMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* resu
       break;
     case kLayerDestroy:
       r = DestroyWindow(hwnd);
+      break;
+    case kLayerSnapshot:
+      // Another process asks for the picture only this one can paint.
+      if (wp > 0 && lp) {
+        std::string path(reinterpret_cast<const char*>(lp), wp);
+        if (path.find('\0') == std::string::npos) r = Ui_Snapshot(hwnd, path) ? 1 : 0;
+      }
       break;
     default:
       break;
