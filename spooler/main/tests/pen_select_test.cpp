@@ -80,7 +80,7 @@ TEST_F(PenSelect, PreselectsThePensNotYetPrinted) {
     EXPECT_EQ(VekSpool_PenSelect(dialog_, &record, nullptr), 2);
     EXPECT_EQ(lines, 3);  // pens without a holder pen are not listed
     EXPECT_EQ(seen, c.selected) << int(c.pen_mode) << " " << int(c.printed);
-    EXPECT_EQ(record.print.pen_select_mode, 0);  // cancelled: nothing to print
+    EXPECT_EQ(+record.print.pen_select_mode, 0);  // cancelled: nothing to print
   }
 }
 
@@ -157,8 +157,8 @@ TEST_F(PenSelect, CopyDataPressesSetAndPrint) {
     SendMessageA(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&press));
   });
   EXPECT_EQ(VekSpool_PenSelect(dialog_, &record, nullptr), 1);
-  EXPECT_EQ(record.print.pen_select_mode, 1);
-  EXPECT_EQ(record.print.pen_use_bits[0], (1 << 1) | (1 << 3));
+  EXPECT_EQ(+record.print.pen_select_mode, 1);
+  EXPECT_EQ(+record.print.pen_use_bits[0], (1 << 1) | (1 << 3));
 }
 
 TEST_F(PenSelect, LineFormsFollowTheDeviceKind) {

@@ -99,7 +99,7 @@ TEST_F(SimpleSettings, ConfirmStoresTheChoiceAndTheNamesSourceKind) {
   SendMessageA(dialog_, WM_COMMAND, kSpoolSimple, 0);
   Ui_Pump();
   const VekSheetRecord* head = VekQueue_SheetRecord(1, 0);
-  EXPECT_EQ(head->print.block.tail.source_kind, 3);
+  EXPECT_EQ(+head->print.block.tail.source_kind, 3);
   VekStdInput input = InputOf(head);
   EXPECT_EQ(VekStdInput_Get(&input, kStdQuality), 1);
   EXPECT_EQ(VekStdInput_Get(&input, kStdColour), 2);
@@ -135,7 +135,7 @@ TEST_F(SimpleSettings, FitTheFrameGivesScaleMinusThreeWithTheFlag) {
   SendMessageA(dialog_, WM_COMMAND, kSpoolSimple, 0);
   Ui_Pump();
   const VekSheetRecord* head = VekQueue_SheetRecord(1, 0);
-  EXPECT_EQ(head->print.scale_selection, -3);
+  EXPECT_EQ(+head->print.scale_selection, -3);
   VekStdInput input = InputOf(head);
   EXPECT_EQ(VekStdInput_Get(&input, kStdFitFrame), 1);
 }
