@@ -229,6 +229,7 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
 
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
   if (VekDrv_ParamRead(param_path, &job->header, &job->sheets) != kVekDrvParamDone) return 0;
+  VekDrv_UsePropertyFile(job->header.ppt_file);
   if (!PPattern_Load()) {
     VekDrv_Trace("PPATTERN.FIL を読めません\n");
     return 0;

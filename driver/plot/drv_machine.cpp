@@ -6,11 +6,15 @@
 #include "base/devdef/device_def.h"
 #include "driver/plot/drv_trace.h"
 #include "maker/devinfo/devinfo.h"
+#include "platform/gdi/gdi.h"
+#include "platform/print/printer_dc.h"
+#include "spooler/printers/port_binding.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/geometry/plane.h"
 #include "toolframe/placement/print_areas.h"
 #include "tools/common/machine_ids.h"
 #include "tools/common/printer_ppt.h"
+#include "tools/common/printer_query.h"
 
 namespace {
 
@@ -23,6 +27,36 @@ struct ResolutionCache {
 ResolutionCache& Cache() {
   static ResolutionCache cache;
   return cache;
+}
+
+std::string& JobPropertyFile() {
+  static std::string path;
+  return path;
+}
+
+// Pixels per metre (x) of the printer a printer-driver machine prints on:
+// for the PDF maker's machine the PostScript converter printer, else the
+// display; for the others the printer of the job's property file with its
+// stored settings. 0 when it cannot be asked.
+double PrinterResolution(long mid) {
+  Prn_Register();  // printer information contexts come from the print layer
+  HDC dc = 0;
+  char printer[256] = {};
+  if (mid == kVekPdfMakerMid) {
+    dc = VekPort_ConverterPrinter("PS", printer) ? CreateICA("WINSPOOL", printer, nullptr, nullptr)
+                                                 : CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  } else {
+    DEVMODEA* devmode = nullptr;
+    if (JobPropertyFile().empty() || !VekPrn_PptRead(JobPropertyFile().c_str(), &devmode)) return 0;
+    if (VekPrn_PptPrinterName(devmode, printer) == 0 && printer[0])
+      dc = CreateICA("WINSPOOL", printer, nullptr, devmode);
+    std::free(devmode);
+  }
+  if (!dc) return 0;
+  int x = 0, y = 0;
+  const int rc = VekPrn_DevicePixelsPerMeter(dc, &x, &y);
+  DeleteDC(dc);
+  return rc == 0 && x > 0 ? double(x) : 0;
 }
 
 }  // namespace
@@ -69,9 +103,11 @@ double VekDrv_DeviceResolution(const VekPrintCondition* sheet) {
   const int divisor = sheet->resolution_divisor;
   ResolutionCache& cache = Cache();
   if (cache.valid && cache.mid == mid && cache.divisor == divisor) return cache.ppm;
-  double ppm = 0;
+  // A printer-driver machine draws at its printer's resolution; one whose
+  // printer cannot be asked falls back on its definition, as the others.
+  double ppm = DevInf_VekMachine_IdCheck_PrintDriverUse(int(mid)) ? PrinterResolution(mid) : 0;
   VekDeviceDef def;
-  if (device_machine_read(int(mid), &def)) {
+  if (ppm <= 0 && device_machine_read(int(mid), &def)) {
     const double pitch = VekDevDef_DotPitchMm(&def);
     // A definition without a dot pitch has no resolution: 0, never a
     // division by (nearly) zero.
@@ -85,6 +121,11 @@ double VekDrv_DeviceResolution(const VekPrintCondition* sheet) {
 }
 
 void VekDrv_ForgetDeviceResolution() { Cache().valid = false; }
+
+void VekDrv_UsePropertyFile(const char* ppt_path) {
+  JobPropertyFile() = ppt_path ? ppt_path : "";
+  VekDrv_ForgetDeviceResolution();
+}
 
 int VekDrv_OutputProgram(const VekDrvVariant& variant, long mid, std::string* name) {
   name->clear();

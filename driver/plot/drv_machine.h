@@ -20,12 +20,18 @@ int VekDrv_PrintableArea(const VekDrvVariant& variant, long mid, const char* ppt
                          double margins[4]);
 
 // Device pixels per metre of the sheet's machine (both axes alike), cached
-// for the last machine asked; the dot pitch of the device definition,
-// divided by the sheet's resolution divisor when that is 1..10. A pitch
-// within 0.00001 of 0 (or no definition) gives 0.
+// for the last machine asked. A printer-driver machine's is its printer's
+// (the job's property file names it; the PDF maker's machine asks the
+// PostScript converter printer, else the display); any other machine's, and
+// a printer-driver machine's whose printer cannot be asked, is the dot
+// pitch of the device definition, divided by the sheet's resolution divisor
+// when that is 1..10. A pitch within 0.00001 of 0 (or no definition) gives 0.
 double VekDrv_DeviceResolution(const VekPrintCondition* sheet);
 // Forgets the cached answer (a test changes the definitions under it).
 void VekDrv_ForgetDeviceResolution();
+// The job's printer property file, for the printer-driver machines'
+// resolution (forgets the cached answer).
+void VekDrv_UsePropertyFile(const char* ppt_path);
 
 // The machine's output program ("DRVGPOUT.EXE" ...): 1 with the name, 0 when
 // the machine has none.

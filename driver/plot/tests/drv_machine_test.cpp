@@ -13,6 +13,7 @@
 #include "platform/print/devmode.h"
 #include "platform/print/page_caps.h"
 #include "platform/print/testing/fake_page_caps.h"
+#include "platform/print/winspool.h"
 #include "tools/common/machine_ids.h"
 
 namespace {
@@ -52,6 +53,34 @@ TEST_F(DrvMachineTest, ResolutionFromTheDotPitchAndTheSheetsDivisor) {
   EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 40000.0);
   sheet.machine_id = 4242;  // no definition
   EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 0.0);
+}
+
+// Machine 101 prints through "VEK PDF", a 600-dpi file printer with 5 mm
+// margins: with the job's property file naming it, the driver draws at the
+// printer's resolution (A4's printable 4725 pixels over 200 mm); without
+// one, at the definition's dot pitch of 0.0423 mm.
+TEST_F(DrvMachineTest, PrinterDriverResolutionFromThePropertyFilesPrinter) {
+  // The property file as the printer's settings dialog stores it: the
+  // printer's own settings.
+  char name[] = "VEK PDF";
+  HANDLE printer = 0;
+  ASSERT_TRUE(OpenPrinterA(name, &printer, nullptr));
+  DEVMODEA dm{};
+  ASSERT_GT(DocumentPropertiesA(0, printer, name, &dm, nullptr, DM_OUT_BUFFER), 0);
+  ClosePrinter(printer);
+  std::ofstream(dir_ + "/pdf.PPT", std::ios::binary).write(reinterpret_cast<const char*>(&dm), sizeof dm);
+  VekPrintCondition sheet{};
+  sheet.machine_id = 101;
+  sheet.resolution_divisor = 2;  // the printer's resolution is not divided
+  VekDrv_UsePropertyFile((dir_ + "/pdf.PPT").c_str());
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 23625.0);
+  sheet.machine_id = 103;  // a plotter: its definition whatever the file
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 20000.0);
+  sheet.machine_id = 101;
+  sheet.resolution_divisor = 0;
+  VekDrv_UsePropertyFile((dir_ + "/missing.PPT").c_str());
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 23641.0);
+  VekDrv_UsePropertyFile(nullptr);
 }
 
 TEST_F(DrvMachineTest, PdfMakerMarginsAreZeroInDrvvkt) {
