@@ -80,6 +80,10 @@ void Render_NodeView(const DlNode& node, const DisplayList* list, const ElementS
       if (arrow && a->kind == kDlAttrArrow) v.arrow = &out->second;
     }
   }
-  if (auto d = dashes.find(v.number); d != dashes.end()) v.dash = &d->second;
-  if (auto e = ext.find(v.number); e != ext.end()) v.ext = &e->second;
+  // Most drawings have neither: an empty map is not asked (a find still
+  // divides for its bucket).
+  if (!dashes.empty())
+    if (auto d = dashes.find(v.number); d != dashes.end()) v.dash = &d->second;
+  if (!ext.empty())
+    if (auto e = ext.find(v.number); e != ext.end()) v.ext = &e->second;
 }
