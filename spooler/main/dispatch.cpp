@@ -15,6 +15,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "spooler/jobs/queue_list.h"
+#include "spooler/main/dispatch_files.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "spooler/state/vek_state.h"
@@ -182,6 +183,50 @@ void EngineThread(std::unique_ptr<EngineBlock> block) {
   VekSpool_PostEndStatus(block->dialog, code == -1 ? kSpoolEndFailed : kSpoolEndDone);
 }
 
+// A document prints under the name of its kind, which PRNQDML and its
+// converter go by; the engine's thread renames it back.
+bool DocumentBlock(VekSheetRecord* record, const std::string& data, const std::string& ppt, EngineBlock* block) {
+  static const char* const kExts[] = {".QDF", ".CSF", ".DOC", ".XLS", ".PDF", ".TIF"};
+  static const char* const kConverters[] = {"DRVQDML1.EXE", "DRVQDML2.EXE", "OLECONV.EXE", "OLECONV.EXE",
+                                            "PDFCONV.EXE", nullptr};
+  const int sub = record->print.block.body.pages.document_sub_kind;
+  if (sub < 1 || sub > 6) {
+    DbgPrt_Printf("K3S_Print ?sub_id=%d\n", sub);
+    return false;
+  }
+  const std::string renamed = WithExtension(data, kExts[sub - 1]);
+  if (renamed.size() >= sizeof record->drawing_path) {
+    DbgPrt_Printf("K3S_Print  !rename[%s,%s]\n", data.c_str(), renamed.c_str());
+    return false;
+  }
+  std::string sheet_file = WriteSheetFile(record);
+  char param[MAX_PATH] = "";
+  FILE* file = !sheet_file.empty() && TmpFile_GetTempFileName(Mid(), param) ? crt_fopen(param, "w") : nullptr;
+  if (!file) {
+    DbgPrt_Printf("QDML_ParamSet fopen [%s]\n", param);
+    RemoveAll({sheet_file, param});
+    return false;
+  }
+  std::fprintf(file, "PSHEET %s\n", sheet_file.c_str());
+  if (!ppt.empty()) std::fprintf(file, "PROPERTY %s\n", ppt.c_str());
+  if (kConverters[sub - 1]) std::fprintf(file, "DRVNAME %s\n", kConverters[sub - 1]);
+  std::fprintf(file, "QDMLNAME %s\n", renamed.c_str());
+  const bool written = std::fclose(file) == 0;
+  if (!written) DbgPrt_Printf("QDML_ParamSet fopen [%s]\n", param);
+  if (!written || crt_rename(data.c_str(), renamed.c_str()) != 0) {
+    if (written) DbgPrt_Printf("K3S_Print  !rename[%s,%s]\n", data.c_str(), renamed.c_str());
+    RemoveAll({sheet_file, param});
+    return false;
+  }
+  block->program = "PRNQDML.EXE";
+  block->thread_name = "QDML_PrintThread";
+  block->args = {param};
+  block->remove = {sheet_file, param};
+  block->renamed_from = data;
+  block->renamed_to = renamed;
+  return true;
+}
+
 // Model 8551 with raster kind 1 (print sheet byte 447) goes to the plot
 // driver even though the machine has a device main program.
 bool RasterToDriver(const VekSheetRecord* first) {
@@ -211,6 +256,7 @@ int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_fl
   VekSheetRecord copy = *record;
   copy.print.job_start = static_cast<uint8_t>(start_flag);
   copy.print.job_end = static_cast<uint8_t>(end_flag);
+  if (!VekSpool_PrepareDeviceSheet(dialog, sheet_index, &copy)) return 0;
   char ps_path[96] = "";
   VekQueueNode_PsPath(node, ps_path, sizeof ps_path);
   if (!VekPrn_MakePrintSheet(ps_path, &copy.print))
@@ -240,9 +286,9 @@ int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
   block->dialog = dialog;
   char param[MAX_PATH] = "";
   if (kind == kVekSheetDocument) {
-    // Documents need the page conversion, which this suite does not have yet.
-    DbgPrt_Printf("K3S_Print document page conversion missing [%s]\n", data.c_str());
-    return 0;
+    if (!DocumentBlock(record, data, ppt, block.get())) return 0;
+    std::thread(EngineThread, std::move(block)).detach();
+    return 1;
   }
   if (kind == kVekSheetFtf) {
     FILE* file = TmpFile_UniqueName(Mid(), param) ? crt_fopen(param, "wb") : nullptr;
@@ -321,7 +367,10 @@ int VekSpool_Dispatch(HWND dialog) {
     if (!started) ErrorBox(dialog, "計算書/ﾃｷｽﾄ印刷に失敗しました[%s]", SheetName(first).c_str());
   } else if (VekDevDef_DeviceClass(&ctx.def) == 2 && first->print.print_items == 0) {
     Msg_PrintError(dialog, "用紙設定で、印刷項目が指示されていません");
+  } else if (!VekSpool_PenPropertyFiles(dialog)) {
+    started = 0;
   } else if (ctx.devmain_used && !RasterToDriver(first)) {
+    VekSpool_CopyColourFile();
     const int sub_kind = first->print.sheet_sub_kind;
     if (sub_kind >= 5 && sub_kind <= 7) {
       ctx.sheet_counter = ctx.copy_counter = 1;

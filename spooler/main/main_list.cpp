@@ -16,6 +16,7 @@
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/state_slot.h"
 #include "spooler/machine/machine.h"
+#include "spooler/main/dispatch_files.h"
 #include "spooler/main/main_colours.h"
 #include "spooler/main/main_items.h"
 #include "spooler/main/spool_dialogs.h"
@@ -234,6 +235,7 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
     if (ctx.page_counter == 0) VekSpool_ShowHead(dialog, kVekJobInstruction);
   }
   if (!ctx.dispatched) return;  // an end nobody waits for (a second report)
+  ImagePrintFinish(dialog, VekQueue_SheetRecord(1, ctx.sheet_counter > 0 ? ctx.sheet_counter - 1 : 0));
   // A sheet that failed without a stop asked since its dispatch stays at
   // the head, awaiting an instruction: it was not printed.
   const bool stopped = ctx.stop_asked || ctx.stop_seen.load();

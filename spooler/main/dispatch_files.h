@@ -1,0 +1,34 @@
+// The files the dispatch leaves for the programs it starts: pen property
+// files, the machine's colour file, and beside every sheet for the device
+// main program the device information (".HDS"), the multi-sheet list
+// (".MLS"), the pen-sorted drawing (".IDL") and the image-print list
+// (".PIM"), which the end of the sheet clears again.
+#pragma once
+
+#include <string>
+
+#include "platform/kernel/win_types.h"
+#include "platform/user/user_types.h"
+#include "toolframe/printsheet/sheet_job.h"
+
+// "<common temporary folder>\<mid><ext>".
+std::string VekSpool_CommonTempFile(long machine_id, const char* ext);
+
+// Every sheet of the head job that takes its pens from its drawing gets its
+// ".PPP" made from the drawing; the others keep the pen-property bit only
+// with a ".PPP" made from their ".PSH". 0 after the failure box.
+int VekSpool_PenPropertyFiles(HWND dialog);
+// The machine's colour file copied into the sheet folder as "<mid>.CLR"
+// when it exists.
+void VekSpool_CopyColourFile();
+// Prepares the copy of sheet `sheet_index` of the head job for the device
+// main program (flags, largest placed x, the multi-sheet list of a job's
+// first sheet, pen-use bits, pen sort, machine bytes, device information
+// file, image-print list). 0 when the image-print list cannot be written.
+int VekSpool_PrepareDeviceSheet(HWND dialog, int sheet_index, VekSheetRecord* copy);
+// The image-print list of an image-print machine for the sheet: 1, or 0
+// after the failure box.
+int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_path);
+// The end of a sheet: device information files deleted; image-print
+// machines hand the sheet's record to the preview image maker.
+void ImagePrintFinish(HWND dialog, const VekSheetRecord* record);
