@@ -40,7 +40,7 @@ void pause(int64_t deadline) {
 int waitAnswer(int fd, char& answer, int64_t deadline, int abort_fd) {
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {abort_fd, POLLIN | POLLRDHUP, 0}};
-    int rc = ::poll(fds, abort_fd >= 0 ? 2 : 1, Pipe_Remaining(deadline));
+    int rc = Pipe_Poll(fds, abort_fd >= 0 ? 2 : 1, Pipe_Remaining(deadline));
     if (rc < 0) {
       if (errno == EINTR) continue;
       return 0;

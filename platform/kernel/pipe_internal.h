@@ -2,6 +2,7 @@
 // object. Used by the pipe files of the kernel and by vekpiped.
 #pragma once
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/un.h>
@@ -54,6 +55,9 @@ bool Pipe_Address(const std::string& socket_file, PipeAddress& out);
 // ---- Time and waits ----
 
 int64_t Pipe_NowMs();
+// poll(2) for the pipe layer's waits: a wait that may last looks again for a
+// few tens of microseconds before it sleeps (pipe_io.cpp says why).
+int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms);
 // Milliseconds left until deadline (-1: none): -1 for none, else >= 0.
 int Pipe_Remaining(int64_t deadline);
 
@@ -63,9 +67,10 @@ ssize_t Pipe_SysSend(int fd, const void* buffer, size_t count, int flags);
 ssize_t Pipe_SysRecv(int fd, void* buffer, size_t count, int flags);
 
 enum class PipeIo { Ok, Eof, Error, Timeout, Woken };
-// Whole-count loops. timeout_ms < 0: block without limit (the socket must be
-// blocking); else poll with that limit over the whole call. wake_fd (or -1)
-// ends the wait when readable. done gets the bytes that passed.
+// Whole-count loops, for blocking and non-blocking sockets alike.
+// timeout_ms < 0: wait without limit; else that limit holds over the whole
+// call. wake_fd (or -1) ends a wait when readable. done gets the bytes that
+// passed.
 PipeIo Pipe_SendAll(int fd, const void* buffer, size_t count, size_t& done, int timeout_ms,
                     int wake_fd = -1);
 PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeout_ms,

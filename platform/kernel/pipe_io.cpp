@@ -2,6 +2,7 @@
 // object's reads, writes and close.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -35,7 +36,7 @@ int waitFor(int fd, short events, int timeout_ms, int wake_fd) {
   pollfd fds[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
   int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
   for (;;) {
-    int rc = ::poll(fds, wake_fd >= 0 ? 2 : 1, Pipe_Remaining(deadline));
+    int rc = Pipe_Poll(fds, wake_fd >= 0 ? 2 : 1, Pipe_Remaining(deadline));
     if (rc < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -49,6 +50,46 @@ int waitFor(int fd, short events, int timeout_ms, int wake_fd) {
 }  // namespace
 
 void Kernel_PipeSetIoLimit(size_t max_bytes) { ioLimit().store(max_bytes); }
+
+namespace {
+
+// How long a wait looks again before it sleeps. A peer's answer on a pipe
+// usually comes within microseconds, but waking a thread that sleeps costs
+// far more where an idle processor halts (virtual machines: 30-50 us before
+// the woken thread runs), and a job's conversation waits on its peer a
+// handful of times. About one such wake-up is spent looking instead.
+constexpr int64_t kSpinNs = 50'000;
+
+int64_t monotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Looking again only helps while the peer can run meanwhile.
+bool spinHelps() {
+  static const bool helps = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return false;
+    return CPU_COUNT(&set) > 1;
+  }();
+  return helps;
+}
+
+}  // namespace
+
+int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms) {
+  if (timeout_ms != 0 && spinHelps()) {
+    const int64_t start = monotonicNs();
+    do {
+      int rc = ::poll(fds, count, 0);
+      if (rc != 0) return rc;
+    } while (monotonicNs() - start < kSpinNs);
+    // The spin is a small part of any limit the caller gave.
+  }
+  return ::poll(fds, count, timeout_ms);
+}
 
 int64_t Pipe_NowMs() {
   timespec ts{};
@@ -70,22 +111,27 @@ ssize_t Pipe_SysRecv(int fd, void* buffer, size_t count, int flags) {
   return ::recv(fd, buffer, limited(count), flags);
 }
 
+// Both loops try the call first and wait only when it would block: a block
+// that is already there costs one call, not a poll and a call. A wait is a
+// poll for just the event needed, never a blocking recv or send: a peer
+// waiting for our answer inside a blocking recv is woken by every buffer of
+// ours the other end takes in, while a poll for input sleeps through those.
+// MSG_DONTWAIT makes the socket's own blocking mode irrelevant.
 PipeIo Pipe_SendAll(int fd, const void* buffer, size_t count, size_t& done, int timeout_ms, int wake_fd) {
   done = 0;
   int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
   const char* p = static_cast<const char*>(buffer);
   while (done < count) {
-    if (deadline >= 0) {
-      int ready = waitFor(fd, POLLOUT, Pipe_Remaining(deadline), wake_fd);
-      if (ready == 0) return PipeIo::Timeout;
-      if (ready < 0) return PipeIo::Woken;
+    ssize_t n = Pipe_SysSend(fd, p + done, count - done, MSG_DONTWAIT);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+      continue;
     }
-    ssize_t n = Pipe_SysSend(fd, p + done, count - done, deadline >= 0 ? MSG_DONTWAIT : 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return PipeIo::Error;
-    }
-    done += static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return PipeIo::Error;
+    int ready = waitFor(fd, POLLOUT, Pipe_Remaining(deadline), wake_fd);
+    if (ready == 0) return PipeIo::Timeout;
+    if (ready < 0) return PipeIo::Woken;
   }
   return PipeIo::Ok;
 }
@@ -95,18 +141,17 @@ PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeou
   int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
   char* p = static_cast<char*>(buffer);
   while (done < count) {
-    if (deadline >= 0) {
-      int ready = waitFor(fd, POLLIN, Pipe_Remaining(deadline), wake_fd);
-      if (ready == 0) return PipeIo::Timeout;
-      if (ready < 0) return PipeIo::Woken;
-    }
-    ssize_t n = Pipe_SysRecv(fd, p + done, count - done, deadline >= 0 ? MSG_DONTWAIT : 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return PipeIo::Error;
+    ssize_t n = Pipe_SysRecv(fd, p + done, count - done, MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
     }
     if (n == 0) return PipeIo::Eof;
-    done += static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return PipeIo::Error;
+    int ready = waitFor(fd, POLLIN, Pipe_Remaining(deadline), wake_fd);
+    if (ready == 0) return PipeIo::Timeout;
+    if (ready < 0) return PipeIo::Woken;
   }
   return PipeIo::Ok;
 }

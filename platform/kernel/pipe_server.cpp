@@ -110,7 +110,7 @@ BOOL ConnectNamedPipe(HANDLE handle, void* /*overlapped*/) {
   for (;;) {
     if (pipe->closed) break;
     pollfd fds[2] = {{pipe->listen_fd, POLLIN, 0}, {pipe->wake_fd, POLLIN, 0}};
-    int rc = ::poll(fds, 2, -1);
+    int rc = Pipe_Poll(fds, 2, -1);
     if (rc < 0 && errno == EINTR) continue;
     if (pipe->closed || fds[1].revents) break;
     int fd = ::accept4(pipe->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);

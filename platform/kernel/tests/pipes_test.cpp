@@ -213,6 +213,52 @@ TEST_F(PipeTest, WholeBlocksArriveWhateverTheBytesPerCall) {
   }
 }
 
+// The loops under every pipe call: a socket in either blocking mode, with
+// and without a limit, waits for bytes that come late and in pieces (also
+// more than the socket buffer holds), and a wait ends by its wake
+// descriptor or its limit.
+TEST(PipeIoTest, WholeCountsOnEitherSocketModeAndTheWaysAWaitEnds) {
+  std::vector<char> record(600 * 1024);
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i * 7 + 3);
+  for (bool blocking : {true, false})
+    for (int timeout : {-1, 5000}) {
+      int fds[2];
+      ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+      Pipe_SetBlocking(fds[0], blocking);
+      Pipe_SetBlocking(fds[1], blocking);
+      std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        size_t sent = 0;
+        EXPECT_EQ(Pipe_SendAll(fds[1], record.data(), record.size(), sent, timeout), PipeIo::Ok);
+        EXPECT_EQ(sent, record.size());
+      });
+      std::vector<char> got(record.size());
+      size_t done = 0;
+      EXPECT_EQ(Pipe_RecvAll(fds[0], got.data(), got.size(), done, timeout), PipeIo::Ok);
+      writer.join();
+      EXPECT_EQ(done, record.size());
+      EXPECT_TRUE(got == record) << "blocking " << blocking << " timeout " << timeout;
+      ::close(fds[0]);
+      ::close(fds[1]);
+    }
+
+  int fds[2], wake[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  ASSERT_EQ(::pipe(wake), 0);
+  char byte;
+  size_t done = 0;
+  EXPECT_EQ(Pipe_RecvAll(fds[0], &byte, 1, done, 30), PipeIo::Timeout);
+  std::thread waker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(::write(wake[1], "w", 1), 1);
+  });
+  EXPECT_EQ(Pipe_RecvAll(fds[0], &byte, 1, done, -1, wake[0]), PipeIo::Woken);
+  waker.join();
+  ::shutdown(fds[1], SHUT_WR);
+  EXPECT_EQ(Pipe_RecvAll(fds[0], &byte, 1, done, -1), PipeIo::Eof);
+  for (int fd : {fds[0], fds[1], wake[0], wake[1]}) ::close(fd);
+}
+
 TEST_F(PipeTest, ShortCountMeansThePeerHasGone) {
   HANDLE server = 0, client = 0;
   connectPair("\\\\.\\PIPE\\GONE", server, client);
