@@ -51,6 +51,7 @@ BOOL CollectTop(HWND hwnd, LPARAM lp) {
   // A window that went between the listing and these reads is left out.
   if (!GetWindowRect(hwnd, &row.rect) || !IsWindow(hwnd)) return TRUE;
   row.visible = IsWindowVisible(hwnd) != FALSE;
+  row.minimised = IsIconic(hwnd) != FALSE;
   rows->push_back(std::move(row));
   return TRUE;
 }
@@ -94,7 +95,7 @@ int VekWin_List(FILE* out) {
                  static_cast<unsigned long>(w.pid), OneLine(w.cls).c_str(), OneLine(w.title).c_str(),
                  static_cast<long>(w.rect.left), static_cast<long>(w.rect.top),
                  static_cast<long>(w.rect.right - w.rect.left), static_cast<long>(w.rect.bottom - w.rect.top),
-                 w.visible ? "shown" : "hidden");
+                 !w.visible ? "hidden" : w.minimised ? "minimised" : "shown");
   }
   std::fflush(out);
   return 0;

@@ -17,6 +17,7 @@ struct VekWinTop {
   std::string title;  // CP932
   RECT rect{};        // screen
   bool visible = false;
+  bool minimised = false;
 };
 
 // Every top-level window of every process of the run folder, topmost first.
@@ -24,7 +25,7 @@ std::vector<VekWinTop> VekWin_TopWindows();
 
 // One line per window, CP932 as the suite's standard output holds it (UTF-8
 // on a terminal), fields apart by tabs:
-//   HANDLE PID CLASS TITLE X,Y WxH shown|hidden
+//   HANDLE PID CLASS TITLE X,Y WxH shown|minimised|hidden
 // HANDLE as 8 hexadecimal digits (as the suite writes handles into its ini
 // files). Returns 0.
 int VekWin_List(FILE* out);

@@ -15,7 +15,8 @@ const KernelProgram kProgram = {
     "vekwin",
     "usage: vekwin list\n"
     "           the top-level windows of every process of the run folder, one a line, fields\n"
-    "           apart by tabs: handle, process id, class, title, x,y widthxheight, shown|hidden\n"
+    "           apart by tabs: handle, process id, class, title, x,y widthxheight,\n"
+    "           shown|minimised|hidden (a minimised window's rectangle is its caption)\n"
     "       vekwin snapshot WINDOW FILE.png [--timeout SECONDS]\n"
     "           the process that owns WINDOW (a handle as vekwin list prints it, or a part of\n"
     "           one window's title) writes its picture, hidden windows too; waits SECONDS\n"

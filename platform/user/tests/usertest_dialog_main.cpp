@@ -39,7 +39,8 @@ INT_PTR dialogProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (argc < 3) return 2;
-  const bool stall = argc > 3 && std::strcmp(argv[3], "--stall") == 0;
+  const char* mode = argc > 3 ? argv[3] : "";
+  const bool stall = std::strcmp(mode, "--stall") == 0;
   // Not WS_VISIBLE: the picture must come from a window nobody sees.
   std::vector<BYTE> tpl = user::DialogTemplateBuilder()
                               .Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   HWND dialog = CreateDialogIndirectA(0, tpl.data(), 0, dialogProc);
   if (!dialog) return 3;
   CheckDlgButton(dialog, 102, BST_CHECKED);
+  if (std::strcmp(mode, "--minimised") == 0) ShowWindow(dialog, SW_MINIMIZE);
   if (!Ui_Snapshot(dialog, argv[2])) return 4;
   FILE* report = std::fopen(argv[1], "a");
   if (!report) return 5;

@@ -1,4 +1,4 @@
-// vekwin against another process's hidden dialog: listed with its owner,
+// vekwin against another process's hidden or minimised dialog: listed with its owner,
 // class, title and rectangle; its picture, written by its owner on request,
 // is the one the owner takes of itself; a closed, hung or dying owner ends
 // the request with words naming the window.
@@ -64,12 +64,12 @@ class VekwinIntegration : public usertest::UserTest {
     UserTest::TearDown();
   }
   // Starts the dialog program; its handle and pid from its report.
-  void startOwner(bool stall = false) {
+  void startOwner(const char* mode = nullptr) {
     report_ = dir_ + "/report.txt";
     ownPng_ = dir_ + "/own.png";
     std::string program = Kernel_ProgramFolder() + "/usertest-dialog";
     std::vector<std::string> args = {"usertest-dialog", report_, ownPng_};
-    if (stall) args.push_back("--stall");
+    if (mode) args.push_back(mode);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -111,32 +111,40 @@ class VekwinIntegration : public usertest::UserTest {
   std::string origin_, size_;  // the dialog's rectangle as its owner sees it
 };
 
-TEST_F(VekwinIntegration, ListsTheHiddenDialogAndItsOwnerWritesThePictureItTakesOfItself) {
-  ASSERT_NO_FATAL_FAILURE(startOwner());
-  auto listed = vekwin({"list"});
-  ASSERT_EQ(listed.code, 0) << listed.err;
-  std::vector<std::string> row;
-  for (const auto& line : lines(listed.out))
-    if (line.rfind(handleText_ + "\t", 0) == 0) row = fields(line);
-  ASSERT_EQ(row.size(), 6u) << listed.out;
-  EXPECT_EQ(row[1], std::to_string(ownerPid_));
-  EXPECT_EQ(row[2], "#32770");
-  EXPECT_EQ(row[3], "vekテスト画面");  // CP932 off a terminal
-  EXPECT_EQ(row[4], origin_ + " " + size_);
-  const int width = std::stoi(size_), height = std::stoi(size_.substr(size_.find('x') + 1));
-  EXPECT_EQ(row[5], "hidden");
+TEST_F(VekwinIntegration, ListsTheDialogAndItsOwnerWritesThePictureItTakesOfItself) {
+  struct Case {
+    const char* mode;
+    const char* shown;
+  };
+  for (const Case& c : {Case{nullptr, "hidden"}, Case{"--minimised", "minimised"}}) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_NO_FATAL_FAILURE(startOwner(c.mode));
+    auto listed = vekwin({"list"});
+    ASSERT_EQ(listed.code, 0) << listed.err;
+    std::vector<std::string> row;
+    for (const auto& line : lines(listed.out))
+      if (line.rfind(handleText_ + "\t", 0) == 0) row = fields(line);
+    ASSERT_EQ(row.size(), 6u) << listed.out;
+    EXPECT_EQ(row[1], std::to_string(ownerPid_));
+    EXPECT_EQ(row[2], "#32770");
+    EXPECT_EQ(row[3], "vekテスト画面");  // CP932 off a terminal
+    EXPECT_EQ(row[4], origin_ + " " + size_);
+    EXPECT_EQ(row[5], c.shown);
+    const int width = std::stoi(size_), height = std::stoi(size_.substr(size_.find('x') + 1));
 
-  // By handle and by a part of the title (full-width text included).
-  const std::string own = progrun::ReadFile(ownPng_);
-  ASSERT_FALSE(own.empty());
-  for (const std::string& which : {handleText_, Utf8(u8"テスト画")}) {
-    const std::string shot = dir_ + "/shot.png";
-    ::unlink(shot.c_str());
-    auto run = vekwin({"snapshot", which, shot});
-    ASSERT_EQ(run.code, 0) << which << ": " << run.err;
-    const std::string bytes = progrun::ReadFile(shot);
-    EXPECT_EQ(bytes, own) << which;
-    EXPECT_EQ(pngSize(bytes), std::make_pair(width, height));
+    // By handle and by a part of the title (full-width text included).
+    const std::string own = progrun::ReadFile(ownPng_);
+    ASSERT_FALSE(own.empty());
+    for (const std::string& which : {handleText_, Utf8(u8"テスト画")}) {
+      const std::string shot = dir_ + "/shot.png";
+      ::unlink(shot.c_str());
+      auto run = vekwin({"snapshot", which, shot});
+      ASSERT_EQ(run.code, 0) << which << ": " << run.err;
+      const std::string bytes = progrun::ReadFile(shot);
+      EXPECT_EQ(bytes, own) << which;
+      EXPECT_EQ(pngSize(bytes), std::make_pair(width, height));
+    }
+    killOwner();
   }
 }
 
@@ -153,7 +161,7 @@ TEST_F(VekwinIntegration, RefusesWithWordsNamingTheWindow) {
     EXPECT_EQ(vekwin({"list"}).out.find(handleText_), std::string::npos);
   }
   // An owner that takes no messages: the time limit ends the wait.
-  ASSERT_NO_FATAL_FAILURE(startOwner(/*stall=*/true));
+  ASSERT_NO_FATAL_FAILURE(startOwner("--stall"));
   auto started = std::chrono::steady_clock::now();
   auto hung = vekwin({"snapshot", handleText_, shot, "--timeout", "1"});
   auto took = std::chrono::steady_clock::now() - started;
