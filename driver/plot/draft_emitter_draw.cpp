@@ -10,6 +10,39 @@
 
 namespace {
 
+// Halves away from zero, as Math_RoundHalfAway, without its library call:
+// every point of a sheet passes here twice. Below 2^52 the fraction
+// v - trunc(v) is exact, so the result is the same to the last bit.
+inline long RoundToPage(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return static_cast<long>(Math_RoundHalfAway(v));
+  const long i = static_cast<long>(v);
+  const double fraction = v - static_cast<double>(i);
+  // Without branches: which way a point rounds is anybody's guess.
+  return i + static_cast<long>(fraction >= 0.5) - static_cast<long>(fraction <= -0.5);
+}
+
+// Drawing point to page point; inline, as every point of a sheet passes
+// here.
+inline void PageOf(const DraftRast* r, double x, double y, long* px, long* py) {
+  const double* e = r->setup.transform.m;
+  if (e[3] == 0 && e[7] == 0 && e[15] == 1) {
+    // The sheet's transforms are affine: the same sums Mtx_ApplyPoint
+    // makes, without its division by one.
+    const double nx = x * e[0] + y * e[4] + e[12];
+    const double ny = x * e[1] + y * e[5] + e[13];
+    x = nx;
+    y = ny;
+  } else {
+    Mtx_ApplyPoint(&r->setup.transform, &x, &y);
+  }
+  if (r->setup.sheet && r->setup.sheet->no_margin == 1) {
+    x -= r->setup.margin_x;
+    y -= r->setup.margin_y;
+  }
+  *px = RoundToPage(x * 100);
+  *py = RoundToPage(y * 100);
+}
+
 constexpr double kTolerance = 0.00001;
 constexpr double kFiveDegrees = 0.0872664625997164739;
 constexpr double kNinetyFiveDegrees = 1.658062789394613;
@@ -50,8 +83,8 @@ void WritePageSegment(DraftRast* r, long x1, long y1, long x2, long y2) {
 
 void WriteDrawingSegment(DraftRast* r, MathPt p1, MathPt p2) {
   long x1, y1, x2, y2;
-  DraftRast_ToPage(r, p1.x, p1.y, &x1, &y1);
-  DraftRast_ToPage(r, p2.x, p2.y, &x2, &y2);
+  PageOf(r, p1.x, p1.y, &x1, &y1);
+  PageOf(r, p2.x, p2.y, &x2, &y2);
   WritePageSegment(r, x1, y1, x2, y2);
 }
 
@@ -117,9 +150,9 @@ double ArcSweep(MathPt start, MathPt middle, MathPt end, MathPt* centre) {
 // The solid arc records: a point, a circle, "33" past half a turn, else "3".
 void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
   long sx, sy, mx, my, ex, ey;
-  DraftRast_ToPage(r, start.x, start.y, &sx, &sy);
-  DraftRast_ToPage(r, middle.x, middle.y, &mx, &my);
-  DraftRast_ToPage(r, end.x, end.y, &ex, &ey);
+  PageOf(r, start.x, start.y, &sx, &sy);
+  PageOf(r, middle.x, middle.y, &mx, &my);
+  PageOf(r, end.x, end.y, &ex, &ey);
   if (sx == ex && sy == ey) {
     if (mx == sx && my == sy) {
       VekPmp_Dot(Script(r), sx, sy);
@@ -142,7 +175,7 @@ void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
   MathPt centre{0, 0};
   if (ArcSweep(start, middle, end, &centre) > M_PI) {
     long cx, cy;
-    DraftRast_ToPage(r, centre.x, centre.y, &cx, &cy);
+    PageOf(r, centre.x, centre.y, &cx, &cy);
     VekPmp_ArcCentre(Script(r), sx, sy, cx, cy, ex, ey, Math_Turn3(&start, &middle, &end) > 0 ? 1 : 2);
     return;
   }
@@ -156,40 +189,7 @@ void DraftRast_Init(DraftRast* r, const DraftRastSetup& setup) {
   r->setup = setup;
 }
 
-namespace {
-
-// Halves away from zero, as Math_RoundHalfAway, without its library call:
-// every point of a sheet passes here twice. Below 2^52 the fraction
-// v - trunc(v) is exact, so the result is the same to the last bit.
-inline long RoundToPage(double v) {
-  if (!(std::fabs(v) < 4503599627370496.0)) return static_cast<long>(Math_RoundHalfAway(v));
-  const long i = static_cast<long>(v);
-  const double fraction = v - static_cast<double>(i);
-  // Without branches: which way a point rounds is anybody's guess.
-  return i + static_cast<long>(fraction >= 0.5) - static_cast<long>(fraction <= -0.5);
-}
-
-}  // namespace
-
-void DraftRast_ToPage(const DraftRast* r, double x, double y, long* px, long* py) {
-  const double* e = r->setup.transform.m;
-  if (e[3] == 0 && e[7] == 0 && e[15] == 1) {
-    // The sheet's transforms are affine: the same sums Mtx_ApplyPoint
-    // makes, without its division by one.
-    const double nx = x * e[0] + y * e[4] + e[12];
-    const double ny = x * e[1] + y * e[5] + e[13];
-    x = nx;
-    y = ny;
-  } else {
-    Mtx_ApplyPoint(&r->setup.transform, &x, &y);
-  }
-  if (r->setup.sheet && r->setup.sheet->no_margin == 1) {
-    x -= r->setup.margin_x;
-    y -= r->setup.margin_y;
-  }
-  *px = RoundToPage(x * 100);
-  *py = RoundToPage(y * 100);
-}
+void DraftRast_ToPage(const DraftRast* r, double x, double y, long* px, long* py) { PageOf(r, x, y, px, py); }
 
 long DraftRast_ToPageLength(const DraftRast* r, double length) {
   DraftRast::LengthMemo& memo = r->length_memo;
@@ -206,13 +206,13 @@ long DraftRast_ToPageLength(const DraftRast* r, double length) {
 
 void DraftRast_MoveTo(DraftRast* r, double x, double y) {
   r->point = {x, y};
-  DraftRast_ToPage(r, x, y, &r->page_x, &r->page_y);
+  PageOf(r, x, y, &r->page_x, &r->page_y);
 }
 
 void DraftRast_LineTo(DraftRast* r, double x, double y) {
   const MathPt from = r->point, to{x, y};
   long nx, ny;
-  DraftRast_ToPage(r, x, y, &nx, &ny);
+  PageOf(r, x, y, &nx, &ny);
   if (r->table_pairs > 0) {
     TableDash(r, r->page_x, r->page_y, nx, ny);
   } else if (Patterned(r)) {
@@ -258,13 +258,13 @@ void DraftRast_Polyline(DraftRast* r, const MathPt* points, int count) {
 
 void DraftRast_Point(DraftRast* r, double x, double y) {
   long px, py;
-  DraftRast_ToPage(r, x, y, &px, &py);
+  PageOf(r, x, y, &px, &py);
   VekPmp_Dot(Script(r), px, py);
 }
 
 void DraftRast_Circle(DraftRast* r, MathPt centre, double radius) {
   long cx, cy;
-  DraftRast_ToPage(r, centre.x, centre.y, &cx, &cy);
+  PageOf(r, centre.x, centre.y, &cx, &cy);
   VekPmp_Circle(Script(r), cx, cy, DraftRast_ToPageLength(r, radius));
 }
 
@@ -309,7 +309,7 @@ void DraftRast_OutlineCircle(DraftRast* r, MathPt centre, double radius) { Draft
 
 void DraftRast_PaintStart(DraftRast* r, double cx, double cy, double radius) {
   long px, py;
-  DraftRast_ToPage(r, cx, cy, &px, &py);
+  PageOf(r, cx, cy, &px, &py);
   VekPmp_OutlineStart(Script(r), px, py, DraftRast_ToPageLength(r, radius));
 }
 
@@ -340,9 +340,9 @@ void DraftRast_RipJoints(DraftRast* r, const MathPt* points, int count, const ui
     const MathPt p1{v.x + radius * std::cos(from), v.y + radius * std::sin(from)};
     const MathPt p2{v.x + radius * std::cos(to), v.y + radius * std::sin(to)};
     long vx, vy, x1, y1, x2, y2;
-    DraftRast_ToPage(r, v.x, v.y, &vx, &vy);
-    DraftRast_ToPage(r, p1.x, p1.y, &x1, &y1);
-    DraftRast_ToPage(r, p2.x, p2.y, &x2, &y2);
+    PageOf(r, v.x, v.y, &vx, &vy);
+    PageOf(r, p1.x, p1.y, &x1, &y1);
+    PageOf(r, p2.x, p2.y, &x2, &y2);
     if (!opened) {
       // The patches are filled outlines: a paint section inside the draft.
       VekPmp_WriteWord(s, PmpWord::kFinishDraft);

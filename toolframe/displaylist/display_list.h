@@ -19,6 +19,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -135,14 +137,15 @@ class DlNodeArena {
   DlNode& operator[](size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const DlNode& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   DlNode& back() { return (*this)[size_ - 1]; }
-  // A slot past the end is always a fresh node: blocks are made of them and
-  // pop_back makes its slot one again.
+  // Blocks are raw memory: a node is made in its slot when it is added, not
+  // once more beforehand.
   DlNode& emplace_back() {
-    if (size_ == blocks_.size() << kShift) blocks_.emplace_back(new DlNode[size_t{1} << kShift]);
-    return (*this)[size_++];
+    if (size_ == blocks_.size() << kShift)
+      blocks_.emplace_back(static_cast<DlNode*>(::operator new(sizeof(DlNode) << kShift)));
+    return *::new (&(*this)[size_++]) DlNode();
   }
   void push_back(const DlNode& node) { emplace_back() = node; }
-  void pop_back() { (*this)[--size_] = DlNode(); }
+  void pop_back() { --size_; }
   void clear() {
     blocks_.clear();
     size_ = 0;
@@ -175,7 +178,11 @@ class DlNodeArena {
  private:
   static constexpr size_t kShift = 10;
   static constexpr size_t kMask = (size_t{1} << kShift) - 1;
-  std::vector<std::unique_ptr<DlNode[]>> blocks_;
+  static_assert(std::is_trivially_destructible_v<DlNode>, "nodes are dropped with their blocks");
+  struct FreeBlock {
+    void operator()(DlNode* block) const { ::operator delete(block); }
+  };
+  std::vector<std::unique_ptr<DlNode[], FreeBlock>> blocks_;
   size_t size_ = 0;
 };
 
