@@ -39,10 +39,11 @@ int crt_stat(const char* path, crt_stat_t* out) {
     errno = EINVAL;
     return -1;
   }
-  auto native = Kernel_MapPath(path, PathMust::Exist);
-  if (!native) return Kernel_CrtFail();
+  std::string native;
+  KernelPathSeen seen;
+  if (!Kernel_MapPathSeen(path, PathMust::Exist, native, seen)) return Kernel_CrtFail();
   struct stat st {};
-  if (::stat(native->c_str(), &st) != 0) {
+  if (Kernel_StatSeen(native, seen, st) != 0) {
     Kernel_SetLastErrno(errno);
     return -1;
   }
@@ -59,10 +60,11 @@ int crt_access(const char* path, int mode) {
     errno = EINVAL;
     return -1;
   }
-  auto native = Kernel_MapPath(path, PathMust::Exist);
-  if (!native) return Kernel_CrtFail();
+  std::string native;
+  KernelPathSeen seen;
+  if (!Kernel_MapPathSeen(path, PathMust::Exist, native, seen)) return Kernel_CrtFail();
   struct stat st {};
-  if (::stat(native->c_str(), &st) != 0) {
+  if (Kernel_StatSeen(native, seen, st) != 0) {
     Kernel_SetLastErrno(errno);
     return -1;
   }

@@ -222,8 +222,10 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
     return failWith(EINVAL);
   }
   const bool writes = mode.kind != 'r' || mode.plus;
-  auto native = Kernel_MapPath(path, mode.kind == 'r' ? PathMust::Exist : PathMust::MayCreate);
-  if (!native) return failWith(Kernel_ErrorToErrno(GetLastError()));
+  std::string native;
+  KernelPathSeen seen;
+  if (!Kernel_MapPathSeen(path, mode.kind == 'r' ? PathMust::Exist : PathMust::MayCreate, native, seen))
+    return failWith(Kernel_ErrorToErrno(GetLastError()));
 
   int flags = O_CLOEXEC | (mode.plus ? O_RDWR : (mode.kind == 'r' ? O_RDONLY : O_WRONLY));
   if (mode.kind == 'w') flags |= O_CREAT | O_TRUNC;
@@ -231,7 +233,7 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
   if (mode.exclusive && mode.kind == 'w') flags |= O_EXCL;
 
   struct stat st {};
-  if (::stat(native->c_str(), &st) == 0) {
+  if (Kernel_StatSeen(native, seen, st) == 0) {
     // Folders are no files; read-only files are not written (root would be
     // let through by the system).
     if (S_ISDIR(st.st_mode) || (writes && Kernel_ModeIsReadOnly(st.st_mode))) {
@@ -239,7 +241,7 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
       return failWith(EACCES);
     }
   }
-  int fd = ::open(native->c_str(), flags, 0666);
+  int fd = ::open(native.c_str(), flags, 0666);
   if (fd < 0) {
     int e = errno;
     Kernel_SetLastErrno(e, e == ENOENT && mode.kind != 'r');

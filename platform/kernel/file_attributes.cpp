@@ -12,10 +12,11 @@ DWORD GetFileAttributes(LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_FILE_ATTRIBUTES;
   }
-  auto native = Kernel_MapPath(name, PathMust::Exist);
-  if (!native) return INVALID_FILE_ATTRIBUTES;
+  std::string native;
+  KernelPathSeen seen;
+  if (!Kernel_MapPathSeen(name, PathMust::Exist, native, seen)) return INVALID_FILE_ATTRIBUTES;
   struct stat st {};
-  if (::stat(native->c_str(), &st) != 0) {
+  if (Kernel_StatSeen(native, seen, st) != 0) {
     Kernel_SetLastErrno(errno);
     return INVALID_FILE_ATTRIBUTES;
   }

@@ -130,20 +130,18 @@ int renameNoReplace(const std::string& from, const std::string& to) {
   return 0;
 }
 
-bool mapExisting(LPCSTR name, std::string& native) {
+bool mapExisting(LPCSTR name, std::string& native, KernelPathSeen* seen = nullptr) {
   if (!name) return fail(ERROR_INVALID_PARAMETER);
-  auto p = Kernel_MapPath(name, PathMust::Exist);
-  if (!p) return false;
-  native = std::move(*p);
-  return true;
+  KernelPathSeen ignored;
+  return Kernel_MapPathSeen(name, PathMust::Exist, native, seen ? *seen : ignored);
 }
 
-bool mapTarget(LPCSTR name, std::string& native) {
+// seen tells what the mapping learnt of the target: a move or copy asks at
+// once whether it is there.
+bool mapTarget(LPCSTR name, std::string& native, KernelPathSeen* seen = nullptr) {
   if (!name) return fail(ERROR_INVALID_PARAMETER);
-  auto p = Kernel_MapPath(name, PathMust::MayCreate);
-  if (!p) return false;
-  native = std::move(*p);
-  return true;
+  KernelPathSeen ignored;
+  return Kernel_MapPathSeen(name, PathMust::MayCreate, native, seen ? *seen : ignored);
 }
 
 }  // namespace
@@ -162,12 +160,13 @@ BOOL DeleteFile(LPCSTR name) {
 
 BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
   std::string source, dest;
-  if (!mapExisting(existing, source)) return FALSE;
-  if (!mapTarget(target, dest)) return FALSE;
+  KernelPathSeen source_seen, dest_seen;
+  if (!mapExisting(existing, source, &source_seen)) return FALSE;
+  if (!mapTarget(target, dest, &dest_seen)) return FALSE;
   struct stat sst {}, dst {};
-  if (::stat(source.c_str(), &sst) != 0) return failErrno(errno);
+  if (Kernel_StatSeen(source, source_seen, sst) != 0) return failErrno(errno);
   if (S_ISDIR(sst.st_mode)) return fail(ERROR_ACCESS_DENIED);
-  if (::stat(dest.c_str(), &dst) == 0) {
+  if (Kernel_StatSeen(dest, dest_seen, dst) == 0) {
     if (fail_if_exists) return fail(ERROR_FILE_EXISTS);
     if (S_ISDIR(dst.st_mode) || Kernel_ModeIsReadOnly(dst.st_mode)) return fail(ERROR_ACCESS_DENIED);
     if (dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) return fail(ERROR_SHARING_VIOLATION);
@@ -185,8 +184,9 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
 
 BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string source, dest;
+  KernelPathSeen dest_seen;
   if (!mapExisting(existing, source)) return FALSE;
-  if (!mapTarget(target, dest)) return FALSE;
+  if (!mapTarget(target, dest, &dest_seen)) return FALSE;
   // However the move ends, listings of both folders held by the name lookup go.
   struct ForgetFolders {
     const std::string &from, &to;
@@ -198,7 +198,7 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   struct stat sst {}, dst {};
   if (::lstat(source.c_str(), &sst) != 0) return failErrno(errno);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
-  if (::stat(dest.c_str(), &dst) == 0) {
+  if (Kernel_StatSeen(dest, dest_seen, dst) == 0) {
     if (dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) {
       // The target names the source without case: a change of case only.
       KernelLexicalPath lex;

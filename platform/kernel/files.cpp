@@ -100,17 +100,19 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
   }
 
   std::string native;
-  struct stat st {};
-  if (::stat(lex.exact.c_str(), &st) == 0) {
+  KernelPathSeen seen;
+  if (::stat(lex.exact.c_str(), &seen.st) == 0) {
     native = lex.exact;
-  } else if (!Kernel_PathResolve(lex, PathMust::MayCreate, native, errno == ENOENT)) {
+    seen.state = KernelPathSeen::Exists;
+  } else if (!Kernel_PathResolve(lex, PathMust::MayCreate, native, errno == ENOENT, &seen)) {
     return INVALID_HANDLE_VALUE;
   }
 
   // Creating races with other processes: loop until the file was either
-  // found or made by us.
+  // found or made by us. The first round goes by what the mapping saw.
+  struct stat st {};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    bool exists = ::stat(native.c_str(), &st) == 0;
+    bool exists = (attempt == 0 ? Kernel_StatSeen(native, seen, st) : ::stat(native.c_str(), &st)) == 0;
     if (!exists && errno != ENOENT) return failErrno(-1, errno);
     if (exists) {
       if (disposition == CREATE_NEW) return fail(-1, ERROR_FILE_EXISTS);

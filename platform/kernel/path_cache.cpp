@@ -120,7 +120,12 @@ class PathCache {
     // after it is stamped later than a stamp older than the racy margin.
     const int64_t now = nowNanos();
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    return find(folder, st, now, name_cp932);
+  }
+
+  std::string find(const std::string& folder, const struct stat& st, int64_t now, const std::string& name_cp932) {
+    if (!S_ISDIR(st.st_mode)) return {};
     const FolderStamp stamp = FolderStamp::of(st);
     if (!stampsTrusted(folder, stamp.dev)) {
       count(listings_read_);
@@ -384,6 +389,13 @@ PathCache& cache() {
 std::string Kernel_FindNoCase(const std::string& folder, const std::string& name_cp932) {
   return cache().find(folder, name_cp932);
 }
+
+std::string Kernel_FindNoCaseStated(const std::string& folder, const struct stat& folder_st, int64_t stated_after,
+                                    const std::string& name_cp932) {
+  return cache().find(folder, folder_st, stated_after, name_cp932);
+}
+
+int64_t Kernel_PathCacheClock() { return nowNanos(); }
 
 std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::string& folder,
                                                                 const std::string& upper_prefix) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@
 // several are, the first in byte order of their CP932 names. Its native
 // (UTF-8) name, empty when none.
 std::string Kernel_FindNoCase(const std::string& folder, const std::string& name_cp932);
+
+// The same for a caller that has just stated the folder: folder_st is that
+// stat(2), stated_after the clock (Kernel_PathCacheClock) read before it.
+// Spares the lookup stating the folder once more.
+struct stat;
+std::string Kernel_FindNoCaseStated(const std::string& folder, const struct stat& folder_st, int64_t stated_after,
+                                    const std::string& name_cp932);
+// The clock a listing's age is told by (nanoseconds).
+int64_t Kernel_PathCacheClock();
 
 // The entries of a native folder whose upper-cased CP932 names begin with
 // upper_prefix (every name of a group equal without case), in the order of

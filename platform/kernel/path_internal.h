@@ -30,10 +30,27 @@ struct KernelLexicalPath {
 // Rules 1-4. False with the last error set.
 bool Kernel_PathLexical(std::string_view windows_path, KernelLexicalPath& out);
 
+// What a mapping learnt of the native path it gave, so that the call using
+// the path need not ask the file system again at once: a stat of a path
+// taken a moment earlier in the same call answers as well as a new one.
+struct KernelPathSeen {
+  enum State { Unknown, Exists, Missing };
+  State state = Unknown;
+  struct stat st {};  // Exists: stat(2) of the path
+};
+
 // Rule 5: the native path of a lexical path whose exact spelling is missing
 // (exact_missing: the caller already saw that). False with the last error.
+// seen (or null) gets what was learnt of the result on the way.
 bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::string& native,
-                        bool exact_missing = false);
+                        bool exact_missing = false, KernelPathSeen* seen = nullptr);
+
+// Kernel_MapPath, also telling what it learnt of the result.
+bool Kernel_MapPathSeen(std::string_view windows_path, PathMust must, std::string& native, KernelPathSeen& seen);
+
+// stat(2) of a mapped path, from its mapping when that looked: 0 with st,
+// else -1 with errno.
+int Kernel_StatSeen(const std::string& native, const KernelPathSeen& seen, struct stat& st);
 
 // Parent folder and last name of a native path.
 std::string Kernel_NativeParent(const std::string& native);

@@ -268,24 +268,35 @@ bool Kernel_PathLexical(std::string_view windows_path, KernelLexicalPath& out) {
   return lexical(windows_path, out, 0);
 }
 
-bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::string& native,
-                        bool exact_missing) {
+bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::string& native, bool exact_missing,
+                        KernelPathSeen* seen) {
   const size_t n = path.parts.size();
   std::string cur = path.base;
   size_t start = 0;
   struct stat st {};
+  // A stat of cur when one was taken on the way (and the clock before it):
+  // the case-insensitive lookup in cur needs one.
+  struct stat cur_st {};
+  int64_t cur_stated_after = 0;
+  bool cur_stated = false;
   if (n >= 2) {
     // Usually only the last name differs: try the parent as written first.
     std::string parent = Kernel_NativeParent(path.exact);
+    const int64_t before = Kernel_PathCacheClock();
     if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       cur = parent;
       start = n - 1;
+      cur_st = st;
+      cur_stated_after = before;
+      cur_stated = true;
     }
   }
+  KernelPathSeen last_seen;
   for (size_t i = start; i < n; ++i) {
     const bool last = i + 1 == n;
     std::string cand = joinNative(cur, path.parts_utf8[i]);
     bool exists = false;
+    const int64_t before = Kernel_PathCacheClock();
     if (!(last && exact_missing && start == n - 1)) {
       if (::stat(cand.c_str(), &st) == 0) {
         exists = true;
@@ -295,13 +306,21 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
         return false;
       }
     }
+    bool cand_stated = exists;
     if (!exists) {
-      std::string found = Kernel_FindNoCase(cur, path.parts[i]);
+      std::string found = cur_stated ? Kernel_FindNoCaseStated(cur, cur_st, cur_stated_after, path.parts[i])
+                                     : Kernel_FindNoCase(cur, path.parts[i]);
       if (!found.empty()) {
         cand = joinNative(cur, found);
-        if (!last && (::stat(cand.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-          SetLastError(ERROR_PATH_NOT_FOUND);
-          return false;
+        cand_stated = false;
+        if (!last) {
+          const int64_t found_before = Kernel_PathCacheClock();
+          if (::stat(cand.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return false;
+          }
+          cand_stated = true;
+          cur_stated_after = found_before;
         }
       } else if (!last) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -309,12 +328,23 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
       } else if (must == PathMust::Exist) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
+      } else {
+        last_seen.state = KernelPathSeen::Missing;
       }
-    } else if (!last && !S_ISDIR(st.st_mode)) {
-      SetLastError(ERROR_PATH_NOT_FOUND);
-      return false;
+    } else {
+      if (!last && !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+      }
+      cur_stated_after = before;
+      if (last) {
+        last_seen.state = KernelPathSeen::Exists;
+        last_seen.st = st;
+      }
     }
     cur = std::move(cand);
+    cur_stated = cand_stated;
+    if (cand_stated) cur_st = st;
   }
   if (n == 0 && ::stat(cur.c_str(), &st) != 0) {
     // The start folder itself (a drive's folder) is missing.
@@ -322,24 +352,49 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
     return false;
   }
   native = std::move(cur);
+  if (seen) *seen = last_seen;
   return true;
 }
 
-std::optional<std::string> Kernel_MapPath(std::string_view windows_path, PathMust must) {
+bool Kernel_MapPathSeen(std::string_view windows_path, PathMust must, std::string& native, KernelPathSeen& seen) {
+  seen = KernelPathSeen{};
   KernelLexicalPath lex;
-  if (!Kernel_PathLexical(windows_path, lex)) return std::nullopt;
-  struct stat st {};
+  if (!Kernel_PathLexical(windows_path, lex)) return false;
   // The exact spelling costs one stat; folders are listed only when it is
   // missing.
-  if (::stat(lex.exact.c_str(), &st) == 0) return lex.exact;
+  if (::stat(lex.exact.c_str(), &seen.st) == 0) {
+    seen.state = KernelPathSeen::Exists;
+    native = std::move(lex.exact);
+    return true;
+  }
   if (errno != ENOENT && errno != ENOTDIR) {
     // Permission problems and the like are reported by the call that uses
     // the path.
-    return lex.exact;
+    native = std::move(lex.exact);
+    return true;
   }
+  return Kernel_PathResolve(lex, must, native, errno == ENOENT, &seen);
+}
+
+std::optional<std::string> Kernel_MapPath(std::string_view windows_path, PathMust must) {
   std::string native;
-  if (!Kernel_PathResolve(lex, must, native, errno == ENOENT)) return std::nullopt;
+  KernelPathSeen seen;
+  if (!Kernel_MapPathSeen(windows_path, must, native, seen)) return std::nullopt;
   return native;
+}
+
+int Kernel_StatSeen(const std::string& native, const KernelPathSeen& seen, struct stat& st) {
+  switch (seen.state) {
+    case KernelPathSeen::Exists:
+      st = seen.st;
+      return 0;
+    case KernelPathSeen::Missing:
+      errno = ENOENT;
+      return -1;
+    case KernelPathSeen::Unknown:
+      break;
+  }
+  return ::stat(native.c_str(), &st);
 }
 
 std::optional<std::string> Kernel_NativeToWindows(std::string_view native_path) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/crt.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/files_fixture.h"
 
@@ -75,6 +76,51 @@ TEST_F(FilesTest, CreateFileDispositions) {
   MakeDir("folder");
   EXPECT_EQ(CreateFile("C:\\folder", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// The calls answer from what the mapping saw of the name (exact, found in
+// another case, in a folder found in another case, missing) as they would
+// from a look of their own.
+TEST_F(FilesTest, CallsAnswerFromWhatTheMappingSawOfTheName) {
+  MakeFile("sub/ro.txt", "read only");
+  MakeFile("sub/a.txt", "aaa");
+  MakeReadOnly("sub/ro.txt");
+  for (const char* ro : {"C:\\sub\\ro.txt", "C:\\sub\\RO.TXT", "C:\\SUB\\ro.txt", "C:\\Sub\\Ro.Txt"}) {
+    EXPECT_EQ(GetFileAttributes(ro), DWORD{FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY}) << ro;
+    crt_stat_t st{};
+    ASSERT_EQ(crt_stat(ro, &st), 0) << ro;
+    EXPECT_EQ(st.size, 9) << ro;
+    EXPECT_EQ(crt_access(ro, 2), -1) << ro;
+    EXPECT_EQ(crt_fopen(ro, "wb"), nullptr) << ro;
+    EXPECT_FALSE(MoveFileEx("C:\\sub\\a.txt", ro, 0)) << ro;
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS) << ro;
+    EXPECT_FALSE(MoveFileEx("C:\\sub\\a.txt", ro, MOVEFILE_REPLACE_EXISTING)) << ro;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << ro;
+    EXPECT_FALSE(CopyFile("C:\\sub\\a.txt", ro, TRUE)) << ro;
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS) << ro;
+    EXPECT_EQ(CreateFile(ro, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, 0), INVALID_HANDLE_VALUE) << ro;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << ro;
+  }
+  EXPECT_EQ(GetFileAttributes("C:\\SUB"), DWORD{FILE_ATTRIBUTE_DIRECTORY});
+  EXPECT_EQ(GetFileAttributes("C:\\SUB\\none.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  // Missing targets, reached through a folder found in another case.
+  ASSERT_TRUE(CopyFile("C:\\sub\\a.txt", "C:\\SUB\\copy.txt", TRUE));
+  ASSERT_TRUE(MoveFileEx("C:\\SUB\\A.TXT", "C:\\SUB\\moved.txt", 0));
+  EXPECT_EQ(Read("sub/moved.txt"), "aaa");
+  EXPECT_EQ(Read("sub/copy.txt"), "aaa");
+  EXPECT_FALSE(Exists("sub/a.txt"));
+  FILE* f = crt_fopen("C:\\SUB\\new.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(Exists("sub/new.txt"));
+  HANDLE h = CreateFile("C:\\SUB\\made.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(Exists("sub/made.txt"));
+  EXPECT_EQ(CreateFile("C:\\SUB\\MADE.TXT", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
 }
 
 TEST_F(FilesTest, ReadWriteSeekAndSize) {
