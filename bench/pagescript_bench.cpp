@@ -14,6 +14,7 @@
 // Each round runs its parts one after the other, so a drift of the
 // machine's speed touches all of them alike; figures are medians over the
 // rounds of each round's ratios. After the table the program prints:
+//   pagescript_driver_ms <median driver time> fprintf_ms <median fprintf time>
 //   pagescript_driver_vs_fprintf_lines <ratio> target 0.5
 //   pagescript_elements_vs_fprintf_lines <ratio> target 0.5
 //   pagescript_writer_vs_plain_write <ratio>
@@ -126,6 +127,8 @@ double PlainRound(const std::string& path, const std::string& bytes) {
 }
 
 std::vector<double> g_vs_fprintf, g_vs_plain, g_driver_vs_fprintf;
+// Each round's driver and fprintf times, for the figures' denominators.
+std::vector<double> g_driver_s, g_fprintf_s;
 
 // A suite root made by vekroot init with the generated drawing, its print
 // sheet on machine 103 (no copies) and the driver parameter file in
@@ -184,6 +187,8 @@ void BM_DriverSheet(benchmark::State& state) {
     const double driver_s = DriverRound();
     state.SetIterationTime(driver_s);
     g_driver_vs_fprintf.push_back(fprintf_s / driver_s);
+    g_driver_s.push_back(driver_s);
+    g_fprintf_s.push_back(fprintf_s);
   }
   state.SetItemsProcessed(state.iterations() * kElements);
 }
@@ -229,8 +234,10 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!g_driver_vs_fprintf.empty())
+  if (!g_driver_vs_fprintf.empty()) {
+    std::printf("pagescript_driver_ms %.1f fprintf_ms %.1f\n", Median(g_driver_s) * 1e3, Median(g_fprintf_s) * 1e3);
     std::printf("pagescript_driver_vs_fprintf_lines %.3f target %.1f\n", Median(g_driver_vs_fprintf), kTarget);
+  }
   if (g_vs_fprintf.empty()) return 0;
   std::printf("pagescript_elements_vs_fprintf_lines %.3f target %.1f\n", Median(g_vs_fprintf), kTarget);
   std::printf("pagescript_writer_vs_plain_write %.3f\n", Median(g_vs_plain));

@@ -1,5 +1,6 @@
 #include "driver/pmp/pmp_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,13 @@ struct VekPmpScript {
   DWORD failure = 0;
   std::string line;  // the line being built; keeps its capacity
   std::unique_ptr<PmpFileWriter> writer;
+  // The last pen and line-type lines, with the values they were made of.
+  static constexpr size_t kRepeatValues = 4;
+  struct Repeat {
+    int64_t values[kRepeatValues] = {};
+    char line[(24 + 1) * (kRepeatValues + 1) + 2] = {};
+    size_t size = 0;  // 0: none yet
+  } repeats[2];
 
   explicit VekPmpScript(HANDLE f) : file(f), writer(std::make_unique<PmpFileWriter>(f)) {}
 
@@ -272,6 +280,17 @@ int WriteInts(VekPmpScript* s, PmpRecord record, const int64_t (&v)[N]) {
   if (spec.fields.size() != N) return 0;
   char* out = s->reserve((kIntBytes + 1) * (N + 1) + 2);
   if (!out) return 0;
+  // Pens and line types come before every element, mostly as the element
+  // before had them: such a line is copied as it was formatted.
+  VekPmpScript::Repeat* repeat = nullptr;
+  if constexpr (N <= VekPmpScript::kRepeatValues) {
+    if (record == PmpRecord::kPen || record == PmpRecord::kLineType)
+      repeat = &s->repeats[record == PmpRecord::kPen ? 0 : 1];
+  }
+  if (repeat && repeat->size && std::equal(v, v + N, repeat->values)) {
+    std::memcpy(out, repeat->line, repeat->size);
+    return s->commit(repeat->size);
+  }
   char* p = out + Pmp_FormatInt(out, spec.code);
   for (size_t i = 0; i < N; ++i) {
     if (spec.fields[i].form != PmpFieldForm::kInteger) return 0;
@@ -280,7 +299,13 @@ int WriteInts(VekPmpScript* s, PmpRecord record, const int64_t (&v)[N]) {
   }
   *p++ = '\r';
   *p++ = '\n';
-  return s->commit(static_cast<size_t>(p - out));
+  const size_t size = static_cast<size_t>(p - out);
+  if (repeat) {
+    std::copy(v, v + N, repeat->values);
+    std::memcpy(repeat->line, out, size);
+    repeat->size = size;
+  }
+  return s->commit(size);
 }
 
 }  // namespace

@@ -206,6 +206,22 @@ TEST(PmpWriter, LinesAcrossTheBufferArriveWholeAndInOrder) {
   EXPECT_TRUE(got == want);
 }
 
+TEST(PmpWriter, RepeatedPensAndLineTypesAreTheLinesTheirValuesMake) {
+  // Lines repeated from the last of their kind, and changed in any value.
+  EXPECT_EQ(Lines([](VekPmpScript* s) {
+              VekPmp_Pen(s, 1, 2, 3, 40);
+              VekPmp_Pen(s, 1, 2, 3, 40);
+              VekPmp_LineType(s, 2, 100, 50, 0);
+              VekPmp_Pen(s, 1, 2, 3, 4);
+              VekPmp_LineType(s, 9, 1, 1, 1);
+              VekPmp_LineType(s, 2, 100, 50, 0);
+              VekPmp_Pen(s, 1, 2, 3, 40);
+              VekPmp_Pen(s, 255, 2, 3, 40);
+            }),
+            "0 1 2 3 40\r\n0 1 2 3 40\r\n-2 2 100 50 0\r\n0 1 2 3 4\r\n-2 0 0 0 0\r\n-2 2 100 50 0\r\n"
+            "0 1 2 3 40\r\n0 255 2 3 40\r\n");
+}
+
 TEST(PmpWriter, ATextLongerThanTheBufferAndAWrongRecordBetweenLines) {
   // Records are formatted in the buffer's free end: one that cannot be
   // (a text of megabytes) is made apart, one with a wrong value leaves
