@@ -30,13 +30,14 @@ struct VekPmpScript {
   DWORD failure = 0;
   std::string line;  // the line being built; keeps its capacity
   std::unique_ptr<PmpFileWriter> writer;
-  // The last pen and line-type lines, with the values they were made of.
+  // The last pen, line-type, character-size and font lines, with the values
+  // they were made of.
   static constexpr size_t kRepeatValues = 4;
   struct Repeat {
     int64_t values[kRepeatValues] = {};
     char line[(24 + 1) * (kRepeatValues + 1) + 2] = {};
     size_t size = 0;  // 0: none yet
-  } repeats[2];
+  } repeats[4];
 
   explicit VekPmpScript(HANDLE f) : file(f), writer(std::make_unique<PmpFileWriter>(f)) {}
 
@@ -280,12 +281,18 @@ int WriteInts(VekPmpScript* s, PmpRecord record, const int64_t (&v)[N]) {
   if (spec.fields.size() != N) return 0;
   char* out = s->reserve((kIntBytes + 1) * (N + 1) + 2);
   if (!out) return 0;
-  // Pens and line types come before every element, mostly as the element
-  // before had them: such a line is copied as it was formatted.
+  // Pens and line types come before every element (sizes and fonts before
+  // every text), mostly as the one before had them: such a line is copied
+  // as it was formatted.
   VekPmpScript::Repeat* repeat = nullptr;
   if constexpr (N <= VekPmpScript::kRepeatValues) {
-    if (record == PmpRecord::kPen || record == PmpRecord::kLineType)
-      repeat = &s->repeats[record == PmpRecord::kPen ? 0 : 1];
+    switch (record) {
+      case PmpRecord::kPen: repeat = &s->repeats[0]; break;
+      case PmpRecord::kLineType: repeat = &s->repeats[1]; break;
+      case PmpRecord::kCharSize: repeat = &s->repeats[2]; break;  // texts' size and font
+      case PmpRecord::kFontNumber: repeat = &s->repeats[3]; break;
+      default: break;
+    }
   }
   if (repeat && repeat->size && std::equal(v, v + N, repeat->values)) {
     std::memcpy(out, repeat->line, repeat->size);

@@ -217,9 +217,14 @@ TEST(PmpWriter, RepeatedPensAndLineTypesAreTheLinesTheirValuesMake) {
               VekPmp_LineType(s, 2, 100, 50, 0);
               VekPmp_Pen(s, 1, 2, 3, 40);
               VekPmp_Pen(s, 255, 2, 3, 40);
+              VekPmp_CharSize(s, 250, 350);
+              VekPmp_FontNumber(s, 0, 2);
+              VekPmp_CharSize(s, 250, 350);
+              VekPmp_FontNumber(s, 3, 2);
+              VekPmp_CharSize(s, 250, 300);
             }),
             "0 1 2 3 40\r\n0 1 2 3 40\r\n-2 2 100 50 0\r\n0 1 2 3 4\r\n-2 0 0 0 0\r\n-2 2 100 50 0\r\n"
-            "0 1 2 3 40\r\n0 255 2 3 40\r\n");
+            "0 1 2 3 40\r\n0 255 2 3 40\r\n-4 250 350\r\n-52 0 2\r\n-4 250 350\r\n-52 3 2\r\n-4 250 300\r\n");
 }
 
 TEST(PmpWriter, ATextLongerThanTheBufferAndAWrongRecordBetweenLines) {
