@@ -2,11 +2,13 @@
 // frame file and keeps the controls disabled (and the start rule and list
 // requests waiting) until the tool's end code arrives; the frame file is
 // read back on the dialog's thread, never under a job being dispatched.
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/devinfo/devinfo.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/process.h"
 #include "platform/user/dialog.h"
@@ -22,6 +24,10 @@
 namespace {
 
 std::string g_frame;
+// Set by the running tool's thread just before it posts its end code: an
+// end code posted at once for a refused second launch must not read back
+// the frame, or give up the lock, while the first tool still works on it.
+std::atomic<bool> g_tool_thread_done{false};
 
 struct ToolRun {
   const char* program;
@@ -40,13 +46,23 @@ ToolRun ToolOf(int tool) {
   }
 }
 
-void ToolThread(HWND dialog, int tool, std::string frame, std::vector<std::string> args) {
+// Pens taken from the drawing on a pen machine: the line-width pen tool.
+const char* PenGroupProgram() {
+  const VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (first && DevInf_VekMachine_IdCheckPenRast(first->print.machine_id) == 1 && first->print.pens_from_drawing == 1)
+    return "VEKPENWD.EXE";
+  return "VEKPEN.EXE";
+}
+
+void ToolThread(HWND dialog, int tool, std::string frame, std::vector<std::string> args, std::string program) {
   ToolRun run = ToolOf(tool);
+  run.program = program.c_str();
   int code = VekSpool_RunAndWait(run.program, args);
   DbgPrt_Printf("VekSpool_ToolThread %s exit code %d\n", run.program, code);
   // No change to read back: the frame goes now.
   bool unchanged = run.settings_launcher ? code != 0 : (code == 0 || code == -1);
   if (unchanged) crt_remove(frame.c_str());
+  g_tool_thread_done = true;
   PostMessageA(dialog, kSpoolMsgToolEnd, 0, tool);
 }
 
@@ -80,7 +96,9 @@ int VekSpool_LaunchTool(HWND dialog, int tool) {
     std::snprintf(owner, sizeof owner, "/Hp:%u", static_cast<unsigned>(dialog));
     args = {frame, "1", owner, "/Ho:0"};
   }
-  std::thread(ToolThread, dialog, tool, g_frame, args).detach();
+  g_tool_thread_done = false;
+  std::string program = tool == kToolPenGroup ? PenGroupProgram() : ToolOf(tool).program;
+  std::thread(ToolThread, dialog, tool, g_frame, args, program).detach();
   return 1;
 }
 
@@ -101,7 +119,7 @@ void VekSpool_ToolEnded(HWND dialog, int code) {
     default:
       return;
   }
-  if (!ctx.tool_running) return;
+  if (!ctx.tool_running || !g_tool_thread_done) return;
   if (!g_frame.empty() && crt_access(g_frame.c_str(), 0) == 0) {
     FrameExe_Finish(g_frame.c_str());
     crt_remove(g_frame.c_str());
