@@ -231,7 +231,12 @@ class DisplayList {
   const DlNode* Find(int32_t element) const;
   // Nodes in list order: the first, the one after `node`; null at the end.
   const DlNode* First() const;
-  const DlNode* Next(const DlNode* node) const;
+  const DlNode* Next(const DlNode* node) const {  // inline: every walk steps through every node
+    if (!active_ || !node) return nullptr;
+    for (size_t i = node->slot_ + 1; i < nodes_.size(); ++i)
+      if (nodes_[i].live_) return &nodes_[i];
+    return nullptr;
+  }
   size_t Count() const { return active_ ? live_count_ : 0; }
 
   // Calls f(const DlNode&) for each node in list order. f may append

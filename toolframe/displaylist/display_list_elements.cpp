@@ -202,13 +202,6 @@ const DlNode* DisplayList::First() const {
   return nullptr;
 }
 
-const DlNode* DisplayList::Next(const DlNode* node) const {
-  if (!active_ || !node) return nullptr;
-  for (size_t i = node->slot_ + 1; i < nodes_.size(); ++i)
-    if (nodes_[i].live_) return &nodes_[i];
-  return nullptr;
-}
-
 void DisplayList::CompactIfWasteful() {
   const size_t dead = nodes_.size() - live_count_;
   if ((dead > kCompactNodes && dead > live_count_) || (waste_bytes_ > kCompactBytes && waste_bytes_ > live_bytes_))
