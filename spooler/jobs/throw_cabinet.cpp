@@ -6,11 +6,24 @@
 
 #include "maker/settings/settings.h"
 
+void VekThrow_CabinetFolders(VekThrowCabinets* out) {
+  for (int k = 0; k < 2; ++k)
+    if (!VekIni_GetTolvanCabinetDir(out->kinds[k], out->folders[k])) out->folders[k][0] = 0;
+}
+
 int VekThrow_CabinetKind(const char* path) {
   if (!path || std::strstr(path, "..")) return 0;
-  for (int kind : {1, 6}) {
-    char folder[MAX_PATH];
-    if (!VekIni_GetTolvanCabinetDir(kind, folder) || !folder[0]) continue;
+  VekThrowCabinets cabinets;
+  VekThrow_CabinetFolders(&cabinets);
+  return VekThrow_CabinetKindIn(cabinets, path);
+}
+
+int VekThrow_CabinetKindIn(const VekThrowCabinets& cabinets, const char* path) {
+  if (!path || std::strstr(path, "..")) return 0;
+  for (int k = 0; k < 2; ++k) {
+    const int kind = cabinets.kinds[k];
+    const char* folder = cabinets.folders[k];
+    if (!folder[0]) continue;
     size_t length = std::strlen(folder);
     if (std::strlen(path) <= length + 1 || path[length] != '\\') continue;
     bool inside = true;

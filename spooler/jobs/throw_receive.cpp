@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,9 +108,6 @@ bool CabinetSource(const char* path) {
   return false;
 }
 
-// Decided as the sender decides it: a drive letter alone would take every
-// file of a one-drive computer for a cabinet file that brings no data.
-bool OnCabinetDrive(const char* path) { return VekThrow_CabinetKind(path) != 0; }
 
 class Receiver {
  public:
@@ -627,8 +625,20 @@ class Receiver {
     return VekThrowResult::kJob;
   }
 
+  // Decided as the sender decides it: a drive letter alone would take every
+  // file of a one-drive computer for a cabinet file that brings no data.
+  // The folders are asked for once a job.
+  bool OnCabinetDrive(const char* path) {
+    if (!cabinets_) {
+      cabinets_.emplace();
+      VekThrow_CabinetFolders(&*cabinets_);
+    }
+    return VekThrow_CabinetKindIn(*cabinets_, path) != 0;
+  }
+
   VekThrowStream& stream_;
   const VekThrowReception& rx_;
+  std::optional<VekThrowCabinets> cabinets_;
   bool in_process_;
   std::vector<char> run_;
   std::unique_ptr<VekSheetJob> job_;
