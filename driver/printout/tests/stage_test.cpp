@@ -156,3 +156,42 @@ TEST_F(Stage, SharedMemoryIsMadeOnceAndOpenedByName) {
   EXPECT_EQ(VekShm_Close(nullptr, first), 0);
   EXPECT_EQ(VekShm_Open("PRNTEST_NONE", 0, &opened), nullptr);
 }
+
+// MONOCHROME 1 draws a red line black, but in CALLVEK mode colour is forced:
+// the same line reaches the queue red.
+TEST_F(Stage, MonochromeLineIsBlackUnlessCallVekForcesColour) {
+  const std::string script = dir_ + "/red.pmp";
+  std::ofstream(script, std::ios::binary)
+      << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [t]\r\n"
+         "PAPER_X = 297\r\nPAPER_Y = 210\r\nPROPERTY_FILE = []\r\nMONOCHROME = 1\r\nGO_INITIALIZE\r\n"
+         "INITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n0 255 0 0 300\r\n2 2000 10000 27000 10000\r\n"
+         "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+  for (bool callvek : {false, true}) {
+    SCOPED_TRACE(callvek ? "CALLVEK" : "own run");
+    HANDLE handle = 0;
+    void* view = callvek ? VekShm_Open("CALLVEK", 100, &handle) : nullptr;
+    int status = DrvPrn_Run(script.c_str());
+    if (view) VekShm_Close(view, handle);
+    ASSERT_EQ(status, 0);
+    auto docs = fake_->Documents();
+    ASSERT_EQ(docs.size(), callvek ? 2u : 1u);
+    std::ofstream(dir_ + "/red.pdf", std::ios::binary) << docs.back().data;
+    ASSERT_EQ(Tool("/usr/bin/pdftoppm", {"-r", "20", "-singlefile", dir_ + "/red.pdf", dir_ + "/red"}).code, 0);
+    // A binary PPM: "P6\n<w> <h>\n255\n" then RGB bytes.
+    std::ifstream ppm(dir_ + "/red.ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    ppm >> magic >> w >> h >> max;
+    ppm.get();
+    std::string pixels((std::istreambuf_iterator<char>(ppm)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(pixels.size(), size_t(w) * h * 3);
+    int red = 0, dark = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      unsigned char r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+      red += r > 160 && g < 96 && b < 96;
+      dark += r < 96 && g < 96 && b < 96;
+    }
+    EXPECT_EQ(red > 0, callvek) << red;
+    EXPECT_EQ(dark > 0, !callvek) << dark;
+  }
+}
