@@ -45,6 +45,14 @@ LRESULT DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+// Its Cancel button, recording each enable change the stage makes.
+WNDPROC g_buttonProc = nullptr;
+std::vector<int> g_enables;
+LRESULT CancelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ENABLE) g_enables.push_back(int(wp));
+  return CallWindowProcA(g_buttonProc, hwnd, msg, wp, lp);
+}
+
 }  // namespace
 
 class PdfRoadIntegration : public StageRoot {
@@ -145,10 +153,14 @@ TEST_F(PdfRoadIntegration, DistillerDyingCancelsTheMakersDialog) {
   HWND cancel = CreateWindowExA(0, "BUTTON", "ｷｬﾝｾﾙ", WS_CHILD | WS_VISIBLE, 10, 10, 80, 24, dialog,
                                 static_cast<HMENU>(IDCANCEL), 0, nullptr);
   ASSERT_TRUE(dialog && cancel);
+  g_buttonProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(cancel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CancelProc)));
   setenv("VEKDISTILL_TEST", "die", 1);
   auto run = RunServing("drvvkprn", {script_});
   EXPECT_EQ(run.code, 2) << run.err;
   EXPECT_EQ(g_cancelled, dialog);
+  // Held off while Distiller worked, enabled again before the cancel.
+  EXPECT_EQ(g_enables, (std::vector<int>{0, 1}));
   EXPECT_TRUE(IsWindowEnabled(cancel));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/out/out.pdf"));
   ExpectNothingLeft();
