@@ -2,12 +2,17 @@
 
 #include <strings.h>
 
+#include <atomic>
+
 #include "platform/kernel/errors.h"
 #include "platform/print/winspool.h"
+#include "spooler/splemu/splemu_testing.h"
 
 namespace {
 
 std::string Text(const char* s) { return s ? s : ""; }
+
+std::atomic<SplEmuEnumPortsHook> g_enumPortsHook{nullptr};
 
 // Calls a size-first function until its buffer is large enough.
 template <typename Call>
@@ -128,12 +133,16 @@ DWORD SplEmu_SetPrinterPort(const char* printer_name, const char* port) {
   return SetPrinterA(p.get(), 2, buffer.data(), 0) ? 0 : LastErrorOr(ERROR_UNKNOWN_PORT);
 }
 
+void SplEmu_SetEnumPortsHook(SplEmuEnumPortsHook hook) { g_enumPortsHook = hook; }
+
 std::vector<std::string> SplEmu_Ports(const char* server) {
   std::vector<BYTE> buffer;
   DWORD count = 0;
   std::vector<std::string> ports;
+  SplEmuEnumPortsHook enumPorts = g_enumPortsHook;
+  if (!enumPorts) enumPorts = EnumPortsA;
   if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) {
-        return EnumPortsA(const_cast<LPSTR>(server), 2, b, size, needed, &count);
+        return enumPorts(const_cast<LPSTR>(server), 2, b, size, needed, &count);
       }))
     return ports;
   for (DWORD i = 0; i < count; ++i) ports.push_back(Text(reinterpret_cast<PORT_INFO_2A*>(buffer.data())[i].pPortName));

@@ -10,5 +10,10 @@ void SplEmu_SetPollMs(int ms);
 // test can make the change wait fail.
 using SplEmuChangeWaitHook = HANDLE (*)(HANDLE printer, DWORD filter);
 void SplEmu_SetChangeWaitHook(SplEmuChangeWaitHook hook);
+// Replaces EnumPortsA (null: the real one), so a test can have a printer
+// system that reports no ports (the print layer always lists FILE:).
+using SplEmuEnumPortsHook = BOOL (*)(LPSTR server, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+                                     DWORD* returned);
+void SplEmu_SetEnumPortsHook(SplEmuEnumPortsHook hook);
 // Paints the window into a PNG on the window's own thread.
 bool SplEmu_Snapshot(struct SplEmuWindow* emu, const char* png_path);

@@ -12,6 +12,7 @@
 
 #include "maker/resources/resources.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
 #include "platform/print/printer_changes.h"
 #include "platform/print/printers.h"
@@ -72,6 +73,7 @@ class SplEmuWindowTest : public ::testing::Test {
   void TearDown() override {
     SplEmu_Stop(emu_);
     SplEmu_SetChangeWaitHook(nullptr);
+    SplEmu_SetEnumPortsHook(nullptr);
     SplEmu_SetPollMs(2000);
     Prn_SetQueueBackend(nullptr);
     unsetenv("VEK_ROOT");
@@ -232,6 +234,37 @@ TEST_F(SplEmuWindowTest, PrinterAndPortMenus) {
   queues_->ClearLog();
   Command(GetMenuItemID(ports, 3));
   EXPECT_TRUE(queues_->Log().empty());
+}
+
+// A printer system that reports no ports leaves one greyed item, which
+// changes nothing when sent.
+BOOL NoPorts(LPSTR, DWORD, BYTE*, DWORD, DWORD* needed, DWORD* returned) {
+  if (needed) *needed = 0;
+  if (returned) *returned = 0;
+  SetLastError(ERROR_INVALID_NAME);
+  return FALSE;
+}
+
+TEST_F(SplEmuWindowTest, WithoutPortsThePortMenuHoldsOneGreyedItem) {
+  SplEmu_SetEnumPortsHook(NoPorts);
+  for (int choice : {1, 0}) {
+    SCOPED_TRACE(choice);
+    Start();
+    SplEmu_SetPrinterChoice(emu_, choice);
+    HMENU ports = GetSubMenu(Submenu(2), 1);
+    SendMessageA(SplEmu_Hwnd(emu_), WM_INITMENUPOPUP, static_cast<WPARAM>(ports), 1);
+    ASSERT_EQ(GetMenuItemCount(ports), 1);
+    char text[64] = {};
+    GetMenuStringA(ports, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "（変更できません）");
+    EXPECT_EQ(GetMenuItemID(ports, 0), static_cast<UINT>(kSplEmuCmdPortFirst));
+    EXPECT_TRUE(GetMenuState(ports, 0, MF_BYPOSITION) & MF_GRAYED);
+    queues_->ClearLog();
+    Command(kSplEmuCmdPortFirst);
+    EXPECT_TRUE(queues_->Log().empty());
+    SplEmu_Stop(emu_);
+    emu_ = nullptr;
+  }
 }
 
 TEST_F(SplEmuWindowTest, HoldOnAnEmptyQueueReturnsAndReleaseResumes) {
