@@ -85,7 +85,8 @@ TEST_F(SpoolTools, TheExitCodeDecidesWhetherTheFrameIsReadBack) {
     VekSpool_SetProgram(c.program, c.exit_code ? "spooltest-prog" : "no-such-program");
     Launch(c.button);
     ASSERT_TRUE(VekSpool_Ctx().tool_running);
-    ChangeFrame();
+    // A program that does not start may have taken its frame away already.
+    if (c.exit_code) ChangeFrame();
     ASSERT_TRUE(Ui_PumpUntil(ToolDone, nullptr, 10000));
     EXPECT_EQ(HeadName(), c.read_back ? "CHANGED" : "TOOL");
     if (c.exit_code) {
