@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +51,10 @@ void KernelFolderWatch::drain(const std::function<void(const Event&)>& each) {
       each(event);
       at += static_cast<ssize_t>(sizeof head + head.len);
     }
+    // A read takes every queued event that fits: room left for the largest
+    // event means the queue was empty after it, and asking again would
+    // only be told so.
+    if (static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
   }
 }
 

@@ -189,10 +189,12 @@ class Receiver {
   // Opens a file of this job's own for writing (listed for a drop first).
   // The empty drawing file that claimed the sheet's name is written as it
   // is: truncating it, though empty, would make the file system write it out
-  // at its close as if it had replaced the file's old bytes.
+  // at its close as if it had replaced the file's old bytes. Every other
+  // name is new (creating never truncates) or replaced whole, so it is not
+  // looked for first.
   FILE* OpenStored(const std::string& target) {
     stored_.push_back(target);
-    FILE* out = crt_fopen(target.c_str(), "r+b");
+    FILE* out = target == base_ ? crt_fopen(target.c_str(), "r+b") : nullptr;
     struct stat st {};
     if (out && (::fstat(fileno(out), &st) != 0 || st.st_size != 0)) {
       std::fclose(out);
