@@ -195,3 +195,44 @@ TEST_F(Stage, MonochromeLineIsBlackUnlessCallVekForcesColour) {
     EXPECT_EQ(dark > 0, !callvek) << dark;
   }
 }
+
+// A sheet's printer property file is used only when it holds a DEVMODE of
+// our size rules; a damaged one reads as none, so the machine's substitute
+// printer (vektest_a) takes the page instead of the file's printer.
+TEST_F(Stage, ADamagedPropertyFileFallsBackOnTheSubstitutePrinter) {
+  fake_->AddQueue("vektest_b", {"iso_a4_210x297mm", "iso_a3_297x420mm"});
+  auto printer = Prn_FindPrinter("vektest_b");
+  ASSERT_TRUE(printer);
+  DEVMODEA dm{};
+  ASSERT_TRUE(Prn_DefaultDevMode(*printer, &dm));
+  const std::string whole(reinterpret_cast<const char*>(&dm), sizeof dm);
+  auto with = [&](size_t at, const std::string& bytes) {
+    std::string out = whole;
+    out.replace(at, bytes.size(), bytes);
+    return out;
+  };
+  const std::string extra40("\x28\x00", 2), extra2000("\xD0\x07", 2), size200("\xC8\x00", 2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* queue;
+  };
+  const Case cases[] = {
+      {"whole", whole, "vektest_b"},
+      {"public part and a foreign area", with(38, extra40).substr(0, 156) + std::string(40, 'z'), "vektest_b"},
+      {"cut inside the public part", whole.substr(0, 120), "vektest_a"},
+      {"size field not 156", with(36, size200), "vektest_a"},
+      {"driver area beyond the file", with(38, extra2000), "vektest_a"},
+      {"driver area cut short", whole.substr(0, 700), "vektest_a"},
+  };
+  size_t sent = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(root_ + "/sheet.PPT", std::ios::binary) << c.bytes;
+    // The later PROPERTY_FILE line is the one read.
+    ASSERT_EQ(DrvPrn_Run(Script("PROPERTY_FILE = [C:\\sheet.PPT]\r\n").c_str()), 0);
+    auto docs = fake_->Documents();
+    ASSERT_EQ(docs.size(), ++sent);
+    EXPECT_EQ(docs.back().queue, c.queue);
+  }
+}
