@@ -1,14 +1,17 @@
 // Start-up: the save files read back in the order of their numbers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/text.h"
 #include "spooler/dos_delete.h"
 #include "spooler/jobs/queue_internal.h"
 #include "toolframe/msg_box.h"
@@ -87,6 +90,54 @@ ReadResult readFile(const std::string& path, QueueJob& job) {
   if (job.nodes.front().state == kVekJobPrinting) job.nodes.front().state = kVekJobInstruction;
   job.written_state = job.nodes.front().state;
   return ReadResult::kJob;
+}
+
+// The name's part before its first dot, upper case, when it is a sheet
+// base as VekQueue_NewSheetPaths makes them (1 to 8 hexadecimal digits);
+// else empty.
+std::string sheetBase(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  const size_t length = dot ? static_cast<size_t>(dot - name) : 0;
+  if (length == 0 || length > 8) return "";
+  std::string base(name, length);
+  for (char& c : base) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return "";
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return base;
+}
+
+std::string baseOfPath(const char* path) {
+  const char* slash = std::strrchr(path, '\\');
+  return sheetBase(slash ? slash + 1 : path);
+}
+
+// A kill during a reception, or between a finished job's save file and its
+// data files, leaves sheet files that no save file names; nobody would ever
+// delete them. Only sheet files go (save files, sub-folders and other names
+// stay), and only those of no job in the list.
+void sweepUnlistedSheetFiles(const std::vector<std::unique_ptr<QueueJob>>& jobs) {
+  std::set<std::string> listed;
+  for (const auto& job : jobs) {
+    for (const VekQueueNode& node : job->nodes) {
+      char ps[sizeof node.ps_path + 1];
+      VekQueueNode_PsPath(&node, ps, sizeof ps);
+      listed.insert(baseOfPath(ps));
+    }
+    for (size_t s = 0; s < job->sheets->Count(); ++s) {
+      char drawing[sizeof job->sheets->Sheet(s)->drawing_path + 1];
+      VekSheet_DrawingPath(job->sheets->Sheet(s), drawing, sizeof drawing);
+      listed.insert(baseOfPath(drawing));
+    }
+  }
+  for (const SaveFile& file : listFiles("*.*")) {
+    const char* dot = std::strrchr(file.name.c_str(), '.');
+    if (dot && (Kernel_EqualNoCase(dot, ".CTL") || Kernel_EqualNoCase(dot, ".CTW"))) continue;
+    const std::string base = sheetBase(file.name.c_str());
+    if (base.empty() || listed.count(base)) continue;
+    DbgPrt_Printf("VekSpool_QueueRestore file of no job [%s]\n", file.name.c_str());
+    DeleteFile(inFolder(file.name).c_str());
+  }
 }
 
 }  // namespace
@@ -171,6 +222,11 @@ int VekSpool_QueueRestore() {
   Queue_NumberFrom(std::max(highest, Queue_HighestNumberInFolder()));
 
   // Leftovers of jobs that are gone, only when nothing was left unread.
-  if (jobs.empty() && kept.empty() && result == 1) VekDos_DeleteWild((std::string(dir) + "\\*.*").c_str());
+  if (kept.empty() && result == 1) {
+    if (jobs.empty())
+      VekDos_DeleteWild((std::string(dir) + "\\*.*").c_str());
+    else
+      sweepUnlistedSheetFiles(jobs);
+  }
   return result;
 }

@@ -119,12 +119,17 @@ TEST_F(KillLoopIntegration, AcknowledgedJobsSurviveEveryKill) {
 
   std::mutex lock;
   std::vector<Sent> acked;
+  std::map<std::string, Sent> tried;  // by name: every job the sender began
   std::atomic<bool> stop{false};
   std::thread sender([&] {
     std::mt19937 random(141);
     for (int number = 1; !stop; ++number) {
       VekSheetJob job;
       Sent sent = MakeJob(number, random, &job);
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        tried[sent.name] = sent;
+      }
       char prefix[MAX_PATH];
       if (ThrowRemote(0, prefix, job.First(), nullptr) == 1) {
         std::lock_guard<std::mutex> hold(lock);
@@ -156,7 +161,7 @@ TEST_F(KillLoopIntegration, AcknowledgedJobsSurviveEveryKill) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   // What the node said it finished (or was finishing when killed).
-  std::set<std::string> finishing;
+  std::set<std::string> finishing, finished;
   {
     std::istringstream lines(ReadFile(log));
     std::string word, number, name;
@@ -164,11 +169,13 @@ TEST_F(KillLoopIntegration, AcknowledgedJobsSurviveEveryKill) {
       if (word == "finishing" || word == "finished") {
         lines >> number >> name;
         finishing.insert(name);
+        if (word == "finished") finished.insert(name);
       }
     }
   }
   // The saved list: jobs with their sheets' names and drawings.
   std::vector<std::pair<std::string, std::vector<std::string>>> listed;
+  std::set<std::string> kept;  // the spool folder's names the saved list accounts for
   {
     std::istringstream lines(ReadFile(dump_out));
     std::string line;
@@ -178,8 +185,14 @@ TEST_F(KillLoopIntegration, AcknowledgedJobsSurviveEveryKill) {
       std::string word, name, path;
       words >> word;
       if (word == "job") {
+        std::string position, number;
+        words >> position >> number;
+        kept.insert(number + ".CTL");
         listed.emplace_back();
         first_sheet = true;
+      } else if (word == "file") {
+        words >> path;
+        kept.insert(path.substr(path.rfind('\\') + 1));
       } else if (word == "sheet" && !listed.empty()) {
         words >> name >> path;
         if (first_sheet) listed.back().first = name;
@@ -208,9 +221,21 @@ TEST_F(KillLoopIntegration, AcknowledgedJobsSurviveEveryKill) {
     for (size_t s = 0; s < sent.files.size(); ++s)
       EXPECT_TRUE(ReadFile(it->second[s]) == ReadFile(sent.files[s])) << sent.name << " sheet " << s + 1;
   }
+  // Whatever is listed was sent whole (acknowledged, or made durable just
+  // before a kill took its last reply) and was not finished.
+  for (auto& [name, files] : listed) {
+    EXPECT_FALSE(finished.count(name)) << name << " was finished and came back";
+    auto sent = tried.find(name);
+    ASSERT_NE(sent, tried.end()) << name << " was never sent";
+    ASSERT_EQ(files.size(), sent->second.files.size()) << name << " is listed with part of its sheets";
+    for (size_t s = 0; s < files.size(); ++s)
+      EXPECT_TRUE(ReadFile(files[s]) == ReadFile(sent->second.files[s])) << name << " sheet " << s + 1;
+  }
+  // Nothing else stays in the spool folder: no temporary save file, no
+  // file of a job cut short by a kill, no file of a finished job.
   for (auto& entry : std::filesystem::directory_iterator(dir_ + "/root/spool/101")) {
-    std::string ext = entry.path().extension().string();
-    EXPECT_NE(ext, ".CTW") << "a temporary save file is left: " << entry.path();
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(kept.count(name)) << "left in the spool folder outside the list: " << name;
   }
   std::printf("%d kills, %zu jobs acknowledged, %zu listed\n", rounds, acked.size(), listed.size());
 }

@@ -74,6 +74,35 @@ TEST_F(QueueRestore, AnUnreadableSaveFileKeepsTheFolder) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// A kill in the middle of a reception, or while a finished job's files went
+// after its save file, leaves files no save file names. The restart sweeps
+// them, and only them: sheet files (a hexadecimal base) of no listed job,
+// once every save file was read.
+TEST_F(QueueRestore, FilesOfNoListedJobAreSweptOnceEverySaveFileWasRead) {
+  Queue("kept", 2);
+  const std::vector<std::string> listed = Entries();
+  std::filesystem::create_directories(dir_ + "/PLOT");
+  Write(dir_ + "/PLOT/00000001.LOG", "a device program's log");
+  Write(dir_ + "/notes.txt", "not a sheet's file");
+  const std::vector<std::string> orphans{"ABCD1234.001", "ABCD1234.PS", "5f.B1", "5f.PPP"};
+  for (const auto& name : orphans) Write(dir_ + "/" + name, "cut short");
+  // A save file that cannot be read may name any of them: nothing goes.
+  std::filesystem::create_symlink(dir_ + "/nowhere", dir_ + "/9.CTL");
+  Restart();
+  ASSERT_EQ(Names(), std::vector<std::string>{"kept-1"});
+  for (const auto& name : orphans) EXPECT_TRUE(std::filesystem::exists(dir_ + "/" + name)) << name;
+
+  std::filesystem::remove(dir_ + "/9.CTL");
+  Restart();
+  ASSERT_EQ(Names(), std::vector<std::string>{"kept-1"});
+  std::vector<std::string> want = listed;
+  want.insert(want.end(), {"PLOT", "notes.txt"});
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Entries(), want);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/PLOT/00000001.LOG"));
+  EXPECT_EQ(VekQueue_JobSheets(1)->Count(), 2u);
+}
+
 namespace {
 
 int g_stop_after = 0;
