@@ -360,6 +360,7 @@ class Receiver {
       case kThrowBackgroundConvert:
       case kThrowPasted:
       case kThrowPastedConvert: {
+        image_opens_run_ = image_next_ < 0;
         int number = image_next_ < 0 ? (kind_ == kVekSheetDrawing && id == kThrowPasted ? 1 : 0) : image_next_;
         if (number > kMaxImageNumber) {
           Report("ThrowControl images over 256");
@@ -458,7 +459,9 @@ class Receiver {
         if (convert || kind_ == kVekSheetDrawing) {
           if (images_.empty()) images_.resize(kMaxImageNumber + 1);
           images_[entry] = {id, target};
-          int count = image_number_ + 1;
+          // A pasted image opening the run is number 1 (0 is the
+          // background's) yet counts 1: the drawing holds one image.
+          int count = kind_ == kVekSheetDrawing && id == kThrowPasted && image_opens_run_ ? 1 : image_number_ + 1;
           bytes[kRecImageCount] = static_cast<uint8_t>(count > 127 ? 127 : count);
         }
         // The maker's programs may send a background image alone: it is made
@@ -651,6 +654,7 @@ class Receiver {
   std::vector<ImageEntry> images_;
   int image_next_ = -1;
   int image_number_ = 0;
+  bool image_opens_run_ = false;
   int calc_n_ = 0;
   int ftf_names_ = 0;
   int ftf_count_[3] = {};

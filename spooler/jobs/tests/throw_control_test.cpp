@@ -35,19 +35,7 @@ class ThrowControlTest : public ReceptionTest {
     ThrowControl_SetReporter(nullptr);
     ReceptionTest::TearDown();
   }
-  // Sends the blocks; the number of 4-byte replies read back.
-  static int Send(const std::string& bytes) {
-    HANDLE pipe = Nmp_OpenTimeout("\\PIPE\\VEK\\APM101", 5000);
-    if (pipe == INVALID_HANDLE_VALUE) return -1;
-    DWORD n = 0;
-    Nmp_SetTimeout(pipe, 5000);
-    Nmp_Write(pipe, bytes.data(), DWORD(bytes.size()), &n);
-    int replies = 0;
-    int32_t reply;
-    while (Nmp_Read(pipe, &reply, 4, &n) && n == 4) ++replies;
-    Nmp_Close(pipe);
-    return replies;
-  }
+  static int Send(const std::string& bytes) { return SendToJobPipe(101, bytes); }
   static std::string ValidJob() {
     WireJob w;
     w.Header(kVekSheetDrawing, 2, 1).PrintSheet().File(kThrowDrawing, "drawing");

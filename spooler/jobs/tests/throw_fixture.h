@@ -20,6 +20,7 @@
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_block.h"
 #include "spooler/jobs/throw_receive.h"
+#include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
 
 // The bytes of a drawing with n pasted-image records (their paths the
@@ -123,6 +124,21 @@ class MemoryStream : public VekThrowStream {
   std::string input_;
   size_t pos_ = 0;
 };
+
+// Sends the blocks to machine mid's job pipe; the number of 4-byte replies
+// read back (-1: no pipe).
+inline int SendToJobPipe(int mid, const std::string& bytes) {
+  HANDLE pipe = Nmp_OpenTimeout((std::string(kVekThrowPipePrefix) + std::to_string(mid)).c_str(), 5000);
+  if (pipe == INVALID_HANDLE_VALUE) return -1;
+  DWORD n = 0;
+  Nmp_SetTimeout(pipe, 5000);
+  Nmp_Write(pipe, bytes.data(), DWORD(bytes.size()), &n);
+  int replies = 0;
+  int32_t reply;
+  while (Nmp_Read(pipe, &reply, 4, &n) && n == 4) ++replies;
+  Nmp_Close(pipe);
+  return replies;
+}
 
 class ReceptionTest : public ::testing::Test {
  protected:
