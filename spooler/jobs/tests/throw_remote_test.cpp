@@ -321,6 +321,45 @@ TEST_F(TransferTest, AMissingMiddleImageLeavesTheLaterOnesBoundRight) {
   EXPECT_LT(text.find("two.bmp"), text.find(base + ".B1"));
 }
 
+// An FTF file with its overlay and escape files, the second escape file
+// missing: each file that goes names its command (index + 1 at file-header
+// offset 314), so the third command gets the second name and the missing
+// file's command stays as it was.
+TEST_F(TransferTest, FtfCompanionsNameTheirCommands) {
+  std::string ftf = Src("F.FTF",
+                        "#OVERF{\"C:\\src\\f.ovl\"}\r\n#ESCF{\"C:\\src\\a.esc\",1,2}\r\n"
+                        "#ESCF{\"C:\\src\\b.esc\",3,4}\r\n#ESCF{\"C:\\src\\c.esc\",5,6}\r\n");
+  Src("f.ovl", "overlay");
+  Src("a.esc", "escape a");
+  Src("c.esc", std::string(4097, 'c'));
+  VekSheetJob job;
+  Sheet(job, ftf, 2)->print.output_code = kVekSheetFtf;
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob) << Told();
+  std::vector<std::pair<int, int>> companions;  // id, index at 314
+  for (size_t at = 0; at + 2048 <= receiver.read.size(); at += 2048) {
+    VekThrowFileHeader file;
+    std::memcpy(&file, receiver.read.data() + at, sizeof file);
+    if (std::memcmp(file.tag, "FILEINF", 8) == 0 && (file.file_id == kThrowFtfOverlay || file.file_id == kThrowFtfEscape))
+      companions.emplace_back(file.file_id, file.command_index);
+  }
+  EXPECT_EQ(companions, (std::vector<std::pair<int, int>>{{kThrowFtfOverlay, 1}, {kThrowFtfEscape, 1}, {kThrowFtfEscape, 3}}));
+  const VekSheetRecord* got = receiver.job->First();
+  EXPECT_EQ(Stored(got, ".E0"), "overlay");
+  EXPECT_EQ(Stored(got, ".E1"), "escape a");
+  EXPECT_EQ(Stored(got, ".E2"), std::string(4097, 'c'));
+  std::string base = got->drawing_path;
+  base = base.substr(0, base.rfind('.'));
+  EXPECT_EQ(Stored(got, ".001"), "#OVERF{\"" + base + ".E0\"}\r\n#ESCF{\"" + base +
+                                     ".E1\",1.000000,2.000000}\r\n#ESCF{\"C:\\src\\b.esc\",3,4}\r\n#ESCF{\"" +
+                                     base + ".E2\",5.000000,6.000000}\r\n");
+  EXPECT_FALSE(Exists("F.FTF")) << "the FTF file goes after the final reply";
+  EXPECT_TRUE(Exists("a.esc") && Exists("c.esc") && Exists("f.ovl")) << "companions stay with the sender";
+}
+
 // A calculation sheet goes with its paper, its table and its related files;
 // the receiver's record names the received copies, each byte for byte.
 TEST_F(TransferTest, ACalculationSheetArrivesWithItsReferencesRewritten) {
