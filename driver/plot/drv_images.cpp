@@ -185,7 +185,7 @@ int DraftRast_MetafileToBitmap(VekDrvJob* job, uint8_t* record, char path[260]) 
   // Known to the job before it is filled, so even a half-made bitmap goes
   // at the job's end; the machine's other temporary bitmaps are not ours.
   job->temp_files.push_back(bmp);
-  const SIZE target{long(width), long(height)};
+  const SIZE target{static_cast<LONG>(width), static_cast<LONG>(height)};  // both checked to fit above
   const COLORREF white = RGB(255, 255, 255);
   const int rendered = MetaBand_Render(path, bmp, &target, nullptr, nullptr, 1, &white);
   if (rendered != 0) {
