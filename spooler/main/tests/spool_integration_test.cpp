@@ -6,12 +6,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <map>
 #include <thread>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
+#include "drawlib/device_def_writer.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
@@ -155,6 +159,12 @@ TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDown
   EXPECT_EQ(WaitExit(second, 10), 0);
   ASSERT_EQ(Throw("KINDS.DRW"), 0);
   ASSERT_TRUE(WaitFor([&] { return Ended() == 1; }, 30));
+  // The sheet reaches the device titled, with the machine's pens marked, so
+  // the drawing is plotted rather than skipped.
+  const std::string log = Logs().at(0);
+  EXPECT_NE(log.find("SHEET KINDS\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PEN 1 ELEMENTS "), std::string::npos) << log;
+  EXPECT_EQ(log.find("EXTENT 0.000 0.000 0.000 0.000"), std::string::npos) << log;
   ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 10));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -224,6 +234,86 @@ TEST_F(SpoolMainIntegration, ExitCodesOfTheCommandLine) {
   // A text on a machine that takes none: traced, nothing sent, 0.
   auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
   EXPECT_EQ(text.code, 0);
+}
+
+TEST_F(SpoolMainIntegration, MachinesThatAreNoPrintingDeviceEndWithFour) {
+  // A root of its own holding only the two machines.
+  std::string other = dir_ + "/other";
+  fs::create_directories(other + "/vek");
+  VekMachiMachine machines[2];
+  std::memset(machines, 0, sizeof machines);
+  const int kinds[2] = {0, 11};
+  for (int i = 0; i < 2; ++i) {
+    machines[i].mid = 7001 + i;
+    machines[i].def.common.device_class = 1;
+    machines[i].def.common.printing_device_kind = static_cast<int8_t>(kinds[i]);
+    machines[i].def.common.output_kind = 5;
+    VekDevDef_SetText(machines[i].def.common.name, sizeof machines[i].def.common.name, "NOPRINT");
+  }
+  ASSERT_EQ(VekMachi_WriteFiles((other + "/vek").c_str(), machines, 2), 1);
+  setenv("VEK_ROOT", other.c_str(), 1);
+  for (const char* mid : {"7001", "7002"}) {
+    auto run = progrun::Run("vekspool", {mid}, dir_, environ);
+    EXPECT_EQ(run.code, 4) << mid << run.err;
+  }
+  setenv("VEK_ROOT", root_.c_str(), 1);
+}
+
+TEST_F(SpoolMainIntegration, AFileTheMachineDoesNotTakeIsTracedAndNotSent) {
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
+  EXPECT_EQ(text.code, 0);
+  std::vector<std::string> texts = monitor.waitFor(1, 5000);
+  bool traced = false;
+  for (const std::string& line : texts)
+    if (line == "VekMetra_Exec 拡張子Out! [C:\\data\\x.TXT]\n") traced = true;
+  EXPECT_TRUE(traced) << (texts.empty() ? "no trace" : texts[0]);
+}
+
+TEST_F(SpoolMainIntegration, SixJobsSurviveAKillWhileTheThirdPlots) {
+  SetStepMs(200);
+  for (int i = 1; i <= 6; ++i)
+    fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
+  pid_t spooler = StartSpooler();
+  for (int i = 1; i <= 6; ++i) ASSERT_EQ(Throw("J" + std::to_string(i) + ".DRW"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 3; }, 60));
+  kill(spooler, SIGKILL);
+  waitpid(spooler, nullptr, 0);
+  spooler = StartSpooler();
+  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0 && Ended() >= 6; }, 120));
+  // Per job (its sheet line): the logs and those that ended.
+  std::map<std::string, std::pair<int, int>> jobs;
+  for (const std::string& log : Logs()) {
+    size_t at = log.find("\r\nSHEET ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::string sheet = log.substr(at + 8, log.find("\r\n", at + 2) - at - 8);
+    size_t last = log.rfind("\r\n", log.size() - 3);
+    jobs[sheet].first++;
+    if (log.compare(last + 2, 4, "END ") == 0) jobs[sheet].second++;
+  }
+  ASSERT_EQ(jobs.size(), 6u);
+  int j = 0;
+  for (const auto& [sheet, counts] : jobs) {
+    SCOPED_TRACE(sheet);
+    ++j;
+    if (j == 3) {
+      EXPECT_GE(counts.second, 1);
+      EXPECT_LE(counts.first, 2);
+    } else {
+      EXPECT_EQ(counts.first, 1);
+      EXPECT_EQ(counts.second, 1);
+    }
+  }
+  // One device main program serves the machine.
+  int devmains = 0;
+  for (const auto& entry : fs::directory_iterator("/proc"))
+    if (progrun::ReadFile(entry.path().string() + "/comm") == "devmain\n" &&
+        progrun::ReadFile(entry.path().string() + "/environ").find(dir_) != std::string::npos)
+      ++devmains;
+  EXPECT_EQ(devmains, 1);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
 
 }  // namespace
