@@ -155,6 +155,19 @@ TEST_F(FtfTest, RewriteKeepsEveryOtherByte) {
   std::strcpy(values.text, "C:\\spool\\NEW.E1");
   ASSERT_EQ(COMChange_Start(Suite("a.ftf").c_str(), FTF_OVERF), 1);
   EXPECT_EQ(COMChange_Start(Suite("a.ftf").c_str(), FTF_OVERF), 0);
+  // Reception and transfer rewrite on threads of their own: another thread's
+  // rewrite goes on meanwhile.
+  Write("b.ftf", "#OVERF{\"b\"}\n");
+  std::thread other([&] {
+    FtfParam b{};
+    std::strcpy(b.text, "B2");
+    ASSERT_EQ(COMChange_Start(Suite("b.ftf").c_str(), FTF_OVERF), 1);
+    EXPECT_EQ(COMChange_Write(&b), 1);
+    EXPECT_EQ(COMChange_End(), 1);
+  });
+  other.join();
+  EXPECT_EQ(Read("b.ftf"), "#OVERF{\"B2\"}\n");
+  std::filesystem::remove(Native("b.ftf"));
   EXPECT_EQ(COMChange_Write(nullptr), 1);  // the first unchanged
   EXPECT_EQ(COMChange_Write(&values), 1);
   EXPECT_EQ(COMChange_End(), 1);

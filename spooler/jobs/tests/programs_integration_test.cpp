@@ -76,7 +76,9 @@ TEST_F(ProgramsIntegration, WithoutASpooler) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Run("vekthrow", {"4242", dir_ + "/d/KINDS.DRW"}), 1) << out_;
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_NE(out_.find("vekthrow: the job was not taken by machine 4242"), std::string::npos) << out_;
   EXPECT_EQ(Run("veklist", {"--timeout", "2", "4242"}), 1) << out_;
+  EXPECT_NE(out_.find("veklist: no list pipe"), std::string::npos) << out_;
   EXPECT_EQ(Run("vekthrow", {}), 2);
   EXPECT_EQ(Run("veklist", {"--help"}), 0);
   EXPECT_NE(out_.find("usage: veklist"), std::string::npos);
