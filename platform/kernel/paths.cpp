@@ -279,6 +279,9 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
   struct stat cur_st {};
   int64_t cur_stated_after = 0;
   bool cur_stated = false;
+  // The parent as written is known to be missing: the walk need not ask
+  // for it again while it goes by exact names.
+  bool parent_missing = false;
   if (n >= 2) {
     // Usually only the last name differs: try the parent as written first.
     std::string parent = Kernel_NativeParent(path.exact);
@@ -289,15 +292,19 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
       cur_st = st;
       cur_stated_after = before;
       cur_stated = true;
+    } else {
+      parent_missing = errno == ENOENT;
     }
   }
+  bool cur_exact = true;  // cur is the path as written so far
   KernelPathSeen last_seen;
   for (size_t i = start; i < n; ++i) {
     const bool last = i + 1 == n;
     std::string cand = joinNative(cur, path.parts_utf8[i]);
     bool exists = false;
     const int64_t before = Kernel_PathCacheClock();
-    if (!(last && exact_missing && start == n - 1)) {
+    const bool known_missing = (last && exact_missing && start == n - 1) || (parent_missing && cur_exact && i + 2 == n);
+    if (!known_missing) {
       if (::stat(cand.c_str(), &st) == 0) {
         exists = true;
       } else if (errno != ENOENT) {
@@ -313,6 +320,7 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
       if (!found.empty()) {
         cand = joinNative(cur, found);
         cand_stated = false;
+        cur_exact = cur_exact && found == path.parts_utf8[i];
         if (!last) {
           const int64_t found_before = Kernel_PathCacheClock();
           if (::stat(cand.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
