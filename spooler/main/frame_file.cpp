@@ -2,13 +2,45 @@
 // and read back when the tool changed them.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/dbgprt/dbgprt.h"
+#include "base/devdef/device_def.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/ini.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/main/vek_spool.h"
+#include "toolframe/dos_files.h"
 
-void FrameExe_Init(const char* frame_path) {
+namespace {
+
+// The sheet's print-condition file: its drawing path with ".PSH" (empty
+// when that does not fit).
+std::string PshPathOf(const VekSheetRecord* record) {
+  char drawing[MAX_PATH] = "";
+  char psh[MAX_PATH] = "";
+  VekSheet_DrawingPath(record, drawing, sizeof drawing);
+  if (!drawing[0] || VekDos_ChangeExt(drawing, ".PSH", psh, sizeof psh) != 0) return "";
+  return psh;
+}
+
+}  // namespace
+
+int VekSpool_ListPshReady() {
+  if (VekDevDef_DeviceClass(&VekSpool_Ctx().def) == 1) return 0;
+  const VekSheetRecord* record = VekQueue_SheetRecord(1, 0);
+  if (!record) return 0;
+  for (int sheet = 0; (record = VekQueue_SheetRecord(1, sheet)); ++sheet) {
+    const int kind = record->print.block.tail.source_kind;
+    if (kind != 2 && kind != 3) return 0;
+    const std::string psh = PshPathOf(record);
+    if (psh.empty() || crt_access(psh.c_str(), 0) != 0) return 0;
+  }
+  return 1;
+}
+
+void FrameExe_Init(const char* frame_path, const char* list_path) {
+  const bool with_list = list_path && *list_path;
   FILE* file = crt_fopen(frame_path, "wb");
   if (!file) {
     DbgPrt_Printf("FrameExe_Init !fopen [%s]\n", frame_path);
@@ -22,6 +54,11 @@ void FrameExe_Init(const char* frame_path) {
       DbgPrt_Printf("FrameExe_Init !fwrite\n");
       std::fclose(file);
       return;
+    }
+    if (with_list) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%s%d", "PSH_", sheet + 1);
+      WritePrivateProfileString("CALL", key, PshPathOf(record).c_str(), list_path);
     }
   }
   if (sheet == 0) {

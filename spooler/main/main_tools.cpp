@@ -17,6 +17,8 @@
 #include "spooler/jobs/queue_list.h"
 #include "spooler/main/main_items.h"
 #include "spooler/main/vek_spool.h"
+#include "spooler/down_level.h"
+#include "spooler/drawing_head.h"
 #include "spooler/monitor_lock.h"
 #include "toolframe/devlink/devlink.h"
 #include "toolframe/temp_names.h"
@@ -24,6 +26,9 @@
 namespace {
 
 std::string g_frame;
+// The print-condition list the pen tool was given (empty: none); the dialog
+// deletes it with the frame at the tool's end.
+std::string g_list;
 // Set by the running tool's thread just before it posts its end code: an
 // end code posted at once for a refused second launch must not read back
 // the frame, or give up the lock, while the first tool still works on it.
@@ -54,9 +59,37 @@ const char* PenGroupProgram() {
   return "VEKPEN.EXE";
 }
 
-void ToolThread(HWND dialog, int tool, std::string frame, std::vector<std::string> args, std::string program) {
+// A sheet drawn as a STEP drawing, or with its pens from the drawing, is
+// brought down to the level the pen tools read before they see it; sheets
+// made from other formats (source kind above 0) are left alone. Empty: no
+// conversion.
+std::string DrawingToBringDown() {
+  const VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (!first || first->print.block.tail.source_kind != 0) return "";
+  char drawing[MAX_PATH] = "";
+  VekSheet_DrawingPath(first, drawing, sizeof drawing);
+  if (!drawing[0]) return "";
+  if (first->print.pens_from_drawing == 1 || VekDb_IsStepDrawing(drawing) == 1) return drawing;
+  return "";
+}
+
+struct ToolStart {
+  std::string frame;
+  std::vector<std::string> args;
+  std::string program;
+  std::string convert;  // a drawing to bring down first, or empty
+};
+
+void ToolThread(HWND dialog, int tool, ToolStart start) {
+  const std::string& frame = start.frame;
   ToolRun run = ToolOf(tool);
-  run.program = program.c_str();
+  run.program = start.program.c_str();
+  // Its result is not looked at: a drawing left as it was still goes to
+  // the tool, which says what it cannot read.
+  if (!start.convert.empty())
+    DbgPrt_Printf("VekSpool_ToolThread VekDbmk_Convert [%s] %d\n", start.convert.c_str(),
+                  VekDbmk_Convert(start.convert.c_str(), 0));
+  const std::vector<std::string>& args = start.args;
   int code = VekSpool_RunAndWait(run.program, args);
   DbgPrt_Printf("VekSpool_ToolThread %s exit code %d\n", run.program, code);
   // No change to read back: the frame goes now.
@@ -87,18 +120,31 @@ int VekSpool_LaunchTool(HWND dialog, int tool) {
   ctx.tool_running = true;
   VekSpool_DisableAll(dialog);
   char frame[MAX_PATH] = "";
+  char list[MAX_PATH] = "";
   TmpFile_UniqueName(static_cast<int>(ctx.mid), frame);
+  const bool with_list = tool == kToolPenGroup && VekSpool_ListPshReady();
+  if (with_list) TmpFile_UniqueName(static_cast<int>(ctx.mid), list);
   g_frame = frame;
-  FrameExe_Init(frame);
-  std::vector<std::string> args{frame};
+  g_list = list;
+  FrameExe_Init(frame, list);
+  ToolStart start;
+  start.frame = frame;
+  start.args = {frame};
   if (ToolOf(tool).settings_launcher) {
     char owner[16];
     std::snprintf(owner, sizeof owner, "/Hp:%u", static_cast<unsigned>(dialog));
-    args = {frame, "1", owner, "/Ho:0"};
+    start.args = {frame, "1", owner, "/Ho:0"};
+  }
+  start.program = ToolOf(tool).program;
+  if (with_list) {
+    start.program = "VEKPENAU.EXE";
+    start.args.push_back(std::string("/P2:") + list);
+  } else if (tool == kToolPenGroup) {
+    start.program = PenGroupProgram();
+    start.convert = DrawingToBringDown();
   }
   g_tool_thread_done = false;
-  std::string program = tool == kToolPenGroup ? PenGroupProgram() : ToolOf(tool).program;
-  std::thread(ToolThread, dialog, tool, g_frame, args, program).detach();
+  std::thread(ToolThread, dialog, tool, std::move(start)).detach();
   return 1;
 }
 
@@ -125,6 +171,8 @@ void VekSpool_ToolEnded(HWND dialog, int code) {
     crt_remove(g_frame.c_str());
   }
   g_frame.clear();
+  if (!g_list.empty()) crt_remove(g_list.c_str());
+  g_list.clear();
   ctx.tool_running = false;
   VekMon_Unlock();
   if (ctx.devmain_used) Dev_to_MainWatchRetarget(dialog);

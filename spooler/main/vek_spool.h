@@ -160,18 +160,25 @@ int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index);
 // --- Settings tools ----------------------------------------------------------
 
 // Writes the head job's records (an empty list: one blank record with this
-// machine's device definition) into the frame file.
-void FrameExe_Init(const char* frame_path);
+// machine's device definition) into the frame file. With a list path, also
+// the print-condition list the pen tool for such sheets reads: section
+// "CALL", "PSH_<i>" = sheet i's drawing path with ".PSH" (i from 1).
+void FrameExe_Init(const char* frame_path, const char* list_path = nullptr);
 // Reads the records back over the head job's, keeping their links; a short
 // file replaces the records it holds. The job's save file is rewritten.
 void FrameExe_Finish(const char* frame_path);
 
 // The tools the dialog starts, with their end codes.
 enum SpoolTool : int {
+// 1 when the pen tool should get a print-condition list: the machine is no
+// pen plotter (device class 1) and every sheet of the head job has its own
+// print conditions (multi-sheet kind 2 or 3) in an existing ".PSH" file.
+int VekSpool_ListPshReady();
+
   kToolPaperOrientation = 31,  // VEKPSET
   kToolSpecialPrint = 32,      // VEKEXPRN
   kToolPaperSettings = 33,     // VEKYOSHI
-  kToolPenGroup = 34,          // VEKPEN
+  kToolPenGroup = 34,          // VEKPEN, VEKPENWD or VEKPENAU
   kToolHardware = 35,          // VEKHARD
   kToolPenOffset = 44,         // VEKPENOF
   kToolDefaults = 7,           // VEKDEF
