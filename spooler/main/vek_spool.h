@@ -168,13 +168,13 @@ void FrameExe_Init(const char* frame_path, const char* list_path = nullptr);
 // file replaces the records it holds. The job's save file is rewritten.
 void FrameExe_Finish(const char* frame_path);
 
-// The tools the dialog starts, with their end codes.
-enum SpoolTool : int {
 // 1 when the pen tool should get a print-condition list: the machine is no
 // pen plotter (device class 1) and every sheet of the head job has its own
 // print conditions (multi-sheet kind 2 or 3) in an existing ".PSH" file.
 int VekSpool_ListPshReady();
 
+// The tools the dialog starts, with their end codes.
+enum SpoolTool : int {
   kToolPaperOrientation = 31,  // VEKPSET
   kToolSpecialPrint = 32,      // VEKEXPRN
   kToolPaperSettings = 33,     // VEKYOSHI
