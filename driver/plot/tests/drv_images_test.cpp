@@ -11,6 +11,7 @@
 #include "driver/plot/drv_images.h"
 #include "driver/plot/drv_machine.h"
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
 
@@ -109,6 +110,27 @@ TEST_F(PastedImages, ABitmapIsMeasuredFromItsFileAndItsClipCutToTheImage) {
   EXPECT_EQ(Value(keys, "OFFSET_EX"), std::to_string(85 + long(30.0 / 11811 * 100000)));
   EXPECT_EQ(Value(keys, "KAKUDO_ID"), "1");
   EXPECT_EQ(keys.back(), "GO_IMAGE");
+}
+
+// A TIFF or JPEG is placed by its own size, as the image library reads it:
+// its header is no BMP header, and read as one it gave garbage sizes.
+TEST_F(PastedImages, TiffAndJpegAreMeasuredByTheImageLibrary) {
+  const std::string tiff = dir_ + "/P.TIF", jpeg = dir_ + "/P.JPG";
+  ASSERT_EQ(ImgSample_BilevelTiff(tiff.c_str(), 40, 20, 1, 300), 0);
+  ASSERT_EQ(ImgSample_Jpeg(jpeg.c_str(), 40, 20, 300, false), 0);
+  const int past[4] = {10, 5, 400, 300};
+  for (const std::string& path : {tiff, jpeg}) {
+    SCOPED_TRACE(path);
+    const std::vector<std::string> keys = Keys({Paste(path, 0, 0, past)});
+    EXPECT_EQ(Value(keys, "FILENAME"), "[" + path + "]");
+    EXPECT_EQ(Value(keys, "CLIP_SX"), "10");
+    EXPECT_EQ(Value(keys, "CLIP_EX"), "40");
+    EXPECT_EQ(Value(keys, "CLIP_EY"), "20");
+    // 300 dpi: 10 pixels from the origin are 0.85 mm, the 30 clipped ones 2.54 mm.
+    EXPECT_EQ(Value(keys, "OFFSET_SX"), "85");
+    EXPECT_EQ(Value(keys, "OFFSET_EX"), std::to_string(85 + 254));
+    EXPECT_EQ(keys.back(), "GO_IMAGE");
+  }
 }
 
 TEST_F(PastedImages, AnImageOfNoKnownKindIsPlacedByItsRecordWithZeroClip) {
@@ -213,6 +235,16 @@ TEST_F(PastedMetafiles, MachinesThatPlaceMetafilesGetThemDirect) {
     EXPECT_EQ(Value(keys, "OFFSET_EX"), "6000") << mid;
     EXPECT_TRUE(job_.temp_files.empty()) << mid;
   }
+}
+
+// A printer-driver machine places the metafile itself, turned by the
+// placement's angle.
+TEST_F(PastedMetafiles, AQuarterTurnOnAPrinterDriverMachineIsKakudoTwo) {
+  job_.sheet.angle = 3.141592653589793 / 2;
+  const std::vector<std::string> keys = Keys(101);
+  EXPECT_EQ(Value(keys, "FILENAME"), "[" + emf_ + "]");
+  EXPECT_EQ(Value(keys, "KAKUDO_ID"), "2");
+  EXPECT_TRUE(job_.temp_files.empty());
 }
 
 TEST_F(PastedMetafiles, NoBitmapSizeDropsTheImageWithNothingLeft) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "drawlib/tests/device_fixture.h"
 #include "maker/devinfo/devinfo_writer.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_meta.h"
 #include "platform/print/devmode.h"
 #include "platform/print/page_caps.h"
 #include "platform/print/testing/fake_page_caps.h"
@@ -199,6 +202,34 @@ TEST_F(DrvFixtureMachines, PdfMakerMachineTakesItsDefinitionsMarginsOnlyInDrvvk)
   EXPECT_EQ(m[3], 6.0);
   EXPECT_EQ(VekDrv_PrintableArea(kVekDrvVkt, 12003, "", 1, m), 1);
   EXPECT_EQ(m[0] + m[1] + m[2] + m[3], 0.0);
+}
+
+// A definition without a dot pitch gives no resolution (never a division
+// by zero), and a metafile the machine would need as a bitmap is dropped
+// instead of rendered at a garbage size.
+TEST_F(DrvFixtureMachines, NoDotPitchNoResolutionAndNoMetafileBitmap) {
+  VekPrintCondition sheet{};
+  sheet.machine_id = 600;  // a plotter of the fixture: dot pitch 0
+  VekDrv_ForgetDeviceResolution();
+  EXPECT_EQ(VekDrv_DeviceResolution(&sheet), 0.0);
+  const std::string emf = root_.dir() + "/P.EMF";
+  HDC dc = CreateEnhMetaFileA(0, emf.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, 0u);
+  Rectangle(dc, 0, 0, 600, 400);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  VekDrvJob job;
+  job.sheet.machine_id = 600;
+  job.sheet.x_scale = job.sheet.y_scale = 1;
+  uint8_t record[327] = {};
+  const double size = 50;
+  std::memcpy(record + 46, &size, 8);
+  std::memcpy(record + 54, &size, 8);
+  char path[260];
+  std::snprintf(path, sizeof path, "%s", emf.c_str());
+  EXPECT_EQ(DraftRast_MetafileToBitmap(&job, record, path), 0);
+  EXPECT_STREQ(path, emf.c_str());
+  EXPECT_TRUE(job.temp_files.empty());
+  VekDrv_ForgetDeviceResolution();
 }
 
 }  // namespace

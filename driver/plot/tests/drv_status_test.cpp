@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "driver/plot/drv_status.h"
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/threads.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -204,6 +207,49 @@ TEST_F(RealMonTest, TheKeyRelayReachesTheForegroundWindow) {
   EXPECT_EQ(g_block[8], 1);
   EXPECT_EQ(x, 1.5);
   DestroyWindow(receiver);
+}
+
+// The relay reaches the foreground window of another process too: the
+// window layer's peer program reports the block it got, which must be the
+// 25 bytes exactly (the hidden window, the machine, a read key at 1.5, 2.5).
+std::string PeerLine(const std::string& report, const std::string& prefix) {
+  std::ifstream in(report);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return line;
+  return {};
+}
+
+TEST_F(RealMonTest, TheKeyRelayReachesAPeerProcessesForegroundWindow) {
+  ASSERT_EQ(RealMon_Create(8651), 1);
+  const std::string report = dir_ + "/peer.txt";
+  HANDLE peer = Kernel_StartProcess("usertest-peer", {"usertest-peer", report}, nullptr, false);
+  ASSERT_NE(peer, 0u) << "usertest-peer not found beside the tests";
+  std::string ready;
+  EXPECT_TRUE(Eventually([&] { return !(ready = PeerLine(report, "ready ")).empty(); }));
+  const HWND window = ready.empty() ? 0 : HWND(std::stoul(ready.substr(6), nullptr, 16));
+  EXPECT_TRUE(window && SetForegroundWindow(window));
+  if (window) {
+    VekDrv_Degi2AP_KeySend(6, 0, 1.5, 2.5);
+    std::string got;
+    EXPECT_TRUE(Eventually([&] { return !(got = PeerLine(report, "copydata ")).empty(); }));
+    uint8_t block[25] = {};
+    const uint32_t hidden = uint32_t(RealMon_Window());
+    const uint16_t mid = 8651, kind = 2;
+    const double x = 1.5, y = 2.5;
+    std::memcpy(block, &hidden, 4);
+    std::memcpy(block + 4, &mid, 2);
+    std::memcpy(block + 6, &kind, 2);
+    block[8] = 1;
+    std::memcpy(block + 9, &x, 8);
+    std::memcpy(block + 17, &y, 8);
+    std::string hex;
+    char two[3];
+    for (uint8_t b : block) std::snprintf(two, sizeof two, "%02x", b), hex += two;
+    EXPECT_EQ(got, "copydata 1 25 " + hex);
+  }
+  TerminateProcess(peer, 1);
+  WaitForSingleObject(peer, 5000);
+  CloseHandle(peer);
 }
 
 // The device main program of another process reports the state: its

@@ -9,6 +9,7 @@
 
 #include "driver/plot/drv_text.h"
 #include "driver/plot/plot_sink.h"
+#include "toolframe/tests/scratch_root.h"
 
 namespace {
 
@@ -209,6 +210,35 @@ TEST(DrvText, UserLetteringFontTakesItsCharactersTheRestTheStrokeFont) {
   w.job_.user_font = UserFont{};
   std::memset(w.job_.user_keys, 0, sizeof w.job_.user_keys);
   EXPECT_EQ(TextWriter::Count(w.Write({"AB"}), "2 "), 8);
+}
+
+// A part whose mode names a face of fontdib.tbl (bit 15: line -mode) is set
+// in that face; without the file, or past its lines, the part is not
+// printed at all (never in another face).
+TEST(DrvText, FaceFileModesPrintOnlyWhereTheFileHasTheLine) {
+  tftest::ScratchRoot root("vek-drvtext-test");
+  fs::create_directories(root.dir() + "/sheets");
+  struct Case {
+    const char* file;  // null: no fontdib.tbl
+    int16_t mode;
+    std::vector<std::string> want;  // the face and text records of "12"
+  } cases[] = {
+      {nullptr, -1, {}},
+      {"ＭＳ ゴシック\r\n", -1, {"-10 [ＭＳ ゴシック]", "-52 0 4", "7 0 0 3000 0 0.000000 [１２]"}},
+      {"ＭＳ ゴシック\r\n", -2, {}},
+      {"ＭＳ ゴシック\r\n\r\n", -2, {}},  // an empty line names no face
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.file ? " with the file" : " without the file"));
+    fs::remove(root.dir() + "/sheets/fontdib.tbl");
+    if (c.file) std::ofstream(root.dir() + "/sheets/fontdib.tbl", std::ios::binary) << c.file;
+    TextWriter w;
+    VekPrn_SetTextPrintMode(&w.job_.sheet, 0, c.mode, 2);
+    std::vector<std::string> records;
+    for (const std::string& l : w.Write({"12"}))
+      if (l.rfind("-10 ", 0) == 0 || l.rfind("-52 ", 0) == 0 || l.rfind("7 ", 0) == 0) records.push_back(l);
+    EXPECT_EQ(records, c.want);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "driver/plot/tests/generated_drawing.h"
+#include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/paths.h"
@@ -83,29 +85,38 @@ TEST_F(DrvvkIntegration, ExitCodes) {
   EXPECT_EQ(Run("pagescript-check", {Data("zero.PMP")}).code, 0);
 
   // The output program is not installed (a program folder of the driver
-  // alone): one traced attempt per copy, and the job is not done.
+  // alone): one traced attempt per copy, and the job is not done; the same
+  // for the RIP engine, which starts in a folder of its own.
   fs::create_directories(dir_ + "/bin");
   fs::copy_file(Kernel_ProgramFolder() + "/drvvk", dir_ + "/bin/drvvk");
-  Sheet("TWO", 103, "KINDS.DRW", {"copies=2"});
-  const std::string job = Job("two.PMP", {{"KINDS.DRW", "TWO"}});
   const std::string program = dir_ + "/bin/drvvk";
-  std::vector<char*> argv = {const_cast<char*>("drvvk"), const_cast<char*>(job.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const std::string err = progrun::ReadFile(dir_ + "/err.txt");
-  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  auto run_alone = [&](const std::string& job, std::string* err) {
+    std::vector<char*> argv = {const_cast<char*>("drvvk"), const_cast<char*>(job.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    *err = progrun::ReadFile(dir_ + "/err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  Sheet("TWO", 103, "KINDS.DRW", {"copies=2"});
+  std::string err;
+  EXPECT_EQ(run_alone(Job("two.PMP", {{"KINDS.DRW", "TWO"}}), &err), 1) << err;
   size_t attempts = 0;
   for (size_t at = err.find("DRVGPOUT.EXE"); at != std::string::npos; at = err.find("DRVGPOUT.EXE", at + 1))
     ++attempts;
   EXPECT_EQ(attempts, 2u) << err;
   EXPECT_FALSE(fs::exists(Data("two.~BK")));
   EXPECT_FALSE(fs::exists(Received(103, "received.log")));
+
+  Sheet("RIP", 8651, "KINDS.DRW", {"copies=1", "rip=1"});
+  EXPECT_EQ(run_alone(Job("rip.PMP", {{"KINDS.DRW", "RIP"}}), &err), 1) << err;
+  EXPECT_NE(err.find("ROVA2.EXE"), std::string::npos) << err;  // the engine was looked for, and missed
+  EXPECT_FALSE(fs::exists(Data("rip.~BK")));
+  EXPECT_FALSE(fs::exists(Received(8651, "received.log")));
 }
 
 TEST_F(DrvvkIntegration, AScriptNotWrittenWholeIsDeletedAndTheJobFails) {
@@ -225,6 +236,28 @@ TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
   ASSERT_NE(at, std::string::npos) << script.substr(0, 2000);
   EXPECT_EQ(script.substr(script.find(']', at) - 4, 4), ".MFB");
   EXPECT_EQ(FilesWith(tmp, {".MFB"}), std::vector<std::string>{"OTHER.MFB"});
+}
+
+// The drawing's background image replaced by a bilevel TIFF under the same
+// name: the image library measures it (a TIFF's header read as a BMP's gave
+// garbage sizes), so the clip is its 40 x 20 pixels and, at one bit, no CMS.
+TEST_F(DrvvkIntegration, ABackgroundTiffIsPlacedByItsOwnSize) {
+  ASSERT_EQ(ImgSample_BilevelTiff(Data("BACK.BMP").c_str(), 40, 20, 1, 300), 0);
+  Sheet("I", 101, "IMAGES.DRW", {"copies=0"});
+  const progrun::Outcome run = Run("drvvk", {Job("back.PMP", {{"IMAGES.DRW", "I"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> lines = Lines(Data("back.PMP"));
+  auto at = std::find(lines.begin(), lines.end(), "FILENAME = [C:\\data\\BACK.BMP]\r");
+  ASSERT_NE(at, lines.end());
+  auto value = [&](const std::string& key) {
+    for (auto l = at; l != lines.end() && *l != "GO_IMAGE\r"; ++l)
+      if (l->rfind(key + " = ", 0) == 0) return l->substr(key.size() + 3, l->size() - key.size() - 4);
+    return std::string("?");
+  };
+  EXPECT_EQ(value("CLIP_EX"), "40");
+  EXPECT_EQ(value("CLIP_EY"), "20");
+  EXPECT_EQ(value("CMS_FILENAME"), "[]");
+  EXPECT_EQ(Run("pagescript-check", {Data("back.PMP")}).code, 0);
 }
 
 // Stop while a large script is written: the flag is set as soon as the
