@@ -55,8 +55,9 @@ bool Pipe_Address(const std::string& socket_file, PipeAddress& out);
 // ---- Time and waits ----
 
 int64_t Pipe_NowMs();
-// poll(2) for the pipe layer's waits: a wait that may last looks again for a
-// few tens of microseconds before it sleeps (pipe_io.cpp says why).
+// poll(2) for the pipe layer's waits: a wait that may last looks again for
+// up to a few hundred microseconds before it sleeps (pipe_io.cpp says why
+// and how long).
 int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms);
 // Milliseconds left until deadline (-1: none): -1 for none, else >= 0.
 int Pipe_Remaining(int64_t deadline);

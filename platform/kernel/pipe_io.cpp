@@ -54,11 +54,24 @@ void Kernel_PipeSetIoLimit(size_t max_bytes) { ioLimit().store(max_bytes); }
 namespace {
 
 // How long a wait looks again before it sleeps. A peer's answer on a pipe
-// usually comes within microseconds, but waking a thread that sleeps costs
-// far more where an idle processor halts (virtual machines: 30-50 us before
-// the woken thread runs), and a job's conversation waits on its peer a
-// handful of times. About one such wake-up is spent looking instead.
-constexpr int64_t kSpinNs = 50'000;
+// usually comes within microseconds to a few hundred, but waking a thread
+// that sleeps costs far more where an idle processor halts (virtual
+// machines: 30-50 us before the woken thread runs, paid again by the peer
+// that wakes it), and a job's conversation waits on its peer a handful of
+// times. So a wait looks again for up to kMaxSpinNs while most of this
+// thread's recent waits ended within that; a thread whose waits mostly
+// last longer (an idle server, a slow peer) looks only for kMinSpinNs,
+// since its sleeps cost little beside its waits.
+constexpr int64_t kMinSpinNs = 20'000;
+constexpr int64_t kMaxSpinNs = 250'000;
+
+// The share of this thread's recent waits that ended within kMaxSpinNs, as
+// a running mean out of 256.
+thread_local int t_quick_share = 256;
+
+int64_t spinBudget() { return t_quick_share >= 128 ? kMaxSpinNs : kMinSpinNs; }
+
+void noteWait(int64_t ns) { t_quick_share = (3 * t_quick_share + (ns <= kMaxSpinNs ? 256 : 0)) / 4; }
 
 int64_t monotonicNs() {
   timespec t{};
@@ -80,15 +93,22 @@ bool spinHelps() {
 }  // namespace
 
 int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms) {
-  if (timeout_ms != 0 && spinHelps()) {
-    const int64_t start = monotonicNs();
-    do {
-      int rc = ::poll(fds, count, 0);
-      if (rc != 0) return rc;
-    } while (monotonicNs() - start < kSpinNs);
-    // The spin is a small part of any limit the caller gave.
-  }
-  return ::poll(fds, count, timeout_ms);
+  if (timeout_ms == 0 || !spinHelps()) return ::poll(fds, count, timeout_ms);
+  const int64_t start = monotonicNs();
+  const int64_t budget = spinBudget();
+  int64_t waited = 0;
+  do {
+    int rc = ::poll(fds, count, 0);
+    waited = monotonicNs() - start;
+    if (rc != 0) {
+      noteWait(waited);
+      return rc;
+    }
+  } while (waited < budget);
+  // The spin is a small part of any limit the caller gave.
+  int rc = ::poll(fds, count, timeout_ms);
+  noteWait(monotonicNs() - start);
+  return rc;
 }
 
 int64_t Pipe_NowMs() {
