@@ -116,7 +116,10 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
         return 0;
       }
       record->print.file_flags |= kVekFileFlagPenProperties;
-    } else if (!VekDos_FileExistQuiet(ppp.c_str())) {
+    } else if (!(record->print.file_flags & kVekFileFlagPenProperties) || !VekDos_FileExistQuiet(ppp.c_str())) {
+      // No valid ".PPP" (the bit is cleared when a job's printing ends, so
+      // a file left on disk is no longer trusted): made again from the
+      // sheet's pen settings, which the operator may have changed since.
       const std::string psh = WithExt(drawing, ".PSH");
       const bool made = !psh.empty() && VekDos_FileExistQuiet(psh.c_str()) &&
                         VekDb32_PshPen2Ppp(drawing.c_str(), psh.c_str(), ppp.c_str()) == 1;
@@ -128,6 +131,21 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
   }
   VekQueue_Sync(1);
   return 1;
+}
+
+void VekSpool_ForgetPenProperties() {
+  VekSheetJob* job = VekQueue_JobSheets(1);
+  if (!job) return;
+  bool changed = false;
+  for (size_t i = 0; i < job->Count(); ++i) {
+    VekPrintCondition& sheet = job->Sheet(i)->print;
+    const int multi_sheet_kind = sheet.block.tail.source_kind;
+    if ((multi_sheet_kind == 2 || multi_sheet_kind == 3) && (sheet.file_flags & kVekFileFlagPenProperties)) {
+      sheet.file_flags &= static_cast<uint8_t>(~kVekFileFlagPenProperties);
+      changed = true;
+    }
+  }
+  if (changed) VekQueue_Sync(1);
 }
 
 void VekSpool_CopyColourFile() {

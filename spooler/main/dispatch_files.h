@@ -18,6 +18,11 @@ std::string VekSpool_CommonTempFile(long machine_id, const char* ext);
 // ".PPP" made from the drawing; the others keep the pen-property bit only
 // with a ".PPP" made from their ".PSH". 0 after the failure box.
 int VekSpool_PenPropertyFiles(HWND dialog);
+// The end of the head job's printing: its sheets that carry their own pen
+// settings (multi-sheet kind 2 or 3, a ".PSH") lose the pen-property bit,
+// so that the next print makes their ".PPP" again from those settings. The
+// job's save file is rewritten when a bit changed.
+void VekSpool_ForgetPenProperties();
 // The machine's colour file copied into the sheet folder as "<mid>.CLR"
 // when it exists.
 void VekSpool_CopyColourFile();

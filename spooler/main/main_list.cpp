@@ -242,6 +242,7 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
   if (detail != kSpoolEndDone && !stopped) {
     ctx.dispatched = false;
     ctx.sheet_counter = ctx.page_counter = ctx.copy_counter = 0;
+    VekSpool_ForgetPenProperties();
     VekSpool_ShowHead(dialog, kVekJobInstruction);
     VekSpool_Enable(dialog);
     Msg_PrintError(dialog, "出力できませんでした");
@@ -250,6 +251,7 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
   if (detail != kSpoolEndFailed && VekSpool_ContinueJob(dialog)) return;
   ctx.dispatched = false;
   ctx.sheet_counter = ctx.page_counter = ctx.copy_counter = 0;
+  VekSpool_ForgetPenProperties();
   VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
   if (!first) return;
   if (VekSpool_ContinueBySpoolMode(dialog, first->print.continuous)) {
