@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/devinfo/devinfo.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/main/dispatch_files.h"
+#include "spooler/main/dispatch_pages.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "spooler/state/vek_state.h"
@@ -95,11 +97,10 @@ bool RightAngle(double angle) {
   return false;
 }
 
-int PmPrintInit(HWND dialog, DriverBlock* block) {
-  VekSheetJob* job = VekQueue_JobSheets(1);
-  const size_t count = job->Count();
+int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, DriverBlock* block) {
+  const size_t count = sheets.size();
   for (size_t i = 0; i < count; ++i) {
-    const VekPrintCondition& sheet = job->Sheet(i)->print;
+    const VekPrintCondition& sheet = sheets[i]->print;
     if (sheet.drawing_flag > 0 && (sheet.print_items & 0x04) && !RightAngle(sheet.committed_angle)) {
       Msg_PrintError(dialog, "ｲﾒｰｼﾞは回転角が0ﾟ/90ﾟ/180ﾟ/270ﾟでないと印刷できません");
       return 0;
@@ -108,7 +109,7 @@ int PmPrintInit(HWND dialog, DriverBlock* block) {
   char folder[MAX_PATH] = "";
   VekIni_GetTmpDir(0, folder);
   char param[MAX_PATH];
-  std::snprintf(param, sizeof param, "%s\\%ld%s", folder, static_cast<long>(VekSheet_MachineId(job->First())),
+  std::snprintf(param, sizeof param, "%s\\%ld%s", folder, static_cast<long>(VekSheet_MachineId(sheets[0])),
                 ".PM");
   crt_remove(param);
   char destination[MAX_PATH] = "";
@@ -120,7 +121,7 @@ int PmPrintInit(HWND dialog, DriverBlock* block) {
   }
   block->param_path = param;
   block->script_path = destination;
-  const VekSheetRecord* first = job->First();
+  const VekSheetRecord* first = sheets[0];
   std::string ppt =
       first->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(DrawingPath(first), ".PPT") : "";
   std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
@@ -128,10 +129,10 @@ int PmPrintInit(HWND dialog, DriverBlock* block) {
   std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
   bool written = true;
   for (size_t i = 0; i < count; ++i) {
-    std::string sheet_file = WriteSheetFile(job->Sheet(i));
+    std::string sheet_file = WriteSheetFile(sheets[i]);
     if (sheet_file.empty()) written = false;
     block->sheet_files.push_back(sheet_file);
-    std::fprintf(file, "DRAFTFILE = [%s]\n", DrawingPath(job->Sheet(i)).c_str());
+    std::fprintf(file, "DRAFTFILE = [%s]\n", DrawingPath(sheets[i]).c_str());
     std::fprintf(file, "SHEETFILE = [%s]\n", sheet_file.c_str());
   }
   if (std::fclose(file) != 0) written = false;
@@ -235,25 +236,48 @@ bool RasterToDriver(const VekSheetRecord* first) {
 
 }  // namespace
 
-int VekDrv_PM_Print(HWND dialog) {
-  VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
-  if (!first || VekSheet_Kind(first) != kVekSheetDrawing) {
+namespace {
+
+// The sheets to the plot driver, the first a drawing.
+int PmPrint(HWND dialog, const std::vector<const VekSheetRecord*>& sheets) {
+  if (sheets.empty() || VekSheet_Kind(sheets[0]) != kVekSheetDrawing) {
     Msg_PrintError(dialog, "VekDrv_PM_Print 図面以外");
     return 0;
   }
   auto block = std::make_unique<DriverBlock>();
   block->dialog = dialog;
-  if (!PmPrintInit(dialog, block.get())) return 0;
+  if (!PmPrintInit(dialog, sheets, block.get())) return 0;
   std::thread(DriverThread, std::move(block)).detach();
   return 1;
 }
 
-int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag) {
+// A paged document's copy becomes the sheet of its next page (the page
+// counter advances); anything else stays as it is. Past the last page, or
+// when the page could not be made, the counter starts again.
+VekPageResult NextPage(const char* caller, VekSheetRecord* copy) {
+  if (!VekSpool_IsPagedDocument(copy)) return kVekPageMade;
   VekSpoolContext& ctx = VekSpool_Ctx();
+  const std::string document = DrawingPath(copy);
+  ++ctx.page_counter;
+  char printer[256] = "";
+  if (VekDevDef_UsesPrinterQueue(&ctx.def)) DevInf_GetPrintDriverName(Mid(), printer, sizeof printer);
+  VekPageResult page = VekSpool_MakePageSheet(Mid(), ctx.page_counter, printer[0] ? printer : nullptr, copy);
+  if (page != kVekPageMade) {
+    DbgPrt_Printf("%s !Ole2Drf_Page_Page OLE[%s] MICnt=%d\n", caller, document.c_str(), ctx.page_counter);
+    ctx.page_counter = 0;
+  }
+  return page;
+}
+
+int DevicePrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag, VekPageResult* page) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  *page = kVekPageMade;
   VekSheetRecord* record = VekQueue_SheetRecord(1, sheet_index);
   VekQueueNode* node = VekQueue_SheetNode(1, sheet_index);
   if (!record || !node) return 0;
   VekSheetRecord copy = *record;
+  *page = NextPage("VekDriverPrintStart", &copy);
+  if (*page != kVekPageMade) return 0;
   copy.print.job_start = static_cast<uint8_t>(start_flag);
   copy.print.job_end = static_cast<uint8_t>(end_flag);
   if (!VekSpool_PrepareDeviceSheet(dialog, sheet_index, &copy)) return 0;
@@ -269,6 +293,33 @@ int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_fl
   Dev_to_MainWatchRetarget(dialog);
   std::thread(DeviceThread, std::move(block)).detach();
   return 1;
+}
+
+int DriverPrintStart(HWND dialog, VekPageResult* page) {
+  *page = kVekPageMade;
+  VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  if (!VekSpool_IsPagedDocument(first)) return VekDrv_PM_Print(dialog);
+  VekSheetRecord copy = *first;
+  *page = NextPage("VekDriverPMPrintStart", &copy);
+  return *page == kVekPageMade ? PmPrint(dialog, {&copy}) : 0;
+}
+
+}  // namespace
+
+int VekDrv_PM_Print(HWND dialog) {
+  std::vector<const VekSheetRecord*> sheets;
+  for (int i = 0; const VekSheetRecord* record = VekQueue_SheetRecord(1, i); ++i) sheets.push_back(record);
+  return PmPrint(dialog, sheets);
+}
+
+int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag) {
+  VekPageResult page;
+  return DevicePrintStart(dialog, sheet_index, start_flag, end_flag, &page);
+}
+
+int VekDriverPMPrintStart(HWND dialog) {
+  VekPageResult page;
+  return DriverPrintStart(dialog, &page);
 }
 
 int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
@@ -379,7 +430,7 @@ int VekSpool_Dispatch(HWND dialog) {
       started = VekDriverPrintStart(dialog, 0, 1, 1);
     }
   } else {
-    started = VekDrv_PM_Print(dialog);
+    started = VekDriverPMPrintStart(dialog);
     if (!started) ErrorBox(dialog, "図面印刷に失敗しました[%s]", SheetName(first).c_str());
   }
   ctx.dispatched = started != 0;
@@ -389,7 +440,22 @@ int VekSpool_Dispatch(HWND dialog) {
 int VekSpool_ContinueJob(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekSheetJob* job = VekQueue_JobSheets(1);
-  if (!job || ctx.sheet_counter == 0 || job->Count() <= 1) return 0;
+  if (!job) return 0;
+  if (ctx.page_counter > 0) {
+    // The next page goes the way the document's first page went.
+    VekPageResult page = kVekPageMade;
+    const int started = ctx.devmain_used && !RasterToDriver(job->First())
+                            ? DevicePrintStart(dialog, 0, 1, 1, &page)
+                            : DriverPrintStart(dialog, &page);
+    if (started) return 1;
+    if (page != kVekPageNone) {
+      // A page that exists but was not sent: the document ends as failed,
+      // never as printed.
+      VekSpool_PostEndStatus(dialog, kSpoolEndFailed);
+      return 1;
+    }
+  }
+  if (ctx.sheet_counter == 0 || job->Count() <= 1) return 0;
   const int sub_kind = job->First()->print.sheet_sub_kind;
   const int next = ctx.sheet_counter + 1;
   if (static_cast<size_t>(next) <= job->Count()) {

@@ -154,6 +154,8 @@ using VekSpoolDispatchStub = int (*)(HWND dialog);
 void VekSpool_SetDispatchStub(VekSpoolDispatchStub stub);
 int VekSpool_ContinueJob(HWND dialog);
 int VekDrv_PM_Print(HWND dialog);
+// The head job to the plot driver; a paged document sends its next page.
+int VekDriverPMPrintStart(HWND dialog);
 int VekDriverPrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag);
 int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index);
 
