@@ -8,6 +8,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
 #include "spooler/jobs/throw_remote_internal.h"
+#include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/fixed_text.h"
@@ -67,7 +68,14 @@ int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* d
       return 0;
     }
   } else {
-    VekPrn_SheetDefaults(kVekSheetDrawing, &sheet);
+    // Made as the spooler makes the sheet of a drawing path: the drawing's
+    // name is the sheet's title, and the machine's pens are the ones a
+    // device plots; bare defaults would leave both empty and a plotter
+    // would skip every element.
+    if (VekPrn_MakeForDrawing(static_cast<int>(machine_id), drawing, &sheet) != 0) {
+      *why = "the drawing's header cannot be read";
+      return 0;
+    }
     sheet.copies = 1;
     sheet.print_items = 7;
     VekPaper_SetSeries(&sheet.paper, 2, 2, 3);

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,144 @@ TEST_F(SpoolMainIntegration, SixJobsSurviveAKillWhileTheThirdPlots) {
   EXPECT_EQ(devmains, 1);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// The spooler's dialog as `vekwin list` shows it: the line of the window
+// that process `pid` owns, or empty.
+std::string WindowLineOf(const std::string& dir, pid_t pid) {
+  auto list = progrun::Run("vekwin", {"list"}, dir, environ);
+  const std::string field = "\t" + std::to_string(pid) + "\t";
+  size_t start = 0;
+  for (size_t end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = list.out.substr(start, end - start);
+    if (line.find(field) != std::string::npos && line.find("VEK") != std::string::npos) return line;
+  }
+  return "";
+}
+
+TEST_F(SpoolMainIntegration, ASecondStartShowsTheFirstSpoolersWindow) {
+  pid_t spooler = StartSpooler();
+  std::string line;
+  ASSERT_TRUE(WaitFor([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
+  // The spooler starts with its dialog out of the way.
+  ASSERT_NE(line.find("\tminimised"), std::string::npos) << line;
+  EXPECT_EQ(WaitExit(Spawn({"vekspool", "102"}), 10), 0);
+  EXPECT_TRUE(WaitFor([&] { return (line = WindowLineOf(dir_, spooler)).find("\tshown") != std::string::npos; }, 5))
+      << line;
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// The sheet names in the save files, ordered by their numbers.
+std::vector<std::string> SavedJobsInOrder(const std::string& folder, const std::vector<std::string>& names) {
+  std::map<long, std::string> by_number;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".CTL") continue;
+    const std::string bytes = progrun::ReadFile(entry.path().string());
+    std::string found = "?";
+    for (const std::string& name : names)
+      if (bytes.find(name + '\0') != std::string::npos) found = name;
+    by_number[std::stol(entry.path().stem().string())] = found;
+  }
+  std::vector<std::string> order;
+  for (const auto& [number, name] : by_number) order.push_back(name);
+  return order;
+}
+
+bool SlotShown(const std::string& dir, const char* mid) {
+  auto state = progrun::Run("vekstate", {"--once"}, dir, environ);
+  return state.out.find("\t" + std::string(mid) + "\t") != std::string::npos;
+}
+
+TEST_F(SpoolMainIntegration, ShutDownSavesEveryJobInListOrderClearsItsSlotAndEndsTheDeviceProgram) {
+  SetStepMs(300);
+  const std::vector<std::string> names{"J1", "J2", "J3", "J4"};
+  for (const std::string& name : names) fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + name + ".DRW");
+  pid_t spooler = StartSpooler();
+  for (const std::string& name : names) ASSERT_EQ(Throw(name + ".DRW"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  EXPECT_TRUE(SlotShown(dir_, "102"));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  // The plotting job and the three behind it, numbered as the list ran.
+  EXPECT_EQ(SavedJobsInOrder(root_ + "/spool/102", names), names);
+  EXPECT_NE(progrun::ReadFile(root_ + "/ini/VEK102.INI").find("VekManHwnd=00000000"), std::string::npos);
+  EXPECT_FALSE(SlotShown(dir_, "102"));
+  EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+}
+
+// The spoolers of this test's root (one that vekthrow started through
+// kzmmain too).
+std::vector<pid_t> SpoolersOf(const std::string& dir) {
+  std::vector<pid_t> pids;
+  for (const auto& entry : fs::directory_iterator("/proc"))
+    if (progrun::ReadFile(entry.path().string() + "/comm") == "vekspool\n" &&
+        progrun::ReadFile(entry.path().string() + "/environ").find(dir) != std::string::npos)
+      pids.push_back(std::stoi(entry.path().filename().string()));
+  return pids;
+}
+
+TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
+  SetStepMs(1000);
+  pid_t spooler = StartSpooler();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  // A sender that keeps going while the spooler is told to end, until it
+  // has ended.
+  std::atomic<int> accepted{0};
+  std::atomic<bool> ended{false};
+  std::thread sender([&] {
+    while (!ended) {
+      auto run = progrun::Run("vekthrow", {"--continuous", "102", "C:\\data\\KINDS.DRW"}, dir_, environ);
+      if (run.code == 0) ++accepted;
+      timespec t; clock_gettime(CLOCK_MONOTONIC, &t);
+      std::fprintf(stderr, "DEBUG throw %d at %ld.%03ld %s\n", run.code, t.tv_sec, t.tv_nsec / 1000000, run.out.c_str());
+    }
+  });
+  ASSERT_TRUE(WaitFor([&] { return accepted >= 2; }, 30));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  { timespec t; clock_gettime(CLOCK_MONOTONIC, &t);
+  std::fprintf(stderr, "DEBUG exit at %ld.%03ld\n", t.tv_sec, t.tv_nsec / 1000000); }
+  ended = true;
+  sender.join();
+  std::fprintf(stderr, "DEBUG others %zu files %d\n", SpoolersOf(dir_).size(), SaveFiles());
+  // A send that found no spooler started one (through kzmmain): it saves
+  // what it took at its own end.
+  for (pid_t other : SpoolersOf(dir_)) {
+    kill(other, SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return kill(other, 0) != 0; }, 40));
+  }
+  // Every acknowledged job has its save file; none was plotted to its end.
+  EXPECT_EQ(Ended(), 0);
+  EXPECT_EQ(SaveFiles(), 2 + accepted);
+}
+
+TEST_F(SpoolMainIntegration, TheSpoolerEndsWithinThreeSecondsOfTheDeviceProgramsKill) {
+  SetStepMs(300);
+  pid_t spooler = StartSpooler();
+  ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  // Killed in the middle of a job, with the status link open.
+  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  KillDevMain();
+  EXPECT_EQ(WaitExit(spooler, 3), 0);
+  EXPECT_EQ(SaveFiles(), 1);
+}
+
+TEST_F(SpoolMainIntegration, KzmMainStartsOneSpooler) {
+  for (int i = 0; i < 2; ++i) {
+    auto run = progrun::Run("kzmmain", {"102"}, dir_, environ);
+    EXPECT_EQ(run.code, 0) << run.err;
+  }
+  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
+  auto spoolers = [&] { return SpoolersOf(dir_); };
+
+  // A second spooler, had one been started, would end within moments.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::vector<pid_t> pids = spoolers();
+  ASSERT_EQ(pids.size(), 1u);
+  kill(pids[0], SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return spoolers().empty(); }, 40));
 }
 
 }  // namespace
