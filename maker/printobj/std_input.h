@@ -21,6 +21,9 @@ static_assert(sizeof(VekStdInput) == 128);
 constexpr int kVekStdInputSize = 128;
 constexpr int kVekStdObjectFirst = 1;
 constexpr int kVekStdObjectLast = 9;
+// Texts, old and civil calculation sheets: the object of every sheet kind
+// that is printed as pages (output class 2).
+constexpr int kVekStdObjectText = 7;
 
 enum VekStdField : int {
   kStdRasterKind,     // 1 map raster / RIP engine used, 2 photo raster / not used, 0 none

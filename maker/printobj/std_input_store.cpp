@@ -28,9 +28,11 @@ bool ValidIds(int object_id, int machine_id) {
 }
 
 // What a machine prints with until its operator chose otherwise: A1 on the
-// roll for the raster plotters, A4 (A3 landscape for 8026) on the printers,
-// at 1:1 where the drawing is plotted and shrunk where it is printed. The
-// RIP engine (8551) is used for images, not for plain CAD drawings.
+// roll for the raster plotters, A4 (A3 landscape for 8026's drawings) on the
+// printers, at 1:1 where the drawing is plotted and shrunk where it is
+// printed. Texts and the other page documents (object 7) are written as
+// pages, so 8026 keeps A4 portrait for them.
+// The RIP engine (8551) is used for images, not for plain CAD drawings.
 void SetModelDefaults(VekStdInput* in, int object_id) {
   struct Default {
     VekStdField field;
@@ -49,8 +51,8 @@ void SetModelDefaults(VekStdInput* in, int object_id) {
       VekStdInput_Set(in, kStdScale, -2);
       break;
     case 8026:
-      VekStdInput_Set(in, kStdNumber, 3);
-      VekStdInput_Set(in, kStdOrientation, 2);
+      VekStdInput_Set(in, kStdNumber, object_id == kVekStdObjectText ? 4 : 3);
+      VekStdInput_Set(in, kStdOrientation, object_id == kVekStdObjectText ? 1 : 2);
       VekStdInput_Set(in, kStdScale, -2);
       break;
     case 8551:

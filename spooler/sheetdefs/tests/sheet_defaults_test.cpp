@@ -92,6 +92,21 @@ TEST_F(SheetDefaults, TheMachinesDefaultsForASheetKind) {
   EXPECT_EQ(+sheet.paper.size.series.number, 1);  // A1 lies inside 8551's range
 }
 
+TEST_F(SheetDefaults, APrinterModelPutsTextsOnA4PortraitAndDrawingsOnA3Landscape) {
+  VekDmyPenEntry entries[] = {{801, 8021}, {851, 8551}, {826, 8026}};
+  ASSERT_EQ(VekPrn_DmyPenWrite("C:\\sheets\\DMY_PEN.BIN", entries, 3), 1);
+  struct Case {
+    int kind, number, orientation;
+  };
+  for (Case c : {Case{4, 4, 1}, Case{2, 4, 1}, Case{1, 3, 2}}) {
+    VekPrintCondition sheet = Blank();
+    ASSERT_EQ(VekPrn_QuzDefReadKind(826, 0, c.kind, &sheet), 1);
+    EXPECT_EQ(+sheet.paper.paper_kind, 2) << "kind " << c.kind;
+    EXPECT_EQ(+sheet.paper.size.series.number, c.number) << "kind " << c.kind;
+    EXPECT_EQ(+sheet.paper.size.series.orientation, c.orientation) << "kind " << c.kind;
+  }
+}
+
 TEST_F(SheetDefaults, APrintSheetForADrawingFile) {
   WriteDrawing("図面表_LONG_NAME_OF_THIRTY.DRW", "SURVEY", 10, 20, 430, 317, true, 5000);
   VekPrintCondition sheet = Blank();
