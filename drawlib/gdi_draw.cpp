@@ -115,6 +115,14 @@ HPEN Gdi_SetPenStyle(HDC dc, int style) {
   return ReplacePen(dc, lp);
 }
 
+HPEN Gdi_SetPenWidth(HDC dc, int width) {
+  LOGPEN lp{};
+  if (Gdi_GetLogPen(dc, &lp) != 0) return 0;
+  if (lp.lopnWidth.x == width) return Gdi_GetCurrentPen(dc);
+  lp.lopnWidth = POINT{width, 0};
+  return ReplacePen(dc, lp);
+}
+
 int Gdi_SelectWhitePen(HDC dc) {
   HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_PEN));
   if (!old) return -1;

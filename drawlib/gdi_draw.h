@@ -16,11 +16,12 @@ int Gdi_IsYAxisUp(HDC dc);
 HPEN Gdi_GetCurrentPen(HDC dc);
 // -9362 without a buffer, -9363 when the pen cannot be read.
 int Gdi_GetLogPen(HDC dc, LOGPEN* pen);
-// The current pen when it has the colour (style) already; else a new pen of
-// the same style and width (colour) is selected and the old one deleted.
+// The current pen when it has the colour (style, width) already; else a new
+// pen like it with the new value is selected and the old one deleted.
 // The pen, or 0 on failure.
 HPEN Gdi_SetPenColor(HDC dc, int red, int green, int blue);
 HPEN Gdi_SetPenStyle(HDC dc, int style);
+HPEN Gdi_SetPenWidth(HDC dc, int width);
 // Select the stock object and delete the one that was selected.
 int Gdi_SelectWhitePen(HDC dc);
 int Gdi_SelectNullBrush(HDC dc);

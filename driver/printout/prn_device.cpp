@@ -10,6 +10,7 @@
 #include "drawlib/paint.h"
 #include "drawlib/render/text_truetype.h"
 #include "drawlib/win_fonts.h"
+#include "driver/printout/prn_gdi.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/print/printers.h"
@@ -106,11 +107,11 @@ void ApplyFont(DrvDevice* dev) {
   lf.lfItalic = static_cast<BYTE>(dev->italic);
   lf.lfUnderline = static_cast<BYTE>(dev->underline);
   lf.lfStrikeOut = static_cast<BYTE>(dev->strikeOut);
-  HFONT font = CreateFontIndirectA(&lf);
-  if (!font) return;
-  HGDIOBJ old = SelectObject(dev->dc, font);
-  if (dev->font && old == dev->font) DeleteObject(dev->font);
-  dev->font = font;
+  // The font replaced is ours only when it is the one we made last.
+  HFONT previous = 0;
+  if (DrvGdi_SelectLogFont(dev->dc, &lf, &previous) != 0) return;
+  if (dev->font && previous == dev->font) DeleteObject(dev->font);
+  dev->font = static_cast<HFONT>(GetCurrentObject(dev->dc, OBJ_FONT));
 }
 
 // Drops the drawing objects before a page ends, so nothing of ours stays
@@ -142,7 +143,7 @@ void Restore(DrvDevice* dev) {
   ReadSize(dev);
   dev->pathState = kDrvPathNone;
   DropHeld(dev);
-  SetBkMode(dev->dc, TRANSPARENT);
+  DrvGdi_SetBackgroundMode(dev->dc, 1);
   SetBkColor(dev->dc, RGB(dev->bgR, dev->bgG, dev->bgB));
   ApplyFont(dev);
   ApplyColour(dev);
@@ -428,9 +429,7 @@ int DrvDev_Text(DrvDevice* dev, double x1, double y1, double x2, double y2, cons
   double angle = std::atan2(-(e.y - s.y), e.x - s.x);
   double h = dev->charHeight;
   // Characters hang from their top-left corner: one height above the base.
-  MathPt up{-std::sin(angle) * h, -std::cos(angle) * h};
-  s = {s.x + up.x, s.y + up.y};
-  e = {e.x + up.x, e.y + up.y};
+  DrvGdi_OffsetRun(&s, &e, h);
   TextPlacement placement;
   int length = int(std::strlen(text));
   if (Text_Layout(dev->dc, dev->face.c_str(), text, length, h, dev->charWidth, s, e, &placement) != 0) return -2;

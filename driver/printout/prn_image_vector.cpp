@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "drawlib/meta_files.h"
+#include "driver/printout/prn_gdi.h"
 #include "driver/printout/prn_image_parts.h"
 #include "maker/stepfile/q3stpprt.h"
 #include "platform/gdi/gdi.h"
@@ -42,21 +43,16 @@ int DrvImg_PlaceMeta(DrvDevice* dev, const DrvImgDest& dest, const char* path) {
   // destination: a quarter turn takes its top-left corner to the bottom-left.
   bool quarter = dest.rotation == 2 || dest.rotation == 4;
   int pw = quarter ? b.height : b.width, ph = quarter ? b.width : b.height;
-  XFORM xf{};
-  switch (dest.rotation) {
-    case 2: xf = {0, -1, 1, 0, float(b.left), float(b.top + b.height - 1)}; break;
-    case 3: xf = {-1, 0, 0, -1, float(b.left + b.width - 1), float(b.top + b.height - 1)}; break;
-    default: xf = {0, 1, -1, 0, float(b.left + b.width - 1), float(b.top)}; break;
-  }
-  int old_mode = SetGraphicsMode(dc, GM_ADVANCED);
-  if (!SetWorldTransform(dc, &xf)) {
-    SetGraphicsMode(dc, old_mode ? old_mode : GM_COMPATIBLE);
+  double x = b.left + b.width - 1, y = b.top + b.height - 1, angle = M_PI;
+  if (dest.rotation == 2) x = b.left, angle = 3 * M_PI / 2;
+  if (dest.rotation == 4) y = b.top, angle = M_PI / 2;
+  if (DrvGdi_SetWorldTransform(dc, x, y, angle, 0) != 0) {
+    DrvGdi_ResetWorldTransform(dc);
     return -3;
   }
   RECT r{0, 0, pw - 1, ph - 1};
   int rc = Meta_Play(dc, &r, path);
-  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
-  SetGraphicsMode(dc, GM_COMPATIBLE);
+  DrvGdi_ResetWorldTransform(dc);
   return rc == 0 ? 0 : -2;
 }
 

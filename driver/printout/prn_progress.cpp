@@ -6,11 +6,14 @@
 #include <string>
 #include <thread>
 
+#include "driver/printout/prn_controls.h"
+#include "driver/printout/prn_gdi.h"
 #include "driver/printout/prn_util.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "toolframe/wnd_place.h"
 
@@ -21,6 +24,7 @@ constexpr int kTextId = 1, kBarId = 3;
 
 struct ProgressState {
   HWND window = 0, text = 0, bar = 0, button = 0;
+  HFONT textFont = 0, buttonFont = 0;
   std::atomic<int> cancelled{0};
   // The thread moves out by an exchange, so the window's own clean-up and
   // Destroy never both take it.
@@ -44,7 +48,19 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       LRESULT hit = DefWindowProcA(hwnd, msg, wp, lp);
       return hit == HTCLIENT ? LRESULT(HTCAPTION) : hit;
     }
+    case WM_GETMINMAXINFO:
+      return 0;  // no limits: the window is exactly as large as its layout
     case WM_DESTROY:
+      if (ProgressState* s = StateOf(hwnd)) {
+        for (HWND* control : {&s->text, &s->bar, &s->button}) {
+          if (*control) DestroyWindow(*control);
+          *control = 0;
+        }
+        for (HFONT* font : {&s->textFont, &s->buttonFont}) {
+          if (*font) DeleteObject(*font);
+          *font = 0;
+        }
+      }
       RemovePropA(hwnd, kStateProp);
       PostQuitMessage(0);
       return 0;
@@ -52,6 +68,85 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       break;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+constexpr const char* kCancelText = "ｷｬﾝｾﾙ";
+constexpr int kFontPoints = 11;
+
+// The system's message font at the layout's point size, or 0 (the
+// controls then keep their default font).
+HFONT MessageFont() {
+  LOGFONTA lf{};
+  if (DrvGdi_MessageFont(5, &lf) != 0) return 0;
+  HDC screen = GetDC(0);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(0, screen);
+  lf.lfHeight = -(kFontPoints * (dpi > 0 ? dpi : 96) / 72);
+  lf.lfWidth = 0;
+  return CreateFontIndirectA(&lf);
+}
+
+SIZE Extent(HFONT font, const char* text) {
+  SIZE size{};
+  if (!font || DrvGdi_TextExtent(font, text, &size) != 0) size = {int(std::string(text).size()) * 8, 16};
+  return size;
+}
+
+// Text, bar and button stacked and centred; the window is sized to hold
+// them inside its outer margins.
+void Layout(ProgressState* s, const std::string& text) {
+  constexpr int kOuterX = 12, kOuterY = 10;
+  const SIZE t = Extent(s->textFont, text.c_str());
+  const SIZE b = Extent(s->buttonFont, kCancelText);
+  const int textW = t.cx, textH = t.cy;                  // margins 40, 5, 40, 5
+  const int barW = 300, barH = 15;                         // margins 0, 5, 0, 5
+  const int buttonW = b.cx + 50, buttonH = b.cy + 10;      // margins 40, 5, 40, 0
+  int inner = 40 + textW + 40;
+  if (s->bar && barW > inner) inner = barW;
+  if (s->button && 40 + buttonW + 40 > inner) inner = 40 + buttonW + 40;
+  const int clientW = kOuterX + inner + kOuterX;
+  int y = kOuterY + 5;
+  MoveWindow(s->text, (clientW - textW) / 2, y, textW, textH, FALSE);
+  y += textH + 5;
+  if (s->bar) {
+    y += 5;
+    MoveWindow(s->bar, (clientW - barW) / 2, y, barW, barH, FALSE);
+    y += barH + 5;
+  }
+  if (s->button) {
+    y += 5;
+    MoveWindow(s->button, (clientW - buttonW) / 2, y, buttonW, buttonH, FALSE);
+    y += buttonH;
+  }
+  RECT frame{0, 0, clientW, y + kOuterY};
+  AdjustWindowRectEx(&frame, DWORD(GetWindowLongA(s->window, GWL_STYLE)), FALSE,
+                     DWORD(GetWindowLongA(s->window, GWL_EXSTYLE)));
+  SetWindowPos(s->window, 0, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The window made in its thread: restyled as a dialog frame without the
+// overlapped window's caption and borders, a tool window, then its
+// controls, fonts and layout.
+HWND MakeWindow(ProgressState* s, HWND owner, int x, int y, const std::string& text, int with_bar, int with_button) {
+  HWND w = CreateWindowExA(0, kDrvProgressClass, "", WS_OVERLAPPEDWINDOW, x, y, 100, 100, owner, 0, 0, nullptr);
+  if (!w) return 0;
+  SetPropA(w, kStateProp, reinterpret_cast<uintptr_t>(s));
+  s->window = w;
+  VekWnd_RemoveStyle(w, 0x00CF0000, 0);
+  VekWnd_AddStyle(w, WS_DLGFRAME, 0);
+  VekWnd_RemoveExStyle(w, 0x210, 0);
+  VekWnd_AddExStyle(w, WS_EX_TOOLWINDOW, 0);
+  VekWnd_ApplyFrameChange(w);
+  s->textFont = MessageFont();
+  s->buttonFont = MessageFont();
+  s->text = DrvWnd_CreateStatic(w, kTextId, text.c_str(), 2, 0, 0, 1, 1);
+  if (with_bar) s->bar = DrvWnd_CreateProgressBar(w, kBarId, 1, 0, 0, 1, 1);
+  if (with_button) s->button = DrvWnd_CreateButton(w, kDrvProgressCancelId, kCancelText, 1, 0, 0, 1, 1);
+  if (s->textFont && s->text) SendMessageA(s->text, WM_SETFONT, static_cast<WPARAM>(s->textFont), 0);
+  if (s->buttonFont && s->button) SendMessageA(s->button, WM_SETFONT, static_cast<WPARAM>(s->buttonFont), 0);
+  Layout(s, text);
+  return w;
 }
 
 void RegisterOnce() {
@@ -74,23 +169,8 @@ HWND DrvProgress_Create(HWND owner, int x, int y, const char* text, int with_bar
   bool ready = false;
   std::string caption = text ? text : "";
   auto* thread = new std::thread([&, state] {
-    // Text, bar and button stacked and centred: 300-pixel bar, margins as
-    // the layout of the message font wants them.
-    const int width = 12 + 40 + 300 + 40 + 12, height = 10 + 30 + 25 + 40 + 10;
-    HWND w = CreateWindowExA(WS_EX_TOOLWINDOW, kDrvProgressClass, "", WS_POPUP | WS_DLGFRAME, x, y, width, height,
-                             owner, 0, 0, nullptr);
+    HWND w = MakeWindow(state, owner, x, y, caption, with_bar, with_button);
     if (w) {
-      SetPropA(w, kStateProp, reinterpret_cast<uintptr_t>(state));
-      state->window = w;
-      state->text = CreateWindowExA(0, "STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 12, 10,
-                                    width - 24, 25, w, static_cast<HMENU>(kTextId), 0, nullptr);
-      if (with_bar)
-        state->bar = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 52, 40, 300, 15, w,
-                                     static_cast<HMENU>(kBarId), 0, nullptr);
-      if (with_button)
-        state->button = CreateWindowExA(0, "BUTTON", "ｷｬﾝｾﾙ", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON,
-                                        (width - 100) / 2, 62, 100, 28, w,
-                                        static_cast<HMENU>(kDrvProgressCancelId), 0, nullptr);
       ShowWindow(w, SW_SHOWNORMAL);
       Wnd_PlaceInWorkArea(w, 0, 0, 1, 0, 0);
       VekWnd_SetTopmost(w, 0);
@@ -124,8 +204,8 @@ HWND DrvProgress_Create(HWND owner, int x, int y, const char* text, int with_bar
 void DrvProgress_Set(HWND window, int position, int maximum) {
   ProgressState* s = window ? StateOf(window) : nullptr;
   if (!s || !s->bar) return;
-  SendMessageA(s->bar, PBM_SETRANGE32, 0, maximum < 0 ? 0 : maximum);
-  SendMessageA(s->bar, PBM_SETPOS, position, 0);
+  DrvWnd_SetProgressRange(s->bar, maximum);
+  DrvWnd_SetProgressPos(s->bar, position);
 }
 
 int DrvProgress_Cancelled(HWND window) {

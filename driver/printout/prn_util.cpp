@@ -6,9 +6,11 @@
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
+#include "drawlib/os_version.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/kernel/system.h"
 #include "platform/print/devmode.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -57,6 +59,12 @@ void DrvPrn_MessageBox(const char* format, ...) {
   char cut[512];
   Prn_CopyText(cut, sizeof cut, text);
   MessageBoxA(0, cut, g_variant->caption, MB_ICONHAND | MB_SYSTEMMODAL);
+}
+
+int DrvPrn_IsNT5() {
+  DWORD major = 0, platform = 0;
+  if (Os_GetVersion(&major, nullptr, nullptr, &platform, nullptr) != 0) return 0;
+  return platform == VER_PLATFORM_WIN32_NT && major >= 5 ? 1 : 0;
 }
 
 void* VekShm_Open(const char* name, DWORD size, HANDLE* handle) {

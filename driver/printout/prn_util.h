@@ -36,6 +36,8 @@ void DrvStop_Close();
 void DrvPrn_MessageBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 inline int DrvPrn_IsPdfMachine(long id) { return id == 12003 ? 1 : 0; }
+// 1 on the NT line of the system at major version 5 or later.
+int DrvPrn_IsNT5();
 
 
 // size > 0: creates a named mapping of that size and maps it (null when one

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/printout/pdf/pdf_temp_name.h"
+#include "driver/printout/pdf/stage_strings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/text.h"
@@ -52,20 +54,14 @@ bool VekPdf_SetOptionInLine(const std::string& line, const char* key, const char
   size_t at = FindNoCase(line, key);
   if (at == std::string::npos) return false;
   std::string tail = line.substr(at);
-  // The second blank-separated field of the text from the key on.
-  size_t end1 = tail.find_first_of(" \t");
-  size_t start2 = end1 == std::string::npos ? std::string::npos : tail.find_first_not_of(" \t", end1);
-  if (start2 != std::string::npos) {
-    size_t end2 = tail.find_first_of(" \t", start2);
-    std::string field = tail.substr(start2, end2 == std::string::npos ? std::string::npos : end2 - start2);
-    // Every occurrence after the key itself, searching on past each value.
-    std::string done = tail.substr(0, start2);
-    std::string rest = tail.substr(start2);
-    for (size_t pos; (pos = rest.find(field)) != std::string::npos;) {
-      done += rest.substr(0, pos) + value;
-      rest = rest.substr(pos + field.size());
-    }
-    tail = done + rest;
+  // The second blank-separated field of the text from the key on takes the
+  // value wherever it stands after the key's own word.
+  std::vector<char> field(tail.size() + 1);
+  if (VekStr_GetBlankField(tail.c_str(), 2, field.data(), field.size()) == 0) {
+    size_t key_end = tail.find_first_of(" \t");
+    std::string rest = tail.substr(key_end);
+    VekStr_ReplaceAll(&rest, field.data(), value);
+    tail = tail.substr(0, key_end) + rest;
   } else {
     if (tail.back() != ' ') tail += ' ';
     tail += value;

@@ -54,6 +54,7 @@ TEST(PdfJobOption, LineEdits) {
       {"  /CannotEmbedFontPolicy /Error", "  /CannotEmbedFontPolicy /Warning"},
       {"/cannotembedfontpolicy /OK /OK", "/cannotembedfontpolicy /Warning /Warning"},
       {"  /CannotEmbedFontPolicy", "  /CannotEmbedFontPolicy /Warning"},
+      {"/CannotEmbedFontPolicy\t/Error", "/CannotEmbedFontPolicy\t/Warning"},
       {"/CannotEmbedFontPolicy ", "/CannotEmbedFontPolicy /Warning"},
       {"  /EmbedAllFonts true", nullptr},
   };
