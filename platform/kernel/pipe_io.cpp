@@ -105,8 +105,9 @@ int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms) {
       return rc;
     }
   } while (waited < budget);
-  // The spin is a small part of any limit the caller gave.
-  int rc = ::poll(fds, count, timeout_ms);
+  // The spin counts against the caller's limit.
+  const int left = timeout_ms < 0 ? -1 : std::max<int>(0, timeout_ms - static_cast<int>(waited / 1'000'000));
+  int rc = ::poll(fds, count, left);
   noteWait(monotonicNs() - start);
   return rc;
 }
