@@ -1,0 +1,47 @@
+// The page progress window's frame and layout: a dialog frame without the
+// overlapped window's caption, a tool window, and text, bar and button
+// centred inside the outer margins with room for the whole text.
+#include <gtest/gtest.h>
+
+#include "driver/printout/prn_gdi.h"
+#include "driver/printout/prn_progress.h"
+#include "driver/printout/tests/stage_root.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+class StageProgress : public StageRoot {};
+
+TEST_F(StageProgress, FrameAndCentredControlsHoldTheText) {
+  const char* text = "プリンタに一括出力中";
+  HWND window = DrvProgress_Create(0, 0, 0, text, 1, 1);
+  ASSERT_TRUE(window);
+  DWORD style = DWORD(GetWindowLongA(window, GWL_STYLE));
+  EXPECT_EQ(style & 0x00CF0000, DWORD(WS_DLGFRAME));
+  EXPECT_TRUE(DWORD(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_TOOLWINDOW);
+
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  int bottom = 0;
+  for (int id : {1, 3, kDrvProgressCancelId}) {
+    HWND control = GetDlgItem(window, id);
+    ASSERT_TRUE(control) << id;
+    RECT r{};
+    GetWindowRect(control, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(window, &corner);
+    int width = r.right - r.left, right = client.right - (corner.x + width);
+    EXPECT_LE(std::abs(corner.x - right), 1) << "centred: " << id;
+    EXPECT_GE(corner.x, 12) << id;
+    EXPECT_GT(corner.y, bottom) << "stacked: " << id;
+    bottom = corner.y + (r.bottom - r.top);
+    if (id == 1) {
+      HFONT font = static_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+      SIZE extent{};
+      ASSERT_EQ(DrvGdi_TextExtent(font, text, &extent), 0);
+      EXPECT_GE(width, extent.cx) << "the whole text fits";
+    }
+  }
+  EXPECT_EQ(client.bottom - bottom, 10) << "outer margin below the button";
+  DrvProgress_Destroy(window);
+  EXPECT_FALSE(IsWindow(window));
+}
