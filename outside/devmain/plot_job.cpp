@@ -45,6 +45,9 @@ double F64(const uint8_t* record, int32_t length, int offset, bool* ok) {
   return v;
 }
 
+constexpr int kPastedImage = 20;
+constexpr uint8_t kPrintItemImages = 4;
+
 // The points of an element that bound it, in drawing coordinates.
 std::vector<std::pair<double, double>> Points(int kind, const uint8_t* r, int32_t length) {
   std::vector<std::pair<double, double>> out;
@@ -70,6 +73,14 @@ std::vector<std::pair<double, double>> Points(int kind, const uint8_t* r, int32_
     case 17: run(8, 32); break;
     case 18: at(16); at(48); break;
     case 19: at(10); break;
+    case kPastedImage:  // its corner, int32 in 1/100 drawing units
+      if (length >= 16) {
+        int32_t x = 0, y = 0;
+        std::memcpy(&x, r + 8, 4);
+        std::memcpy(&y, r + 12, 4);
+        out.push_back({x * 0.01, y * 0.01});
+      }
+      break;
     default: break;
   }
   if (!ok) out.clear();
@@ -222,8 +233,12 @@ DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, in
     std::memcpy(&kind, record.data(), 2);
     std::memcpy(&attribute, record.data() + 6, 2);
     int pen = kind > 0 ? PenOf(&db, kind, attribute) : -1;
-    if (pen >= 0 && sheet.pen_select_mode == 1 &&
-        std::find(used.begin(), used.end(), pen) == used.end())
+    if (kind == kPastedImage)
+      // Images are put out without a pen: the sheet's print items choose
+      // them, not its pen selection.
+      pen = sheet.print_items & kPrintItemImages ? 0 : -1;
+    else if (pen >= 0 && sheet.pen_select_mode == 1 &&
+             std::find(used.begin(), used.end(), pen) == used.end())
       pen = -1;
     else if (pen >= 0 && sheet.pen_select_mode == 2)
       pen = 1;

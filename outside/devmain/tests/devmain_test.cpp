@@ -147,6 +147,25 @@ TEST_F(PlotJobTest, TheLogFollowsThePenSelection) {
   EXPECT_EQ(lines[9], "PEN 5 ELEMENTS 1");
 }
 
+TEST_F(PlotJobTest, PastedImagesFollowThePrintItemsNotThePens) {
+  drawing_.records.clear();
+  DrawDb_Append(&drawing_, DrawDbRecordBuilder(20, 1, 0, 0).I32(1000).I32(2000).Zeros(8).Bytes());
+  DrawDb_Append(&drawing_, DrawDbRecordBuilder(20, 1, 0, 0).I32(5000).I32(3000).Zeros(8).Bytes());
+  std::vector<std::pair<int, int>> reports;
+  for (int mode : {1, 2}) {
+    sheet_.print_items = 7;
+    auto lines = Plot(mode, {3}, &reports);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[7], "PEN 0 ELEMENTS 2") << "mode " << mode;
+    EXPECT_EQ(lines[8], "SKIPPED 0");
+    EXPECT_EQ(lines[10], "EXTENT 10.000 20.000 50.000 30.000");
+    sheet_.print_items = 3;  // vectors and paint only
+    lines = Plot(mode, {3}, &reports);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[7], "SKIPPED 2") << "mode " << mode;
+  }
+}
+
 TEST_F(PlotJobTest, OutsideTheDrawableAreaItReportsTheLimitAndGoesOn) {
   device_.prm.height_mm = 200;  // the first line reaches y = 220
   std::vector<std::pair<int, int>> reports;
