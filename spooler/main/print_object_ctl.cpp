@@ -11,13 +11,15 @@
 #include <optional>
 
 #include "drawlib/images/image_type.h"
-#include "maker/printobj/print_object.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "spooler/main/print_object_adjust.h"
+#include "spooler/main/print_object_items.h"
 #include "spooler/main/print_object_lists.h"
+#include "spooler/main/print_object_r3.h"
 #include "spooler/printers/std_papers.h"
 #include "spooler/sheetdefs/sheet_paper.h"
 #include "toolframe/placement/layout.h"
@@ -41,46 +43,9 @@ struct PrnObjState {
 PrnObjState* StateOf(HWND dialog) { return reinterpret_cast<PrnObjState*>(GetPropA(dialog, kStateProp)); }
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
-void EnableItem(HWND dialog, int id, bool on = true) {
-  if (HWND item = Item(dialog, id)) EnableWindow(item, on ? TRUE : FALSE);
-}
-bool Enabled(HWND dialog, int id) {
-  HWND item = Item(dialog, id);
-  return item && IsWindowEnabled(item);
-}
-bool Checked(HWND dialog, int id) { return Item(dialog, id) && IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) {
-  if (Item(dialog, id)) CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void AddItem(HWND dialog, int id, const char* text, int data) {
-  HWND combo = Item(dialog, id);
-  if (!combo) return;
-  LRESULT item = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  SendMessageA(combo, CB_SETITEMDATA, item, data);
-}
+void EnableItem(HWND dialog, int id, bool on = true) { PrnObj_Enable(dialog, id, on); }
 void AddList(HWND dialog, int id, const PrnObjListItem* items, int count) {
-  for (int i = 0; i < count; ++i) AddItem(dialog, id, items[i].text, items[i].data);
-}
-// Selects the item whose data is `data`; false when none has it.
-bool SelectData(HWND dialog, int id, int data) {
-  HWND combo = Item(dialog, id);
-  if (!combo) return false;
-  const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    if (static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, i, 0)) == data) {
-      SendMessageA(combo, CB_SETCURSEL, i, 0);
-      return true;
-    }
-  }
-  return false;
-}
-// The selected item's data, or `none`.
-int SelectedData(HWND dialog, int id, int none) {
-  HWND combo = Item(dialog, id);
-  if (!combo) return none;
-  LRESULT item = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  return item < 0 ? none : static_cast<int>(SendMessageA(combo, CB_GETITEMDATA, item, 0));
+  for (int i = 0; i < count; ++i) PrnObj_AddItem(dialog, id, items[i].text, items[i].data);
 }
 
 bool IsModel(int model, std::initializer_list<int> models) {
@@ -128,12 +93,12 @@ void FillMaterials(HWND dialog, const PrnObjState& state, const VekStdInput& inp
     if (!VekDevDef_HasMaterial(&state.record->device, code)) continue;
     char name[kVekPrnMaterialNameSize];
     VekPrn_PaperMaterialName(code, name);
-    AddItem(dialog, kPrnObjMaterial, name, code);
+    PrnObj_AddItem(dialog, kPrnObjMaterial, name, code);
   }
-  if (SelectData(dialog, kPrnObjMaterial, Get(input, kStdMaterial))) return;
+  if (PrnObj_SelectData(dialog, kPrnObjMaterial, Get(input, kStdMaterial))) return;
   VekStdInput own;
-  if (VekR3Ctl_Object_GetStanderdInput(state.object_id, state.machine_id, &own) && VekStdInput_Model(&own) == 8551)
-    SelectData(dialog, kPrnObjMaterial, Get(own, kStdMaterial));
+  if (VekPrn_R3GetInput(state.object_id, state.machine_id, &own) && VekStdInput_Model(&own) == 8551)
+    PrnObj_SelectData(dialog, kPrnObjMaterial, Get(own, kStdMaterial));
 }
 
 void FillPaper(HWND dialog, PrnObjState& state, int model, const VekStdInput& input) {
@@ -147,7 +112,7 @@ void FillPaper(HWND dialog, PrnObjState& state, int model, const VekStdInput& in
   PrnObjList list = PrnObj_PaperList(model, Get(input, kStdFeed));
   AddList(dialog, kPrnObjPaper, list.items, list.count);
   state.smallest_paper = list.smallest;
-  SelectData(dialog, kPrnObjPaper, Get(input, kStdSeries) * 65536 + Get(input, kStdNumber));
+  PrnObj_SelectData(dialog, kPrnObjPaper, Get(input, kStdSeries) * 65536 + Get(input, kStdNumber));
 }
 
 }  // namespace
@@ -170,11 +135,16 @@ int VekPrnObj_GetInput(HWND dialog, VekStdInput* out) {
   if (!state || !out) return 0;
   if (!state->input) {
     VekStdInput input;
-    VekR3Ctl_Object_GetPshtoStanderdInput(&state->record->print, &input);
+    VekPrn_R3InputOfSheet(&state->record->print, &input);
     state->input = input;
   }
   *out = *state->input;
   return 1;
+}
+
+int VekPrnObj_ObjectId(HWND dialog) {
+  PrnObjState* state = StateOf(dialog);
+  return state ? state->object_id : 0;
 }
 
 void VekPrnObj_Clear(HWND dialog) {
@@ -184,7 +154,7 @@ void VekPrnObj_Clear(HWND dialog) {
     if (id == kPrnObjObject || (id >= kPrnObjMaterial && id <= kPrnObjPaper) || id == kPrnObjScale)
       SendMessageA(item, CB_RESETCONTENT, 0, 0);
     else
-      Check(dialog, id, false);
+      PrnObj_Check(dialog, id, false);
     EnableWindow(item, FALSE);
   }
   if (Item(dialog, kPrnObjLabelRaster)) SetDlgItemTextA(dialog, kPrnObjLabelRaster, "RIP画像調整");
@@ -207,7 +177,7 @@ void VekPrnObj_Fill(HWND dialog) {
   EnableItem(dialog, kPrnObjObject);
   PrnObjList objects = PrnObj_ObjectList();
   AddList(dialog, kPrnObjObject, objects.items, objects.count);
-  SelectData(dialog, kPrnObjObject, object);
+  PrnObj_SelectData(dialog, kPrnObjObject, object);
   if (Item(dialog, kPrnObjObjectName)) SetDlgItemTextA(dialog, kPrnObjObjectName, PrnObj_ObjectName(object));
 
   if (model == 8551 && PaperKind(kind)) {
@@ -226,7 +196,7 @@ void VekPrnObj_Fill(HWND dialog) {
   }
   if (IsModel(model, {8501, 8503, 8552}) && (object == 1 || object == 2)) EnableItem(dialog, kPrnObjAdjust);
   const int raster = Get(input, kStdRasterKind);
-  Check(dialog, raster == 0 || raster == 2 ? kPrnObjRaster2 : kPrnObjRaster1, true);
+  PrnObj_Check(dialog, raster == 0 || raster == 2 ? kPrnObjRaster2 : kPrnObjRaster1, true);
 
   if (model == 8551 && PaperKind(kind) && (object == 1 || object == 2 || object == 4) && raster != 0)
     FillMaterials(dialog, *state, input);
@@ -235,19 +205,19 @@ void VekPrnObj_Fill(HWND dialog) {
     for (int id : {kPrnObjLabelQuality, kPrnObjQualityHigh, kPrnObjQualityStandard, kPrnObjQualityFast})
       EnableItem(dialog, id);
     const int quality = Get(input, kStdQuality);
-    Check(dialog, quality == 1 ? kPrnObjQualityFast : quality == 3 ? kPrnObjQualityHigh : kPrnObjQualityStandard,
+    PrnObj_Check(dialog, quality == 1 ? kPrnObjQualityFast : quality == 3 ? kPrnObjQualityHigh : kPrnObjQualityStandard,
           true);
   }
 
   if (IsModel(model, {8026, 8501, 8503, 8551, 8552})) {
     if (raster == 0) {
       for (int id : {kPrnObjLabelColour, kPrnObjColour, kPrnObjMono}) EnableItem(dialog, id);
-      Check(dialog, Get(input, kStdColour) == 2 ? kPrnObjMono : kPrnObjColour, true);
+      PrnObj_Check(dialog, Get(input, kStdColour) == 2 ? kPrnObjMono : kPrnObjColour, true);
     } else {
-      Check(dialog, kPrnObjColour, true);
+      PrnObj_Check(dialog, kPrnObjColour, true);
     }
   } else {
-    Check(dialog, kPrnObjMono, true);
+    PrnObj_Check(dialog, kPrnObjMono, true);
   }
 
   if (RasterModel(model) && PaperKind(kind)) {
@@ -255,7 +225,7 @@ void VekPrnObj_Fill(HWND dialog) {
     EnableItem(dialog, kPrnObjFeed);
     PrnObjList feeds = PrnObj_FeedList();
     AddList(dialog, kPrnObjFeed, feeds.items, feeds.count);
-    SelectData(dialog, kPrnObjFeed, Get(input, kStdFeed));
+    PrnObj_SelectData(dialog, kPrnObjFeed, Get(input, kStdFeed));
   }
 
   FillPaper(dialog, *state, model, input);
@@ -266,7 +236,7 @@ void VekPrnObj_Fill(HWND dialog) {
     EnableItem(dialog, kPrnObjPortrait);
     EnableItem(dialog, kPrnObjLandscape);
   }
-  Check(dialog, Get(input, kStdOrientation) == 1 ? kPrnObjPortrait : kPrnObjLandscape, true);
+  PrnObj_Check(dialog, Get(input, kStdOrientation) == 1 ? kPrnObjPortrait : kPrnObjLandscape, true);
 
   if (kind == kVekSheetDrawing) {
     EnableItem(dialog, kPrnObjLabelScale);
@@ -274,7 +244,7 @@ void VekPrnObj_Fill(HWND dialog) {
     PrnObjList scales = PrnObj_ScaleList(model);
     AddList(dialog, kPrnObjScale, scales.items, scales.count);
     const int scale = Get(input, kStdScale);
-    SelectData(dialog, kPrnObjScale,
+    PrnObj_SelectData(dialog, kPrnObjScale,
                scale == -3 && Get(input, kStdFitFrame) == 1 ? kPrnObjScaleFitFrame : 10000 + scale);
   }
 }
@@ -288,27 +258,27 @@ void VekPrnObj_Collect(HWND dialog) {
   if (TableModel(model)) {
     const bool engine_pair = model == 8551 && state->object_id == 1;
     int raster = 0;
-    if (Checked(dialog, kPrnObjRaster1)) raster = 1;
-    else if (Checked(dialog, kPrnObjRaster2)) raster = engine_pair ? 0 : 2;
-    int quality = Checked(dialog, kPrnObjQualityStandard) ? 2 : Checked(dialog, kPrnObjQualityFast) ? 1 : 3;
-    int colour = Checked(dialog, kPrnObjMono) ? 2 : 1;
-    int orientation = Checked(dialog, kPrnObjPortrait) ? 1 : 2;
-    if (Enabled(dialog, kPrnObjFeed)) {
-      const int feed = SelectedData(dialog, kPrnObjFeed, Get(input, kStdFeed));
+    if (PrnObj_Checked(dialog, kPrnObjRaster1)) raster = 1;
+    else if (PrnObj_Checked(dialog, kPrnObjRaster2)) raster = engine_pair ? 0 : 2;
+    int quality = PrnObj_Checked(dialog, kPrnObjQualityStandard) ? 2 : PrnObj_Checked(dialog, kPrnObjQualityFast) ? 1 : 3;
+    int colour = PrnObj_Checked(dialog, kPrnObjMono) ? 2 : 1;
+    int orientation = PrnObj_Checked(dialog, kPrnObjPortrait) ? 1 : 2;
+    if (PrnObj_Enabled(dialog, kPrnObjFeed)) {
+      const int feed = PrnObj_SelectedData(dialog, kPrnObjFeed, Get(input, kStdFeed));
       VekStdInput_Set(&input, kStdFeed, feed);
     }
     if (Get(input, kStdFeed) == 2) orientation = 2;
-    if (Enabled(dialog, kPrnObjMaterial))
-      VekStdInput_Set(&input, kStdMaterial, SelectedData(dialog, kPrnObjMaterial, Get(input, kStdMaterial)));
-    if (Enabled(dialog, kPrnObjPaper)) {
-      const int paper = SelectedData(dialog, kPrnObjPaper, -1);
+    if (PrnObj_Enabled(dialog, kPrnObjMaterial))
+      VekStdInput_Set(&input, kStdMaterial, PrnObj_SelectedData(dialog, kPrnObjMaterial, Get(input, kStdMaterial)));
+    if (PrnObj_Enabled(dialog, kPrnObjPaper)) {
+      const int paper = PrnObj_SelectedData(dialog, kPrnObjPaper, -1);
       if (paper >= 0) {
         VekStdInput_Set(&input, kStdSeries, paper >> 16);
         VekStdInput_Set(&input, kStdNumber, paper & 0xFFFF);
       }
     }
-    if (Enabled(dialog, kPrnObjScale)) {
-      const int data = SelectedData(dialog, kPrnObjScale, -1);
+    if (PrnObj_Enabled(dialog, kPrnObjScale)) {
+      const int data = PrnObj_SelectedData(dialog, kPrnObjScale, -1);
       if (data >= 0) {
         // 10000 + scale, and 65536 for the frame flag.
         const int value = (data & ~0x10000) - 10000;
@@ -317,20 +287,15 @@ void VekPrnObj_Collect(HWND dialog) {
       }
     }
     if (model == 8551 && raster != Get(input, kStdRasterKind)) {
-      unsigned char block[kVekEngineBlockSize];
-      VekR3Ctl_Object_GetEngineDefault(state->object_id, state->machine_id, raster, block);
-      int32_t value = 0;
-      std::memcpy(&value, block + 0, 4);
-      VekStdInput_Set(&input, kStdRipColour, value);
-      std::memcpy(&value, block + 4, 4);
-      VekStdInput_Set(&input, kStdRipDither, value);
-      std::memcpy(&value, block + 8, 4);
-      VekStdInput_Set(&input, kStdRipSharpness, value);
-      VekStdInput_Set(&input, kStdBackLayer, block[12]);
-      uint16_t transparency = 0;
-      std::memcpy(&transparency, block + 13, 2);
-      VekStdInput_Set(&input, kStdTransparency, transparency);
-      VekStdInput_Set(&input, kStdLevelOrEdge, block[15]);
+      // A new raster kind starts from the engine's own values for it.
+      VekPrnEngineBlock block{};
+      VekPrn_R3EngineDefaults(state->object_id, state->machine_id, raster, &block);
+      VekStdInput_Set(&input, kStdRipColour, block.rip_colour);
+      VekStdInput_Set(&input, kStdRipDither, block.dither);
+      VekStdInput_Set(&input, kStdRipSharpness, block.sharpness);
+      VekStdInput_Set(&input, kStdBackLayer, block.back_layer);
+      VekStdInput_Set(&input, kStdTransparency, block.transparency);
+      VekStdInput_Set(&input, kStdLevelOrEdge, block.level_or_edge);
     }
     if (engine_pair && raster == 1) colour = 1;
     VekStdInput_Set(&input, kStdRasterKind, raster);
@@ -345,16 +310,8 @@ void VekPrnObj_Store(HWND dialog, const VekStdInput* input) {
   PrnObjState* state = StateOf(dialog);
   if (!state || !input) return;
   VekSheetRecord* record = state->record;
-  int series = 0;
-  int orientation = 0;
-  int number = 0;
-  const double width = record->drawing_width;
-  const double height = record->drawing_height;
-  if (width > 0.0 && height > 0.0) {
-    VekPrn_PaperFromSize(height, width, &series, &orientation, &number);
-    VekPrn_PaperRangeClamp(state->machine_id, &series, orientation, &number);
-  }
-  VekR3Ctl_Object_SetStanderdInputtoPsh(input, series, orientation, number, &record->print);
+  const double document[2] = {record->drawing_width, record->drawing_height};
+  VekPrn_R3InputToSheet(input, document, &record->print);
   // A printer-driver machine's free-size sheet takes the paper its printer
   // offers before it is laid out on it.
   VekPrn_SheetPaperFromPrinter(record);
@@ -376,10 +333,10 @@ void FitToDocument(HWND dialog, PrnObjState* state) {
   auto rank = [](int paper) { return (paper & 0xFF) * 2 + ((paper >> 8) == 1 ? 1 : 0); };
   if (rank(code) > rank(state->smallest_paper)) code = state->smallest_paper;
   const int series = (code >> 8) == 1 ? kVekPaperKindA : kVekPaperKindB;
-  SelectData(dialog, kPrnObjPaper, series * 65536 + (code & 0xFF));
-  Check(dialog, kPrnObjPortrait, landscape == 0);
-  Check(dialog, kPrnObjLandscape, landscape != 0);
-  SelectData(dialog, kPrnObjScale, 9999);
+  PrnObj_SelectData(dialog, kPrnObjPaper, series * 65536 + (code & 0xFF));
+  PrnObj_Check(dialog, kPrnObjPortrait, landscape == 0);
+  PrnObj_Check(dialog, kPrnObjLandscape, landscape != 0);
+  PrnObj_SelectData(dialog, kPrnObjScale, 9999);
   VekPrnObj_Collect(dialog);
   VekPrnObj_Fill(dialog);
 }
@@ -389,9 +346,9 @@ bool HandleCommand(HWND dialog, PrnObjState* state, int id, int code) {
     case kPrnObjObject:
       if (code != CBN_SELCHANGE) return false;
       {
-        const int object = SelectedData(dialog, kPrnObjObject, state->object_id);
+        const int object = PrnObj_SelectedData(dialog, kPrnObjObject, state->object_id);
         VekStdInput input;
-        VekR3Ctl_Object_GetStanderdInput(object, state->machine_id, &input);
+        VekPrn_R3GetInput(object, state->machine_id, &input);
         state->object_id = object;
         VekPrnObj_Store(dialog, &input);
         VekPrnObj_Fill(dialog);
@@ -429,12 +386,18 @@ bool HandleCommand(HWND dialog, PrnObjState* state, int id, int code) {
       if (code != BN_CLICKED) return false;
       FitToDocument(dialog, state);
       return true;
+    case kPrnObjAdjust:
+      if (code != BN_CLICKED) return false;
+      VekPrnObj_Adjust(dialog);
+      return true;
     default:
       return false;
   }
 }
 
-LRESULT SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+}  // namespace
+
+LRESULT VekPrnObj_SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   auto previous = reinterpret_cast<WNDPROC>(GetPropA(dialog, kSubProcProp));
   PrnObjState* state = StateOf(dialog);
   if (state && !state->busy) {
@@ -455,8 +418,6 @@ LRESULT SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return previous ? CallWindowProcA(previous, dialog, msg, wp, lp) : DefWindowProcA(dialog, msg, wp, lp);
 }
 
-}  // namespace
-
 void VekPrnObj_Detach(HWND dialog) {
   auto previous = reinterpret_cast<WNDPROC>(GetPropA(dialog, kSubProcProp));
   if (previous) SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
@@ -469,13 +430,13 @@ int VekPrnObj_Attach(HWND dialog, VekSheetRecord* record) {
   if (!record) return 1;
   auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(dialog, GWLP_WNDPROC));
   if (!previous || !SetPropA(dialog, kSubProcProp, reinterpret_cast<uintptr_t>(previous))) return 0;
-  SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubProc));
+  SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VekPrnObj_SubProc));
   auto state = std::make_unique<PrnObjState>();
   state->record = record;
   state->machine_id = record->print.machine_id;
   state->sheet_kind = VekSheet_Kind(record);
   SetKindsFromName(record);
-  state->object_id = VekR3Ctl_GetObjectSheet(&record->print, record);
+  state->object_id = VekPrn_R3ObjectOfSheet(&record->print, record);
   SetPropA(dialog, kStateProp, reinterpret_cast<uintptr_t>(state.release()));
   VekPrnObj_Fill(dialog);
   VekPrnObj_Collect(dialog);

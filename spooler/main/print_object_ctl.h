@@ -54,6 +54,11 @@ void VekPrnObj_Store(HWND dialog, const VekStdInput* input);
 // (cached from then on). 0 without an attached group.
 int VekPrnObj_GetInput(HWND dialog, VekStdInput* out);
 void VekPrnObj_Clear(HWND dialog);
+// The object the group shows (0 without an attached group).
+int VekPrnObj_ObjectId(HWND dialog);
+// The procedure the group subclasses its dialog with; the dialog's own
+// procedure gets every message the group does not take.
+LRESULT VekPrnObj_SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
 // The source kind a drawing's name gives (".BMP" 101 ... ".DWG" 3, else 0).
 int VekPrnObj_SourceKindOfName(const char* name);

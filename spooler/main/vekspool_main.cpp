@@ -1,6 +1,7 @@
 // vekspool <mid> [file]: the spooler of one machine.
 #include <cstdlib>
 
+#include "maker/resources/resources.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/user/x11/presenter.h"
@@ -28,5 +29,8 @@ int main(int argc, char** argv) {
     if (!*argv[1] || *end) return Kernel_BadArgument(kVekspool, argv[1]);
   }
   if (argc > 3) return Kernel_BadArgument(kVekspool, argv[3]);
+  // The printer selection and the image adjustment take their templates
+  // from the resource library.
+  VekRes_Register();
   return VekSpool_Main(argc, argv);
 }

@@ -7,57 +7,25 @@
 #include "spooler/main/print_object_ctl.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/tests/dialog_fixture.h"
+#include "spooler/main/tests/print_object_testing.h"
 
-using spooltest::SpoolDialog;
+using spooltest::IndexOf;
+using spooltest::Items;
 
 namespace {
 
 // Sets how the test answers the dialog.
 void Drive(std::function<void(HWND)> drive) { spooltest::DriveDialog("簡易印刷設定", std::move(drive)); }
 
-std::vector<std::string> Items(HWND dialog, int id) {
-  std::vector<std::string> items;
-  HWND combo = GetDlgItem(dialog, id);
-  for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i) {
-    char text[64] = "";
-    SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-    items.push_back(text);
-  }
-  return items;
-}
-
-int IndexOf(HWND dialog, int id, int data) {
-  HWND combo = GetDlgItem(dialog, id);
-  for (int i = 0; i < SendMessageA(combo, CB_GETCOUNT, 0, 0); ++i)
-    if (SendMessageA(combo, CB_GETITEMDATA, i, 0) == data) return i;
-  return -1;
-}
-
 // Machine 101 of the fixture under a raster or printer model.
-class SimpleSettings : public SpoolDialog {
+class SimpleSettings : public spooltest::PrintObjectDialog {
  protected:
   void SetUp() override {
-    SpoolDialog::SetUp();
+    PrintObjectDialog::SetUp();
   }
   void TearDown() override {
     spooltest::DriveDialog(nullptr, nullptr);
-    SpoolDialog::TearDown();
-  }
-  void UseModel(int model) {
-    std::filesystem::create_directories(root_.dir() + "/sheets");
-    const int32_t pair[2] = {kMid, model};
-    std::ofstream(root_.dir() + "/sheets/DMY_PEN.BIN", std::ios::binary)
-        .write(reinterpret_cast<const char*>(pair), sizeof pair);
-  }
-  // A waiting drawing job of a document 100 x 100 mm; its first record.
-  VekSheetRecord* Queue(const char* name) {
-    SetMode(2);
-    PostJob(name);
-    Ui_Pump();
-    VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
-    first->drawing_width = 100.0;
-    first->drawing_height = 100.0;
-    return first;
+    PrintObjectDialog::TearDown();
   }
   VekStdInput InputOf(const VekSheetRecord* record) {
     VekStdInput input;
