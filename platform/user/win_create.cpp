@@ -182,7 +182,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     h = AllocSlot(tid);
     if (!h) return 0;
     Slot* s = FindSlot(h);
-    s->parent = parent;
+    SetSlotParent(s, parent);
     s->owner = owner;
     s->style = style & ~WS_VISIBLE;
     s->exStyle = exStyle;

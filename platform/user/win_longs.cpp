@@ -111,7 +111,7 @@ LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t bytes) {
         if (!live) return 0;
         if (live->style & WS_CHILD) {
           old = live->parent;
-          live->parent = static_cast<HWND>(value);
+          SetSlotParent(live, static_cast<HWND>(value));
         } else {
           old = live->owner;
           live->owner = static_cast<HWND>(value);

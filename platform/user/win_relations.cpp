@@ -80,7 +80,7 @@ HWND SetParent(HWND child, HWND newParent) {
     TableLock lock;
     Slot* live = FindSlot(child);
     if (!live) return 0;
-    live->parent = newParent;
+    SetSlotParent(live, newParent);
     if (newParent) {
       live->style = (live->style | WS_CHILD) & ~WS_POPUP;
     } else {

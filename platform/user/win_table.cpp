@@ -24,7 +24,7 @@ namespace win {
 namespace {
 
 constexpr uint32_t kMagic = 0x564B5754;  // "TWKV"
-constexpr uint32_t kVersion = 2;  // 2: Slot::xwindow
+constexpr uint32_t kVersion = 3;  // 2: Slot::xwindow, 3: the index by parent
 constexpr uint32_t kSlotCount = 4096;
 constexpr size_t kSlotBytes = 512;
 constexpr size_t kHeaderBytes = 4096;
@@ -42,6 +42,8 @@ struct Header {
   int32_t cursorX;
   int32_t cursorY;
   uint32_t nextHint;
+  uint16_t topFirst;     // list of the top-level windows
+  uint16_t orphanFirst;  // list of windows whose parent names no live slot
 };
 static_assert(sizeof(Header) <= kHeaderBytes);
 
@@ -164,7 +166,97 @@ bool SlotAlive(Slot* s) {
   return alive;
 }
 
+// The index by parent (see Slot::under). Every change of a slot's state or
+// parent goes through these, under the lock.
+constexpr uint16_t kUnderNone = 0, kUnderTop = 0xFFFF, kUnderOrphans = 0xFFFE;
+
+uint16_t IndexOf(const Slot* s) {
+  return static_cast<uint16_t>((reinterpret_cast<const uint8_t*>(s) - T().base.load() - kHeaderBytes) / kSlotBytes);
+}
+
+uint16_t* HeadOf(uint16_t under) {
+  if (under == kUnderTop) return &Hdr()->topFirst;
+  if (under == kUnderOrphans) return &Hdr()->orphanFirst;
+  return &SlotAt(under)->kidFirst;
+}
+
+// The slot a handle names, whether or not its process still runs.
+Slot* SlotNamed(uint32_t hwnd) {
+  uint32_t index = hwnd & 0xFFFF, counter = hwnd >> 16;
+  if (index == 0 || index >= kSlotCount || counter == 0 || counter == 0xFFFF) return nullptr;
+  Slot* s = SlotAt(index);
+  return s->state == 1 && s->counter == counter ? s : nullptr;
+}
+
+// The list a window with this parent belongs in. A parent whose process
+// died stays a list of its own until it is reclaimed.
+uint16_t ListFor(uint32_t parent) {
+  if (parent == 0) return kUnderTop;
+  Slot* p = SlotNamed(parent);
+  return p ? IndexOf(p) : kUnderOrphans;
+}
+
+void Unlink(Slot* s) {
+  if (s->under == kUnderNone) return;
+  if (s->sibPrev) SlotAt(s->sibPrev)->sibNext = s->sibNext;
+  else *HeadOf(s->under) = s->sibNext;
+  if (s->sibNext) SlotAt(s->sibNext)->sibPrev = s->sibPrev;
+  s->under = kUnderNone;
+  s->sibNext = s->sibPrev = 0;
+}
+
+void LinkUnder(Slot* s, uint16_t under) {
+  uint16_t* head = HeadOf(under);
+  const uint16_t me = IndexOf(s);
+  s->under = under;
+  s->sibPrev = 0;
+  s->sibNext = *head;
+  if (*head) SlotAt(*head)->sibPrev = me;
+  *head = me;
+}
+
+// The windows of a slot that goes: their parent field keeps naming it, so
+// they are found only by that stale handle, as orphans.
+void OrphanChildren(Slot* s) {
+  const uint16_t me = IndexOf(s);
+  for (uint32_t guard = 0; s->kidFirst && guard < kSlotCount; ++guard) {
+    Slot* k = SlotAt(s->kidFirst);
+    if (k->under != me) break;  // a broken list: rebuilt below
+    Unlink(k);
+    LinkUnder(k, kUnderOrphans);
+  }
+  s->kidFirst = 0;
+}
+
+// After a process died holding the lock the lists may be half changed;
+// the parent fields are whole, so the index is made again from them.
+void RebuildIndex() {
+  Header* h = Hdr();
+  h->topFirst = h->orphanFirst = 0;
+  for (uint32_t i = 1; i < kSlotCount; ++i) {
+    Slot* s = SlotAt(i);
+    s->under = kUnderNone;
+    s->kidFirst = s->sibNext = s->sibPrev = 0;
+  }
+  for (uint32_t i = 1; i < kSlotCount; ++i)
+    if (SlotAt(i)->state == 1) LinkUnder(SlotAt(i), ListFor(SlotAt(i)->parent));
+}
+
+// Locks the table's mutex; a holder that died leaves the mutex consistent
+// again and the index rebuilt.
+int LockHeader(Header* h) {
+  int rc = pthread_mutex_lock(&h->mutex);
+  if (rc == EOWNERDEAD) {
+    pthread_mutex_consistent(&h->mutex);
+    RebuildIndex();
+    rc = 0;
+  }
+  return rc;
+}
+
 void Reclaim(Slot* s) {
+  Unlink(s);
+  OrphanChildren(s);
   s->state = 0;
   s->flags = 0;
   s->text[0] = 0;
@@ -273,8 +365,7 @@ void TableFollowRunDir() {
     // Only when no window of this process lives in the old table (one may
     // be on its way in: its slot is taken before its record is kept).
     Header* h = Hdr();
-    int rc = pthread_mutex_lock(&h->mutex);
-    if (rc == EOWNERDEAD) pthread_mutex_consistent(&h->mutex);
+    LockHeader(h);
     bool mine = false;
     uint32_t me = MyPid();
     for (uint32_t i = 1; i < kSlotCount && !mine; ++i)
@@ -291,14 +382,9 @@ TableLock::TableLock() {
   if (!TableReady()) return;
   Header* h = Hdr();
   locked_ = h;
-  int rc = pthread_mutex_lock(&h->mutex);
-  if (rc == EOWNERDEAD) {
-    // A process died holding the lock: the slots stay consistent enough
-    // (each field is written whole); reclaiming happens on the way.
-    pthread_mutex_consistent(&h->mutex);
-    rc = 0;
-  }
-  ok_ = rc == 0;
+  // A process that died holding the lock leaves the slots consistent enough
+  // (each field is written whole); reclaiming happens on the way.
+  ok_ = LockHeader(h) == 0;
 }
 
 TableLock::~TableLock() {
@@ -307,10 +393,8 @@ TableLock::~TableLock() {
 
 Slot* FindSlot(HWND hwnd) {
   if (!T().base) return nullptr;
-  uint32_t index = hwnd & 0xFFFF, counter = hwnd >> 16;
-  if (index == 0 || index >= kSlotCount || counter == 0 || counter == 0xFFFF) return nullptr;
-  Slot* s = SlotAt(index);
-  if (s->state != 1 || s->counter != counter) return nullptr;
+  Slot* s = SlotNamed(hwnd);
+  if (!s) return nullptr;
   if (!SlotAlive(s)) {
     Reclaim(s);
     return nullptr;
@@ -319,8 +403,7 @@ Slot* FindSlot(HWND hwnd) {
 }
 
 HWND HandleOf(const Slot* s) {
-  size_t index = (reinterpret_cast<const uint8_t*>(s) - T().base.load() - kHeaderBytes) / kSlotBytes;
-  return static_cast<HWND>(index | (static_cast<uint32_t>(s->counter) << 16));
+  return static_cast<HWND>(IndexOf(s) | (static_cast<uint32_t>(s->counter) << 16));
 }
 
 HWND AllocSlot(DWORD tid) {
@@ -329,21 +412,32 @@ HWND AllocSlot(DWORD tid) {
     return 0;
   }
   Header* h = Hdr();
-  int live = 0;
-  Slot* freeSlot = nullptr;
-  ForLive([&](Slot*) { ++live; });
-  if (T().limit > 0 && live >= T().limit) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return 0;
-  }
-  uint32_t start = h->nextHint;
-  if (start == 0 || start >= kSlotCount) start = 1;
-  for (uint32_t k = 0; k < kSlotCount - 1 && !freeSlot; ++k) {
-    uint32_t i = 1 + (start - 1 + k) % (kSlotCount - 1);
-    if (SlotAt(i)->state == 0) {
-      freeSlot = SlotAt(i);
-      h->nextHint = i + 1;
+  if (T().limit > 0) {
+    int live = 0;
+    ForLive([&](Slot*) { ++live; });
+    if (live >= T().limit) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
     }
+  }
+  auto findFree = [&]() -> Slot* {
+    uint32_t start = h->nextHint;
+    if (start == 0 || start >= kSlotCount) start = 1;
+    for (uint32_t k = 0; k < kSlotCount - 1; ++k) {
+      uint32_t i = 1 + (start - 1 + k) % (kSlotCount - 1);
+      if (SlotAt(i)->state == 0) {
+        h->nextHint = i + 1;
+        return SlotAt(i);
+      }
+    }
+    return nullptr;
+  };
+  Slot* freeSlot = findFree();
+  if (!freeSlot) {
+    // Slots of dead processes are reclaimed when met; a full table meets
+    // them all.
+    ForLive([](Slot*) {});
+    freeSlot = findFree();
   }
   if (!freeSlot) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -351,6 +445,8 @@ HWND AllocSlot(DWORD tid) {
   }
   uint16_t counter = static_cast<uint16_t>(freeSlot->counter + 1);
   if (counter == 0 || counter == 0xFFFF) counter = 1;
+  Unlink(freeSlot);  // a free slot is in no list; this keeps it so
+  OrphanChildren(freeSlot);
   std::memset(freeSlot, 0, sizeof(Slot));
   freeSlot->counter = counter;
   freeSlot->state = 1;
@@ -358,6 +454,7 @@ HWND AllocSlot(DWORD tid) {
   freeSlot->startTime = MyStartTime();
   freeSlot->tid = tid;
   freeSlot->zseq = ++h->zTop;
+  LinkUnder(freeSlot, kUnderTop);
   return HandleOf(freeSlot);
 }
 
@@ -368,12 +465,38 @@ void FreeSlot(HWND hwnd) {
   Reclaim(s);
 }
 
+void SetSlotParent(Slot* s, HWND parent) {
+  const uint16_t under = ListFor(parent);
+  if (s->parent == parent && s->under == under) return;
+  Unlink(s);
+  s->parent = parent;
+  LinkUnder(s, under);
+}
+
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<Slot*> kids;
   if (!T().base) return {};
-  ForLive([&](Slot* s) {
+  // The parent's own list; a handle that names no live window (or whose
+  // process is gone, reclaimed here) has its windows among the orphans.
+  uint16_t under = kUnderTop;
+  if (parent) {
+    Slot* p = FindSlot(parent);
+    under = p ? IndexOf(p) : kUnderOrphans;
+  }
+  std::map<uint32_t, bool> cache;
+  t_aliveCache = &cache;
+  uint16_t i = *HeadOf(under);
+  for (uint32_t guard = 0; i && guard < kSlotCount; ++guard) {
+    Slot* s = SlotAt(i);
+    i = s->sibNext;
+    if (s->state != 1) continue;
+    if (!SlotAlive(s)) {
+      Reclaim(s);
+      continue;
+    }
     if (s->parent == parent && !(s->flags & kSlotMessageOnly)) kids.push_back(s);
-  });
+  }
+  t_aliveCache = nullptr;
   std::sort(kids.begin(), kids.end(), Above);
   std::vector<HWND> out;
   out.reserve(kids.size());

@@ -43,6 +43,15 @@ struct Slot {
   // process's presenter (0: not shown), so another process's presenter can
   // make it the owner of its own windows.
   uint32_t xwindow;
+  // The index of windows by parent: every live slot sits in one list, that
+  // of its parent's slot, of the top-level windows (parent 0) or of the
+  // orphans (a parent that names no live slot). Slot indexes, 0 ends a list.
+  // Kept by the table's functions only; rebuilt from `parent` when a
+  // process died holding the lock.
+  uint16_t under;     // the list's parent slot; 0 none, 0xFFFF top level, 0xFFFE orphans
+  uint16_t kidFirst;  // first slot of this window's list
+  uint16_t sibNext;
+  uint16_t sibPrev;
 };
 enum : uint16_t {
   kSlotMessageOnly = 1,  // parent HWND_MESSAGE: never enumerated or found
@@ -83,6 +92,9 @@ HWND HandleOf(const Slot* s);
 // ERROR_NOT_ENOUGH_MEMORY when the table is full.
 HWND AllocSlot(DWORD tid);
 void FreeSlot(HWND hwnd);
+// Under the lock: sets a window's parent and moves it to that parent's list
+// (the only way `parent` of a live slot may change).
+void SetSlotParent(Slot* s, HWND parent);
 // Under the lock: the live children of a window (0: top-level windows) in
 // z-order, topmost first. Message-only windows are left out.
 std::vector<HWND> ChildrenOf(HWND parent);
