@@ -625,7 +625,13 @@ class Receiver {
     job_->counted = true;
     if (!rx_.write_job_file || !rx_.write_job_file(job_.get())) return Drop("ThrowControl !SaveFile");
     stored_.clear();  // the job's files belong to its save file now
-    Reply();
+    if (!Reply()) {
+      // The sender never heard that the job arrived and keeps it as unsent
+      // (a spooler ending closes the pipe here): kept on this side too, it
+      // would print again once the sender sends it again.
+      VekQueue_Discard(job_.release());
+      return VekThrowResult::kDropped;
+    }
     *out = std::move(job_);
     return VekThrowResult::kJob;
   }

@@ -47,10 +47,17 @@ class RecordingStream : public VekThrowStream {
   }
   bool Write(const void* buffer, size_t count) override {
     replies += static_cast<int>(count / 4);
+    if (replies == break_at_reply) {
+      // The connection goes before this reply can be written.
+      Nmp_DisConnect(pipe);
+      return false;
+    }
     return inner_.Write(buffer, count);
   }
   std::string read;
   int replies = 0;
+  int break_at_reply = 0;  // 0: never
+  HANDLE pipe = INVALID_HANDLE_VALUE;
 
  private:
   VekThrowStream& inner_;
@@ -59,14 +66,16 @@ class RecordingStream : public VekThrowStream {
 // The job pipe of a machine served by the real reception engine, one job.
 class Receiver {
  public:
-  Receiver(int mid, VekThrowReception rx) : rx_(std::move(rx)) {
+  Receiver(int mid, VekThrowReception rx, int break_at_reply = 0) : rx_(std::move(rx)) {
     std::string name = std::string(kVekThrowPipePrefix) + std::to_string(mid);
     pipe_ = Nmp_MakePipe(name.c_str(), PIPE_ACCESS_DUPLEX, 0, 2048);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, break_at_reply] {
       if (!Nmp_Connect(pipe_)) return;
       Nmp_SetTimeout(pipe_, 10000);
       VekThrowPipeStream pipe(pipe_);
       RecordingStream stream(pipe);
+      stream.break_at_reply = break_at_reply;
+      stream.pipe = pipe_;
       result = VekThrow_ReceiveJob(stream, rx_, false, &job);
       if (job) {
         VekQueue_ReleaseJob();
@@ -204,6 +213,24 @@ TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
   EXPECT_TRUE(Exists("A.001"));
   EXPECT_TRUE(Exists("B.001"));
   EXPECT_FALSE(boxes_.empty());
+}
+
+// The final reply cannot be written (the receiving spooler is ending and
+// has closed its pipe): the sender keeps the job as unsent, so the receiver
+// keeps nothing of it either, or it would print twice.
+TEST_F(TransferTest, AJobWhoseFinalReplyIsLostIsNotKept) {
+  VekSheetJob job;
+  Sheet(job, Src("A.001", Pattern(5000, 3)), 2);
+  Sheet(job, Src("B.001", Pattern(10, 4)), 2);
+  Receiver receiver(101, rx_, 2);
+  char prefix[MAX_PATH];
+  EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
+  receiver.Join();
+  EXPECT_EQ(receiver.result, VekThrowResult::kDropped);
+  EXPECT_EQ(receiver.job, nullptr);
+  EXPECT_TRUE(SpoolFiles().empty()) << SpoolFiles().front();
+  EXPECT_TRUE(Exists("A.001"));
+  EXPECT_TRUE(Exists("B.001"));
 }
 
 // The connection breaks in the middle of a file (the other computer's relay
