@@ -405,18 +405,13 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
     while (!ended) {
       auto run = progrun::Run("vekthrow", {"--continuous", "102", "C:\\data\\KINDS.DRW"}, dir_, environ);
       if (run.code == 0) ++accepted;
-      timespec t; clock_gettime(CLOCK_MONOTONIC, &t);
-      std::fprintf(stderr, "DEBUG throw %d at %ld.%03ld %s\n", run.code, t.tv_sec, t.tv_nsec / 1000000, run.out.c_str());
     }
   });
   ASSERT_TRUE(WaitFor([&] { return accepted >= 2; }, 30));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
-  { timespec t; clock_gettime(CLOCK_MONOTONIC, &t);
-  std::fprintf(stderr, "DEBUG exit at %ld.%03ld\n", t.tv_sec, t.tv_nsec / 1000000); }
   ended = true;
   sender.join();
-  std::fprintf(stderr, "DEBUG others %zu files %d\n", SpoolersOf(dir_).size(), SaveFiles());
   // A send that found no spooler started one (through kzmmain): it saves
   // what it took at its own end.
   for (pid_t other : SpoolersOf(dir_)) {
