@@ -96,7 +96,7 @@ unsigned Conv_OfficeSeconds() {
 }
 
 int Conv_OfficeDocument(const char* prm_path) {
-  ConvParams params;
+  QdmlPrmFile params;
   if (!Conv_ReadParams(prm_path, &params)) return kConvBadPrm;
   const std::string office = Conv_OfficeProgram();
   if (office.empty()) return kConvNoOffice;

@@ -7,8 +7,8 @@
 #include "platform/kernel/files.h"
 #include "toolframe/placement/paper_sizes.h"
 
-ConvPageSize Conv_ClassifyPage(double width_mm, double height_mm) {
-  ConvPageSize size;
+QdmlInfFile Conv_ClassifyPage(double width_mm, double height_mm) {
+  QdmlInfFile size;
   for (const auto& [letter, series] : {std::pair{'A', 2}, std::pair{'B', 3}})
     for (int number = 0; number <= 6; ++number) {
       double w = 0, h = 0;
@@ -26,7 +26,7 @@ ConvPageSize Conv_ClassifyPage(double width_mm, double height_mm) {
   return size;
 }
 
-std::string Conv_InfText(const ConvPageSize& s) {
+std::string Conv_InfText(const QdmlInfFile& s) {
   char text[256];
   std::snprintf(text, sizeof text, "SIZE_ID %c\r\nSIZE_NO %d\r\nDIR %d\r\nFREE_X %d\r\nFREE_Y %d\r\nFileType 0\r\n",
                 s.series, s.number, s.dir, s.width, s.height);
@@ -40,7 +40,7 @@ std::string Conv_TempName(const std::string& folder, int page, const char* ext) 
 }
 
 bool Conv_PlacePage(const std::string& folder, int page, const std::string& temp_image, const char* ext,
-                    const ConvPageSize& size) {
+                    const QdmlInfFile& size) {
   char name[64];
   std::snprintf(name, sizeof name, "\\%03d00001.%s", page, ext);
   const std::string image = folder + name;

@@ -6,7 +6,9 @@
 
 #include <string>
 
-struct ConvPageSize {
+// What a page's information file "%03d.INF" says: SIZE_ID, SIZE_NO, DIR,
+// FREE_X and FREE_Y (its FileType is always 0: every page has its image).
+struct QdmlInfFile {
   char series = 'F';  // 'A', 'B' or 'F' (free size)
   int number = 0;     // size number of A and B
   int dir = 1;        // 1 portrait, 2 landscape
@@ -16,10 +18,10 @@ struct ConvPageSize {
 
 // A page within 1 mm of A0-A6 or B0-B6 (JIS) in either orientation is that
 // paper; any other is a free size in whole mm.
-ConvPageSize Conv_ClassifyPage(double width_mm, double height_mm);
+QdmlInfFile Conv_ClassifyPage(double width_mm, double height_mm);
 
 // The INF text of a page.
-std::string Conv_InfText(const ConvPageSize& size);
+std::string Conv_InfText(const QdmlInfFile& page);
 
 // The suite path of a temporary file in the folder for page `page`
 // ("~page%03d.<ext>").
@@ -28,4 +30,4 @@ std::string Conv_TempName(const std::string& folder, int page, const char* ext);
 // same way. false when either step fails (nothing of the page is left
 // under its final names then).
 bool Conv_PlacePage(const std::string& folder, int page, const std::string& temp_image, const char* ext,
-                    const ConvPageSize& size);
+                    const QdmlInfFile& size);

@@ -78,7 +78,7 @@ int Conv_PdfPages(const std::string& pdf_native, const std::string& folder) {
       DeleteFile((folder + "\\~pdfpage.png").c_str());
       return kConvPdfFailed;
     }
-    const ConvPageSize size =
+    const QdmlInfFile size =
         Conv_ClassifyPage(pages[i].width_pt * 25.4 / 72.0, pages[i].height_pt * 25.4 / 72.0);
     if (!Conv_PlacePage(folder, page, temp, "PNG", size)) return kConvNotWritten;
   }
@@ -86,7 +86,7 @@ int Conv_PdfPages(const std::string& pdf_native, const std::string& folder) {
 }
 
 int Conv_PdfDocument(const char* prm_path) {
-  ConvParams params;
+  QdmlPrmFile params;
   if (!Conv_ReadParams(prm_path, &params)) return kConvBadPrm;
   const std::string pdf = Conv_NativePath(params.document);
   if (pdf.empty()) return kConvPdfFailed;

@@ -14,8 +14,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool Conv_ReadParams(const char* prm_path, ConvParams* out) {
-  *out = ConvParams{};
+bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out) {
+  *out = QdmlPrmFile{};
   FILE* file = prm_path ? crt_fopen(prm_path, "rb") : nullptr;
   if (!file) return false;
   std::string line;

@@ -15,7 +15,9 @@ enum : int {
   kConvPdfFailed = -1,   // PDFCONV: poppler cannot open or render it
 };
 
-struct ConvParams {
+// What a converter takes from the parameter file QDML.PRM (PRTNAME and
+// DRIVER are unused: nothing prints through a printer here).
+struct QdmlPrmFile {
   std::string document;     // suite path, as the spooler wrote it
   std::string folder;       // suite path of the metafile folder
   bool monochrome = false;
@@ -24,4 +26,4 @@ struct ConvParams {
 // Reads "QDML" (the rest of the line), "METAINF", "METAFILE" (their folder
 // is the output) and "MONOCHROME"; other lines are skipped. false when the
 // file cannot be read or the document or the folder is missing.
-bool Conv_ReadParams(const char* prm_path, ConvParams* out);
+bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out);

@@ -107,7 +107,7 @@ bool Conv_LayoutText(const std::string& bytes, std::vector<std::vector<std::stri
 }
 
 int Conv_TextDocument(const char* prm_path) {
-  ConvParams params;
+  QdmlPrmFile params;
   if (!Conv_ReadParams(prm_path, &params)) return kConvBadPrm;
   FILE* file = crt_fopen(params.document.c_str(), "rb");
   if (!file) return kConvBadDocument;
@@ -118,7 +118,7 @@ int Conv_TextDocument(const char* prm_path) {
   std::fclose(file);
   std::vector<std::vector<std::string>> pages;
   if (!read || !Conv_LayoutText(bytes, &pages)) return kConvBadDocument;
-  const ConvPageSize a4 = Conv_ClassifyPage(kPageWidthMm, kPageHeightMm);
+  const QdmlInfFile a4 = Conv_ClassifyPage(kPageWidthMm, kPageHeightMm);
   for (size_t p = 0; p < pages.size(); ++p) {
     const int page = static_cast<int>(p) + 1;
     const std::string temp = Conv_TempName(params.folder, page, "EMF");

@@ -64,7 +64,9 @@ void Poll(SplEmuWindow* emu) {
   }
 }
 
-void NotifyThread(SplEmuWindow* emu, HANDLE printer) {
+// The change thread of one printer handle: it lives until the handle is
+// closed or the window stops.
+void SplEmu_NotifyThread(SplEmuWindow* emu, HANDLE printer) {
   if (!WaitForChanges(emu, printer)) Poll(emu);
 }
 
@@ -73,7 +75,7 @@ void NotifyThread(SplEmuWindow* emu, HANDLE printer) {
 void SplEmu_SetPollMs(int ms) { g_pollMs = ms < 10 ? 10 : ms; }
 void SplEmu_SetChangeWaitHook(SplEmuChangeWaitHook hook) { g_changeHook = hook; }
 
-void SplEmu_StartNotifyThread(SplEmuWindow* emu) { emu->notifyThread = std::thread(NotifyThread, emu, emu->printer); }
+void SplEmu_StartNotifyThread(SplEmuWindow* emu) { emu->notifyThread = std::thread(SplEmu_NotifyThread, emu, emu->printer); }
 
 void SplEmu_StopNotifyThread(SplEmuWindow* emu) {
   if (emu->notifyThread.joinable()) emu->notifyThread.join();

@@ -251,7 +251,10 @@ std::string ChoosePrinter(const StartArgs& args) {
   return args.name;
 }
 
-void Run(StartArgs* args) {
+// The window thread: makes the object and its window, answers the creator
+// through the creation event, then runs the window's messages until it
+// closes.
+void SplEmu_Run(StartArgs* args) {
   InitCommonControls();
   auto* emu = new SplEmuWindow;
   emu->rememberPrinter = args->remember;
@@ -309,7 +312,7 @@ SplEmuWindow* SplEmu_Start(HINSTANCE instance, HWND parent, const char* printer_
   std::lock_guard<std::mutex> g(g_creation);
   StartArgs args{instance, parent, printer_name ? printer_name : "", remember_printer,
                  CreateEvent(nullptr, TRUE, FALSE, nullptr)};
-  std::thread thread(Run, &args);
+  std::thread thread(SplEmu_Run, &args);
   WaitForSingleObject(args.created, INFINITE);
   CloseHandle(args.created);
   if (!args.result) {
