@@ -22,6 +22,7 @@
 #include "spooler/main/print_object_r3.h"
 #include "spooler/printers/std_papers.h"
 #include "spooler/sheetdefs/sheet_paper.h"
+#include "spooler/wndhelp/subclass.h"
 #include "toolframe/placement/layout.h"
 #include "tools/common/printer_ppt.h"
 
@@ -398,7 +399,6 @@ bool HandleCommand(HWND dialog, PrnObjState* state, int id, int code) {
 }  // namespace
 
 LRESULT VekPrnObj_SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto previous = reinterpret_cast<WNDPROC>(GetPropA(dialog, kSubProcProp));
   PrnObjState* state = StateOf(dialog);
   if (state && !state->busy) {
     if (msg == WM_COMMAND) {
@@ -415,22 +415,28 @@ LRESULT VekPrnObj_SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       return static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     }
   }
-  return previous ? CallWindowProcA(previous, dialog, msg, wp, lp) : DefWindowProcA(dialog, msg, wp, lp);
+  const LRESULT answer = VekWnd_CallPrevious(kSubProcProp, dialog, msg, wp, lp);
+  // A dialog destroyed while attached: its state and the subclass go with it.
+  if (msg == WM_NCDESTROY) VekPrnObj_Detach(dialog);
+  return answer;
 }
 
 void VekPrnObj_Detach(HWND dialog) {
-  auto previous = reinterpret_cast<WNDPROC>(GetPropA(dialog, kSubProcProp));
-  if (previous) SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-  RemovePropA(dialog, kSubProcProp);
+  // Unlinked wherever it stands, so subclasses made after the group's keep
+  // working. When one above takes no part in the chain, the procedure stays
+  // and, without a state, only passes messages on.
+  VekWnd_PopSubclass(dialog, kSubProcProp);
   delete reinterpret_cast<PrnObjState*>(RemovePropA(dialog, kStateProp));
 }
 
 int VekPrnObj_Attach(HWND dialog, VekSheetRecord* record) {
   VekPrnObj_Detach(dialog);
   if (!record) return 1;
-  auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(dialog, GWLP_WNDPROC));
-  if (!previous || !SetPropA(dialog, kSubProcProp, reinterpret_cast<uintptr_t>(previous))) return 0;
-  SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(VekPrnObj_SubProc));
+  if (!IsWindow(dialog)) return 0;
+  // -9535: the name is taken, which only a procedure of the group left in
+  // the chain by an earlier detach does; it serves again.
+  const int subclassed = VekWnd_PushSubclass(dialog, VekPrnObj_SubProc, kSubProcProp);
+  if (subclassed != 0 && subclassed != -9535) return 0;
   auto state = std::make_unique<PrnObjState>();
   state->record = record;
   state->machine_id = record->print.machine_id;
