@@ -126,6 +126,16 @@ void DraftRast_PaintEnd(DraftRast* r);
 void DraftRast_HoleStart(DraftRast* r);
 void DraftRast_HoleEnd(DraftRast* r);
 
+// A solid page segment as "2" records of at most 500 mm (kDraftRastMaxPiece)
+// each.
+void DraftRast_SplitSegment(DraftRast* r, long x1, long y1, long x2, long y2);
+// A visible piece of a line in drawing units, written solid through
+// DraftRast_SplitSegment.
+void DraftRast_LinePiece(DraftRast* r, MathPt p1, MathPt p2);
+// Sweep of the arc from start through middle to end (0..2 pi), its centre
+// in *centre; 0 when the points are collinear.
+double DraftRast_ArcSweep(MathPt start, MathPt middle, MathPt end, MathPt* centre);
+
 // Joint patches of a thick polyline on a RIP machine; drawn: per vertex,
 // whether the joint was drawn (null: every joint).
 void DraftRast_RipJoints(DraftRast* r, const MathPt* points, int count, const uint8_t* drawn);

@@ -59,8 +59,9 @@ void LoadPattern(const DraftRast* r, DraftDash* dash) {
   DraftRast_DashSet(dash, r->line_kind == 1 ? 2 : r->line_kind, r->a, r->b, r->c);
 }
 
-// A solid page segment as "2" records of at most 500 mm.
-void WritePageSegment(DraftRast* r, long x1, long y1, long x2, long y2) {
+}  // namespace
+
+void DraftRast_SplitSegment(DraftRast* r, long x1, long y1, long x2, long y2) {
   const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
   // Most segments are short: no root for them (a square just past the
   // limit whose root rounds onto it makes one piece below, the same line).
@@ -81,12 +82,14 @@ void WritePageSegment(DraftRast* r, long x1, long y1, long x2, long y2) {
   }
 }
 
-void WriteDrawingSegment(DraftRast* r, MathPt p1, MathPt p2) {
+void DraftRast_LinePiece(DraftRast* r, MathPt p1, MathPt p2) {
   long x1, y1, x2, y2;
   PageOf(r, p1.x, p1.y, &x1, &y1);
   PageOf(r, p2.x, p2.y, &x2, &y2);
-  WritePageSegment(r, x1, y1, x2, y2);
+  DraftRast_SplitSegment(r, x1, y1, x2, y2);
 }
+
+namespace {
 
 struct PieceSink {
   DraftRast* r;
@@ -96,7 +99,7 @@ struct PieceSink {
 
 void WritePiece(const DraftSeg* piece, void* user) {
   auto* sink = static_cast<PieceSink*>(user);
-  WriteDrawingSegment(sink->r, piece->p1, piece->p2);
+  DraftRast_LinePiece(sink->r, piece->p1, piece->p2);
   sink->last_end = piece->p2;
   sink->any = true;
 }
@@ -120,7 +123,7 @@ void TableDash(DraftRast* r, long x1, long y1, long x2, long y2) {
   for (int i = 0; i < 2 * r->table_pairs; ++i) period += std::fabs(r->table[i]);
   // A table without length (or one too fine to show) draws the line solid.
   if (period < 1.0 || length / period > 1e6) {
-    WritePageSegment(r, x1, y1, x2, y2);
+    DraftRast_SplitSegment(r, x1, y1, x2, y2);
     return;
   }
   double at = 0;
@@ -128,7 +131,7 @@ void TableDash(DraftRast* r, long x1, long y1, long x2, long y2) {
     const double step = std::fabs(r->table[i]);
     const double end = std::min(length, at + step);
     if (i % 2 == 0 && end > at) {
-      WritePageSegment(r, static_cast<long>(Math_RoundHalfAway(x1 + dx * at / length)),
+      DraftRast_SplitSegment(r, static_cast<long>(Math_RoundHalfAway(x1 + dx * at / length)),
                        static_cast<long>(Math_RoundHalfAway(y1 + dy * at / length)),
                        static_cast<long>(Math_RoundHalfAway(x1 + dx * end / length)),
                        static_cast<long>(Math_RoundHalfAway(y1 + dy * end / length)));
@@ -139,13 +142,16 @@ void TableDash(DraftRast* r, long x1, long y1, long x2, long y2) {
 
 void SolidLineType(DraftRast* r) { VekPmp_LineType(Script(r), 0, 0, 0, 0); }
 
-// Sweep of the arc from start through middle to end, 0 when collinear.
-double ArcSweep(MathPt start, MathPt middle, MathPt end, MathPt* centre) {
+}  // namespace
+
+double DraftRast_ArcSweep(MathPt start, MathPt middle, MathPt end, MathPt* centre) {
   double radius = 0;
   if (!Math_Circle3PointsRadius(&start, &middle, &end, centre, &radius)) return 0;
   return Math_Turn3(&start, &middle, &end) > 0 ? Math_SweepAngle(centre->x, centre->y, start.x, start.y, end.x, end.y)
                                                : Math_SweepAngle(centre->x, centre->y, end.x, end.y, start.x, start.y);
 }
+
+namespace {
 
 // The solid arc records: a point, a circle, "33" past half a turn, else "3".
 void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
@@ -173,7 +179,7 @@ void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
     return;
   }
   MathPt centre{0, 0};
-  if (ArcSweep(start, middle, end, &centre) > M_PI) {
+  if (DraftRast_ArcSweep(start, middle, end, &centre) > M_PI) {
     long cx, cy;
     PageOf(r, centre.x, centre.y, &cx, &cy);
     VekPmp_ArcCentre(Script(r), sx, sy, cx, cy, ex, ey, Math_Turn3(&start, &middle, &end) > 0 ? 1 : 2);
@@ -222,7 +228,7 @@ void DraftRast_LineTo(DraftRast* r, double x, double y) {
     const int kind = r->line_kind == 1 ? 2 : r->line_kind;
     DraftRast_DashSegment(&segment, kind, r->a, r->b, r->c, WritePiece, &sink);
   } else {
-    WritePageSegment(r, r->page_x, r->page_y, nx, ny);
+    DraftRast_SplitSegment(r, r->page_x, r->page_y, nx, ny);
   }
   r->point = to;
   r->page_x = nx;
@@ -299,7 +305,7 @@ void DraftRast_Arc3(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
   WriteArcRecords(r, start, middle, end);
 }
 
-void DraftRast_OutlineLine(DraftRast* r, MathPt start, MathPt end) { WriteDrawingSegment(r, start, end); }
+void DraftRast_OutlineLine(DraftRast* r, MathPt start, MathPt end) { DraftRast_LinePiece(r, start, end); }
 
 void DraftRast_OutlineArc3(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
   WriteArcRecords(r, start, middle, end);

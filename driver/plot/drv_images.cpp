@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "drawlib/images/image_type.h"
 #include "drawlib/meta_files.h"
@@ -18,6 +19,7 @@
 #include "maker/settings/settings.h"
 #include "spooler/bmp_resolution.h"
 #include "spooler/drawing_head.h"
+#include "toolframe/dos_files.h"
 #include "toolframe/geometry/plane.h"
 
 namespace {
@@ -48,15 +50,15 @@ long SharpnessType(const VekPrintCondition* sheet) {
 
 }  // namespace
 
-void VekDrv_SeeThrough(const VekDrvJob* job, int bit_count, VekPmpImageRecord* keys) {
+long VekDrv_SeeThroughRange(const VekDrvJob* job) {
+  if (!VekDrv_IsRipOutput(job) && !job->paint_seen) return 0;
   const VekPrintCondition* sheet = &job->sheet;
-  long range = 0;
-  if (VekDrv_IsRipOutput(job) || job->paint_seen) {
-    if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(sheet->machine_id)))
-      range = 20;
-    else
-      range = (sheet->see_through_range & 0x80) ? (sheet->see_through_range >> 8) : 15;
-  }
+  if (DevInf_VekMachine_IdCheck_PrintDriverUse(int(sheet->machine_id))) return 20;
+  return (sheet->see_through_range & 0x80) ? (sheet->see_through_range >> 8) : 15;
+}
+
+void VekDrv_SeeThrough(const VekDrvJob* job, int bit_count, VekPmpImageRecord* keys) {
+  const long range = VekDrv_SeeThroughRange(job);
   keys->seethrough = VekDrv_IsRipOutput(job) ? (range != 0) : 1;
   keys->seethrough_range = bit_count == 1 ? 0 : range;
 }
@@ -98,9 +100,9 @@ void ToPage(const VekDrvJob* job, double x, double y, long* px, long* py) {
   *py = long(Math_RoundHalfAway(y * 100));
 }
 
-// The image keys of a bitmap measured from the file: the record's clip
-// (or the whole image) cut to the image, its corners through the placement.
-void BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const BITMAPINFOHEADER& info) {
+}  // namespace
+
+void DraftRast_BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const BITMAPINFOHEADER& info) {
   const VekPrintCondition* sheet = &job->sheet;
   VekPmpImageRecord keys;
   std::snprintf(keys.filename, sizeof keys.filename, "%s", path);
@@ -142,8 +144,6 @@ void BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const 
   VekDrv_SeeThrough(job, info.biBitCount, &keys);
   VekPmp_WriteImageKeys(job->script, keys);
 }
-
-}  // namespace
 
 int VekDrv_PlacesMetafiles(long mid) {
   if (VekDrv_IsRipMid(mid) || DevInf_VekMachine_IdCheck_PrintDriverUse(int(mid))) return 1;
@@ -229,9 +229,16 @@ void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* source, int length) {
       VekDrv_Trace("ｲﾒｰｼﾞを開けませんFileName[%s]\n", keys.filename);
       return;
     }
-    BitmapImage(job, record, keys.filename, info);
+    DraftRast_BitmapImage(job, record, keys.filename, info);
     return;
   }
+  DraftRast_DirectImage(job, record, keys.filename);
+}
+
+void DraftRast_DirectImage(VekDrvJob* job, const uint8_t* record, const char* path) {
+  const VekPrintCondition* sheet = &job->sheet;
+  VekPmpImageRecord keys;
+  std::snprintf(keys.filename, sizeof keys.filename, "%s", path);
   // The position is in 1/100 mm of the drawing: through the placement into
   // page units.
   double x = I32(record + 8) * 0.01, y = I32(record + 12) * 0.01;
@@ -249,4 +256,12 @@ void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* source, int length) {
   keys.sharpness_type = SharpnessType(sheet);
   keys.seethrough = 1;
   VekPmp_WriteImageKeys(job->script, keys);
+}
+
+void DraftRast_DeleteMfbFiles(VekDrvJob* job) {
+  // Only the bitmaps this job made: other jobs' and programs' temporary
+  // files in the machine's folder are not ours to delete.
+  for (const std::string& path : job->temp_files)
+    if (VekDos_FileExistQuiet(path.c_str())) VekDos_RemoveFile(path.c_str());
+  job->temp_files.clear();
 }

@@ -5,10 +5,16 @@
 #include <cstdint>
 
 #include "driver/plot/drv_job.h"
+#include "platform/gdi/gdi_types.h"
 
-// SEETHROUGH and SEETHROUGH_RANGE of an image of that bit count: a range
-// only for RIP output or once the sheet has paint (20 on printer-driver
-// machines, else the sheet's or 15), none for one-bit images.
+// SEETHROUGH_RANGE of the current sheet: 0 unless the job outputs through
+// the RIP engine or the sheet has paint; then 20 on printer-driver machines,
+// else the high byte of the sheet's value at 436 when bit 7 of its low byte
+// is set, else 15.
+long VekDrv_SeeThroughRange(const VekDrvJob* job);
+// SEETHROUGH and SEETHROUGH_RANGE of an image of that bit count: through
+// the RIP engine SEETHROUGH only with a range, else always; one-bit images
+// have no range.
 void VekDrv_SeeThrough(const VekDrvJob* job, int bit_count, VekPmpImageRecord* keys);
 
 // The pasted images a drawing's header counts; 0 when it cannot be read.
@@ -37,3 +43,14 @@ int DraftRast_MetafileToBitmap(VekDrvJob* job, uint8_t* record, char path[260]);
 // The image keys of one pasted image (a kind-20 record of 327 bytes) with
 // the placement of the record.
 void DraftRast_PastedImage(VekDrvJob* job, const uint8_t* record, int length);
+// The image keys of a bitmap measured from its file (info): the record's
+// clip, or the whole image, cut to the image; its corners through the
+// placement at the image's resolution; the image's own quarter turns added
+// to the placement's.
+void DraftRast_BitmapImage(VekDrvJob* job, const uint8_t* record, const char* path, const BITMAPINFOHEADER& info);
+// The image keys of an image the output program places itself (metafiles,
+// GIF and other kinds the image library cannot measure): position and size
+// from the record through the placement, no clip.
+void DraftRast_DirectImage(VekDrvJob* job, const uint8_t* record, const char* path);
+// Deletes the temporary bitmaps this job made (and only those).
+void DraftRast_DeleteMfbFiles(VekDrvJob* job);

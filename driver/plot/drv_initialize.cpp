@@ -47,12 +47,6 @@ long ImageMaxRes(const VekPrintCondition* sheet) {
   return RoundLong(dpi);
 }
 
-long BookFlags(const VekPrintCondition* sheet) {
-  const int count = sheet->book_page_count, index = sheet->book_page_index;
-  if (count == 0 || index == 0 || count < index) return 0;
-  return 1 | (index == 1 ? 2 : 0) | (index == count ? 4 : 0);
-}
-
 void PaperOfSheet(const VekPrintCondition* sheet, long* x, long* y) {
   double height = 0, width = 0;
   VekPrn_PaperSize(&sheet->paper, &height, &width);
@@ -60,10 +54,17 @@ void PaperOfSheet(const VekPrintCondition* sheet, long* x, long* y) {
   *y = long(height);
 }
 
-// Text extent of the stamp in the face at 175 x 350 (1/100 mm a unit).
-bool TextExtent(const char* text, double* width, double* height) {
+}  // namespace
+
+long VekPrn_GetBookFlags(const VekPrintCondition* sheet) {
+  const int count = sheet->book_page_count, index = sheet->book_page_index;
+  if (count == 0 || index == 0 || count < index) return 0;
+  return 1 | (index == 1 ? 2 : 0) | (index == count ? 4 : 0);
+}
+
+int VekDrv_TextExtent(const char* text, double* width, double* height) {
   HDC dc = CreateCompatibleDC(0);
-  if (!dc) return false;
+  if (!dc) return 0;
   HFONT font = CreateFontA(-350, 175, 0, 0, 400, 0, 0, 0, 128 /*SHIFTJIS_CHARSET*/, 0, 0, 0, 0, "ＭＳ 明朝");
   HGDIOBJ old = SelectObject(dc, font);
   SIZE size{0, 0};
@@ -73,10 +74,8 @@ bool TextExtent(const char* text, double* width, double* height) {
   DeleteDC(dc);
   *width = size.cx;
   *height = size.cy;
-  return size.cx > 0 && size.cy > 0;
+  return size.cx > 0 && size.cy > 0 ? 1 : 0;
 }
-
-}  // namespace
 
 int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
   const VekPrintCondition* s = &job->sheet;
@@ -118,7 +117,7 @@ int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
   rec.dither_mode = s->dither_mode == 2 ? 1 : s->dither_mode == 3 ? 2 : 0;
   rec.mirror = s->mirror == 2 ? 1 : 0;
   VekDrv_RipPort(mid, rec.port, sizeof rec.port);
-  rec.book = BookFlags(s);
+  rec.book = VekPrn_GetBookFlags(s);
   if (s->colour_mode == 1)
     rec.monochrome = 0;
   else if (s->colour_mode == 2)
@@ -219,13 +218,13 @@ int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing) {
 
 void VekPmp_WritePageNumber(VekDrvJob* job) {
   const VekPrintCondition* s = &job->sheet;
-  if (!(BookFlags(s) & 1) || !s->page_numbering || s->page_number_column < 1 || s->page_number_column > 3) return;
+  if (!(VekPrn_GetBookFlags(s) & 1) || !s->page_numbering || s->page_number_column < 1 || s->page_number_column > 3) return;
   const long n = job->sheet_counter + s->page_number_start - 1;
   if (n < 1) return;
   char text[64];
   std::snprintf(text, sizeof text, "%s %ld %s", "-", n, "-");
   double tw = 0, th = 0;
-  if (!TextExtent(text, &tw, &th)) return;
+  if (!VekDrv_TextExtent(text, &tw, &th)) return;
   double height = 0, width = 0;
   VekPrn_PaperSize(&s->paper, &height, &width);
   double m[4];

@@ -75,16 +75,7 @@ int WriteScript(VekDrvJob* job) {
   if (job->sheet.sheet_sub_kind == 5) {
     VekDrv_WriteSheets(job, 0, 1);
     for (int i = 1; i < count && !VekDrv_IsStopped(job); ++i) {
-      const int double_sided = job->sheet.double_sided;  // of the sheet printed before
-      VekPrintCondition next{};
-      if (!VekPrn_QueryPrintingSheet(job->sheets[size_t(i)].sheet, &next)) continue;
-      job->sheet = next;
-      if (double_sided && !VekDrv_IsRipMid(job->mid)) {
-        VekPmp_WriteWord(job->script, PmpWord::kPageChange);
-      } else {
-        VekPmp_WriteWord(job->script, PmpWord::kOutput);
-        VekPmp_WriteInitialize(job, size_t(i), 0);
-      }
+      if (!VekPmp_NextDoubleFaced(job, size_t(i))) continue;
       ++job->sheet_counter;
       job->paint_seen = 0;
       VekDrv_WriteSheets(job, i, 1);
@@ -260,8 +251,7 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
     }
     VekDrv_UnloadDrawing();
     if (VekDrv_IsStopped(job)) Remove(job->header.destination);
-    for (const std::string& path : job->temp_files) Remove(path.c_str());
-    job->temp_files.clear();
+    DraftRast_DeleteMfbFiles(job);
     if (VekDrv_IsRipMid(job->mid)) {
       VekState_StopSet(job->mid, 0);
       VekState_SetDrvWindow(job->mid, 0);

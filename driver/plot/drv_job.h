@@ -84,11 +84,25 @@ int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first);
 // The background image of the drawing: 1, or 0 when its header or image
 // cannot be read.
 int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing);
+// BOOK of a print sheet: 0 outside a book (page count or index 0, or the
+// index past the count); else 1, plus 2 on its first page and 4 on its last.
+long VekPrn_GetBookFlags(const VekPrintCondition* sheet);
+// Extent of a text in "ＭＳ 明朝" at character width 175 and height 350
+// (weight 400, on a memory DC): 1, or 0 when either extent is 0.
+int VekDrv_TextExtent(const char* text, double* width, double* height);
 // The page-number stamp of the current sheet.
 void VekPmp_WritePageNumber(VekDrvJob* job);
 
+// In output mode 5, the start of the sheet at `index` of the table after
+// the one written last: "DRVVKPRN_PAGE_CHANGE" when that one was
+// double-sided and the machine is no RIP machine, else "DRVVKPRN_OUTPUT"
+// and a new initialise section. 1, or 0 when its print sheet cannot be read
+// (the sheet is left out).
+int VekPmp_NextDoubleFaced(VekDrvJob* job, size_t index);
 // The content of sheets first..first+count-1 (0-based) as one page job.
 void VekDrv_WriteSheets(VekDrvJob* job, int first, int count);
+// All passes of a one-sheet job: the drawing is loaded once for all.
+void VekPmp_WriteSheet(VekDrvJob* job, const VekDrvSheetEntry& entry);
 // One pass of one sheet (the drawing loaded and unloaded around it).
 void VekPmp_WritePass(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass);
 

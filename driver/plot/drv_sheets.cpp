@@ -4,6 +4,7 @@
 
 #include "driver/plot/drv_images.h"
 #include "driver/plot/drv_job.h"
+#include "driver/plot/drv_machine.h"
 #include "driver/plot/drv_pass.h"
 #include "driver/plot/drv_trace.h"
 #include "toolframe/printsheet/print_sheet_file.h"
@@ -59,8 +60,9 @@ void PassBody(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
   }
 }
 
-// The sections of a one-sheet job: the drawing is loaded once for all.
-void WriteSheet(VekDrvJob* job, const VekDrvSheetEntry& entry) {
+}  // namespace
+
+void VekPmp_WriteSheet(VekDrvJob* job, const VekDrvSheetEntry& entry) {
   if (!VekDrv_PrepareSheet(job, entry, 1)) return;
   VekDrv_LoadDrawing(job, entry.drawing);
   const Section* order = VekDrv_IsRipOutput(job) ? kRipOrder : kPlainOrder;
@@ -77,8 +79,6 @@ void WriteSheet(VekDrvJob* job, const VekDrvSheetEntry& entry) {
   VekDrv_UnloadDrawing();
 }
 
-}  // namespace
-
 void VekPmp_WritePass(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
   if (VekDrv_IsStopped(job)) return;
   if (!VekDrv_PrepareSheet(job, entry, 1)) return;
@@ -88,10 +88,24 @@ void VekPmp_WritePass(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
   VekDrv_UnloadDrawing();
 }
 
+int VekPmp_NextDoubleFaced(VekDrvJob* job, size_t index) {
+  const int double_sided = job->sheet.double_sided;  // of the sheet printed before
+  VekPrintCondition next{};
+  if (!VekPrn_QueryPrintingSheet(job->sheets[index].sheet, &next)) return 0;
+  job->sheet = next;
+  if (double_sided && !VekDrv_IsRipMid(job->mid)) {
+    VekPmp_WriteWord(job->script, PmpWord::kPageChange);
+  } else {
+    VekPmp_WriteWord(job->script, PmpWord::kOutput);
+    VekPmp_WriteInitialize(job, index, 0);
+  }
+  return 1;
+}
+
 void VekDrv_WriteSheets(VekDrvJob* job, int first, int count) {
   if (VekDrv_IsStopped(job)) return;
   if (job->header.count == 1) {
-    WriteSheet(job, job->sheets[size_t(first)]);
+    VekPmp_WriteSheet(job, job->sheets[size_t(first)]);
   } else {
     const Section* order = VekDrv_IsRipOutput(job) ? kRipOrder : kPlainOrder;
     const int sections = VekDrv_IsRipOutput(job) ? 4 : 3;

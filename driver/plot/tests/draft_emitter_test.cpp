@@ -181,6 +181,26 @@ TEST(DraftEmitter, ArcsByTheirSweep) {
                                                  "3 0 0 2000 0 1000 0", "33 1 0 0 0 0 -1 1"}));
 }
 
+// The sweep runs from start to end through the middle, whichever way round;
+// collinear points have none.
+TEST(DraftEmitter, ArcSweepFollowsTheMiddlePoint) {
+  struct Case {
+    MathPt s, m, e;
+    double sweep;
+  };
+  const Case cases[] = {{{10, 0}, {0, 10}, {-10, 0}, M_PI},
+                        {{10, 0}, {-10, 0}, {0, -10}, 1.5 * M_PI},
+                        {{0, -10}, {-10, 0}, {10, 0}, 1.5 * M_PI},
+                        {{10, 0}, {7.0710678, 7.0710678}, {0, 10}, 0.5 * M_PI},
+                        {{0, 10}, {7.0710678, 7.0710678}, {10, 0}, 0.5 * M_PI},
+                        {{0, 0}, {5, 0}, {10, 0}, 0}};
+  for (const Case& c : cases) {
+    MathPt centre{-1, -1};
+    EXPECT_NEAR(DraftRast_ArcSweep(c.s, c.m, c.e, &centre), c.sweep, 1e-6) << c.m.x << "," << c.m.y;
+    if (c.sweep > 0) EXPECT_NEAR(std::hypot(centre.x, centre.y), 0, 1e-6);
+  }
+}
+
 // Pens: the override file, the sheet's pens 1..10, and the machine's pen
 // table for higher ranks.
 TEST(DraftEmitter, PenSteps) {

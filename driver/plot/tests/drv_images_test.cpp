@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
+#include "toolframe/dos_files.h"
 
 namespace {
 
@@ -254,6 +256,59 @@ TEST_F(PastedMetafiles, NoBitmapSizeDropsTheImageWithNothingLeft) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir_ + "/r/tmp/103", ec))
     EXPECT_NE(entry.path().extension(), ".MFB") << entry.path();
+}
+
+// The job's end deletes the bitmaps it made, never another program's in
+// the same temporary folder.
+TEST_F(PastedMetafiles, OnlyTheJobsOwnBitmapsAreDeleted) {
+  Keys(103);
+  ASSERT_EQ(job_.temp_files.size(), 1u);
+  char ours[MAX_PATH] = {};
+  std::snprintf(ours, sizeof ours, "%s", job_.temp_files[0].c_str());
+  const std::string foreign = dir_ + "/r/tmp/103/OTHER.MFB";
+  std::ofstream(foreign) << "not ours";
+  ASSERT_EQ(VekDos_FileExistQuiet(ours), 1);
+  DraftRast_DeleteMfbFiles(&job_);
+  EXPECT_EQ(VekDos_FileExistQuiet(ours), 0);
+  EXPECT_TRUE(fs::exists(foreign));
+  EXPECT_TRUE(job_.temp_files.empty());
+}
+
+// SEETHROUGH_RANGE: none before paint unless through the RIP engine; 20 on
+// printer-driver machines, else the sheet's own (high byte, when bit 7 of
+// the low byte says so) or 15.
+TEST_F(PastedMetafiles, SeeThroughRangeByMachineAndSheet) {
+  struct Case {
+    long mid;
+    int rip_output, paint_seen;
+    uint16_t sheet_range;
+    long range;
+  };
+  const Case cases[] = {{103, 0, 0, 0x0A80, 0}, {103, 0, 1, 0, 15},   {103, 0, 1, 0x0A80, 10},
+                        {103, 0, 1, 0x0A00, 15}, {101, 0, 1, 0x0A80, 20}, {8651, 1, 0, 0, 15},
+                        {8651, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    job_.mid = c.mid;
+    job_.sheet.machine_id = c.mid;
+    job_.rip_output_flag = c.rip_output;
+    job_.paint_seen = c.paint_seen;
+    job_.sheet.see_through_range = c.sheet_range;
+    EXPECT_EQ(VekDrv_SeeThroughRange(&job_), c.range) << c.mid << " " << c.paint_seen << " " << c.sheet_range;
+  }
+}
+
+TEST(PrintSheetBook, BookFlagsByPageCountAndIndex) {
+  struct Case {
+    uint16_t count, index;
+    long flags;
+  };
+  const Case cases[] = {{0, 0, 0}, {3, 0, 0}, {0, 1, 0}, {2, 3, 0}, {1, 1, 7}, {3, 1, 3}, {3, 2, 1}, {3, 3, 5}};
+  for (const Case& c : cases) {
+    VekPrintCondition sheet{};
+    sheet.book_page_count = c.count;
+    sheet.book_page_index = c.index;
+    EXPECT_EQ(VekPrn_GetBookFlags(&sheet), c.flags) << c.count << "/" << c.index;
+  }
 }
 
 }  // namespace
