@@ -157,6 +157,39 @@ TEST_F(PrintObjectAdjust, BackLayerTransparencyAndEdgeValueOfTheEngine) {
   EXPECT_EQ(SheetByte(kVekPshRasterKind), 1);
 }
 
+// Clear empties, disables and resets what fill shows or hides; fill brings
+// back the same.
+TEST_F(PrintObjectAdjust, ClearEmptiesEveryControlAndFillShowsThemAgain) {
+  UseModel(8551);
+  Queue("PHOTO.BMP");  // an image: transparency hidden by fill
+  struct Seen {
+    std::vector<std::string> colours;
+    bool colour_on, label_on, sharpness_on, transparency_shown, edge_shown;
+  };
+  auto see = [](HWND dialog) {
+    return Seen{Items(dialog, kPrnAdjRipColour), On(dialog, kPrnAdjRipColour), On(dialog, kPrnAdjRipColourLabel),
+                On(dialog, kPrnAdjSharpness), Shown(dialog, kPrnAdjTransparency), Shown(dialog, kPrnAdjEdge)};
+  };
+  Seen filled{}, cleared{}, refilled{};
+  Run(OpenAdjust, [&](HWND dialog) {
+    filled = see(dialog);
+    VekPrnObj_AdjustClear(dialog);
+    cleared = see(dialog);
+    VekPrnObj_AdjustFill(dialog);
+    refilled = see(dialog);
+    Ui_ClickItem(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(filled.colours.size(), 2u);
+  EXPECT_TRUE(filled.colour_on && filled.label_on && filled.sharpness_on);
+  EXPECT_FALSE(filled.transparency_shown);
+  EXPECT_TRUE(cleared.colours.empty());
+  EXPECT_FALSE(cleared.colour_on || cleared.label_on || cleared.sharpness_on || cleared.edge_shown);
+  EXPECT_TRUE(cleared.transparency_shown);
+  EXPECT_EQ(refilled.colours, filled.colours);
+  EXPECT_EQ(refilled.transparency_shown, filled.transparency_shown);
+  EXPECT_TRUE(refilled.colour_on && refilled.sharpness_on);
+}
+
 // An edge value that is no number, and a hidden edge value, keep the
 // stored one.
 TEST_F(PrintObjectAdjust, AnEdgeValueThatIsNoNumberKeepsTheStoredOne) {
