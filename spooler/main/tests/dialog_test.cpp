@@ -32,7 +32,7 @@ TEST_F(SpoolDialog, FailedDriverKeepsTheHeadAwaitingAnInstruction) {
   struct Case {
     const char* exit_code;  // null: the program is missing
     bool kept;
-  } cases[] = {{"1", true}, {"11", true}, {nullptr, true}, {"100", false}, {"0", false}};
+  } cases[] = {{"1", true}, {"11", true}, {"kill", true}, {nullptr, true}, {"100", false}, {"0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exit_code ? c.exit_code : "missing");
     Boxes().clear();

@@ -2,7 +2,9 @@
 // its arguments to $SPOOLTEST_LOG ("<argv0>|<arg>|<arg>..."), then the text
 // of every argument that names a file (lines "  > ..."), and exits with
 // $SPOOLTEST_EXIT_<ARGV0 up to its dot>, else $SPOOLTEST_EXIT, else 0.
-// $SPOOLTEST_SLEEP_MS makes it wait first (a program still running).
+// $SPOOLTEST_SLEEP_MS makes it wait first (a program still running). The
+// exit value "kill" ends it by SIGKILL instead (a program killed).
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -37,5 +39,6 @@ int main(int argc, char** argv) {
   }
   const char* code = std::getenv(("SPOOLTEST_EXIT_" + key).c_str());
   if (!code) code = std::getenv("SPOOLTEST_EXIT");
+  if (code && std::string(code) == "kill") raise(SIGKILL);
   return code ? std::atoi(code) : 0;
 }
