@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "maker/drawdb/records.h"
 #include "outside/progs/progs.h"
 #include "platform/kernel/crt.h"
@@ -187,12 +188,20 @@ TEST_F(ProgsIntegration, DefaultsAndStandardInputs) {
   EXPECT_NE(out_.find("OBJECT 9 MODEL 8551 RASTER=1"), std::string::npos) << out_;
 }
 
-TEST_F(ProgsIntegration, MessageBoxGoesToStandardError) {
+TEST_F(ProgsIntegration, MessageBoxGoesToStandardErrorAndTheTrace) {
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   // Arguments arrive as the terminal gives them: UTF-8.
   const std::string text = reinterpret_cast<const char*>(u8"キューが一杯です");
   EXPECT_EQ(Run("vekmsg", {text}, {"VEK_MSGBOX=ok"}), 0) << out_;
   EXPECT_NE(out_.find("VEKMSG"), std::string::npos) << out_;
   EXPECT_NE(out_.find(text), std::string::npos) << out_;
+  // The trace holds the text as the suite keeps it (CP932).
+  const std::string cp932 = "\x83\x4C\x83\x85\x81\x5B\x82\xAA\x88\xEA\x94\x74\x82\xC5\x82\xB7";
+  std::vector<std::string> traced = monitor.waitFor(1, 5000);
+  bool found = false;
+  for (const std::string& line : traced) found = found || line.find(cp932) != std::string::npos;
+  EXPECT_TRUE(found) << (traced.empty() ? "nothing traced" : traced[0]);
 }
 
 }  // namespace
