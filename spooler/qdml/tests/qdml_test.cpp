@@ -29,6 +29,26 @@ std::string Inf(const std::string& size_id, int no, int dir, int fx = 0, int fy 
          std::to_string(type) + "\r\n";
 }
 
+// Opens a conversion (ACROVER answering 4) whose converter run looks for
+// the named mutex: true when the run found it held and it is free again
+// after the open. A second handle of this process opens an existing mutex.
+bool OpenHoldingOnlyDuringTheRun(const char* converter, const char* document, const char* mutex) {
+  auto exists = [mutex] {
+    HANDLE other = CreateMutexA(nullptr, FALSE, mutex);
+    const bool found = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(other);
+    return found;
+  };
+  bool held = false;
+  Script() = [&](const std::string& program, const std::string&) {
+    if (program.find("ACROVER") != std::string::npos) return 4;
+    held = exists();
+    return 0;
+  };
+  ConvPtr conv(QdmlConv_Open(kMid, converter, document, nullptr));
+  return conv && held && !exists();
+}
+
 void WriteEmf(const std::string& native_path) {
   RECT frame{0, 0, 21000, 29700};
   HDC dc = CreateEnhMetaFileA(0, native_path.c_str(), &frame, nullptr);
@@ -167,6 +187,40 @@ TEST_F(QdmlTest, ParameterFileNamesTheEmfPrinterAndItsDriver) {
   EXPECT_NE(prm.find("\\qdmlmeta\\001.INF\r\n"), std::string::npos) << prm;
   EXPECT_NE(prm.find("\\qdmlmeta\\00100001.EMF\r\n"), std::string::npos) << prm;
   EXPECT_NE(prm.find("PRTNAME VEK-EMF\r\nDRIVER [VEK-EMF]\r\nMONOCHROME 0\r\n"), std::string::npos) << prm;
+}
+
+TEST_F(QdmlTest, DriverLineFallsBackOnTheFirstLocalPrinterOrIsLeftOut) {
+  struct Case {
+    const char* queue;  // the one installed printer, none when empty
+    const char* tail;   // the parameter file from PRTNAME on
+  };
+  const Case cases[] = {
+      {"Office", "PRTNAME VEK-EMF\r\nDRIVER [Office]\r\nMONOCHROME 0\r\n"},  // converter printer not installed
+      {"", "PRTNAME VEK-EMF\r\nMONOCHROME 0\r\n"},                           // no printer at all
+  };
+  for (const Case& c : cases) {
+    Prn_SetQueueBackend(fake_ = std::make_shared<PrnFakeQueues>());
+    if (*c.queue) fake_->AddQueue(c.queue, {"iso_a4_210x297mm"});
+    SetEmfPrinter("VEK-EMF");
+    std::string prm;
+    Script() = [&](const std::string&, const std::string&) {
+      std::ifstream in(MetaDir() + "/QDML.PRM", std::ios::binary);
+      prm.assign(std::istreambuf_iterator<char>(in), {});
+      return 0;
+    };
+    ConvPtr conv(QdmlConv_Open(kMid, "DRVQDML1.EXE", "C:\\d\\a.qdf", nullptr));
+    ASSERT_TRUE(conv);
+    const size_t at = prm.find("PRTNAME ");
+    ASSERT_NE(at, std::string::npos) << prm;
+    EXPECT_EQ(prm.substr(at), c.tail) << c.queue;
+  }
+}
+
+TEST_F(QdmlTest, OfficeRunsOneAtATimeUnderTheirMutex) {
+  EXPECT_TRUE(OpenHoldingOnlyDuringTheRun("OLECONV.EXE", "a.doc", "QDML_OLECONV"));
+  // Only PDF runs ask the version checker.
+  ASSERT_EQ(Runs().size(), 1u);
+  EXPECT_EQ(Runs()[0].program, "OLECONV.EXE");
 }
 
 TEST_F(QdmlTest, FreeSizePagesOfPdfTakeTheEmfPrintersPaper) {
@@ -337,22 +391,7 @@ TEST_F(QdmlTest, PdfRunsHoldTheirMutexAndSetTheEmfPrinterAside) {
   ASSERT_TRUE(stray);
   ASSERT_EQ(stray->Finish(), 0u);
   ASSERT_EQ(VekSpool_PrinterControl("VEK-EMF", PRINTER_CONTROL_RESUME), 0);
-  bool held_elsewhere = false;
-  Script() = [&](const std::string& program, const std::string&) {
-    if (program.find("ACROVER") != std::string::npos) return 4;
-    // A second handle of this process opens the existing mutex.
-    HANDLE other = CreateMutexA(nullptr, FALSE, "QDML_PDFCONV");
-    held_elsewhere = GetLastError() == ERROR_ALREADY_EXISTS;
-    CloseHandle(other);
-    return 0;
-  };
-  ConvPtr conv(QdmlConv_Open(kMid, "PDFCONV.EXE", "a.pdf", nullptr));
-  ASSERT_TRUE(conv);
-  EXPECT_TRUE(held_elsewhere);
-  // Released after the run: the name is free again.
-  HANDLE after = CreateMutexA(nullptr, FALSE, "QDML_PDFCONV");
-  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  CloseHandle(after);
+  EXPECT_TRUE(OpenHoldingOnlyDuringTheRun("PDFCONV.EXE", "a.pdf", "QDML_PDFCONV"));
   ASSERT_EQ(Runs().size(), 2u);
   EXPECT_NE(Runs()[0].program.find("\\cabrun\\ACROVER.EXE"), std::string::npos) << Runs()[0].program;
   EXPECT_EQ(Runs()[0].argument, "\"" + Runs()[0].program + "\"");
