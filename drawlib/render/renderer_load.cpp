@@ -158,10 +158,9 @@ void Append(int32_t position, uint8_t* bytes, int length) {
   MDB_AppendPrm(position);
 }
 
-// The members of each group bounding a filled area that the list lacks:
-// lines, arcs, circles and polylines off the shown layers are kept negated,
-// for the fill's outline only.
-void LoadFillGroups(DBCB* dbcb, const RecordFields& fill, std::vector<uint8_t>* buffer) {
+}  // namespace
+
+void MonDraw_LoadFillGroups(DBCB* dbcb, const RecordFields& fill, std::vector<uint8_t>* buffer) {
   for (int at = 60; fill.Has(at, 4); at += 4) {
     int32_t group = fill.I32(at);
     if (!MDB_FindPrm(group)) {
@@ -192,6 +191,8 @@ void LoadFillGroups(DBCB* dbcb, const RecordFields& fill, std::vector<uint8_t>* 
     }
   }
 }
+
+namespace {
 
 void LoadPass(DBCB* dbcb) {
   MonRenderer& r = MonState();
@@ -246,7 +247,7 @@ void LoadPass(DBCB* dbcb) {
     const DlNode* node = MDB_FindPrm(position);
     if (!node) continue;
     std::vector<uint8_t> fill(node->data(), node->data() + node->length());
-    LoadFillGroups(dbcb, RecordFields(fill.data(), int(fill.size())), &buffer);
+    MonDraw_LoadFillGroups(dbcb, RecordFields(fill.data(), int(fill.size())), &buffer);
   }
 }
 

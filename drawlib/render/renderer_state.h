@@ -11,6 +11,7 @@
 #include "drawlib/render/monitor_sink.h"
 #include "drawlib/render/node_view.h"
 #include "drawlib/render/prim_sink.h"
+#include "drawlib/render/record_fields.h"
 #include "drawlib/symbols.h"
 #include "maker/drawdb/dbcb.h"
 #include "toolframe/displaylist/display_list.h"
@@ -88,6 +89,11 @@ int MonDraw_BoxHook(const DlNode& node, DlBox* box, void* context);
 // The source of groups, members and holes for filled areas.
 const ElementSource& MonDraw_Source();
 
+// Loads the members of each group bounding a filled area (fill: its kind-16
+// record) that the list lacks, the group too when missing: lines, arcs,
+// circles and polylines off the shown layers are kept negated, for the
+// fill's outline only. buffer: the load's record buffer.
+void MonDraw_LoadFillGroups(DBCB* dbcb, const RecordFields& fill, std::vector<uint8_t>* buffer);
 // The load of a drawing (0 loaded, 1 failed, 2 already loaded) and its undoing.
 int VekMonOpen(const char* path, int32_t hold_tag, int mirror);
 int VekMonClose();

@@ -65,7 +65,7 @@ int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
     DraftRast_MemDBUnload();
     return kMemDbNotLoaded;
   }
-  MemDb_NewList(drawing);
+  DraftRast_MemDBAlloc(drawing);
   db.list->Reset(load.mirror);
   db.head_info = db.step = 0;
   int32_t flag = 0;

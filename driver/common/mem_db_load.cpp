@@ -235,7 +235,7 @@ void LoadFillGroups(DBCB* dbcb, const std::vector<int32_t>& fills, std::vector<u
 
 }  // namespace
 
-void MemDb_NewList(const char* drawing) {
+void DraftRast_MemDBAlloc(const char* drawing) {
   const int count = std::max(AttributeCount(drawing), 1);
   const DlCapacity& d = kDlDriverCapacity;
   // One slot more than the attributes: the pool's last slot stays blank.

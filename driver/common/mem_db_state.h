@@ -30,6 +30,6 @@ struct MemDb {
 
 MemDb& MemDb_State();
 // A new list whose attribute pool holds every attribute of the drawing.
-void MemDb_NewList(const char* drawing);
+void DraftRast_MemDBAlloc(const char* drawing);
 // Where fills find their groups' members and hole segments.
 const ElementSource& MemDb_Source();

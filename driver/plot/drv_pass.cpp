@@ -197,7 +197,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
       job->paint_seen = 1;
     }
     if (kind == 7 || kind == 8) {
-      text.Draw(element.view, stroke_only);
+      DraftRast_DrawText(&text, element.view, stroke_only);
       continue;
     }
     Render_Element(element.view, sink);

@@ -98,18 +98,31 @@ void DraftRast_SplitHalfFull(const std::string& text, std::string* single_part, 
   }
 }
 
-bool DraftRast_HasInk(const std::string& text) {
-  for (size_t i = 0; i < text.size();) {
+int DraftRast_CountBlanks(const std::string& text, int* single_blanks, int* full_blanks) {
+  int characters = 0, single = 0, full = 0;
+  for (size_t i = 0; i < text.size(); ++characters) {
     if (CharBytes(text, i) == 2) {
-      if (!(uint8_t(text[i]) == 0x81 && uint8_t(text[i + 1]) == 0x40)) return true;
+      full += uint8_t(text[i]) == 0x81 && uint8_t(text[i + 1]) == 0x40;
       i += 2;
     } else {
-      if (text[i] != ' ') return true;
+      single += text[i] == ' ';
       i += 1;
     }
   }
-  return false;
+  if (single_blanks) *single_blanks = single;
+  if (full_blanks) *full_blanks = full;
+  return characters;
 }
+
+namespace {
+
+// Whether a text has a character to print: one that is no blank.
+bool HasInk(const std::string& text) {
+  int single = 0, full = 0;
+  return DraftRast_CountBlanks(text, &single, &full) > single + full;
+}
+
+}  // namespace
 
 namespace {
 
@@ -179,66 +192,41 @@ bool DraftRast_MaskChars(std::string* text, std::string* mask) {
   return any;
 }
 
-DraftText::DraftText(DraftRast* emitter, const VekDrvJob* job, PrimitiveSink* strokes)
-    : r_(emitter), job_(job), strokes_(strokes) {}
+namespace {
 
-ElementView DraftText::WithText(const ElementView& view, const std::string& text, int font) {
+// The view with another text (and font number, -1: the element's own) in a
+// record and attribute of the writer's.
+ElementView WithText(DraftText* t, const ElementView& view, const std::string& text, int font) {
   // The element's own record with the text in place of its own (its count
   // too: a full-width part is longer), whatever followed the text kept.
   RecordFields rec(view.record, view.length);
   const int own = std::max(rec.TextLength(kTextCount, kTextMaxBytes), 0);
   const uint8_t* after = view.record + std::min(view.length, kTextOffset + own);
-  record_.assign(view.record, view.record + std::min(view.length, kTextOffset));
-  record_.resize(kTextOffset, 0);
+  t->record.assign(view.record, view.record + std::min(view.length, kTextOffset));
+  t->record.resize(kTextOffset, 0);
   const int16_t count = int16_t(std::min<size_t>(text.size(), INT16_MAX));
-  std::memcpy(record_.data() + kTextCount, &count, 2);
-  record_.insert(record_.end(), text.begin(), text.begin() + count);
-  record_.insert(record_.end(), after, view.record + view.length);
+  std::memcpy(t->record.data() + kTextCount, &count, 2);
+  t->record.insert(t->record.end(), text.begin(), text.begin() + count);
+  t->record.insert(t->record.end(), after, view.record + view.length);
   ElementView v = view;
-  v.record = record_.data();
-  v.length = int(record_.size());
+  v.record = t->record.data();
+  v.length = int(t->record.size());
   if (font >= 0 && view.attr) {
-    attr_ = *view.attr;
-    attr_.value = int16_t(font);
-    v.attr = &attr_;
+    t->attr = *view.attr;
+    t->attr.value = int16_t(font);
+    v.attr = &t->attr;
   }
   return v;
 }
 
-void DraftText::Strokes(const ElementView& view, const std::string& text, int font) {
-  Render_Element(WithText(view, text, font), *strokes_);
+void Face(DraftText* t, const char* face, int number) {
+  if (number != kUnknownFace && number == t->current_face) return;
+  VekPmp_Face(t->r->setup.script, face);
+  t->current_face = number;
 }
 
-void DraftText::Lettering(const ElementView& view, const std::string& text, int font) {
-  std::string user_part, rest;
-  DraftRast_SplitUserFont(text, &user_part, &rest, job_->user_keys);
-  if (DraftRast_HasInk(user_part)) {
-    // The user font's characters are laid out as font 13 (a half-width
-    // element font) or 3.
-    UserGlyphs glyphs(&job_->user_font);
-    Render_StrokeTextGlyphs(WithText(view, user_part, font), FontTbl_IsHalfWidth(font) ? 13 : 3, glyphs,
-                            *strokes_);
-  }
-  if (DraftRast_HasInk(rest)) Strokes(view, rest, font);
-}
-
-void DraftText::Face(const char* face, int number) {
-  if (number != kUnknownFace && number == current_face_) return;
-  VekPmp_Face(r_->setup.script, face);
-  current_face_ = number;
-}
-
-void DraftText::Records(const ElementView& view, const std::string& part, int font, int font_kind) {
-  VekPmp_FontNumber(r_->setup.script, std::abs(font), std::abs(font_kind));
-  // Machines of output class 1 cannot set the user-defined characters: they
-  // are stroked after the record, which holds blanks in their place.
-  std::string text = part, mask;
-  const bool masked = r_->setup.output_class == 1 && DraftRast_MaskChars(&text, &mask);
-  RecordLines(view, text);
-  if (masked) Strokes(view, mask, -1);
-}
-
-void DraftText::RecordLines(const ElementView& view, const std::string& part) {
+// -4, -41 and -42 (on a change) and the record 7 of a part.
+void RecordLines(DraftText* t, const ElementView& view, const std::string& part) {
   RecordFields rec(view.record, view.length);
   const double height = view.attr ? view.attr->size : 0;
   double ratio = 1.0;
@@ -247,47 +235,85 @@ void DraftText::RecordLines(const ElementView& view, const std::string& part) {
     if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
     italic = view.ext->italic != 0;
   }
-  VekPmpScript* s = r_->setup.script;
-  const long h = DraftRast_ToPageLength(r_, height);
+  VekPmpScript* s = t->r->setup.script;
+  const long h = DraftRast_ToPageLength(t->r, height);
   VekPmp_CharSize(s, long(Math_RoundHalfAway(double(h) * ratio)), h);
   const int style = italic ? 2 : 0;
-  if (style != style_) VekPmp_TextStyle(s, style_ = style);
-  const SinkDetail& d = strokes_->detail();
+  if (style != t->style) VekPmp_TextStyle(s, t->style = style);
+  const SinkDetail& d = t->strokes->detail();
   const int mode = (d.text_mode == 2 ? 1 : 0) | (d.step ? 2 : 0);
-  if (mode != mode_) VekPmp_TextMode(s, mode_ = mode);
+  if (mode != t->mode) VekPmp_TextMode(s, t->mode = mode);
   long x1, y1, x2, y2;
   const MathPt start = rec.Pt(8), end = rec.Pt(24);
-  DraftRast_ToPage(r_, start.x, start.y, &x1, &y1);
-  DraftRast_ToPage(r_, end.x, end.y, &x2, &y2);
-  if (!r_->setup.rip) {
+  DraftRast_ToPage(t->r, start.x, start.y, &x1, &y1);
+  DraftRast_ToPage(t->r, end.x, end.y, &x2, &y2);
+  if (!t->r->setup.rip) {
     VekPmp_Text(s, x1, y1, x2, y2, rec.F64(40), part);
     return;
   }
-  // RIP machines take one record per character with the angle 0: the base
-  // line is shared out by character widths (a double-byte character is two
-  // cells wide).
+  // RIP machines take one record per character with the angle 0.
+  DraftRast_TextPieces(
+      part, x1, y1, x2, y2,
+      [](long cx1, long cy1, long cx2, long cy2, const std::string& ch, void* user) {
+        VekPmp_Text(static_cast<VekPmpScript*>(user), cx1, cy1, cx2, cy2, 0.0, ch);
+      },
+      s);
+}
+
+}  // namespace
+
+void DraftRast_StrokeText(DraftText* t, const ElementView& view, const std::string& text, int font) {
+  Render_Element(WithText(t, view, text, font), *t->strokes);
+}
+
+void DraftRast_LetteringText(DraftText* t, const ElementView& view, const std::string& text, int font) {
+  std::string user_part, rest;
+  DraftRast_SplitUserFont(text, &user_part, &rest, t->job->user_keys);
+  if (HasInk(user_part)) {
+    // The user font's characters are laid out as font 13 (a half-width
+    // element font) or 3.
+    UserGlyphs glyphs(&t->job->user_font);
+    Render_StrokeTextGlyphs(WithText(t, view, user_part, font), FontTbl_IsHalfWidth(font) ? 13 : 3, glyphs,
+                            *t->strokes);
+  }
+  if (HasInk(rest)) DraftRast_StrokeText(t, view, rest, font);
+}
+
+void DraftRast_TextRecords(DraftText* t, const ElementView& view, const std::string& part, int font, int font_kind) {
+  VekPmp_FontNumber(t->r->setup.script, std::abs(font), std::abs(font_kind));
+  // Machines of output class 1 cannot set the user-defined characters: they
+  // are stroked after the record, which holds blanks in their place.
+  std::string text = part, mask;
+  const bool masked = t->r->setup.output_class == 1 && DraftRast_MaskChars(&text, &mask);
+  RecordLines(t, view, text);
+  if (masked) DraftRast_StrokeText(t, view, mask, -1);
+}
+
+void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, long y2, DraftTextPieceFn piece,
+                          void* user) {
+  // The base line is shared out by character widths: a double-byte
+  // character is two cells wide.
   int cells = 0;
-  for (size_t i = 0; i < part.size(); i += CharBytes(part, i)) cells += int(CharBytes(part, i));
+  for (size_t i = 0; i < text.size(); i += CharBytes(text, i)) cells += int(CharBytes(text, i));
   if (cells == 0) return;
   int at = 0;
-  for (size_t i = 0; i < part.size();) {
-    const size_t width = CharBytes(part, i);
-    const std::string ch = part.substr(i, width);
+  for (size_t i = 0; i < text.size();) {
+    const size_t width = CharBytes(text, i);
+    const std::string ch = text.substr(i, width);
     const double a = double(at) / cells, b = double(at + int(width)) / cells;
-    if (DraftRast_HasInk(ch))
-      VekPmp_Text(s, x1 + long(Math_RoundHalfAway((x2 - x1) * a)), y1 + long(Math_RoundHalfAway((y2 - y1) * a)),
-                  x1 + long(Math_RoundHalfAway((x2 - x1) * b)), y1 + long(Math_RoundHalfAway((y2 - y1) * b)), 0.0,
-                  ch);
+    if (HasInk(ch))
+      piece(x1 + long(Math_RoundHalfAway((x2 - x1) * a)), y1 + long(Math_RoundHalfAway((y2 - y1) * a)),
+            x1 + long(Math_RoundHalfAway((x2 - x1) * b)), y1 + long(Math_RoundHalfAway((y2 - y1) * b)), ch, user);
     at += int(width);
     i += width;
   }
 }
 
-void DraftText::Draw(const ElementView& element, int stroke_only) {
+void DraftRast_DrawText(DraftText* t, const ElementView& element, int stroke_only) {
   // Texts in a circle (kind 8), and every text under the one-pen mode's
   // vector-font rule, go out as strokes.
   if (element.kind != 7 || stroke_only || !element.attr || element.attr->kind != kRenderAttrText) {
-    Render_Element(element, *strokes_);
+    Render_Element(element, *t->strokes);
     return;
   }
   RecordFields rec(element.record, element.length);
@@ -297,25 +323,25 @@ void DraftText::Draw(const ElementView& element, int stroke_only) {
   // A lead byte without its trail byte is cut off.
   if (Lead(uint8_t(text.back())) && Sjis_ByteKind(text.data(), int(text.size()), int(text.size()) - 1) == 100)
     text.pop_back();
-  if (!DraftRast_HasInk(text)) return;
+  if (!HasInk(text)) return;
   const int font = element.attr->value;
-  const VekPrintCondition* sheet = &job_->sheet;
-  strokes_->beginElement(element);  // the element's pen and line type
+  const VekPrintCondition* sheet = &t->job->sheet;
+  t->strokes->beginElement(element);  // the element's pen and line type
 
   if (font >= 100) {
     char face[kFontTblFaceBytes] = {};
     if (element.attr->face[0]) {
       std::strncpy(face, element.attr->face, sizeof face - 1);
-      Face(face, kUnknownFace);
-      current_face_ = kUnknownFace;
+      Face(t, face, kUnknownFace);
+      t->current_face = kUnknownFace;
     } else if (FontTbl_Find(font, nullptr, nullptr, face) == 0 && face[0]) {
-      Face(face, kUnknownFace);
-      current_face_ = kUnknownFace;
+      Face(t, face, kUnknownFace);
+      t->current_face = kUnknownFace;
     } else {
-      Face(kMincho, kMinchoFace);
+      Face(t, kMincho, kMinchoFace);
     }
-    Records(element, text, font, 4);
-    strokes_->endElement();
+    DraftRast_TextRecords(t, element, text, font, 4);
+    t->strokes->endElement();
     return;
   }
   std::string single_part, double_part;
@@ -324,8 +350,8 @@ void DraftText::Draw(const ElementView& element, int stroke_only) {
     // Other fonts below 100: the double-byte part, then the single-byte
     // part, in full width in the output program's face.
     for (const std::string* part : {&double_part, &single_part})
-      if (DraftRast_HasInk(*part)) Records(element, DraftRast_FullWidth(*part), font, 2);
-    strokes_->endElement();
+      if (HasInk(*part)) DraftRast_TextRecords(t, element, DraftRast_FullWidth(*part), font, 2);
+    t->strokes->endElement();
     return;
   }
   ElementView view = element;
@@ -340,23 +366,23 @@ void DraftText::Draw(const ElementView& element, int stroke_only) {
     const double ux = span > 0 ? dx / span : 1, uy = span > 0 ? dy / span : 0;
     const double reach = cells * (element.attr->size / 2);
     const MathPt fitted{start.x + ux * reach, start.y + uy * reach};
-    fitted_.assign(element.record, element.record + element.length);
-    std::memcpy(fitted_.data() + 24, &fitted.x, 8);
-    std::memcpy(fitted_.data() + 32, &fitted.y, 8);
-    view.record = fitted_.data();
+    t->fitted.assign(element.record, element.record + element.length);
+    std::memcpy(t->fitted.data() + 24, &fitted.x, 8);
+    std::memcpy(t->fitted.data() + 32, &fitted.y, 8);
+    view.record = t->fitted.data();
   }
   int modes[2] = {0, 0};
   VekPrn_TextPrintMode(sheet, font == 99 ? 98 : font, &modes[0], &modes[1]);
   const std::string* parts[2] = {&single_part, &double_part};
   for (int half = 0; half < 2; ++half) {
     const std::string& part = *parts[half];
-    if (!DraftRast_HasInk(part)) continue;
+    if (!HasInk(part)) continue;
     const int mode = modes[half];
     if (mode == 3) {
       // The user lettering font takes single-byte parts only; fonts 98 and
       // 99 hand it their whole text as fonts 11 and 1.
       if (half == 0)
-        Lettering(view, font == 98 || font == 99 ? text : part, font == 98 ? 11 : font == 99 ? 1 : font);
+        DraftRast_LetteringText(t, view, font == 98 || font == 99 ? text : part, font == 98 ? 11 : font == 99 ? 1 : font);
       continue;
     }
     if (mode != 1 && mode != 2 && !(mode & 0x8000)) continue;
@@ -365,16 +391,16 @@ void DraftText::Draw(const ElementView& element, int stroke_only) {
       // A single-byte character takes a whole cell in its full-width form
       // unless the font is half-width: only then does the turned text lay
       // out otherwise (and the record holds at most 80 bytes).
-      Strokes(view, FontTbl_IsHalfWidth(font) ? shown : part, -1);
+      DraftRast_StrokeText(t, view, FontTbl_IsHalfWidth(font) ? shown : part, -1);
     } else if (mode == 2) {
-      Face(kMincho, kMinchoFace);
-      Records(view, shown, font, mode);
+      Face(t, kMincho, kMinchoFace);
+      DraftRast_TextRecords(t, view, shown, font, mode);
     } else {
       char face[32] = {};
       if (!DraftRast_WinFontName(int16_t(mode), face)) continue;
-      Face(face, int16_t(mode));
-      Records(view, shown, font, 4);
+      Face(t, face, int16_t(mode));
+      DraftRast_TextRecords(t, view, shown, font, 4);
     }
   }
-  strokes_->endElement();
+  t->strokes->endElement();
 }

@@ -20,9 +20,9 @@ int Sjis_ByteKind(const char* text, int length, int position);
 // double-byte part (single-byte characters as blanks) of a text; both keep
 // the text's byte length.
 void DraftRast_SplitHalfFull(const std::string& text, std::string* single_part, std::string* double_part);
-// Whether a text holds a character other than single-byte and full-width
-// blanks.
-bool DraftRast_HasInk(const std::string& text);
+// The characters of a text, with the single-byte blanks and the full-width
+// blanks among them counted apart; a text of blanks alone is not printed.
+int DraftRast_CountBlanks(const std::string& text, int* single_blanks, int* full_blanks);
 // The full-width form of a text: double-byte characters as they are, each
 // single byte as its full-width character (a full-width blank when it has
 // none).
@@ -42,30 +42,40 @@ bool DraftRast_MaskChars(std::string* text, std::string* mask);
 
 // The text writer of one pass: remembers the face and style records last
 // written so that they are repeated only on a change.
-class DraftText {
- public:
-  DraftText(DraftRast* emitter, const VekDrvJob* job, PrimitiveSink* strokes);
-  // One text element (kinds 7 and 8). stroke_only: the one-pen mode asks
-  // for vector fonts only.
-  void Draw(const ElementView& view, int stroke_only);
-
- private:
-  // The view with another text (and font number, -1: the element's own)
-  // in a record and attribute of the writer's.
-  ElementView WithText(const ElementView& view, const std::string& text, int font);
-  void Strokes(const ElementView& view, const std::string& text, int font);
-  void Lettering(const ElementView& view, const std::string& text, int font);
-  void Records(const ElementView& view, const std::string& part, int font, int font_kind);
-  void RecordLines(const ElementView& view, const std::string& text);
-  void Face(const char* face, int number);
-
-  DraftRast* r_;
-  const VekDrvJob* job_;
-  PrimitiveSink* strokes_;
-  int current_face_ = -999;
-  int style_ = -1;
-  int mode_ = -1;
-  std::vector<uint8_t> record_;  // WithText's record
-  std::vector<uint8_t> fitted_;  // a font-98 text's record, its base line fitted
-  RenderAttr attr_;              // WithText's attribute
+struct DraftText {
+  DraftText(DraftRast* emitter, const VekDrvJob* drv_job, PrimitiveSink* stroke_sink)
+      : r(emitter), job(drv_job), strokes(stroke_sink) {}
+  DraftRast* r;
+  const VekDrvJob* job;
+  PrimitiveSink* strokes;
+  int current_face = -999;
+  int style = -1;
+  int mode = -1;
+  std::vector<uint8_t> record;  // the record of a text put in an element's place
+  std::vector<uint8_t> fitted;  // a font-98 text's record, its base line fitted
+  RenderAttr attr;              // the attribute of a text put in an element's place
 };
+
+// One text element (kinds 7 and 8). stroke_only: the one-pen mode asks for
+// vector fonts only.
+void DraftRast_DrawText(DraftText* t, const ElementView& view, int stroke_only);
+// A text in place of the element's own (font: another font number, -1 the
+// element's) drawn with the stroke fonts by the library's text drawer.
+void DraftRast_StrokeText(DraftText* t, const ElementView& view, const std::string& text, int font);
+// The user lettering font's part of a text in its glyphs (laid out as font
+// 13 for a half-width element font, else 3), the rest in the element's own
+// stroke font.
+void DraftRast_LetteringText(DraftText* t, const ElementView& view, const std::string& text, int font);
+// A part of a text as records: -52 with the font number and kind, -4, -41
+// and -42 on a change, then the record 7 (one per character on RIP
+// machines); on output class 1 the user-defined characters are stroked
+// after it.
+void DraftRast_TextRecords(DraftText* t, const ElementView& view, const std::string& part, int font, int font_kind);
+
+// A character of a RIP machine's text: its base line on the page.
+using DraftTextPieceFn = void (*)(long x1, long y1, long x2, long y2, const std::string& character, void* user);
+// Lays a text out character by character between the page points of its
+// base line, each character as wide as its bytes (a double-byte character
+// takes two cells), and hands on every character but blanks.
+void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, long y2, DraftTextPieceFn piece,
+                          void* user);

@@ -68,7 +68,7 @@ class TextWriter {
       view.record = rec.data();
       view.length = int(rec.size());
       view.attr = &attr_;
-      writer.Draw(view, 0);
+      DraftRast_DrawText(&writer, view, 0);
     }
     VekPmp_Close(script);
     std::ifstream in(path, std::ios::binary);
@@ -101,8 +101,31 @@ TEST(DrvText, ByteKindsAndTheTwoHalvesOfAText) {
   DraftRast_SplitHalfFull(text, &single_part, &double_part);
   EXPECT_EQ(single_part, "A\x81\x40" "B");
   EXPECT_EQ(double_part, " \x95\x5C ");
-  EXPECT_FALSE(DraftRast_HasInk("  \x81\x40 "));
-  EXPECT_TRUE(DraftRast_HasInk(" \x95\x5C"));
+  int single = -1, full = -1;
+  EXPECT_EQ(DraftRast_CountBlanks("  \x81\x40 ", &single, &full), 4);
+  EXPECT_EQ(single, 3);
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(DraftRast_CountBlanks(" \x95\x5C", &single, &full), 2);
+  EXPECT_EQ(single, 1);
+  EXPECT_EQ(full, 0);
+  // A lone lead byte at the end is one single-byte character, no blank.
+  EXPECT_EQ(DraftRast_CountBlanks("\x81", &single, &full), 1);
+  EXPECT_EQ(single + full, 0);
+}
+
+// RIP machines set a text character by character: the base line shared by
+// cells (a double-byte character two), blanks left out.
+TEST(DrvText, TextPiecesShareTheBaseLineByCells) {
+  std::vector<std::string> pieces;
+  DraftRast_TextPieces(
+      "A \x95\x5C", 0, 0, 400, 100,
+      [](long x1, long y1, long x2, long y2, const std::string& ch, void* user) {
+        static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(x1) + " " + std::to_string(y1) + " " +
+                                                                std::to_string(x2) + " " + std::to_string(y2) +
+                                                                " [" + ch + "]");
+      },
+      &pieces);
+  EXPECT_EQ(pieces, (std::vector<std::string>{"0 0 100 25 [A]", "200 50 400 100 [\x95\x5C]"}));
 }
 
 TEST(DrvText, BlanksWriteNothingAndDigitsInModeTwoGiveOneTextRecord) {
