@@ -76,6 +76,36 @@ TEST_F(PInfoSheet, AVersion200ConditionBecomesTheSheet) {
   EXPECT_EQ(+sheet.block.body.pens.rows[0].thickness, 18);
 }
 
+TEST_F(PInfoSheet, OnlyAPenOutputConditionIsBoundToTheMachinesPens) {
+  struct Case {
+    uint16_t output_code;
+    int second_machine_id, pen_mode, drawing_kind_id;
+  };
+  // Output class 1 (pens) takes the machine as its second machine, pen mode
+  // 2 and the header's drawing kind; class 2 keeps what was stored.
+  const Case cases[] = {{1, 8026, 2, 3}, {2, 4242, 1, 0}};
+  for (const Case& c : cases) {
+    VekPrintCondition stored = Condition(kMachine8026, c.output_code);
+    stored.block.second_machine_id = 4242;
+    stored.block.tail.pen_mode = 1;
+    stored.block.drawing_kind_id = 0;
+    stored.file_flags = 1;
+    WriteDrawing("d.drw", {&stored});
+    VekPrintCondition out;
+    std::memset(&out, 0, sizeof out);
+    ASSERT_EQ(VekPInfo_FindForMachine("C:\\d.drw", 8026, &out), 1) << c.output_code;
+    EXPECT_EQ(+out.machine_id, 8026);
+    EXPECT_EQ(+out.block.second_machine_id, c.second_machine_id) << c.output_code;
+    EXPECT_EQ(+out.block.tail.pen_mode, c.pen_mode) << c.output_code;
+    EXPECT_EQ(+out.block.drawing_kind_id, c.drawing_kind_id) << c.output_code;
+    // The drawing's size and the label whatever the class.
+    EXPECT_EQ(+out.extent_x, 120.0);
+    EXPECT_EQ(+out.extent_y, 150.0);
+    EXPECT_STREQ(out.info3, "ｼｰﾄ内蔵情報");
+    EXPECT_EQ(+out.file_flags, 0);
+  }
+}
+
 TEST_F(PInfoSheet, AMachineWithoutModelHasKeyZero) {
   const VekPrintCondition a = Condition(kMachine8021), b = Condition(kMachineNoSeries);
   WriteDrawing("d.drw", {&a, &b});
