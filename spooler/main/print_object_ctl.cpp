@@ -1,6 +1,6 @@
 // The print-object control group (print_object_ctl.h). Its state lives in
-// a property of the dialog; the dialog's own procedure is kept in another
-// and called for everything the group does not take.
+// a property of the dialog; the group's procedure is a named subclass of the
+// dialog (spooler/wndhelp), passing on everything the group does not take.
 #include "spooler/main/print_object_ctl.h"
 
 #include <strings.h>
