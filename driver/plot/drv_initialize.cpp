@@ -84,13 +84,13 @@ int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
   rec.vek_id = mid;
   rec.copies = 1;
   PaperOfSheet(s, &rec.paper_x, &rec.paper_y);
-  if (VekDrv_IsRipMid(mid) && sheet_index < job->sheets.size()) {
+  if (VekDrv_IsRipMid(mid) && sheet_index < job->param.sheets.size()) {
     // The RIP engine's page is the placed frame plus 20 mm: the largest
     // frame of all sheets when one page job holds them all, else this
     // sheet's own.
     const bool all = first && s->sheet_sub_kind != 5;
-    const VekDrvSheetEntry* entries = all ? job->sheets.data() : &job->sheets[sheet_index];
-    if (!VekDrv_RipPageSize(entries, all ? job->sheets.size() : 1, all ? s->extra_length : 0.0, &rec.paper_x,
+    const VekDrvSheetEntry* entries = all ? job->param.sheets.data() : &job->param.sheets[sheet_index];
+    if (!VekDrv_RipPageSize(entries, all ? job->param.sheets.size() : 1, all ? s->extra_length : 0.0, &rec.paper_x,
                             &rec.paper_y))
       VekDrv_Trace("VekPmp_WriteInitialize Mid=%ld: no frame on the paper could be read; PAPER_X/Y from the paper\n",
                    mid);
@@ -100,7 +100,7 @@ int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
   rec.bind_pos = rec.doubleface == 1 ? s->binding_side : 0;
   rec.bind_size = 0;
   rec.image_max_res = ImageMaxRes(s);
-  CopyText(rec.property_file, sizeof rec.property_file, job->header.ppt_file);
+  CopyText(rec.property_file, sizeof rec.property_file, job->param.header.ppt_file);
   const bool image_print = VekDev_IsImagePrintMid(mid);
   if (image_print) {
     rec.vector_merge = s->rip_vector_merge == 1 ? 2 : 1;
@@ -228,7 +228,7 @@ void VekPmp_WritePageNumber(VekDrvJob* job) {
   double height = 0, width = 0;
   VekPrn_PaperSize(&s->paper, &height, &width);
   double m[4];
-  VekDrv_PrintableArea(*job->variant, s->machine_id, job->header.ppt_file, width >= height ? 2 : 1, m);
+  VekDrv_PrintableArea(*job->variant, s->machine_id, job->param.header.ppt_file, width >= height ? 2 : 1, m);
   const double box_w = (width - m[0] - m[2] - 2) * 100, box_h = (height - m[1] - m[3] - 2) * 100;
   if (box_w <= 0 || box_h <= 0) return;
   const int column = s->page_number_column;

@@ -55,9 +55,9 @@ void Remove(const char* path) {
 // Writes the whole script; 1 when it was closed whole (or the job was
 // stopped, which ends it on purpose), 0 on any failure (script deleted).
 int WriteScript(VekDrvJob* job) {
-  job->script = VekPmp_Create(job->header.destination);
+  job->script = VekPmp_Create(job->param.header.destination);
   if (!job->script) {
-    VekDrv_Trace("ページスクリプトを作成できません [%s]\n", job->header.destination);
+    VekDrv_Trace("ページスクリプトを作成できません [%s]\n", job->param.header.destination);
     return 0;
   }
   // Opening the dialog clears the stop flag: a stop asked before the job
@@ -71,7 +71,7 @@ int WriteScript(VekDrvJob* job) {
   VekPmp_WriteInitialize(job, 0, 1);
   job->sheet_counter = 1;
   job->paint_seen = 0;
-  const int count = job->header.count;
+  const int count = job->param.header.count;
   if (job->sheet.sheet_sub_kind == 5) {
     VekDrv_WriteSheets(job, 0, 1);
     for (int i = 1; i < count && !VekDrv_IsStopped(job); ++i) {
@@ -92,8 +92,8 @@ int WriteScript(VekDrvJob* job) {
   if (!whole) {
     // A truncated script must never reach an output program.
     VekDrv_Trace("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
-                 (unsigned long long)bytes, job->header.destination);
-    Remove(job->header.destination);
+                 (unsigned long long)bytes, job->param.header.destination);
+    Remove(job->param.header.destination);
     return 0;
   }
   return 1;
@@ -102,7 +102,7 @@ int WriteScript(VekDrvJob* job) {
 // The copies: the script restored from its backup before each one. 1 when
 // every copy's program ran (or none was to run).
 int RunCopies(VekDrvJob* job) {
-  const char* script = job->header.destination;
+  const char* script = job->param.header.destination;
   const int copies = job->sheet.copies;
   const bool rip = VekDrv_IsRipMid(job->mid);
   std::string program;
@@ -193,7 +193,7 @@ void VekDrv_ProgressTotal(VekDrvJob* job) {
   job->progress_total = 0;
   job->progress_count = 0;
   job->progress_next = 0;
-  for (const VekDrvSheetEntry& entry : job->sheets) {
+  for (const VekDrvSheetEntry& entry : job->param.sheets) {
     VekPrintCondition s{};
     if (!VekPrn_QueryPrintingSheet(entry.sheet, &s)) continue;
     const long n = ElementCount(entry.drawing);
@@ -219,8 +219,8 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
 }
 
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
-  if (VekDrv_ParamRead(param_path, &job->header, &job->sheets) != kVekDrvParamDone) return 0;
-  VekDrv_UsePropertyFile(job->header.ppt_file);
+  if (VekDrv_ParamRead(param_path, &job->param) != kVekDrvParamDone) return 0;
+  VekDrv_UsePropertyFile(job->param.header.ppt_file);
   if (!PPattern_Load()) {
     VekDrv_Trace("PPATTERN.FIL を読めません\n");
     return 0;
@@ -232,17 +232,17 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
   else
     VekDrv_Trace("ﾚﾀﾘﾝｸﾞﾌｫﾝﾄ ﾌｧｲﾙが見つかりません。ﾚﾀﾘﾝｸﾞﾌｫﾝﾄは出なくなりました。\n");
   int result = 0;
-  if (!VekPrn_QueryPrintingSheet(job->sheets[0].sheet, &job->sheet)) {
-    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->sheets[0].sheet);
+  if (!VekPrn_QueryPrintingSheet(job->param.sheets[0].sheet, &job->sheet)) {
+    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->param.sheets[0].sheet);
   } else {
     job->mid = job->sheet.machine_id;
     job->rip_output_flag = job->sheet.rip_output;
-    job->double_weight = job->header.count > 1 && job->sheet.sheet_sub_kind != 5;
+    job->double_weight = job->param.header.count > 1 && job->sheet.sheet_sub_kind != 5;
     VekDev_Free_HPCPAINT();
     char colour_path[MAX_PATH] = {};
     VekClr_GetPath(job->mid, colour_path, sizeof colour_path);
     DraftRast_SetColorPallet(colour_path, job->pallet);
-    VekDrv_PrintableArea(*job->variant, job->mid, job->header.ppt_file, Orientation(&job->sheet), job->margins);
+    VekDrv_PrintableArea(*job->variant, job->mid, job->param.header.ppt_file, Orientation(&job->sheet), job->margins);
 
     RealMon_Create(job->mid);
     if (WriteScript(job)) {
@@ -250,7 +250,7 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
       result = RunCopies(job);
     }
     VekDrv_UnloadDrawing();
-    if (VekDrv_IsStopped(job)) Remove(job->header.destination);
+    if (VekDrv_IsStopped(job)) Remove(job->param.header.destination);
     DraftRast_DeleteMfbFiles(job);
     if (VekDrv_IsRipMid(job->mid)) {
       VekState_StopSet(job->mid, 0);

@@ -31,8 +31,7 @@ constexpr int kVekDrvPassWhiteEdge = 104;
 
 struct VekDrvJob {
   const VekDrvVariant* variant = nullptr;
-  VekDrvParamHeader header;
-  std::vector<VekDrvSheetEntry> sheets;
+  VekDrvParamFile param;      // what the parameter file asks
   VekPrintCondition sheet{};  // the current print sheet
   long mid = 0;               // machine of the first sheet
   int rip_output_flag = 0;    // byte 435 of the first sheet

@@ -155,11 +155,11 @@ int VekDrv_ParamReadEntries(FILE* file, std::vector<VekDrvSheetEntry>* table, in
   return kVekDrvParamDone;
 }
 
-int VekDrv_ParamRead(const char* path, VekDrvParamHeader* header, std::vector<VekDrvSheetEntry>* table) {
+int VekDrv_ParamRead(const char* path, VekDrvParamFile* param) {
   FILE* file = path && *path ? crt_fopen(path, "rb") : nullptr;
   if (!file) return 0;
-  int rc = VekDrv_ParamReadHeader(file, header);
-  if (rc == kVekDrvParamDone) rc = VekDrv_ParamReadEntries(file, table, header->count);
+  int rc = VekDrv_ParamReadHeader(file, &param->header);
+  if (rc == kVekDrvParamDone) rc = VekDrv_ParamReadEntries(file, &param->sheets, param->header.count);
   std::fclose(file);
   return rc;
 }

@@ -33,6 +33,13 @@ struct VekDrvSheetEntry {
   char sheet[kVekDrvPathSize] = {};
 };
 
+// The parameter file as the reader leaves it, owned by the job for its whole
+// run: the header and one entry per sheet, in file order.
+struct VekDrvParamFile {
+  VekDrvParamHeader header;
+  std::vector<VekDrvSheetEntry> sheets;
+};
+
 // The code of a key (exact, case-sensitive), 0 for any other word.
 int VekDrv_ParamKeyCode(const char* key);
 
@@ -49,4 +56,4 @@ int VekDrv_ParamReadEntries(FILE* file, std::vector<VekDrvSheetEntry>* table, in
 
 // Both phases on the file at a suite path: 1 read; 0 not opened (nothing
 // traced) or too short, -1 bad (both traced).
-int VekDrv_ParamRead(const char* path, VekDrvParamHeader* header, std::vector<VekDrvSheetEntry>* table);
+int VekDrv_ParamRead(const char* path, VekDrvParamFile* param);

@@ -91,7 +91,7 @@ void VekPmp_WritePass(VekDrvJob* job, const VekDrvSheetEntry& entry, int pass) {
 int VekPmp_NextDoubleFaced(VekDrvJob* job, size_t index) {
   const int double_sided = job->sheet.double_sided;  // of the sheet printed before
   VekPrintCondition next{};
-  if (!VekPrn_QueryPrintingSheet(job->sheets[index].sheet, &next)) return 0;
+  if (!VekPrn_QueryPrintingSheet(job->param.sheets[index].sheet, &next)) return 0;
   job->sheet = next;
   if (double_sided && !VekDrv_IsRipMid(job->mid)) {
     VekPmp_WriteWord(job->script, PmpWord::kPageChange);
@@ -104,21 +104,21 @@ int VekPmp_NextDoubleFaced(VekDrvJob* job, size_t index) {
 
 void VekDrv_WriteSheets(VekDrvJob* job, int first, int count) {
   if (VekDrv_IsStopped(job)) return;
-  if (job->header.count == 1) {
-    VekPmp_WriteSheet(job, job->sheets[size_t(first)]);
+  if (job->param.header.count == 1) {
+    VekPmp_WriteSheet(job, job->param.sheets[size_t(first)]);
   } else {
     const Section* order = VekDrv_IsRipOutput(job) ? kRipOrder : kPlainOrder;
     const int sections = VekDrv_IsRipOutput(job) ? 4 : 3;
     for (int k = 0; k < sections && !VekDrv_IsStopped(job); ++k) {
       VekPmp_WriteSection(job->script, order[k].start);
       for (int i = first; i < first + count && !VekDrv_IsStopped(job); ++i)
-        VekPmp_WritePass(job, job->sheets[size_t(i)], order[k].pass);
+        VekPmp_WritePass(job, job->param.sheets[size_t(i)], order[k].pass);
       if (!VekDrv_IsStopped(job)) VekPmp_WriteSection(job->script, order[k].end);
     }
   }
   if (VekDrv_IsStopped(job)) return;
   VekPrintCondition first_sheet{};
-  if (!VekPrn_QueryPrintingSheet(job->sheets[size_t(first)].sheet, &first_sheet)) return;
+  if (!VekPrn_QueryPrintingSheet(job->param.sheets[size_t(first)].sheet, &first_sheet)) return;
   VekPmp_WriteSection(job->script, 400);
   VekPmp_WriteWord(job->script, PmpWord::kGoDraft);
   VekPmp_WritePageNumber(job);

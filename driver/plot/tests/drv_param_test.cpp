@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -109,6 +110,26 @@ TEST(DrvParam, APathIsReadWholeOrEndsTheJobAndSoDoesACountOutOfRange) {
   }
   ASSERT_EQ(Read("ALLCOUNT = 32767\nDESTINATION = [a]\nPPTFILE = []\n", &header, &table), kVekDrvParamShort);
   EXPECT_EQ(header.count, 32767);
+}
+
+// The whole file at a path into the job's form of it; a file that is not
+// there ends the job without a trace.
+TEST(DrvParam, TheFileAtAPathFillsTheParameterFile) {
+  char dir[] = "/tmp/vek-param-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/103.PM";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs(Crlf(kJob).c_str(), out);
+  std::fclose(out);
+  VekDrvParamFile param;
+  ASSERT_EQ(VekDrv_ParamRead(path.c_str(), &param), kVekDrvParamDone);
+  EXPECT_EQ(param.header.count, 2);
+  ASSERT_EQ(param.sheets.size(), 2u);
+  EXPECT_STREQ(param.sheets[1].drawing, "C:\\data\\B.DRW");
+  EXPECT_EQ(VekDrv_ParamRead((std::string(dir) + "/NONE.PM").c_str(), &param), 0);
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
