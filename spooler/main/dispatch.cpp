@@ -280,6 +280,10 @@ int DevicePrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag,
   if (*page != kVekPageMade) return 0;
   copy.print.job_start = static_cast<uint8_t>(start_flag);
   copy.print.job_end = static_cast<uint8_t>(end_flag);
+  // A job sent sheet by sheet repeats itself for its copies (the copy
+  // counter): the device must print each sheet once, or every copy would
+  // come out as many times again.
+  if (ctx.sheet_counter > 0) copy.print.copies = 1;
   if (!VekSpool_PrepareDeviceSheet(dialog, sheet_index, &copy)) return 0;
   char ps_path[96] = "";
   VekQueueNode_PsPath(node, ps_path, sizeof ps_path);
