@@ -460,6 +460,63 @@ TEST_F(SplEmuWindowTest, RememberedPrinterIsWatchedWhenItOpens) {
   EXPECT_STREQ(name, kQueue);
 }
 
+TEST_F(SplEmuWindowTest, StoredGeometryIsTakenWhenBothSizesAreSet) {
+  for (const char* height : {"0", "200"}) {
+    SCOPED_TRACE(height);
+    WriteProfileString("SPLEMU", "POS_X", "40");
+    WriteProfileString("SPLEMU", "POS_Y", "60");
+    WriteProfileString("SPLEMU", "SIZ_X", "420");
+    WriteProfileString("SPLEMU", "SIZ_Y", height);
+    WriteProfileString("SPLEMU", "CLM_1", "65626");  // 0x1005A: the low 16 bits, 90
+    WriteProfileString("SPLEMU", "CLM_2", "0");
+    Start();
+    RECT r{};
+    GetWindowRect(SplEmu_Hwnd(emu_), &r);
+    if (height[0] == '0') {
+      EXPECT_NE(r.right - r.left, 420);  // one size alone: the template's size stays
+    } else {
+      EXPECT_EQ(r.left, 40);
+      EXPECT_EQ(r.top, 60);
+      EXPECT_EQ(r.right - r.left, 420);
+      EXPECT_EQ(r.bottom - r.top, 200);
+    }
+    EXPECT_EQ(ListView_GetColumnWidth(list_, 0), 250);
+    EXPECT_EQ(ListView_GetColumnWidth(list_, 1), 90);
+    EXPECT_EQ(ListView_GetColumnWidth(list_, 2), 80);
+    SplEmu_Stop(emu_);  // saves the geometry it had
+    emu_ = nullptr;
+  }
+}
+
+TEST_F(SplEmuWindowTest, StatusBarNamesThePrinterOrOnlyItsPort) {
+  Start();
+  auto status = [this] {
+    char text[512] = {};
+    SendMessageA(GetDlgItem(SplEmu_Hwnd(emu_), 4290), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    return std::string(text);
+  };
+  EXPECT_EQ(status(), "監視先ﾌﾟﾘﾝﾀﾄﾞﾗｲﾊﾞ：VEKQ (vekfile:/VEKQ)");
+  SplEmu_SetPrinterChoice(emu_, 0);
+  EXPECT_EQ(status(), "接続先ポート：vekfile:/VEKQ");
+}
+
+TEST_F(SplEmuWindowTest, F5RefreshesAndDeleteCancelsTheSelectedJobs) {
+  // No change notification and no polling to speak of: only the key
+  // refreshes.
+  SplEmu_SetChangeWaitHook(NoChangeWait);
+  SplEmu_SetPollMs(600000);
+  queues_->SetJobs(kQueue, {Job(7, "a", Me(), "pending")});
+  Start();
+  queues_->SetJobs(kQueue, {Job(7, "a", Me(), "pending"), Job(8, "b", Me(), "pending")});
+  PostMessageA(list_, WM_KEYDOWN, VK_F5, 0);
+  ASSERT_TRUE(WaitFor([&] { return Rows() == 2; }));
+  SelectAll();
+  queues_->ClearLog();
+  PostMessageA(list_, WM_KEYDOWN, VK_DELETE, 0);
+  ASSERT_TRUE(WaitFor([&] { return queues_->Log().size() == 2; }));
+  EXPECT_EQ(queues_->Log(), (std::vector<std::string>{"job VEKQ 7 3", "job VEKQ 8 3"}));
+}
+
 TEST_F(SplEmuWindowTest, NoWindowForAPrinterThatDoesNotOpen) {
   EXPECT_EQ(SplEmu_Start(0, 0, "no such printer", 0), nullptr);
   EXPECT_EQ(SplEmu_Start(0, 0, std::string(200, 'Q').c_str(), 0), nullptr);
