@@ -11,12 +11,14 @@
 #include <thread>
 
 #include "maker/resources/resources.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
 #include "platform/print/printer_changes.h"
 #include "platform/print/printers.h"
 #include "platform/user/commctrl.h"
+#include "platform/user/controls.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -458,6 +460,30 @@ TEST_F(SplEmuWindowTest, RememberedPrinterIsWatchedWhenItOpens) {
   ASSERT_NE(emu_, nullptr);
   SplEmu_GetPrinterName(emu_, name);
   EXPECT_STREQ(name, kQueue);
+}
+
+TEST_F(SplEmuWindowTest, HeldWindowKeepsRoomForThePicture) {
+  Start();
+  HWND w = SplEmu_Hwnd(emu_);
+  auto min_height = [w] {
+    MINMAXINFO info{};
+    info.ptMinTrackSize.y = 7;
+    SendMessageA(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info.ptMinTrackSize.y;
+  };
+  EXPECT_EQ(min_height(), 7);  // not held: no limit of its own
+  SplEmu_HoldQueue(emu_);
+  BITMAP picture{};
+  const auto shown = static_cast<HBITMAP>(SendMessageA(GetDlgItem(w, 4292), STM_GETIMAGE, IMAGE_BITMAP, 0));
+  ASSERT_TRUE(GetObjectA(shown, sizeof picture, &picture));
+  RECT window{}, client{}, bar{};
+  GetWindowRect(w, &window);
+  GetClientRect(w, &client);
+  GetWindowRect(GetDlgItem(w, 4290), &bar);
+  const int frame = (window.bottom - window.top) - (client.bottom - client.top);
+  EXPECT_EQ(min_height(), picture.bmHeight + (bar.bottom - bar.top) + frame);
+  SplEmu_ReleaseQueue(emu_);
+  EXPECT_EQ(min_height(), 7);
 }
 
 TEST_F(SplEmuWindowTest, StoredGeometryIsTakenWhenBothSizesAreSet) {
