@@ -450,4 +450,34 @@ TEST_F(SpoolMainIntegration, KzmMainStartsOneSpooler) {
   EXPECT_TRUE(WaitFor([&] { return spoolers().empty(); }, 40));
 }
 
+TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSavedAndEnded) {
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  SetStepMs(300);
+  pid_t spooler = StartSpooler();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  // The plotting head's save file is rewritten through "<n>.CTW": a folder
+  // of that name makes the write fail.
+  long head = -1;
+  for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
+    if (entry.path().extension() == ".CTL") {
+      const long number = std::stol(entry.path().stem().string());
+      if (head < 0 || number < head) head = number;
+    }
+  ASSERT_GT(head, 0);
+  fs::create_directory(root_ + "/spool/102/" + std::to_string(head) + ".CTW");
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  bool told = false;
+  for (const std::string& line : monitor.waitFor(1000, 2000))
+    told = told || line == "VekSpool_Shutdown the list was not saved whole\n";
+  EXPECT_TRUE(told);
+  // The device program was ended all the same; every job still has a save
+  // file, the head its older one.
+  EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+  EXPECT_EQ(SaveFiles(), 3);
+  EXPECT_GT(fs::file_size(root_ + "/spool/102/" + std::to_string(head) + ".CTL"), 0u);
+}
+
 }  // namespace
