@@ -92,6 +92,9 @@ LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // Geometry from the table (screen coordinates).
 bool WindowScreenRect(HWND hwnd, RECT* out);
 bool ClientScreenRect(HWND hwnd, RECT* out);
+// A copy of the window's slot, its client area on the screen and its
+// top-level window, read at once; false as ClientScreenRect.
+bool ReadSlotOnScreen(HWND hwnd, Slot* out, RECT* clientScreen, HWND* top);
 HWND TopLevelOf(HWND hwnd);
 // Non-client insets for a style (left, top, right, bottom).
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);

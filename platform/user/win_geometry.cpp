@@ -21,8 +21,8 @@ bool HasDlgFrame(DWORD style, DWORD ex) {
 bool HasThinFrame(DWORD style) { return (style & WS_BORDER) || !(style & (WS_CHILD | WS_POPUP)); }
 
 // Offsets of a slot's window rect to the screen: the sum of the parents'
-// client origins.
-bool ParentOrigin(const Slot* s, POINT* out) {
+// client origins; on the way, the top-level window (when asked).
+bool ParentOrigin(const Slot* s, POINT* out, const Slot** top = nullptr) {
   POINT o{0, 0};
   uint32_t parent = (s->style & WS_CHILD) ? s->parent : 0;
   int guard = 0;
@@ -32,8 +32,10 @@ bool ParentOrigin(const Slot* s, POINT* out) {
     o.x += p->rect.left + p->client.left;
     o.y += p->rect.top + p->client.top;
     parent = (p->style & WS_CHILD) ? p->parent : 0;
+    s = p;
   }
   *out = o;
+  if (top) *top = s;
   return true;
 }
 
@@ -111,6 +113,19 @@ bool WindowScreenRect(HWND hwnd, RECT* out) {
   if (!s || !ParentOrigin(s, &o)) return false;
   *out = s->rect;
   OffsetRect(out, o.x, o.y);
+  return true;
+}
+
+bool ReadSlotOnScreen(HWND hwnd, Slot* out, RECT* clientScreen, HWND* top) {
+  TableLock lock;
+  Slot* s = FindSlot(hwnd);
+  POINT o;
+  const Slot* root = nullptr;
+  if (!s || !ParentOrigin(s, &o, &root)) return false;
+  std::memcpy(out, s, sizeof(Slot));
+  *top = HandleOf(root);
+  *clientScreen = s->client;
+  OffsetRect(clientScreen, o.x + s->rect.left, o.y + s->rect.top);
   return true;
 }
 

@@ -23,7 +23,40 @@ bool PointerIndex(int index) {
          index == GWLP_USERDATA;
 }
 
+// The longs kept in the process's own record of a window.
+bool LocalIndex(int index) {
+  return index >= 0 || index == GWLP_WNDPROC || index == GWLP_HINSTANCE || index == GWLP_USERDATA;
+}
+
+LONG_PTR LocalLong(const LocalWindow& w, int index, size_t bytes) {
+  std::lock_guard<std::recursive_mutex> g(P().mu);
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w.proc);
+    case GWLP_HINSTANCE: return w.instance;
+    case GWLP_USERDATA: return w.userData;
+    default:
+      if (ExtraIndex(w, index, bytes)) {
+        if (bytes == sizeof(LONG_PTR)) {
+          LONG_PTR v;
+          std::memcpy(&v, w.extra.data() + index, sizeof v);
+          return v;
+        }
+        LONG v;
+        std::memcpy(&v, w.extra.data() + index, sizeof v);
+        return v;
+      }
+      SetLastError(ERROR_INVALID_INDEX);
+      return 0;
+  }
+}
+
 LONG_PTR GetLong(HWND hwnd, int index, size_t bytes) {
+  // A control reads its state through its extra bytes at every message: a
+  // window of this process answers from its record, which lives exactly as
+  // long as its slot, without the table.
+  if (LocalIndex(index)) {
+    if (auto w = Local(hwnd)) return LocalLong(*w, index, bytes);
+  }
   Slot s;
   if (!ReadSlot(hwnd, &s)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -41,25 +74,7 @@ LONG_PTR GetLong(HWND hwnd, int index, size_t bytes) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  std::lock_guard<std::recursive_mutex> g(P().mu);
-  switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return w->instance;
-    case GWLP_USERDATA: return w->userData;
-    default:
-      if (ExtraIndex(*w, index, bytes)) {
-        if (bytes == sizeof(LONG_PTR)) {
-          LONG_PTR v;
-          std::memcpy(&v, w->extra.data() + index, sizeof v);
-          return v;
-        }
-        LONG v;
-        std::memcpy(&v, w->extra.data() + index, sizeof v);
-        return v;
-      }
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-  }
+  return LocalLong(*w, index, bytes);
 }
 
 LONG_PTR SetLong(HWND hwnd, int index, LONG_PTR value, size_t bytes) {

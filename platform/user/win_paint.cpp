@@ -86,6 +86,13 @@ std::shared_ptr<WinSurface> ScreenSurface() {
   return *s;
 }
 
+// Whether a region is one rectangle holding r.
+bool Covers(const gdi::Region& region, const RECT& r) {
+  if (region.Kind() != SIMPLEREGION) return false;
+  const RECT box = region.Box();
+  return box.left <= r.left && box.top <= r.top && box.right >= r.right && box.bottom >= r.bottom;
+}
+
 bool HasSurface(HWND top) {
   auto w = Local(top);
   return w && w->surface;
@@ -271,22 +278,25 @@ namespace win {
 void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children) {
   auto w = Local(hwnd);
   if (!w) return;
-  RECT c;
-  if (!GetClientRect(hwnd, &c)) return;
+  Slot s;
+  RECT cs;
+  HWND top = 0;
+  if (!ReadSlotOnScreen(hwnd, &s, &cs, &top)) return;
+  const RECT c{0, 0, cs.right - cs.left, cs.bottom - cs.top};
   RECT r = c;
   if (rect && !IntersectRect(&r, rect, &c)) r = RECT{0, 0, 0, 0};
-  Slot s;
-  if (!ReadSlot(hwnd, &s)) return;
   {
     std::lock_guard<std::recursive_mutex> g(P().mu);
-    if (!IsRectEmpty(&r)) w->invalid = gdi::Region::Combine(w->invalid, gdi::Region::FromRect(r), RGN_OR);
+    // A window invalidated again and again without painting (headless, or
+    // before its paint comes) keeps one rectangle that already holds r.
+    if (!IsRectEmpty(&r) && !Covers(w->invalid, r))
+      w->invalid = gdi::Region::Combine(w->invalid, gdi::Region::FromRect(r), RGN_OR);
     if (erase) w->erase = true;
     if (!rect) w->ncInvalid = true;
   }
-  if ((children || !(s.style & WS_CLIPCHILDREN)) && !IsRectEmpty(&r)) {
+  // The index by parent is exact: a window with no list has no children.
+  if ((children || !(s.style & WS_CLIPCHILDREN)) && !IsRectEmpty(&r) && s.kidFirst) {
     std::vector<HWND> kids = Children(hwnd);
-    RECT cs;
-    ClientScreenRect(hwnd, &cs);
     for (HWND k : kids) {
       RECT kr, hit;
       if (!WindowScreenRect(k, &kr)) continue;
@@ -302,7 +312,8 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children) {
       }
     }
   }
-  WakeOwner(hwnd);
+  // WakeOwner, with what is known already.
+  if (HasSurface(top)) user::WakeThread(w->tid);
 }
 
 void InvalidateAfterChange(HWND hwnd) { WakeOwner(hwnd); }

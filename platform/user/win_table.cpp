@@ -337,6 +337,8 @@ std::string TablePath() {
 
 bool TableReady() {
   Table& t = T();
+  // Every lock of the table asks: once open, a table stays mapped.
+  if (t.base.load(std::memory_order_acquire)) return true;
   std::lock_guard<std::mutex> g(t.openMu);
   if (t.base) return true;
   std::string path = TablePath();
