@@ -30,11 +30,14 @@ std::atomic<SplEmuChangeWaitHook> g_changeHook{nullptr};
 void AskRefresh(SplEmuWindow* emu) { PostMessageA(emu->window, WM_COMMAND, kSplEmuCmdRefresh, 0); }
 
 // Waits for changes; false when the wait failed while the window still
-// watches this printer.
-bool WaitForChanges(SplEmuWindow* emu, HANDLE printer) {
+// watches this printer. The start event is set once the notification is
+// registered (or cannot be), so a change made right after the thread was
+// started is not missed.
+bool WaitForChanges(SplEmuWindow* emu, HANDLE printer, HANDLE started) {
   SplEmuChangeWaitHook hook = g_changeHook;
   HANDLE change = hook ? hook(printer, PRINTER_CHANGE_ALL)
                        : FindFirstPrinterChangeNotification(printer, PRINTER_CHANGE_ALL, 0, nullptr);
+  SetEvent(started);
   if (change == INVALID_HANDLE_VALUE || change == 0) return emu->stop != 0;
   bool failed = false;
   while (!emu->stop) {
@@ -66,8 +69,8 @@ void Poll(SplEmuWindow* emu) {
 
 // The change thread of one printer handle: it lives until the handle is
 // closed or the window stops.
-void SplEmu_NotifyThread(SplEmuWindow* emu, HANDLE printer) {
-  if (!WaitForChanges(emu, printer)) Poll(emu);
+void SplEmu_NotifyThread(SplEmuWindow* emu, HANDLE printer, HANDLE started) {
+  if (!WaitForChanges(emu, printer, started)) Poll(emu);
 }
 
 }  // namespace
@@ -75,7 +78,16 @@ void SplEmu_NotifyThread(SplEmuWindow* emu, HANDLE printer) {
 void SplEmu_SetPollMs(int ms) { g_pollMs = ms < 10 ? 10 : ms; }
 void SplEmu_SetChangeWaitHook(SplEmuChangeWaitHook hook) { g_changeHook = hook; }
 
-void SplEmu_StartNotifyThread(SplEmuWindow* emu) { emu->notifyThread = std::thread(SplEmu_NotifyThread, emu, emu->printer); }
+// Starts the change thread and waits until it watches the printer (at most
+// a few seconds: a print system that does not answer must not hang the
+// window's start; the thread then still runs on its own).
+void SplEmu_StartNotifyThread(SplEmuWindow* emu) {
+  HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  emu->notifyThread = std::thread(SplEmu_NotifyThread, emu, emu->printer, started);
+  // After a timeout the thread may still set the event: it is then left
+  // open rather than closed under it.
+  if (started && WaitForSingleObject(started, 5000) == WAIT_OBJECT_0) CloseHandle(started);
+}
 
 void SplEmu_StopNotifyThread(SplEmuWindow* emu) {
   if (emu->notifyThread.joinable()) emu->notifyThread.join();

@@ -343,6 +343,22 @@ TEST_F(SplEmuWindowTest, HoldPollsWhenTheChangeWaitFails) {
   SplEmu_ReleaseQueue(emu_);
 }
 
+// A change wait that takes its time to register: the window's start waits
+// for it, so a change made right after the start is seen.
+std::atomic<bool> g_registered{false};
+HANDLE SlowChangeWait(HANDLE, DWORD) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  g_registered = true;
+  return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(SplEmuWindowTest, StartReturnsOnceTheChangeThreadWatches) {
+  g_registered = false;
+  SplEmu_SetChangeWaitHook(SlowChangeWait);
+  Start();
+  EXPECT_TRUE(g_registered);
+}
+
 // The main dialog's stand-in: keeps the last message of the close.
 struct Heard {
   UINT msg = 0;
