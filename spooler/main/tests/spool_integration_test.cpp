@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -478,6 +479,77 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
   EXPECT_EQ(SaveFiles(), 3);
   EXPECT_GT(fs::file_size(root_ + "/spool/102/" + std::to_string(head) + ".CTL"), 0u);
+}
+
+// The processes named `name` that run in this test's root.
+std::vector<pid_t> ProcessesOf(const std::string& dir, const std::string& name) {
+  std::vector<pid_t> pids;
+  for (const auto& entry : fs::directory_iterator("/proc"))
+    if (progrun::ReadFile(entry.path().string() + "/comm") == name + "\n" &&
+        progrun::ReadFile(entry.path().string() + "/environ").find(dir) != std::string::npos)
+      pids.push_back(std::stoi(entry.path().filename().string()));
+  return pids;
+}
+
+// Machine 101 prints through the plot driver into PDF files: a kill while
+// the driver prints the third job loses none and prints none but that one
+// twice at most.
+TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThirdPrints) {
+  for (int i = 1; i <= 6; ++i)
+    fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
+  auto start = [&] {
+    pid_t pid = Spawn({"vekspool", "101"});
+    started_.push_back(pid);
+    EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+    return pid;
+  };
+  auto pdfs = [&] {
+    std::vector<std::string> names;
+    if (fs::exists(root_ + "/print/pdf"))
+      for (const auto& entry : fs::directory_iterator(root_ + "/print/pdf"))
+        if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
+    return names;
+  };
+  pid_t spooler = start();
+  for (int i = 1; i <= 6; ++i) {
+    auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\J" + std::to_string(i) + ".DRW"}, dir_,
+                            environ);
+    ASSERT_EQ(run.code, 0) << run.err;
+  }
+  // Two printed and finished (their save files gone, so the driver that
+  // printed the second has ended), and a driver at work on the third.
+  auto saved = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(root_ + "/spool/101"))
+      if (entry.path().extension() == ".CTL") ++count;
+    return count;
+  };
+  bool caught = false;
+  for (int i = 0; i < 60000 && !caught && pdfs().size() <= 2; ++i) {
+    caught = saved() == 4 && pdfs().size() == 2 && !ProcessesOf(dir_, "drvvk").empty();
+    if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(caught) << pdfs().size() << " PDFs";
+  kill(spooler, SIGKILL);
+  waitpid(spooler, nullptr, 0);
+  spooler = start();
+  auto empty = [&] {
+    auto list = progrun::Run("veklist", {"101"}, dir_, environ);
+    return list.out.find("count 0") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
+  };
+  ASSERT_TRUE(WaitFor(empty, 120));
+  const std::vector<std::string> made = pdfs();
+  EXPECT_GE(made.size(), 6u);
+  EXPECT_LE(made.size(), 7u);
+  for (int i = 1; i <= 6; ++i) {
+    const std::string sheet = "[J" + std::to_string(i) + "]";
+    const auto count = std::count_if(made.begin(), made.end(),
+                                     [&](const std::string& name) { return name.find(sheet) != std::string::npos; });
+    EXPECT_GE(count, 1) << sheet;
+    EXPECT_LE(count, i == 3 ? 2 : 1) << sheet << " in " << ::testing::PrintToString(made);
+  }
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
 
 }  // namespace
