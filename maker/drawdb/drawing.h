@@ -87,6 +87,20 @@ double DrawDb_HeaderF64(const DrawDbDrawing& d, int offset);
 void DrawDb_SetHeaderF64(DrawDbDrawing* d, int offset, double value);
 // The rectangle A (the frame) at 114..145.
 void DrawDb_SetFrame(DrawDbDrawing* d, double x1, double y1, double x2, double y2);
+// Rectangle B (the paper, x1, y1, x2, y2) lives in the header items and again
+// at header bytes 82..113, where the spooler and the document engines read a
+// drawing's extents straight from the file's first block. The setter writes
+// both; the save writes the items' rectangle into the block.
+void DrawDb_SetPaperRect(DrawDbDrawing* d, const double rect[4]);
+// Whether the items' rectangle B holds anything (a byte other than zero).
+bool DrawDb_HasPaperRect(const DrawDbDrawing& d);
+// Brings the two copies together after the block or the items were written
+// on their own (a drawing saved before the block carried it, a header block
+// written whole, a block taken over from disk): the items' rectangle wins
+// when it is set, else the block's is taken into the items.
+void DrawDb_MirrorPaperRect(DrawDbDrawing* d);
+// The same on a header block and its items as a reader holds them.
+void DrawDb_MirrorPaperRect(std::array<uint8_t, kDrawDbBlock>* header, DrawDbHeadItems* items);
 // Extension level at 386 (length byte + text, at most 7 characters): false when too long.
 bool DrawDb_SetExtendLevel(DrawDbDrawing* d, const std::string& level);
 // Background image at 1620..1889: false when the path does not fit (256 bytes + NUL).

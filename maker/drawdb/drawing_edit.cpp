@@ -40,6 +40,29 @@ void DrawDb_SetFrame(DrawDbDrawing* d, double x1, double y1, double x2, double y
   WriteAt(d->header, drawdb_hdr::kRectA + 24, y2);
 }
 
+void DrawDb_SetPaperRect(DrawDbDrawing* d, const double rect[4]) {
+  std::memcpy(d->items.rect_b, rect, sizeof d->items.rect_b);
+  std::memcpy(d->header.data() + drawdb_hdr::kRectB, rect, sizeof d->items.rect_b);
+}
+
+namespace {
+constexpr size_t kPaperRectBytes = sizeof DrawDbHeadItems::rect_b;
+bool AnyByteSet(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return std::any_of(b, b + kPaperRectBytes, [](uint8_t x) { return x != 0; });
+}
+}  // namespace
+
+bool DrawDb_HasPaperRect(const DrawDbDrawing& d) { return AnyByteSet(d.items.rect_b); }
+
+void DrawDb_MirrorPaperRect(std::array<uint8_t, kDrawDbBlock>* header, DrawDbHeadItems* items) {
+  uint8_t* block = header->data() + drawdb_hdr::kRectB;
+  if (AnyByteSet(items->rect_b)) std::memcpy(block, items->rect_b, kPaperRectBytes);
+  else if (AnyByteSet(block)) std::memcpy(items->rect_b, block, kPaperRectBytes);
+}
+
+void DrawDb_MirrorPaperRect(DrawDbDrawing* d) { DrawDb_MirrorPaperRect(&d->header, &d->items); }
+
 bool DrawDb_SetExtendLevel(DrawDbDrawing* d, const std::string& level) {
   if (level.size() > 7) return false;
   std::memset(d->header.data() + drawdb_hdr::kExtendLevel, 0, 8);

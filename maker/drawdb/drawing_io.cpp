@@ -24,6 +24,9 @@ bool DrawDb_Parse(const uint8_t* bytes, size_t size, DrawDbDrawing* out, std::st
   DrawDbDrawing d;
   std::memcpy(d.header.data(), bytes, kDrawDbBlock);
   if (img.Count(kSecHeadItems) == 1) d.items = img.Item<DrawDbHeadItems>(kSecHeadItems, 0);
+  // Drawings saved before the block carried rectangle B get it here, so the
+  // manager's block reads and the next save show it.
+  DrawDb_MirrorPaperRect(&d);
   LoadKeyed<DrawDbHeadLine>(img, kSecHeadLines, d.lines, [](const DrawDbHeadLine& x) { return x.number; });
   LoadKeyed<DrawDbCoord>(img, kSecCoords, d.coords, [](const DrawDbCoord& x) { return x.number; });
   LoadKeyed<DrawDbLayer>(img, kSecLayers, d.layers, [](const DrawDbLayer& x) { return x.number; });
@@ -80,6 +83,9 @@ void PadToBlock(DrawDbBytes& out) {
 
 DrawDbBytes DrawDb_Serialize(const DrawDbDrawing& d) {
   DrawDbBytes out(d.header.begin(), d.header.end());
+  // Writers that fill the items' rectangle alone still leave the extents
+  // where the raw-header readers look.
+  if (DrawDb_HasPaperRect(d)) std::memcpy(out.data() + drawdb_hdr::kRectB, d.items.rect_b, sizeof d.items.rect_b);
   out.resize(2 * kDrawDbBlock, 0);
   DrawDbDirectory dir{};
   std::memcpy(dir.magic, kDrawDbMagic, sizeof dir.magic);

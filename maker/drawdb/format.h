@@ -23,6 +23,8 @@ constexpr int kLevel = 0;             // i16 250..260
 constexpr int kWord4 = 4;             // i16
 constexpr int kWord8 = 8;             // i16
 constexpr int kKindName = 54;         // 16 bytes: drawing kind name
+constexpr int kRectB = 82;            // 4 doubles x1, y1, x2, y2 at 82/90/98/106: rectangle B (the
+                                      // paper), where readers of the raw block take the extents
 constexpr int kRectA = 114;           // 4 doubles x1, y1, x2, y2 at 114/122/130/138 (the frame)
 constexpr int kExtendLevel = 386;     // length byte + up to 7 characters ("STEP")
 constexpr int kCurrentCoord = 512;    // i16 current coordinate system
@@ -99,7 +101,7 @@ struct DrawDbHeadItems {
   char item_c[16];            // 39
   uint8_t item_d_len;         // 55
   char item_d[255];           // 56
-  double rect_b[4];           // 311: x1, y1, x2, y2 (OGET_PSIZE)
+  double rect_b[4];           // 311: x1, y1, x2, y2 (OGET_PSIZE); the header block's 82..113 mirror it
   int32_t head_info[2];       // 343: the two words of requests 1427 / 1428 (text mode second)
   uint8_t reserved[29];       // 351
 };

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/drawdb/drawing.h"
 #include "maker/drawdb/image.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
@@ -107,6 +108,7 @@ int Open(DBCB* dbcb, const char* path, size_t max_len) {
   if (!DrawDb_ValidateImage(s->view, static_cast<size_t>(size.QuadPart), &s->img, nullptr)) return -1;
   std::memcpy(s->header.data(), s->view, kDrawDbBlock);
   if (s->img.Count(kSecHeadItems) == 1) s->items = s->img.Item<DrawDbHeadItems>(kSecHeadItems, 0);
+  DrawDb_MirrorPaperRect(&s->header, &s->items);  // a rectangle B written into the block alone
   s->count = static_cast<int32_t>(s->img.dir.element_count);
   s->index = s->img.SectionData(kSecIndex);
   s->records = s->img.SectionData(kSecRecords);

@@ -89,7 +89,7 @@ void DrawDb_BuildKindsSample(DrawDbDrawing* d) {
   DrawDb_InitNewDefaults(d);
   DrawDb_SetFrame(d, 0, 0, 420, 297);
   const double paper[4] = {-10, -10, 430, 307};
-  std::memcpy(d->items.rect_b, paper, sizeof paper);
+  DrawDb_SetPaperRect(d, paper);
   DrawDb_SetHeadItem(d, 'D', "見本図面 KINDS");
   DrawDb_SetHeadLine(d, 1, "全種類の要素");
   std::memcpy(d->header.data() + drawdb_hdr::kKindName, "SAMPLE          ", 16);
@@ -209,7 +209,10 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
 
   DrawDbDrawing images;
   DrawDb_InitNewDefaults(&images);
+  // Frame and paper alike, as the suite makes a drawing of an image.
   DrawDb_SetFrame(&images, 0, 0, 297, 210);
+  const double sheet[4] = {0, 0, 297, 210};
+  DrawDb_SetPaperRect(&images, sheet);
   const std::string bg = join("BACK.BMP"), p1 = join("PASTE1.BMP"), p2 = join("PASTE2.BMP");
   if (!WriteFileBytes(bg, SmallBmp(240, 240, 240)) || !WriteFileBytes(p1, SmallBmp(255, 0, 0)) ||
       !WriteFileBytes(p2, SmallBmp(0, 0, 255)))

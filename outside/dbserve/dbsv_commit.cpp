@@ -43,6 +43,7 @@ void Dbsv_TakeOverHeader(DbsvFile& f) {
   std::array<uint8_t, kDrawDbBlock> now{};
   if (!readDiskHeader(f, &now) || now == f.disk_header) return;
   f.draw.header = now;
+  DrawDb_MirrorPaperRect(&f.draw);
   f.disk_header = now;
 }
 

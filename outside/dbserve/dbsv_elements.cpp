@@ -359,6 +359,10 @@ bool Dbsv_ElementRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b, std::vector<D
       // The level word stays: a template written whole has nothing there.
       for (size_t i = 0; i < n; ++i)
         if (off + i >= 2) d.header[off + i] = b[294 + i];
+      // Rectangle B written through the block is the drawing's rectangle B.
+      constexpr int kRectBEnd = drawdb_hdr::kRectB + static_cast<int>(sizeof d.items.rect_b);
+      if (off < kRectBEnd && off + n > drawdb_hdr::kRectB)
+        std::memcpy(d.items.rect_b, d.header.data() + drawdb_hdr::kRectB, sizeof d.items.rect_b);
       o.file->header_changed = true;
       Dbsv_MarkChanged(o);
       return true;

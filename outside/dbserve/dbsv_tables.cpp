@@ -225,10 +225,16 @@ bool Dbsv_TableRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
     case 88:
       std::memcpy(b.data() + 290, d.header.data() + drawdb_hdr::kRectA, 32);
       return true;
-    case 89:
-      std::memcpy(d.items.rect_b, b.data() + 290, 32);
+    case 89: {
+      // Rectangle B goes into the header block too: that is where the
+      // spooler reads a drawing's extents.
+      double rect[4];
+      std::memcpy(rect, b.data() + 290, sizeof rect);
+      DrawDb_SetPaperRect(&d, rect);
+      o.file->header_changed = true;
       Dbsv_MarkChanged(o);
       return true;
+    }
     case 90:
       std::memcpy(b.data() + 290, d.items.rect_b, 32);
       return true;

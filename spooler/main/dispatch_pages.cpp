@@ -140,7 +140,7 @@ VekPageResult VekSpool_MakePageSheet(int machine_id, int page, const char* print
   VekPrintCondition own{};
   if (VekPrn_MakeForDrawing(machine_id, drawing.c_str(), &own) != 0) return kVekPageFailed;
   if (own.extent_x <= 0 || own.extent_y <= 0) {
-    // The manager keeps no extents in the header of a drawing it made: the
+    // A drawing without a paper rectangle has no extents in its header: the
     // page's size is its frame.
     double width = 0, height = 0;
     if (!FrameOf(drawing, &width, &height)) return kVekPageFailed;

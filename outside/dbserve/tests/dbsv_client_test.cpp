@@ -204,4 +204,33 @@ TEST_F(DbsvClientTest, TextsWrittenByTheClientKeepLengthAndText) {
   EXPECT_EQ(DrawDb_CheckConsistency(d), "");
 }
 
+// Rectangle B put through the manager is in the header block (where the
+// spooler reads a drawing's extents) as well as in the rectangle request;
+// one written into the block is the rectangle the request answers.
+TEST_F(DbsvClientTest, RectangleBIsKeptInTheHeaderBlock) {
+  const std::string path = Path("rectb.drw");
+  DBCB db{};
+  ASSERT_EQ(DB_OPEN(&db, path.c_str()), 0);  // a new drawing: the client writes the template block
+  const double paper[4] = {0, 0, 297, 210};
+  ASSERT_EQ(DB_PUT_HEADRECT_B(&db, paper), 0);
+  double block[4] = {};
+  ASSERT_EQ(DB_READ_HEADBLOCK(&db, 82, block, sizeof block), 0);
+  EXPECT_EQ(std::vector<double>(block, block + 4), std::vector<double>(paper, paper + 4));
+
+  const double written[4] = {10, 20, 430, 317};
+  ASSERT_EQ(DB_WRITE_HEADBLOCK(&db, 82, written, sizeof written), 0);
+  double got[4] = {};
+  ASSERT_EQ(DB_GET_HEADRECT_B(&db, got), 0);
+  EXPECT_EQ(std::vector<double>(got, got + 4), std::vector<double>(written, written + 4));
+  EXPECT_EQ(DB_CLOSE(&db), 0);
+
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(path, &d, &error)) << error;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(DrawDb_HeaderF64(d, 82 + 8 * i), written[i]) << i;
+    EXPECT_EQ(+d.items.rect_b[i], written[i]) << i;
+  }
+}
+
 }  // namespace

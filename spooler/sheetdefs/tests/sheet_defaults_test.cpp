@@ -4,13 +4,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "drawlib/device_def_writer.h"
+#include "drawlib/images/image_drafts.h"
 #include "maker/drawdb/records.h"
 #include "maker/printobj/print_object.h"
+#include "outside/dbserve/dbsv_server.h"
+#include "outside/dbserve/tests/dbsv_pipe_host.h"
 #include "platform/kernel/crt.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
+#include "toolframe/dbcal.h"
 #include "tools/common/machine_ids.h"
 #include "toolframe/tests/scratch_root.h"
 
@@ -151,6 +156,40 @@ TEST_F(SheetDefaults, ASampleDrawingGetsItsSheet) {
   EXPECT_EQ(+sheet.version_second, 200);
   EXPECT_GT(+sheet.file_kb, 0u);
   EXPECT_TRUE(std::isfinite(sheet.x_scale));
+  // The extents are the paper rectangle: KINDS has it 10 mm around its frame.
+  EXPECT_EQ(+sheet.extent_x, 440);
+  EXPECT_EQ(+sheet.extent_y, 317);
+  sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(801, "C:\\data\\IMAGES.DRW", &sheet), 0);
+  EXPECT_EQ(+sheet.extent_x, 297);
+  EXPECT_EQ(+sheet.extent_y, 210);
+}
+
+// Drawings the suite writes through the manager put their header rectangles
+// there; the sheet made from the file takes its extents from rectangle B,
+// of a new drawing and after an edit of an existing one alike.
+TEST_F(SheetDefaults, ADrawingMadeThroughTheManagerGivesItsExtents) {
+  DbsvServer* server = Dbsv_Create();
+  std::unique_ptr<FakeDbMan> manager = DbsvServeInProcess(server);
+  ASSERT_TRUE(manager->ok());
+  ASSERT_EQ(VekDb_MakeBlankDraft(297, 210, "C:\\data\\BLANK.DRW", 1), 1);
+  VekPrintCondition sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(801, "C:\\data\\BLANK.DRW", &sheet), 0);
+  EXPECT_EQ(+sheet.extent_x, 297);
+  EXPECT_EQ(+sheet.extent_y, 210);
+
+  DBCB db{};
+  ASSERT_EQ(DB_OPEN(&db, "C:\\data\\BLANK.DRW"), 0);
+  const double turned[4] = {0, 0, 210, 297};
+  ASSERT_EQ(DB_PUT_HEADRECT_A(&db, turned), 0);
+  ASSERT_EQ(DB_PUT_HEADRECT_B(&db, turned), 0);
+  ASSERT_EQ(DB_CLOSE(&db), 0);
+  sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(801, "C:\\data\\BLANK.DRW", &sheet), 0);
+  EXPECT_EQ(+sheet.extent_x, 210);
+  EXPECT_EQ(+sheet.extent_y, 297);
+  manager.reset();
+  Dbsv_Destroy(server);
 }
 
 TEST_F(SheetDefaults, AutomaticPensTakeTheMachinesPenBlock) {
