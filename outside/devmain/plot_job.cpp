@@ -104,14 +104,27 @@ int PenOf(DBCB* db, int kind, int16_t attribute) {
   }
 }
 
-std::string Companions(const std::string& drawing) {
+// The files the spooler leaves for the device main program: the device
+// information, the multi-sheet list and the image-print list are named by
+// the machine in the common temporary folder; the pen-sorted drawing lies
+// beside the drawing.
+std::string CompanionPath(const std::string& drawing, int mid, const char* ext) {
+  if (std::strcmp(ext, ".IDL") != 0) {
+    char folder[MAX_PATH] = {};
+    VekIni_GetTmpDir(0, folder);
+    return std::string(folder) + "\\" + std::to_string(mid) + ext;
+  }
   std::string base = drawing;
   size_t dot = base.find_last_of('.');
   size_t slash = base.find_last_of('\\');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  return base + ext;
+}
+
+std::string Companions(const std::string& drawing, int mid) {
   std::string present, mls_value;
   for (const char* ext : {".HDS", ".MLS", ".PIM", ".IDL"}) {
-    std::string path = base + ext;
+    std::string path = CompanionPath(drawing, mid, ext);
     if (crt_access(path.c_str(), 0) != 0) continue;
     present += std::string(present.empty() ? "" : " ") + ext;
     if (std::strcmp(ext, ".MLS") == 0) {
@@ -257,7 +270,7 @@ DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, in
   ODB_CLOSE(&db);
   for (auto [pen, count] : per_pen) log.Line("PEN %d ELEMENTS %d", pen, count);
   log.Line("SKIPPED %d", skipped);
-  log.Line("COMPANIONS %s", Companions(drawing_path).c_str());
+  log.Line("COMPANIONS %s", Companions(drawing_path, job.machine_id).c_str());
   log.Line("EXTENT %.3f %.3f %.3f %.3f", x0, y0, x1, y1);
   double width = device.prm.width_mm, height = device.prm.height_mm;
   if (any && width > 0 && height > 0 && (x0 < 0 || y0 < 0 || x1 > width || y1 > height)) {

@@ -77,7 +77,10 @@ class PlotJobTest : public ::testing::Test {
     sheet_.paper.paper_kind = kVekPaperKindA;
     sheet_.paper.size.series.orientation = 2;
     sheet_.paper.size.series.number = 3;
-    std::ofstream(root_.dir() + "/spool/102/A.MLS") << "1,0\r\n";
+    // The spooler's multi-sheet list for machine 102, in the common
+    // temporary folder.
+    std::filesystem::create_directories(root_.dir() + "/tmp/0");
+    std::ofstream(root_.dir() + "/tmp/0/102.MLS") << "1,0\r\n";
   }
   // Plots with the sheet's pen mode and bits; the log's lines and the reports.
   std::vector<std::string> Plot(int mode, std::vector<int> pens, std::vector<std::pair<int, int>>* reports) {
@@ -164,6 +167,30 @@ TEST_F(PlotJobTest, PastedImagesFollowThePrintItemsNotThePens) {
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[7], "SKIPPED 2") << "mode " << mode;
   }
+}
+
+// The device information, multi-sheet list and image-print list are the
+// machine's files in the common temporary folder, where the spooler writes
+// them; files of those names beside the drawing, or another machine's, are
+// not its own. The pen-sorted drawing lies beside the drawing.
+TEST_F(PlotJobTest, TheCompanionFilesAreTheMachinesInTheCommonTemporaryFolder) {
+  const std::string tmp = root_.dir() + "/tmp/0/", spool = root_.dir() + "/spool/102/";
+  std::filesystem::remove(tmp + "102.MLS");
+  for (const char* stray : {"A.HDS", "A.MLS", "A.PIM"}) std::ofstream(spool + stray) << "250\r\n";
+  for (const char* other : {"101.HDS", "101.MLS", "101.PIM"}) std::ofstream(tmp + other) << "99\r\n";
+  std::vector<std::pair<int, int>> reports;
+  auto companions = [&] {
+    for (const std::string& line : Plot(0, {}, &reports))
+      if (line.rfind("COMPANIONS ", 0) == 0) return line;
+    return std::string("(no COMPANIONS line)");
+  };
+  EXPECT_EQ(companions(), "COMPANIONS NONE");
+
+  std::ofstream(tmp + "102.HDS", std::ios::binary) << std::string(2048, '\0');
+  std::ofstream(tmp + "102.MLS") << "180.250000\r\n";
+  std::ofstream(tmp + "102.PIM") << "C:\\tmp\\0\\R.WF\nC:\\spool\\102\\A.PS\n";
+  std::ofstream(spool + "A.IDL") << "";
+  EXPECT_EQ(companions(), "COMPANIONS .HDS .MLS .PIM .IDL MLS 180.250000");
 }
 
 TEST_F(PlotJobTest, OutsideTheDrawableAreaItReportsTheLimitAndGoesOn) {
