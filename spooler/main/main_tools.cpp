@@ -122,8 +122,9 @@ int VekSpool_LaunchTool(HWND dialog, int tool) {
   char frame[MAX_PATH] = "";
   char list[MAX_PATH] = "";
   TmpFile_UniqueName(static_cast<int>(ctx.mid), frame);
-  const bool with_list = tool == kToolPenGroup && VekSpool_ListPshReady();
-  if (with_list) TmpFile_UniqueName(static_cast<int>(ctx.mid), list);
+  // No name for the list: the plain pen tool, as for other sheets.
+  const bool with_list = tool == kToolPenGroup && VekSpool_ListPshReady() &&
+                         TmpFile_UniqueName(static_cast<int>(ctx.mid), list);
   g_frame = frame;
   g_list = list;
   FrameExe_Init(frame, list);
