@@ -382,16 +382,19 @@ TEST_F(SpoolMainIntegration, ShutDownSavesEveryJobInListOrderClearsItsSlotAndEnd
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
 }
 
-// The spoolers of this test's root (one that vekthrow started through
-// kzmmain too).
-std::vector<pid_t> SpoolersOf(const std::string& dir) {
+// The processes named `name` that run in this test's root.
+std::vector<pid_t> ProcessesOf(const std::string& dir, const std::string& name) {
   std::vector<pid_t> pids;
   for (const auto& entry : fs::directory_iterator("/proc"))
-    if (progrun::ReadFile(entry.path().string() + "/comm") == "vekspool\n" &&
+    if (progrun::ReadFile(entry.path().string() + "/comm") == name + "\n" &&
         progrun::ReadFile(entry.path().string() + "/environ").find(dir) != std::string::npos)
       pids.push_back(std::stoi(entry.path().filename().string()));
   return pids;
 }
+
+// The spoolers of this test's root (one that vekthrow started through
+// kzmmain too).
+std::vector<pid_t> SpoolersOf(const std::string& dir) { return ProcessesOf(dir, "vekspool"); }
 
 TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
   SetStepMs(1000);
@@ -479,16 +482,6 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
   EXPECT_EQ(SaveFiles(), 3);
   EXPECT_GT(fs::file_size(root_ + "/spool/102/" + std::to_string(head) + ".CTL"), 0u);
-}
-
-// The processes named `name` that run in this test's root.
-std::vector<pid_t> ProcessesOf(const std::string& dir, const std::string& name) {
-  std::vector<pid_t> pids;
-  for (const auto& entry : fs::directory_iterator("/proc"))
-    if (progrun::ReadFile(entry.path().string() + "/comm") == name + "\n" &&
-        progrun::ReadFile(entry.path().string() + "/environ").find(dir) != std::string::npos)
-      pids.push_back(std::stoi(entry.path().filename().string()));
-  return pids;
 }
 
 // Machine 101 prints through the plot driver into PDF files: a kill while
