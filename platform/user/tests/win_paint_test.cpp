@@ -1,5 +1,6 @@
 // Surfaces, paint messages, snapshots and the drawing helpers.
 #include <cstdio>
+#include <vector>
 
 #include "platform/kernel/threads.h"
 
@@ -41,6 +42,35 @@ TEST_F(WinTest, OnlyWindowsWithASurfaceGetPaintMessages) {
   EXPECT_EQ(upd.right, 5);
   ShowWindow(h, SW_HIDE);
   EXPECT_EQ(user::NextPaintWindow(me), 0u);  // hidden windows wait
+}
+
+// A headless tree keeps what is pending: the part of a child that a
+// parent's rectangle covers, the whole window after a whole invalidation,
+// and nothing for a validated child a later rectangle misses.
+TEST_F(WinTest, HeadlessWindowsKeepTheirPendingRectangles) {
+  HWND top = Make("pending", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 100, 60);
+  HWND kid = Make("pending-kid", WS_CHILD | WS_VISIBLE, top, 1, 10, 10, 30, 20);
+  ASSERT_TRUE(top && kid);
+  ValidateRect(top, nullptr);
+  ValidateRect(kid, nullptr);
+  using Box = std::vector<LONG>;
+  auto pending = [](HWND h) {
+    RECT r{};
+    return GetUpdateRect(h, &r, FALSE) ? Box{r.left, r.top, r.right, r.bottom} : Box{};
+  };
+  RECT part{0, 0, 20, 20};
+  InvalidateRect(top, &part, FALSE);
+  EXPECT_EQ(pending(top), (Box{0, 0, 20, 20}));
+  EXPECT_EQ(pending(kid), (Box{0, 0, 10, 10}));
+  InvalidateRect(top, nullptr, TRUE);
+  InvalidateRect(top, &part, FALSE);
+  EXPECT_EQ(pending(top), (Box{0, 0, 100, 60}));
+  EXPECT_EQ(pending(kid), (Box{0, 0, 30, 20}));
+  ValidateRect(kid, nullptr);
+  RECT corner{0, 0, 5, 5};
+  InvalidateRect(top, &corner, FALSE);
+  EXPECT_EQ(pending(kid), Box{});
+  EXPECT_EQ(pending(top), (Box{0, 0, 100, 60}));
 }
 
 TEST_F(WinTest, SnapshotHasTheWindowSizeAndTheLabelLeavesDarkPixels) {
