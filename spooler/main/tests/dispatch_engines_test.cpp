@@ -121,8 +121,22 @@ TEST_F(DispatchEngines, AnFtfSheetGoesWholeToItsEngine) {
   PostJob("FTF", 1, kVekSheetFtf);
   Ui_Pump();
   VekQueue_SheetRecord(1, 0)->print.file_flags |= kVekFileFlagPrinterProperties;
+  const VekSheetRecord head = *VekQueue_SheetRecord(1, 0);
   const std::string data = DrawingOf(0);
-  PrintHead();
+  // The engine takes its time: its parameter file is read while it runs.
+  setenv("SPOOLTEST_SLEEP_MS", "500", 1);
+  SendMessageA(dialog_, WM_COMMAND, kSpoolStart, 0);
+  std::string param;
+  for (int i = 0; i < 100 && param.empty(); ++i) {
+    Ui_PumpUntil([](void*) { return false; }, nullptr, 10);
+    for (const std::string& name : FilesIn("/tmp/101")) param = progrun::ReadFile(root_.dir() + "/tmp/101/" + name);
+  }
+  unsetenv("SPOOLTEST_SLEEP_MS");
+  WaitIdle();
+  SendMessageA(dialog_, WM_COMMAND, kSpoolEnd, 0);
+  // The whole record, as it stood in the list.
+  ASSERT_EQ(param.size(), sizeof head);
+  EXPECT_EQ(std::memcmp(param.data(), &head, sizeof head), 0);
   const std::string log = NamedLog();
   EXPECT_EQ(log.substr(0, log.find('\n') + 1),
             "DRVVKFTF.EXE|<WF>|" + data.substr(0, data.rfind('.')) + ".PPT\n");
