@@ -221,7 +221,7 @@ void OrphanChildren(Slot* s) {
   const uint16_t me = IndexOf(s);
   for (uint32_t guard = 0; s->kidFirst && guard < kSlotCount; ++guard) {
     Slot* k = SlotAt(s->kidFirst);
-    if (k->under != me) break;  // a broken list: rebuilt below
+    if (k->under != me) break;  // only a holder that died breaks a list, and the lock rebuilds it
     Unlink(k);
     LinkUnder(k, kUnderOrphans);
   }
