@@ -10,6 +10,7 @@
 #include "drawlib/prog_dlg.h"
 #include "drawlib/render/arrow.h"
 #include "drawlib/render/att_cache.h"
+#include "drawlib/render/fill_groups.h"
 #include "drawlib/render/record_fields.h"
 #include "drawlib/render/renderer_state.h"
 #include "drawlib/render/text_layout.h"
@@ -135,16 +136,6 @@ void StoreAttributes(DBCB* dbcb, int kind, int32_t position, const RecordFields&
   }
 }
 
-// The current record into the buffer: its length, 0 for none.
-int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {
-  int32_t length = 0;
-  ODB_REST_RECORD(dbcb, &length);
-  if (length < 2) return 0;
-  if (length > kRecordBuffer) length = kRecordBuffer;
-  int got = ODB_GET(dbcb, buffer->data(), length);
-  return got < 2 ? 0 : got;
-}
-
 // Whether a record holds its kind's fixed fields.
 bool Whole(const uint8_t* bytes, int length) {
   RecordFields rec(bytes, length);
@@ -153,43 +144,23 @@ bool Whole(const uint8_t* bytes, int length) {
   return length >= fixed;
 }
 
-void Append(int32_t position, uint8_t* bytes, int length) {
+void Append(int32_t position, const uint8_t* bytes, int length) {
   MDB_AddPrmData(bytes, length);
   MDB_AppendPrm(position);
 }
 
+// The monitor's list as the fill groups' load sees it.
+class MonFillGroupList : public FillGroupList {
+ public:
+  const DlNode* Find(int32_t number) const override { return MDB_FindPrm(number); }
+  void Add(DBCB*, int32_t number, int, const uint8_t* bytes, int length) override { Append(number, bytes, length); }
+};
+
 }  // namespace
 
 void MonDraw_LoadFillGroups(DBCB* dbcb, const RecordFields& fill, std::vector<uint8_t>* buffer) {
-  for (int at = 60; fill.Has(at, 4); at += 4) {
-    int32_t group = fill.I32(at);
-    if (!MDB_FindPrm(group)) {
-      if (ODB_SEEK(dbcb, group) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
-      int length = ReadCurrent(dbcb, buffer);
-      if (length < 60 || RecordFields(buffer->data(), length).I16(0) != 13) continue;
-      Append(group, buffer->data(), length);
-    }
-    const DlNode* node = MDB_FindPrm(group);
-    if (!node || node->kind() != 13) continue;
-    std::vector<int32_t> members;
-    RecordFields rec(node->data(), node->length());
-    for (int m = 60; rec.Has(m, 4); m += 4) members.push_back(rec.I32(m));
-    for (int32_t member : members) {
-      if (MDB_FindPrm(member)) continue;
-      if (ODB_SEEK(dbcb, member) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
-      int length = ReadCurrent(dbcb, buffer);
-      if (!length || !Whole(buffer->data(), length)) continue;
-      RecordFields mr(buffer->data(), length);
-      int16_t kind = mr.I16(0), layer = mr.I16(2);
-      bool outline = kind == 2 || kind == 3 || kind == 4 || kind == 6;
-      if (!outline) continue;
-      if (layer < 1 || layer > 999) {
-        int16_t negated = int16_t(-kind);
-        std::memcpy(buffer->data(), &negated, 2);
-      }
-      Append(member, buffer->data(), length);
-    }
-  }
+  MonFillGroupList list;
+  Render_LoadFillGroups(dbcb, fill, list, buffer);
 }
 
 namespace {
@@ -213,7 +184,7 @@ void LoadPass(DBCB* dbcb) {
   // First sweep: drawable elements on the shown layers, pasted images on any.
   ODB_HEAD(dbcb);
   for (int32_t position = 0; ODB_RTN(dbcb, &position) == 0; ODB_SKP(dbcb)) {
-    int length = ReadCurrent(dbcb, &buffer);
+    int length = Render_ReadRecord(dbcb, &buffer);
     if (!length || !Whole(buffer.data(), length)) continue;
     RecordFields rec(buffer.data(), length);
     int16_t kind = rec.I16(0), layer = rec.I16(2);
@@ -231,7 +202,7 @@ void LoadPass(DBCB* dbcb) {
   // Second sweep: every group, whatever its layer, once.
   ODB_HEAD(dbcb);
   for (int32_t position = 0; ODB_RTN(dbcb, &position) == 0; ODB_SKP(dbcb)) {
-    int length = ReadCurrent(dbcb, &buffer);
+    int length = Render_ReadRecord(dbcb, &buffer);
     if (length < 60 || RecordFields(buffer.data(), length).I16(0) != 13) continue;
     if (!MDB_FindPrm(position)) Append(position, buffer.data(), length);
   }
@@ -239,7 +210,7 @@ void LoadPass(DBCB* dbcb) {
   std::vector<int32_t> fills;
   ODB_HEAD(dbcb);
   for (int32_t position = 0; ODB_RTN(dbcb, &position) == 0; ODB_SKP(dbcb)) {
-    int length = ReadCurrent(dbcb, &buffer);
+    int length = Render_ReadRecord(dbcb, &buffer);
     RecordFields rec(buffer.data(), length);
     if (length >= 60 && rec.I16(0) == 16 && rec.I16(10) == -4) fills.push_back(position);
   }

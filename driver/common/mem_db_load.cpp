@@ -7,6 +7,7 @@
 #include "drawlib/paint.h"
 #include "drawlib/render/arrow.h"
 #include "drawlib/render/att_cache.h"
+#include "drawlib/render/fill_groups.h"
 #include "drawlib/render/record_fields.h"
 #include "driver/common/mem_db_state.h"
 #include "maker/drawdb/format.h"
@@ -153,14 +154,6 @@ void StoreAttributes(DisplayList* list, DBCB* dbcb, int kind, const RecordFields
   if (face || arrow) stored.Note(req.number2, second_tag, w.found != 0, second != nullptr);
 }
 
-int ReadCurrent(DBCB* dbcb, std::vector<uint8_t>* buffer) {
-  int32_t length = 0;
-  ODB_REST_RECORD(dbcb, &length);
-  if (length < 2) return 0;
-  int got = ODB_GET(dbcb, buffer->data(), std::min(length, kRecordBuffer));
-  return got < 2 ? 0 : got;
-}
-
 void Append(MemDb& db, int32_t position, const uint8_t* bytes, int length) {
   db.list->SetPrm(position, bytes, length);
 }
@@ -185,7 +178,7 @@ void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, LoadWork& work
   MemDb& db = work.db;
   if (db.list->Find(position)) return;
   if (ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) return;
-  int length = ReadCurrent(dbcb, &work.buffer);
+  int length = Render_ReadRecord(dbcb, &work.buffer);
   if (!length) return;
   RecordFields rec(work.buffer.data(), length);
   const int kind = rec.I16(0), layer = rec.I16(2);
@@ -200,36 +193,27 @@ void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, LoadWork& work
 
 bool Stopped(const MemDbLoad& load) { return load.step && load.step(load.user) != 0; }
 
-// The members of the groups bounding each group-bounded fill that the list
-// lacks: outline kinds off the printed layers are kept negated.
+// The memory database's list as the fill groups' load sees it: members
+// keep their dash patterns and holes beside them.
+class MemDbFillGroupList : public FillGroupList {
+ public:
+  const DlNode* Find(int32_t number) const override { return MemDb_State().list->Find(number); }
+  void Add(DBCB* dbcb, int32_t number, int kind, const uint8_t* bytes, int length) override {
+    Append(MemDb_State(), number, bytes, length);
+    StoreLists(MemDb_State(), dbcb, kind, number);
+  }
+};
+
+// The groups bounding each group-bounded fill and their outline members
+// that the list lacks.
 void LoadFillGroups(DBCB* dbcb, const std::vector<int32_t>& fills, std::vector<uint8_t>* buffer) {
-  DisplayList* list = MemDb_State().list.get();
+  MemDbFillGroupList list;
   for (int32_t fill_number : fills) {
-    const DlNode* fill = list->Find(fill_number);
+    const DlNode* fill = list.Find(fill_number);
+    if (!fill) continue;
+    // A copy: the list grows while its groups are read.
     std::vector<uint8_t> bytes(fill->data(), fill->data() + fill->length());
-    RecordFields rec(bytes.data(), int(bytes.size()));
-    for (int at = 60; rec.Has(at, 4); at += 4) {
-      const DlNode* group = list->Find(rec.I32(at));
-      if (!group || group->kind() != 13) continue;
-      std::vector<int32_t> members;
-      RecordFields g(group->data(), group->length());
-      for (int m = 60; g.Has(m, 4); m += 4) members.push_back(g.I32(m));
-      for (int32_t member : members) {
-        if (list->Find(member) || ODB_SEEK(dbcb, member) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
-        int length = ReadCurrent(dbcb, buffer);
-        if (length < Render_FixedLength(2)) continue;
-        RecordFields mr(buffer->data(), length);
-        int16_t kind = mr.I16(0), layer = mr.I16(2);
-        if (length < Render_FixedLength(AbsKind(kind))) continue;
-        if (kind != 2 && kind != 3 && kind != 4 && kind != 6) continue;
-        if (layer < 1 || layer > 999) {
-          int16_t negated = int16_t(-kind);
-          std::memcpy(buffer->data(), &negated, 2);
-        }
-        Append(MemDb_State(), member, buffer->data(), length);
-        StoreLists(MemDb_State(), dbcb, kind, member);
-      }
-    }
+    Render_LoadFillGroups(dbcb, RecordFields(bytes.data(), int(bytes.size())), list, buffer);
   }
 }
 
@@ -283,7 +267,7 @@ void DraftRast_LoadPass(DBCB* dbcb, const MemDbLoad& load) {
   for (int32_t at = 0, position = 0;
        OPIC_LAYVIEW(dbcb, at, 0, 0, 0, 0, 13, &position, nullptr, nullptr, nullptr) > 0; at = position) {
     if (db.list->Find(position) || ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) continue;
-    const int length = ReadCurrent(dbcb, &buffer);
+    const int length = Render_ReadRecord(dbcb, &buffer);
     if (length >= 60) Append(db, position, buffer.data(), length);
   }
   LoadFillGroups(dbcb, work.group_fills, &buffer);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "drawlib/render/drawers.h"
+#include "drawlib/render/recording_sink.h"
 #include "driver/common/tests/drv_common_fixture.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
@@ -86,6 +88,57 @@ TEST_F(MemDb, LoadsInPenOrderThenImagesGroupsAndFillMembers) {
   EXPECT_EQ(DraftRast_MemDBUnload(), 0);
   EXPECT_EQ(DraftRast_MemDBUnload(), 1);
   EXPECT_TRUE(TempFiles().empty());  // the id list goes with the drawing
+}
+
+// A group record: kind 13, its layer, a 56-byte name block, then the members.
+DrawDbBytes GroupRecord(int16_t layer, const std::vector<int32_t>& members) {
+  DrawDbRecordBuilder b(13, layer, 0, 0);
+  b.Zeros(52);
+  for (int32_t m : members) b.I32(m);
+  return b.Bytes();
+}
+
+// Outline members off the printed layers (which the id list leaves out) are
+// fetched by the fill's groups, each checked against its own kind's fixed
+// fields: a circle's record is shorter than a line's.
+TEST_F(MemDb, FillGroupMembersOffThePrintedLayersAreCheckedByTheirOwnKind) {
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  const int16_t a_line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 1, nullptr);
+  const int16_t a_face = DrawDb_RegisterAttr(&d, kAttrFace, 2, 3, nullptr);
+  using RB = DrawDbRecordBuilder;
+  DrawDbBytes circle = RB(4, 0, 1, a_line).F64(50).F64(50).F64(20).Bytes();
+  ASSERT_EQ(circle.size(), 32u);
+  const int32_t c = DrawDb_Append(&d, circle);
+  const int32_t p = DrawDb_Append(
+      &d, RB(6, 32766, 1, a_line).I16(a_face).F64(0).F64(0).F64(100).F64(0).F64(100).F64(100).Bytes());
+  const int32_t cut = DrawDb_Append(&d, RB(2, 0, 1, a_line).F64(0).F64(0).F64(9).Bytes());  // a line cut short
+  const int32_t t = DrawDb_Append(&d, RB(7, 0, 1, a_line).F64(0).F64(0).F64(1).F64(0).F64(0).Text("A").Bytes());
+  const int32_t g = DrawDb_Append(&d, GroupRecord(1, {c, p, cut, t}));
+  const int32_t f = DrawDb_Append(&d, RB(16, 1, 1, a_line).I16(a_face).I16(-4).F64(0).F64(0).F64(0).Zeros(24).I32(g).Bytes());
+  MemDbLoad load;
+  load.terms = terms_.data();
+  load.machine_id = 103;
+  ASSERT_EQ(DraftRast_MemDBInit(Save(d, "work/RING.DRW").c_str(), nullptr, load), kMemDbOk);
+  const DisplayList* list = DraftRast_MemDBList();
+  EXPECT_EQ(Order(), (std::vector<int32_t>{f, g, c, p}));
+  const DlNode* node = list->Find(c);
+  ASSERT_NE(node, nullptr) << "the circle bounding the fill";
+  // Kept negated: part of the fill's outline, never drawn itself.
+  const int16_t negated = -4;
+  std::memcpy(circle.data(), &negated, 2);
+  EXPECT_EQ(std::vector<uint8_t>(node->data(), node->data() + node->length()), circle);
+  EXPECT_EQ(list->Find(p)->kind(), -6);
+  EXPECT_EQ(list->Find(cut), nullptr);
+  EXPECT_EQ(list->Find(t), nullptr);  // no outline to give
+  // The fill's figure: the circle and the polyline's two sides.
+  MemDbElement e;
+  DraftRast_MemDBView(*list->Find(f), &e);
+  RecordingSink sink;
+  Render_Element(e.view, sink);
+  ASSERT_EQ(sink.Of("fcircle").size(), 1u);
+  EXPECT_EQ(sink.Of("fcircle")[0].v, (std::vector<double>{50, 50, 20}));
+  EXPECT_EQ(sink.Of("fline").size(), 2u);
 }
 
 TEST_F(MemDb, AttributePoolHoldsEveryAttributeOfALargeDrawing) {

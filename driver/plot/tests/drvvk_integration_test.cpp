@@ -18,6 +18,7 @@
 
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "driver/plot/tests/generated_drawing.h"
+#include "maker/drawdb/records.h"
 #include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
@@ -236,6 +237,48 @@ TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
   ASSERT_NE(at, std::string::npos) << script.substr(0, 2000);
   EXPECT_EQ(script.substr(script.find(']', at) - 4, 4), ".MFB");
   EXPECT_EQ(FilesWith(tmp, {".MFB"}), std::vector<std::string>{"OTHER.MFB"});
+}
+
+// A filled area bounded by groups whose members (a circle outside, a
+// polyline square as the hole) lie on `layer`.
+void WriteRingDrawing(const std::string& path, int16_t layer) {
+  using RB = DrawDbRecordBuilder;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 200, 200);
+  const int16_t a_line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, nullptr);
+  const int16_t a_face = DrawDb_RegisterAttr(&d, kAttrFace, 2, 3, nullptr);
+  const int32_t circle = DrawDb_Append(&d, RB(4, layer, 1, a_line).F64(100).F64(100).F64(50).Bytes());
+  const int32_t square = DrawDb_Append(&d, RB(6, layer, 1, a_line).I16(0).F64(90).F64(90).F64(110).F64(90)
+                                               .F64(110).F64(110).F64(90).F64(110).F64(90).F64(90).Bytes());
+  auto group = [&](int32_t member) {
+    RB g(13, 1, 0, 0);
+    return DrawDb_Append(&d, g.Zeros(52).I32(member).Bytes());
+  };
+  const int32_t outer = group(circle), hole = group(square);
+  DrawDb_Append(&d, RB(16, 1, 1, a_line).I16(a_face).I16(-4).F64(0).F64(0).F64(0).Zeros(24).I32(outer).I32(hole).Bytes());
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+}
+
+// A circle bounding a fill is painted whether or not its own layer is
+// printed: the paint section is the same as with the members on layer 1.
+TEST_F(DrvvkIntegration, ACircleOffThePrintedLayersStillBoundsItsFill) {
+  auto paint = [&](int16_t layer) {
+    WriteRingDrawing(Data("RING.DRW"), layer);
+    Sheet("R", 103, "RING.DRW", {"copies=0"});
+    const progrun::Outcome run = Run("drvvk", {Job("ring.PMP", {{"RING.DRW", "R"}})});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::vector<std::string> lines = Lines(Data("ring.PMP"));
+    auto start = std::find(lines.begin(), lines.end(), "GO_PAINT\r");
+    auto end = std::find(start, lines.end(), "FINISH_PAINT\r");
+    return std::vector<std::string>(start, end);
+  };
+  const std::vector<std::string> printed = paint(1);
+  const auto circles = std::count_if(printed.begin(), printed.end(), [](const std::string& l) { return l.rfind("4 ", 0) == 0; });
+  EXPECT_EQ(circles, 1);
+  EXPECT_EQ(paint(0), printed);
+  EXPECT_EQ(paint(32766), printed);
 }
 
 // The drawing's background image replaced by a bilevel TIFF under the same
