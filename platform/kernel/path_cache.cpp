@@ -206,6 +206,26 @@ class PathCache {
     }
   }
 
+  // Kernel_FolderMark: the stamps a lookup would trust, taken as it takes
+  // them.
+  std::optional<KernelFolderMark> mark(const std::string& folder) {
+    const int64_t now = nowNanos();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (!stampsTrusted(folder, st.st_dev)) return std::nullopt;
+    const FolderStamp f = FolderStamp::of(st);
+    return KernelFolderMark{static_cast<uint64_t>(f.dev), static_cast<uint64_t>(f.ino), f.mtime, f.ctime,
+                            static_cast<int64_t>(f.size), static_cast<uint64_t>(f.nlink), now};
+  }
+
+  static bool holds(const std::string& folder, const KernelFolderMark& m) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    const FolderStamp kept{static_cast<dev_t>(m.dev), static_cast<ino_t>(m.ino), m.mtime, m.ctime,
+                           static_cast<off_t>(m.size), static_cast<nlink_t>(m.nlink)};
+    return S_ISDIR(st.st_mode) && kept.sameAs(FolderStamp::of(st)) && !racy(kept, m.taken_at);
+  }
+
   KernelPathCacheStats stats() {
     std::lock_guard<std::mutex> g(lock_);
     size_t watched = 0;
@@ -403,6 +423,12 @@ std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::strin
 }
 
 void Kernel_PathCacheForget(const std::string& folder) { cache().forget(folder); }
+
+std::optional<KernelFolderMark> Kernel_FolderMark(const std::string& folder) { return cache().mark(folder); }
+
+bool Kernel_FolderMarkHolds(const std::string& folder, const KernelFolderMark& mark) {
+  return PathCache::holds(folder, mark);
+}
 
 KernelPathCacheStats Kernel_PathCacheStats() { return cache().stats(); }
 

@@ -43,6 +43,23 @@ std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::strin
 // once, whatever its time stamps say.
 void Kernel_PathCacheForget(const std::string& folder);
 
+// What a folder's entries were at a moment, told by its time stamps, for a
+// caller that found a name missing there and asks again and again: while
+// the mark holds the name is still missing, since making, removing or
+// renaming any name in the folder, or putting another folder in its place,
+// ends it. Nothing where the file system's stamps prove no such thing (the
+// caller looks every time), or the folder cannot be stated.
+struct KernelFolderMark {
+  uint64_t dev = 0, ino = 0;
+  int64_t mtime = 0, ctime = 0, size = 0;
+  uint64_t nlink = 0;
+  int64_t taken_at = 0;  // the clock before the stamps were read
+};
+std::optional<KernelFolderMark> Kernel_FolderMark(const std::string& folder);
+// One stat(2): false once anything may have changed in the folder, and
+// while the stamps are too close to the mark's moment to prove anything.
+bool Kernel_FolderMarkHolds(const std::string& folder, const KernelFolderMark& mark);
+
 // Counters of the lookups since the process started (or the last clear),
 // for tests and benchmarks.
 struct KernelPathCacheStats {

@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,6 +326,45 @@ TEST_P(PathCacheTest, WildcardSearchesFromAListingFindWhatTheFolderHolds) {
   EXPECT_EQ(changed[4], (std::vector<std::string>{"ab 2", "ab.d/ 0", "AB.TXT 6"}));
   EXPECT_EQ(changed, byReading());
   EXPECT_EQ(fromListing(), changed);
+}
+
+// A mark of a folder holds until any name is made, removed or renamed in
+// it or another folder takes its name; stamps as young as the mark prove
+// nothing. The same with and without change notification: a mark never
+// asks for it.
+TEST_P(PathCacheTest, AFolderMarkEndsWithAnyChangeOfTheFolder) {
+  EXPECT_EQ(Kernel_FolderMark(Native("absent")), std::nullopt);
+  MakeFile("Marked/kept.txt");
+  MakeFile("Marked/data.bin");
+  MakeFile("Other/kept.txt");
+  const std::string folder = Native("Marked");
+  auto young = Kernel_FolderMark(folder);
+  ASSERT_TRUE(young.has_value());
+  EXPECT_FALSE(Kernel_FolderMarkHolds(folder, *young));
+  Settle();
+  const std::vector<std::function<void()>> changes = {
+      [&] { MakeFile("Marked/new.txt"); },
+      [&] { ASSERT_EQ(::unlink(Native("Marked/new.txt").c_str()), 0); },
+      [&] { ASSERT_EQ(::rename(Native("Marked/kept.txt").c_str(), Native("Marked/KEPT.TXT").c_str()), 0); },
+      [&] { ForeignCreate("Marked/foreign.txt"); },
+      [&] {
+        std::filesystem::remove_all(folder);
+        ASSERT_EQ(::rename(Native("Other").c_str(), folder.c_str()), 0);
+      },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    auto mark = Kernel_FolderMark(folder);
+    ASSERT_TRUE(mark.has_value()) << i;
+    EXPECT_TRUE(Kernel_FolderMarkHolds(folder, *mark)) << i;
+    // Nothing but its entries counts: a file in it written to.
+    std::ofstream(Native("Marked/data.bin"), std::ios::app) << "more";
+    EXPECT_TRUE(Kernel_FolderMarkHolds(folder, *mark)) << i;
+    changes[i]();
+    EXPECT_FALSE(Kernel_FolderMarkHolds(folder, *mark)) << i;
+    Settle();
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(Kernel_FolderMarkHolds(folder, KernelFolderMark{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Watching, PathCacheTest, ::testing::Bool(),
