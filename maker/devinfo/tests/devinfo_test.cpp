@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "maker/devinfo/devinfo.h"
@@ -107,6 +109,73 @@ TEST_F(DevInfTest, ChangedTableCountsAtTheNextQuestion) {
   ASSERT_EQ(DevInf_WriteTable(table_.c_str(), &changed, 1), 1);
   EXPECT_EQ(DevInf_VekMachine_IdCheckPenRast(102), 2);
   EXPECT_EQ(DevInf_QueryDeviceUseColor(101), 0);  // its row is gone
+}
+
+// A missing table is remembered while nothing changes on the way to it;
+// however it comes back, the next question finds it. Folders are let grow
+// older than the moment of the question first, as they are in use.
+TEST_F(DevInfTest, TableMadeAfterItWasMissingCountsAtTheNextQuestion) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& root)> remove, make;
+  };
+  const auto write = [](const std::string& path) { ASSERT_EQ(DevInf_WriteTable(path.c_str(), kRows, 7), 1); };
+  const auto nothing = [](const std::string&) {};
+  const auto no_folder = [](const std::string& root) { std::filesystem::remove_all(root + "/vek"); };
+  const Case cases[] = {
+      {"made in the product folder", nothing, [&](const std::string& root) { write(root + "/vek/DEVINFO.INI"); }},
+      {"made under another spelling", nothing, [&](const std::string& root) { write(root + "/vek/devinfo.ini"); }},
+      {"product folder made with it", no_folder,
+       [&](const std::string& root) {
+         std::filesystem::create_directories(root + "/VEK");
+         write(root + "/VEK/DEVINFO.INI");
+       }},
+      {"product folder put in place", no_folder,
+       [&](const std::string& root) {
+         std::filesystem::create_directories(root + "/ready");
+         write(root + "/ready/DEVINFO.INI");
+         std::filesystem::rename(root + "/ready", root + "/vek");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ + "/vek");
+    std::filesystem::remove_all(dir_ + "/VEK");
+    std::filesystem::create_directories(dir_ + "/vek");
+    c.remove(dir_);
+    ::usleep(80 * 1000);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(DevInf_QueryDeviceUseColor(101), 0);
+      EXPECT_EQ(DevInf_TableMachines(nullptr, 100), 0);
+    }
+    c.make(dir_);
+    EXPECT_EQ(DevInf_QueryDeviceUseColor(101), 1);
+    EXPECT_EQ(DevInf_TableMachines(nullptr, 100), 7);
+  }
+}
+
+// A table that is there but lacks a key is read again at every question:
+// removed, it answers nothing; written back, its values count at once.
+TEST_F(DevInfTest, TableRemovedAndWrittenBackCountsAtTheNextQuestion) {
+  ASSERT_EQ(DevInf_WriteTable(table_.c_str(), kRows, 7), 1);
+  ::usleep(80 * 1000);
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(102), 0);  // no key
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(101), 1);
+  ASSERT_TRUE(std::filesystem::remove(table_));
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(101), 0);
+  ::usleep(80 * 1000);
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(101), 0);
+  ASSERT_EQ(DevInf_WriteTable(table_.c_str(), kRows, 7), 1);
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(101), 1);
+  // Another root with a table of its own.
+  ASSERT_TRUE(std::filesystem::remove(table_));
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(101), 0);
+  const std::string other = dir_ + "/other";
+  std::filesystem::create_directories(other + "/vek");
+  ASSERT_EQ(DevInf_WriteTable((other + "/vek/DEVINFO.INI").c_str(), kRows, 7), 1);
+  setenv("VEK_ROOT", other.c_str(), 1);
+  Kernel_ConfigReload();
+  EXPECT_EQ(DevInf_VekMachine_IdCheck_PrintDriverUse(101), 1);
 }
 
 TEST_F(DevInfTest, PrinterNameIsCutOnACharacterBoundary) {
