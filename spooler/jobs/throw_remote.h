@@ -16,12 +16,18 @@
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
 #include "spooler/jobs/throw_block.h"
+#include "spooler/jobs/throw_cabinet.h"
 #include "toolframe/printsheet/sheet_record.h"
 
-// One transfer: its pipe and its owner window.
+// One transfer: its pipe and its owner window. The cabinet folders are asked
+// for at its first file and serve the whole job, as the receiver asks for
+// them once a job: both ends decide every file of it against the same
+// folders.
 struct VekThrowSession {
   HWND owner = 0;
   HANDLE pipe = INVALID_HANDLE_VALUE;
+  bool cabinets_known = false;
+  VekThrowCabinets cabinets;
 };
 
 // Sends every sheet of the chain from `first` (VekSheet_Next) with its

@@ -76,6 +76,7 @@ void VekThrow_SetErrorBox(std::function<void(HWND, const char*)> box) {
 int VekThrow_Open(VekThrowSession* session, const char* prefix, long machine_id) {
   char name[MAX_PATH];
   std::snprintf(name, sizeof name, "%s%s%ld", prefix ? prefix : "", kVekThrowPipePrefix, machine_id);
+  session->cabinets_known = false;  // a reopened session sends another job
   session->pipe = Nmp_Open(name);
   if (session->pipe != INVALID_HANDLE_VALUE) return 1;
   char text[512];
@@ -124,7 +125,11 @@ int VekThrow_SendFile(VekThrowSession* session, VekThrowFileHeader* header) {
   char path[sizeof header->path + 1] = {};
   std::memcpy(path, header->path, sizeof header->path);
   char text[640];
-  int cabinet = VekThrow_CabinetKind(path);
+  if (!session->cabinets_known) {
+    VekThrow_CabinetFolders(&session->cabinets);
+    session->cabinets_known = true;
+  }
+  int cabinet = VekThrow_CabinetKindIn(session->cabinets, path);
   if (cabinet) {
     // The receiver copies it from the shared cabinet folder: only the
     // header, with the true size, goes.
