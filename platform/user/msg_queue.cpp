@@ -100,10 +100,14 @@ std::shared_ptr<Queue> attach() {
 }  // namespace
 
 void Queue::notifyLocked(UINT bits) {
+  if (arrivedLocked(bits)) wake.notify_all();
+}
+
+bool Queue::arrivedLocked(UINT bits) {
   ++changes;
   newBits |= bits;
-  if (waiters) wake.notify_all();
   if (kernelWait.load(std::memory_order_relaxed) && event) SetEvent(event);
+  return waiters != 0;
 }
 
 void Queue::waitLocked(std::unique_lock<std::mutex>& lock, uint64_t ms) {
@@ -172,7 +176,7 @@ UINT PostedBits(UINT message) {
 }
 
 bool Enqueue(Queue& q, const MSG& msg, std::shared_ptr<std::string> block) {
-  std::lock_guard<std::mutex> lock(q.mutex);
+  std::unique_lock<std::mutex> lock(q.mutex);
   if (q.dead) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return false;
@@ -182,7 +186,12 @@ bool Enqueue(Queue& q, const MSG& msg, std::shared_ptr<std::string> block) {
     return false;
   }
   q.posted.push_back(Posted{msg, std::move(block)});
-  q.notifyLocked(PostedBits(msg.message));
+  // The owner is woken once the lock is given back: woken under it, it
+  // would at once wait again for the lock, and the poster would wake it a
+  // second time on unlocking.
+  const bool wake = q.arrivedLocked(PostedBits(msg.message));
+  lock.unlock();
+  if (wake) q.wake.notify_all();
   return true;
 }
 

@@ -129,6 +129,9 @@ struct Queue {
 
   // Call with mutex held after an arrival.
   void notifyLocked(UINT bits);
+  // The same but for waking the threads waiting on wake: true when some
+  // wait, for the caller to notify once it has given the mutex back.
+  bool arrivedLocked(UINT bits);
   // Waits on wake (mutex held through lock) until notified or the time.
   void waitLocked(std::unique_lock<std::mutex>& lock, uint64_t ms);  // ms 0: no limit
 };
