@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #pragma pack(push, 1)
 
@@ -68,6 +69,17 @@ enum VekThrowFileId : int {
   kThrowFtfEscape = 15, kThrowPrinterProps = 16, kThrowDocument = 17, kThrowPasteList = 19,
   kThrowPshPen = 20, kThrowJobOptions = 21,
 };
+
+// A run buffer kept per thread between files and jobs (a new one cost a
+// zero-filled 64 KB allocation at every file). Each side has its own, so a
+// thread that sends into a stream it also receives from never shares one.
+constexpr int kVekThrowSending = 0;
+constexpr int kVekThrowReceiving = 1;
+template <int Side>
+char* VekThrow_RunBuffer() {
+  thread_local std::vector<char> run(kVekThrowRunBlocks * kVekThrowBlockSize);
+  return run.data();
+}
 
 // Number of data blocks of a file of `size` bytes.
 inline int64_t VekThrow_BlockCount(int64_t size) {

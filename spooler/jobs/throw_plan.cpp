@@ -238,7 +238,8 @@ ThrowSheetPlan ThrowRemote_Plan(VekSheetRecord* record, int network_index, const
   plan.files.push_back(sheet);
   ThrowPlannedFile main = File(data_id, data, bytes[kRecDeleteAfter], delete_data);
   main.is_ftf = kind == kVekSheetFtf;
-  if (kind == kVekSheetCalc && ThrowRemote_FileSize(data) >= 0 && ThrowRemote_FileSize(data) < 3072) {
+  const int64_t data_size = kind == kVekSheetCalc ? ThrowRemote_FileSize(data) : -1;
+  if (data_size >= 0 && data_size < 3072) {
     // The short form goes as its long form, in a copy made for the transfer.
     main.convert_from = data;
     main.make = kThrowMakeLongK3s;

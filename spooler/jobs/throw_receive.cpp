@@ -112,7 +112,7 @@ bool CabinetSource(const char* path) {
 class Receiver {
  public:
   Receiver(VekThrowStream& stream, const VekThrowReception& rx, bool in_process)
-      : stream_(stream), rx_(rx), in_process_(in_process), run_(kVekThrowRunBlocks * kVekThrowBlockSize) {}
+      : stream_(stream), rx_(rx), in_process_(in_process), run_(VekThrow_RunBuffer<kVekThrowReceiving>()) {}
 
   VekThrowResult Run(std::unique_ptr<VekSheetJob>* out) {
     VekThrowHeader header;
@@ -172,14 +172,14 @@ class Receiver {
     while (blocks > 0) {
       int64_t run = blocks < kVekThrowRunBlocks ? blocks : kVekThrowRunBlocks;
       size_t bytes = static_cast<size_t>(run) * kVekThrowBlockSize;
-      size_t got = stream_.Read(run_.data(), bytes);
+      size_t got = stream_.Read(run_, bytes);
       if (got != bytes) {
         DbgPrt_Printf("ThrowFileRecive !Read=%ld total=%ld\n", static_cast<long>(got),
                       static_cast<long>(size - remaining));
         return false;
       }
       size_t keep = remaining < static_cast<int64_t>(bytes) ? static_cast<size_t>(remaining) : bytes;
-      if (out && std::fwrite(run_.data(), 1, keep, out) != keep) return false;
+      if (out && std::fwrite(run_, 1, keep, out) != keep) return false;
       remaining -= static_cast<int64_t>(keep);
       blocks -= run;
     }
@@ -230,11 +230,11 @@ class Receiver {
   // The print sheet's one data block straight into the record.
   bool ReceivePrintSheet(VekPrintCondition* sheet) {
     static_assert(sizeof(VekPrintCondition) <= kVekThrowBlockSize);
-    if (stream_.Read(run_.data(), kVekThrowBlockSize) != kVekThrowBlockSize) {
+    if (stream_.Read(run_, kVekThrowBlockSize) != kVekThrowBlockSize) {
       DbgPrt_Printf("ThrowFileRecive !Read print sheet\n");
       return false;
     }
-    std::memcpy(sheet, run_.data(), sizeof *sheet);
+    std::memcpy(sheet, run_, sizeof *sheet);
     return true;
   }
 
@@ -651,7 +651,7 @@ class Receiver {
   const VekThrowReception& rx_;
   std::optional<VekThrowCabinets> cabinets_;
   bool in_process_;
-  std::vector<char> run_;
+  char* const run_;  // the thread's (one job at a time there)
   std::unique_ptr<VekSheetJob> job_;
   std::vector<std::string> stored_;
   int control_ = 0;

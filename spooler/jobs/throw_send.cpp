@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "platform/kernel/crt.h"
 
@@ -24,21 +23,21 @@ VekThrowSendResult VekThrow_SendFileBlocks(VekThrowStream& stream, VekThrowFileH
     std::fclose(file);
     return VekThrowSendResult::kBroken;
   }
-  std::vector<char> run(kVekThrowRunBlocks * kVekThrowBlockSize);
+  char* const run = VekThrow_RunBuffer<kVekThrowSending>();
   int64_t blocks = VekThrow_BlockCount(size), remaining = size;
   VekThrowSendResult result = VekThrowSendResult::kSent;
   while (blocks > 0 && result == VekThrowSendResult::kSent) {
     int64_t count = blocks < kVekThrowRunBlocks ? blocks : kVekThrowRunBlocks;
     size_t bytes = static_cast<size_t>(count) * kVekThrowBlockSize;
     size_t want = remaining < static_cast<int64_t>(bytes) ? static_cast<size_t>(remaining) : bytes;
-    size_t got = std::fread(run.data(), 1, want, file);
+    size_t got = std::fread(run, 1, want, file);
     // The filler beyond the file's end is zero, never what the buffer held.
-    std::memset(run.data() + got, 0, bytes - got);
+    std::memset(run + got, 0, bytes - got);
     if (got != want) {
       result = VekThrowSendResult::kChanged;
       break;
     }
-    if (!stream.Write(run.data(), bytes)) result = VekThrowSendResult::kBroken;
+    if (!stream.Write(run, bytes)) result = VekThrowSendResult::kBroken;
     remaining -= static_cast<int64_t>(want);
     blocks -= count;
   }
