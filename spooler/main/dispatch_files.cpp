@@ -13,10 +13,10 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
-#include "platform/kernel/process.h"
 #include "spooler/drawing_head.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/machine/machine.h"
+#include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/penprops/colour_file.h"
 #include "spooler/penprops/pen_property_file.h"
@@ -275,11 +275,7 @@ void ImagePrintFinish(HWND dialog, const VekSheetRecord* record) {
   }
   std::fprintf(file, "%s\n\n", record_file.c_str());
   std::fclose(file);
-  // The preview image maker runs on its own; the spooler goes on.
-  std::vector<std::string> argv{VekSpool_ProgramName("PREVIMG.EXE"), list};
-  HANDLE process = Kernel_StartProcess(argv[0].c_str(), argv, nullptr, true);
-  if (process)
-    CloseHandle(process);
-  else
-    DbgPrt_Printf("ImagePrintFinish !PREVIMG[%s]\n", list.c_str());
+  // Waited for: the next sheet writes the list anew.
+  const int code = VekTool_RunPrevImg(list.c_str());
+  if (code != 0) DbgPrt_Printf("ImagePrintFinish PREVIMG[%s] %d\n", list.c_str(), code);
 }

@@ -11,7 +11,6 @@
 
 #include "base/dbgprt/dbgprt.h"
 #include "maker/settings/settings.h"
-#include "platform/kernel/process.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -24,6 +23,7 @@
 #include "spooler/main/main_colours.h"
 #include "spooler/main/main_items.h"
 #include "spooler/main/spool_dialogs.h"
+#include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/devlink/devlink.h"
@@ -228,13 +228,9 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
     case kSpoolPrinter:
       if (!ctx.dispatched && !ctx.tool_running) VekSpool_SelectHeadPrinter(dialog);
       break;
-    case kSpoolSheetTool: {
-      std::vector<std::string> argv{"KZM_100.EXE", std::to_string(ctx.mid), std::to_string(ctx.net_id)};
-      argv[0] = VekSpool_ProgramName("KZM_100.EXE");
-      HANDLE process = Kernel_StartProcess(argv[0].c_str(), argv, nullptr, true);
-      if (process) CloseHandle(process);
+    case kSpoolSheetTool:
+      VekTool_StartKzm100(dialog, ctx.mid, ctx.net_id);
       break;
-    }
     case kSpoolList:
       if (code == LBN_SELCHANGE) VekSpool_Enable(dialog);
       break;
@@ -391,7 +387,7 @@ INT_PTR VekSpool_DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         ShowWindow(dialog, SW_HIDE);
         return TRUE;
       }
-      if (wp == 0x84) VekSpool_LaunchTool(dialog, kToolDefaults);
+      if (wp == 0x84) VekTool_LaunchDef(dialog, VekSpool_Ctx().mid);
       if (wp == 0x85) VekSpool_LaunchTool(dialog, kToolPenOffset);
       return FALSE;
     case WM_CTLCOLORSTATIC: {

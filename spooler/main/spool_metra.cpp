@@ -7,6 +7,7 @@
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/images/image_type.h"
 #include "platform/kernel/crt.h"
+#include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
 #include "toolframe/temp_names.h"
 
@@ -71,7 +72,7 @@ int VekMetra_Exec(const char* path) {
   }
   std::fprintf(file, "MID %ld\n%s %s\nCONTINUE 1\n", ctx.mid, word, path);
   std::fclose(file);
-  int code = VekSpool_RunAndWait("VEKMETRA.EXE", {param});
+  const int sent = VekTool_RunMetra(param);
   crt_remove(param);
-  return code == 0;
+  return sent;
 }

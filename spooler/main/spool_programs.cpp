@@ -1,10 +1,12 @@
-// The programs the spooler starts, by their suite names, and the context
-// every part of the program shares.
+// The programs the spooler starts, by their suite names, the outside
+// programs it only starts or waits for, and the context every part of the
+// program shares.
 #include <map>
 #include <mutex>
 
 #include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
+#include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
 
 namespace {
@@ -52,3 +54,15 @@ int VekSpool_RunAndWait(const char* exe_name, const std::vector<std::string>& ar
   CloseHandle(process);
   return static_cast<int>(code);
 }
+
+int VekTool_StartKzm100(HWND /*ignored*/, long machine_id, int net_id) {
+  std::vector<std::string> argv{"KZM_100.EXE", std::to_string(machine_id), std::to_string(net_id)};
+  HANDLE process = Kernel_StartProcess(VekSpool_ProgramName("KZM_100.EXE").c_str(), argv, nullptr, true);
+  if (!process) return 0;
+  CloseHandle(process);
+  return 1;
+}
+
+int VekTool_RunPrevImg(const char* param_path) { return VekSpool_RunAndWait("PREVIMG.EXE", {param_path}); }
+
+int VekTool_RunMetra(const char* param_path) { return VekSpool_RunAndWait("VEKMETRA.EXE", {param_path}) == 0 ? 1 : 0; }

@@ -118,7 +118,7 @@ void VekSpool_AppendJob(HWND dialog);
 int VekSpool_StartNext(HWND dialog);
 void VekSpool_FinishHead(HWND dialog);
 // Every sheet of the head: ordinary pen selection, pen-use bits from its
-// pen rows; the job's save file rewritten.
+// pen rows; the save file takes them with the job's next rewrite.
 void VekSpool_SetOrdinaryPens();
 int VekSpool_ContinueBySpoolMode(HWND dialog, int flag);
 // The end of a sheet (WM_USER+3, state 3) with its detail word.
@@ -186,9 +186,19 @@ enum SpoolTool : int {
   kToolDefaults = 7,           // VEKDEF
 };
 // Takes the monitor lock, disables the controls, writes the frame file and
-// starts the tool's thread, which posts WM_USER+4 with the tool's code.
-// 0 when the lock was refused (nothing started).
+// starts the tool: VEKPSET, VEKEXPRN and VEKPENOF on the dialog's own
+// threads below, the others through their launchers (tool_launch.h). The
+// tool's thread posts WM_USER+4 with the tool's code; while a tool runs a
+// second one ends at once. 0 when the lock was refused (nothing started).
 int VekSpool_LaunchTool(HWND dialog, int tool);
+// The threads of the dialog's own tools (the argument is not used): each
+// runs its program on the running tool's frame file, deletes the frame
+// when the program changed nothing (0) or did not start (-1), and posts its
+// code to the dialog that started it.
+void VekSpool_PsetThread(void*);
+void VekSpool_ExPrnThread(void*);
+void VekSpool_PenOfThread(void*);
 // WM_USER+4: the tool's end on the dialog's thread (reads a frame file that
-// still exists back over the head job, releases the lock).
+// still exists back over the head job, releases the lock). The defaults
+// program's end (7) gives the controls back unless a tool still runs.
 void VekSpool_ToolEnded(HWND dialog, int code);

@@ -2,8 +2,9 @@
 // its arguments to $SPOOLTEST_LOG ("<argv0>|<arg>|<arg>..."), then the text
 // of every argument that names a file (lines "  > ..."), and exits with
 // $SPOOLTEST_EXIT_<ARGV0 up to its dot>, else $SPOOLTEST_EXIT, else 0.
-// $SPOOLTEST_SLEEP_MS makes it wait first (a program still running). The
-// exit value "kill" ends it by SIGKILL instead (a program killed).
+// $SPOOLTEST_SLEEP_MS_<ARGV0 up to its dot>, else $SPOOLTEST_SLEEP_MS, makes
+// it wait first (a program still running). The exit value "kill" ends it by
+// SIGKILL instead (a program killed).
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@ int main(int argc, char** argv) {
   if (slash != std::string::npos) name = name.substr(slash + 1);
   std::string key = name.substr(0, name.find('.'));
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (const char* sleep_ms = std::getenv("SPOOLTEST_SLEEP_MS")) usleep(std::atoi(sleep_ms) * 1000);
+  const char* sleep_ms = std::getenv(("SPOOLTEST_SLEEP_MS_" + key).c_str());
+  if (!sleep_ms) sleep_ms = std::getenv("SPOOLTEST_SLEEP_MS");
+  if (sleep_ms) usleep(std::atoi(sleep_ms) * 1000);
   if (const char* log = std::getenv("SPOOLTEST_LOG")) {
     if (FILE* out = std::fopen(log, "a")) {
       std::string line = name;
