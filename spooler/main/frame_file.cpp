@@ -14,6 +14,24 @@
 
 namespace {
 
+// The frame file: the head job's sheet records, whole, one after the other,
+// with no header; their links mean nothing outside the list.
+class FrameExeFile {
+ public:
+  FrameExeFile(const char* path, const char* mode) : file_(crt_fopen(path, mode)) {}
+  ~FrameExeFile() {
+    if (file_) std::fclose(file_);
+  }
+  FrameExeFile(const FrameExeFile&) = delete;
+  FrameExeFile& operator=(const FrameExeFile&) = delete;
+  explicit operator bool() const { return file_ != nullptr; }
+  bool Write(const VekSheetRecord& record) { return std::fwrite(&record, sizeof record, 1, file_) == 1; }
+  bool Read(VekSheetRecord* record) { return std::fread(record, sizeof *record, 1, file_) == 1; }
+
+ private:
+  FILE* file_;
+};
+
 // The sheet's print-condition file: its drawing path with ".PSH" (empty
 // when that does not fit).
 std::string PshPathOf(const VekSheetRecord* record) {
@@ -41,7 +59,7 @@ int VekSpool_ListPshReady() {
 
 void FrameExe_Init(const char* frame_path, const char* list_path) {
   const bool with_list = list_path && *list_path;
-  FILE* file = crt_fopen(frame_path, "wb");
+  FrameExeFile file(frame_path, "wb");
   if (!file) {
     DbgPrt_Printf("FrameExe_Init !fopen [%s]\n", frame_path);
     return;
@@ -50,9 +68,8 @@ void FrameExe_Init(const char* frame_path, const char* list_path) {
   for (; VekSheetRecord* record = VekQueue_SheetRecord(1, sheet); ++sheet) {
     VekSheetRecord copy = *record;
     VekSheet_ClearLink(&copy);
-    if (std::fwrite(&copy, sizeof copy, 1, file) != 1) {
+    if (!file.Write(copy)) {
       DbgPrt_Printf("FrameExe_Init !fwrite\n");
-      std::fclose(file);
       return;
     }
     if (with_list) {
@@ -66,13 +83,12 @@ void FrameExe_Init(const char* frame_path, const char* list_path) {
     VekSheetRecord blank;
     std::memset(&blank, 0, sizeof blank);
     blank.device = VekSpool_Ctx().def;
-    if (std::fwrite(&blank, sizeof blank, 1, file) != 1) DbgPrt_Printf("FrameExe_Init !fwrite 2\n");
+    if (!file.Write(blank)) DbgPrt_Printf("FrameExe_Init !fwrite 2\n");
   }
-  std::fclose(file);
 }
 
 void FrameExe_Finish(const char* frame_path) {
-  FILE* file = crt_fopen(frame_path, "rb");
+  FrameExeFile file(frame_path, "rb");
   if (!file) {
     DbgPrt_Printf("FrameExe_Finish !fopen(rb) [%s]\n", frame_path);
     return;
@@ -80,7 +96,7 @@ void FrameExe_Finish(const char* frame_path) {
   bool changed = false;
   for (int sheet = 0; VekSheetRecord* record = VekQueue_SheetRecord(1, sheet); ++sheet) {
     VekSheetRecord read;
-    if (std::fread(&read, sizeof read, 1, file) != 1) {
+    if (!file.Read(&read)) {
       DbgPrt_Printf("FrameExe_Finish !fread\n");
       break;
     }
@@ -89,6 +105,5 @@ void FrameExe_Finish(const char* frame_path) {
     *record = read;
     changed = true;
   }
-  std::fclose(file);
   if (changed) VekQueue_Sync(1);
 }
