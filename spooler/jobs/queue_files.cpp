@@ -42,10 +42,7 @@ long Queue_HighestNumberInFolder() {
   return highest;
 }
 
-int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
-                    bool* open_failed) {
-  if (open_failed) *open_failed = false;
-  if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
+std::vector<unsigned char> QueueFile_Bytes(const std::vector<VekQueueNode>& nodes, const VekSheetJob& job) {
   std::vector<unsigned char> bytes(nodes.size() * kVekQueuePairSize);
   for (size_t i = 0; i < nodes.size(); ++i) {
     unsigned char* at = bytes.data() + i * kVekQueuePairSize;
@@ -54,6 +51,14 @@ int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const V
     VekQueueNode_ClearLinks(reinterpret_cast<VekQueueNode*>(at));
     VekSheet_ClearLink(reinterpret_cast<VekSheetRecord*>(at + kVekQueueNodeSize));
   }
+  return bytes;
+}
+
+int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
+                    bool* open_failed) {
+  if (open_failed) *open_failed = false;
+  if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
+  const std::vector<unsigned char> bytes = QueueFile_Bytes(nodes, job);
   char temp[300], target[300];
   VekQueue_TempFilePath(number, temp, sizeof temp);
   VekQueue_SaveFilePath(number, target, sizeof target);
@@ -74,6 +79,27 @@ int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const V
   }
   DeleteFile(temp);
   return 0;
+}
+
+bool QueueFile_Holds(long number, const std::vector<unsigned char>& bytes) {
+  if (number <= 0 || bytes.empty()) return false;
+  char path[300];
+  VekQueue_SaveFilePath(number, path, sizeof path);
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  // One byte more than expected shows a longer file without a size query.
+  std::vector<unsigned char> held(bytes.size() + 1);
+  DWORD got = 0;
+  const bool read = ReadFile(file, held.data(), static_cast<DWORD>(held.size()), &got, nullptr);
+  CloseHandle(file);
+  return read && got == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+}
+
+int QueueJob_Write(QueueJob& job, bool* open_failed) {
+  if (!QueueFile_Write(job.sheets->number, job.nodes, *job.sheets, open_failed)) return 0;
+  job.written_state = job.nodes.front().state;
+  job.records_changed = false;
+  return 1;
 }
 
 int QueueFile_Remove(long number) {
@@ -121,11 +147,12 @@ int Queue_Renumber(QueueJob& job) {
     if (GetFileAttributes(old_path) != INVALID_FILE_ATTRIBUTES) return 0;
   }
   // The old file is gone: the job is written anew.
-  bool unused;
-  if (!QueueFile_Write(number, job.nodes, *job.sheets, &unused)) return 0;
   const long old = job.sheets->number;
   job.sheets->number = number;
-  job.written_state = job.nodes.front().state;
+  if (!QueueJob_Write(job)) {
+    job.sheets->number = old;
+    return 0;
+  }
   if (old > 0) QueueFile_Remove(old);
   return 1;
 }

@@ -8,12 +8,15 @@
 
 #include "spooler/jobs/queue_list.h"
 
-// One queued job: its records, its nodes (one per sheet) and the state its
-// save file holds.
+// One queued job: its records, its nodes (one per sheet), the state its
+// save file holds and whether its records changed since the file was written
+// (changes the dialog makes again at every start, kept until the job's next
+// rewrite or the shut-down).
 struct QueueJob {
   std::unique_ptr<VekSheetJob> sheets;
   std::vector<VekQueueNode> nodes;
   int written_state = kVekJobInstruction;
+  bool records_changed = false;
 };
 
 std::vector<std::unique_ptr<QueueJob>>& Queue_Jobs();
@@ -33,11 +36,18 @@ void Queue_NumberAbove(long number);
 // The restore's own numbering: the next number is exactly `number` + 1.
 void Queue_NumberFrom(long number);
 
+// The bytes of a job's save file: per sheet its node and its record, links 0.
+std::vector<unsigned char> QueueFile_Bytes(const std::vector<VekQueueNode>& nodes, const VekSheetJob& job);
 // Writes nodes and records of a job to "<number>.CTL" through "<number>.CTW".
 // 1 on the disk; 0 (no temporary left behind) on failure, with the failing
 // step in *open_failed (true: the file could not be created).
 int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
                     bool* open_failed = nullptr);
+// True when "<number>.CTL" holds exactly these bytes.
+bool QueueFile_Holds(long number, const std::vector<unsigned char>& bytes);
+// Rewrites a listed job's save file under its number and notes what the file
+// now holds. 1 written.
+int QueueJob_Write(QueueJob& job, bool* open_failed = nullptr);
 // Deletes "<number>.CTL" and flushes the folder. 1 when the file is gone.
 int QueueFile_Remove(long number);
 // Renames "<from>.CTL" to "<to>.CTL" without replacing anything, flushed.

@@ -79,9 +79,17 @@ int VekQueue_Add(HWND /*dialog*/, VekSheetJob* job) {
     // a renumbering overtook it. Should that rename fail the job still has
     // its file; only its place after a restart may differ.
     if (job->number <= lastNumber()) Queue_Renumber(*entry);
+    // The dialog may have changed the records since the reception wrote
+    // them (a printer-driver machine's default printer and paper): a file
+    // that no longer holds the job as listed is rewritten, else a kill would
+    // bring the job back without those changes. Should that write fail the
+    // older file still holds the job: it stays listed, and the changes go
+    // with its next rewrite.
+    if (!QueueFile_Holds(job->number, QueueFile_Bytes(entry->nodes, *job)) && !QueueJob_Write(*entry))
+      entry->records_changed = true;
   } else {
     job->number = VekQueue_TakeNumber();
-    ok = QueueFile_Write(job->number, entry->nodes, *job);
+    ok = QueueJob_Write(*entry);
   }
   if (!ok) {
     entry->sheets.release();  // the caller keeps the job
@@ -129,9 +137,11 @@ int VekQueue_Sync(int position) {
   }
   for (size_t i = 0; i < fresh.size(); ++i)
     std::memcpy(job->nodes[i].ps_path, fresh[i].ps_path, sizeof fresh[i].ps_path);
-  if (!QueueFile_Write(job->sheets->number, job->nodes, *job->sheets)) return 0;
-  job->written_state = job->nodes.front().state;
-  return 1;
+  return QueueJob_Write(*job);
+}
+
+void VekQueue_MarkChanged(int position) {
+  if (QueueJob* job = jobAt(position)) job->records_changed = true;
 }
 
 void VekQueue_Free() {

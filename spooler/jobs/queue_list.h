@@ -110,6 +110,11 @@ int VekQueue_Count();
 // Rewrites the save file of the job at position (after its records or its
 // state changed). 1 written.
 int VekQueue_Sync(int position);
+// Notes a change of the job's records that the dialog makes again whenever
+// the job starts (the start rule's pens): not worth a write of its own, it
+// goes to the disk with the job's next rewrite or at the shut-down. A kill
+// before then brings the job back as it was before that start.
+void VekQueue_MarkChanged(int position);
 // Frees the list in memory; the files stay (tests, and after the save).
 void VekQueue_Free();
 

@@ -10,11 +10,9 @@
 int VekSpool_QueueSave() {
   int result = 1;
   for (auto& job : Queue_Jobs()) {
-    if (job->nodes.front().state != job->written_state) {
+    if (job->nodes.front().state != job->written_state || job->records_changed) {
       bool open_failed = false;
-      if (QueueFile_Write(job->sheets->number, job->nodes, *job->sheets, &open_failed)) {
-        job->written_state = job->nodes.front().state;
-      } else {
+      if (!QueueJob_Write(*job, &open_failed)) {
         char path[300];
         VekQueue_SaveFilePath(job->sheets->number, path, sizeof path);
         Msg_PrintError(0, open_failed ? ("ｽﾌﾟｰﾙﾊﾞｯﾌｧ保存ﾌｧｲﾙを開けません [" + std::string(path) + "]").c_str()

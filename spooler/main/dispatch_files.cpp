@@ -100,8 +100,10 @@ std::string VekSpool_CommonTempFile(long machine_id, const char* ext) {
 int VekSpool_PenPropertyFiles(HWND dialog) {
   VekSheetJob* job = VekQueue_JobSheets(1);
   if (!job) return 1;
+  bool changed = false;
   for (size_t i = 0; i < job->Count(); ++i) {
     VekSheetRecord* record = job->Sheet(i);
+    const uint8_t flags = record->print.file_flags;
     const std::string drawing = Drawing(record);
     const std::string ppp = WithExt(drawing, ".PPP");
     if (ppp.empty()) continue;
@@ -113,6 +115,7 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
                       "データの解析に失敗しました。\n環境がおかしくなっている可能性があります。\n\nPDB -> ppp: error[%d]\n",
                       code);
         Msg_PrintError(dialog, text);
+        if (changed) VekQueue_MarkChanged(1);
         return 0;
       }
       record->print.file_flags |= kVekFileFlagPenProperties;
@@ -128,8 +131,11 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
       else
         record->print.file_flags &= static_cast<uint8_t>(~kVekFileFlagPenProperties);
     }
+    changed = changed || record->print.file_flags != flags;
   }
-  VekQueue_Sync(1);
+  // The bit is made again before every print (a clear one remakes the file),
+  // so it needs no write of its own.
+  if (changed) VekQueue_MarkChanged(1);
   return 1;
 }
 

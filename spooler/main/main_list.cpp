@@ -218,7 +218,9 @@ void VekSpool_SetOrdinaryPens() {
     record->print.pen_select_values[0] = 2;
     VekPrn_SetPenUseBits(&record->print);
   }
-  VekQueue_Sync(1);
+  // Made again at every start, so no write of their own: they reach the save
+  // file with its next rewrite or at the shut-down.
+  VekQueue_MarkChanged(1);
 }
 
 void VekSpool_FinishHead(HWND dialog) {

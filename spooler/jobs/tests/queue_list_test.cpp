@@ -2,6 +2,7 @@
 // the limit, moves and the files a leaving job loses.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -276,4 +277,68 @@ TEST_F(QueueList, ShutdownGoesOnPastAFailedJobAndKeepsEverySaveFile) {
   EXPECT_EQ(VekQueue_JobNode(2)->state, kVekJobError);
   VekQueueNode_PsPath(VekQueue_SheetNode(3, 0), ps, sizeof ps);
   EXPECT_EQ(static_cast<uint8_t>(Read(Native(ps))[203]), 9);
+}
+
+namespace {
+int g_steps = 0;
+void CountStep() { ++g_steps; }
+}  // namespace
+
+// A reception file that holds the job as listed is adopted without a write;
+// one the records no longer match (changed before the job was queued) is
+// rewritten, so a kill brings back the job as listed.
+TEST_F(QueueList, AdoptedReceptionFileIsRewrittenOnlyWhenTheRecordsChanged) {
+  struct Case {
+    bool change;
+    int writes;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    VekQueue_Free();
+    VekSheetJob* job = MakeJob(c.change ? "changed" : "same");
+    ASSERT_EQ(VekQueue_WriteJobFile(job), 1);
+    if (c.change) job->First()->print.copies = 5;
+    g_steps = 0;
+    VekQueue_SetStepHook(CountStep);
+    ASSERT_EQ(VekQueue_Add(0, job), 1);
+    VekQueue_SetStepHook(nullptr);
+    EXPECT_EQ(g_steps, c.writes) << c.change;
+    char path[300];
+    VekQueue_SaveFilePath(job->number, path, sizeof path);
+    const std::string bytes = Read(Native(path));
+    ASSERT_EQ(bytes.size(), kVekQueuePairSize) << c.change;
+    EXPECT_EQ(static_cast<uint8_t>(bytes[kVekQueueNodeSize + offsetof(VekSheetRecord, print) + 203]),
+              c.change ? 5 : 0);
+  }
+}
+
+// A change marked rather than synced is no write of its own; it reaches the
+// save file at the job's next rewrite or at the shut-down, and a kill before
+// then brings back the job as it was written.
+TEST_F(QueueList, MarkedChangesWaitForTheNextRewriteOrTheShutdown) {
+  Queue("A");
+  Queue("B");
+  g_steps = 0;
+  VekQueue_SetStepHook(CountStep);
+  VekQueue_SheetRecord(1, 0)->print.copies = 3;
+  VekQueue_MarkChanged(1);
+  EXPECT_EQ(g_steps, 0);
+  VekQueue_SetStepHook(nullptr);
+
+  // Killed here: the save file still holds the job as queued.
+  Restart();
+  ASSERT_EQ(VekQueue_Count(), 2);
+  EXPECT_EQ(+VekQueue_SheetRecord(1, 0)->print.copies, 0);
+
+  // Marked again, then shut down in order: only the marked job is written.
+  VekQueue_SheetRecord(1, 0)->print.copies = 3;
+  VekQueue_MarkChanged(1);
+  g_steps = 0;
+  VekQueue_SetStepHook(CountStep);
+  EXPECT_EQ(VekSpool_QueueSave(), 1);
+  VekQueue_SetStepHook(nullptr);
+  EXPECT_EQ(g_steps, 1);
+  Restart();
+  ASSERT_EQ(VekQueue_Count(), 2);
+  EXPECT_EQ(+VekQueue_SheetRecord(1, 0)->print.copies, 3);
+  EXPECT_EQ(+VekQueue_SheetRecord(2, 0)->print.copies, 0);
 }
