@@ -42,6 +42,8 @@ class Reporter {
     text_ = text;
     wake_.notify_one();
   }
+  // A report still waiting for its box when the reception stops goes to the
+  // trace: left pending, it would open at the next start as that run's own.
   void Stop() {
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -49,6 +51,9 @@ class Reporter {
       wake_.notify_one();
     }
     if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> hold(lock_);
+    if (pending_) DbgPrt_Printf("ThrowControl report not shown, reception stopped: %s\n", text_.c_str());
+    pending_ = false;
   }
 
  private:
