@@ -23,6 +23,7 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
@@ -76,6 +77,21 @@ void waitForTerm() {
   std::_Exit(failed ? 1 : 0);
 }
 
+// A manager outlives no run folder: when its folder goes (a session's
+// runtime folder removed at logout, a test's scratch root deleted) no client
+// can reach it any more, so it writes what is still changed and leaves
+// instead of lingering for ever.
+void leaveWithTheRunFolder(std::string run_folder) {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (GetFileAttributes(run_folder.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    std::lock_guard<std::mutex> guard(g_lock);
+    DbgPrt_Printf("dbserve: the run folder is gone; leaving\n");
+    int failed = Dbsv_CommitAll(g_server);
+    std::_Exit(failed ? 1 : 0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +124,7 @@ int main(int argc, char** argv) {
   if (const char* limit = std::getenv(kDbsvMaxElementsEnv)) options.max_elements = std::max(0, std::atoi(limit));
   g_server = Dbsv_Create(options);
   std::thread(waitForTerm).detach();
+  if (auto folder = Kernel_NativeToWindows(run)) std::thread(leaveWithTheRunFolder, *folder).detach();
   for (;;) {
     if (!Nmp_Connect(server)) continue;
     HANDLE conn = Kernel_PipeTakeClient(server);

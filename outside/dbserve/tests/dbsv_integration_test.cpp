@@ -207,3 +207,25 @@ TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
 }
 
 }  // namespace
+
+TEST(DbserveIntegration, LeavesWhenItsRunFolderIsRemoved) {
+  std::string folder;
+  pid_t mgr = -1;
+  {
+    DbsvTestDir dir;
+    folder = dir.dir;
+    mgr = startManager();
+    ASSERT_GT(mgr, 0);
+    ASSERT_TRUE(waitManager());
+  }  // the folder goes with the scratch root
+  ManagerGuard guard{mgr};
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 100 && ended == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ended = waitpid(mgr, &status, WNOHANG);
+  }
+  ASSERT_EQ(ended, mgr) << "dbserve still runs 10 s after " << folder << " was removed";
+  guard.pid = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
