@@ -6,7 +6,7 @@
 #include "driver/common/draft_curves.h"
 #include "driver/plot/draft_emitter.h"
 #include "drawlib/geometry/curves.h"
-#include "exprn/geometry/cut_geometry.h"
+#include "drawlib/cutgeometry/cut_geometry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "drawlib/render/att_cache.h"
-#include "exprn/geometry/cut_geometry.h"
+#include "drawlib/cutgeometry/cut_geometry.h"
 #include "toolframe/dbcal_copy_requests.h"
 
 namespace {

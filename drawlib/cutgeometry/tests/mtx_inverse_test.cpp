@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "exprn/geometry/mtx_inverse.h"
+#include "drawlib/cutgeometry/mtx_inverse.h"
 
 namespace {
 

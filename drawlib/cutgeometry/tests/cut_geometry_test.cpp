@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drawlib/geometry/curves.h"
-#include "exprn/geometry/cut_geometry.h"
+#include "drawlib/cutgeometry/cut_geometry.h"
 
 namespace {
 

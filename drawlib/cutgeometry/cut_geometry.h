@@ -9,7 +9,7 @@
 // crossing.
 #pragma once
 
-#include "exprn/geometry/cut_piece.h"
+#include "drawlib/cutgeometry/cut_piece.h"
 #include "toolframe/geometry/geom_codes.h"
 #include "toolframe/geometry/mtx.h"
 #include "toolframe/geometry/plane.h"

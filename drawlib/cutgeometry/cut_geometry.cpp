@@ -1,4 +1,4 @@
-#include "exprn/geometry/cut_geometry.h"
+#include "drawlib/cutgeometry/cut_geometry.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "exprn/geometry/mtx_inverse.h"
+#include "drawlib/cutgeometry/mtx_inverse.h"
 
 #include <cmath>
 
