@@ -38,6 +38,7 @@
 #include "platform/kernel/paths.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/printsheet/print_sheet_file.h"
+#include "bench/bench_median.h"
 
 extern char** environ;
 
@@ -221,12 +222,6 @@ void BM_PageScriptSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_PageScriptSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,11 +230,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_driver_vs_fprintf.empty()) {
-    std::printf("pagescript_driver_ms %.1f fprintf_ms %.1f\n", Median(g_driver_s) * 1e3, Median(g_fprintf_s) * 1e3);
-    std::printf("pagescript_driver_vs_fprintf_lines %.3f target %.1f\n", Median(g_driver_vs_fprintf), kTarget);
+    std::printf("pagescript_driver_ms %.1f fprintf_ms %.1f\n", Bench_Median(g_driver_s) * 1e3, Bench_Median(g_fprintf_s) * 1e3);
+    std::printf("pagescript_driver_vs_fprintf_lines %.3f target %.1f\n", Bench_Median(g_driver_vs_fprintf), kTarget);
   }
   if (g_vs_fprintf.empty()) return 0;
-  std::printf("pagescript_elements_vs_fprintf_lines %.3f target %.1f\n", Median(g_vs_fprintf), kTarget);
-  std::printf("pagescript_writer_vs_plain_write %.3f\n", Median(g_vs_plain));
+  std::printf("pagescript_elements_vs_fprintf_lines %.3f target %.1f\n", Bench_Median(g_vs_fprintf), kTarget);
+  std::printf("pagescript_writer_vs_plain_write %.3f\n", Bench_Median(g_vs_plain));
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "platform/gdi/gdi_doc.h"
 #include "platform/gdi/vector_dc.h"
 #include "platform/kernel/config.h"
+#include "bench/bench_median.h"
 
 namespace {
 
@@ -191,12 +192,6 @@ void BM_LineRecordsToPdfPrinter(benchmark::State& state) {
 }
 BENCHMARK(BM_LineRecordsToPdfPrinter)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +200,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_ratio.empty()) return 0;
-  std::printf("printout_records_per_second %.0f\n", Median(g_rate));
-  std::printf("printout_records_vs_vector_dc_lines %.3f target %.1f\n", Median(g_ratio), kTarget);
+  std::printf("printout_records_per_second %.0f\n", Bench_Median(g_rate));
+  std::printf("printout_records_vs_vector_dc_lines %.3f target %.1f\n", Bench_Median(g_ratio), kTarget);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "maker/drawdb/records.h"
 #include "maker/settings/settings.h"
 #include "toolframe/tests/scratch_root.h"
+#include "bench/bench_median.h"
 
 namespace {
 
@@ -186,11 +187,6 @@ struct Round {
 };
 std::vector<Round> g_rounds;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void BM_Render(benchmark::State& state) {
   static Setup setup;
   for (auto _ : state) {
@@ -210,11 +206,11 @@ void BM_Render(benchmark::State& state) {
     full.push_back(r.full);
     window.push_back(r.window);
   }
-  state.counters["baseline_s"] = Median(base);
-  state.counters["full_s"] = Median(full);
-  state.counters["window_s"] = Median(window);
-  state.counters["full_vs_baseline"] = Median(fb);
-  state.counters["window_vs_full"] = Median(wf);
+  state.counters["baseline_s"] = Bench_Median(base);
+  state.counters["full_s"] = Bench_Median(full);
+  state.counters["window_s"] = Bench_Median(window);
+  state.counters["full_vs_baseline"] = Bench_Median(fb);
+  state.counters["window_vs_full"] = Bench_Median(wf);
 }
 BENCHMARK(BM_Render)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -230,7 +226,7 @@ int main(int argc, char** argv) {
     fb.push_back(r.full / r.baseline);
     wf.push_back(r.window / r.full);
   }
-  std::printf("full_vs_baseline %.2f target 3\n", Median(fb));
-  std::printf("window_vs_full %.2f target 0.25\n", Median(wf));
+  std::printf("full_vs_baseline %.2f target 3\n", Bench_Median(fb));
+  std::printf("window_vs_full %.2f target 0.25\n", Bench_Median(wf));
   return 0;
 }

@@ -40,6 +40,7 @@
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "toolframe/printsheet/sheet_job.h"
+#include "bench/bench_median.h"
 
 namespace {
 
@@ -155,11 +156,6 @@ double DirectRound(size_t save_size) {
   return Now() - start;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // The size of one job's save file: one job queued in forced-wait mode.
 size_t SaveFileSize(HWND dialog, const std::string& dir) {
   SendDlgItemMessageA(dialog, kSpoolModeList, CB_SETCURSEL, 1, 0);
@@ -225,7 +221,7 @@ int main() {
     std::fprintf(stderr, "spool_list: a round lost a job\n");
     return 1;
   }
-  const double burst = Median(bursts), files = Median(direct);
+  const double burst = Bench_Median(bursts), files = Bench_Median(direct);
   std::printf("%d jobs (save file %zu bytes): bursts of %d %.3f s, one at a time %.3f s, files directly %.3f s\n",
               kJobs, save_size, kBurst, burst, steady, files);
   std::printf("spool_list_vs_files %.3f target 3\n", burst / files);
