@@ -56,10 +56,12 @@ bool WriteFileBytes(const std::string& path, const DrawDbBytes& bytes) {
   return ok;
 }
 
-// A small 24-bit bottom-up BMP of 4 x 2 pixels in one colour.
-DrawDbBytes SmallBmp(uint8_t r, uint8_t g, uint8_t b) {
-  const int w = 4, h = 2, row = 12, data = row * h;
-  DrawDbBytes out(54 + data, 0);
+// A 24-bit bottom-up BMP of w x h pixels at `ppm` pixels per metre: one
+// colour with a darker line every `grid` pixels (none when 0), so a printed
+// or shown image tells its size, place and orientation at a glance.
+DrawDbBytes SampleBmp(int w, int h, int ppm, int grid, uint8_t r, uint8_t g, uint8_t b) {
+  const int row = (w * 3 + 3) & ~3, data = row * h;
+  DrawDbBytes out(54 + static_cast<size_t>(data), 0);
   auto put32 = [&](size_t off, uint32_t v) { std::memcpy(out.data() + off, &v, 4); };
   auto put16 = [&](size_t off, uint16_t v) { std::memcpy(out.data() + off, &v, 2); };
   out[0] = 'B';
@@ -67,18 +69,22 @@ DrawDbBytes SmallBmp(uint8_t r, uint8_t g, uint8_t b) {
   put32(2, static_cast<uint32_t>(out.size()));
   put32(10, 54);
   put32(14, 40);
-  put32(18, w);
-  put32(22, h);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
   put16(26, 1);
   put16(28, 24);
-  put32(34, data);
-  put32(38, 2835);
-  put32(42, 2835);
-  for (int i = 0; i < w * h; ++i) {
-    size_t off = 54 + static_cast<size_t>((i / w) * row + (i % w) * 3);
-    out[off] = b;
-    out[off + 1] = g;
-    out[off + 2] = r;
+  put32(34, static_cast<uint32_t>(data));
+  put32(38, static_cast<uint32_t>(ppm));
+  put32(42, static_cast<uint32_t>(ppm));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool line = grid > 0 && (x % grid == 0 || y % grid == 0 || x == w - 1 || y == h - 1);
+      const auto dim = [&](uint8_t c) { return static_cast<uint8_t>(line ? c / 2 : c); };
+      const size_t off = 54 + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 3;
+      out[off] = dim(b);
+      out[off + 1] = dim(g);
+      out[off + 2] = dim(r);
+    }
   }
   return out;
 }
@@ -214,14 +220,19 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
   const double sheet[4] = {0, 0, 297, 210};
   DrawDb_SetPaperRect(&images, sheet);
   const std::string bg = join("BACK.BMP"), p1 = join("PASTE1.BMP"), p2 = join("PASTE2.BMP");
-  if (!WriteFileBytes(bg, SmallBmp(240, 240, 240)) || !WriteFileBytes(p1, SmallBmp(255, 0, 0)) ||
-      !WriteFileBytes(p2, SmallBmp(0, 0, 255)))
+  // The background covers the frame at 1 pixel a millimetre with a 10 mm
+  // grid; the pasted images are 72 dpi (2835 pixels a metre), placed in
+  // pixels of their own resolution: 40 x 20 mm at (20, 30) mm and
+  // 60 x 40 mm at (150, 110) mm on the frame.
+  if (!WriteFileBytes(bg, SampleBmp(297, 210, 1000, 10, 235, 235, 235)) ||
+      !WriteFileBytes(p1, SampleBmp(113, 57, 2835, 0, 255, 0, 0)) ||
+      !WriteFileBytes(p2, SampleBmp(170, 113, 2835, 17, 80, 80, 255)))
     return fail("cannot write the sample bitmaps", GetLastError());
   const uint8_t four[4] = {0, 0, 0, 0};
   if (!DrawDb_SetBackground(&images, true, bg, 0, 0, four)) return fail("the background path is too long", ERROR_SUCCESS);
   if (p1.size() >= 257 || p2.size() >= 257) return fail("the image paths are too long", ERROR_SUCCESS);
-  DrawDb_Append(&images, PasteRecord(1000, 1000, p1, 255, 0, 0));
-  DrawDb_Append(&images, PasteRecord(5000, 3000, p2, 0, 0, 255));
+  DrawDb_Append(&images, PasteRecord(57, 85, p1, 255, 0, 0));
+  DrawDb_Append(&images, PasteRecord(425, 312, p2, 0, 0, 255));
   DrawDb_SetHeaderI16(&images, drawdb_hdr::kPasteCount, 2);
   if (!DrawDb_Save(join("IMAGES.DRW"), images, error)) return false;
 

@@ -13,6 +13,8 @@
 #include "outside/devmain/devmain.h"
 #include "outside/devmain/plot_log.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/handles.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
@@ -48,6 +50,46 @@ double F64(const uint8_t* record, int32_t length, int offset, bool* ok) {
 constexpr int kPastedImage = 20;
 constexpr uint8_t kPrintItemImages = 4;
 
+// A bitmap's width, height and pixels per metre from its file header; false
+// for what is not a readable BMP (a metafile, another image kind).
+bool BmpSize(const std::string& path, int32_t* w, int32_t* h, int32_t* ppm_x, int32_t* ppm_y) {
+  HANDLE file = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  uint8_t head[54] = {};
+  DWORD got = 0;
+  const bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+  CloseHandle(file);
+  if (!read || head[0] != 'B' || head[1] != 'M') return false;
+  std::memcpy(w, head + 18, 4);
+  std::memcpy(h, head + 22, 4);
+  std::memcpy(ppm_x, head + 38, 4);
+  std::memcpy(ppm_y, head + 42, 4);
+  *h = *h < 0 ? -*h : *h;
+  return *w > 0 && *h > 0;
+}
+
+// A pasted image's corners in drawing units. A bitmap stands at its position
+// in its own pixels (72 dpi when the header gives no resolution) and spans
+// its pixels times the record's factors (doubles at 54 and 46); anything
+// else has its corner in 1/100 units and its size in the doubles.
+void PastedCorners(const uint8_t* r, int32_t length, int32_t x, int32_t y, std::vector<std::pair<double, double>>* out) {
+  double fx = 1, fy = 1;
+  if (length >= 70) {
+    std::memcpy(&fx, r + 54, 8);
+    std::memcpy(&fy, r + 46, 8);
+  }
+  int32_t w = 0, h = 0, ppm_x = 0, ppm_y = 0;
+  const std::string path = length > 70 ? FieldText(reinterpret_cast<const char*>(r + 70), size_t(length - 70)) : "";
+  if (!path.empty() && BmpSize(path, &w, &h, &ppm_x, &ppm_y)) {
+    const double mx = 1000.0 / (ppm_x > 0 ? ppm_x : 2835), my = 1000.0 / (ppm_y > 0 ? ppm_y : 2835);
+    out->push_back({x * mx, y * my});
+    out->push_back({(x + w * fx) * mx, (y + h * fy) * my});
+  } else {
+    out->push_back({x * 0.01, y * 0.01});
+    if (length >= 70) out->push_back({x * 0.01 + fx, y * 0.01 + fy});
+  }
+}
+
 // The points of an element that bound it, in drawing coordinates.
 std::vector<std::pair<double, double>> Points(int kind, const uint8_t* r, int32_t length) {
   std::vector<std::pair<double, double>> out;
@@ -73,12 +115,12 @@ std::vector<std::pair<double, double>> Points(int kind, const uint8_t* r, int32_
     case 17: run(8, 32); break;
     case 18: at(16); at(48); break;
     case 19: at(10); break;
-    case kPastedImage:  // its corner, int32 in 1/100 drawing units
+    case kPastedImage:
       if (length >= 16) {
         int32_t x = 0, y = 0;
         std::memcpy(&x, r + 8, 4);
         std::memcpy(&y, r + 12, 4);
-        out.push_back({x * 0.01, y * 0.01});
+        PastedCorners(r, length, x, y, &out);
       }
       break;
     default: break;

@@ -169,6 +169,25 @@ TEST_F(PlotJobTest, PastedImagesFollowThePrintItemsNotThePens) {
   }
 }
 
+// A bitmap stands at its position in its own pixels and spans its pixels
+// times the record's factors: 200 x 100 pixels at 2000 pixels a metre,
+// factors 1 and 2, at pixel (40, 60), is 100 x 100 mm from (20, 30) mm.
+TEST_F(PlotJobTest, APastedBitmapIsMeasuredAtItsOwnResolution) {
+  std::string bmp(54, '\0');
+  auto put32 = [&](size_t off, int32_t v) { std::memcpy(&bmp[off], &v, 4); };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(14, 40), put32(18, 200), put32(22, 100), put32(38, 2000), put32(42, 2000);
+  std::ofstream(root_.dir() + "/spool/102/P.BMP", std::ios::binary) << bmp;
+  drawing_.records.clear();
+  DrawDb_Append(&drawing_, DrawDbRecordBuilder(20, 1, 0, 0).I32(40).I32(60).Zeros(30)
+                               .F64(2.0).F64(1.0).F64(0.0).Field("C:\\spool\\102\\P.BMP", 257).Bytes());
+  std::vector<std::pair<int, int>> reports;
+  sheet_.print_items = 7;
+  auto lines = Plot(1, {3}, &reports);
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[10], "EXTENT 20.000 30.000 120.000 130.000");
+}
+
 // The device information, multi-sheet list and image-print list are the
 // machine's files in the common temporary folder, where the spooler writes
 // them; files of those names beside the drawing, or another machine's, are
