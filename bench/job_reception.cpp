@@ -5,7 +5,10 @@
 // shipped and without them (the test seam), against the same bytes in the
 // same call sizes over a bare AF_UNIX socketpair per job, in the same run;
 // and without flushes with 5,000 jobs already queued against the empty
-// list; each figure the median of five rounds. Lines for scripts:
+// list. Every reception round runs beside a socket round (nine pairs after
+// a warm-up pair; five for the flushed rounds); a ratio to the socket is the
+// median of the pairs' ratios, the queued one the ratio of the two medians
+// of rates. Lines for scripts:
 //   job_reception_noflush_vs_socket <ratio> target 0.2
 //   job_reception_5000_queued_vs_empty <ratio> target 0.7
 //   job_reception_flush_vs_socket <ratio> (no target: the disk decides)
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_median.h"
 #include "platform/kernel/config.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -35,7 +39,8 @@ namespace {
 constexpr size_t kBlock = 2048;
 constexpr size_t kDrawingBytes = 100 * 1024;
 constexpr long kMachine = 101;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;         // counted pairs of the measures with targets
+constexpr int kFlushedRounds = 5;  // the disk-bound measure, slow and without target
 
 std::string g_spool, g_ps, g_drawing;  // suite paths of the sources
 int g_target = 0, g_done = 0;
@@ -104,14 +109,6 @@ double ReceptionRate(HWND window, int jobs, bool flush) {
   sender.join();
   ThrowControl_Stop();
   return failed ? 0 : jobs / seconds;
-}
-
-// The middle of the rounds' figures; 1 for a measure not taken, 0 when a
-// round failed.
-double Median(std::vector<double> rates) {
-  if (rates.empty()) return 1;
-  std::sort(rates.begin(), rates.end());
-  return rates.front() <= 0 ? 0 : rates[rates.size() / 2];
 }
 
 bool ReadAll(int fd, char* p, size_t n) {
@@ -189,6 +186,39 @@ bool Prefill(int n) {
   return true;
 }
 
+// A reception measure's rounds, each beside a socket round.
+struct Paired {
+  std::vector<double> rates, socket, ratios;
+  bool failed = false;
+};
+
+double Lowest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double Highest(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// One round not counted first (threads, caches and the file system's
+// folder blocks warm), then rounds pairs; which side goes first alternates,
+// so a drift of the machine's speed within a pair favours neither.
+template <class Measure>
+Paired PairedRounds(int jobs, int rounds, Measure reception) {
+  Paired paired;
+  for (int r = -1; r < rounds && !paired.failed; ++r) {
+    double socket = 0, rate = 0;
+    if (r % 2 == 0) {
+      socket = SocketRate(jobs);
+      rate = reception();
+    } else {
+      rate = reception();
+      socket = SocketRate(jobs);
+    }
+    paired.failed = socket <= 0 || rate <= 0;
+    if (r < 0 || paired.failed) continue;
+    paired.rates.push_back(rate);
+    paired.socket.push_back(socket);
+    paired.ratios.push_back(rate / socket);
+  }
+  return paired;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -197,7 +227,6 @@ int main(int argc, char** argv) {
   // A second argument runs one measure alone (for a profiler): socket,
   // flushed, unflushed or queued.
   const std::string only = argc > 2 ? argv[2] : "";
-  auto runs = [&](const char* name) { return only.empty() || only == name; };
   char pattern[] = "/tmp/vek-jobbench-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   std::string dir = pattern;
@@ -221,36 +250,51 @@ int main(int argc, char** argv) {
   RegisterClassA(&window_class);
   HWND window = CreateWindowExA(0, "VekJobBench", "bench", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
 
-  // Each figure is the median of its rounds, the socket's and the
-  // reception's taken in turn: a busy moment of the machine slows one round,
-  // not the figure. A single measure (for a profiler) runs once. The flushed
-  // rounds come last, on the emptied list: the files they sync and delete
-  // keep the file system busy for a while after them.
-  const int rounds = only.empty() ? kRounds : 1;
-  std::vector<double> socket_rates, flushed_rates, unflushed_rates, queued_rates;
-  for (int r = 0; r < rounds; ++r) {
-    if (runs("socket")) socket_rates.push_back(SocketRate(jobs));
-    if (runs("unflushed")) unflushed_rates.push_back(ReceptionRate(window, jobs, false));
-  }
-  if (runs("queued")) {
-    const bool filled = Prefill(5000);
-    for (int r = 0; r < rounds; ++r) queued_rates.push_back(filled ? ReceptionRate(window, jobs, false) : 0);
+  // A single measure (for a profiler) runs once, unpaired.
+  if (!only.empty()) {
+    double rate = 0;
+    if (only == "socket") rate = SocketRate(jobs);
+    else if (only == "unflushed") rate = ReceptionRate(window, jobs, false);
+    else if (only == "flushed") rate = ReceptionRate(window, jobs, true);
+    else if (only == "queued") rate = Prefill(5000) ? ReceptionRate(window, jobs, false) : 0;
     while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
+    VekQueue_Free();
+    std::filesystem::remove_all(dir);
+    std::printf("%s %.0f sheets/s\n", only.c_str(), rate);
+    return rate > 0 ? 0 : 1;
   }
-  for (int r = 0; r < rounds && runs("flushed"); ++r) flushed_rates.push_back(ReceptionRate(window, jobs, true));
-  const double socket_rate = Median(socket_rates), flushed = Median(flushed_rates),
-               unflushed = Median(unflushed_rates), queued = Median(queued_rates);
+
+  // Every reception round is paired with a socket round next to it, so
+  // whatever else the machine does at that moment slows both; the figures
+  // against the socket are the medians of the pairs' ratios. The unflushed
+  // and queued measures have targets and come first, the queued rounds
+  // right after the empty list's and run the same way (the list cannot be
+  // empty and full in turn); their figure is the ratio of the two medians.
+  // The socket's own rate swings with how fast the machine wakes a thread
+  // far more than the reception's, so it would only add its noise there.
+  // The flushed rounds come last, on the emptied list: the files they sync
+  // and delete keep the file system busy for a while after them.
+  Paired unflushed = PairedRounds(jobs, kRounds, [&] { return ReceptionRate(window, jobs, false); });
+  Paired queued;
+  if (Prefill(5000)) queued = PairedRounds(jobs, kRounds, [&] { return ReceptionRate(window, jobs, false); });
+  while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
+  Paired flushed = PairedRounds(jobs, kFlushedRounds, [&] { return ReceptionRate(window, jobs, true); });
   VekQueue_Free();
   std::filesystem::remove_all(dir);
 
-  std::printf("socketpair %.0f sheets/s, flushed %.0f, unflushed %.0f, with 5000 queued %.0f\n", socket_rate,
-              flushed, unflushed, queued);
-  if (socket_rate <= 0 || flushed <= 0 || unflushed <= 0 || queued <= 0) {
+  if (unflushed.failed || queued.failed || flushed.failed || queued.ratios.empty()) {
     std::fprintf(stderr, "job_reception: a run failed\n");
     return 1;
   }
-  std::printf("job_reception_noflush_vs_socket %.3f target 0.2\n", unflushed / socket_rate);
-  std::printf("job_reception_5000_queued_vs_empty %.3f target 0.7\n", queued / unflushed);
-  std::printf("job_reception_flush_vs_socket %.3f\n", flushed / socket_rate);
+  const double unflushed_ratio = Bench_Median(unflushed.ratios);
+  const double queued_ratio = Bench_Median(queued.rates) / Bench_Median(unflushed.rates);
+  std::printf("socketpair %.0f sheets/s, flushed %.0f, unflushed %.0f, with 5000 queued %.0f (medians of %d rounds "
+              "of %d jobs)\n",
+              Bench_Median(unflushed.socket), Bench_Median(flushed.rates), Bench_Median(unflushed.rates),
+              Bench_Median(queued.rates), kRounds, jobs);
+  std::printf("unflushed vs socket by round: %.3f .. %.3f\n", Lowest(unflushed.ratios), Highest(unflushed.ratios));
+  std::printf("job_reception_noflush_vs_socket %.3f target 0.2\n", unflushed_ratio);
+  std::printf("job_reception_5000_queued_vs_empty %.3f target 0.7\n", queued_ratio);
+  std::printf("job_reception_flush_vs_socket %.3f\n", Bench_Median(flushed.ratios));
   return 0;
 }
