@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
@@ -101,6 +102,55 @@ struct FolderIdHash {
   }
 };
 
+// The lock of the kept listings. It is held for microseconds, but a thread
+// that sleeps on it is woken late where an idle processor halts (virtual
+// machines: 30-50 us before it runs), and a spooler's threads look names up
+// in one folder at once. So a taker that finds it held looks again for a
+// while before it sleeps; not on one processor, where the holder cannot
+// run meanwhile.
+class CacheLock {
+ public:
+  void lock() {
+    if (lock_.try_lock()) return;
+    if (spinHelps()) {
+      const int64_t until = monotonicNanos() + kSpinNs;
+      for (int i = 1;; ++i) {
+        relax();
+        if (lock_.try_lock()) return;
+        if (i % 32 == 0 && monotonicNanos() >= until) break;
+      }
+    }
+    lock_.lock();
+  }
+  void unlock() { lock_.unlock(); }
+
+ private:
+  static constexpr int64_t kSpinNs = 20'000;
+
+  static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+  }
+  static int64_t monotonicNanos() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return nanos(t);
+  }
+  static bool spinHelps() {
+    static const bool helps = [] {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+    }();
+    return helps;
+  }
+
+  std::mutex lock_;
+};
+
 // A kept listing. A watched one is exact at every lookup (its events are
 // applied first); any other only while the folder's stamps prove it whole.
 struct Listing {
@@ -132,7 +182,7 @@ class PathCache {
       return Kernel_ScanNoCase(folder, name_cp932);
     }
     {
-      std::lock_guard<std::mutex> g(lock_);
+      std::lock_guard<CacheLock> g(lock_);
       applyEvents();
       auto it = listings_.find({stamp.dev, stamp.ino});
       if (it != listings_.end()) {
@@ -167,7 +217,7 @@ class PathCache {
     count(listings_read_);
     if (!names) return {};
     std::string answer = names->find(name_cp932);
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     Listing l;
     l.stamp = stamp;
     l.read_at = now;
@@ -182,7 +232,7 @@ class PathCache {
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     const FolderStamp stamp = FolderStamp::of(st);
     if (!stampsTrusted(folder, stamp.dev)) return std::nullopt;
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     applyEvents();
     auto it = listings_.find({stamp.dev, stamp.ino});
     if (it == listings_.end()) return std::nullopt;
@@ -199,7 +249,7 @@ class PathCache {
 
   // Watched listings saw the change themselves.
   void forget(const std::string& folder) {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     for (auto it = listings_.begin(); it != listings_.end();) {
       if (it->second.wd < 0 && it->second.folder == folder) it = drop(it);
       else ++it;
@@ -227,28 +277,35 @@ class PathCache {
   }
 
   KernelPathCacheStats stats() {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     size_t watched = 0;
     for (auto& [id, l] : listings_) watched += l.wd >= 0;
     return {listing_hits_, listings_read_, probed_, listings_.size(), watched};
   }
 
   void setWatching(bool on) {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     watching_ = on;
   }
 
   void clear() {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     while (!listings_.empty()) drop(listings_.begin());
     listing_hits_ = listings_read_ = probed_ = 0;
   }
 
   // A child of fork has one thread: the lock another thread of the parent
   // held would never be given back there. Its watches are the parent's.
-  void beforeFork() { lock_.lock(); }
-  void afterForkInParent() { lock_.unlock(); }
+  void beforeFork() {
+    lock_.lock();
+    stamps_lock_.lock();
+  }
+  void afterForkInParent() {
+    stamps_lock_.unlock();
+    lock_.unlock();
+  }
   void afterForkInChild() {
+    stamps_lock_.unlock();
     watch_.abandon();
     for (auto it = listings_.begin(); it != listings_.end();) {
       if (it->second.wd >= 0) {
@@ -304,9 +361,11 @@ class PathCache {
 
   bool watching(int wd) const { return watched_.count(wd) != 0; }
 
-  // Applies the queued events to the watched listings. A changed name is
-  // looked at in its folder rather than taken from the event: events of one
-  // call can come in an order that says otherwise (two names exchanged).
+  // Applies the queued events to the watched listings, in the order the
+  // changes were made. A name made or deleted is taken from its event; one
+  // renamed away is looked at in its folder, since an exchange of two names
+  // reports each as renamed away and to, in an order that says otherwise.
+  // A later change of the name has its own event, later in the queue.
   void applyEvents() {
     watch_.drain([this](const KernelFolderWatch::Event& e) {
       if (e.overflow) {
@@ -323,6 +382,14 @@ class PathCache {
         return;
       }
       if (e.name.empty()) return;
+      if (e.made) {
+        it->second.names.add(e.name);
+        return;
+      }
+      if (e.deleted) {
+        it->second.names.remove(e.name);
+        return;
+      }
       struct stat st {};
       if (::fstatat(it->second.dir_fd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) it->second.names.add(e.name);
       else if (errno == ENOENT) it->second.names.remove(e.name);
@@ -330,22 +397,24 @@ class PathCache {
     });
   }
 
+  // Under a lock of its own: every lookup asks, and the listings' lock may
+  // be held meanwhile.
   bool stampsTrusted(const std::string& folder, dev_t dev) {
     {
-      std::lock_guard<std::mutex> g(lock_);
+      std::lock_guard<std::mutex> g(stamps_lock_);
       auto it = fine_stamps_.find(dev);
       if (it != fine_stamps_.end()) return it->second;
     }
     struct statfs fs {};
     if (::statfs(folder.c_str(), &fs) != 0) return false;
     const bool fine = stampsAreFine(fs.f_type);
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<std::mutex> g(stamps_lock_);
     fine_stamps_[dev] = fine;
     return fine;
   }
 
   void count(size_t& counter) {
-    std::lock_guard<std::mutex> g(lock_);
+    std::lock_guard<CacheLock> g(lock_);
     ++counter;
   }
 
@@ -381,12 +450,13 @@ class PathCache {
     return listings_.erase(it);
   }
 
-  std::mutex lock_;
+  CacheLock lock_;
   Map listings_;
   std::list<FolderId> ages_;  // most recently used first
   size_t names_held_ = 0;
   KernelFolderWatch watch_;
   std::unordered_map<int, FolderId> watched_;  // watch -> listing
+  std::mutex stamps_lock_;
   std::unordered_map<dev_t, bool> fine_stamps_;
   bool watching_ = true;
   size_t listing_hits_ = 0, listings_read_ = 0, probed_ = 0;

@@ -47,6 +47,8 @@ void KernelFolderWatch::drain(const std::function<void(const Event&)>& each) {
       event.wd = head.wd;
       event.overflow = head.mask & IN_Q_OVERFLOW;
       event.gone = head.mask & (IN_IGNORED | IN_DELETE_SELF | IN_UNMOUNT);
+      event.made = head.mask & (IN_CREATE | IN_MOVED_TO);
+      event.deleted = head.mask & IN_DELETE;
       if (head.len) event.name = buffer + at + sizeof head;  // zero-padded
       each(event);
       at += static_cast<ssize_t>(sizeof head + head.len);

@@ -13,7 +13,12 @@ class KernelFolderWatch {
     int wd = -1;
     bool gone = false;      // the watch ended (folder deleted, unmounted, removed)
     bool overflow = false;  // events were lost: nothing watched can be trusted
-    std::string name;       // the entry that changed, native; empty for the folder
+    // What the change left of the name, where the event alone tells it: a
+    // name made or renamed to is there after it, a deleted one is not. A
+    // name renamed away may still be there (two names exchanged).
+    bool made = false;
+    bool deleted = false;
+    std::string name;  // the entry that changed, native; empty for the folder
   };
 
   // A watch on the folder open as dir_fd; -1 when none can be had (no

@@ -152,6 +152,43 @@ TEST_P(PathCacheTest, DeletedAndRenamedFilesAreGoneUnderTheirOldNames) {
   }
 }
 
+// Several changes of the same names between two lookups reach the listing
+// together: each name ends as the folder holds it, whatever came before.
+TEST_P(PathCacheTest, ChangesOfOneNameBetweenLookupsEndAsTheFolderHoldsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& a, const std::string& b)> change;
+    bool a_there, b_there;
+  };
+  const Case cases[] = {
+      {"deleted and made again", [](auto& a, auto&) { ::unlink(a.c_str()); ::close(::creat(a.c_str(), 0644)); },
+       true, false},
+      {"made and deleted", [](auto&, auto& b) { ::close(::creat(b.c_str(), 0644)); ::unlink(b.c_str()); }, true,
+       false},
+      {"renamed away and back", [](auto& a, auto& b) { ::rename(a.c_str(), b.c_str()); ::rename(b.c_str(), a.c_str()); },
+       true, false},
+      {"made, then renamed over the other",
+       [](auto& a, auto& b) { ::close(::creat(b.c_str(), 0644)); ::rename(b.c_str(), a.c_str()); }, true, false},
+      {"renamed over a name made meanwhile",
+       [](auto& a, auto& b) { ::close(::creat(b.c_str(), 0644)); ::rename(a.c_str(), b.c_str()); }, false, true},
+  };
+  for (const auto& kind : kKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(kind.what) + ": " + c.what);
+      const std::string dir = std::string("Batch-") + kind.what;
+      std::filesystem::remove_all(Native(dir));
+      MakeFile(dir + "/" + kind.lower);
+      Settle();
+      const std::string a = "C:\\" + dir + "\\" + kind.upper, b = "C:\\" + dir + "\\OTHER-" + kind.upper;
+      ASSERT_EQ(Find(a), Native(dir + "/" + kind.lower));
+      ASSERT_EQ(Find(b), std::nullopt);
+      c.change(Native(dir + "/" + kind.lower), Native(dir + "/other-" + kind.lower));
+      EXPECT_EQ(Find(a), c.a_there ? std::optional(Native(dir + "/" + kind.lower)) : std::nullopt);
+      EXPECT_EQ(Find(b), c.b_there ? std::optional(Native(dir + "/other-" + kind.lower)) : std::nullopt);
+    }
+  }
+}
+
 TEST_P(PathCacheTest, TheExactNameWinsThenTheFirstInByteOrder) {
   for (const auto& kind : kKinds) {
     SCOPED_TRACE(kind.what);
