@@ -19,6 +19,12 @@ struct ListBoxState : ControlBase {
   bool focused = false;
   bool mouseDown = false;
   bool wantsScroll = false;
+  // WM_SETREDRAW: while off, changes neither recompute the scroll bar nor
+  // invalidate; what they would have done is kept for the switch back on,
+  // so a refill of many lines costs one recompute and one repaint.
+  bool redraw = true;
+  bool scrollPending = false;
+  bool repaintPending = false;
   void FontChanging(HWND, WPARAM, LPARAM) override { itemHeight = 0; }
 };
 
@@ -44,10 +50,31 @@ int VisibleCount(HWND hwnd, ListBoxState* s) {
 
 void UpdateScroll(HWND hwnd, ListBoxState* s) {
   if (!s->wantsScroll) return;
+  if (!s->redraw) {
+    s->scrollPending = true;
+    return;
+  }
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, s->list.Count() - 1),
                   static_cast<UINT>(VisibleCount(hwnd, s)), s->top, 0};
   if (Style(hwnd) & LBS_DISABLENOSCROLL) info.fMask |= SIF_DISABLENOSCROLL;
   SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+}
+
+void Repaint(HWND hwnd, ListBoxState* s, BOOL erase) {
+  if (!s->redraw) {
+    s->repaintPending = true;
+    return;
+  }
+  InvalidateRect(hwnd, nullptr, erase);
+}
+
+void SetRedraw(HWND hwnd, ListBoxState* s, bool on) {
+  if (s->redraw == on) return;
+  s->redraw = on;
+  if (!on) return;
+  if (s->scrollPending) UpdateScroll(hwnd, s);
+  if (s->scrollPending || s->repaintPending) InvalidateRect(hwnd, nullptr, TRUE);
+  s->scrollPending = s->repaintPending = false;
 }
 
 void SetTop(HWND hwnd, ListBoxState* s, int top) {
@@ -56,7 +83,7 @@ void SetTop(HWND hwnd, ListBoxState* s, int top) {
   if (top == s->top) return;
   s->top = top;
   UpdateScroll(hwnd, s);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  Repaint(hwnd, s, TRUE);
 }
 
 void EnsureVisible(HWND hwnd, ListBoxState* s, int index) {
@@ -118,7 +145,7 @@ void UserPick(HWND hwnd, ListBoxState* s, int index, bool shift, bool ctrl, bool
   }
   s->caret = index;
   EnsureVisible(hwnd, s, index);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  Repaint(hwnd, s, TRUE);
   if (Marks(hwnd, s) != before) NotifyIf(hwnd, LBN_SELCHANGE);
 }
 
@@ -182,7 +209,7 @@ void KeyAction(HWND hwnd, ListBoxState* s, int vk) {
   if (ModeOf(hwnd) == Mode::Multiple) {
     s->caret = target;
     EnsureVisible(hwnd, s, target);
-    InvalidateRect(hwnd, nullptr, TRUE);
+    Repaint(hwnd, s, TRUE);
     return;
   }
   UserPick(hwnd, s, target, GetKeyState(VK_SHIFT) < 0, false, false);
@@ -199,7 +226,9 @@ void AfterRemove(HWND hwnd, ListBoxState* s, int index) {
 
 LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM lp) {
   ListModel& list = s->list;
-  Mode mode = ModeOf(hwnd);
+  // The style is read only by the messages that depend on it: a refill sends
+  // many that do not.
+  const auto mode = [hwnd] { return ModeOf(hwnd); };
   switch (msg) {
     case WM_NCCREATE: {
       DWORD style = Style(hwnd);
@@ -218,19 +247,22 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETREDRAW:
+      SetRedraw(hwnd, s, wp != 0);
+      return 0;
     case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return 0;
     case WM_SETFOCUS:
       s->focused = true;
-      InvalidateRect(hwnd, nullptr, FALSE);
+      Repaint(hwnd, s, FALSE);
       Notify(hwnd, LBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       s->focused = false;
       if (s->mouseDown && GetCapture() == hwnd) ReleaseCapture();
       s->mouseDown = false;
-      InvalidateRect(hwnd, nullptr, FALSE);
+      Repaint(hwnd, s, FALSE);
       Notify(hwnd, LBN_KILLFOCUS);
       return 0;
     case WM_LBUTTONDOWN:
@@ -246,9 +278,9 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       return 0;
     }
     case WM_MOUSEMOVE:
-      if (s->mouseDown && mode != Mode::Multiple) {
+      if (s->mouseDown && mode() != Mode::Multiple) {
         int index = ItemAt(hwnd, s, GET_Y_LPARAM(lp));
-        if (index >= 0 && index != s->caret) UserPick(hwnd, s, index, mode == Mode::Extended, false, false);
+        if (index >= 0 && index != s->caret) UserPick(hwnd, s, index, mode() == Mode::Extended, false, false);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -268,7 +300,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
                                                     static_cast<LPARAM>(hwnd));
         if (answer == -2) return 0;
         if (answer >= 0 && list.Valid(static_cast<int>(answer))) {
-          UserPick(hwnd, s, static_cast<int>(answer), false, false, mode == Mode::Multiple);
+          UserPick(hwnd, s, static_cast<int>(answer), false, false, mode() == Mode::Multiple);
           return 0;
         }
       }
@@ -305,7 +337,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       s->curSel = IndexAfterInsert(s->curSel, index);
       if (list.Count() > 1) s->caret = IndexAfterInsert(s->caret, index);
       UpdateScroll(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return index;
     }
     case LB_DELETESTRING: {
@@ -314,7 +346,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       if (left < 0) return LB_ERR;
       AfterRemove(hwnd, s, index);
       UpdateScroll(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return left;
     }
     case LB_RESETCONTENT:
@@ -322,7 +354,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       s->curSel = -1;
       s->caret = s->anchor = s->top = 0;
       UpdateScroll(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return 0;
     case LB_GETCOUNT:
       return list.Count();
@@ -343,24 +375,24 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       return TRUE;
     }
     case LB_SETCURSEL: {
-      if (mode != Mode::Single) return LB_ERR;
+      if (mode() != Mode::Single) return LB_ERR;
       int index = static_cast<int>(static_cast<intptr_t>(wp));
       if (index == -1) {
         s->curSel = -1;
-        InvalidateRect(hwnd, nullptr, TRUE);
+        Repaint(hwnd, s, TRUE);
         return LB_ERR;
       }
       if (!list.Valid(index)) return LB_ERR;
       s->curSel = s->caret = index;
       EnsureVisible(hwnd, s, index);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return index;
     }
     case LB_GETCURSEL:
-      if (mode == Mode::Single) return s->curSel;
+      if (mode() == Mode::Single) return s->curSel;
       return list.Count() == 0 ? LB_ERR : s->caret;
     case LB_SETSEL: {
-      if (mode == Mode::Single) return LB_ERR;
+      if (mode() == Mode::Single) return LB_ERR;
       int index = static_cast<int>(lp);
       if (index == -1) {
         SelectRange(s, 0, list.Count() - 1, wp != 0);
@@ -370,12 +402,12 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
         s->caret = index;
         if (wp != 0) s->anchor = index;
       }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return 0;
     }
     case LB_SELITEMRANGE:
     case LB_SELITEMRANGEEX: {
-      if (mode == Mode::Single) return LB_ERR;
+      if (mode() == Mode::Single) return LB_ERR;
       int first, last;
       bool on = true;
       if (msg == LB_SELITEMRANGE) {
@@ -391,7 +423,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
         }
       }
       SelectRange(s, first, last, on);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return 0;
     }
     case LB_GETSEL: {
@@ -400,13 +432,13 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       return IsSelected(hwnd, s, index) ? 1 : 0;
     }
     case LB_GETSELCOUNT: {
-      if (mode == Mode::Single) return LB_ERR;
+      if (mode() == Mode::Single) return LB_ERR;
       int n = 0;
       for (int i = 0; i < list.Count(); ++i) n += list.At(i).selected ? 1 : 0;
       return n;
     }
     case LB_GETSELITEMS: {
-      if (mode == Mode::Single) return LB_ERR;
+      if (mode() == Mode::Single) return LB_ERR;
       int* out = reinterpret_cast<int*>(lp);
       int n = 0;
       for (int i = 0; i < list.Count() && n < static_cast<int>(wp) && out != nullptr; ++i) {
@@ -424,11 +456,11 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       const char* text = lp != 0 ? reinterpret_cast<const char*>(lp) : "";
       int found = list.Find(static_cast<int>(static_cast<intptr_t>(wp)), text, false);
       if (found < 0) return LB_ERR;
-      if (mode == Mode::Single) s->curSel = found;
+      if (mode() == Mode::Single) s->curSel = found;
       else list.At(found).selected = true;
       s->caret = found;
       EnsureVisible(hwnd, s, found);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return found;
     }
     case LB_SETTOPINDEX: {
@@ -444,7 +476,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       if (height <= 0 || height > 255) return LB_ERR;
       s->itemHeight = height;
       UpdateScroll(hwnd, s);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Repaint(hwnd, s, TRUE);
       return 0;
     }
     case LB_GETITEMHEIGHT:
@@ -454,7 +486,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       if (!list.Valid(index)) return LB_ERR;
       s->caret = index;
       EnsureVisible(hwnd, s, index);
-      InvalidateRect(hwnd, nullptr, FALSE);
+      Repaint(hwnd, s, FALSE);
       return 0;
     }
     case LB_GETCARETINDEX:

@@ -29,8 +29,9 @@ HWND VekSpool_Item(HWND dialog, int id) {
   }
   auto found = cache.by_id.find(id);
   // A handle of an ended window may come back for another one: a cached
-  // control counts only while it is still the dialog's child.
-  if (found != cache.by_id.end() && found->second && IsWindow(found->second) && GetParent(found->second) == dialog)
+  // control counts only while it is still the dialog's child (an ended
+  // window has no parent, so one look at the window table tells both).
+  if (found != cache.by_id.end() && found->second && GetParent(found->second) == dialog)
     return found->second;
   HWND item = GetDlgItem(dialog, id);
   cache.by_id[id] = item;

@@ -1,6 +1,9 @@
 // The main dialog's view of the reservation list: the head's status line,
 // the list box of the jobs behind it, the enabling rules, and the start
 // rule that hands the head out.
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,31 +29,80 @@
 
 namespace {
 
-void Enable(HWND dialog, int id, bool on) { VekSpool_ItemEnable(dialog, id, on); }
+// The enabling rules overrule one another (a range first, then its
+// exceptions): each control's state is worked out first and set once, so
+// no control is disabled and enabled again within one pass (every change
+// repaints the control, and a passing disable takes its focus).
+class Enabling {
+ public:
+  Enabling() { wanted_.fill(-1); }
+  void Set(int id, bool on) { wanted_[id - kFirst] = on ? 1 : 0; }
+  void Range(int first, int last, bool on) {
+    for (int id = first; id <= last; ++id) Set(id, on);
+  }
+  void Apply(HWND dialog) const {
+    for (int i = 0; i < static_cast<int>(wanted_.size()); ++i)
+      if (wanted_[i] >= 0) VekSpool_ItemEnable(dialog, kFirst + i, wanted_[i] == 1);
+  }
 
-void EnableRange(HWND dialog, int first, int last, bool on) {
-  for (int id = first; id <= last; ++id) Enable(dialog, id, on);
+ private:
+  static constexpr int kFirst = kSpoolList;
+  std::array<signed char, kSpoolSimple - kSpoolList + 1> wanted_;
+};
+
+void ListButtons(HWND dialog, Enabling* enabling) {
+  int lines = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
+  int selected = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETSELCOUNT, 0, 0));
+  enabling->Set(kSpoolMove, lines > 0);
+  enabling->Set(kSpoolDelete, lines > 0 && selected > 0);
+  enabling->Set(kSpoolToTop, lines > 0 && selected > 0);
 }
 
 void EnableListButtons(HWND dialog) {
-  int lines = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETCOUNT, 0, 0));
-  int selected = static_cast<int>(VekSpool_ItemMessage(dialog, kSpoolList, LB_GETSELCOUNT, 0, 0));
-  Enable(dialog, kSpoolMove, lines > 0);
-  Enable(dialog, kSpoolDelete, lines > 0 && selected > 0);
-  Enable(dialog, kSpoolToTop, lines > 0 && selected > 0);
+  Enabling enabling;
+  ListButtons(dialog, &enabling);
+  enabling.Apply(dialog);
+}
+
+// "%3d %-21.21s %s" of number, sheet name and display text, written
+// without the formatter: every line is written again whenever the head
+// finishes, and the format's parsing cost more than the rest of the line.
+void ListLine(char* out, size_t size, int number, const char* name, const char* display) {
+  if (size == 0) return;
+  char* at = out;
+  char* const last = out + size - 1;
+  const auto put = [&](const char* text, size_t length) {
+    length = std::min(length, static_cast<size_t>(last - at));
+    std::memcpy(at, text, length);
+    at += length;
+  };
+  char digits[16];
+  const char* digits_end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  const size_t digit_count = static_cast<size_t>(digits_end - digits);
+  const size_t name_length = strnlen(name, 21);
+  static constexpr char kBlanks[] = "                     ";  // 21
+  if (digit_count < 3) put(kBlanks, 3 - digit_count);
+  put(digits, digit_count);
+  put(" ", 1);
+  put(name, name_length);
+  put(kBlanks, 21 - name_length);
+  put(" ", 1);
+  put(display, std::strlen(display));
+  *at = '\0';
 }
 
 // The list box line of the job at `position` (2..), which waits behind the
 // head (state 0).
-void AddLine(HWND dialog, int position) {
+void AddLine(HWND list, int position) {
   VekQueue_SetState(position, kVekJobWaiting);
+  if (!list) return;
   char name[40] = "";
   char display[80] = "";
   VekSheet_SheetName(VekQueue_SheetRecord(position, 0), name, sizeof name);
   VekQueueNode_Display(VekQueue_JobNode(position), display, sizeof display);
   char line[160];
-  std::snprintf(line, sizeof line, "%3d %-21.21s %s", position - 1, name, display);
-  VekSpool_ItemMessage(dialog, kSpoolList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  ListLine(line, sizeof line, position - 1, name, display);
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
 }
 
 }  // namespace
@@ -105,11 +157,35 @@ void VekSpool_ShowHead(HWND dialog, int state) {
   VekSpool_PublishList(dialog);
 }
 
-void VekSpool_FillList(HWND dialog) {
+namespace {
+
+// The head's status lines and the list box lines, without the enabling.
+void RefillList(HWND dialog) {
   VekSpool_ShowHead(dialog, 4);
-  if (VekSpool_ItemMessage(dialog, kSpoolList, LB_GETCOUNT, 0, 0) != 0)
-    VekSpool_ItemMessage(dialog, kSpoolList, LB_RESETCONTENT, 0, 0);
-  for (int position = 2; position <= VekQueue_Count(); ++position) AddLine(dialog, position);
+  // Every line's number moves when the head finishes, so the lines are all
+  // set again; with the list's redraw off that costs one scroll-bar
+  // recompute and one repaint, not one per line.
+  HWND list = VekSpool_Item(dialog, kSpoolList);
+  if (list) {
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    if (SendMessageA(list, LB_GETCOUNT, 0, 0) != 0) SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  }
+  for (int position = 2; position <= VekQueue_Count(); ++position) AddLine(list, position);
+  if (list) SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+}
+
+// The start rule will hand the head out without asking the operator.
+bool StartsUnasked(HWND dialog) {
+  const VekSpoolContext& ctx = VekSpool_Ctx();
+  const VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+  return !ctx.tool_running && first && VekQueue_HeadState() == kVekJobInstruction && !ctx.dispatched &&
+         VekSpool_ContinueBySpoolMode(dialog, first->print.continuous) && !VekSpool_AsksPrinterDriver();
+}
+
+}  // namespace
+
+void VekSpool_FillList(HWND dialog) {
+  RefillList(dialog);
   VekSpool_Enable(dialog);
 }
 
@@ -121,55 +197,60 @@ void VekSpool_AppendJob(HWND dialog) {
     VekSpool_Enable(dialog);
     return;
   }
-  AddLine(dialog, count);
+  AddLine(VekSpool_Item(dialog, kSpoolList), count);
   VekSpool_PublishList(dialog);
   EnableListButtons(dialog);
 }
 
 void VekSpool_Enable(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
-  Enable(dialog, kSpoolList, true);
-  Enable(dialog, kSpoolSheetTool, true);
+  Enabling enabling;
+  enabling.Set(kSpoolList, true);
+  enabling.Set(kSpoolSheetTool, true);
   const bool jobs = VekQueue_Count() > 0;
-  EnableRange(dialog, kSpoolMove, kSpoolToTop, jobs);
-  Enable(dialog, kSpoolPrinter, jobs);
-  Enable(dialog, kSpoolSimple, jobs);
+  enabling.Range(kSpoolMove, kSpoolToTop, jobs);
+  enabling.Set(kSpoolPrinter, jobs);
+  enabling.Set(kSpoolSimple, jobs);
   const int device_class = VekDevDef_DeviceClass(&ctx.def);
+  bool waiting = false;
   if (jobs) {
-    const bool waiting = VekQueue_HeadState() == kVekJobInstruction;
-    EnableRange(dialog, kSpoolPaperTool, kSpoolSpecial, waiting);
-    Enable(dialog, kSpoolPrinter, waiting);
-    Enable(dialog, kSpoolSimple, waiting);
-    Enable(dialog, kSpoolStop, !waiting && VekDevDef_OutputKind(&ctx.def) != 2);
+    waiting = VekQueue_HeadState() == kVekJobInstruction;
+    enabling.Range(kSpoolPaperTool, kSpoolSpecial, waiting);
+    enabling.Set(kSpoolPrinter, waiting);
+    enabling.Set(kSpoolSimple, waiting);
+    enabling.Set(kSpoolStop, !waiting && VekDevDef_OutputKind(&ctx.def) != 2);
     if (device_class == 2) {
-      Enable(dialog, kSpoolPaperTool, false);
-      Enable(dialog, kSpoolSpecial, false);
+      enabling.Set(kSpoolPaperTool, false);
+      enabling.Set(kSpoolSpecial, false);
       int kind = VekSheet_Kind(VekQueue_SheetRecord(1, 0));
       if (kind != kVekSheetDrawing) {
-        Enable(dialog, kSpoolPenCheck, false);
-        Enable(dialog, kSpoolPenGroup, false);
-        if (kind == kVekSheetFtf) Enable(dialog, kSpoolPaper, false);
+        enabling.Set(kSpoolPenCheck, false);
+        enabling.Set(kSpoolPenGroup, false);
+        if (kind == kVekSheetFtf) enabling.Set(kSpoolPaper, false);
       }
     } else {
-      Enable(dialog, kSpoolSimple, false);
+      enabling.Set(kSpoolSimple, false);
     }
-    EnableListButtons(dialog);
-    if (GetActiveWindow() == dialog)
-      SetFocus(VekSpool_Item(dialog, waiting ? kSpoolStart : kSpoolStop));
+    ListButtons(dialog, &enabling);
   } else {
-    EnableRange(dialog, kSpoolPaperTool, kSpoolPenGroup, false);
-    Enable(dialog, kSpoolPrinter, false);
-    Enable(dialog, kSpoolSimple, false);
-    Enable(dialog, kSpoolSpecial, device_class == 1);
-    if (GetActiveWindow() == dialog) SetFocus(VekSpool_Item(dialog, kSpoolSheetTool));
+    enabling.Range(kSpoolPaperTool, kSpoolPenGroup, false);
+    enabling.Set(kSpoolPrinter, false);
+    enabling.Set(kSpoolSimple, false);
+    enabling.Set(kSpoolSpecial, device_class == 1);
   }
+  enabling.Apply(dialog);
+  if (GetActiveWindow() != dialog) return;
+  if (jobs) SetFocus(VekSpool_Item(dialog, waiting ? kSpoolStart : kSpoolStop));
+  else SetFocus(VekSpool_Item(dialog, kSpoolSheetTool));
 }
 
 void VekSpool_DisableAll(HWND dialog) {
-  EnableRange(dialog, kSpoolMove, kSpoolSpecial, false);
-  Enable(dialog, kSpoolPrinter, false);
-  Enable(dialog, kSpoolSimple, false);
-  Enable(dialog, kSpoolList, false);
+  Enabling enabling;
+  enabling.Range(kSpoolMove, kSpoolSpecial, false);
+  enabling.Set(kSpoolPrinter, false);
+  enabling.Set(kSpoolSimple, false);
+  enabling.Set(kSpoolList, false);
+  enabling.Apply(dialog);
 }
 
 int VekSpool_ContinueBySpoolMode(HWND dialog, int flag) {
@@ -226,8 +307,18 @@ void VekSpool_SetOrdinaryPens() {
 void VekSpool_FinishHead(HWND dialog) {
   if (!VekQueue_Delete(1)) return;
   if (VekQueue_Count() > 0) VekQueue_SetState(1, kVekJobInstruction);
-  VekSpool_FillList(dialog);
-  VekSpool_StartNext(dialog);
+  if (!StartsUnasked(dialog)) {
+    VekSpool_FillList(dialog);
+    VekSpool_StartNext(dialog);
+    return;
+  }
+  // The next head goes out at once: enabling the controls for a head that
+  // awaits an instruction would be undone by the start's enabling for
+  // printing a moment later (every change repaints a control and moves the
+  // focus), so the controls are set once, by the start; a start that fails
+  // leaves them as for a head awaiting an instruction, as the refill would.
+  RefillList(dialog);
+  if (!VekSpool_StartNext(dialog)) VekSpool_Enable(dialog);
 }
 
 void VekSpool_SheetEnded(HWND dialog, int detail) {

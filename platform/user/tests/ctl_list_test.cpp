@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/user/paint.h"
 #include "platform/user/tests/ctl_fixture.h"
 
 namespace ctltest {
@@ -53,6 +54,38 @@ TEST_F(CtlListTest, OnlyAUsersSelectionNotifies) {
   SendMessageA(list, LB_DELETESTRING, 14, 0);
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
   EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+}
+
+// WM_SETREDRAW off: lines come and go without a scroll-bar recompute or a
+// repaint each; switching it on does both once, and only when something
+// changed meanwhile.
+TEST_F(CtlListTest, RedrawOffDefersTheScrollBarAndTheRepaintToTheSwitchOn) {
+  HWND list = make("ListBox", "", WS_VSCROLL, 10, 10, 10, 150, 60);
+  const auto bar = [list] {
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(list, SB_VERT, &info);
+    return info;
+  };
+  RECT dirty{};
+  for (const char* t : {"a", "b", "c"}) Add(list, LB_ADDSTRING, t);
+  ValidateRect(list, nullptr);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < 30; ++i) Add(list, LB_ADDSTRING, ("line " + std::to_string(i)).c_str());
+  SendMessageA(list, LB_DELETESTRING, 0, 0);
+  EXPECT_FALSE(GetUpdateRect(list, &dirty, FALSE));
+  EXPECT_EQ(bar().nMax, 2);
+  EXPECT_EQ(Entries(list, LB_GETCOUNT, LB_GETTEXT).front(), "line 1");
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  EXPECT_TRUE(GetUpdateRect(list, &dirty, FALSE));
+  EXPECT_EQ(bar().nMax, 28);
+  EXPECT_EQ(bar().nPage, static_cast<UINT>(60 / SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
+  // Nothing changed while it was off: nothing to repaint.
+  ValidateRect(list, nullptr);
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 29);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  EXPECT_FALSE(GetUpdateRect(list, &dirty, FALSE));
 }
 
 TEST_F(CtlListTest, MultipleSelectionAndKeysToTheParent) {

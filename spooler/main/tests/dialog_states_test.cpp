@@ -1,6 +1,9 @@
 // The main dialog's answers to the device states, to tool end codes it
 // does not own and to a changed printer configuration.
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "spooler/main/main_colours.h"
 #include "toolframe/devlink/dev_records.h"
@@ -209,6 +212,57 @@ TEST_F(SpoolStates, EnablingFollowsTheListAndTheHeadsState) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolDelete)));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolToTop)));
   VekSpool_Ctx().dispatched = false;
+}
+
+// The stand-in dispatch's answer: 1 the head went out (and stays printing),
+// 0 it could not.
+int g_dispatch_answer = 1;
+int AnswerDispatch(HWND) { return g_dispatch_answer; }
+
+TEST_F(SpoolStates, AFinishedHeadRenumbersTheLinesAndTheNextStartSetsTheControls) {
+  struct Stub {
+    Stub() { VekSpool_SetDispatchStub(AnswerDispatch); }
+    ~Stub() { VekSpool_SetDispatchStub(nullptr); }
+  } stub;
+  g_dispatch_answer = 1;
+  const std::vector<std::string> names = {"HEAD", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J",
+                                          "A SHEET NAME OF TWENTY-FIVE", "L"};
+  SetMode(3);
+  for (const std::string& name : names) PostJob(name.c_str());
+  Ui_Pump();
+  auto lines_are = [&](size_t first_name) {
+    const int count = static_cast<int>(SendDlgItemMessageA(dialog_, kSpoolList, LB_GETCOUNT, 0, 0));
+    ASSERT_EQ(count, static_cast<int>(names.size() - first_name));
+    for (int i = 0; i < count; ++i) {
+      char display[80] = "";
+      VekQueueNode_Display(VekQueue_JobNode(i + 2), display, sizeof display);
+      char expected[160];
+      std::snprintf(expected, sizeof expected, "%3d %-21.21s %s", i + 1, names[first_name + i].c_str(), display);
+      char line[160] = "";
+      SendDlgItemMessageA(dialog_, kSpoolList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+      EXPECT_STREQ(line, expected);
+    }
+  };
+  auto enabled_as = [&](const char* when, bool waiting) {
+    for (int control : {kSpoolStart, kSpoolPaperTool, kSpoolEnd, kSpoolPrinter})
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog_, control)) != 0, waiting) << when << " " << control;
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog_, kSpoolStop)) != 0, !waiting) << when;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolMove))) << when;
+  };
+  ASSERT_EQ(VekQueue_HeadState(), kVekJobPrinting);
+  lines_are(1);
+  enabled_as("first head out", false);
+  // Each end hands the next head out at once: the lines move up by one.
+  Status(3);
+  ASSERT_EQ(VekQueue_HeadState(), kVekJobPrinting);
+  lines_are(2);
+  enabled_as("next head out", false);
+  // A start that fails leaves the head awaiting an instruction.
+  g_dispatch_answer = 0;
+  Status(3);
+  EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
+  lines_are(3);
+  enabled_as("next start failed", true);
 }
 
 }  // namespace
