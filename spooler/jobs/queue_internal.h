@@ -2,6 +2,7 @@
 // and the save-file operations.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,5 +60,9 @@ void Queue_DeleteSheetFiles(const std::vector<VekQueueNode>& nodes);
 int Queue_Renumber(QueueJob& job);
 // The path without its extension (double-byte aware).
 std::string Queue_BaseOf(const char* path);
+
+// VekQueue_NewSheetPaths keeping the new drawing file open for writing (the
+// reception writes the drawing into it at once): the file, or null.
+FILE* Queue_NewSheetFile(char* drawing_path, char* ps_path);
 // Runs the operator's message program with a text (VekTool_RunMsg).
 void Queue_TellOperator(const char* text);

@@ -25,6 +25,7 @@
 #include "platform/kernel/text.h"
 #include "spooler/drawing_head.h"
 #include "spooler/ftf/ftf_file.h"
+#include "spooler/jobs/queue_internal.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_block.h"
@@ -113,6 +114,9 @@ class Receiver {
  public:
   Receiver(VekThrowStream& stream, const VekThrowReception& rx, bool in_process)
       : stream_(stream), rx_(rx), in_process_(in_process), run_(VekThrow_RunBuffer<kVekThrowReceiving>()) {}
+  ~Receiver() { CloseBaseFile(); }
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
 
   VekThrowResult Run(std::unique_ptr<VekSheetJob>* out) {
     VekThrowHeader header;
@@ -151,6 +155,7 @@ class Receiver {
   // Everything the job stored goes; the sender keeps the job.
   VekThrowResult Drop(const std::string& text) {
     if (!text.empty()) Report(text);
+    CloseBaseFile();
     for (auto it = stored_.rbegin(); it != stored_.rend(); ++it) DeleteFile(it->c_str());
     stored_.clear();
     if (job_ && job_->counted) VekQueue_ReleaseJob();
@@ -188,12 +193,18 @@ class Receiver {
 
   // Opens a file of this job's own for writing (listed for a drop first).
   // The empty drawing file that claimed the sheet's name is written as it
-  // is: truncating it, though empty, would make the file system write it out
-  // at its close as if it had replaced the file's old bytes. Every other
-  // name is new (creating never truncates) or replaced whole, so it is not
-  // looked for first.
+  // is, through the handle that made it while that is kept: truncating it,
+  // though empty, would make the file system write it out at its close as
+  // if it had replaced the file's old bytes. Every other name is new
+  // (creating never truncates) or replaced whole, so it is not looked for
+  // first.
   FILE* OpenStored(const std::string& target) {
     stored_.push_back(target);
+    if (target == base_ && base_file_) {
+      FILE* made = base_file_;
+      base_file_ = nullptr;
+      return Unbuffered(made);
+    }
     FILE* out = target == base_ ? crt_fopen(target.c_str(), "r+b") : nullptr;
     struct stat st {};
     if (out && (::fstat(fileno(out), &st) != 0 || st.st_size != 0)) {
@@ -202,6 +213,13 @@ class Receiver {
     }
     if (!out) out = crt_fopen(target.c_str(), "wb");
     if (!out) DbgPrt_Printf("ThrowFileRecive !fopen[%s]\n", target.c_str());
+    return out ? Unbuffered(out) : nullptr;
+  }
+
+  // The data comes in runs of up to 64 KB and a print sheet in one write:
+  // a stdio buffer would only split them into more system calls.
+  static FILE* Unbuffered(FILE* out) {
+    std::setvbuf(out, nullptr, _IONBF, 0);
     return out;
   }
 
@@ -335,7 +353,9 @@ class Receiver {
     switch (id) {
       case kThrowPrintSheet: {
         char drawing[MAX_PATH], ps[MAX_PATH];
-        if (!VekQueue_NewSheetPaths(drawing, ps)) return false;
+        CloseBaseFile();
+        base_file_ = Queue_NewSheetFile(drawing, ps);
+        if (!base_file_) return false;
         base_ = drawing;
         ps_ = ps;
         stored_.push_back(base_);
@@ -401,6 +421,10 @@ class Receiver {
     if (target.empty()) return false;
 
     const bool cabinet = control_ == kVekThrowFromSpooler && OnCabinetDrive(file.path);
+    // The drawing's handle serves only the file that comes right after the
+    // print sheet and stores into it: any other file may replace the
+    // drawing by its name (a background image made a drawing).
+    if (id != kThrowPrintSheet && (cabinet || target != base_)) CloseBaseFile();
     if (id == kThrowPrintSheet && !cabinet) {
       stored_.push_back(target);
       return ReceivePrintSheet(&record->print) && AfterPrintSheet(record, sheet);
@@ -601,9 +625,16 @@ class Receiver {
     return count;
   }
 
+  // The new drawing's handle while nothing was written through it.
+  void CloseBaseFile() {
+    if (base_file_) std::fclose(base_file_);
+    base_file_ = nullptr;
+  }
+
   bool BaseIsEmpty() const { return ThrowRx_SettleFile(base_, false) == 0; }
 
   VekThrowResult Finish(std::unique_ptr<VekSheetJob>* out) {
+    CloseBaseFile();
     std::string made;
     const bool settled = ThrowRx_PrinterProperties(job_.get(), rx_.flush, &made);
     if (!made.empty()) stored_.push_back(made);
@@ -657,6 +688,7 @@ class Receiver {
   int control_ = 0;
   int kind_ = 0;
   std::string base_, ps_;
+  FILE* base_file_ = nullptr;  // the sheet's new drawing, made by claiming its name
   std::vector<ImageEntry> images_;
   int image_next_ = -1;
   int image_number_ = 0;

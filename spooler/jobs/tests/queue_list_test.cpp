@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
 
+#include "spooler/jobs/queue_internal.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/tests/queue_fixture.h"
 #include "spooler/machine/machine.h"
@@ -236,6 +238,15 @@ TEST_F(QueueList, SheetPathsAreCreatedExclusivelyAndImageNames) {
     names.insert(drawing);
   }
   EXPECT_EQ(names.size(), 200u);
+  // The reception's form keeps the new, empty drawing open for its bytes.
+  FILE* made = Queue_NewSheetFile(drawing, ps);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(std::filesystem::file_size(Native(drawing)), 0u);
+  EXPECT_FALSE(names.count(drawing));
+  EXPECT_FALSE(std::filesystem::exists(Native(ps)));
+  EXPECT_EQ(std::fwrite("DRAWING", 1, 7, made), 7u);
+  EXPECT_EQ(std::fclose(made), 0);
+  EXPECT_EQ(std::filesystem::file_size(Native(drawing)), 7u);
 }
 
 TEST_F(QueueList, ShutdownWritesChangedStatesAndPrintSheets) {
