@@ -8,6 +8,8 @@
 VekThrowSendResult VekThrow_SendFileBlocks(VekThrowStream& stream, VekThrowFileHeader* header, const char* path) {
   FILE* file = path ? crt_fopen(path, "rb") : nullptr;
   if (!file) return VekThrowSendResult::kMissing;
+  // Read in runs of up to 64 KB: a stdio buffer would only add calls.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   int64_t size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = ftello(file);
   if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
