@@ -201,6 +201,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCPAINT:
       PaintFrame(hwnd);
       return 0;
+    case WM_ENABLE:
+      // The window's own scroll bars are drawn greyed while it is disabled;
+      // the client area is the window's to repaint.
+      if (auto w = Local(hwnd)) {
+        Slot s;
+        if (ReadSlot(hwnd, &s) && (s.style & (WS_VSCROLL | WS_HSCROLL))) {
+          w->ncInvalid = true;
+          InvalidateAfterChange(hwnd);
+        }
+      }
+      return 0;
     case WM_SETICON: {
       auto w = Local(hwnd);
       if (!w) return 0;

@@ -218,10 +218,10 @@ BOOL EnableWindowLocal(HWND h, BOOL enable) {
     if (GetCapture() == h) ReleaseCapture();
     Send(h, WM_ENABLE, FALSE, 0);
   }
-  if (enable == wasDisabled) {
-    InvalidateWindow(h, nullptr, true, true);
-    user::ReportChange(h, UiChange::Enabled);
-  }
+  // The window draws its new state itself, on WM_ENABLE (every control
+  // does; DefWindowProc redraws the window's scroll bars): one repaint, and
+  // a disabled parent does not repaint its children, as on Windows.
+  if (enable == wasDisabled) user::ReportChange(h, UiChange::Enabled);
   return wasDisabled ? TRUE : FALSE;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/threads.h"
 
+#include "platform/user/controls.h"
 #include "platform/user/tests/win_fixture.h"
 #include "platform/user/win_core.h"
 
@@ -71,6 +72,49 @@ TEST_F(WinTest, HeadlessWindowsKeepTheirPendingRectangles) {
   InvalidateRect(top, &corner, FALSE);
   EXPECT_EQ(pending(kid), Box{});
   EXPECT_EQ(pending(top), (Box{0, 0, 100, 60}));
+}
+
+// A window draws its enabled state itself on WM_ENABLE: a button repaints
+// its face, a window with its own scroll bars its frame (greyed bars), and
+// neither a plain window's client area nor the children of a disabled
+// parent are repainted.
+TEST_F(WinTest, EnablingRepaintsWhatDrawsTheStateOnly) {
+  HWND top = Make("enabling", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0, 200, 100);
+  HWND kid = Make("enabling-kid", WS_CHILD | WS_VISIBLE, top, 1, 10, 10, 30, 20);
+  HWND button = CreateWindowExA(0, "Button", "b", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 50, 10, 60, 20, top,
+                                static_cast<HMENU>(2), 0, nullptr);
+  HWND bars = Make("enabling-bars", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 300, 50, 50);
+  ASSERT_TRUE(top && kid && button && bars);
+  auto pending = [](HWND h) {
+    RECT r{};
+    return GetUpdateRect(h, &r, FALSE) != FALSE;
+  };
+  auto settle = [&] {
+    for (HWND h : {top, kid, button, bars}) {
+      ValidateRect(h, nullptr);
+      win::Local(h)->ncInvalid = false;
+    }
+  };
+  settle();
+  EXPECT_FALSE(EnableWindow(button, FALSE));
+  EXPECT_TRUE(pending(button));
+  EXPECT_FALSE(pending(top));
+  EXPECT_FALSE(pending(kid));
+  settle();
+  EXPECT_FALSE(EnableWindow(top, FALSE));
+  EXPECT_FALSE(pending(top));
+  EXPECT_FALSE(pending(kid));
+  EXPECT_FALSE(pending(button));
+  EXPECT_FALSE(win::Local(top)->ncInvalid);
+  EXPECT_FALSE(EnableWindow(bars, FALSE));
+  EXPECT_FALSE(pending(bars));
+  EXPECT_TRUE(win::Local(bars)->ncInvalid);
+  // No change, no repaint.
+  settle();
+  EXPECT_TRUE(EnableWindow(button, FALSE));
+  EXPECT_FALSE(pending(button));
+  EXPECT_TRUE(EnableWindow(button, TRUE));
+  EXPECT_TRUE(pending(button));
 }
 
 TEST_F(WinTest, SnapshotHasTheWindowSizeAndTheLabelLeavesDarkPixels) {
