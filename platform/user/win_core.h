@@ -3,6 +3,7 @@
 // per-thread focus state. Private to the win_* files.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ struct ThreadState {
 struct Process {
   std::recursive_mutex mu;
   std::map<HWND, std::shared_ptr<LocalWindow>> windows;
+  // Counts records taken out of `windows` (changed under mu): a thread's
+  // remembered lookup holds while the count stays.
+  std::atomic<uint64_t> removals{0};
   std::map<std::string, std::shared_ptr<ClassRec>, CaseLess> classes;
   ATOM nextAtom = 0xC000;
   std::map<DWORD, ThreadState> threads;

@@ -54,7 +54,10 @@ void FinalTree(HWND h) {
   }
   if (w->cls) --w->cls->liveWindows;
   w->surface.reset();
-  if (p.windows.erase(h)) NoteOwnWindow(-1);
+  if (p.windows.erase(h)) {
+    p.removals.fetch_add(1, std::memory_order_release);
+    NoteOwnWindow(-1);
+  }
 }
 
 }  // namespace
@@ -210,6 +213,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   {
     Process& p = P();
     std::lock_guard<std::recursive_mutex> g(p.mu);
+    // A record left under this handle (a forked parent's) is replaced.
+    if (p.windows.count(h)) p.removals.fetch_add(1, std::memory_order_release);
     p.windows[h] = w;
     NoteOwnWindow(1);
     ++cls->liveWindows;

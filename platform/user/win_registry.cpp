@@ -56,9 +56,24 @@ std::shared_ptr<LocalWindow> Local(HWND hwnd) {
   // nor /proc is asked. A forked child inherits the records of its
   // parent's windows: they are not its own.
   Process& p = P();
+  // A message to a control looks its record up three times (its owner, its
+  // procedure, its state), and a thread talks to one window many times in
+  // a row: the last record found is kept while no record was removed.
+  thread_local struct {
+    HWND hwnd = 0;
+    uint64_t removals = 0;
+    std::weak_ptr<LocalWindow> record;
+  } last;
+  const uint64_t removals = p.removals.load(std::memory_order_acquire);
+  if (hwnd && last.hwnd == hwnd && last.removals == removals) {
+    if (auto w = last.record.lock(); w && w->pid == MyPid()) return w;
+  }
   std::lock_guard<std::recursive_mutex> g(p.mu);
   auto it = p.windows.find(hwnd);
   if (it == p.windows.end() || it->second->pid != MyPid()) return nullptr;
+  last.hwnd = hwnd;
+  last.removals = removals;
+  last.record = it->second;
   return it->second;
 }
 

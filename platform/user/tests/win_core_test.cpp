@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/kernel/threads.h"
@@ -44,6 +45,33 @@ TEST_F(WinTest, CreationAndDestructionSendTheirMessagesInOrder) {
     EXPECT_EQ(SetWindowLongPtrA(h, GWLP_USERDATA, 1), 0);
     EXPECT_FALSE(ShowWindow(h, SW_SHOW));
   }
+}
+
+// A thread keeps the record it looked up last: a window destroyed since,
+// by this thread or another, must not answer through it.
+TEST_F(WinTest, ARecordLookedUpBeforeTheWindowEndedAnswersNothing) {
+  HWND a = Make("a");
+  ASSERT_NE(a, 0u);
+  SetWindowLongPtrA(a, GWLP_USERDATA, 5);
+  std::atomic<int> step{0};
+  LONG_PTR before = 0, after = -1;
+  std::thread other([&] {
+    before = GetWindowLongPtrA(a, GWLP_USERDATA);
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    after = GetWindowLongPtrA(a, GWLP_USERDATA);
+  });
+  while (step.load() != 1) std::this_thread::yield();
+  EXPECT_EQ(GetWindowLongPtrA(a, GWLP_USERDATA), 5);
+  ASSERT_TRUE(DestroyWindow(a));
+  step = 2;
+  other.join();
+  EXPECT_EQ(before, 5);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(GetWindowLongPtrA(a, GWLP_USERDATA), 0);
+  Seen().clear();
+  EXPECT_EQ(SendMessageA(a, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(Seen().empty());
 }
 
 TEST_F(WinTest, MinusOneFromCreateFailsTheCreation) {
