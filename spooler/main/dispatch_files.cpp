@@ -89,12 +89,27 @@ void StrokeForRomFonts(HWND dialog, VekSheetRecord* copy) {
 
 }  // namespace
 
-std::string VekSpool_CommonTempFile(long machine_id, const char* ext) {
+namespace {
+
+// The common temporary folder; the settings look at (and make) its folders
+// on disk at every question, so a caller that names several files in it
+// asks once.
+std::string CommonTempFolder() {
   char folder[MAX_PATH] = "";
   VekIni_GetTmpDir(0, folder);
+  return folder;
+}
+
+std::string InCommonTemp(const std::string& folder, long machine_id, const char* ext) {
   char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s\\%ld%s", folder, machine_id, ext);
+  std::snprintf(path, sizeof path, "%s\\%ld%s", folder.c_str(), machine_id, ext);
   return path;
+}
+
+}  // namespace
+
+std::string VekSpool_CommonTempFile(long machine_id, const char* ext) {
+  return InCommonTemp(CommonTempFolder(), machine_id, ext);
 }
 
 int VekSpool_PenPropertyFiles(HWND dialog) {
@@ -266,10 +281,11 @@ int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_
 
 void ImagePrintFinish(HWND dialog, const VekSheetRecord* record) {
   const long mid = VekSpool_Ctx().mid;
-  crt_remove(VekSpool_CommonTempFile(mid, ".HDS").c_str());
-  crt_remove(VekSpool_CommonTempFile(mid, ".BI").c_str());
+  const std::string folder = CommonTempFolder();
+  crt_remove(InCommonTemp(folder, mid, ".HDS").c_str());
+  crt_remove(InCommonTemp(folder, mid, ".BI").c_str());
   if (!record || !VekDev_IsImagePrintMid(mid)) return;
-  const std::string list = VekSpool_CommonTempFile(mid, ".PIM");
+  const std::string list = InCommonTemp(folder, mid, ".PIM");
   const std::string record_file = WriteRecordFile(*record);
   FILE* file = record_file.empty() ? nullptr : crt_fopen(list.c_str(), "w");
   if (!file) {

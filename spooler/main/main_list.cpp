@@ -123,10 +123,14 @@ void VekSpool_ShowHead(HWND dialog, int state) {
     char display[80] = "";
     VekQueueNode_Display(head, display, sizeof display);
     const char* state_text = VekQueue_StateText(now);
-    std::time_t clock = std::time(nullptr);
-    char when[32] = "";
-    ctime_r(&clock, when);
-    DbgPrt_Printf("%s %s %s", state_text, name, when);
+    // The clock's text (the time zone's rules read again each time) only
+    // for a trace someone reads.
+    if (Kernel_TraceListening()) {
+      std::time_t clock = std::time(nullptr);
+      char when[32] = "";
+      ctime_r(&clock, when);
+      DbgPrt_Printf("%s %s %s", state_text, name, when);
+    }
     char line[128];
     std::snprintf(line, sizeof line, "%s  %s", state_text, display);
     VekSpool_ItemText(dialog, kSpoolStateText, line);

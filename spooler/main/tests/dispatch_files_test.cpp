@@ -87,6 +87,23 @@ TEST_F(DispatchFiles, ADocumentOfNoKnownKindIsNotPrinted) {
   EXPECT_TRUE(FilesIn("/tmp/101").empty());
 }
 
+// The end of a sheet deletes the machine's device information and band
+// files in the common temporary folder, and no other machine's.
+TEST_F(DispatchFiles, ASheetsEndDeletesItsMachinesDeviceFilesOnly) {
+  const std::string folder = root_.dir() + "/tmp/0/";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"101.HDS", "101.BI", "102.HDS", "102.BI"}) std::ofstream(folder + name) << "x";
+  ImagePrintFinish(dialog_, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(folder + "101.HDS"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "101.BI"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "102.HDS"));
+  EXPECT_TRUE(std::filesystem::exists(folder + "102.BI"));
+  EXPECT_TRUE(Boxes().empty());
+  // Nothing to delete: nothing said either.
+  ImagePrintFinish(dialog_, nullptr);
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(DispatchFiles, ADeviceJobsFirstSheetWritesTheMultiSheetListAndTheEndClearsTheDeviceFile) {
   // No device main program serves the machine: the order fails after the
   // sheet's files were written, and the sheet ends as failed.
