@@ -6,9 +6,13 @@
 // the same run, the same files handled directly: per job the sheet file
 // created, the save file written under a temporary name, renamed and
 // deleted, and the sheet file deleted. Flushes are off on both sides (the
-// disk's figure is not the list's). Jobs are posted in bursts of 100, so up
-// to 100 wait in the list (the median of three rounds), and one at a time
-// (one round). Lines for scripts:
+// disk's figure is not the list's). The spooler's shared state block is
+// set up as vekspool's start-up sets it, so the dialog keeps its machine's
+// slot as it does in use. Jobs are posted in bursts of 100, so up to 100
+// wait in the list, and one at a time (one round). Each burst round runs
+// beside a round of the files, and the figure is the median of the pairs'
+// ratios: the file system's speed on a shared machine drifts by several
+// times within a run, and a pair sees the same drift. Lines for scripts:
 //   spool_list_vs_files <ratio> target 3
 //   spool_list_steady_vs_files <ratio>   (no target)
 // SPOOL_LIST_JOBS=n runs n jobs instead of 5,000.
@@ -26,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "base/devdef/device_def.h"
 #include "drawlib/device_def_writer.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/crt.h"
@@ -38,6 +43,7 @@
 #include "spooler/jobs/queue_list.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/vek_spool.h"
+#include "spooler/state/vek_state.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "toolframe/printsheet/sheet_job.h"
 #include "bench/bench_median.h"
@@ -46,7 +52,7 @@ namespace {
 
 constexpr int kMid = 101;
 int kJobs = 5000;
-constexpr int kRounds = 3;
+constexpr int kPairs = 5;
 constexpr int kBurst = 100;
 
 int g_dispatched = 0;
@@ -190,6 +196,14 @@ int main() {
   VekQueue_Configure(kMid, "C:\\spool\\101", 0, "PLT");
   VekQueue_SetFlushes(false);
   VekSpool_SetDispatchStub(StubDispatch);
+  // The state block as the start-up makes it: the slot is claimed and kept
+  // under its named mutex, and the stop flag is stored at every start.
+  VekPipe_CreateSem_VekState();
+  if (!VekState_Alloc()) {
+    std::fprintf(stderr, "spool_list: the shared state block could not be made\n");
+    return 1;
+  }
+  VekState_SetSpoolerInfo(VekDevDef_Name(&ctx.def), VekDevDef_ShortName(&ctx.def), ctx.devmain);
   VekSpool_RegisterTemplate();
   HWND dialog = VekDlg_CreateModeless(GetModuleHandleA(nullptr), kSpoolDialog, 0, VekSpool_DialogProc);
   if (!dialog) {
@@ -203,18 +217,21 @@ int main() {
     std::fprintf(stderr, "spool_list: no save file was written\n");
     return 1;
   }
-  std::vector<double> bursts, direct;
+  std::vector<double> bursts, direct, ratios;
   bool failed = false;
-  for (int round = 0; round < kRounds && !failed; ++round) {
+  for (int pair = 0; pair < kPairs && !failed; ++pair) {
     bursts.push_back(DialogRound(dialog, kBurst));
     direct.push_back(DirectRound(save_size));
-    failed = bursts.back() < 0 || direct.back() < 0;
+    failed = bursts.back() <= 0 || direct.back() <= 0;
+    if (!failed) ratios.push_back(bursts.back() / direct.back());
   }
   const double steady = failed ? -1 : DialogRound(dialog, 1);
   failed = failed || steady < 0;
   SetWindowLongPtrA(dialog, DWLP_DLGPROC, 0);
   DestroyWindow(dialog);
   VekQueue_Free();
+  VekState_Free();
+  VekState_CloseSem();
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   if (failed) {
@@ -224,7 +241,7 @@ int main() {
   const double burst = Bench_Median(bursts), files = Bench_Median(direct);
   std::printf("%d jobs (save file %zu bytes): bursts of %d %.3f s, one at a time %.3f s, files directly %.3f s\n",
               kJobs, save_size, kBurst, burst, steady, files);
-  std::printf("spool_list_vs_files %.3f target 3\n", burst / files);
+  std::printf("spool_list_vs_files %.3f target 3\n", Bench_Median(ratios));
   std::printf("spool_list_steady_vs_files %.3f\n", steady / files);
   return 0;
 }
