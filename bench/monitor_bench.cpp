@@ -31,7 +31,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "toolframe/db_display.h"
-#include "toolframe/monitor/monitor.h"
+#include "tools/monitor/monitor.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace {

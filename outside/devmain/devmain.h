@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "toolframe/devlink/dev_records.h"
+#include "spooler/devlink/dev_records.h"
 
 struct VekDeviceDef;
 

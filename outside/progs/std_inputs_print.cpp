@@ -1,4 +1,4 @@
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "outside/progs/progs.h"
 
 void Progs_PrintStdInputs(int mid, FILE* out) {

@@ -21,7 +21,7 @@
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "spooler/state/vek_state.h"
-#include "toolframe/devlink/devlink.h"
+#include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/temp_names.h"

@@ -26,7 +26,7 @@
 #include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/state/vek_state.h"
-#include "toolframe/devlink/devlink.h"
+#include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_job.h"
 #include "tools/common/k3s_files.h"

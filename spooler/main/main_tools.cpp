@@ -17,7 +17,7 @@
 #include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/monitor_lock.h"
-#include "toolframe/devlink/devlink.h"
+#include "spooler/devlink/devlink.h"
 #include "toolframe/temp_names.h"
 
 namespace {

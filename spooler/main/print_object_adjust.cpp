@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "maker/devinfo/devinfo.h"
-#include "maker/printobj/std_input.h"
+#include "spooler/printobj/std_input.h"
 #include "maker/resources/resources.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/modules.h"

@@ -1,11 +1,11 @@
-// The print-object control group: the standard input (maker/printobj) of
+// The print-object control group: the standard input (spooler/printobj) of
 // one sheet shown in a dialog's controls, every change written back into the
 // sheet's print sheet. A dialog attaches the group to itself; the group
 // subclasses the dialog and handles its controls' events. Controls the
 // dialog's template lacks are skipped.
 #pragma once
 
-#include "maker/printobj/std_input.h"
+#include "spooler/printobj/std_input.h"
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
 #include "toolframe/printsheet/sheet_record.h"

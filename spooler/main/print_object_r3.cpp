@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "spooler/sheetdefs/sheet_paper.h"
 #include "toolframe/printsheet/print_condition.h"
 

@@ -1,5 +1,5 @@
 // The spooler's own names for the print-object library's calls (Z2IV3AVE,
-// maker/printobj). Each passes its arguments on and returns the library's
+// spooler/printobj). Each passes its arguments on and returns the library's
 // answer; the spooler's code calls these, so the library stays behind one
 // seam.
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "maker/printobj/std_input.h"
+#include "spooler/printobj/std_input.h"
 
 struct VekPrintCondition;
 struct VekSheetRecord;

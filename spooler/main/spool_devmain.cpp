@@ -11,7 +11,7 @@
 #include "platform/kernel/threads.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
-#include "toolframe/devlink/devlink.h"
+#include "spooler/devlink/devlink.h"
 #include "toolframe/nmp/nmp.h"
 
 namespace {

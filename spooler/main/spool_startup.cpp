@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/modules.h"

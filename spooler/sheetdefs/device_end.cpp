@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "toolframe/devlink/devlink.h"
+#include "spooler/devlink/devlink.h"
 
 void VekSpool_PostEndStatus(HWND window, int value) {
   DevStatus_PostJobEnd(window, static_cast<int16_t>(value));

@@ -5,7 +5,7 @@
 
 #include "exprn/path_base_name.h"
 #include "maker/drawimage/drawimage.h"
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "platform/kernel/crt.h"
 #include "spooler/drawing_head.h"
 #include "spooler/sheetdefs/sheet_layout.h"

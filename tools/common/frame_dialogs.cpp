@@ -8,7 +8,7 @@
 #include "platform/user/window.h"
 #include "toolframe/bounded_format.h"
 #include "toolframe/dlg_template.h"
-#include "toolframe/monitor/wnd_mon.h"
+#include "tools/monitor/wnd_mon.h"
 #include "tools/common/frame_host.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "toolframe/monitor/wnd_mon.h"
+#include "tools/monitor/wnd_mon.h"
 #include "toolframe/printsheet/sheet_links.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "toolframe/printsheet/sheet_record.h"
-#include "toolframe/window/base_window.h"
+#include "tools/window/base_window.h"
 #include "tools/common/frame_messages.h"
 
 enum VekFrameHostKind : int { kVekHostOkCancel = 1, kVekHostPanel = 2 };

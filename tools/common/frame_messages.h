@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/user/user_types.h"
-#include "toolframe/monitor/monitor.h"      // WM_MON_CLICK (7175): monitor to the attached dialog
-#include "toolframe/window/base_window.h"  // kVekCmdEnter (11001): the Enter key's command
+#include "tools/monitor/monitor.h"      // WM_MON_CLICK (7175): monitor to the attached dialog
+#include "tools/window/base_window.h"  // kVekCmdEnter (11001): the Enter key's command
 
 constexpr UINT WM_USER_DMI = 1027;        // a device status message arrived; lParam its bytes from 2 on
 constexpr UINT WM_USER_WORKEND = 1028;    // a worker thread's work has ended

@@ -9,7 +9,7 @@
 #include "platform/user/message.h"
 #include "platform/user/resources.h"
 #include "toolframe/dlg_show.h"
-#include "toolframe/monitor/wnd_mon.h"
+#include "tools/monitor/wnd_mon.h"
 #include "tools/common/frame_host.h"
 #include "tools/common/paper_set.h"
 #include "tools/demo/tooldemo.h"

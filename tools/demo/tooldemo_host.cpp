@@ -20,7 +20,7 @@
 #include "toolframe/dbcal.h"
 #include "toolframe/dlg_template.h"
 #include "toolframe/drafts/drafts.h"
-#include "toolframe/monitor/wnd_mon.h"
+#include "tools/monitor/wnd_mon.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "tools/demo/tooldemo.h"
 #include "tools/demo/tooldemo_dialog.h"

@@ -11,7 +11,7 @@
 #include "platform/kernel/paths.h"
 #include "spooler/main/dispatch_files.h"
 #include "spooler/main/tests/dialog_fixture.h"
-#include "toolframe/devlink/tests/devlink_fixture.h"
+#include "spooler/devlink/tests/devlink_fixture.h"
 
 using spooltest::SpoolDialog;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "spooler/main/main_colours.h"
-#include "toolframe/devlink/dev_records.h"
+#include "spooler/devlink/dev_records.h"
 #include "spooler/main/tests/dialog_fixture.h"
 
 using spooltest::Boxes;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "spooler/main/main_colours.h"
-#include "toolframe/devlink/dev_records.h"
+#include "spooler/devlink/dev_records.h"
 #include "spooler/main/tests/dialog_fixture.h"
 
 using spooltest::Boxes;

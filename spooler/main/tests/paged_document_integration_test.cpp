@@ -15,7 +15,7 @@
 #include "spooler/main/main_colours.h"
 #include "drawlib/paste_records.h"
 #include "toolframe/db_display.h"
-#include "toolframe/devlink/tests/devlink_fixture.h"
+#include "spooler/devlink/tests/devlink_fixture.h"
 #include "toolframe/tests/manager_process.h"
 #include "spooler/main/tests/dialog_fixture.h"
 

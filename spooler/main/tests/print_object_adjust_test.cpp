@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "maker/resources/resources.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/input.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/input.h"

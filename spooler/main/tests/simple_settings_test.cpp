@@ -2,7 +2,7 @@
 // answered through the dialog hook from the main dialog's button 126.
 #include <functional>
 
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "platform/user/input.h"
 #include "spooler/main/print_object_ctl.h"
 #include "spooler/main/spool_dialogs.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "maker/spinfo/spinfo.h"
+#include "spooler/spinfo/spinfo.h"
 #include "platform/kernel/modules.h"
 #include "spooler/pinfo/pinfo_sheet.h"
 #include "spooler/pinfo/tests/pinfo_fixture.h"

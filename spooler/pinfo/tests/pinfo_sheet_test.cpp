@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "maker/spinfo/spinfo.h"
+#include "spooler/spinfo/spinfo.h"
 #include "platform/kernel/modules.h"
 #include "spooler/pinfo/draw_kind_id.h"
 #include "spooler/pinfo/pinfo_reader.h"

@@ -9,8 +9,8 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/sheetdefs/device_end.h"
-#include "toolframe/devlink/devlink.h"
-#include "toolframe/devlink/tests/status_recorder.h"
+#include "spooler/devlink/devlink.h"
+#include "spooler/devlink/tests/status_recorder.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
 

@@ -10,7 +10,7 @@
 #include "drawlib/device_def_writer.h"
 #include "drawlib/images/image_drafts.h"
 #include "maker/drawdb/records.h"
-#include "maker/printobj/print_object.h"
+#include "spooler/printobj/print_object.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "outside/dbserve/tests/dbsv_pipe_host.h"
 #include "platform/kernel/crt.h"

@@ -19,7 +19,7 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/resources.h"
-#include "toolframe/monitor/tests/monitor_fixture.h"
+#include "tools/monitor/tests/monitor_fixture.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "tools/common/frame_file.h"
 

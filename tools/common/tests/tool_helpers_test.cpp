@@ -9,7 +9,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
-#include "toolframe/monitor/tests/monitor_fixture.h"
+#include "tools/monitor/tests/monitor_fixture.h"
 #include "tools/common/std_sheet_dialog.h"
 
 TEST(ToolMath, RoundingPowersAndLineDistance) {

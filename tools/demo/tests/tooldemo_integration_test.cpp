@@ -22,12 +22,12 @@
 #include "platform/user/window.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/drafts/drafts.h"
-#include "toolframe/monitor/monitor.h"
-#include "toolframe/monitor/wnd_mon.h"
+#include "tools/monitor/monitor.h"
+#include "tools/monitor/wnd_mon.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/tests/manager_process.h"
-#include "toolframe/window/base_window.h"
+#include "tools/window/base_window.h"
 #include "tools/common/frame_file.h"
 
 extern char** environ;
