@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/bench_median.h"
+#include "maker/settings/root.h"
 #include "platform/kernel/config.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -230,13 +231,20 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/vek-jobbench-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   std::string dir = pattern;
-  std::ofstream(dir + "/vek.conf") << "[drives]\nC = .\n";
+  // A suite root as `vekroot init` makes it, so the reception reads the
+  // machine's definition as a spooler's does.
+  setenv("VEK_RUNDIR", (dir + "/run").c_str(), 1);
   std::filesystem::create_directories(dir + "/run");
+  std::string message;
+  if (VekRoot_Init((dir + "/root").c_str(), &message) != 0) {
+    std::fprintf(stderr, "job_reception: %s\n", message.c_str());
+    return 1;
+  }
+  dir += "/root";
+  setenv("VEK_ROOT", dir.c_str(), 1);
+  Kernel_ConfigReload();
   std::filesystem::create_directories(dir + "/spool/101");
   std::filesystem::create_directories(dir + "/src");
-  setenv("VEK_ROOT", dir.c_str(), 1);
-  setenv("VEK_RUNDIR", (dir + "/run").c_str(), 1);
-  Kernel_ConfigReload();
   std::ofstream(dir + "/src/A.PS", std::ios::binary) << std::string(kBlock, '\0');
   std::ofstream(dir + "/src/A.001", std::ios::binary) << std::string(kDrawingBytes, '\0');
   g_ps = "C:\\src\\A.PS";
@@ -259,7 +267,7 @@ int main(int argc, char** argv) {
     else if (only == "queued") rate = Prefill(5000) ? ReceptionRate(window, jobs, false) : 0;
     while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
     VekQueue_Free();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(pattern);
     std::printf("%s %.0f sheets/s\n", only.c_str(), rate);
     return rate > 0 ? 0 : 1;
   }
@@ -280,7 +288,7 @@ int main(int argc, char** argv) {
   while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
   Paired flushed = PairedRounds(jobs, kFlushedRounds, [&] { return ReceptionRate(window, jobs, true); });
   VekQueue_Free();
-  std::filesystem::remove_all(dir);
+  std::filesystem::remove_all(pattern);
 
   if (unflushed.failed || queued.failed || flushed.failed || queued.ratios.empty()) {
     std::fprintf(stderr, "job_reception: a run failed\n");
