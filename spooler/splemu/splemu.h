@@ -52,11 +52,16 @@ int SplEmu_PrinterOpens();
 void SplEmu_Rebind();
 // For machines printing to a queue (connection kinds 10, 11, 14) with a
 // queue found: makes the window when needed and holds the queue (blocks
-// until none of the queue's jobs is being sent). 1 held, else 0.
+// until none of the queue's jobs is being sent). 1 held; 0 nothing to hold
+// (another kind of machine, no queue, no window); -1 the window was
+// destroyed while the hold waited (the spooler is ending: send nothing).
+// Print threads call it: it never waits for a lock the dialog's thread
+// holds while it asks the dialog anything.
 int SplEmu_Hold(int machine_id);
 // Ends the hold.
 void SplEmu_Release();
-// Ends the window and forgets it (the spooler keeps it for its life).
+// Ends the window and forgets it (the spooler keeps it for its life): a
+// hold still waiting returns -1; the object goes once no hold uses it.
 void SplEmu_Destroy();
 
 // Starts the window on a printer (null or empty: none given). With
@@ -84,11 +89,13 @@ void SplEmu_GetPrinterName(SplEmuWindow* emu, char* out);
 // has been shown or moved by the operator it keeps its offset from the
 // dialog when the dialog moves (within the work area), and stays just
 // behind the dialog when the dialog is activated. 0 removes the hooks, as
-// SplEmu_Stop does.
+// SplEmu_Stop does. The dialog is hooked only on its own thread: called
+// from another, its hook waits for the dialog's next SplEmu_Show, and its
+// removal is sent to the dialog's thread.
 void SplEmu_SetMainDialog(SplEmuWindow* emu, HWND dialog);
 
 // Holds the queue: pauses it and blocks until no job of the queue is being
-// sent. 1.
+// sent. 1; 0 when the window ended before that (nothing is held).
 int SplEmu_HoldQueue(SplEmuWindow* emu);
 // Ends the hold: the queue runs again unless it was paused before. 1.
 int SplEmu_ReleaseQueue(SplEmuWindow* emu);

@@ -3,6 +3,13 @@
 // it just behind the dialog, and tell the dialog when the operator closes
 // the window. Each hook answers 0, so the window's own procedure always runs
 // after it.
+//
+// A window's subclass may only change on the window's own thread: the hook
+// block is freed when the hook goes, and the dialog's thread may be running
+// it that moment. So the main dialog is hooked and unhooked on its thread
+// only; another thread asks the hook itself to go (a sent message it
+// answers on the dialog's thread).
+#include "platform/kernel/threads.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/splemu/splemu_object.h"
@@ -12,6 +19,15 @@ namespace {
 
 // The main dialog's property that leads its hook to the window object.
 constexpr const char* kMainProp = "VekSplEmu_Object";
+// Sent to the main dialog from another thread: its hook removes itself.
+constexpr UINT kMsgUnhookMain = WM_APP + 5;
+
+bool OnThreadOf(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
+void RemoveMainHook(HWND dialog) {
+  VekWnd_SetSubclass(dialog, nullptr);
+  RemovePropA(dialog, kMainProp);
+}
 
 void StoreOffset(SplEmuWindow* emu) {
   RECT window{}, dialog{};
@@ -40,6 +56,10 @@ LRESULT WindowHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
 }
 
 LRESULT MainHook(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
+  if (msg == kMsgUnhookMain) {
+    RemoveMainHook(hwnd);
+    return 1;
+  }
   auto* emu = reinterpret_cast<SplEmuWindow*>(GetPropA(hwnd, kMainProp));
   if (!emu || !IsWindow(emu->window)) return 0;
   if (msg == WM_MOVE && emu->offsetKnown) {
@@ -62,19 +82,28 @@ void SplEmu_HookWindow(SplEmuWindow* emu, int on) { VekWnd_SetSubclass(emu->wind
 void SplEmu_UnhookMainDialog(SplEmuWindow* emu) {
   HWND dialog = emu->mainDialog;
   if (!dialog) return;
-  VekWnd_SetSubclass(dialog, nullptr);
-  RemovePropA(dialog, kMainProp);
+  if (emu->mainHooked.exchange(0)) {
+    if (!IsWindow(dialog) || OnThreadOf(dialog))
+      RemoveMainHook(dialog);  // a dialog that is gone took its hook with it
+    else
+      SendMessageA(dialog, kMsgUnhookMain, 0, 0);
+  }
   emu->mainDialog = 0;
+}
+
+void SplEmu_HookMainDialogHere(SplEmuWindow* emu) {
+  HWND dialog = emu->mainDialog;
+  if (!dialog || emu->mainHooked || !OnThreadOf(dialog)) return;
+  SetPropA(dialog, kMainProp, reinterpret_cast<uintptr_t>(emu));
+  VekWnd_SetSubclass(dialog, MainHook);
+  emu->mainHooked = 1;
 }
 
 void SplEmu_SetMainDialog(SplEmuWindow* emu, HWND dialog) {
   SplEmu_UnhookMainDialog(emu);
   emu->offsetKnown = 0;
   emu->mainDialog = dialog;
-  if (dialog) {
-    SetPropA(dialog, kMainProp, reinterpret_cast<uintptr_t>(emu));
-    VekWnd_SetSubclass(dialog, MainHook);
-  }
+  SplEmu_HookMainDialogHere(emu);
   // The window's subclass changes on its own thread, where its messages run.
   SendMessageA(emu->window, kSplEmuMsgWindowHook, dialog ? 1 : 0, 0);
 }

@@ -16,6 +16,10 @@ struct SplEmuWindow {
   HWND parent = 0;
   HWND window = 0;
   std::atomic<HWND> mainDialog{0};  // set by the caller's thread, read by the window's
+  // The main dialog's hook is installed: only ever on the dialog's own
+  // thread, where its messages run (a print thread that made the window
+  // leaves it to the dialog's next show).
+  std::atomic<int> mainHooked{0};
   char printerName[kSplEmuNameSize] = {};
   char requested[kSplEmuNameSize] = {};
   std::mutex nameLock;  // guards `printerName` and `requested`: other threads read and hand them over
@@ -33,6 +37,8 @@ struct SplEmuWindow {
   int rememberPrinter = 0;
   std::atomic<int> refreshing{0};
   std::atomic<int> held{0};
+  // The window's thread has ended: a hold waiting then was never granted.
+  std::atomic<int> ended{0};
   HANDLE heldEvent = 0;
   int pausedBefore = 0;
   HWND bitmapBox = 0;
@@ -65,6 +71,14 @@ void SplEmu_KeepInWorkArea(int* x, int* y, int width, int height);
 // The window's hook (on the window's thread) and the main dialog's.
 void SplEmu_HookWindow(SplEmuWindow* emu, int on);
 void SplEmu_UnhookMainDialog(SplEmuWindow* emu);
+// Installs the main dialog's hook when it is still missing and the caller
+// is the dialog's thread.
+void SplEmu_HookMainDialogHere(SplEmuWindow* emu);
+// SplEmu_Stop in two steps, for an owner that must let waiting holds go
+// between them: the window ends (its thread joined, every hold let go) ...
+void SplEmu_EndWindow(SplEmuWindow* emu);
+// ... and the object is freed.
+void SplEmu_FreeObject(SplEmuWindow* emu);
 // The first submenu of the window's menu bar (4205 at position 0).
 HMENU SplEmu_QueueSubmenu(SplEmuWindow* emu);
 // The third submenu (printer and port popups at positions 0 and 1).

@@ -3,6 +3,7 @@
 // kept for the life of the process.
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <mutex>
 
 #include "base/devdef/device_def.h"
@@ -21,10 +22,15 @@ constexpr int kPdfMachine = 12003;
 constexpr int kPrinterSize = 256;
 
 // Creation runs under the lock, so two threads never make two windows; the
-// object, once made, lives until SplEmu_Destroy.
+// object, once made, lives until SplEmu_Destroy and, past it, until the
+// last hold using it has returned. Nothing under the lock waits for the
+// dialog's thread: the main dialog is looked up before it is taken (the
+// dialog answers for its title).
 std::mutex g_lock;
+std::condition_variable g_holds_done;
 SplEmuWindow* g_emu = nullptr;
 int g_machine = 0;
+int g_holds = 0;
 
 SplEmuWindow* Current() {
   std::lock_guard<std::mutex> g(g_lock);
@@ -49,14 +55,16 @@ void PrinterFromPpt(int machine_id, char* printer) {
   std::free(devmode);
 }
 
-int CreateLocked(int machine_id) {
+// The window for the machine's queue, shown above `main`. The queue lookup
+// tells the operator why it failed when `messages` is 1 (never from a print
+// thread: its box would stand alone beside the dialog).
+int CreateLocked(int machine_id, HWND main, int messages) {
   if (g_emu) return 0;
   VekDeviceDef def{};
   bool known = ReadCommon(machine_id, &def);
   const char* name = known ? VekDevDef_Name(&def) : "";
-  HWND main = SplEmu_FindMainWindow(machine_id, name);
   char printer[kPrinterSize] = {};
-  if (VekPort_FindPrinterForDevice(machine_id, printer, 1) != 0) return 0;
+  if (VekPort_FindPrinterForDevice(machine_id, printer, messages) != 0) return 0;
   char title[128];
   if (VekIni_IsVekEnv()) {
     if (!known) return 0;
@@ -76,6 +84,11 @@ int CreateLocked(int machine_id) {
   return 1;
 }
 
+HWND MainWindowOf(int machine_id) {
+  VekDeviceDef def{};
+  return SplEmu_FindMainWindow(machine_id, ReadCommon(machine_id, &def) ? VekDevDef_Name(&def) : "");
+}
+
 }  // namespace
 
 int SplEmu_HasPrinter(int machine_id) {
@@ -85,12 +98,19 @@ int SplEmu_HasPrinter(int machine_id) {
 }
 
 int SplEmu_Create(int machine_id) {
+  if (Current()) return 0;
+  HWND main = MainWindowOf(machine_id);
   std::lock_guard<std::mutex> g(g_lock);
-  return CreateLocked(machine_id);
+  return CreateLocked(machine_id, main, 1);
 }
 
 void SplEmu_Show() {
-  if (SplEmuWindow* emu = Current()) SplEmu_ShowAbove(emu, emu->mainDialog);
+  SplEmuWindow* emu = Current();
+  if (!emu) return;
+  // A window a print thread made has its dialog's hook put on here, on the
+  // dialog's thread.
+  SplEmu_HookMainDialogHere(emu);
+  SplEmu_ShowAbove(emu, emu->mainDialog);
 }
 
 void SplEmu_Hide() {
@@ -128,15 +148,26 @@ int SplEmu_Hold(int machine_id) {
   if (!ReadCommon(machine_id, &def) || !VekDevDef_UsesPrinterQueue(&def)) return 0;
   char printer[kPrinterSize];
   if (VekPort_FindPrinterForDevice(machine_id, printer, 0) != 0) return 0;
+  // A window is made only beside the spooler's dialog: once the dialog is
+  // gone the spooler is ending, and no window thread may start behind it.
+  HWND main = Current() ? HWND{0} : MainWindowOf(machine_id);
   SplEmuWindow* emu;
   {
     std::lock_guard<std::mutex> g(g_lock);
-    CreateLocked(machine_id);
+    if (main) CreateLocked(machine_id, main, 0);
     emu = g_emu;
+    if (!emu) return 0;
+    ++g_holds;  // SplEmu_Destroy frees the object only after this hold
   }
   // The hold blocks until the queue sends nothing of others: outside the
   // lock, so the dialog thread can still show and hide the window.
-  return emu ? SplEmu_HoldQueue(emu) : 0;
+  int held = SplEmu_HoldQueue(emu);
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    --g_holds;
+  }
+  g_holds_done.notify_all();
+  return held ? 1 : -1;
 }
 
 void SplEmu_Release() {
@@ -151,5 +182,11 @@ void SplEmu_Destroy() {
     g_emu = nullptr;
     g_machine = 0;
   }
-  SplEmu_Stop(emu);
+  if (!emu) return;
+  SplEmu_EndWindow(emu);  // lets every waiting hold go
+  {
+    std::unique_lock<std::mutex> g(g_lock);
+    g_holds_done.wait(g, [] { return g_holds == 0; });
+  }
+  SplEmu_FreeObject(emu);
 }

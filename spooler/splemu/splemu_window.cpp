@@ -303,6 +303,7 @@ void SplEmu_Run(StartArgs* args) {
   DestroyAcceleratorTable(emu->accelerators);
   FreeLibrary(emu->resources);
   // Anyone still waiting in a hold is let go: the queue has no window now.
+  emu->ended = 1;
   SetEvent(emu->heldEvent);
 }
 
@@ -323,13 +324,21 @@ SplEmuWindow* SplEmu_Start(HINSTANCE instance, HWND parent, const char* printer_
   return args.result;
 }
 
-void SplEmu_Stop(SplEmuWindow* emu) {
-  if (!emu) return;
+void SplEmu_EndWindow(SplEmuWindow* emu) {
   SplEmu_UnhookMainDialog(emu);  // its hook must not reach the freed object
   if (IsWindow(emu->window)) PostMessageA(emu->window, WM_CLOSE, 0, 0);
   if (emu->windowThread.joinable()) emu->windowThread.join();
+}
+
+void SplEmu_FreeObject(SplEmuWindow* emu) {
   CloseHandle(emu->heldEvent);
   delete emu;
+}
+
+void SplEmu_Stop(SplEmuWindow* emu) {
+  if (!emu) return;
+  SplEmu_EndWindow(emu);
+  SplEmu_FreeObject(emu);
 }
 
 HWND SplEmu_Hwnd(SplEmuWindow* emu) { return emu ? emu->window : HWND{0}; }
@@ -362,6 +371,7 @@ void SplEmu_GetPrinterName(SplEmuWindow* emu, char* out) {
 int SplEmu_HoldQueue(SplEmuWindow* emu) {
   SendMessageA(emu->window, kMsgHoldBegin, 0, 0);
   WaitForSingleObject(emu->heldEvent, INFINITE);
+  if (emu->ended) return 0;
   SendMessageA(emu->bitmapBox, STM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(emu->holdBitmaps[1]));
   return 1;
 }

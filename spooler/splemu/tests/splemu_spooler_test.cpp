@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/devdef/device_def.h"
@@ -25,6 +26,7 @@
 #include "spooler/splemu/splemu_testing.h"
 #include "spooler/splemu/tests/pump_wait.h"
 #include "spooler/splemu/tests/scripted_queues.h"
+#include "spooler/wndhelp/subclass.h"
 
 namespace {
 
@@ -41,6 +43,15 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 using splemutest::WaitFor;
+
+PrnJob Sending(int id) {
+  PrnJob j;
+  j.id = id;
+  j.document = "other";
+  j.user = "vekother";
+  j.state = "processing";
+  return j;
+}
 
 class SplEmuSpooler : public ::testing::Test {
  protected:
@@ -189,6 +200,51 @@ TEST_F(SplEmuSpooler, RebindWatchesTheMachinesNewQueue) {
   }));
   queues_->RemoveQueue("VEKQ2");
   EXPECT_EQ(SplEmu_PrinterOpens(), 0);
+}
+
+// A print thread's hold makes the window but leaves the dialog's hook to
+// the dialog's own thread (the hook block must never change under the
+// dialog's feet); the dialog's show puts it on, and the window follows.
+TEST_F(SplEmuSpooler, AHoldOnAPrintThreadHooksTheDialogOnlyWhenTheDialogShowsTheWindow) {
+  int held = 0;
+  std::thread print([&] { held = SplEmu_Hold(101); });
+  EXPECT_TRUE(WaitFor([&] { return held != 0; }));  // the dialog's thread answers meanwhile
+  print.join();
+  ASSERT_EQ(held, 1);
+  EXPECT_EQ(GetPropA(main_, kVekWndSubclassProp), 0u);
+  SplEmu_Release();
+
+  SplEmu_Show();
+  EXPECT_NE(GetPropA(main_, kVekWndSubclassProp), 0u);
+  HWND w = Window();
+  MoveWindow(main_, 200, 650, 500, 300, TRUE);
+  EXPECT_TRUE(WaitFor([&] {
+    RECT now{};
+    GetWindowRect(w, &now);
+    return now.left == 200 && now.bottom == 650;
+  }));
+  SplEmu_Destroy();
+  EXPECT_EQ(GetPropA(main_, kVekWndSubclassProp), 0u);
+}
+
+// The end of the window lets a hold that waits for another user's job go,
+// answering that nothing was held; the object outlives the waiting hold.
+TEST_F(SplEmuSpooler, DestroyLetsAWaitingHoldGoUnheld) {
+  queues_->RefusePause(true);  // the job goes on being sent
+  queues_->SetJobs("VEKQ", {Sending(1)});
+  ASSERT_EQ(SplEmu_Create(101), 1);
+  int held = 0;
+  std::thread print([&] { held = SplEmu_Hold(101); });
+  EXPECT_FALSE(WaitFor([&] { return held != 0; }, 300));
+  SplEmu_Destroy();
+  print.join();
+  EXPECT_EQ(held, -1);
+  EXPECT_EQ(Window(), HWND{0});
+  // Once the dialog is gone a hold makes no window of its own.
+  DestroyWindow(main_);
+  main_ = 0;
+  EXPECT_EQ(SplEmu_Hold(101), 0);
+  EXPECT_EQ(FindWindowA(nullptr, "送信状況"), HWND{0});
 }
 
 }  // namespace
