@@ -51,8 +51,8 @@ using VekQueueStepHook = void (*)();
 void VekQueue_SetStepHook(VekQueueStepHook hook);
 
 // Reads a calculation sheet's own paper into a copy of its print sheet, for
-// the display text of kind 2; 1 when read. Installed by the calculation-sheet
-// code; without it the paper shows as "不明".
+// the display text of kind 2; 1 when read. Without one the calculation
+// sheet's own files are read (spooler/k3s); a test may put its own.
 using VekQueueCalcPaperReader = int (*)(const VekSheetRecord* record, VekPrintCondition* sheet);
 void VekQueue_SetCalcPaperReader(VekQueueCalcPaperReader reader);
 

@@ -7,10 +7,22 @@
 #include <string>
 
 #include "spooler/jobs/queue_internal.h"
+#include "spooler/k3s/k3s_sheet.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/fixed_text.h"
 
 namespace {
+
+// The paper a calculation sheet carries itself: read from its record, title
+// and table files; 0 when they cannot be read.
+int CalcSheetPaper(const VekSheetRecord* record, VekPrintCondition* sheet) {
+  char path[MAX_PATH] = "";
+  if (VekSheet_DrawingPath(record, path, sizeof path) == 0) return 0;
+  K3sListInfo info;
+  if (!GetK3sListInfo(path, &info) || !info.valid) return 0;
+  VekPaper_SetSeries(&sheet->paper, info.paper_kind, info.orientation, info.paper_number);
+  return 1;
+}
 
 std::string fieldText(const char* field, size_t capacity) {
   char out[128];
@@ -39,7 +51,7 @@ std::string paperPart(const VekSheetRecord* first) {
       VekPrintCondition copy;
       std::memcpy(&copy, &ps, sizeof copy);
       VekQueueCalcPaperReader reader = Queue_CalcPaperReader();
-      if (!reader || !reader(first, &copy)) return "(不明)";
+      if (!(reader ? reader : CalcSheetPaper)(first, &copy)) return "(不明)";
       VekPrn_SheetPaperName(&copy, relation, name);
       return format("(%.77s)", name);
     }

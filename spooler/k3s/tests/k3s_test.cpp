@@ -11,66 +11,13 @@
 #include "platform/kernel/ini.h"
 #include "spooler/k3s/k3s_chart.h"
 #include "spooler/k3s/k3s_sheet.h"
+#include "spooler/k3s/tests/k3s_bytes.h"
 #include "toolframe/tests/temp_root.h"
 #include "tools/common/k3s_files.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void Append(Bytes& b, std::initializer_list<int> bytes) {
-  for (int x : bytes) b.push_back(static_cast<uint8_t>(x));
-}
-void AppendU16(Bytes& b, int v) { Append(b, {v & 0xFF, (v >> 8) & 0xFF}); }
-void AppendZeros(Bytes& b, size_t n) { b.insert(b.end(), n, 0); }
-void Head(Bytes& b, char letter, int payload) {
-  AppendU16(b, payload + 2);
-  Append(b, {'C', letter});
-}
-
-// A chart: header of the table kind, one page with a grid, a text cell of
-// text_length bytes, a number cell and a line record.
-Bytes Chart(int table_kind, size_t text_length = 10, int row = 1, int column = 1, int digits = 2) {
-  Bytes b;
-  Append(b, {0x1B, 'm'});
-  AppendU16(b, 56);
-  AppendZeros(b, 56);
-  Append(b, {0x1B, 'd'});
-  AppendU16(b, 92);
-  Bytes header(92, 0);
-  header[36] = static_cast<uint8_t>(table_kind);
-  b.insert(b.end(), header.begin(), header.end());
-  Append(b, {0x1B, 'P'});
-  AppendZeros(b, 14);
-  Append(b, {0x1B, '/'});
-  AppendU16(b, 24);
-  Append(b, {10});
-  AppendZeros(b, 23);
-  Append(b, {0x1B, 's'});
-  AppendU16(b, 3);
-  Append(b, {'a', 'b', 'c'});
-  Append(b, {0x1B, 'B'});
-  Head(b, 'W', 4);
-  Append(b, {0, 0, 40, 0});
-  Head(b, 'G', 22);
-  Bytes geometry(22, 0);
-  geometry[14] = 8;
-  b.insert(b.end(), geometry.begin(), geometry.end());
-  Append(b, {0x1B, 'B'});
-  Head(b, 'S', 10);
-  Append(b, {row & 0xFF, (row >> 8) & 0xFF, column & 0xFF, (column >> 8) & 0xFF, 1, 0, 0, 0, 0, 0});
-  Append(b, {0x1B, 's'});
-  AppendU16(b, static_cast<int>(text_length));
-  AppendZeros(b, text_length);
-  Head(b, 'E', 20);
-  Append(b, {row & 0xFF, (row >> 8) & 0xFF, 2, 0});
-  AppendZeros(b, 14);
-  Append(b, {digits & 0xFF, 0});
-  Head(b, 'L', 5 + 3);
-  Append(b, {1, 0, 0x50, 0, 9, 9, 9, 0});  // a column line with index 80: outside the grid
-  Append(b, {0x1A});
-  return b;
-}
+using namespace k3stest;
 
 TEST(K3sChart, PaperByTableKind) {
   struct Case {
@@ -144,12 +91,6 @@ class K3sSheetTest : public ::testing::Test {
   Bytes Read(const std::string& rel) const {
     std::ifstream in(root_.dir() + "/" + rel, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  static Bytes Title(const std::string& name, const char* signature = "S@*2") {
-    Bytes b(kK3sTitleHeadSize + kK3sTitleRecSize, 0);
-    std::memcpy(b.data(), signature, 4);
-    std::memcpy(b.data() + 4, name.data(), name.size());
-    return b;
   }
   // A received long record in the spool folder: title, paper and table paths.
   void WriteReceived(const std::string& sheet_name, const Bytes& paper) {
