@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
@@ -11,6 +12,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/jobs/queue_internal.h"
+#include "toolframe/dlg_template.h"
 #include "toolframe/printsheet/fixed_text.h"
 
 void VekMove_Line(int position, char* out, size_t out_size) {
@@ -92,7 +94,10 @@ INT_PTR moveProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
 int ListMove_SheetList(HWND dialog) {
   if (VekQueue_Count() < 2) return 0;
   VekMove_RegisterTemplate();
-  const INT_PTR result =
-      DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kVekMoveDialog), dialog, moveProc, 0);
+  // From a copy of the template in the font size that suits the display,
+  // as the spooler's other modal dialogs.
+  const std::vector<unsigned char> copy = Dlg_TemplateCopyForDisplay(GetModuleHandleA(nullptr), kVekMoveDialog);
+  if (copy.empty()) return 0;
+  const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), copy.data(), dialog, moveProc, 0);
   return result == 1 ? 1 : 0;
 }
