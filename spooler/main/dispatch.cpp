@@ -20,6 +20,7 @@
 #include "spooler/main/dispatch_pages.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
+#include "spooler/splemu/splemu.h"
 #include "spooler/state/vek_state.h"
 #include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
@@ -76,13 +77,24 @@ void RemoveAll(const std::vector<std::string>& files) {
 
 struct DriverBlock {
   HWND dialog = 0;
+  int mid = 0;
   std::string param_path;
   std::string script_path;
   std::vector<std::string> sheet_files;
 };
 
+// A machine printing to a printer queue has the queue to itself while the
+// sheet goes out (the dialog releases it at the sheet's end). False when
+// the spooler ended while the hold waited: nothing may be sent then, the
+// job was saved to print at the next start.
+bool HoldQueue(int mid) {
+  if (SplEmu_Hold(mid) >= 0) return true;
+  DbgPrt_Printf("SplEmu_Hold Mid=%d ended unheld: not sent\n", mid);
+  return false;
+}
+
 void DriverThread(std::unique_ptr<DriverBlock> block) {
-  int code = VekSpool_RunAndWait("DRVVK.EXE", {block->param_path});
+  const int code = HoldQueue(block->mid) ? VekSpool_RunAndWait("DRVVK.EXE", {block->param_path}) : -1;
   DbgPrt_Printf("VekDrv_PM_PrintThread DRVVK exit code %d\n", code);
   RemoveAll(block->sheet_files);
   crt_remove(block->param_path.c_str());
@@ -149,12 +161,17 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
 
 struct DeviceBlock {
   HWND dialog = 0;
+  int mid = 0;
   std::string sheet_path;
   std::string drawing_path;
   int flag = 0;
 };
 
 void DeviceThread(std::unique_ptr<DeviceBlock> block) {
+  if (!HoldQueue(block->mid)) {
+    VekSpool_PostEndStatus(block->dialog, kSpoolEndFailed);
+    return;
+  }
   // A refused or undelivered order posts its failed end itself.
   uint16_t reply = DevOrder_PrintJob(block->dialog, block->sheet_path.c_str(), block->drawing_path.c_str(), 0,
                                      block->flag);
@@ -246,6 +263,7 @@ int PmPrint(HWND dialog, const std::vector<const VekSheetRecord*>& sheets) {
   }
   auto block = std::make_unique<DriverBlock>();
   block->dialog = dialog;
+  block->mid = Mid();
   if (!PmPrintInit(dialog, sheets, block.get())) return 0;
   std::thread(DriverThread, std::move(block)).detach();
   return 1;
@@ -291,6 +309,7 @@ int DevicePrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag,
     DbgPrt_Printf("VekDriverPrintStart  !VekPrn_MakePrintSheet[%s]\n", ps_path);
   auto block = std::make_unique<DeviceBlock>();
   block->dialog = dialog;
+  block->mid = Mid();
   block->sheet_path = ps_path;
   block->drawing_path = DrawingPath(&copy);
   block->flag = VekDevDef_DeviceClass(&ctx.def) == 1;

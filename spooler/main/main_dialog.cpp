@@ -22,9 +22,11 @@
 #include "spooler/machine/machine.h"
 #include "spooler/main/main_colours.h"
 #include "spooler/main/main_items.h"
+#include "spooler/main/main_send_status.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
+#include "spooler/splemu/splemu.h"
 #include "spooler/state/vek_state.h"
 #include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
@@ -49,6 +51,7 @@ void InitDialog(HWND dialog) {
   ctx.dialog = dialog;
   VekSpool_ItemsReset();
   const int mid = static_cast<int>(ctx.mid);
+  VekSpool_SendStatusInit(dialog);
   VekSpool_CreateBrushes();
   VekWnd_SetMachineIcon(dialog, ctx.mid);
   if (ctx.devmain_used) Dev_to_MainWatchStart(dialog);
@@ -61,8 +64,6 @@ void InitDialog(HWND dialog) {
   const bool printer_queue = VekDevDef_UsesPrinterQueue(&ctx.def) != 0;
   ShowWindow(VekSpool_Item(dialog, printer_queue && !VekDev_IsPdfMakerMid(ctx.mid) ? kSpoolSpecial : kSpoolPrinter),
              SW_HIDE);
-  // No send-status window here: its button stays hidden.
-  ShowWindow(VekSpool_Item(dialog, kSpoolSendStatus), SW_HIDE);
   VekSpool_FillList(dialog);
   VekSpool_WriteWindowHandle(dialog);
   VekSpool_ItemMessage(dialog, kSpoolPenCheck, BM_SETCHECK, VekIni_ReadMid_Spl_VekPen(mid) ? BST_CHECKED : BST_UNCHECKED,
@@ -243,6 +244,9 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
     case kSpoolF8Command:
       VekSpool_ItemEnable(dialog, kSpoolModeList, true);
       break;
+    case kSpoolSendStatus:
+      VekSpool_SendStatusToggle(dialog);
+      break;
     default:
       break;
   }
@@ -361,6 +365,7 @@ void ListRequest(HWND dialog, WPARAM request, LPARAM lp) {
 void Destroy(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   const int mid = static_cast<int>(ctx.mid);
+  VekSpool_SendStatusEnd(dialog);
   VekIni_WriteMid_Spl_VekPen(mid, VekSpool_ItemChecked(dialog, kSpoolPenCheck));
   int mode = SelectedMode(dialog);
   if (mode > 0) VekIni_WriteMid_Spl_SplMode(mid, mode);
@@ -421,6 +426,12 @@ INT_PTR VekSpool_DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case kSpoolMsgRequest:
       ListRequest(dialog, wp, lp);
+      return TRUE;
+    case kSpoolMsgSendStatusClosed:
+      if (wp == kSplEmuClosedWParam && lp == kSplEmuClosedLParam) VekSpool_SendStatusClosed(dialog);
+      return TRUE;
+    case kSpoolMsgPrinters:
+      VekSpool_PrintersChanged(dialog);
       return TRUE;
     default:
       return FALSE;

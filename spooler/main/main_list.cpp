@@ -25,6 +25,7 @@
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/sheet_pens.h"
+#include "spooler/splemu/splemu.h"
 #include "toolframe/msg_box.h"
 
 namespace {
@@ -331,6 +332,9 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
     ctx.sheet_counter = 0;
     if (ctx.page_counter == 0) VekSpool_ShowHead(dialog, kVekJobInstruction);
   }
+  // The print thread's hold on the machine's printer queue ends with the
+  // sheet: other programs' jobs go out again.
+  SplEmu_Release();
   if (!ctx.dispatched) return;  // an end nobody waits for (a second report)
   ImagePrintFinish(dialog, VekQueue_SheetRecord(1, ctx.sheet_counter > 0 ? ctx.sheet_counter - 1 : 0));
   // A sheet that failed without a stop asked since its dispatch stays at

@@ -22,6 +22,7 @@
 #include "spooler/jobs/throw_control.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/vek_spool.h"
+#include "spooler/splemu/splemu.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_job.h"
@@ -200,5 +201,8 @@ int VekSpool_Main(int argc, char** argv) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  // The send-status window's thread ends before the program does (a print
+  // thread still waiting in its hold is let go and sends nothing).
+  SplEmu_Destroy();
   return 0;
 }

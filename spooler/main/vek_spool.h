@@ -44,6 +44,7 @@ constexpr UINT kSpoolMsgJob = WM_USER + 0;         // lParam: VekSheetJob*, owne
 constexpr UINT kSpoolMsgStatus = WM_USER + 3;      // lParam: byte 2 of a device status message
 constexpr UINT kSpoolMsgToolEnd = WM_USER + 4;     // lParam: the tool's end code
 constexpr UINT kSpoolMsgRequest = WM_USER + 9;     // wParam request id, lParam parameter
+constexpr UINT kSpoolMsgSendStatusClosed = WM_USER + 0x16;  // wParam 0x19990129, lParam 16
 constexpr UINT kSpoolMsgPrinters = WM_USER + 0x17;
 
 // Sub-states of a sheet's end (detail word of state 3).
@@ -74,6 +75,8 @@ struct VekSpoolContext {
   bool tool_running = false;
   bool start_pending = false;
   bool no_confirm_open = true;
+  // The send-status window is not shown (button 139 shows its first picture).
+  bool send_status_off = true;
   bool shutting_down = false;
 };
 VekSpoolContext& VekSpool_Ctx();

@@ -91,6 +91,7 @@ class SpoolDialog : public ::testing::Test {
       Boxes().push_back(text);
       return IDOK;
     });
+    BeforeDialog();
     VekSpool_RegisterTemplate();
     dialog_ = VekDlg_CreateModeless(GetModuleHandleA(nullptr), kSpoolDialog, 0, VekSpool_DialogProc);
     ASSERT_NE(dialog_, 0u);
@@ -121,6 +122,10 @@ class SpoolDialog : public ::testing::Test {
       VekSpool_SetProgram(program, nullptr);
     Ui_SetMsgBoxResponder(nullptr);
   }
+
+  // A fixture of another machine or computer sets it up here, before the
+  // dialog starts.
+  virtual void BeforeDialog() {}
 
   // Spool mode 1, 2 or 3.
   void SetMode(int mode) { SendDlgItemMessageA(dialog_, kSpoolModeList, CB_SETCURSEL, mode - 1, 0); }
