@@ -136,6 +136,24 @@ bool mapExisting(LPCSTR name, std::string& native, KernelPathSeen* seen = nullpt
   return Kernel_MapPathSeen(name, PathMust::Exist, native, seen ? *seen : ignored);
 }
 
+// An existing name to be removed or moved: those look at the name itself (a
+// link, not what it points to), so the exact spelling is looked at so at
+// once. That one look maps the path as well; only another spelling goes
+// through the lookup. st gets the lstat(2) of the name.
+bool mapExistingName(LPCSTR name, std::string& native, struct stat& st) {
+  if (!name) return fail(ERROR_INVALID_PARAMETER);
+  KernelLexicalPath lex;
+  if (!Kernel_PathLexical(name, lex)) return false;
+  if (::lstat(lex.exact.c_str(), &st) == 0) {
+    native = std::move(lex.exact);
+    return true;
+  }
+  if (errno != ENOENT && errno != ENOTDIR) return failErrno(errno);
+  if (!Kernel_PathResolve(lex, PathMust::Exist, native, errno == ENOENT)) return false;
+  if (::lstat(native.c_str(), &st) != 0) return failErrno(errno);
+  return true;
+}
+
 // seen tells what the mapping learnt of the target: a move or copy asks at
 // once whether it is there.
 bool mapTarget(LPCSTR name, std::string& native, KernelPathSeen* seen = nullptr) {
@@ -148,9 +166,8 @@ bool mapTarget(LPCSTR name, std::string& native, KernelPathSeen* seen = nullptr)
 
 BOOL DeleteFile(LPCSTR name) {
   std::string native;
-  if (!mapExisting(name, native)) return FALSE;
   struct stat st {};
-  if (::lstat(native.c_str(), &st) != 0) return failErrno(errno);
+  if (!mapExistingName(name, native, st)) return FALSE;
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (!S_ISLNK(st.st_mode) && Kernel_ModeIsReadOnly(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
   if (::unlink(native.c_str()) != 0) return failErrno(errno);
@@ -185,7 +202,8 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
 BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string source, dest;
   KernelPathSeen dest_seen;
-  if (!mapExisting(existing, source)) return FALSE;
+  struct stat sst {}, dst {};
+  if (!mapExistingName(existing, source, sst)) return FALSE;
   if (!mapTarget(target, dest, &dest_seen)) return FALSE;
   // However the move ends, listings of both folders held by the name lookup go.
   struct ForgetFolders {
@@ -195,8 +213,6 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
       Kernel_PathCacheForget(Kernel_NativeParent(to));
     }
   } forget{source, dest};
-  struct stat sst {}, dst {};
-  if (::lstat(source.c_str(), &sst) != 0) return failErrno(errno);
   const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
   if (Kernel_StatSeen(dest, dest_seen, dst) == 0) {
     if (dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) {

@@ -20,6 +20,9 @@
 
 namespace {
 
+// Names a search states by their full paths; more open the folder once.
+constexpr size_t kFewNames = 8;
+
 class FindSearch : public KernelObject {
  public:
   KernelObjectKind kind() const override { return KernelObjectKind::FindSearch; }
@@ -139,22 +142,31 @@ std::string literalPrefix(const std::string& pattern) {
 // The matches from the folder's kept listing, which follows every change of
 // the folder: only names beginning as the pattern does are looked at, so a
 // search for one job's files costs the same in a folder of ten thousand.
-// False when no listing is kept.
-bool fromListing(const std::string& folder, const std::string& pattern, const std::vector<unsigned>& folded,
-                 bool dots, std::vector<Found>& found) {
-  auto names = Kernel_ListedNames(folder, Kernel_ToUpper(literalPrefix(pattern)));
+// folder_st is the folder's stat, taken by this search a moment ago. False
+// when no listing is kept.
+bool fromListing(const std::string& folder, const struct stat& folder_st, const std::string& pattern,
+                 const std::vector<unsigned>& folded, bool dots, std::vector<Found>& found) {
+  auto names = Kernel_ListedNamesStated(folder, folder_st, Kernel_ToUpper(literalPrefix(pattern)));
   if (!names) return false;
-  int dfd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return false;
+  // A search for one sheet's or one job's files meets a handful of names:
+  // those are stated by their full paths. Only more of them are worth
+  // opening the folder for.
+  const bool by_folder = names->size() > kFewNames;
+  int dfd = AT_FDCWD;
+  if (by_folder) {
+    dfd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+  }
+  const std::string prefix = by_folder ? std::string() : folder == "/" ? folder : folder + "/";
   if (dots) {
     for (const char* dot : {".", ".."})
-      if (nameMatches(folded, dot)) statFound(dfd, dot, dot, true, found);
+      if (nameMatches(folded, dot)) statFound(dfd, (prefix + dot).c_str(), dot, true, found);
   }
   for (const KernelListedName& n : *names) {
     if (n.cp932.size() >= static_cast<size_t>(MAX_PATH) || !nameMatches(folded, n.cp932)) continue;
-    statFound(dfd, n.native.c_str(), n.cp932, false, found);
+    statFound(dfd, (prefix + n.native).c_str(), n.cp932, false, found);
   }
-  ::close(dfd);
+  if (by_folder) ::close(dfd);
   return true;
 }
 
@@ -213,18 +225,21 @@ HANDLE FindFirstFile(LPCSTR pattern, WIN32_FIND_DATA* data) {
   std::string name_pattern = text.substr(name_at);
   if (folder_text.empty()) folder_text = ".";
   else if (folder_text.size() == 2 && folder_text[1] == ':') folder_text += '\\';
-  auto folder = Kernel_MapPath(folder_text, PathMust::Exist);
-  if (!folder) {
+  // The mapping's look at the folder is the one the kept listing needs.
+  std::string folder;
+  KernelPathSeen seen;
+  if (!Kernel_MapPathSeen(folder_text, PathMust::Exist, folder, seen)) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   if (name_pattern == "*.*") name_pattern = "*";
   const std::vector<unsigned> folded = foldedChars(name_pattern);
-  const bool dots = !Kernel_IsDriveFolder(*folder);
+  const bool dots = !Kernel_IsDriveFolder(folder);
   std::vector<Found> found;
-  if ((name_pattern.empty() || !fromListing(*folder, name_pattern, folded, dots, found)) &&
-      !fromFolder(*folder, name_pattern, folded, dots, found))
-    return INVALID_HANDLE_VALUE;
+  struct stat folder_st {};
+  const bool listed = !name_pattern.empty() && Kernel_StatSeen(folder, seen, folder_st) == 0 &&
+                      fromListing(folder, folder_st, name_pattern, folded, dots, found);
+  if (!listed && !fromFolder(folder, name_pattern, folded, dots, found)) return INVALID_HANDLE_VALUE;
   if (found.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

@@ -229,7 +229,13 @@ class PathCache {
 
   std::optional<std::vector<KernelListedName>> listed(const std::string& folder, const std::string& upper_prefix) {
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return listed(folder, st, upper_prefix);
+  }
+
+  std::optional<std::vector<KernelListedName>> listed(const std::string& folder, const struct stat& st,
+                                                      const std::string& upper_prefix) {
+    if (!S_ISDIR(st.st_mode)) return std::nullopt;
     const FolderStamp stamp = FolderStamp::of(st);
     if (!stampsTrusted(folder, stamp.dev)) return std::nullopt;
     std::lock_guard<CacheLock> g(lock_);
@@ -490,6 +496,12 @@ int64_t Kernel_PathCacheClock() { return nowNanos(); }
 std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::string& folder,
                                                                 const std::string& upper_prefix) {
   return cache().listed(folder, upper_prefix);
+}
+
+std::optional<std::vector<KernelListedName>> Kernel_ListedNamesStated(const std::string& folder,
+                                                                      const struct stat& folder_st,
+                                                                      const std::string& upper_prefix) {
+  return cache().listed(folder, folder_st, upper_prefix);
 }
 
 void Kernel_PathCacheForget(const std::string& folder) { cache().forget(folder); }

@@ -38,6 +38,11 @@ struct KernelListedName {
 };
 std::optional<std::vector<KernelListedName>> Kernel_ListedNames(const std::string& folder,
                                                                 const std::string& upper_prefix);
+// The same for a caller that has just stated the folder (folder_st): spares
+// stating it once more.
+std::optional<std::vector<KernelListedName>> Kernel_ListedNamesStated(const std::string& folder,
+                                                                      const struct stat& folder_st,
+                                                                      const std::string& upper_prefix);
 
 // This process changed the entries of a native folder: its listing goes at
 // once, whatever its time stamps say.

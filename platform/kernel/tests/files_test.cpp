@@ -193,6 +193,57 @@ TEST_F(FilesTest, MoveFileNeverReplaces) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// Deleting and moving act on the name itself: a link goes or moves as a
+// link (a dangling one too), never what it points to; a name in another
+// case is found; folders and missing names are refused with their errors.
+TEST_F(FilesTest, DeleteAndMoveActOnTheNameItself) {
+  MakeFile("target.txt", "T");
+  MakeFile("sub/other.txt", "O");
+  ASSERT_EQ(::symlink(Native("target.txt").c_str(), Native("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(Native("target.txt").c_str(), Native("sub/link2.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(Native("gone.txt").c_str(), Native("dangling.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(Native("gone.txt").c_str(), Native("sub/dangling2.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(Native("sub").c_str(), Native("folderlink").c_str()), 0);
+
+  EXPECT_TRUE(DeleteFile("C:\\link.txt"));
+  EXPECT_TRUE(DeleteFile("C:\\DANGLING.TXT"));
+  EXPECT_TRUE(DeleteFile("C:\\folderlink"));
+  EXPECT_TRUE(DeleteFile("C:\\SUB\\Other.Txt"));
+  EXPECT_FALSE(Exists("link.txt"));
+  EXPECT_FALSE(Exists("dangling.txt"));
+  EXPECT_FALSE(Exists("folderlink"));
+  EXPECT_FALSE(Exists("sub/other.txt"));
+  EXPECT_EQ(Read("target.txt"), "T");
+
+  EXPECT_TRUE(MoveFileEx("C:\\sub\\LINK2.txt", "C:\\moved.txt", 0));
+  EXPECT_TRUE(MoveFileEx("C:\\Sub\\dangling2.txt", "C:\\moved2.txt", MOVEFILE_REPLACE_EXISTING));
+  struct stat st {};
+  ASSERT_EQ(::lstat(Native("moved.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(Native("moved2.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_FALSE(Exists("sub/link2.txt"));
+  EXPECT_EQ(Read("moved.txt"), "T");
+
+  const struct {
+    const char* name;
+    DWORD error;
+  } refused[] = {
+      {"C:\\sub", ERROR_ACCESS_DENIED},
+      {"C:\\none.txt", ERROR_FILE_NOT_FOUND},
+      {"C:\\nodir\\x.txt", ERROR_PATH_NOT_FOUND},
+      {"C:\\target.txt\\x.txt", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(DeleteFile(r.name)) << r.name;
+    EXPECT_EQ(GetLastError(), r.error) << r.name;
+    if (r.error == ERROR_ACCESS_DENIED) continue;  // a folder moves
+    EXPECT_FALSE(MoveFileEx(r.name, "C:\\x.txt", 0)) << r.name;
+    EXPECT_EQ(GetLastError(), r.error) << r.name;
+  }
+  EXPECT_TRUE(Exists("sub"));
+}
+
 TEST_F(FilesTest, ReadOnlyFilesAreNeitherOverwrittenNorDeleted) {
   MakeFile("src.txt", "new");
   MakeFile("ro.txt", "keep");
