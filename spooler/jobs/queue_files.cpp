@@ -8,8 +8,9 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
-#include "spooler/dos_delete.h"
+#include "spooler/dos_path.h"
 #include "spooler/jobs/queue_internal.h"
+#include "toolframe/path_split.h"
 
 long Queue_NameNumber(const char* name) {
   if (!name || !std::isdigit(static_cast<unsigned char>(name[0]))) return 0;
@@ -81,18 +82,26 @@ int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const V
   return 0;
 }
 
-bool QueueFile_Holds(long number, const std::vector<unsigned char>& bytes) {
-  if (number <= 0 || bytes.empty()) return false;
+QueueFileMatch QueueFile_Compare(long number, const std::vector<unsigned char>& bytes) {
+  if (number <= 0) return QueueFileMatch::kMissing;
   char path[300];
   VekQueue_SaveFilePath(number, path, sizeof path);
   HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Only a name that is not there is missing; a file that cannot be read
+    // is there all the same.
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? QueueFileMatch::kMissing
+                                                                         : QueueFileMatch::kDiffers;
+  }
   // One byte more than expected shows a longer file without a size query.
   std::vector<unsigned char> held(bytes.size() + 1);
   DWORD got = 0;
   const bool read = ReadFile(file, held.data(), static_cast<DWORD>(held.size()), &got, nullptr);
   CloseHandle(file);
-  return read && got == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+  const bool same = read && !bytes.empty() && got == bytes.size() &&
+                    std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+  return same ? QueueFileMatch::kSame : QueueFileMatch::kDiffers;
 }
 
 int QueueJob_Write(QueueJob& job, bool* open_failed) {
@@ -127,9 +136,21 @@ void Queue_DeleteSheetFiles(const std::vector<VekQueueNode>& nodes) {
     VekQueueNode_PsPath(&node, path, sizeof path);
     if (!path[0]) continue;
     // "<base>.PS" becomes "<base>.*": the drawing, the print sheet and every
-    // companion of the sheet.
-    const std::string pattern = Queue_BaseOf(path) + ".*";
-    VekDos_DeleteWild(pattern.c_str());
+    // companion of the sheet, whatever the reception and the dispatch made.
+    // The search alone answers for the folder (a missing one finds nothing),
+    // so the folder is looked up once per sheet, not once more beforehand.
+    const PathParts parts = Path_Split(path);
+    const std::string folder = parts.drive + parts.dir;
+    WIN32_FIND_DATA found;
+    HANDLE search = FindFirstFile((folder + parts.name + ".*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      const std::string file = folder + found.cFileName;
+      // Read-only companions go too.
+      if (!DeleteFile(file.c_str()) && VekDos_ClearReadOnly(file.c_str())) DeleteFile(file.c_str());
+    } while (FindNextFile(search, &found));
+    FindClose(search);
   }
 }
 

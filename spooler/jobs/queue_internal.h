@@ -44,8 +44,10 @@ std::vector<unsigned char> QueueFile_Bytes(const std::vector<VekQueueNode>& node
 // step in *open_failed (true: the file could not be created).
 int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
                     bool* open_failed = nullptr);
-// True when "<number>.CTL" holds exactly these bytes.
-bool QueueFile_Holds(long number, const std::vector<unsigned char>& bytes);
+// What "<number>.CTL" holds against these bytes. The one look at the file
+// tells both whether it is there and whether it is current.
+enum class QueueFileMatch { kMissing, kDiffers, kSame };
+QueueFileMatch QueueFile_Compare(long number, const std::vector<unsigned char>& bytes);
 // Rewrites a listed job's save file under its number and notes what the file
 // now holds. 1 written.
 int QueueJob_Write(QueueJob& job, bool* open_failed = nullptr);

@@ -22,12 +22,6 @@ QueueJob* jobAt(int position) {
 
 long lastNumber() { return g_jobs.empty() ? 0 : g_jobs.back()->sheets->number; }
 
-bool saveFileExists(long number) {
-  char path[300];
-  VekQueue_SaveFilePath(number, path, sizeof path);
-  return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 }  // namespace
 
 std::vector<std::unique_ptr<QueueJob>>& Queue_Jobs() { return g_jobs; }
@@ -74,7 +68,11 @@ int VekQueue_Add(HWND /*dialog*/, VekSheetJob* job) {
   VekQueue_MakeNodes(*job, entry->nodes);
   entry->sheets.reset(job);
   int ok = 1;
-  if (job->number > 0 && saveFileExists(job->number)) {
+  // The reception's file, when it wrote one: read once, which tells whether
+  // it is still there and whether it holds the job as listed.
+  const QueueFileMatch held =
+      job->number > 0 ? QueueFile_Compare(job->number, QueueFile_Bytes(entry->nodes, *job)) : QueueFileMatch::kMissing;
+  if (held != QueueFileMatch::kMissing) {
     // The reception's file: kept, and moved behind the last job's number when
     // a renumbering overtook it. Should that rename fail the job still has
     // its file; only its place after a restart may differ.
@@ -85,8 +83,7 @@ int VekQueue_Add(HWND /*dialog*/, VekSheetJob* job) {
     // bring the job back without those changes. Should that write fail the
     // older file still holds the job: it stays listed, and the changes go
     // with its next rewrite.
-    if (!QueueFile_Holds(job->number, QueueFile_Bytes(entry->nodes, *job)) && !QueueJob_Write(*entry))
-      entry->records_changed = true;
+    if (held == QueueFileMatch::kDiffers && !QueueJob_Write(*entry)) entry->records_changed = true;
   } else {
     job->number = VekQueue_TakeNumber();
     ok = QueueJob_Write(*entry);

@@ -129,6 +129,7 @@ TEST_F(QueueList, DeleteRemovesTheSaveFileAndEveryFileOfTheSheets) {
   std::string companion = Native(drawing);
   companion.replace(companion.size() - 4, 4, ".PPP");
   Write(companion, "pens");
+  ::chmod(companion.c_str(), 0444);  // read-only companions go too
   EXPECT_EQ(VekQueue_Delete(0), 0);
   EXPECT_EQ(VekQueue_Delete(3), 0);
   // The save file goes before any data file.
@@ -320,6 +321,22 @@ TEST_F(QueueList, AdoptedReceptionFileIsRewrittenOnlyWhenTheRecordsChanged) {
     EXPECT_EQ(static_cast<uint8_t>(bytes[kVekQueueNodeSize + offsetof(VekSheetRecord, print) + 203]),
               c.change ? 5 : 0);
   }
+}
+
+// A reception file gone before the job was queued: the job gets a file of
+// its own under a new number, so a kill still brings it back.
+TEST_F(QueueList, AReceptionFileGoneMeanwhileIsWrittenAnew) {
+  VekSheetJob* job = MakeJob("lost");
+  ASSERT_EQ(VekQueue_WriteJobFile(job), 1);
+  char path[300];
+  VekQueue_SaveFilePath(job->number, path, sizeof path);
+  ASSERT_TRUE(std::filesystem::remove(Native(path)));
+  const long old_number = job->number;
+  ASSERT_EQ(VekQueue_Add(0, job), 1);
+  EXPECT_GT(job->number, old_number);
+  EXPECT_EQ(Entries(".CTL"), std::vector<std::string>{std::to_string(job->number) + ".CTL"});
+  Restart();
+  EXPECT_EQ(Names(), std::vector<std::string>{"lost-1"});
 }
 
 // A change marked rather than synced is no write of its own; it reaches the
