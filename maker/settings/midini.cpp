@@ -88,6 +88,10 @@ int VekIni_WriteMid_Spl_ProgressBar(int mid, int value) {
 }
 int VekIni_WriteMid_Spl_VekPen(int mid, int value) { return WriteInt(mid, "SPL", "VekPen", value); }
 
+// One switch for the whole computer, so it lives in machine 0's file.
+int VekIni_ReadMid_Spl_LomVarV2() { return ReadInt(0, "SPL", "LOMVARV2", 0); }
+int VekIni_WriteMid_Spl_LomVarV2(int value) { return WriteInt(0, "SPL", "LOMVARV2", value); }
+
 int VekIni_ReadMid_Def_Count(int mid) {
   int count = ReadInt(mid, "DEF", "Count", 1);
   return count >= 1 ? count : 1;

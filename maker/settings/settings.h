@@ -67,6 +67,10 @@ int VekIni_ReadMid_Spl_VekPen(int mid);
 int VekIni_WriteMid_Spl_SplMode(int mid, int value);
 int VekIni_WriteMid_Spl_ProgressBar(int mid, int value);
 int VekIni_WriteMid_Spl_VekPen(int mid, int value);
+// [SPL] LOMVARV2 of machine 0's file: the RIP engine's version-2 mode of
+// machines 8651 and 8653 (default 0).
+int VekIni_ReadMid_Spl_LomVarV2();
+int VekIni_WriteMid_Spl_LomVarV2(int value);
 int VekIni_ReadMid_Def_Count(int mid);
 int VekIni_ReadMid_Def_HardInner(int mid);
 

@@ -111,6 +111,16 @@ TEST_F(RootTest, MidIniValuesOfANewRoot) {
   EXPECT_EQ(VekIni_ReadMid_Spl_ProgressBar(0), 1);
 }
 
+TEST_F(RootTest, LomVarV2LivesInMachine0sFile) {
+  EXPECT_EQ(VekIni_ReadMid_Spl_LomVarV2(), 0);
+  ASSERT_NE(VekIni_WriteMid_Spl_LomVarV2(1), 0);
+  EXPECT_EQ(VekIni_ReadMid_Spl_LomVarV2(), 1);
+  EXPECT_NE(settings_test::ReadText(root_ + "/ini/VEK0.INI").find("LOMVARV2=1"), std::string::npos);
+  EXPECT_EQ(settings_test::ReadText(root_ + "/ini/VEK101.INI").find("LOMVARV2"), std::string::npos);
+  ASSERT_NE(VekIni_WriteMid_Spl_LomVarV2(0), 0);
+  EXPECT_EQ(VekIni_ReadMid_Spl_LomVarV2(), 0);
+}
+
 TEST_F(RootTest, NetworkAnswersOfANewRoot) {
   USHORT id = 0;
   EXPECT_NE(VekIni_SovGetNetID(&id), 0);
