@@ -18,11 +18,13 @@
 #include "platform/user/window.h"
 #include "spooler/jobs/list_mail.h"
 #include "spooler/jobs/queue_list.h"
-#include "spooler/jobs/throw_remote.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/main_colours.h"
 #include "spooler/main/main_items.h"
+#include "spooler/main/main_remote.h"
 #include "spooler/main/main_send_status.h"
+#include "spooler/main/main_shell.h"
+#include "spooler/main/main_system_menu.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"
@@ -32,6 +34,8 @@
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_job.h"
 #include "tools/common/k3s_files.h"
+#include "tools/common/machine_ids.h"
+#include "tools/common/res_dll.h"
 
 namespace {
 
@@ -52,8 +56,10 @@ void InitDialog(HWND dialog) {
   VekSpool_ItemsReset();
   const int mid = static_cast<int>(ctx.mid);
   VekSpool_SendStatusInit(dialog);
-  VekSpool_CreateBrushes();
   VekWnd_SetMachineIcon(dialog, ctx.mid);
+  VekSpool_BuildSystemMenu(dialog);
+  VekSpool_PlaceWindow(dialog);
+  VekSpool_CreateBrushes();
   if (ctx.devmain_used) Dev_to_MainWatchStart(dialog);
   if (ctx.net_id != 0) AllListMailOpen(dialog, mid);
   char title[128];
@@ -64,7 +70,9 @@ void InitDialog(HWND dialog) {
   const bool printer_queue = VekDevDef_UsesPrinterQueue(&ctx.def) != 0;
   ShowWindow(VekSpool_Item(dialog, printer_queue && !VekDev_IsPdfMakerMid(ctx.mid) ? kSpoolSpecial : kSpoolPrinter),
              SW_HIDE);
+  VekSpool_GreySystemClose(dialog);
   VekSpool_FillList(dialog);
+  if (VekSpool_ForwardRestoredJobs(dialog)) VekSpool_FillList(dialog);
   VekSpool_WriteWindowHandle(dialog);
   VekSpool_ItemMessage(dialog, kSpoolPenCheck, BM_SETCHECK, VekIni_ReadMid_Spl_VekPen(mid) ? BST_CHECKED : BST_UNCHECKED,
                        0);
@@ -79,7 +87,14 @@ void InitDialog(HWND dialog) {
     VekSpool_ItemEnable(dialog, kSpoolModeList, false);
   }
   VekSpool_ItemMessage(dialog, kSpoolModeList, CB_SETCURSEL, mode - 1, 0);
-  if (VekIni_IsVekEnv()) ShowWindow(dialog, SW_MINIMIZE);
+  if (!VekIni_IsVekEnv() || ((VekIni_GetSystemStage() & 0x01) && VekDev_IsRipMachine(mid)))
+    ShowWindow(VekSpool_Item(dialog, kSpoolSheetTool), SW_HIDE);
+  VekSpool_CheckSystemMenu(dialog);
+  if (VekIni_IsVekEnv()) {
+    ShowWindow(dialog, SW_MINIMIZE);
+    return;
+  }
+  VekSpool_ShowAsPrintManager(dialog, ctx.mid, VekDevDef_Name(&ctx.def));
 }
 
 void DeleteSelected(HWND dialog) {
@@ -253,24 +268,11 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
 }
 
 void ReceivedJob(HWND dialog, VekSheetJob* job) {
-  VekSpoolContext& ctx = VekSpool_Ctx();
   if (!job) return;
   VekSheetRecord* first = job->First();
-  if (first && ctx.net_id < 0 && first->print.remote > 0) {
-    char prefix[MAX_PATH] = "";
-    char drawing[96] = "";
-    VekSheet_DrawingPath(first, drawing, sizeof drawing);
-    std::string psh = drawing;
-    size_t dot = psh.find_last_of('.');
-    if (dot != std::string::npos) psh.resize(dot);
-    psh += ".PSH";
-    if (ThrowRemote(dialog, prefix, first, psh.c_str())) {
-      VekQueue_Discard(job);
-      return;
-    }
-    // Not forwarded: it prints here rather than being lost.
-    first->print.remote = 0;
-    Msg_PrintError(dialog, "出力できませんでした");
+  if (VekSpool_IsForwardedJob(first) && VekSpool_ForwardJob(dialog, first)) {
+    VekQueue_Discard(job);
+    return;
   }
   VekSpool_DefaultPrinterProps(job);
   if (!VekQueue_Add(dialog, job)) {
@@ -365,6 +367,7 @@ void ListRequest(HWND dialog, WPARAM request, LPARAM lp) {
 void Destroy(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   const int mid = static_cast<int>(ctx.mid);
+  if (!VekIni_IsVekEnv()) VekSpool_RemoveTrayIcon(dialog);
   VekSpool_SendStatusEnd(dialog);
   VekIni_WriteMid_Spl_VekPen(mid, VekSpool_ItemChecked(dialog, kSpoolPenCheck));
   int mode = SelectedMode(dialog);
@@ -372,6 +375,7 @@ void Destroy(HWND dialog) {
   VekSpool_ProgressClose();
   VekSpool_DeleteBrushes();
   PostQuitMessage(0);
+  ResDll_Release();
   if (!VekSpool_Shutdown()) DbgPrt_Printf("VekSpool_Shutdown the list was not saved whole\n");
   ctx.dialog = 0;
   VekSpool_ItemsReset();
@@ -392,9 +396,7 @@ INT_PTR VekSpool_DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         ShowWindow(dialog, SW_HIDE);
         return TRUE;
       }
-      if (wp == 0x84) VekTool_LaunchDef(dialog, VekSpool_Ctx().mid);
-      if (wp == 0x85) VekSpool_LaunchTool(dialog, kToolPenOffset);
-      return FALSE;
+      return VekSpool_SystemMenuCommand(dialog, wp) ? TRUE : FALSE;
     case WM_CTLCOLORSTATIC: {
       HBRUSH brush = VekSpool_StatusBrush(static_cast<HDC>(wp), static_cast<HWND>(lp));
       return brush ? static_cast<INT_PTR>(brush) : FALSE;
@@ -432,6 +434,9 @@ INT_PTR VekSpool_DialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case kSpoolMsgPrinters:
       VekSpool_PrintersChanged(dialog);
+      return TRUE;
+    case kSpoolMsgTray:
+      VekSpool_TrayMessage(lp);
       return TRUE;
     default:
       return FALSE;

@@ -132,12 +132,16 @@ class SpoolDialog : public ::testing::Test {
 
   // A received job of `sheets` drawings, posted as the reception posts it.
   void PostJob(const char* name, int sheets = 1, int kind = kVekSheetDrawing) {
+    PostMessageA(dialog_, kSpoolMsgJob, 0, reinterpret_cast<LPARAM>(NewJob(name, sheets, kind)));
+  }
+  // Such a job, with its (empty) drawings in the spool folder.
+  static VekSheetJob* NewJob(const char* name, int sheets = 1, int kind = kVekSheetDrawing) {
     auto* job = new VekSheetJob;
     for (int i = 0; i < sheets; ++i) {
       VekSheetRecord* record = job->AddSheet();
       char drawing[MAX_PATH];
       char ps[MAX_PATH];
-      ASSERT_EQ(VekQueue_NewSheetPaths(drawing, ps), 1);
+      EXPECT_EQ(VekQueue_NewSheetPaths(drawing, ps), 1);
       VekSheet_SetDrawingPath(record, drawing);
       VekSheet_SetSheetName(record, name);
       std::strcpy(record->print.name, name);
@@ -147,7 +151,7 @@ class SpoolDialog : public ::testing::Test {
       record->print.print_items = 1;
       record->device = VekSpool_Ctx().def;
     }
-    PostMessageA(dialog_, kSpoolMsgJob, 0, reinterpret_cast<LPARAM>(job));
+    return job;
   }
 
   static bool Idle(void*) { return !VekSpool_Ctx().dispatched; }

@@ -119,7 +119,7 @@ TEST_F(SpoolDialog, DeleteCommandRemovesEverySelectedLine) {
 TEST_F(SpoolDialog, TitleAndEnablingFollowTheList) {
   char title[80];
   GetWindowTextA(dialog_, title, sizeof title);
-  EXPECT_STREQ(title, "VEKｽﾌﾟｰﾗ(TESTPLOT)");
+  EXPECT_STREQ(title, "QUZ Print Manager TESTPLOT");  // a root outside the suite's environment
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolStart)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolDelete)));
   SetMode(2);

@@ -55,8 +55,8 @@ class SpoolTools : public SpoolDialog {
     return name;
   }
   void Launch(int button) {
-    if (button == kToolPenOffset)
-      SendMessageA(dialog_, WM_SYSCOMMAND, 0x85, 0);
+    if (button == kToolPenOffset)  // machine 11's system menu entry
+      VekSpool_LaunchTool(dialog_, kToolPenOffset);
     else
       SendMessageA(dialog_, WM_COMMAND, button, 0);
   }
