@@ -3,10 +3,17 @@
 // owns it. The lock file holds the owner marker (pid, thread id), cleared on
 // the last release: whoever takes the flock and finds the marker still set
 // knows that the owner ended without releasing, and gets WAIT_ABANDONED.
+// The marker is mapped into memory: taking and giving back a mutex store
+// into the file's page, which every process sees at once, so the only calls
+// of the file system are the flock and its release (writes through the file
+// dirtied its inode twice per use).
 #include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <map>
@@ -31,11 +38,13 @@ struct Marker {
 
 struct MutexRecord {
   ~MutexRecord() {
+    if (marker) ::munmap(marker, sizeof *marker);
     if (fd >= 0) ::close(fd);
   }
   std::mutex lock;
   std::condition_variable changed;
   int fd = -1;              // lock file; -1 for a mutex of this process alone
+  Marker* marker = nullptr; // the lock file's marker mapped; null: read and written through fd
   DWORD owner = 0;          // thread id, 0 when no thread of this process owns it
   unsigned count = 0;       // recursion
   bool abandoned = false;   // a mutex of this process alone, left by an ended thread
@@ -48,6 +57,36 @@ std::mutex& recordsLock() {
 std::map<std::string, std::weak_ptr<MutexRecord>>& records() {
   static auto* r = new std::map<std::string, std::weak_ptr<MutexRecord>>;
   return *r;
+}
+
+// The marker of the lock file, with record.lock held and the flock taken.
+bool readMarker(const MutexRecord& r, Marker* out) {
+  if (r.marker) {
+    out->pid = std::atomic_ref<uint32_t>(r.marker->pid).load();
+    out->tid = std::atomic_ref<uint32_t>(r.marker->tid).load();
+    return true;
+  }
+  return ::pread(r.fd, out, sizeof *out, 0) == static_cast<ssize_t>(sizeof *out);
+}
+
+bool writeMarker(const MutexRecord& r, const Marker& marker) {
+  if (r.marker) {
+    std::atomic_ref<uint32_t>(r.marker->pid).store(marker.pid);
+    std::atomic_ref<uint32_t>(r.marker->tid).store(marker.tid);
+    return true;
+  }
+  return ::pwrite(r.fd, &marker, sizeof marker, 0) == static_cast<ssize_t>(sizeof marker);
+}
+
+// Maps the marker once the lock file holds it (its creator writes it before
+// anyone can attach); a file too short, or no mapping, keeps the file calls.
+void mapMarker(MutexRecord& r) {
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (r.marker || r.fd < 0) return;
+  struct stat st {};
+  if (::fstat(r.fd, &st) != 0 || st.st_size < static_cast<off_t>(sizeof(Marker))) return;
+  void* view = ::mmap(nullptr, sizeof(Marker), PROT_READ | PROT_WRITE, MAP_SHARED, r.fd, 0);
+  if (view != MAP_FAILED) r.marker = static_cast<Marker*>(view);
 }
 
 void abandon(MutexRecord& record, DWORD tid) {
@@ -103,10 +142,9 @@ bool tryTake(const std::shared_ptr<MutexRecord>& record, DWORD tid, bool* abando
   if (r.fd >= 0) {
     if (::flock(r.fd, LOCK_EX | LOCK_NB) != 0) return false;
     Marker marker{};
-    if (::pread(r.fd, &marker, sizeof marker, 0) == static_cast<ssize_t>(sizeof marker))
-      *abandoned = marker.pid != 0;
+    if (readMarker(r, &marker)) *abandoned = marker.pid != 0;
     marker = {static_cast<uint32_t>(::getpid()), tid};
-    if (::pwrite(r.fd, &marker, sizeof marker, 0) != static_cast<ssize_t>(sizeof marker)) {
+    if (!writeMarker(r, marker)) {
       ::flock(r.fd, LOCK_UN);
       return false;
     }
@@ -174,6 +212,7 @@ HANDLE attachMutex(LPCSTR name, bool create, BOOL initial_owner) {
             return false;
           }
         }
+        mapMarker(*record);
         return true;
       },
       &created);
@@ -221,7 +260,7 @@ BOOL ReleaseMutex(HANDLE handle) {
     if (--r.count > 0) return TRUE;
     if (r.fd >= 0) {
       const Marker none{};
-      if (::pwrite(r.fd, &none, sizeof none, 0) != static_cast<ssize_t>(sizeof none)) {
+      if (!writeMarker(r, none)) {
         // Left set, the next owner would see an abandoned mutex; keep it.
         ++r.count;
         Kernel_SetLastErrno(errno);
