@@ -18,6 +18,7 @@
 #include "spooler/jobs/queue_list.h"
 #include "spooler/main/dispatch_files.h"
 #include "spooler/main/dispatch_pages.h"
+#include "spooler/main/dispatch_printer_check.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "spooler/splemu/splemu.h"
@@ -165,6 +166,8 @@ struct DeviceBlock {
   std::string sheet_path;
   std::string drawing_path;
   int flag = 0;
+  // The sheet as sent (its mirror byte and drawing extent).
+  VekPrintCondition sheet{};
 };
 
 void DeviceThread(std::unique_ptr<DeviceBlock> block) {
@@ -172,8 +175,19 @@ void DeviceThread(std::unique_ptr<DeviceBlock> block) {
     VekSpool_PostEndStatus(block->dialog, kSpoolEndFailed);
     return;
   }
+  std::string drawing = block->drawing_path;
+  if (VekSpool_DeviceWantsMirror(block->sheet)) {
+    drawing = VekSpool_MakeMirroredCopy(drawing, block->sheet, block->mid);
+    if (drawing.empty()) {
+      // The original would come out the wrong way round: the sheet fails
+      // and stays at the head.
+      DbgPrt_Printf("VekDriverPrintStart !VekDos_MakeReverseDraft[%s]\n", block->drawing_path.c_str());
+      VekSpool_PostEndStatus(block->dialog, kSpoolEndFailed);
+      return;
+    }
+  }
   // A refused or undelivered order posts its failed end itself.
-  uint16_t reply = DevOrder_PrintJob(block->dialog, block->sheet_path.c_str(), block->drawing_path.c_str(), 0,
+  uint16_t reply = DevOrder_PrintJob(block->dialog, block->sheet_path.c_str(), drawing.c_str(), 0,
                                      block->flag);
   if (reply != 0) DbgPrt_Printf("VekDriverPrintStart DEVMAIN reply %u\n", reply);
 }
@@ -313,6 +327,7 @@ int DevicePrintStart(HWND dialog, int sheet_index, int start_flag, int end_flag,
   block->sheet_path = ps_path;
   block->drawing_path = DrawingPath(&copy);
   block->flag = VekDevDef_DeviceClass(&ctx.def) == 1;
+  block->sheet = copy.print;
   Dev_to_MainWatchRetarget(dialog);
   std::thread(DeviceThread, std::move(block)).detach();
   return 1;
@@ -431,6 +446,10 @@ int VekSpool_Dispatch(HWND dialog) {
   VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
   if (!first) return 0;
   if (first->print.book_page_count == 0 || first->print.book_page_index == 1) VekState_StopSet(ctx.mid, 0);
+  if (!VekSpool_CheckSubstitutePrinters(dialog)) {
+    ctx.dispatched = false;
+    return 0;
+  }
   if (!(VekIni_GetSystemStage() & 0x20)) VekIni_SysCab_FileCtl_exclusion();
   const int kind = VekSheet_Kind(first);
   int started = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
@@ -23,6 +24,7 @@
 #include "spooler/sheetdefs/sheet_layout.h"
 #include "spooler/sheetdefs/sheet_pens.h"
 #include "toolframe/dos_files.h"
+#include "toolframe/drafts/drafts.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/temp_names.h"
@@ -284,6 +286,7 @@ void ImagePrintFinish(HWND dialog, const VekSheetRecord* record) {
   const std::string folder = CommonTempFolder();
   crt_remove(InCommonTemp(folder, mid, ".HDS").c_str());
   crt_remove(InCommonTemp(folder, mid, ".BI").c_str());
+  VekSpool_DropMirroredCopy();
   if (!record || !VekDev_IsImagePrintMid(mid)) return;
   const std::string list = InCommonTemp(folder, mid, ".PIM");
   const std::string record_file = WriteRecordFile(*record);
@@ -300,4 +303,25 @@ void ImagePrintFinish(HWND dialog, const VekSheetRecord* record) {
   // Waited for: the next sheet writes the list anew.
   const int code = VekTool_RunPrevImg(list.c_str());
   if (code != 0) DbgPrt_Printf("ImagePrintFinish PREVIMG[%s] %d\n", list.c_str(), code);
+}
+
+namespace {
+// The drafts keep the last mirrored copy's path process-wide, unguarded:
+// the device main program's thread makes it while the dialog may be
+// handling a late end of the sheet before.
+std::mutex g_mirror_lock;
+}  // namespace
+
+bool VekSpool_DeviceWantsMirror(const VekPrintCondition& sheet) { return sheet.mirror != 1; }
+
+std::string VekSpool_MakeMirroredCopy(const std::string& drawing, const VekPrintCondition& sheet, int mid) {
+  std::lock_guard<std::mutex> hold(g_mirror_lock);
+  char copy[MAX_PATH] = "";
+  if (!VekDos_MakeReverseDraft(drawing.c_str(), sheet.extent_x, sheet.extent_y, copy, mid)) return "";
+  return copy;
+}
+
+void VekSpool_DropMirroredCopy() {
+  std::lock_guard<std::mutex> hold(g_mirror_lock);
+  VekDos_MakeReverseDraftDel();
 }

@@ -1,8 +1,9 @@
 // The files the dispatch leaves for the programs it starts: pen property
 // files, the machine's colour file, and beside every sheet for the device
 // main program the device information (".HDS"), the multi-sheet list
-// (".MLS"), the pen-sorted drawing (".IDL") and the image-print list
-// (".PIM"), which the end of the sheet clears again.
+// (".MLS"), the pen-sorted drawing (".IDL"), the image-print list (".PIM")
+// and the mirrored copy of the drawing (".U01"), which the end of the sheet
+// clears again.
 #pragma once
 
 #include <string>
@@ -34,6 +35,18 @@ int VekSpool_PrepareDeviceSheet(HWND dialog, int sheet_index, VekSheetRecord* co
 // The image-print list of an image-print machine for the sheet: 1, or 0
 // after the failure box.
 int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_path);
-// The end of a sheet: device information files deleted; image-print
-// machines hand the sheet's record to the preview image maker.
+// The end of a sheet: device information files and the mirrored copy
+// deleted; image-print machines hand the sheet's record to the preview
+// image maker.
 void ImagePrintFinish(HWND dialog, const VekSheetRecord* record);
+
+// The device main program plots a copy of the drawing mirrored about the
+// middle of its width, unless the device mirrors itself (print sheet byte
+// 604 = 1, set for RIP machines and 8652/8654).
+bool VekSpool_DeviceWantsMirror(const VekPrintCondition& sheet);
+// Makes that copy beside the drawing (or in the machine's temporary
+// folder) and answers its path; empty when it could not be made. One copy
+// lives at a time: the next one, or the end of its sheet, removes it.
+// Made on the device main program's thread, removed by the dialog's.
+std::string VekSpool_MakeMirroredCopy(const std::string& drawing, const VekPrintCondition& sheet, int mid);
+void VekSpool_DropMirroredCopy();

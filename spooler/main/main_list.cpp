@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/devinfo/devinfo.h"
 #include "maker/settings/settings.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -233,6 +234,8 @@ void VekSpool_Enable(HWND dialog) {
         enabling.Set(kSpoolPenGroup, false);
         if (kind == kVekSheetFtf) enabling.Set(kSpoolPaper, false);
       }
+      if (!DevInf_UseIF_QueryColorModeUse(VekSheet_MachineId(VekQueue_SheetRecord(1, 0))))
+        enabling.Set(kSpoolSimple, false);
     } else {
       enabling.Set(kSpoolSimple, false);
     }
@@ -290,6 +293,9 @@ int VekSpool_StartNext(HWND dialog) {
   }
   int started = VekSpool_Dispatch(dialog);
   if (!started) {
+    // Nothing went out: a head shown as printing above would stay so, with
+    // no end to come and no start offered.
+    if (VekQueue_HeadState() == kVekJobPrinting) VekSpool_ShowHead(dialog, kVekJobInstruction);
     VekSpool_Enable(dialog);
     return 0;
   }

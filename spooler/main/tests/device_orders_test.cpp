@@ -4,16 +4,11 @@
 // 8551 that go to the plot driver instead.
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
-#include "platform/kernel/config.h"
-#include "platform/kernel/paths.h"
 #include "spooler/main/dispatch_files.h"
-#include "spooler/main/tests/dialog_fixture.h"
-#include "spooler/devlink/tests/devlink_fixture.h"
+#include "spooler/main/tests/device_main_fixture.h"
 
-using spooltest::SpoolDialog;
+using spooltest::DeviceMainDialog;
 
 namespace {
 
@@ -26,51 +21,20 @@ struct OrderSeen {
   bool multi_sheet_list = false;  // the ".MLS" file was there
 };
 
-class DeviceOrders : public SpoolDialog {
+class DeviceOrders : public DeviceMainDialog {
  protected:
-  void TearDown() override {
-    devmain_.reset();
-    for (std::thread& t : reporters_) t.join();
-    Dev_to_MainClose(kMid, kDevListenerSpooler);
-    DevLink_SetPortAnswer(nullptr);
-    VekSpool_Ctx().devmain_used = false;
-    SpoolDialog::TearDown();
-  }
-
-  static std::string Native(const std::string& suite_path) {
-    auto native = Kernel_MapPath(suite_path, PathMust::MayCreate);
-    return native ? *native : std::string();
-  }
-
-  // Machine 101 with a device main program on the test's thread, which
-  // reports every print job as ended.
   void ServeDeviceMain() {
-    VekSpool_Ctx().devmain_used = true;
-    std::ofstream(root_.dir() + "/vek.conf", std::ios::app)
-        << "[network]\nnetid = 1\n[ports]\n101 = LAN 3 127.0.0.3\n";
-    Kernel_ConfigReload();
-    DevLink_SetPortAnswer([](int, int) { return -3; });
-    ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpooler), 1);
-    Dev_to_MainWatchAttach(dialog_);
     const std::string mls = Native(VekSpool_CommonTempFile(kMid, ".MLS"));
-    devmain_ = std::make_unique<devlinktest::FakeDevMain>(kMid, [this, mls](DevOrder* order) {
-      if (order->head.kind != 1) return true;
+    DeviceMainDialog::ServeDeviceMain([this, mls](const DevOrderPrintJob& order) {
       OrderSeen seen;
       VekPrintCondition sheet{};
-      std::ifstream(Native(order->print.sheet_path), std::ios::binary)
-          .read(reinterpret_cast<char*>(&sheet), sizeof sheet);
+      std::ifstream(Native(order.sheet_path), std::ios::binary).read(reinterpret_cast<char*>(&sheet), sizeof sheet);
       seen.start = sheet.job_start;
       seen.end = sheet.job_end;
       seen.copies = sheet.copies;
-      seen.drawing = order->print.drawing_path;
+      seen.drawing = order.drawing_path;
       seen.multi_sheet_list = std::filesystem::exists(mls);
-      std::string status_pipe = order->head.status_pipe;
-      std::lock_guard<std::mutex> hold(lock_);
       orders_.push_back(seen);
-      reporters_.emplace_back(
-          [status_pipe] { devlinktest::Report(status_pipe.c_str(), devlinktest::Status(3, 0)); });
-      order->print.reply = 0;
-      return true;
     });
   }
 
@@ -84,6 +48,9 @@ class DeviceOrders : public SpoolDialog {
       VekSheetRecord* record = VekQueue_SheetRecord(1, i);
       record->print.sheet_sub_kind = static_cast<int16_t>(sub_kind);
       record->print.copies = static_cast<uint8_t>(copies);
+      // The device mirrors these itself (as on a RIP machine): it plots the
+      // sheet's own drawing, without a mirrored copy from the manager.
+      record->print.mirror = 1;
       drawings_.push_back(DrawingOf(i));
     }
   }
@@ -107,10 +74,7 @@ class DeviceOrders : public SpoolDialog {
     return orders_;
   }
 
-  std::unique_ptr<devlinktest::FakeDevMain> devmain_;
-  std::mutex lock_;
   std::vector<OrderSeen> orders_;
-  std::vector<std::thread> reporters_;
   std::vector<std::string> drawings_;
 };
 

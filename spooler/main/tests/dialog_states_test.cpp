@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/devinfo/devinfo_writer.h"
 #include "spooler/main/main_colours.h"
 #include "spooler/devlink/dev_records.h"
 #include "spooler/main/tests/dialog_fixture.h"
@@ -212,6 +213,46 @@ TEST_F(SpoolStates, EnablingFollowsTheListAndTheHeadsState) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolDelete)));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolToTop)));
   VekSpool_Ctx().dispatched = false;
+}
+
+TEST_F(SpoolStates, DeviceClassTwoEnablingFollowsTheSheetKindAndTheColourModeUse) {
+  // A waiting head on a device class 2 machine; 126 (simple settings) only
+  // where the device information offers the colour modes for the sheet's
+  // machine.
+  struct Row {
+    int kind;
+    int colour_mode;
+    bool pen_check, paper, simple;
+  } rows[] = {
+      {kVekSheetDrawing, 1, true, true, true},
+      {kVekSheetDrawing, 0, true, true, false},
+      {kVekSheetText, 1, false, true, true},
+      {kVekSheetFtf, 1, false, false, true},
+      {kVekSheetFtf, 0, false, false, false},
+  };
+  VekSpool_Ctx().def.common.device_class = 2;
+  SetMode(2);
+  for (const Row& row : rows) {
+    SCOPED_TRACE("kind " + std::to_string(row.kind) + " colour mode " + std::to_string(row.colour_mode));
+    DevInfRow info{};
+    info.mid = kMid;
+    info.colormode = row.colour_mode;
+    ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), &info, 1), 1);
+    PostJob("CLASS2", 1, row.kind);
+    Ui_Pump();
+    ASSERT_EQ(VekQueue_HeadState(), kVekJobInstruction);
+    VekSpool_Enable(dialog_);
+    auto on = [&](int id) { return IsWindowEnabled(GetDlgItem(dialog_, id)) != 0; };
+    EXPECT_TRUE(on(kSpoolStart));
+    EXPECT_FALSE(on(kSpoolPaperTool));
+    EXPECT_FALSE(on(kSpoolSpecial));
+    EXPECT_EQ(on(kSpoolPenCheck), row.pen_check);
+    EXPECT_EQ(on(kSpoolPenGroup), row.pen_check);
+    EXPECT_EQ(on(kSpoolPaper), row.paper);
+    EXPECT_EQ(on(kSpoolSimple), row.simple);
+    VekQueue_Free();
+    VekSpool_FillList(dialog_);
+  }
 }
 
 // The stand-in dispatch's answer: 1 the head went out (and stays printing),

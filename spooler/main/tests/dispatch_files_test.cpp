@@ -116,6 +116,7 @@ TEST_F(DispatchFiles, ADeviceJobsFirstSheetWritesTheMultiSheetListAndTheEndClear
   for (size_t i = 0; i < 3; ++i) {
     VekPrintCondition& sheet = job->Sheet(i)->print;
     sheet.sheet_sub_kind = 6;
+    sheet.mirror = 1;  // no mirrored copy: the order itself fails
     // Placement: unit matrix shifted by 10 mm per sheet in y.
     double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 10.0 * static_cast<double>(i), 0, 1};
     std::memcpy(sheet.transform, matrix, sizeof matrix);

@@ -14,13 +14,10 @@
 #include "platform/kernel/paths.h"
 #include "spooler/main/main_colours.h"
 #include "drawlib/paste_records.h"
-#include "toolframe/db_display.h"
-#include "spooler/devlink/tests/devlink_fixture.h"
-#include "toolframe/tests/manager_process.h"
-#include "spooler/main/tests/dialog_fixture.h"
+#include "spooler/main/tests/device_main_fixture.h"
 
 using spooltest::Boxes;
-using spooltest::SpoolDialog;
+using spooltest::ManagedDeviceMainDialog;
 
 namespace {
 
@@ -35,28 +32,8 @@ struct PageSeen {
   VekPrintCondition sheet{};
 };
 
-class PagedDocumentIntegration : public SpoolDialog {
+class PagedDocumentIntegration : public ManagedDeviceMainDialog {
  protected:
-  void SetUp() override {
-    SpoolDialog::SetUp();
-    DbServe_SetStartWait(30, 100);
-  }
-  void TearDown() override {
-    devmain_.reset();
-    for (std::thread& t : reporters_) t.join();
-    Dev_to_MainClose(kMid, kDevListenerSpooler);
-    DevLink_SetPortAnswer(nullptr);
-    VekSpool_Ctx().devmain_used = false;
-    SpoolDialog::TearDown();
-    tftest::StopManager();
-    DbServe_SetStartWait(-1, 0);
-  }
-
-  static std::string Native(const std::string& suite_path) {
-    auto native = Kernel_MapPath(suite_path, PathMust::MayCreate);
-    return native ? *native : std::string();
-  }
-
   // A document job of a TIFF of `pages` pages (A4 at 100 dpi), its first
   // page numbered 5 and its paper the document's size. The document's
   // received name without its extension.
@@ -77,31 +54,12 @@ class PagedDocumentIntegration : public SpoolDialog {
     return document_.substr(0, document_.rfind('.'));
   }
 
-  // Machine 101 with a device main program on the thread of the test: it
-  // keeps what each order names, and reports every print job as ended.
+  // The device main program keeps what each order names.
   void ServeDeviceMain(std::function<void(const PageSeen&)> after_page = nullptr) {
-    VekSpool_Ctx().devmain_used = true;
-    // The machine sits on this computer's network port 3.
-    std::ofstream(root_.dir() + "/vek.conf", std::ios::app)
-        << "[network]\nnetid = 1\n[ports]\n101 = LAN 3 127.0.0.3\n";
-    Kernel_ConfigReload();
-    DevLink_SetPortAnswer([](int, int) { return -3; });
-    ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpooler), 1);
-    Dev_to_MainWatchAttach(dialog_);
-    devmain_ = std::make_unique<devlinktest::FakeDevMain>(kMid, [this, after_page](DevOrder* order) {
-      if (order->head.kind != 1) return true;
-      PageSeen page = Look(order->print.drawing_path, order->print.sheet_path);
+    ManagedDeviceMainDialog::ServeDeviceMain([this, after_page](const DevOrderPrintJob& order) {
+      PageSeen page = Look(order.drawing_path, order.sheet_path);
       if (after_page) after_page(page);
-      std::string status_pipe = order->head.status_pipe;
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        pages_.push_back(page);
-        reporters_.emplace_back([status_pipe] {
-          devlinktest::Report(status_pipe.c_str(), devlinktest::Status(3, 0));
-        });
-      }
-      order->print.reply = 0;
-      return true;
+      pages_.push_back(page);
     });
   }
 
@@ -150,10 +108,7 @@ class PagedDocumentIntegration : public SpoolDialog {
   }
 
   std::string document_;
-  std::unique_ptr<devlinktest::FakeDevMain> devmain_;
-  std::mutex lock_;
   std::vector<PageSeen> pages_;
-  std::vector<std::thread> reporters_;
 };
 
 TEST_F(PagedDocumentIntegration, EveryPageGoesToTheDeviceMainProgramAsADrawingOfItsOwn) {
@@ -165,7 +120,8 @@ TEST_F(PagedDocumentIntegration, EveryPageGoesToTheDeviceMainProgramAsADrawingOf
   for (size_t i = 0; i < pages.size(); ++i) {
     SCOPED_TRACE(i + 1);
     const PageSeen& page = pages[i];
-    EXPECT_EQ(page.drawing, base + ".MID");
+    // The device plots the page's drawing mirrored (sheet byte 604 is 0).
+    EXPECT_EQ(page.drawing, base + ".U01");
     EXPECT_EQ(page.sheet_path, base + ".PS");
     EXPECT_EQ(page.pasted, base + ".MII");
     EXPECT_TRUE(page.image_there);

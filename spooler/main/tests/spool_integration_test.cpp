@@ -142,6 +142,12 @@ class SpoolMainIntegration : public ::testing::Test {
     }
     return ended;
   }
+  int MirroredCopies() const {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
+      if (entry.path().extension() == ".U01") ++count;
+    return count;
+  }
   int SaveFiles() const {
     int count = 0;
     for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
@@ -167,7 +173,11 @@ TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDown
   EXPECT_NE(log.find("SHEET KINDS\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("PEN 1 ELEMENTS "), std::string::npos) << log;
   EXPECT_EQ(log.find("EXTENT 0.000 0.000 0.000 0.000"), std::string::npos) << log;
+  // It plots the drawing's mirrored copy, which goes with the sheet.
+  EXPECT_NE(log.find(".U01\r\nFLAGS "), std::string::npos) << log;
+  EXPECT_NE(log.find(" MIRROR 0\r\n"), std::string::npos) << log;
   ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 10));
+  EXPECT_EQ(MirroredCopies(), 0);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   EXPECT_EQ(SaveFiles(), 0);
@@ -209,6 +219,8 @@ TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
   // first try.
   EXPECT_EQ(Ended(), 3);
   EXPECT_LE(logs.size(), 4u);
+  // The killed spooler's mirrored copy went when the job was plotted again.
+  EXPECT_EQ(MirroredCopies(), 0);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
