@@ -23,6 +23,7 @@
 #include "spooler/main/dispatch_files.h"
 #include "spooler/main/main_colours.h"
 #include "spooler/main/main_items.h"
+#include "spooler/main/main_system_menu.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/sheet_pens.h"
@@ -247,6 +248,7 @@ void VekSpool_Enable(HWND dialog) {
     enabling.Set(kSpoolSpecial, device_class == 1);
   }
   enabling.Apply(dialog);
+  VekSpool_EnableSystemMenuTools(dialog, true);
   if (GetActiveWindow() != dialog) return;
   if (jobs) SetFocus(VekSpool_Item(dialog, waiting ? kSpoolStart : kSpoolStop));
   else SetFocus(VekSpool_Item(dialog, kSpoolSheetTool));
@@ -259,6 +261,7 @@ void VekSpool_DisableAll(HWND dialog) {
   enabling.Set(kSpoolSimple, false);
   enabling.Set(kSpoolList, false);
   enabling.Apply(dialog);
+  VekSpool_EnableSystemMenuTools(dialog, false);
 }
 
 int VekSpool_ContinueBySpoolMode(HWND dialog, int flag) {
