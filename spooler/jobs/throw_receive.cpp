@@ -539,16 +539,9 @@ class Receiver {
     uint8_t& quality = Bytes(record)[kRecQuality];
     if (quality == 4) quality = 3;
     else if (quality < 1 || quality > 3) quality = 2;
-    if ((rx_.machine_id == 8651 || rx_.machine_id == 8653) && RipVersion2(rx_.machine_id)) quality = 4;
-  }
-
-  // The RIP engine's version-2 mode: [SPL] LOMVARV2 of the machine's ini.
-  static bool RipVersion2(int machine_id) {
-    char value[16] = "";
-    if (!VekIni_ReadMidIni_Open(machine_id)) return false;
-    VekIni_ReadMidIni("SPL", "LOMVARV2", "0", value, sizeof value);
-    VekIni_ReadMidIni_Close();
-    return std::atoi(value) != 0;
+    // The RIP engine's version-2 mode: [SPL] LOMVARV2 of machine 0's ini,
+    // where the spooler's menu switch stores it.
+    if ((rx_.machine_id == 8651 || rx_.machine_id == 8653) && VekIni_ReadMid_Spl_LomVarV2() != 0) quality = 4;
   }
 
   // Background path and pasted-image count in the stored drawing's header.

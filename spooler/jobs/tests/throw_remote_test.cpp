@@ -530,7 +530,7 @@ TEST_F(ReceptionTest, OnlyCabinetFolderFilesAreCopiedByName) {
 namespace {
 
 // Model 8551 machines normalise the quality; 8651 and 8653 in the RIP
-// engine's version-2 mode take 4.
+// engine's version-2 mode (machine 0's switch) take 4.
 TEST_F(ReceptionTest, QualityOfModel8551AndTheVersion2Rip) {
   std::filesystem::create_directories(root_.dir() + "/ini");
   rx_.own_device.common.model_code = 8551;
@@ -540,9 +540,7 @@ TEST_F(ReceptionTest, QualityOfModel8551AndTheVersion2Rip) {
     uint8_t sent, stored;
   } cases[] = {{8650, true, 4, 3}, {8650, false, 9, 2}, {8651, true, 1, 4}, {8653, true, 9, 4}, {8653, false, 2, 2}};
   for (const Case& c : cases) {
-    ASSERT_TRUE(VekIni_WriteMidIni_Open(c.mid));
-    VekIni_WriteMidIni("SPL", "LOMVARV2", c.v2 ? "1" : "0");
-    VekIni_WriteMidIni_Close();
+    ASSERT_TRUE(VekIni_WriteMid_Spl_LomVarV2(c.v2 ? 1 : 0));
     rx_.machine_id = c.mid;
     WireJob wire;
     wire.Header(kVekSheetDrawing, 1, 1);
