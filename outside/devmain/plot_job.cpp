@@ -1,5 +1,6 @@
 // One print job: the drawing walked element by element into the log.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -313,7 +314,10 @@ DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, in
   for (auto [pen, count] : per_pen) log.Line("PEN %d ELEMENTS %d", pen, count);
   log.Line("SKIPPED %d", skipped);
   log.Line("COMPANIONS %s", Companions(drawing_path, job.machine_id).c_str());
-  log.Line("EXTENT %.3f %.3f %.3f %.3f", x0, y0, x1, y1);
+  // A mirrored copy's coordinates come back as width - x: a rounding
+  // error below the log's thousandths is no sign ("-0.000").
+  auto mm = [](double v) { return std::fabs(v) < 0.0005 ? 0.0 : v; };
+  log.Line("EXTENT %.3f %.3f %.3f %.3f", mm(x0), mm(y0), mm(x1), mm(y1));
   double width = device.prm.width_mm, height = device.prm.height_mm;
   if (any && width > 0 && height > 0 && (x0 < 0 || y0 < 0 || x1 > width || y1 > height)) {
     log.Line("LIMIT");

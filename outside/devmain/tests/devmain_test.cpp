@@ -169,6 +169,20 @@ TEST_F(PlotJobTest, PastedImagesFollowThePrintItemsNotThePens) {
   }
 }
 
+// A drawing mirrored about the middle of its width comes back as width - x,
+// a hair off the edge: the log shows no "-0.000" for it.
+TEST_F(PlotJobTest, TheExtentShowsNoSignForARoundingError) {
+  drawing_.records.clear();
+  DrawDb_Append(&drawing_, DrawDbRecordBuilder(20, 1, 0, 0).I32(0).I32(0).Zeros(8).Bytes());
+  const double placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1e-9, -0.0006, 0, 1};
+  std::memcpy(sheet_.transform, placed, sizeof placed);
+  std::vector<std::pair<int, int>> reports;
+  sheet_.print_items = 7;
+  auto lines = Plot(1, {3}, &reports);
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[10], "EXTENT 0.000 -0.001 0.000 -0.001");
+}
+
 // A bitmap stands at its position in its own pixels and spans its pixels
 // times the record's factors: 200 x 100 pixels at 2000 pixels a metre,
 // factors 1 and 2, at pixel (40, 60), is 100 x 100 mm from (20, 30) mm.
