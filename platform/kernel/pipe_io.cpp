@@ -104,6 +104,8 @@ int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms) {
       noteWait(waited);
       return rc;
     }
+    // The peer may be waiting for this very processor: let it run.
+    ::sched_yield();
   } while (waited < budget);
   // The spin counts against the caller's limit.
   const int left = timeout_ms < 0 ? -1 : std::max<int>(0, timeout_ms - static_cast<int>(waited / 1'000'000));
