@@ -50,6 +50,22 @@ Process& P() {
   return *p;
 }
 
+namespace {
+
+// A thread's last looked-up record. A thread's ending destroys it before
+// the thread's message queue, whose tear-down still destroys the thread's
+// windows and so looks records up: from then on the thread goes without it
+// (the flag is trivially destroyed, so it stays readable to the end).
+thread_local bool t_lastLookupGone = false;
+struct LastLookup {
+  HWND hwnd = 0;
+  uint64_t removals = 0;
+  std::weak_ptr<LocalWindow> record;
+  ~LastLookup() { t_lastLookupGone = true; }
+};
+
+}  // namespace
+
 std::shared_ptr<LocalWindow> Local(HWND hwnd) {
   // The local records are the truth about this process's own windows: a
   // record lives exactly as long as its slot, so neither the shared table
@@ -59,21 +75,23 @@ std::shared_ptr<LocalWindow> Local(HWND hwnd) {
   // A message to a control looks its record up three times (its owner, its
   // procedure, its state), and a thread talks to one window many times in
   // a row: the last record found is kept while no record was removed.
-  thread_local struct {
-    HWND hwnd = 0;
-    uint64_t removals = 0;
-    std::weak_ptr<LocalWindow> record;
-  } last;
+  LastLookup* last = nullptr;
+  if (!t_lastLookupGone) {
+    thread_local LastLookup kept;
+    last = &kept;
+  }
   const uint64_t removals = p.removals.load(std::memory_order_acquire);
-  if (hwnd && last.hwnd == hwnd && last.removals == removals) {
-    if (auto w = last.record.lock(); w && w->pid == MyPid()) return w;
+  if (last && hwnd && last->hwnd == hwnd && last->removals == removals) {
+    if (auto w = last->record.lock(); w && w->pid == MyPid()) return w;
   }
   std::lock_guard<std::recursive_mutex> g(p.mu);
   auto it = p.windows.find(hwnd);
   if (it == p.windows.end() || it->second->pid != MyPid()) return nullptr;
-  last.hwnd = hwnd;
-  last.removals = removals;
-  last.record = it->second;
+  if (last) {
+    last->hwnd = hwnd;
+    last->removals = removals;
+    last->record = it->second;
+  }
   return it->second;
 }
 

@@ -74,6 +74,24 @@ TEST_F(WinTest, ARecordLookedUpBeforeTheWindowEndedAnswersNothing) {
   EXPECT_TRUE(Seen().empty());
 }
 
+// A thread that ends with windows still up has them destroyed by its
+// queue's tear-down, after its kept record went with the thread's other
+// objects: the tear-down must not use it (the sanitizer run sees it).
+TEST_F(WinTest, AThreadEndingWithItsWindowsUpDestroysThemWithoutItsKeptRecord) {
+  HWND left[2] = {};
+  std::thread owner([&] {
+    for (HWND& h : left)
+      h = CreateWindowExA(0, kClass, "left", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    SetActiveWindow(left[1]);  // its end activates the other, by message
+    GetWindowLongPtrA(left[0], GWLP_USERDATA);
+  });
+  owner.join();
+  for (HWND h : left) {
+    ASSERT_NE(h, 0u);
+    EXPECT_FALSE(IsWindow(h));
+  }
+}
+
 TEST_F(WinTest, MinusOneFromCreateFailsTheCreation) {
   HWND h = CreateWindowExA(0, kClass, "x", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, 0, 0, 0,
                            reinterpret_cast<LPVOID>(-1));
