@@ -30,7 +30,8 @@ namespace {
 const KernelProgram kSpoolnode{
     "spoolnode",
     "usage: spoolnode MID [--forward MID2 --to NAME] [--finish-every K] [--dump]\n"
-    "  a test spooler of machine MID; --dump prints its saved list and exits\n"};
+    "  a test spooler of machine MID; --dump prints its saved list and exits\n"
+    "  (only while no spooler serves MID: it reads the list as a start does)\n"};
 
 constexpr UINT kJobMessage = 0x400;          // WM_USER: a received job
 constexpr UINT kStopMessage = 0x400 + 100;   // SIGTERM arrived
@@ -181,14 +182,22 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  if (!dump && !ThrowControlInit(static_cast<int>(g_node.machine_id))) {
-    Kernel_PrintError("spoolnode", "machine " + std::to_string(g_node.machine_id) + " is served by another spooler");
+  // The dump reads the list as a start does (renaming save files, removing
+  // leftovers), so it too needs the machine to itself: it holds the job
+  // pipe meanwhile, and refuses while a spooler serves the machine.
+  if (!ThrowControlInit(static_cast<int>(g_node.machine_id))) {
+    Kernel_PrintError("spoolnode", "machine " + std::to_string(g_node.machine_id) + " is served by another spooler" +
+                                       (dump ? ": stop it before --dump" : ""));
     return kExitSecondInstance;
   }
   if (!VekQueue_ConfigureFromSettings(static_cast<int>(g_node.machine_id)))
     return Kernel_PrintError("spoolnode", "no spool folder for machine " + std::to_string(g_node.machine_id));
   if (VekSpool_QueueRestore() != 1) return Kernel_PrintError("spoolnode", "the reservation list cannot be read");
-  if (dump) return Dump();
+  if (dump) {
+    const int code = Dump();
+    ThrowControl_Stop();
+    return code;
+  }
   Line("restored %ld%s\n", VekQueue_Count(), "");
 
   WNDCLASSA node_class{};

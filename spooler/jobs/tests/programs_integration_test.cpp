@@ -88,6 +88,9 @@ TEST_F(ProgramsIntegration, ThrowListStopAndDump) {
   pid_t node = StartNode({"101"});
   ASSERT_TRUE(WaitForLine("restored 0"));
   EXPECT_EQ(Run("spoolnode", {"101"}), 3) << "a second node of the machine";
+  // The dump reads the list as a start does: not beside a running node.
+  EXPECT_EQ(Run("spoolnode", {"101", "--dump"}), 3) << out_;
+  EXPECT_NE(out_.find("stop it before --dump"), std::string::npos) << out_;
   ASSERT_EQ(Run("vekthrow", {"101", dir_ + "/d/KINDS.DRW", dir_ + "/d/IMAGES.DRW"}), 0) << out_;
   EXPECT_NE(out_.find("vekthrow: 2 sheets to \\PIPE\\VEK\\APM101"), std::string::npos) << out_;
   ASSERT_TRUE(WaitForLine("queued 1 KINDS.DRW"));
