@@ -150,6 +150,10 @@ int VekSpool_QueueRestore() {
   // Temporaries of writes a kill interrupted: their save file (the old
   // version, or none when the job was never acknowledged) is what counts.
   for (const SaveFile& temp : listFiles("*.CTW")) DeleteFile(inFolder(temp.name).c_str());
+  // So are the "~" temporaries of the files beside a job (a printer's
+  // settings written under "<file>.<pid>~" and renamed over it): the file
+  // they were to replace stands, and a listed job's base would keep them.
+  for (const SaveFile& temp : listFiles("*~")) DeleteFile(inFolder(temp.name).c_str());
 
   std::vector<SaveFile> files = listFiles("*.CTL");
   // By number; names that are no number after all numbered ones, by name.

@@ -34,6 +34,14 @@ TEST_F(QueueRestore, SizesStatesAndMissingFiles) {
   Queue("printing");
   VekQueue_SetState(3, kVekJobPrinting);
   ASSERT_EQ(VekQueue_Sync(3), 1);
+  {
+    // A printer's settings beside a listed job, cut by a kill mid-write.
+    char path[100];
+    VekSheet_DrawingPath(VekQueue_SheetRecord(3, 0), path, sizeof path);
+    const std::string beside = Native(path);
+    ASSERT_EQ(beside.rfind(dir_, 0), 0u);
+    Write(beside.substr(0, beside.rfind('.')) + ".PPT.4242~", "half a printer's settings");
+  }
   VekQueue_Free();
   std::filesystem::rename(dir_ + "/1.CTL", dir_ + "/20.CTL");
   Write(dir_ + "/21.CTL", std::string(4239, 'x'));
@@ -54,6 +62,7 @@ TEST_F(QueueRestore, SizesStatesAndMissingFiles) {
   EXPECT_EQ(VekQueue_JobSheets(2)->Count(), 3u);
   EXPECT_EQ(Entries(".CTL"), (std::vector<std::string>{"1.CTL", "2.CTL"}));
   EXPECT_TRUE(Entries(".CTW").empty());
+  EXPECT_TRUE(Entries("~").empty());
 }
 
 TEST_F(QueueRestore, AnUnreadableSaveFileKeepsTheFolder) {
