@@ -76,4 +76,16 @@ inline Bytes Title(const std::string& name, const char* signature = "S@*2") {
   return b;
 }
 
+// The long record of a sheet received as C:\spool\J.001 whose title,
+// paper and table files are J.T0, J.0 and J.1 beside it; its name "CALC".
+inline Bytes ReceivedLongRecord() {
+  Bytes record(kK3sLongSize, 0);
+  std::strcpy(K3s_RelatedPath(record.data(), 0), "C:\\spool\\J.T0");
+  record[kK3sLongCount] = 1;
+  std::strcpy(reinterpret_cast<char*>(&record[kK3sLongPaper]), "C:\\spool\\J.0");
+  std::strcpy(reinterpret_cast<char*>(&record[kK3sLongTable]), "C:\\spool\\J.1");
+  std::strcpy(reinterpret_cast<char*>(&record[kK3sLongName]), "CALC");
+  return record;
+}
+
 }  // namespace k3stest

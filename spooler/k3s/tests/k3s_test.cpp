@@ -97,13 +97,7 @@ class K3sSheetTest : public ::testing::Test {
     Write("spool/J.T0", Title(sheet_name));
     Write("spool/J.0", paper);
     Write("spool/J.1", Bytes(20, 'r'));
-    Bytes record(kK3sLongSize, 0);
-    std::strcpy(K3s_RelatedPath(record.data(), 0), "C:\\spool\\J.T0");
-    record[kK3sLongCount] = 1;
-    std::strcpy(reinterpret_cast<char*>(&record[kK3sLongPaper]), "C:\\spool\\J.0");
-    std::strcpy(reinterpret_cast<char*>(&record[kK3sLongTable]), "C:\\spool\\J.1");
-    std::strcpy(reinterpret_cast<char*>(&record[kK3sLongName]), "CALC");
-    ASSERT_EQ(PutK3sKeiRec("C:\\spool\\J.001", record.data()), 1);
+    ASSERT_EQ(PutK3sKeiRec("C:\\spool\\J.001", k3stest::ReceivedLongRecord().data()), 1);
   }
   static Bytes NewPaper() {
     Bytes b = {'@', '@', '@', '2', 0};
