@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,13 +30,18 @@ struct Scratch {
   std::vector<char*> env;
 };
 
-// One root for the whole binary; VEK_ROOT and VEK_RUNDIR point at it here
-// and in every program run.
+// One root for the whole binary, removed when it exits; VEK_ROOT and
+// VEK_RUNDIR point at it here and in every program run.
 inline Scratch& Root() {
   static Scratch* s = [] {
     auto* sc = new Scratch;
     char pattern[] = "/tmp/vek-dxf-XXXXXX";
     sc->dir = mkdtemp(pattern);
+    static const std::string folder = sc->dir;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
     std::filesystem::create_directories(sc->dir + "/root");
     std::filesystem::create_directories(sc->dir + "/run");
     for (char** e = environ; *e; ++e)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,15 @@
 namespace montest {
 
 inline const std::string& RootDir() {
+  // One root for the binary, kept to the end (programs of the suite may read
+  // it then) and its folder removed as the binary exits.
   static tftest::ScratchRoot* root = [] {
     auto* r = new tftest::ScratchRoot("vek-monitor-test");
+    static const std::string folder = r->dir();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
     char fonts[MAX_PATH] = "", patterns[MAX_PATH] = "";
     VekIni_GetFontDir(fonts);
     VekIni_GetPPatternDir(patterns);
