@@ -123,6 +123,8 @@ bool Dxf_ParseToolArgs(const std::vector<std::string>& a, DxfToolArgs* out, std:
     std::string v;
     if (s == "-f") out->replace = true;
     else if (s == "--info") out->info = true;
+    else if (s == "--quiet") out->progress = KernelProgressMode::kOff;
+    else if (s == "--progress") out->progress = KernelProgressMode::kAlways;
     else if (s == "--survey") o.survey = true;
     else if (s == "--all-layers") o.all_layers = true;
     else if (s == "--paper") {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "outside/xchgcad/dxf_convert.h"
+#include "platform/kernel/progress_line.h"
 
 struct DxfCadArgs {
   bool dwg_switch = false;       // /DWG (the content decides all the same)
@@ -19,6 +20,8 @@ bool Dxf_ParseCadArgs(const std::vector<std::string>& args, DxfCadArgs* out, std
 struct DxfToolArgs {
   std::string in, out;           // CP932
   bool replace = false, info = false;
+  // The progress line on standard error: on a terminal unless --quiet; --progress anywhere.
+  KernelProgressMode progress = KernelProgressMode::kTerminal;
   DxfConvertOptions options;
 };
 

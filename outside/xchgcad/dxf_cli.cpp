@@ -105,6 +105,7 @@ int Dxf_RunConversion(const char* program, const std::string& in, const std::str
   DrawDbDrawing drawing;
   DxfReport report;
   rc = Dxf_Convert(bytes, Dxf_ArgText(in), options, &drawing, &report);
+  if (options.progress) options.progress(nullptr, 0, 0);  // the line ends before the messages
   for (const std::string& w : report.warnings) Dxf_Message(program, "warning", w);
   if (rc != kDxfDone) return fail(rc, report.error);
   if (!DrawDb_Save(out, drawing, &error)) {

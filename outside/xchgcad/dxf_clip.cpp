@@ -145,14 +145,9 @@ std::vector<DxfP2> Dxf_ArcPolyline(DxfP2 s, DxfP2 m, DxfP2 e, double tol) {
   DxfP2 c{(ss * (m.y - e.y) + mm * (e.y - s.y) + ee * (s.y - m.y)) / d,
           (ss * (e.x - m.x) + mm * (s.x - e.x) + ee * (m.x - s.x)) / d};
   double r = std::hypot(s.x - c.x, s.y - c.y);
-  auto norm = [](double a) {
-    while (a < 0) a += 2 * kPi;
-    while (a >= 2 * kPi) a -= 2 * kPi;
-    return a;
-  };
   double a0 = std::atan2(s.y - c.y, s.x - c.x), am = std::atan2(m.y - c.y, m.x - c.x), a1 = std::atan2(e.y - c.y, e.x - c.x);
-  double sweep = norm(a1 - a0);
-  if (norm(am - a0) > sweep) sweep -= 2 * kPi;  // the middle says it turns clockwise
+  double sweep = Dxf_WrapAngle(a1 - a0);
+  if (Dxf_WrapAngle(am - a0) > sweep) sweep -= 2 * kPi;  // the middle says it turns clockwise
   return Dxf_SampleCurve([&](double t) { return DxfP2{c.x + r * std::cos(a0 + sweep * t), c.y + r * std::sin(a0 + sweep * t)}; },
                          0, 1, tol);
 }

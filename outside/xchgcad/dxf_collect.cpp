@@ -3,6 +3,7 @@
 // to millimetres on the XY plane.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -180,6 +181,11 @@ bool DxfCollector::Push(DxfPrim&& p) {
 
 void DxfCollector::Skip(const std::string& type) { ++out_.skipped[type]; }
 
+void DxfCollector::Refuse(const std::string& type, const char* what) {
+  Warn("a " + type + " with a " + what + " of more than a million turns is skipped");
+  Skip(type);
+}
+
 void DxfCollector::Run(const std::vector<const DxfEntity*>& entities) { RunView(entities, DxfMatrix{}, {}); }
 
 void DxfCollector::RunView(const std::vector<const DxfEntity*>& entities, const DxfMatrix& view,
@@ -195,8 +201,10 @@ void DxfCollector::RunView(const std::vector<const DxfEntity*>& entities, const 
   }
   frozen_ = frozen.empty() ? nullptr : &frozen;
   out_.prims.reserve(out_.prims.size() + entities.size() + entities.size() / 2);
+  uint64_t done = 0;
   for (const DxfEntity* e : entities) {
     if (out_.limit) break;
+    if (opt_.progress && (++done & 4095) == 0) opt_.progress("converting entities", done, entities.size());
     ++out_.entities;
     Entity(*e, root, top);
   }
@@ -226,8 +234,8 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
     if (t == "ARC") {
       a0 = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
       a1 = Dxf_Num(doc_, e, 51, 0) * kPi / 180;
-      while (a1 <= a0) a1 += 2 * kPi;
-      if (a1 - a0 > 2 * kPi) a1 -= 2 * kPi;
+      if (!Dxf_AngleUsable(a0) || !Dxf_AngleUsable(a1)) return Refuse(t, "angle");
+      a1 = a0 + Dxf_SweepCcw(a0, a1);
     }
     ArcOrEllipse(ocs, c, r, a0, a1, st);
   } else if (kind == Kind::kEllipse) {
@@ -305,6 +313,32 @@ void DxfCollector::Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInheri
   path_.pop_back();
 }
 
+double DxfCollector::TreeCount(const DxfBlock& b) {
+  auto [it, fresh] = tree_counts_.try_emplace(&b, 0.0);
+  if (!fresh) return it->second;  // counted, or on the path (a cycle counts nothing more)
+  double n = 0;
+  for (const DxfEntity& e : b.entities) {
+    switch (KindOf(e.type)) {
+      case Kind::kNone:
+      case Kind::kUnknown: break;
+      case Kind::kInsert:
+      case Kind::kDimension: {
+        const DxfBlock* inner = doc_.FindBlock(Dxf_Str(doc_, e, 2));
+        if (!inner || (inner->flags & 4)) break;  // undefined or an external reference: skipped
+        double copies = 1;
+        if (KindOf(e.type) == Kind::kInsert)
+          copies = static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1))) *
+                   static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1)));
+        n += copies * TreeCount(*inner) + static_cast<double>(e.children.size());
+        break;
+      }
+      default: n += 1;
+    }
+  }
+  tree_counts_[&b] = n;  // the map may have grown: look the entry up again
+  return n;
+}
+
 void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
   const std::string name = Dxf_Str(doc_, e, 2);
   DxfInherit res;
@@ -326,7 +360,16 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   double sx = Dxf_Num(doc_, e, 41, 1), sy = Dxf_Num(doc_, e, 42, 1), sz = Dxf_Num(doc_, e, 43, 1);
   double rot = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
   int64_t cols = std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1)), rows = std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1));
-  if (e.type != "MINSERT") cols = rows = 1;
+  // Other writers save arrays under the type INSERT: the counts decide, not the name.
+  const double tree = TreeCount(*b) * static_cast<double>(cols) * static_cast<double>(rows);
+  if (static_cast<double>(out_.prims.size()) + tree > static_cast<double>(opt_.max_elements)) {
+    // Refused before anything of it is expanded: the tree can be far larger than memory.
+    char n[32];
+    std::snprintf(n, sizeof n, "%.0f", tree);
+    Warn("an insert of block \"" + Utf8(name) + "\" would draw about " + n + " elements");
+    out_.limit = true;
+    return;
+  }
   double dc = Dxf_Num(doc_, e, 44, 0), dr = Dxf_Num(doc_, e, 45, 0);
   const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
   const size_t before = out_.prims.size();
@@ -450,8 +493,8 @@ void DxfCollector::Ellipse(const DxfEntity& e, const DxfMatrix& m, const DxfStyl
   n = {n.x / nl, n.y / nl, n.z / nl};
   DxfV3 minor{(n.y * major.z - n.z * major.y) * ratio, (n.z * major.x - n.x * major.z) * ratio,
               (n.x * major.y - n.y * major.x) * ratio};
-  while (t1 <= t0) t1 += 2 * kPi;
-  if (t1 - t0 > 2 * kPi) t1 -= 2 * kPi;
+  if (!Dxf_AngleUsable(t0) || !Dxf_AngleUsable(t1)) return Refuse(e.type, "parameter");
+  t1 = t0 + Dxf_SweepCcw(t0, t1);
   DxfV3 a = Dxf_ApplyVector(m, major), b = Dxf_ApplyVector(m, minor);
   Curve(Dxf_EllipseSpans(Dxf_Project(m, c), {a.x, a.y}, {b.x, b.y}, t0, t1), st);
 }

@@ -62,6 +62,7 @@ class HatchReader {
   std::vector<std::pair<double, DxfP2>> lines;  // pattern lines: angle (degrees) and offset
   std::string name;
   bool count_mismatch = false;
+  bool absurd_angle = false;  // an edge angle of more than a million turns: the hatch is refused
 
   void Read() {
     // Head: up to the loop count.
@@ -158,13 +159,13 @@ class HatchReader {
       double r = Num(40), s = Num(50), e = Num(51);
       bool ccw = At(73) ? Take()->integer != 0 : true;
       double a0 = s * kPi / 180, a1 = e * kPi / 180;
-      if (!ccw) a0 = -a0, a1 = -a1;
-      double sweep = ccw ? a1 - a0 : a1 - a0;
-      if (ccw) {
-        while (sweep <= 0) sweep += 2 * kPi;
-      } else {
-        while (sweep >= 0) sweep -= 2 * kPi;
+      if (!Dxf_AngleUsable(a0) || !Dxf_AngleUsable(a1)) {
+        absurd_angle = true;
+        return;
       }
+      if (!ccw) a0 = -a0, a1 = -a1;
+      // Clockwise edges hold negated angles: their sweep runs the other way.
+      double sweep = ccw ? Dxf_SweepCcw(a0, a1) : -Dxf_SweepCcw(a1, a0);
       if (std::fabs(e - s) >= 360) sweep = ccw ? 2 * kPi : -2 * kPi;
       Piece pc;
       pc.kind = 3, pc.c = c, pc.r = r, pc.a0 = a0, pc.sweep = sweep;
@@ -176,13 +177,12 @@ class HatchReader {
       double ratio = Num(40), s = Num(50) * kPi / 180, e = Num(51) * kPi / 180;
       bool ccw = At(73) ? Take()->integer != 0 : true;
       DxfP2 minor{-major.y * ratio, major.x * ratio};
-      if (!ccw) s = -s, e = -e;
-      double sweep = e - s;
-      if (ccw) {
-        while (sweep <= 0) sweep += 2 * kPi;
-      } else {
-        while (sweep >= 0) sweep -= 2 * kPi;
+      if (!Dxf_AngleUsable(s) || !Dxf_AngleUsable(e)) {
+        absurd_angle = true;
+        return;
       }
+      if (!ccw) s = -s, e = -e;
+      double sweep = ccw ? Dxf_SweepCcw(s, e) : -Dxf_SweepCcw(e, s);
       auto f = [&](double t) {
         double a = s + sweep * t;
         return DxfP2{c.x + major.x * std::cos(a) + minor.x * std::sin(a), c.y + major.y * std::cos(a) + minor.y * std::sin(a)};
@@ -255,6 +255,7 @@ void DxfCollector::Hatch(const DxfEntity& e, const DxfMatrix& ocs, const DxfStyl
   const double tol = 0.01 / scale;
   HatchReader r(doc_, e, tol);
   r.Read();
+  if (r.absurd_angle) return Refuse("HATCH", "edge angle");
   if (r.count_mismatch)
     Warn("a HATCH's loop count disagrees with its loops; the loops present are used");
   std::vector<Loop>& loops = r.loops;

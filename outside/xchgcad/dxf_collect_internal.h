@@ -56,11 +56,17 @@ class DxfCollector {
   bool Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit* res, DxfStyle2* st, bool check_visible = true);
   bool Push(DxfPrim&& p);
   void Skip(const std::string& type);
+  // An entity whose angle or parameter no drawing holds: warned, counted as skipped.
+  void Refuse(const std::string& type, const char* what);
   bool DashTable(const DxfStyle2& st) const;
 
   void Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   void Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInherit& in);
   void Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
+  // The elements a block's whole insert tree would draw, counted before
+  // anything is expanded: each entity of a drawn kind once, inner inserts
+  // times their copies. A tree past the element cap is refused at once.
+  double TreeCount(const DxfBlock& b);
   void Dimension(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   void Curve(const std::vector<DxfBezier>& spans, const DxfStyle2& st);
   void ArcOrEllipse(const DxfMatrix& ocs, DxfV3 c, double r, double a0, double a1, const DxfStyle2& st);
@@ -118,6 +124,7 @@ class DxfCollector {
   std::unordered_map<std::string, LayerInfo> layer_info_;
   std::unordered_map<const DxfStyle*, Font> style_fonts_;
   std::set<std::string> warned_;
+  std::unordered_map<const DxfBlock*, double> tree_counts_;
   int shx_font_ = 0;
   const std::set<std::string>* frozen_ = nullptr;  // a viewport's frozen layers
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct DxfConvertOptions {
   bool all_layers = false;
   std::string codepage;          // "ANSI_nnn" overriding the file's
   int64_t max_elements = 5000000;
+  // Told the stage ("converting entities", "writing elements"), how far and
+  // of how many, every few thousand entities or elements; a null stage when
+  // the work is over and messages follow. May be empty.
+  std::function<void(const char* stage, uint64_t done, uint64_t total)> progress;
 };
 
 struct DxfReport {

@@ -34,6 +34,21 @@ double AngleDiff(double a, double b) {
 
 }  // namespace
 
+bool Dxf_AngleUsable(double radians) { return std::fabs(radians) <= 2 * kPi * 1e6; }
+
+double Dxf_WrapAngle(double radians) {
+  double r = std::fmod(radians, 2 * kPi);
+  if (r < 0) r += 2 * kPi;
+  return r < 2 * kPi ? r : 0;  // -1e-17 + 2pi rounds to 2pi
+}
+
+double Dxf_SweepCcw(double a0, double a1) {
+  double s = a1 - a0;
+  if (s > 0 && s <= 2 * kPi) return s;
+  s = std::fmod(s, 2 * kPi);
+  return s > 0 ? s : s + 2 * kPi;
+}
+
 DxfMatrix Dxf_Multiply(const DxfMatrix& a, const DxfMatrix& b) {
   DxfMatrix r;
   for (int i = 0; i < 3; ++i) {

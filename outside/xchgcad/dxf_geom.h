@@ -34,6 +34,15 @@ inline DxfP2 Dxf_Project(const DxfMatrix& m, DxfV3 p) {
 }
 double Dxf_Determinant2(const DxfMatrix& m);
 
+// Angles read from a file. More than a million turns (or not a number) is no
+// angle a drawing holds: the entity is refused rather than its angle reduced.
+bool Dxf_AngleUsable(double radians);
+// An angle into [0, 2pi), by remainder (a stepping loop never ends on 1e20).
+double Dxf_WrapAngle(double radians);
+// The sweep from a0 to a1 turning counter-clockwise, in (0, 2pi]: equal
+// angles make a full turn.
+double Dxf_SweepCcw(double a0, double a1);
+
 // The arc of a bulged segment: false when it is straight.
 struct DxfArc {
   DxfP2 centre, start, mid, end;

@@ -41,12 +41,11 @@ void AddArcBox(Box* b, DxfP2 s, DxfP2 m, DxfP2 e) {
   double uy = ((ax * ax + ay * ay) * (cx - bx) + (bx * bx + by * by) * (ax - cx) + (cx * cx + cy * cy) * (bx - ax)) / d;
   double r = std::hypot(ax - ux, ay - uy);
   double a0 = std::atan2(ay - uy, ax - ux), am = std::atan2(by - uy, bx - ux), a1 = std::atan2(cy - uy, cx - ux);
-  auto norm = [](double a) { while (a < 0) a += 2 * kPi; while (a >= 2 * kPi) a -= 2 * kPi; return a; };
   // Counter-clockwise from a0: is the middle before the end?
-  bool ccw = norm(am - a0) < norm(a1 - a0);
+  bool ccw = Dxf_WrapAngle(am - a0) < Dxf_WrapAngle(a1 - a0);
   for (int k = 0; k < 4; ++k) {
     double q = k * kPi / 2;
-    bool on = ccw ? norm(q - a0) <= norm(a1 - a0) : norm(a0 - q) <= norm(a0 - a1);
+    bool on = ccw ? Dxf_WrapAngle(q - a0) <= Dxf_WrapAngle(a1 - a0) : Dxf_WrapAngle(a0 - q) <= Dxf_WrapAngle(a0 - a1);
     if (on) b->add(ux + r * std::cos(q), uy + r * std::sin(q));
   }
 }
@@ -525,8 +524,10 @@ int Writer::Run(std::string* tail) {
   }
   for (const auto& [n, face] : col_.truetype_faces) DrawDb_SetFace(&d_, static_cast<int16_t>(n), face);
   d_.records.reserve(col_.prims.size());
+  uint64_t done = 0;
   for (const DxfPrim& p : col_.prims) {
     if (failed_) break;
+    if (opt_.progress && (++done & 4095) == 0) opt_.progress("writing elements", done, col_.prims.size());
     Element(p);
   }
   if (failed_) return kDxfLimit;

@@ -26,6 +26,8 @@ const KernelProgram kVekdxf{
     "  --max-elements N  refuse drawings of more elements (default 5000000)\n"
     "  -f               replace an existing OUT\n"
     "  --info           what the file holds; writes nothing\n"
+    "  --quiet          no progress line (shown on a terminal for work over 2 s)\n"
+    "  --progress       progress lines even when standard error is no terminal\n"
     "  exit 0 done, 1 command line or environment, 2 input not readable, 3 not DXF or malformed,\n"
     "  4 output not writable, 5 DWG, 6 a limit exceeded, 7 nothing to draw\n"};
 
@@ -64,5 +66,10 @@ int main(int argc, char** argv) {
     Dxf_Message(kVekdxf.name, "error", Kernel_UserPath(parsed.out.c_str()) + " exists; -f replaces it");
     return kDxfUnwritable;
   }
+  KernelProgressLine progress(kVekdxf.name, parsed.progress);
+  parsed.options.progress = [&](const char* stage, uint64_t done, uint64_t total) {
+    if (stage) progress.Update(stage, done, total);
+    else progress.Finish();
+  };
   return Dxf_RunConversion(kVekdxf.name, parsed.in, parsed.out, parsed.options, false);
 }

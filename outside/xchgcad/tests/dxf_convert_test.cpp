@@ -200,6 +200,22 @@ TEST(DxfConvert, AttributesOfInsertsAndMinsertCopies) {
   EXPECT_NE(all.find("text \"TOPTAG\""), std::string::npos);
 }
 
+// Other writers save an array as an INSERT with the array's subclass: the
+// counts make it an array, whatever the type's name.
+TEST(DxfConvert, AnInsertWithColumnsAndRowsIsAnArray) {
+  DxfDoc blocks;
+  blocks.S(0, "BLOCK").S(8, "0").S(2, "DOT").I(70, 0).P(10, 0, 0, 0);
+  blocks.S(0, "LINE").S(8, "0").P(10, 0, 0, 0).P(11, 1, 0, 0).S(0, "ENDBLK");
+  DxfDoc e;
+  e.S(0, "INSERT").S(8, "0").S(100, "AcDbEntity").S(100, "AcDbMInsertBlock").S(2, "DOT").P(10, 0, 0, 0);
+  e.I(70, 3).I(71, 2).D(44, 10).D(45, 5);
+  dxftest::Converted r = Convert(File(e, DxfFileSpec{}, blocks));
+  ASSERT_EQ(r.code, kDxfDone) << r.report.error;
+  ASSERT_EQ(r.elements.size(), 6u) << dxftest::Joined(r.elements);
+  for (double x : {0, 10, 20})
+    for (double y : {0, 5}) EXPECT_TRUE(HasLine(r.drawing, x, y, x + 1, y)) << x << "," << y;
+}
+
 TEST(DxfConvert, LimitsOfLayersAndAttributes) {
   DxfFileSpec spec;
   DxfDoc e;

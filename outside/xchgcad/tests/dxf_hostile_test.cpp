@@ -125,6 +125,68 @@ TEST(DxfHostile, AHugeMinsertExceedsTheLimitWithoutExpanding) {
   EXPECT_TRUE(Says(r, "more than 5000000 elements"));
 }
 
+// Angles and parameters no drawing holds: the entity is skipped with a
+// warning, the rest converts (reducing 1e20 by whole turns never ended).
+TEST(DxfHostile, AbsurdAnglesSkipTheirEntity) {
+  struct Case {
+    const char* what;
+    DxfDoc entity;
+  } cases[] = {
+      {"ARC", DxfDoc()}, {"ARC", DxfDoc()}, {"ELLIPSE", DxfDoc()}, {"ELLIPSE", DxfDoc()}, {"HATCH", DxfDoc()},
+  };
+  cases[0].entity.Entity("ARC").P(10, 0, 0, 0).D(40, 5).D(50, 1e20).D(51, 90);
+  cases[1].entity.Entity("ARC").P(10, 0, 0, 0).D(40, 5).D(50, 0).D(51, -1e300);
+  cases[2].entity.Entity("ELLIPSE").P(10, 0, 0, 0).P(11, 5, 0, 0).D(40, 0.5).D(41, 1e20).D(42, 1);
+  cases[3].entity.Entity("ELLIPSE").P(10, 0, 0, 0).P(11, 5, 0, 0).D(40, 0.5).D(41, 0).D(42, 7e9);
+  DxfDoc& h = cases[4].entity;
+  h.Entity("HATCH").P(10, 0, 0, 0).S(2, "SOLID").I(70, 1).I(71, 0).I(91, 1);
+  h.I(92, 1).I(93, 2).I(72, 1).P(10, 0, 0).P(11, 5, 0).I(72, 2).P(10, 2.5, 0).D(40, 2.5).D(50, 1e20).D(51, 180);
+  h.I(73, 1).I(97, 0).I(75, 0).I(76, 1).I(98, 0);
+  for (Case& c : cases) {
+    DxfDoc e = Line(0, 0, 10, 10);
+    e.Append(c.entity);
+    dxftest::Converted r = Convert(File(e));
+    ASSERT_EQ(r.code, kDxfDone) << c.what << ": " << r.report.error;
+    EXPECT_EQ(r.elements.size(), 1u) << c.what << ": " << dxftest::Joined(r.elements);
+    EXPECT_TRUE(Says(r, std::string("a ") + c.what + " with a")) << c.what;
+    EXPECT_TRUE(Says(r, "more than a million turns")) << c.what;
+  }
+  // Angles of many turns that a drawing may hold still draw, reduced by remainder.
+  DxfDoc e;
+  e.Entity("ARC").P(10, 0, 0, 0).D(40, 5).D(50, 360.0 * 1000 + 90).D(51, 180);
+  dxftest::Converted r = Convert(File(e));
+  ASSERT_EQ(r.code, kDxfDone) << r.report.error;
+  ASSERT_EQ(r.elements.size(), 1u);
+  EXPECT_EQ(r.elements[0].rfind("kind 3", 0), 0u) << r.elements[0];
+}
+
+// Ten inserts of the next block at each of eight levels: 10^8 lines. The
+// tree is counted before anything expands and refused at once (expanding to
+// the cap took half a minute and a gigabyte).
+TEST(DxfHostile, AnInsertTreePastTheCapIsRefusedBeforeExpanding) {
+  DxfDoc blocks;
+  blocks.S(0, "BLOCK").S(8, "0").S(2, "L8").I(70, 0).P(10, 0, 0, 0).Append(Line(0, 0, 1, 0)).S(0, "ENDBLK");
+  for (int level = 7; level >= 1; --level) {
+    blocks.S(0, "BLOCK").S(8, "0").S(2, "L" + std::to_string(level)).I(70, 0).P(10, 0, 0, 0);
+    for (int i = 0; i < 10; ++i)
+      blocks.S(0, "INSERT").S(8, "0").S(2, "L" + std::to_string(level + 1)).P(10, i, level, 0);
+    blocks.S(0, "ENDBLK");
+  }
+  DxfDoc e;
+  for (int i = 0; i < 10; ++i) e.S(0, "INSERT").S(8, "0").S(2, "L1").P(10, 0, i * 100, 0);
+  dxftest::Converted r = Convert(File(e, blocks));
+  EXPECT_EQ(r.code, kDxfLimit);
+  EXPECT_TRUE(Says(r, "an insert of block \"L1\" would draw about 10000000 elements")) << r.report.error;
+  // Under the cap the same kind of tree converts whole.
+  DxfConvertOptions opt;
+  opt.max_elements = 100;
+  DxfDoc small;
+  small.S(0, "INSERT").S(8, "0").S(2, "L7").P(10, 0, 0, 0);
+  dxftest::Converted s = Convert(File(small, blocks), opt);
+  ASSERT_EQ(s.code, kDxfDone) << s.report.error;
+  EXPECT_EQ(s.elements.size(), 10u);
+}
+
 // Seeded mutations of small fixtures: every outcome is a code and a message.
 TEST(DxfHostile, MutationRounds) {
   DxfDoc blocks;
@@ -159,7 +221,7 @@ TEST(DxfHostile, MutationRounds) {
           case 1: m.erase(at, 1 + rng() % 16); break;                               // bytes lost
           case 2: m.insert(at, m.substr(rng() % m.size(), 1 + rng() % 32)); break;  // bytes repeated
           case 3: m.resize(at); break;                                              // cut short
-          case 4: m.insert(at, rng() % 2 ? "-1e300" : "2147483647"); break;         // extreme numbers
+          case 4: m.insert(at, rng() % 2 ? "-1e300" : rng() % 2 ? "2147483647" : "1e20"); break;  // extreme numbers
         }
       }
       dxftest::Converted r = Convert(m);
