@@ -24,7 +24,7 @@ bool Yes(const std::string& v) {
          strcasecmp(v.c_str(), "on") == 0;
 }
 
-std::string ToCp932(const std::string& utf8) {
+std::string Cp932Of(const std::string& utf8) {
   auto t = Kernel_Utf8ToCp932(utf8);
   return t ? *t : std::string();
 }
@@ -51,7 +51,7 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
   std::string media = "iso_a4_210x297mm", defaultMedia;
   for (const auto& [key, value] : Kernel_ConfigSection(section)) {
     if (strcasecmp(key.c_str(), "type") == 0) p.postscript = strcasecmp(value.c_str(), "ps") == 0;
-    else if (strcasecmp(key.c_str(), "folder") == 0) p.folder = ToCp932(value);
+    else if (strcasecmp(key.c_str(), "folder") == 0) p.folder = Cp932Of(value);
     else if (strcasecmp(key.c_str(), "media") == 0) media = value;
     else if (strcasecmp(key.c_str(), "default-media") == 0) defaultMedia = value;
     else if (strcasecmp(key.c_str(), "margins") == 0) margins = Numbers(value);
@@ -59,8 +59,8 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
       int r = std::atoi(value.c_str());
       if (r >= 72 && r <= 4800) p.resolution = r;
     } else if (strcasecmp(key.c_str(), "color") == 0) p.color = Yes(value);
-    else if (strcasecmp(key.c_str(), "driver") == 0) p.driver = ToCp932(value);
-    else if (strcasecmp(key.c_str(), "port") == 0) p.port = ToCp932(value);
+    else if (strcasecmp(key.c_str(), "driver") == 0) p.driver = Cp932Of(value);
+    else if (strcasecmp(key.c_str(), "port") == 0) p.port = Cp932Of(value);
   }
   double m[4] = {0, 0, 0, 0};
   if (margins.size() == 1) m[0] = m[1] = m[2] = m[3] = margins[0];
@@ -122,7 +122,7 @@ std::vector<PrnPrinter> Prn_FilePrinters() {
   std::vector<PrnPrinter> out;
   for (const std::string& section : Kernel_ConfigSections()) {
     if (section.size() <= 8 || strncasecmp(section.c_str(), "printer ", 8) != 0) continue;
-    std::string name = ToCp932(section.substr(8));
+    std::string name = Cp932Of(section.substr(8));
     size_t b = name.find_first_not_of(' ');
     if (b == std::string::npos) continue;
     name = name.substr(b);

@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Slurp(const fs::path& p) { return PrnTest_Read(p); }
-int Pages(const std::string& pdf) { return PrnTest_Pages(pdf); }
 
 void SleepMs(int ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
@@ -46,7 +45,7 @@ bool WaitFor(F done, int seconds = 15) {
 }
 
 // Prints one page of each paper (landscape) as a document of `title`.
-bool PrintPapers(const char* printer, const std::vector<short>& papers, const char* title, DWORD* error = nullptr) {
+bool PrintPapersTo(const char* printer, const std::vector<short>& papers, const char* title, DWORD* error = nullptr) {
   HDC dc = CreateDCA("WINSPOOL", printer, nullptr, nullptr);
   if (!dc) return false;
   DOCINFOA doc{sizeof(DOCINFOA), title, nullptr, nullptr, 0};
@@ -129,7 +128,7 @@ TEST_F(CupsSchedulerIntegration, QueuesListedAfterFilePrintersAndByVekprint) {
 TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted) {
   PRN_USE_TEST_CUPSD(cupsd);
   size_t before = cupsd->KeptJobs("vektest_a").size();
-  ASSERT_TRUE(PrintPapers("vektest_a", {9, 8}, "印刷テスト"));
+  ASSERT_TRUE(PrintPapersTo("vektest_a", {9, 8}, "印刷テスト"));
   ASSERT_TRUE(WaitFor([&] { return cupsd->KeptJobs("vektest_a").size() == before + 2; }))
       << cupsd->ErrorLog();
   std::vector<int> kept = cupsd->KeptJobs("vektest_a");
@@ -138,7 +137,7 @@ TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted
     std::string base = cupsd->QueueFolder("vektest_a") + "/" + std::to_string(kept[before + i]);
     std::string pdf = Slurp(base + ".pdf"), text = Slurp(base + ".txt");
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
-    EXPECT_EQ(Pages(pdf), 1);
+    EXPECT_EQ(PrnTest_Pages(pdf), 1);
     EXPECT_NE(text.find(media[i]), std::string::npos) << text;
     EXPECT_NE(text.find("orientation-requested=4"), std::string::npos) << text;
     EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"title=印刷テスト")), std::string::npos) << text;
@@ -172,7 +171,7 @@ TEST_F(CupsSchedulerIntegration, RefusedDocumentFailsEndDocAndIsKeptUnsent) {
   std::string why;
   ASSERT_TRUE(cupsd->SetAccepting("vektest_b", false, &why)) << why;
   DWORD error = 0;
-  EXPECT_FALSE(PrintPapers("vektest_b", {9}, "refused", &error));
+  EXPECT_FALSE(PrintPapersTo("vektest_b", {9}, "refused", &error));
   EXPECT_NE(error, 0u);
   ASSERT_TRUE(cupsd->SetAccepting("vektest_b", true, &why)) << why;
   std::vector<fs::path> kept;
@@ -190,8 +189,8 @@ TEST_F(CupsSchedulerIntegration, PausedQueueJobsPendingHeldReleasedCancelled) {
   HANDLE h = 0;
   ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_jobs"), &h, nullptr));
   ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
-  ASSERT_TRUE(PrintPapers("vektest_jobs", {9}, "released"));
-  ASSERT_TRUE(PrintPapers("vektest_jobs", {8}, "cancelled"));
+  ASSERT_TRUE(PrintPapersTo("vektest_jobs", {9}, "released"));
+  ASSERT_TRUE(PrintPapersTo("vektest_jobs", {8}, "cancelled"));
   std::vector<JobRow> jobs = Jobs(h);
   ASSERT_EQ(jobs.size(), 2u);
   for (auto& j : jobs) EXPECT_EQ(j.status, 0u) << "a paused queue's job is pending, never printing";
