@@ -11,14 +11,14 @@
 
 namespace {
 
-struct MemFile {
+struct TiffSource {
   const ImgBytes* bytes;
   uint64_t at = 0;
   bool cut = false;  // a tag or strip ran past the end of the file
 };
 
-tsize_t ReadProc(thandle_t h, tdata_t buffer, tsize_t size) {
-  auto* m = static_cast<MemFile*>(h);
+tsize_t TiffRead(thandle_t h, tdata_t buffer, tsize_t size) {
+  auto* m = static_cast<TiffSource*>(h);
   if (size < 0 || m->at >= m->bytes->size()) return 0;
   uint64_t n = m->bytes->size() - m->at;
   if (static_cast<uint64_t>(size) < n) n = static_cast<uint64_t>(size);
@@ -28,13 +28,13 @@ tsize_t ReadProc(thandle_t h, tdata_t buffer, tsize_t size) {
 }
 tsize_t WriteProc(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
-  auto* m = static_cast<MemFile*>(h);
+  auto* m = static_cast<TiffSource*>(h);
   uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->bytes->size() : 0;
   m->at = base + offset;
   return m->at;
 }
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<MemFile*>(h)->bytes->size(); }
+toff_t SizeProc(thandle_t h) { return static_cast<TiffSource*>(h)->bytes->size(); }
 int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
@@ -47,14 +47,14 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 // when a tag's data lies past the end of the file and drops the tag: such a
 // truncated file is refused like a cut strip.
 int OnError(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-int OnWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
+int TiffWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
-  if (std::strstr(text, "IO error") || std::strstr(text, "Read error")) static_cast<MemFile*>(user)->cut = true;
+  if (std::strstr(text, "IO error") || std::strstr(text, "Read error")) static_cast<TiffSource*>(user)->cut = true;
   return 1;
 }
 
-TiffPtr OpenTiff(MemFile* m) {
+TiffPtr OpenTiff(TiffSource* m) {
   static const bool quiet = [] {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
@@ -64,9 +64,9 @@ TiffPtr OpenTiff(MemFile* m) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, m);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, m);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, m);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, 256 << 20);
-  TiffPtr t(TIFFClientOpenExt("image", "rm", m, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  TiffPtr t(TIFFClientOpenExt("image", "rm", m, TiffRead, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                               UnmapProc, options));
   TIFFOpenOptionsFree(options);
   return t;
@@ -96,7 +96,7 @@ int InfoOfCurrent(TIFF* t, ImgInfo* out) {
 }
 
 // Opens the file at page `page`.
-int OpenPage(MemFile* m, int page, TiffPtr* out) {
+int OpenPage(TiffSource* m, int page, TiffPtr* out) {
   if (page < 1) return IMGKT_NO_PATH;
   if (Img_Sniff(*m->bytes) != ImgFormat::Tiff) return IMGKT_FORMAT;
   TiffPtr t = OpenTiff(m);
@@ -110,7 +110,7 @@ int OpenPage(MemFile* m, int page, TiffPtr* out) {
 }  // namespace
 
 int Tiff_PageCount(const ImgBytes& bytes, int32_t* count) {
-  MemFile m{&bytes};
+  TiffSource m{&bytes};
   TiffPtr t;
   int rc = OpenPage(&m, 1, &t);
   if (rc != IMGKT_OK) return rc;
@@ -122,14 +122,14 @@ int Tiff_PageCount(const ImgBytes& bytes, int32_t* count) {
 }
 
 int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out) {
-  MemFile m{&bytes};
+  TiffSource m{&bytes};
   TiffPtr t;
   int rc = OpenPage(&m, page, &t);
   return rc != IMGKT_OK ? rc : InfoOfCurrent(t.get(), out);
 }
 
 int Tiff_DecodeBytes(const ImgBytes& bytes, int page, ImgPixels* out) {
-  MemFile m{&bytes};
+  TiffSource m{&bytes};
   TiffPtr t;
   int rc = OpenPage(&m, page, &t);
   if (rc == IMGKT_OK) rc = InfoOfCurrent(t.get(), &out->info);
