@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kPaperWhite = 0xFFFFFF;
 
 bool Initialised() { return MonState().use_count > 0; }
 
@@ -164,7 +164,7 @@ int MonDraw_SetBackground(MonDrawHandle handle, int white_screen, int invert_equ
   MonRenderer& r = MonState();
   if (white_screen) {
     if (r.saved_background == -1) r.saved_background = r.background;
-    r.background = kWhite;
+    r.background = kPaperWhite;
   } else if (r.saved_background != -1) {
     r.background = r.saved_background;
     r.saved_background = -1;

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool Initialised() { return MonState().use_count > 0; }
+bool PassInitialised() { return MonState().use_count > 0; }
 
 class ListSource : public ElementSource {
  public:
@@ -83,7 +83,7 @@ int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, 
                             double* max_y) {
   MonRenderer& r = MonState();
   DisplayList* list = MDB_List();
-  if (!Initialised() || !handle || handle != r.handle || !list) return 0;
+  if (!PassInitialised() || !handle || handle != r.handle || !list) return 0;
   RenderBox all;
   list->ForEach([&](const DlNode& node) {
     DlBox box;
@@ -101,7 +101,7 @@ int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, 
 }
 
 int MonDraw_FillBackground(HDC dc, int w, int h, int32_t colour) {
-  if (!Initialised() || !dc) return 0;
+  if (!PassInitialised() || !dc) return 0;
   if (colour == -1) colour = MonState().background;
   HBRUSH brush = CreateSolidBrush(RGB(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
   RECT all{0, 0, w + 1, h + 1};
@@ -111,7 +111,7 @@ int MonDraw_FillBackground(HDC dc, int w, int h, int32_t colour) {
 }
 
 int MonDraw_SetView(HDC dc, double ox, double oy, double dx, double dy, int w, int h) {
-  if (!Initialised()) return 0;
+  if (!PassInitialised()) return 0;
   // An empty or endless window has no scale.
   if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001) || w <= 0 ||
       h <= 0 || !std::isfinite(ox) || !std::isfinite(oy))
@@ -129,14 +129,14 @@ int MonDraw_SetView(HDC dc, double ox, double oy, double dx, double dy, int w, i
 }
 
 int MonDraw_SetClip(int w, int h) {
-  if (!Initialised()) return 0;
+  if (!PassInitialised()) return 0;
   MonState().clip_w = w;
   MonState().clip_h = h;
   return 1;
 }
 
 int MonDraw_SetPass(int paint, int image, int vector) {
-  if (!Initialised()) return 0;
+  if (!PassInitialised()) return 0;
   MonRenderer& r = MonState();
   r.pass_paint = paint;
   r.pass_image = image;
@@ -146,7 +146,7 @@ int MonDraw_SetPass(int paint, int image, int vector) {
 
 int MonDraw_Pass(HDC dc) {
   MonRenderer& r = MonState();
-  if (!Initialised() || !MDB_GetActive() || r.pass_running || !(r.s > 0)) return 0;
+  if (!PassInitialised() || !MDB_GetActive() || r.pass_running || !(r.s > 0)) return 0;
   DisplayList* list = MDB_List();
   if (!list) return 0;
   r.pass_running = true;
@@ -197,7 +197,7 @@ int MonDraw_Pass(HDC dc) {
 
 int MonDraw_ImageLayerBegin() {
   MonRenderer& r = MonState();
-  if (!Initialised() || r.layer_active || !(r.show_background || r.show_pasted) || !r.dc) return 0;
+  if (!PassInitialised() || r.layer_active || !(r.show_background || r.show_pasted) || !r.dc) return 0;
   if (r.display_bits == 0) {
     int w = 0, h = 0, bits = 24;
     if (Disp_GetCaps(&w, &h, &bits) != 0 || bits <= 0) bits = 24;
@@ -211,7 +211,7 @@ int MonDraw_ImageLayerBegin() {
 
 int MonDraw_ImageLayerEnd() {
   MonRenderer& r = MonState();
-  if (!Initialised() || !r.layer_active) return 0;
+  if (!PassInitialised() || !r.layer_active) return 0;
   BitBlt(r.dc, 0, 0, int(r.w), int(r.h), r.layer_dc, 0, 0, r.white_screen ? SRCAND : SRCPAINT);
   Dib_DeleteMemDC(r.layer_dc, r.layer_bitmap);
   r.layer_dc = 0;
@@ -223,7 +223,7 @@ int MonDraw_ImageLayerEnd() {
 int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h,
                    HDC* out_dc, HBITMAP* out_bitmap) {
   MonRenderer& r = MonState();
-  if (!Initialised() || !handle || handle != r.handle || w <= 0 || h <= 0) return 0;
+  if (!PassInitialised() || !handle || handle != r.handle || w <= 0 || h <= 0) return 0;
   if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
   HDC dc = 0;
   HBITMAP bitmap = 0;
