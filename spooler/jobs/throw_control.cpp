@@ -93,13 +93,13 @@ struct State {
   Reporter reporter;
 };
 
-State& S() {
+State& ControlState() {
   static State state;
   return state;
 }
 
 void Receive() {
-  State& s = S();
+  State& s = ControlState();
   VekThrowReception rx;
   rx.machine_id = s.machine_id;
   device_cache_read(s.machine_id, &rx.own_device);
@@ -137,7 +137,7 @@ void Receive() {
 }  // namespace
 
 int ThrowControlInit(int machine_id) {
-  State& s = S();
+  State& s = ControlState();
   char name[64];
   std::snprintf(name, sizeof name, "%s%d", kVekThrowPipePrefix, machine_id);
   HANDLE pipe = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_WRITE_THROUGH,
@@ -152,7 +152,7 @@ int ThrowControlInit(int machine_id) {
 }
 
 int ThrowControl_Start(HWND dialog) {
-  State& s = S();
+  State& s = ControlState();
   if (s.pipe == INVALID_HANDLE_VALUE || s.thread.joinable()) return 0;
   s.dialog = dialog;
   s.stopping = false;
@@ -163,7 +163,7 @@ int ThrowControl_Start(HWND dialog) {
 }
 
 void ThrowControl_Stop() {
-  State& s = S();
+  State& s = ControlState();
   s.stopping = true;
   if (s.pipe != INVALID_HANDLE_VALUE) Nmp_Close(s.pipe);
   if (s.thread.joinable()) s.thread.join();
@@ -171,6 +171,6 @@ void ThrowControl_Stop() {
   s.reporter.Stop();
 }
 
-void ThrowControl_SetIdleLimit(DWORD ms) { S().idle_ms = ms; }
-void ThrowControl_SetReporter(std::function<void(const std::string& text)> box) { S().box = std::move(box); }
-void ThrowControl_SetFlushes(bool on) { S().flush = on; }
+void ThrowControl_SetIdleLimit(DWORD ms) { ControlState().idle_ms = ms; }
+void ThrowControl_SetReporter(std::function<void(const std::string& text)> box) { ControlState().box = std::move(box); }
+void ThrowControl_SetFlushes(bool on) { ControlState().flush = on; }

@@ -30,6 +30,7 @@
 #include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_block.h"
 #include "spooler/jobs/throw_receive_steps.h"
+#include "spooler/jobs/throw_remote_internal.h"
 #include "spooler/k3s/k3s_sheet.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/printsheet/print_sheet_file.h"
@@ -49,8 +50,6 @@ constexpr int kRecDrawKindId = 1943;
 constexpr int kHeadDrawKindText = 54;  // 16 bytes
 constexpr int kRecMultiMode = 1718;
 constexpr int kRecCalcBlock = 1920;
-constexpr int kRecContinuous = 2945;
-constexpr int kRecOrigin = 2948;
 
 struct ImageEntry {
   int id = 0;

@@ -20,7 +20,7 @@ namespace {
 // Paper kind of a sheet whose paper is the size of its document.
 constexpr int kDocumentSizePaper = 99;
 
-std::string WithExt(const std::string& path, const char* ext) {
+std::string PageFileWithExt(const std::string& path, const char* ext) {
   char out[MAX_PATH] = "";
   if (path.empty() || VekDos_ChangeExt(path.c_str(), ext, out, sizeof out) != 0) return "";
   return out;
@@ -61,8 +61,8 @@ bool VekSpool_IsPagedDocument(const VekSheetRecord* record) {
 }
 
 std::string MultiImgChange(const char* page_drawing, const char* document) {
-  const std::string mid = WithExt(document ? document : "", ".MID");
-  const std::string mii = WithExt(document ? document : "", ".MII");
+  const std::string mid = PageFileWithExt(document ? document : "", ".MID");
+  const std::string mii = PageFileWithExt(document ? document : "", ".MII");
   // The page drawing's path goes into the sheet record: one that does not
   // fit would be cut and name another file.
   if (mid.empty() || mii.empty() || mid.size() >= sizeof(VekSheetRecord::drawing_path)) return "";
@@ -112,7 +112,7 @@ VekPageResult VekSpool_MakePageSheet(int machine_id, int page, const char* print
   const std::string document = DrawingOf(record);
   // A received document carries the reservation list's name; its pages are
   // read under the name of its kind, and it goes back at once.
-  const std::string tif = WithExt(document, ".TIF");
+  const std::string tif = PageFileWithExt(document, ".TIF");
   if (tif.empty()) return kVekPageFailed;
   const bool renamed = !SameName(tif, document);
   if (renamed && crt_rename(document.c_str(), tif.c_str()) != 0) {
