@@ -100,7 +100,7 @@ void DashedLine(DrvDevice* dev, long x1, long y1, long x2, long y2) {
 }
 
 // "[text]" less its first and last character.
-std::string Unbracket(const char* value) {
+std::string UnbracketText(const char* value) {
   std::string v = value ? value : "";
   if (v.size() < 2) return {};
   return v.substr(1, v.size() - 2);
@@ -208,7 +208,7 @@ void DrvRec_Interpret(const char* line) {
       if (!dev) break;
       SendCharSize(dev);
       DrvDev_Text(dev, DrvOut_ToPixelsXF(Clamp(v[0])), DrvOut_ToPixelsYF(Clamp(v[1])), DrvOut_ToPixelsXF(Clamp(v[2])),
-                  DrvOut_ToPixelsYF(Clamp(v[3])), Unbracket(line + used).c_str());
+                  DrvOut_ToPixelsYF(Clamp(v[3])), UnbracketText(line + used).c_str());
       break;
     }
     case 16: {
@@ -254,7 +254,7 @@ void DrvRec_Interpret(const char* line) {
       int used = 0;
       std::sscanf(line, " %*d %n", &used);
       if (used == 0) break;
-      std::string face = Unbracket(line + used);
+      std::string face = UnbracketText(line + used);
       DrvOutState& s = DrvOut_State();
       if (s.device && face != s.lastFace) {
         DrvDev_SetFace(s.device, face.c_str());

@@ -203,7 +203,7 @@ TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidd
 }
 
 // A small metafile: a filled box.
-void WriteEmf(const std::string& path) {
+void WriteSampleEmf(const std::string& path) {
   HDC dc = CreateEnhMetaFileA(0, path.c_str(), nullptr, nullptr);
   ASSERT_NE(dc, 0u);
   Rectangle(dc, 0, 0, 600, 400);
@@ -221,7 +221,7 @@ std::vector<std::string> FilesWith(const std::string& folder, const std::vector<
 }
 
 TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
-  WriteEmf(Data("P.EMF"));
+  WriteSampleEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("META.DRW"), 12, Data("P.EMF")));
   Sheet("META", 103, "META.DRW", {"copies=1"});
   const std::string tmp = dir_ + "/r/tmp/103";
@@ -306,7 +306,7 @@ TEST_F(DrvvkIntegration, ABackgroundTiffIsPlacedByItsOwnSize) {
 // Stop while a large script is written: the flag is set as soon as the
 // script exists, long before 200,000 elements are through.
 TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
-  WriteEmf(Data("P.EMF"));
+  WriteSampleEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
   Sheet("BIG", 103, "BIG.DRW", {"copies=2"});
   ASSERT_EQ(VekState_StopGetInit(), 1);

@@ -31,7 +31,7 @@ void ExpectPageSize(const std::string& info, int page, double width, double heig
   EXPECT_NEAR(h, height, 1.0) << "page " << page;
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -75,7 +75,7 @@ class PdfRoadIntegration : public StageRoot {
     std::strcpy(file + 260, "C:\\distiller\\Settings\\Test.joboptions");
     std::ofstream(root_ + "/jobs/pdf.dat", std::ios::binary).write(file, sizeof file);
     // The golden script, as the PDF maker's job of machine 12003.
-    std::string script = ReadAll(PRINTOUT_TESTDATA "/golden.pmp");
+    std::string script = ReadWhole(PRINTOUT_TESTDATA "/golden.pmp");
     auto replace = [&](const std::string& from, const std::string& to) {
       size_t at = script.find(from);
       ASSERT_NE(at, std::string::npos) << from;
@@ -139,7 +139,7 @@ TEST_F(PdfRoadIntegration, BothBuildsMakeTheTwoPaperPdf) {
     EXPECT_NE(text.out.find(reinterpret_cast<const char*>(u8"２ページ目")), std::string::npos) << text.out;
     ExpectNothingLeft();
     EXPECT_EQ(Files("out").size(), 1u);  // no log, no temporary file
-    std::string options = ReadAll(root_ + "/distiller/Settings/Test.joboptions");
+    std::string options = ReadWhole(root_ + "/distiller/Settings/Test.joboptions");
     EXPECT_NE(options.find("/CannotEmbedFontPolicy /Warning\r\n"), std::string::npos) << options;
   }
 }
