@@ -22,7 +22,7 @@ namespace {
 std::mutex g_runningLock;
 pid_t g_running = 0;
 
-std::string FolderOf(const std::string& path) {
+std::string ParentFolder(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
@@ -88,7 +88,7 @@ int Distill_Convert(const DistillJob& job) {
   }
   // A fresh file beside the PDF: the PDF itself appears whole or not at all.
   char temp[MAX_PATH];
-  if (!GetTempFileName(FolderOf(pdf).c_str(), "VDS", 0, temp)) {
+  if (!GetTempFileName(ParentFolder(pdf).c_str(), "VDS", 0, temp)) {
     WriteLog(log, "vekdistill: no temporary file can be made beside " + pdf + "\n");
     return 1;
   }
