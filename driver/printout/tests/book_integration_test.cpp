@@ -15,6 +15,7 @@
 
 #include "base/dbgprt/tests/test_monitor.h"
 #include "driver/printout/prn_progress.h"
+#include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 #include "platform/print/printers.h"
 #include "platform/print/testing/test_cupsd.h"
@@ -50,10 +51,10 @@ void SleepMs(int ms) {
 // A draft section of `lines` short lines: a page that keeps the stage busy
 // long enough (a second or so for 100 000) for a test to act while it prints.
 std::string DraftLines(int lines) {
-  std::string out = "DRAFT_SECTION_START\r\nGO_DRAFT\r\n0 0 0 0 10\r\n";
+  std::string out = "0 0 0 0 10\r\n";
   for (int i = 0; i < lines; ++i)
     out += "2 " + std::to_string(1000 + i % 15000) + " 1000 " + std::to_string(2000 + i % 15000) + " 20000\r\n";
-  return out + "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\n";
+  return prntest::DraftSection(out);
 }
 
 // How many trace texts so far begin with `head`.
@@ -86,14 +87,12 @@ class BookIntegration : public StageRoot {
     std::filesystem::create_directories(root_ + "/data");
     std::string path = dir_ + "/" + name + ".pmp";
     std::ofstream out(path, std::ios::binary);
-    out << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [C:\\keep.txt]\r\n"
-           "PAPER_X = 210\r\nPAPER_Y = 297\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = []\r\nBOOK = "
-        << book
-        << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
-           "IMAGE_SECTION_START\r\nFILENAME = [C:\\data\\pic.bmp]\r\nOFFSET_SX = 1000\r\nOFFSET_SY = 1000\r\n"
-           "OFFSET_EX = 5000\r\nOFFSET_EY = 5000\r\nKAKUDO_ID = 1\r\nGO_IMAGE\r\nIMAGE_SECTION_END\r\n"
-           "DRAFT_SECTION_START\r\nGO_DRAFT\r\n2 1000 1000 20000 1000\r\nFINISH_DRAFT\r\nDRAFT_SECTION_END\r\n"
-           "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+    out << "DRVVKPRN_START\r\n"
+        << prntest::InitSection("TITLE = [C:\\keep.txt]\r\nPAPER_X = 210\r\nPAPER_Y = 297\r\nBOOK = " +
+                                std::to_string(book) + "\r\n")
+        << prntest::ImageSection("FILENAME = [C:\\data\\pic.bmp]\r\nOFFSET_SX = 1000\r\nOFFSET_SY = 1000\r\n"
+                                 "OFFSET_EX = 5000\r\nOFFSET_EY = 5000\r\nKAKUDO_ID = 1\r\n")
+        << prntest::DraftSection("2 1000 1000 20000 1000\r\n") << "DRVVKPRN_END\r\n";
     return path;
   }
   // A page of `lines` lines under machine 101 with the BOOK value and the
@@ -101,10 +100,10 @@ class BookIntegration : public StageRoot {
   std::string LinesScript(int book, const std::string& name, int lines, const std::string& ppt = "") {
     std::string path = dir_ + "/" + name + ".pmp";
     std::ofstream(path, std::ios::binary)
-        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [" << name
-        << "]\r\nPAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = [" << ppt << "]\r\nBOOK = " << book
-        << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
-        << DraftLines(lines) << "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+        << "DRVVKPRN_START\r\n"
+        << prntest::InitSection("TITLE = [" + name + "]\r\nPROPERTY_FILE = [" + ppt + "]\r\nBOOK = " +
+                                std::to_string(book) + "\r\n")
+        << DraftLines(lines) << "DRVVKPRN_END\r\n";
     return path;
   }
   // One script printed at once with three pages: A4 landscape, A3
@@ -113,12 +112,10 @@ class BookIntegration : public StageRoot {
   std::string ThreePages(const std::string& name, const std::string& ppt = "") {
     std::string path = dir_ + "/" + name + ".pmp";
     std::ofstream(path, std::ios::binary)
-        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [" << name
-        << "]\r\nPAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = [" << ppt
-        << "]\r\nBOOK = 0\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
+        << "DRVVKPRN_START\r\n" << prntest::InitSection("TITLE = [" + name + "]\r\nPROPERTY_FILE = [" + ppt + "]\r\n")
         << DraftLines(10) << "DRVVKPRN_PAGE_SIZE_CHG = 420, 297\r\nDRVVKPRN_PAGE_CHANGE\r\n" << DraftLines(150000)
         << "DRVVKPRN_PAGE_SIZE_CHG = 297, 210\r\nDRVVKPRN_PAGE_CHANGE\r\n" << DraftLines(400000)
-        << "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+        << "DRVVKPRN_END\r\n";
     return path;
   }
   // The default DEVMODE of a queue as a ".PPT" file.
