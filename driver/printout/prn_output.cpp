@@ -210,7 +210,7 @@ int DrvOut_PrintStartRecord(DrvOutState& s, const PmpInitRecord& rec, int flags)
 
 void DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
   if (!s.device || !s.pageHasContent) return;
-  if (!DrvStop_Get()) {
+  if (!DrvStop_Get() && !s.cancelled) {
     DEVMODEA dm{};
     bool have = false;
     if (size) {
@@ -233,7 +233,7 @@ void DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
 int DrvOut_EndOutput(DrvOutState& s) {
   if (!s.device) return 0;
   int result = 0;
-  if (!DrvStop_Get()) {
+  if (!DrvStop_Get() && !s.cancelled) {
     SetLastError(0);
     if (DrvDev_EndDoc(s.device) != 0) {
       DWORD error = GetLastError();

@@ -33,6 +33,7 @@ struct DrvOutState {
   int lastStyle = -1;
   int outlineFilled = 0;  // a filled outline was drawn on this page
   unsigned long failure = 0;  // the last end-of-output failure (0: none)
+  int cancelled = 0;  // Cancel was pressed: an open document is thrown away as on a stop
 };
 
 struct DrvStartArgs {

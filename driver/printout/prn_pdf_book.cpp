@@ -192,7 +192,7 @@ int DrvPdf_BookOutput(DrvPrnRun& run) {
     if (!DrvBook_PageName(machine_id, n + 1, &next) || GetFileAttributes(next.c_str()) == INVALID_FILE_ATTRIBUTES)
       flags |= kDrvStartLast;
     run.pageFlags = flags;
-    if (!DrvPrn_ReadPass(run, page.c_str(), PdfBook)) pass.startFailed = 1;
+    DrvPrn_ReadPass(run, page.c_str(), PdfBook);
     if (pass.startFailed || pass.machineFileBad) *keep_going = 0;
     if (DrvStop_Get()) {
       run.stopped = 1;
@@ -205,7 +205,7 @@ int DrvPdf_BookOutput(DrvPrnRun& run) {
   DrvOut_ReleaseOpen(run.out);
   DrvBook_Clear(machine_id);
 
-  if (pass.machineFileBad) {
+  if (run.unread || pass.machineFileBad) {
     *keep_going = 0;
     Finish(book);
     return kDrvPrnExitPdf;

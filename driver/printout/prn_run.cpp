@@ -1,5 +1,7 @@
 #include "driver/printout/prn_run.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,10 +136,10 @@ void PrinterBookOutput(DrvPrnRun& run) {
     if (!DrvBook_PageName(machine, n + 1, &next) || GetFileAttributes(next.c_str()) == INVALID_FILE_ATTRIBUTES)
       flags |= kDrvStartLast;
     run.pageFlags = flags;
-    if (!DrvPrn_ReadPass(run, page.c_str(), PrinterBook)) run.keepGoing = 0;
+    DrvPrn_ReadPass(run, page.c_str(), PrinterBook);
     if (run.progress) {
       DrvProgress_Set(run.progress, int(n), int(count));
-      // Cancel is looked at once a page file is through.
+      // Cancel is looked at through the page too (Tick).
       if (DrvProgress_Cancelled(run.progress)) {
         run.keepGoing = 0;
         run.stopped = 1;
@@ -174,6 +176,56 @@ void TellUnread(const char* path, const PmpReadOutcome& outcome) {
                     outcome.problem.reason.c_str());
 }
 
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// How often Cancel is looked at and the progress moves while a file is
+// read, and how long a sheet prints before its window shows.
+constexpr double kTickSeconds = 0.1;
+constexpr double kSheetWindowAfter = 1.0;
+
+std::string SheetText(const DrvPrnRun& run) { return "印刷中 [" + run.sheetName + "]"; }
+
+// Every tick: the sheet's window (made once the work has lasted), its
+// progress, and Cancel of either window. False once Cancel was pressed.
+bool Tick(DrvPrnRun& run) {
+  const double now = Now();
+  if (now - run.lastTick < kTickSeconds) return true;
+  run.lastTick = now;
+  if (!run.progress && !run.sheetProgress && now - run.started >= kSheetWindowAfter)
+    run.sheetProgress = DrvProgress_Create(0, 0, 0, SheetText(run).c_str(), 1, 1);
+  if (run.sheetProgress) DrvProgress_Set(run.sheetProgress, int(run.recordsDone), int(run.recordsTotal));
+  if (DrvProgress_Cancelled(run.progress) || DrvProgress_Cancelled(run.sheetProgress)) {
+    run.stopped = 1;
+    run.keepGoing = 0;
+    run.out.cancelled = 1;
+    return false;
+  }
+  return true;
+}
+
+int CountRecords(int code, const void*, const char*, void* context) {
+  if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++*static_cast<long*>(context);
+  return 1;
+}
+
+// Between the reader and the pass: the sheet's name and the records done,
+// and the tick after each code, so that Cancel is seen inside a page.
+int Watched(int code, const void* record, const char* line, void* context) {
+  DrvPrnRun& run = RunOf(context);
+  if (code == kPmpInitialize && record) {
+    run.sheetName = static_cast<const PmpInitRecord*>(record)->title;
+    if (run.sheetProgress) DrvProgress_SetText(run.sheetProgress, SheetText(run).c_str());
+  }
+  int answer = run.pass(code, record, line, context);
+  if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsDone;
+  if (answer && code != kPmpEnd && !Tick(run)) answer = 0;
+  return answer;
+}
+
 }  // namespace
 
 void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record) {
@@ -193,25 +245,29 @@ void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record) {
 bool DrvPrn_ReadPass(DrvPrnRun& run, const char* path, PmpReadCallback pass) {
   // The whole file is checked before anything of it is put out: a script
   // that breaks off or goes wrong half-way prints nothing.
-  PmpReadOutcome outcome = Pmp_ReadScript(path, nullptr, nullptr);
-  if (outcome.status == PmpReadStatus::kRead) outcome = Pmp_ReadScript(path, pass, &run);
+  // The check counts the records, for the progress.
+  run.recordsTotal = run.recordsDone = 0;
+  PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run.recordsTotal);
+  if (outcome.status == PmpReadStatus::kRead) {
+    run.pass = pass;
+    outcome = Pmp_ReadScript(path, Watched, &run);
+  }
   if (outcome.status == PmpReadStatus::kRead) return true;
   TellUnread(path, outcome);
+  run.unread = 1;
+  run.keepGoing = 0;
   return false;
 }
 
 int DrvPrn_Run(const char* script) {
   DrvPrnRun run;
   run.script = script;
+  run.started = run.lastTick = Now();
   Prn_Register();
   DrvStop_Open();
   run.keepGoing = 1;
   int status = kDrvPrnExitDone;
-  const bool read = DrvPrn_ReadPass(run, script, Collect);
-  if (!read) {
-    run.keepGoing = 0;
-    status = kDrvPrnExitScript;
-  }
+  DrvPrn_ReadPass(run, script, Collect);
   if (run.keepGoing) {
     if (DrvPrn_IsPdfMachine(run.machineId) && (run.bookFlags & 4)) {
       status = DrvPdf_BookOutput(run);
@@ -221,7 +277,10 @@ int DrvPrn_Run(const char* script) {
   }
   // A document still open (a stopped read) is thrown away, not printed.
   DrvOut_ReleaseOpen(run.out);
+  if (run.sheetProgress) DrvProgress_Destroy(run.sheetProgress);
+  run.sheetProgress = 0;
   DrvStop_Close();
+  if (run.unread) return kDrvPrnExitScript;
   if (status != kDrvPrnExitDone) return status;
   if (run.pdf.machineFileBad) return kDrvPrnExitPdf;
   if (run.startFailed || run.out.failure) return kDrvPrnExitOutput;

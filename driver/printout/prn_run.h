@@ -29,9 +29,15 @@ struct DrvPrnRun {
   int firstInitPending = 0;
   int bookFirstPending = 0;
   int pageFlags = 0;     // print-start flags of the book page being read
-  HWND progress = 0;
+  HWND progress = 0;      // the book's window (pages)
+  HWND sheetProgress = 0; // the sheet's window (records), after a second of work
+  std::string sheetName;  // TITLE of the last INITIALIZE read
+  PmpReadCallback pass = nullptr;  // the pass a read hands its codes to
+  long recordsTotal = 0, recordsDone = 0;  // of the file being read
+  double started = 0, lastTick = 0;        // seconds
   int stopped = 0;       // the stop flag or Cancel ended the run
   int startFailed = 0;
+  int unread = 0;        // a script or page file could not be read or was no page script
   DrvOutState out;
   DrvRecAttributes attr;
   DrvPdfPass pdf;

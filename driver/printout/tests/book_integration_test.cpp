@@ -22,6 +22,7 @@
 #include "platform/print/winspool.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
@@ -62,6 +63,12 @@ size_t TracesOf(TestMonitor& monitor, const char* head, int ms = 0) {
   size_t n = 0;
   for (const std::string& t : monitor.waitFor(size_t(-1), ms)) n += t.rfind(head, 0) == 0;
   return n;
+}
+
+double Seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // Waits (at most 30 s) until `done` holds.
@@ -213,7 +220,11 @@ TEST_F(BookIntegration, OnePageBookShowsNoProgressWindow) {
   Start(run, LinesScript(7, "one", 60000));
   bool seen = false;
   while (!run.done) {
-    seen = seen || FindWindowA(kDrvProgressClass, nullptr) != 0;
+    // The book's window; a sheet that takes long shows one of its own.
+    HWND window = FindWindowA(kDrvProgressClass, nullptr);
+    char text[64] = {};
+    if (window) GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
+    seen = seen || std::string(text) == "プリンタに一括出力中";
     SleepMs(2);
   }
   ASSERT_EQ(run.Wait().code, 0) << run.outcome.err;
@@ -320,4 +331,43 @@ TEST_F(BookIntegration, UnknownPrinterShowsThePrinterWarning) {
   auto run = Run("drvvkprn", {Script(0, "a")});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"プリンタの準備に失敗しました")), std::string::npos) << run.err;
+}
+
+// A long sheet printed at once shows its name and its progress, and Cancel
+// or the stop flag inside its one page ends it within a second (Cancel was
+// looked at only between the page files of a book, the stop flag only where
+// the page's drawing let it).
+TEST_F(BookIntegration, LongSheetShowsItsProgressAndStopsInsideThePage) {
+  for (bool by_flag : {false, true}) {
+    SCOPED_TRACE(by_flag ? "stop flag" : "Cancel");
+    Background run;
+    Start(run, LinesScript(0, "long", 500000));
+    HWND window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kDrvProgressClass, nullptr)) != 0 || run.done; }));
+    ASSERT_NE(window, 0u) << "no window for the sheet";
+    char text[64] = {};
+    GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
+    EXPECT_STREQ(text, "印刷中 [long]");
+    // The bar moves at least twice a second.
+    HWND bar = GetDlgItem(window, kDrvProgressBarId);
+    ASSERT_NE(bar, 0u);
+    const LRESULT first = SendMessageA(bar, PBM_GETPOS, 0, 0);
+    SleepMs(600);
+    const LRESULT second = SendMessageA(bar, PBM_GETPOS, 0, 0);
+    EXPECT_GT(second, first);
+    ASSERT_FALSE(run.done) << "the sheet was through before the stop";
+
+    const double asked = Seconds();
+    if (by_flag) SetStop(true);
+    else ASSERT_TRUE(PostMessageA(GetDlgItem(window, kDrvProgressCancelId), BM_CLICK, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return run.done.load(); }));
+    const double seconds = Seconds() - asked;
+    if (by_flag) SetStop(false);
+    std::printf("stopped %.3f s after it was asked\n", seconds);
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(run.Wait().code, 3) << run.outcome.err;
+    EXPECT_EQ(FindWindowA(kDrvProgressClass, nullptr), 0u);
+    EXPECT_TRUE(Files("print/pdf").empty());
+    EXPECT_TRUE(Files("print/unsent").empty());
+  }
 }
