@@ -8,6 +8,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
 #include "spooler/jobs/throw_remote_internal.h"
+#include "spooler/pinfo/pinfo_sheet.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/layout.h"
@@ -76,10 +77,14 @@ int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* d
       *why = "the drawing's header cannot be read";
       return 0;
     }
-    sheet.copies = 1;
-    sheet.print_items = 7;
-    VekPaper_SetSeries(&sheet.paper, 2, 2, 3);
-    sheet.scale_selection = -3;
+    // Conditions stored in the drawing are the ones its author chose: only
+    // a sheet made from the machine's defaults gets the fitted A3 ones.
+    if (!VekPInfo_IsFromDrawing(&sheet)) {
+      sheet.copies = 1;
+      sheet.print_items = 7;
+      VekPaper_SetSeries(&sheet.paper, 2, 2, 3);
+      sheet.scale_selection = -3;
+    }
   }
   sheet.extent_x = width;
   sheet.extent_y = height;
