@@ -29,7 +29,7 @@ namespace {
 constexpr DWORD kMachineFileSize = 520;
 constexpr DWORD kMachineField = 260;
 
-DrvPrnRun& RunOf(void* context) { return *static_cast<DrvPrnRun*>(context); }
+DrvPrnRun& BookRunOf(void* context) { return *static_cast<DrvPrnRun*>(context); }
 
 int Start(DrvPrnRun& run, const PmpInitRecord& rec, int flags) {
   if (DrvOut_PrintStartRecord(run.out, rec, flags) != 0) {
@@ -40,7 +40,7 @@ int Start(DrvPrnRun& run, const PmpInitRecord& rec, int flags) {
 }
 
 int PdfBook(int code, const void* record, const char*, void* context) {
-  DrvPrnRun& run = RunOf(context);
+  DrvPrnRun& run = BookRunOf(context);
   DrvPdfPass& pass = run.pdf;
   int flags = run.pageFlags;
   switch (code) {

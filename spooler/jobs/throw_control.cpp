@@ -122,7 +122,7 @@ void HandOver(State& s, std::unique_ptr<VekSheetJob> job) {
 
 // One sender's connection, on a thread of its own: a sender that stalls
 // delays nobody but itself, and is dropped after the idle limit.
-void Serve(State& s, const VekThrowReception& rx, HANDLE client) {
+void ServeSender(State& s, const VekThrowReception& rx, HANDLE client) {
   Nmp_SetTimeout(client, s.idle_ms);
   NmpPeer peer{};
   bool in_process = Nmp_GetPeer(client, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
@@ -174,7 +174,7 @@ void Receive() {
     }
     s.clients.insert(client);
     ++s.serving;
-    std::thread(Serve, std::ref(s), std::cref(rx), client).detach();
+    std::thread(ServeSender, std::ref(s), std::cref(rx), client).detach();
   }
   // The connections still served end now: their clients are closed, which
   // fails the calls they wait in (a job without its last reply is dropped
