@@ -202,6 +202,20 @@ TEST_F(QueueRestore, AReceivedJobIsKeptOnlyOnceItWasAcknowledged) {
   EXPECT_TRUE(Entries(".CTW").empty());
 }
 
+// The head finished and deleted, and the spooler killed before the new
+// head's state was written: that job comes back as the head awaiting an
+// instruction, not as one waiting behind another that no start takes.
+TEST_F(QueueRestore, AHeadSavedAsWaitingComesBackAwaitingAnInstruction) {
+  Queue("first");
+  Queue("second");
+  VekQueue_SetState(2, kVekJobWaiting);  // as the list shows it behind the head
+  ASSERT_EQ(VekQueue_Sync(2), 1);
+  ASSERT_EQ(VekQueue_Delete(1), 1);
+  Restart();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"second-1"}));
+  EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
+}
+
 TEST_F(QueueRestore, AKillKeepsEveryAcknowledgedJobInOrder) {
   VekQueue_SetFlushes(true);
   for (int k = 1;; ++k) {
