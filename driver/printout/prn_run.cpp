@@ -153,15 +153,19 @@ void PrinterBookOutput() {
     if (!DrvBook_PageName(machine, n + 1, &next) || GetFileAttributes(next.c_str()) == INVALID_FILE_ATTRIBUTES)
       flags |= kDrvStartLast;
     DrvPrn_ReadScript(page.c_str(), PrinterBook, reinterpret_cast<void*>(intptr_t(flags)));
+    // The last page file ended the document: a stop or Cancel seen now
+    // stops nothing, and a run that put its document out is not reported
+    // as stopped (its sheet would be printed again).
+    const bool out = (flags & kDrvStartLast) && g_run.keepGoing && !g_run.stopped;
     if (g_run.progress) {
       DrvProgress_Set(g_run.progress, int(n), int(count));
       // Cancel is looked at once a page file is through.
-      if (DrvProgress_Cancelled(g_run.progress)) {
+      if (!out && DrvProgress_Cancelled(g_run.progress)) {
         g_run.keepGoing = 0;
         g_run.stopped = 1;
       }
     }
-    if (DrvStop_Get()) {
+    if (!out && DrvStop_Get()) {
       g_run.keepGoing = 0;
       g_run.stopped = 1;
     }
