@@ -1,11 +1,14 @@
 // The plot driver's job: from a driver parameter file, one page script for
 // every sheet of the job, then the machine's output program once per copy.
 //
-// Exit codes: 0 the script was written whole and the output program ran for
-// every copy (or there were none to run); 1 the job ended early on an error
-// or a copy's program could not be started; 11 no argument; 100 the stop
-// flag was seen (it wins over 1). The spooler fails the sheet on anything
-// but 0 and 100, so an error is never reported as a printed sheet.
+// Exit codes: 0 the script was written whole and the output program put
+// out every copy (or there were none to run); 1 the job ended early on an
+// error, or a copy's program could not be started or did not put it out;
+// 11 no argument; 12 a copy's output program was ended by a signal (a crash
+// or a kill); 100 the stop flag was seen, or the output program was stopped
+// or cancelled, or the spooler that started the job ended (it wins over the
+// others). The spooler fails the sheet on anything but 0 and 100, so an
+// error is never reported as a printed sheet.
 #pragma once
 
 #include <string>
@@ -21,6 +24,7 @@
 constexpr int kVekDrvExitDone = 0;
 constexpr int kVekDrvExitFailed = 1;
 constexpr int kVekDrvExitUsage = 11;
+constexpr int kVekDrvExitOutputKilled = 12;
 constexpr int kVekDrvExitStopped = 100;
 
 // Passes of a sheet.
@@ -43,6 +47,7 @@ struct VekDrvJob {
   int paint_seen = 0;
   int stopped = 0;            // the stop flag was seen (cached)
   int stop_poll = 0;          // elements since the flag was last read
+  int output_killed = 0;      // a copy's output program ended by a signal
   DraftRgb pallet[15] = {};
   UserFont user_font;
   uint8_t user_keys[256] = {};
@@ -59,7 +64,9 @@ int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv);
 // The job on a parameter file: 1 done, 0 ended early.
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path);
 
-// 1 once the stop flag of the current sheet's machine has been seen set.
+// 1 once the stop flag of the current sheet's machine has been seen set, or
+// the spooler that started the driver has ended (the flag is then set, so
+// the output program stops too).
 int VekDrv_IsStopped(VekDrvJob* job);
 // VekDrv_IsStopped for a loop over elements: the shared block is read at
 // every 64th call only, so a stop is seen within 64 elements and a large

@@ -137,15 +137,19 @@ void PrinterBookOutput(DrvPrnRun& run) {
       flags |= kDrvStartLast;
     run.pageFlags = flags;
     DrvPrn_ReadPass(run, page.c_str(), PrinterBook);
+    // The last page file ended the document: a stop or Cancel seen now
+    // stops nothing, and a run that put its document out is not reported
+    // as stopped (its sheet would be printed again).
+    const bool out = (flags & kDrvStartLast) && run.keepGoing && !run.stopped;
     if (run.progress) {
       DrvProgress_Set(run.progress, int(n), int(count));
       // Cancel is looked at through the page too (Tick).
-      if (DrvProgress_Cancelled(run.progress)) {
+      if (!out && DrvProgress_Cancelled(run.progress)) {
         run.keepGoing = 0;
         run.stopped = 1;
       }
     }
-    if (DrvStop_Get()) {
+    if (!out && DrvStop_Get()) {
       run.keepGoing = 0;
       run.stopped = 1;
     }

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -153,5 +154,11 @@ int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   if (rc == kStandinBadArguments) Kernel_PrintError(p.name, "cannot read " + Kernel_UserPath(script_path) + ": " + unreadable);
   const char* keep = getenv("VEK_STANDIN_KEEP");
   if (rc != kStandinBadArguments && !(keep && std::strcmp(keep, "1") == 0)) DeleteFile(script_path);
+  // A crash or a kill at the end, for the callers that must tell it from
+  // an exit.
+  if (const char* signal = getenv("VEK_STANDIN_SIGNAL"); signal && std::atoi(signal) > 0) {
+    ::signal(std::atoi(signal), SIG_DFL);
+    ::raise(std::atoi(signal));
+  }
   return ExitOverride().value_or(rc);
 }

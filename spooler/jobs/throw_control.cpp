@@ -149,7 +149,7 @@ void Receive() {
   rx.flush = s.flush;
   rx.report = [&s](const std::string& text) { s.reporter.Report(text); };
   rx.message = [](const std::string& text) { VekTool_RunMsg(0, text.c_str()); };
-  rx.write_job_file = [](VekSheetJob* job) { return VekQueue_WriteJobFile(job); };
+  ThrowControl_SaveFiles(&rx);
   while (!s.stopping) {
     {
       std::unique_lock<std::mutex> hold(s.lock);
@@ -186,6 +186,11 @@ void Receive() {
 }
 
 }  // namespace
+
+void ThrowControl_SaveFiles(VekThrowReception* rx) {
+  rx->write_job_file = [](VekSheetJob* job) { return VekQueue_WritePendingJobFile(job); };
+  rx->commit_job_file = [](const VekSheetJob* job) { return VekQueue_CommitJobFile(job); };
+}
 
 int ThrowControlInit(int machine_id) {
   State& s = ControlState();

@@ -27,6 +27,12 @@ int ThrowControl_Start(HWND dialog);
 // its last reply is dropped (its sender keeps it).
 void ThrowControl_Stop();
 
+struct VekThrowReception;
+// The list's save file of a received job, as the reception writes it: whole
+// under its temporary name before the job is acknowledged, made the job's
+// after the acknowledgement.
+void ThrowControl_SaveFiles(VekThrowReception* rx);
+
 // Test seams: the idle limit of a connection, the box shown for an error
 // (default VekPipe_ErrorBox owned by the dialog), the flushes of stored
 // files.

@@ -655,6 +655,10 @@ class Receiver {
       VekQueue_Discard(job_.release());
       return VekThrowResult::kDropped;
     }
+    // Only now the job's own: killed before the acknowledgement, this
+    // spooler comes back without it, as its sender keeps it as unsent.
+    if (rx_.commit_job_file && !rx_.commit_job_file(job_.get()))
+      DbgPrt_Printf("ThrowControl !SaveFile commit %ld: the list writes it\n", job_->number);
     *out = std::move(job_);
     return VekThrowResult::kJob;
   }

@@ -28,6 +28,7 @@
 #include "spooler/main/vek_spool.h"
 #include "spooler/sheetdefs/sheet_pens.h"
 #include "spooler/splemu/splemu.h"
+#include "spooler/state/output_record.h"
 #include "toolframe/msg_box.h"
 
 namespace {
@@ -335,8 +336,23 @@ void VekSpool_FinishHead(HWND dialog) {
   if (!VekSpool_StartNext(dialog)) VekSpool_Enable(dialog);
 }
 
+namespace {
+
+// Removes the record of the output process whose end the dialog takes, once
+// that end is in the list: until then a spooler killed meanwhile learns
+// from it at its next start whether the sheet went out.
+struct ForgetOutputAtEnd {
+  unsigned pid = VekSpool_Ctx().output_pid.exchange(0);
+  ~ForgetOutputAtEnd() {
+    if (pid) VekOut_Forget(pid);
+  }
+};
+
+}  // namespace
+
 void VekSpool_SheetEnded(HWND dialog, int detail) {
   VekSpoolContext& ctx = VekSpool_Ctx();
+  const ForgetOutputAtEnd forget;
   if (!ctx.devmain_used) {
     ctx.sheet_counter = 0;
     if (ctx.page_counter == 0) VekSpool_ShowHead(dialog, kVekJobInstruction);
@@ -353,12 +369,14 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
     ctx.dispatched = false;
     ctx.sheet_counter = ctx.page_counter = ctx.copy_counter = 0;
     VekSpool_ForgetPenProperties();
-    VekSpool_ShowHead(dialog, kVekJobInstruction);
+    // A program that crashed or was killed shows as an error in the list
+    // (and in every list published), not as a sheet awaiting its start.
+    VekSpool_ShowHead(dialog, detail == kSpoolEndCrashed ? kVekJobError : kVekJobInstruction);
     VekSpool_Enable(dialog);
     Msg_PrintError(dialog, "出力できませんでした");
     return;
   }
-  if (detail != kSpoolEndFailed && VekSpool_ContinueJob(dialog)) return;
+  if (detail == kSpoolEndDone && VekSpool_ContinueJob(dialog)) return;
   ctx.dispatched = false;
   ctx.sheet_counter = ctx.page_counter = ctx.copy_counter = 0;
   VekSpool_ForgetPenProperties();

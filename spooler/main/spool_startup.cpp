@@ -125,6 +125,9 @@ int VekSpool_Startup() {
   VekPipe_CreateSem_VekState();
   g_state = VekState_Alloc();
   VekState_SetSpoolerInfo(VekDevDef_Name(&ctx.def), VekDevDef_ShortName(&ctx.def), ctx.devmain);
+  // The pipe is ours: no other spooler of the machine runs, and whatever
+  // output an earlier one left is ended before the first dispatch.
+  VekSpool_EndLeftOutputs();
   VekR3Ctl_Create();
   return 1;
 }

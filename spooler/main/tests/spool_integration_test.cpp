@@ -497,8 +497,7 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
 }
 
 // Machine 101 prints through the plot driver into PDF files: a kill while
-// the driver prints the third job loses none and prints none but that one
-// twice at most.
+// the driver prints the third job loses none and prints none twice.
 TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThirdPrints) {
   for (int i = 1; i <= 6; ++i)
     fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
@@ -529,9 +528,11 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
       if (entry.path().extension() == ".CTL") ++count;
     return count;
   };
+  // The kill comes while the printer stage makes the third PDF: the
+  // driver, orphaned, must not finish a sheet the next start prints again.
   bool caught = false;
   for (int i = 0; i < 60000 && !caught && pdfs().size() <= 2; ++i) {
-    caught = saved() == 4 && pdfs().size() == 2 && !ProcessesOf(dir_, "drvvk").empty();
+    caught = saved() == 4 && pdfs().size() == 2 && !ProcessesOf(dir_, "drvvkprn").empty();
     if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(caught) << pdfs().size() << " PDFs";
@@ -540,19 +541,72 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
   spooler = start();
   auto empty = [&] {
     auto list = progrun::Run("veklist", {"101"}, dir_, environ);
-    return list.out.find("count 0") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
+    return list.out.find("count 0") != std::string::npos && ProcessesOf(dir_, "drvvk").empty() &&
+           ProcessesOf(dir_, "drvvkprn").empty();
   };
   ASSERT_TRUE(WaitForSeconds(empty, 120));
   const std::vector<std::string> made = pdfs();
-  EXPECT_GE(made.size(), 6u);
-  EXPECT_LE(made.size(), 7u);
+  EXPECT_EQ(made.size(), 6u) << ::testing::PrintToString(made);
   for (int i = 1; i <= 6; ++i) {
     const std::string sheet = "[J" + std::to_string(i) + "]";
     const auto count = std::count_if(made.begin(), made.end(),
                                      [&](const std::string& name) { return name.find(sheet) != std::string::npos; });
-    EXPECT_GE(count, 1) << sheet;
-    EXPECT_LE(count, i == 3 ? 2 : 1) << sheet << " in " << ::testing::PrintToString(made);
+    EXPECT_EQ(count, 1) << sheet << " in " << ::testing::PrintToString(made);
   }
+  // Nothing of the earlier start's run is left in the run folder.
+  for (const auto& entry : fs::directory_iterator(dir_ + "/run"))
+    EXPECT_NE(entry.path().filename().string().rfind("vekout-", 0), 0u) << entry.path();
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// Machine 101's spooler, started and serving its job pipe.
+pid_t StartPdfSpooler(std::vector<pid_t>* started) {
+  pid_t pid = Spawn({"vekspool", "101"});
+  started->push_back(pid);
+  EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  return pid;
+}
+
+// The printer stage cannot make the PDF (its folder is a file): the sheet
+// was not put out and stays listed, awaiting an instruction (state 1).
+TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
+  auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  fs::create_directories(root_ + "/print");
+  fs::remove_all(root_ + "/print/pdf");
+  std::ofstream(root_ + "/print/pdf") << "not a folder";
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.err;
+  auto ended = [&] {
+    const std::string text = list();
+    return text.find(" state 1 count 1\n") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
+  };
+  EXPECT_TRUE(WaitFor(ended, 60)) << list();
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A driver ended by a signal: its sheet stays listed as an error (state 3),
+// and the trace says so.
+TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
+  auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.err;
+  bool killed = false;
+  for (int i = 0; i < 60000 && !killed; ++i) {
+    for (pid_t driver : ProcessesOf(dir_, "drvvk")) killed = kill(driver, SIGKILL) == 0;
+    if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(killed);
+  EXPECT_TRUE(WaitFor([&] { return list().find(" state 3 count 1\n") != std::string::npos; }, 30)) << list();
+  bool traced = false;
+  for (const std::string& line : monitor.waitFor(1000, 2000))
+    if (line.find("DRVVK ended by signal 9") != std::string::npos) traced = true;
+  EXPECT_TRUE(traced);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
