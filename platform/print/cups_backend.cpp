@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +64,11 @@ struct Http {
   bool timed_out = false;
   explicit Http(int limit_ms = g_exchange_ms) : deadline(NowMs() + limit_ms) {
     const int connect_ms = std::max(1, std::min(kConnectMs, limit_ms));
+    errno = 0;
     h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connect_ms, nullptr);
+    // No scheduler at all refuses at once; one that does not take the
+    // connection in time is there but silent.
+    timed_out = !h && (errno == ETIMEDOUT || errno == EAGAIN || errno == EINPROGRESS);
     g_unreachable = h == nullptr;
     if (!h) {
       TraceUnreachable();
@@ -240,11 +245,12 @@ class CupsBackend : public PrnQueueBackend {
 
   // One exchange gives the queues and the default. A scheduler that does
   // not answer within the deadline, or answers with a server error, did not
-  // answer: no queues, and the caller may keep those it knew.
+  // answer: no queues, and the caller may keep those it knew. Where no
+  // scheduler is (the connection refused) the answer is: no queues.
   PrnQueueAnswer Listing() override {
     PrnQueueAnswer answer;
-    answer.answered = false;
     Http http;
+    answer.answered = !http.late();
     if (!http) return answer;
     std::vector<PrnPrinter>& out = answer.queues;
     cups_dest_t* dests = nullptr;
