@@ -13,11 +13,42 @@
 #include "platform/kernel/text.h"
 #include "platform/kernel/trace_pipe.h"
 #include "platform/print/cups_backend.h"
+#include "platform/print/queue_cache.h"
 
 namespace {
 
+bool SameName(const std::string& a, const std::string& b) { return Kernel_EqualNoCase(a, b); }
+
 std::mutex g_backendLock;
 std::shared_ptr<PrnQueueBackend> g_backend;
+
+// Set on a thread that must never wait on the print system.
+thread_local bool t_never_waits = false;
+
+PrnQueueCache& Cache() {
+  static PrnQueueCache cache([] { return Prn_QueueBackend()->Listing(); });
+  return cache;
+}
+
+// The queues for this thread: as listed now, or as held now for a thread
+// that never waits (empty until a first listing has ended).
+PrnQueueAnswer Queues() {
+  if (!t_never_waits) return Cache().ListNow();
+  PrnQueueView view = Cache().Now();
+  return {view.state != PrnAnswerState::kNotAnswering, std::move(view.queues), std::move(view.defaultQueue)};
+}
+
+std::vector<PrnPrinter> WithQueues(PrnQueueAnswer& answer) {
+  std::vector<PrnPrinter> out = Prn_FilePrinters();
+  size_t files = out.size();
+  for (PrnPrinter& q : answer.queues) {
+    if (q.name.empty() || q.name.size() >= 256) continue;
+    bool hidden = false;
+    for (size_t i = 0; i < files; ++i) hidden = hidden || SameName(out[i].name, q.name);
+    if (!hidden) out.push_back(std::move(q));
+  }
+  return out;
+}
 
 bool Yes(const std::string& v) {
   return strcasecmp(v.c_str(), "yes") == 0 || strcasecmp(v.c_str(), "true") == 0 || v == "1" ||
@@ -103,14 +134,19 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
   return p;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Kernel_EqualNoCase(a, b); }
-
 }  // namespace
 
 void Prn_SetQueueBackend(std::shared_ptr<PrnQueueBackend> backend) {
-  std::lock_guard<std::mutex> g(g_backendLock);
-  g_backend = std::move(backend);
+  {
+    std::lock_guard<std::mutex> g(g_backendLock);
+    g_backend = std::move(backend);
+  }
+  Cache().Forget();
 }
+
+void Prn_NeverWaitOnThisThread() { t_never_waits = true; }
+
+PrnAnswerState Prn_PrintSystemState() { return Cache().Now().state; }
 
 std::shared_ptr<PrnQueueBackend> Prn_QueueBackend() {
   std::lock_guard<std::mutex> g(g_backendLock);
@@ -134,15 +170,8 @@ std::vector<PrnPrinter> Prn_FilePrinters() {
 }
 
 std::vector<PrnPrinter> Prn_Printers() {
-  std::vector<PrnPrinter> out = Prn_FilePrinters();
-  size_t files = out.size();
-  for (PrnPrinter& q : Prn_QueueBackend()->List()) {
-    if (q.name.empty() || q.name.size() >= 256) continue;
-    bool hidden = false;
-    for (size_t i = 0; i < files; ++i) hidden = hidden || SameName(out[i].name, q.name);
-    if (!hidden) out.push_back(std::move(q));
-  }
-  return out;
+  PrnQueueAnswer queues = Queues();
+  return WithQueues(queues);
 }
 
 std::optional<PrnPrinter> Prn_FindPrinter(const std::string& name) {
@@ -156,16 +185,18 @@ std::optional<PrnPrinter> Prn_FindPrinter(const std::string& name) {
 }
 
 std::optional<std::string> Prn_DefaultPrinterName() {
-  std::vector<PrnPrinter> all = Prn_Printers();
+  PrnQueueAnswer queues = Queues();
+  const std::optional<std::string> default_queue = queues.defaultQueue;
+  std::vector<PrnPrinter> all = WithQueues(queues);
   char device[512] = "";
   GetProfileString("windows", "device", "", device, sizeof device);
   std::string wanted = device;
   wanted = wanted.substr(0, wanted.find(','));
   for (auto& p : all)
     if (!wanted.empty() && SameName(p.name, wanted)) return p.name;
-  if (auto queue = Prn_QueueBackend()->DefaultQueue())
+  if (default_queue)
     for (auto& p : all)
-      if (p.kind == PrnKind::Queue && p.queue == *queue) return p.name;
+      if (p.kind == PrnKind::Queue && p.queue == *default_queue) return p.name;
   for (auto& p : all)
     if (p.kind == PrnKind::File) return p.name;
   return std::nullopt;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/pipe_error_box.h"
@@ -97,11 +98,18 @@ struct State {
   std::atomic<bool> flush{true};
   std::function<void(const std::string&)> box;
   Reporter reporter;
-  // The connections being served, each on its own thread.
+  // The connections being served, each by a worker of its own. Workers
+  // stay for the next connection: a thread made per job cost more than the
+  // job (its generator seeded, its buffers made anew).
   std::mutex lock;
   std::condition_variable changed;
   std::set<HANDLE> clients;
   size_t serving = 0;
+  std::deque<HANDLE> waiting;  // taken, for the next idle worker
+  std::condition_variable work;
+  std::vector<std::thread> workers;
+  size_t idle = 0;
+  bool workers_end = false;
 };
 
 State& ControlState() {
@@ -141,6 +149,23 @@ void ServeSender(State& s, const VekThrowReception& rx, HANDLE client) {
   s.changed.notify_all();
 }
 
+// A worker: serves the connections handed to it until the reception ends.
+void Work(State& s, const VekThrowReception& rx) {
+  for (;;) {
+    HANDLE client;
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      ++s.idle;
+      s.work.wait(hold, [&s] { return !s.waiting.empty() || s.workers_end; });
+      --s.idle;
+      if (s.waiting.empty()) return;
+      client = s.waiting.front();
+      s.waiting.pop_front();
+    }
+    ServeSender(s, rx, client);
+  }
+}
+
 void Receive() {
   State& s = ControlState();
   VekThrowReception rx;
@@ -174,7 +199,9 @@ void Receive() {
     }
     s.clients.insert(client);
     ++s.serving;
-    std::thread(ServeSender, std::ref(s), std::cref(rx), client).detach();
+    s.waiting.push_back(client);
+    if (s.idle > s.waiting.size() - 1) s.work.notify_one();
+    else s.workers.emplace_back(Work, std::ref(s), std::cref(rx));
   }
   // The connections still served end now: their clients are closed, which
   // fails the calls they wait in (a job without its last reply is dropped
@@ -183,6 +210,14 @@ void Receive() {
   for (HANDLE client : s.clients) Nmp_Close(client);
   s.clients.clear();
   s.changed.wait(hold, [&s] { return s.serving == 0; });
+  s.workers_end = true;
+  s.work.notify_all();
+  std::vector<std::thread> workers = std::move(s.workers);
+  hold.unlock();
+  for (std::thread& worker : workers) worker.join();
+  hold.lock();
+  s.workers.clear();
+  s.workers_end = false;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The job pipe's receiving thread: "\PIPE\VEK\APM<mid>". Each sender's
-// connection is served on a thread of its own, so a slow or stalled sender
-// delays no other; each job is handed to the main dialog with WM_USER
-// (wParam 0, lParam the VekSheetJob*, whose ownership passes with the
-// message).
+// connection is served by a worker thread of its own (up to 32 at once), so
+// a slow or stalled sender delays no other; each job is handed to the main
+// dialog with WM_USER (wParam 0, lParam the VekSheetJob*, whose ownership
+// passes with the message).
 //
 // A connection on which no block moves for 120 s is dropped. Error boxes go
 // to a reporter thread and are shown one at a time; what is reported while

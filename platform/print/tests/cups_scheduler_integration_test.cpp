@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -17,6 +18,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/print/cups_backend.h"
 #include "platform/print/tests/print_fixture.h"
 #include "platform/print/testing/test_cupsd.h"
 #include "platform/print/winspool.h"
@@ -234,4 +236,73 @@ TEST_F(CupsSchedulerIntegration, QueueAddedBringsAWatchingWindowDevicesWithinFiv
   EXPECT_LT(b.tv_sec - a.tv_sec, 5);
   PrnSys_UnwatchDevices(hwnd);
   DestroyWindow(hwnd);
+}
+
+// A stopped scheduler takes connections and answers none. A caller that
+// waits gives up at the exchange's deadline with no queues; a thread that
+// never waits keeps the queues listed last at once; answering again, the
+// scheduler's queues are back.
+TEST_F(CupsSchedulerIntegration, AStoppedSchedulerHoldsNoCaller) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  Prn_SetCupsDeadlineMs(500);
+  struct Restore {
+    PrnTestCupsd* cupsd;
+    ~Restore() {
+      cupsd->Resume();
+      Prn_SetCupsDeadlineMs(0);
+    }
+  } restore{cupsd};
+  auto has_queue = [](const std::vector<PrnPrinter>& printers) {
+    for (const PrnPrinter& p : printers)
+      if (p.name == "vektest_a") return true;
+    return false;
+  };
+  auto seconds_since = [](const timespec& a) {
+    timespec b{};
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return static_cast<double>(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
+  };
+  ASSERT_TRUE(has_queue(Prn_Printers()));
+  std::vector<PrnPrinter> held;
+  PrnAnswerState state = PrnAnswerState::kNotAsked;
+  double held_seconds = 99;
+  auto never_waits = [&] {
+    std::thread dialog([&] {
+      Prn_NeverWaitOnThisThread();
+      timespec a{};
+      clock_gettime(CLOCK_MONOTONIC, &a);
+      held = Prn_Printers();
+      state = Prn_PrintSystemState();
+      held_seconds = seconds_since(a);
+    });
+    dialog.join();
+  };
+  never_waits();  // the listing it holds has the queues
+  ASSERT_TRUE(WaitFor([&] {
+    never_waits();
+    return state == PrnAnswerState::kAnswering && has_queue(held);
+  }));
+
+  ASSERT_TRUE(cupsd->Pause());
+  timespec a{};
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  EXPECT_FALSE(has_queue(Prn_Printers()));
+  EXPECT_LT(seconds_since(a), 5.0) << "the exchange's deadline is 0.5 s";
+  never_waits();
+  EXPECT_TRUE(has_queue(held));
+  EXPECT_LT(held_seconds, 0.5);
+  ASSERT_TRUE(WaitFor([&] {
+    never_waits();
+    return state == PrnAnswerState::kNotAnswering;
+  }));
+  EXPECT_TRUE(has_queue(held)) << "the queues known stay while it is silent";
+  progrun::Outcome list = progrun::Run("vekprint", {"list"}, root_, environ);
+  EXPECT_NE(list.err.find("CUPS: no scheduler"), std::string::npos) << list.err;
+
+  ASSERT_TRUE(cupsd->Resume());
+  EXPECT_TRUE(WaitFor([&] { return has_queue(Prn_Printers()); }));
+  EXPECT_TRUE(WaitFor([&] {
+    never_waits();
+    return state == PrnAnswerState::kAnswering;
+  }));
 }

@@ -75,6 +75,9 @@ TEST_F(Printers, NoSchedulerListsFilePrintersQuicklyAndRefusesQueues) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
   EXPECT_EQ(CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+  // No scheduler at all is an answer (no queues), not a silent one: the
+  // operator is not told of a print system that does not answer.
+  EXPECT_EQ(Prn_PrintSystemState(), PrnAnswerState::kAnswering);
 }
 
 TEST_F(Printers, DefaultFromWinIniElseFirstFilePrinter) {

@@ -21,6 +21,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/print/testing/test_cupsd.h"
 #include "toolframe/nmp/nmp.h"
 
 extern char** environ;
@@ -607,6 +608,35 @@ TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
   for (const std::string& line : monitor.waitFor(1000, 2000))
     if (line.find("DRVVK ended by signal 9") != std::string::npos) traced = true;
   EXPECT_TRUE(traced);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A print system that takes connections and answers none (its scheduler
+// stopped) holds no message of the main dialog: the spooler starts, a job
+// arrives, the printer watch finds the queues gone, and the list is answered
+// within a second all along.
+TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  struct Resume {
+    PrnTestCupsd* cupsd;
+    ~Resume() { cupsd->Resume(); }
+  } resume{cupsd};
+  ASSERT_TRUE(cupsd->Pause());
+  pid_t spooler = Spawn({"vekspool", "101"});
+  started_.push_back(spooler);
+  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  auto answers = [&] {
+    auto list = progrun::Run("veklist", {"--timeout", "1", "101"}, dir_, environ);
+    return list.code == 0;
+  };
+  EXPECT_TRUE(answers());
+  auto sent = progrun::Run("vekthrow", {"101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(answers()) << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
