@@ -64,9 +64,20 @@ bool Tick(DrvPrnRun& run) {
   return true;
 }
 
-int CountRecords(int code, const void*, const char*, void* context) {
-  if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++*static_cast<long*>(context);
-  return 1;
+// The check's callback: the records counted, and the stop flag looked at
+// every tick (a large script takes seconds to check).
+int CountRecords(int code, const void* record, const char*, void* context) {
+  DrvPrnRun& run = DrvPrn_RunOf(context);
+  if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsTotal;
+  if (code == kPmpInitialize && record) DrvStop_SetId(static_cast<const PmpInitRecord*>(record)->vekId);
+  if ((run.recordsTotal & 1023) != 0) return 1;
+  const double now = Now();
+  if (now - run.lastTick < kTickSeconds) return 1;
+  run.lastTick = now;
+  if (!DrvStop_Get()) return 1;
+  run.stopped = 1;
+  run.keepGoing = 0;
+  return 0;
 }
 
 // Between the reader and the pass: the sheet's name and the records done,
@@ -106,7 +117,8 @@ bool DrvPrn_ReadPass(DrvPrnRun& run, const char* path, PmpReadCallback pass) {
   // that breaks off or goes wrong half-way prints nothing.
   // The check counts the records, for the progress.
   run.recordsTotal = run.recordsDone = 0;
-  PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run.recordsTotal);
+  PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run);
+  if (outcome.status == PmpReadStatus::kRead && outcome.stopped) return true;  // stopped while checked
   if (outcome.status == PmpReadStatus::kRead) {
     run.pass = pass;
     outcome = Pmp_ReadScript(path, Watched, &run);
