@@ -190,17 +190,9 @@ int VekDrv_IsStopped(VekDrvJob* job) {
 
 int VekDrv_IsStoppedPoll(VekDrvJob* job) {
   if (job->stopped) return 1;
-  if (++job->stop_poll < 64) return 0;
-  job->stop_poll = 0;
+  if (++job->stop_count < 64) return 0;
+  job->stop_count = 0;
   return VekDrv_IsStopped(job);
-}
-
-int VekDrv_IsRipOutput(const VekDrvJob* job) { return VekDrv_IsRipMid(job->mid) && job->rip_output_flag == 1; }
-
-int VekDrv_IsRipWhiteEdge(const VekDrvJob* job) {
-  const VekPrintCondition& s = job->sheet;
-  return VekDrv_IsRipOutput(job) && s.rip_output == 1 && (s.print_items & 1) && (s.print_items & 4) &&
-         s.white_edge_width != 0;
 }
 
 int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_box) {
@@ -261,6 +253,8 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
 }
 
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
+  job->stop_poll = VekDrv_IsStoppedPoll;
+  job->progress_step = VekDrv_ProgressStep;
   if (VekDrv_ParamRead(param_path, &job->param) != kVekDrvParamDone) return 0;
   VekDrv_UsePropertyFile(job->param.header.ppt_file);
   if (!PPattern_Load()) {

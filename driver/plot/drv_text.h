@@ -10,7 +10,7 @@
 
 #include "drawlib/render/prim_sink.h"
 #include "driver/plot/draft_emitter.h"
-#include "driver/plot/drv_job.h"
+#include "driver/plot/drv_job_state.h"
 
 // Byte kinds of a CP932 text: 1 past the end, 100 single-byte, 101 lead,
 // 102 trail. Lead bytes 0x81-0x9F and 0xE0-0xFC.
