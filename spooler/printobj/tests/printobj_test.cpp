@@ -51,7 +51,8 @@ TEST(StdInputLayout, FieldsLieAtTheirModelsOffsets) {
            Case{8551, kStdRasterKind, 14, 4},   Case{8551, kStdMaterial, 38, 4},
            Case{8551, kStdBackLayer, 62, 1},    Case{8551, kStdTransparency, 63, 2},
            Case{8551, kStdLevelOrEdge, 65, 1},  Case{8551, kStdFitFrame, 66, 1},
-           Case{8551, kStdImageLevel, -1, 0},   Case{97, kStdSeries, -1, 0},
+           Case{8551, kStdImageLevel, -1, 0},   Case{97, kStdSeries, 26, 4},
+           Case{61, kStdScale, 38, 4},          Case{61, kStdFeed, -1, 0},
            Case{0, kStdSeries, -1, 0},
        }) {
     int width = 0;
