@@ -7,13 +7,22 @@
 #include "drawlib/paint_writer.h"
 #include "drawlib/whole_file.h"
 
+const std::vector<PaintRgb>& DataGen_PenColours() {
+  // Black, blue, red, green, light blue, light green, brown, orange, purple,
+  // pink, yellow, gold, dark green, light purple, dark red: the colour codes'
+  // names in the pen tables.
+  static const std::vector<PaintRgb> colours = {
+      {0, 0, 0},     {0, 0, 255},   {255, 0, 0},     {0, 160, 0},   {0, 160, 255}, {0, 255, 0},
+      {128, 64, 0},  {255, 128, 0}, {128, 0, 128},   {255, 128, 192}, {255, 255, 0}, {204, 170, 0},
+      {0, 96, 0},    {192, 96, 255}, {128, 0, 0}};
+  return colours;
+}
+
 bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
                               const std::string& patterns_dir, std::string* error) {
   // 0 white, 1..15 the pen colour codes' colours, a 6 x 6 x 6 cube, greys.
-  std::vector<PaintRgb> colours = {
-      {255, 255, 255}, {0, 0, 0},     {0, 0, 255},     {255, 0, 0},   {0, 160, 0},   {0, 160, 255},
-      {0, 255, 0},     {128, 64, 0},  {255, 128, 0},   {128, 0, 128}, {255, 128, 192}, {255, 255, 0},
-      {204, 170, 0},   {0, 96, 0},    {192, 96, 255},  {128, 0, 0}};
+  std::vector<PaintRgb> colours = {{255, 255, 255}};
+  colours.insert(colours.end(), DataGen_PenColours().begin(), DataGen_PenColours().end());
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
