@@ -8,7 +8,6 @@
 #include "data/datagen.h"
 #include "data/machine_table.h"
 #include "drawlib/device_def_writer.h"
-#include "drawlib/whole_file.h"
 #include "maker/devinfo/devinfo_writer.h"
 #include "tools/common/machine_ids.h"
 
@@ -100,17 +99,4 @@ bool DataGen_Machines(const std::string& vek_dir, const std::string& sheets_dir,
     return false;
   }
   return DataGen_Frames(sheets_dir, error);
-}
-
-bool DataGen_PenPallets(const std::string& cabinet_dir, std::string* error) {
-  std::string text;
-  const std::vector<PaintRgb>& colours = DataGen_PenColours();
-  for (size_t i = 0; i < colours.size(); ++i)
-    text += " " + std::to_string(i + 1) + " " + std::to_string(colours[i][0]) + " " + std::to_string(colours[i][1]) +
-            " " + std::to_string(colours[i][2]) + "\r\n";
-  for (const DataGenMachine& m : DataGen_MachineTable()) {
-    const std::string path = cabinet_dir + "/" + std::to_string(m.mid) + ".CLR";
-    if (!WholeFile_Write(path, text)) return Fail(error, m.mid, "cannot write " + path);
-  }
-  return true;
 }

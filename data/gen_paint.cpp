@@ -4,8 +4,27 @@
 #include <vector>
 
 #include "data/datagen.h"
+#include "data/machine_table.h"
 #include "drawlib/paint_writer.h"
 #include "drawlib/whole_file.h"
+#include "tools/common/machine_ids.h"
+
+namespace {
+
+// The pen colours 1..15 as " n r g b" lines, as the plot driver and the
+// raster stage read a pallet.
+std::string PalletText() {
+  std::string text;
+  const std::vector<PaintRgb>& colours = DataGen_PenColours();
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const PaintRgb& c = colours[i];
+    text += " " + std::to_string(i + 1) + " " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+            std::to_string(c[2]) + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
 
 const std::vector<PaintRgb>& DataGen_PenColours() {
   // Black, blue, red, green, light blue, light green, brown, orange, purple,
@@ -44,6 +63,32 @@ bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& s
   if (!PPatternWrite_File((patterns_dir + "/PPATTERN.FIL").c_str(), patterns)) {
     *error = "cannot write PPATTERN.FIL";
     return false;
+  }
+  return true;
+}
+
+bool DataGen_PenPallets(const std::string& cabinet_dir, std::string* error) {
+  const std::string text = PalletText();
+  for (const DataGenMachine& m : DataGen_MachineTable()) {
+    const std::string path = cabinet_dir + "/" + std::to_string(m.mid) + ".CLR";
+    if (!WholeFile_Write(path, text)) {
+      *error = "cannot write the pen pallet " + path;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DataGen_RipPallets(const std::string& out_dir, std::string* error) {
+  // The raster stage reads the sheet folder's "<mid>.RGB".
+  const std::string text = PalletText();
+  for (const DataGenMachine& m : DataGen_MachineTable()) {
+    if (!VekDev_IsRipMachine(m.mid)) continue;
+    const std::string name = std::to_string(m.mid);
+    if (!WholeFile_Write(out_dir + "/sheets/" + name + ".RGB", text)) {
+      *error = "cannot write the colour pallet of machine " + name;
+      return false;
+    }
   }
   return true;
 }

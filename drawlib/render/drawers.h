@@ -45,5 +45,11 @@ void Render_ArrowedLine(PrimitiveSink& sink, const RenderAttr* arrow, MathPt p0,
 // Keeps a stroke of a line symbol placed on the line start -> end within the
 // band across the line's ends: 1 to draw it (a line or arc crossing an end is
 // cut there, an arc's middle recomputed at the mean angle), 0 when it lies
-// beyond one end. Any unit.
+// beyond one end. A circle crossing an end becomes the arc of it inside the
+// band (the first piece of MonDraw_LSymClipCircle). Any unit.
 int MonDraw_LSymClipLine(PlaneStroke* stroke, const MathPt* start, const MathPt* end);
+// A line symbol's circle cut by the band across the line's ends: 0 pieces
+// when it lies beyond an end, 1 (the circle itself) when it lies inside,
+// else its arcs inside the band: 1, or 2 for a circle wider than the line
+// that crosses both ends.
+int MonDraw_LSymClipCircle(const PlaneStroke* circle, const MathPt* start, const MathPt* end, PlaneStroke out[2]);
