@@ -383,3 +383,8 @@ int StrFont_NextStroke(int* pen, double* x, double* y) {
 void StrFont_LastGlyph(StrFontGlyphInfo* out) {
   if (out) *out = S().info;
 }
+
+int StrFont_SetLoaded(int set_kind) {
+  if (set_kind < 0 || set_kind >= kStrFontKinds) return 0;
+  return S().sets[set_kind].loaded ? 1 : 0;
+}

@@ -146,6 +146,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
                                                             : PlotPass::kVector;
   PlotSink sink(&emitter, plot_pass, DetailOf(job));
   DraftText text(&emitter, job, &sink);
+  sink.SetGlyphFallback([&text](const TrueTypeRun& run) { DraftRast_GlyphFallback(&text, run); });
   std::vector<uint8_t> copy;
   RankMemo ranks;
   // One view for the whole pass: each element's view is made afresh in it,

@@ -74,6 +74,11 @@ void DraftRast_LetteringText(DraftText* t, const ElementView& view, const std::s
 // after it.
 void DraftRast_TextRecords(DraftText* t, const ElementView& view, const std::string& part, int font, int font_kind);
 
+// A character the stroke fonts lack, set by the output program in the
+// fallback's face: the face (on a change), -52, -4, -41 and -42 on a change,
+// and its record 7 on the base line of its cell.
+void DraftRast_GlyphFallback(DraftText* t, const TrueTypeRun& run);
+
 // A character of a RIP machine's text: its base line on the page.
 using DraftTextPieceFn = void (*)(long x1, long y1, long x2, long y2, const std::string& character, void* user);
 // Lays a text out character by character between the page points of its
