@@ -172,7 +172,10 @@ TEST_F(X11MenuIntegration, ClickingFileThenCloseChoosesTheCommand) {
   x.Click(file.centreX(), file.centreY());
   ASSERT_TRUE(WaitItem(this, log_, 1, 202, &close)) << ReadFile(log_);
   // The popup's items are logged a moment before the server shows it, and a
-  // click that lands before is lost: click until the command is logged.
+  // press that lands on the dialog before leaves the menu: wait for the
+  // popup window on the display, then click until the command is logged.
+  ASSERT_TRUE(LogHas(" class=#32768 ")) << ReadFile(log_);
+  SleepMs(100);
   bool chosen = false;
   for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
     x.Click(close.centreX(), close.centreY());
