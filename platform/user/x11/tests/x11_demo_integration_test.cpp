@@ -115,15 +115,7 @@ TEST_F(X11DemoIntegration, DeleteWindowClosesTheDialog) {
   StartDemo();
   TestDisplay x(server_.display());
   LoggedWindow top = TopLevel();
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = top.xwindow;
-  ev.xclient.message_type = XInternAtom(x.dpy(), "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(x.dpy(), "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x.dpy(), top.xwindow, False, NoEventMask, &ev);
-  XSync(x.dpy(), False);
+  x.AskToClose(top.xwindow);
   EXPECT_EQ(demo_.Wait(), 2) << demo_.out() << demo_.err();
 }
 

@@ -43,15 +43,11 @@ int PopupWindowsShown(const std::string& log) {
   return n;
 }
 
-class X11MenuHoverIntegration : public DemoTest {
+class X11MenuHoverIntegration : public RootTest {
  protected:
   void SetUp() override {
-    DemoTest::SetUp();
-    std::filesystem::create_directories(dir_ + "/run");
+    RootTest::SetUp();
     std::filesystem::create_directories(dir_ + "/s");
-    Child init;
-    ASSERT_TRUE(init.Start({ProgramFolder() + "/vekroot", "init", dir_ + "/root"}, Env()));
-    ASSERT_EQ(init.Wait(30000), 0) << init.err();
     Child sample;
     ASSERT_TRUE(sample.Start({ProgramFolder() + "/vektooldemo", "--sample", dir_ + "/s"}, Env()));
     ASSERT_EQ(sample.Wait(30000), 0) << sample.err();
@@ -61,11 +57,11 @@ class X11MenuHoverIntegration : public DemoTest {
     demo_.Kill();
     manager_.Signal(SIGTERM);
     manager_.Wait(5000);
-    DemoTest::TearDown();
+    RootTest::TearDown();
   }
   std::vector<std::string> Env() const {
     std::vector<std::string> env = DemoTest::Env();
-    env.push_back("VEK_ROOT=" + dir_ + "/root");
+    env.push_back("VEK_ROOT=" + root_);
     env.push_back("VEK_MSGBOX=ok");
     return env;
   }

@@ -40,24 +40,19 @@ std::vector<unsigned long> ScreenPixels(Display* dpy, int left, int top, int rig
   return out;
 }
 
-class X11SpoolerIntegration : public DemoTest {
+class X11SpoolerIntegration : public RootTest {
  protected:
   void SetUp() override {
-    DemoTest::SetUp();
-    root_ = dir_ + "/root";
-    std::filesystem::create_directories(dir_ + "/run");
+    RootTest::SetUp();
     // This process reaches the spooler's windows through the same run folder.
     setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    Child init;
-    ASSERT_TRUE(init.Start({ProgramFolder() + "/vekroot", "init", root_}, Env()));
-    ASSERT_EQ(init.Wait(30000), 0) << init.err();
   }
 
   void TearDown() override {
     // The orderly shut-down also ends the device main program.
     demo_.Signal(SIGTERM);
     demo_.Wait(10000);
-    DemoTest::TearDown();
+    RootTest::TearDown();
     unsetenv("VEK_RUNDIR");
   }
 
@@ -101,8 +96,6 @@ class X11SpoolerIntegration : public DemoTest {
     }
     return false;
   }
-
-  std::string root_;
 };
 
 TEST_F(X11SpoolerIntegration, WithoutAWindowManagerTheMinimisedDialogIsRestoredByADoubleClick) {
