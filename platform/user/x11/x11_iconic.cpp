@@ -78,15 +78,28 @@ void Display::Impl::WriteNetWmState(XWin& w, bool hidden) {
 
 RECT Display::Impl::DesktopSlot(const XWin& w) {
   int width = std::max<int>(1, w.parked.right - w.parked.left), height = std::max<int>(1, w.parked.bottom - w.parked.top);
-  // The first slot no other icon holds, left to right, then a row up.
+  // The windows on the screen, of this program and of every other (each
+  // spooler is a program of its own): a slot with one at its corner is
+  // taken.
+  std::vector<POINT> corners;
+  Window rootOut = 0, parentOut = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(dpy, root, &rootOut, &parentOut, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (children[i] != w.id && XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+        corners.push_back(POINT{a.x, a.y});
+    }
+    if (children) XFree(children);
+  }
+  // The first free slot, left to right, then a row up.
   int perRow = std::max(1, DisplayWidth(dpy, screen) / width);
   for (int slot = 0;; ++slot) {
     RECT r{(slot % perRow) * width, DisplayHeight(dpy, screen) - (slot / perRow + 1) * height, 0, 0};
     r.right = r.left + width;
     r.bottom = r.top + height;
-    bool taken = false;
-    for (const auto& [h, other] : wins)
-      if (&other != &w && other.onDesktop && other.rect.left == r.left && other.rect.top == r.top) taken = true;
+    bool taken = std::any_of(corners.begin(), corners.end(), [&](POINT c) { return c.x == r.left && c.y == r.top; });
     if (!taken || r.top < 0) return r;
   }
 }
@@ -123,6 +136,9 @@ void Display::Impl::ShowMinimized(XWin& w) {
   // Already so: an icon of its manager, or on the desktop without one.
   if (w.iconic && (w.onDesktop || w.wmIconic)) return;
   if (!WmRunning()) {
+    // Programs minimising at once each take a slot of their own: the
+    // server serves only this one from the look at the screen to the map.
+    XGrabServer(dpy);
     RECT slot = DesktopSlot(w);
     w.rect = slot;
     w.onDesktop = true;
@@ -133,6 +149,8 @@ void Display::Impl::ShowMinimized(XWin& w) {
       WriteNetWmState(w, false);
     }
     XMapRaised(dpy, w.id);
+    XUngrabServer(dpy);
+    XFlush(dpy);
     w.mapped = true;
     w.iconic = true;
     w.wmIconic = false;

@@ -115,6 +115,23 @@ TEST_F(X11SpoolerIntegration, WithoutAWindowManagerTheMinimisedDialogIsRestoredB
   std::vector<int> seen;
   ASSERT_TRUE(WaitGeometry(x, xw, {0, screenH - ih, iw, ih}, &seen))
       << "at the bottom left, as its caption: " << ::testing::PrintToString(seen);
+  // A second spooler's dialog takes the next slot.
+  Child second;
+  ASSERT_TRUE(second.Start({ProgramFolder() + "/vekspool", "102"}, Env()));
+  bool beside = false;
+  for (long long end = NowMs() + 10000; !beside && NowMs() < end; SleepMs(100)) {
+    EnumWindows([](HWND, LPARAM) -> BOOL { return FALSE; }, 0);
+    for (HWND h = GetTopWindow(0); h != 0 && !beside; h = GetWindow(h, GW_HWNDNEXT)) {
+      Window other = Ui_DisplayWindow(h);
+      int ox = 0, oy = 0, ow = 0, oh = 0;
+      bool mapped = false;
+      if (h != dialog && other != 0 && x.Geometry(other, &ox, &oy, &ow, &oh, &mapped) && mapped)
+        beside = std::vector<int>{ox, oy, ow, oh} == std::vector<int>{iw, screenH - ih, iw, ih};
+    }
+  }
+  EXPECT_TRUE(beside) << "no second icon beside the first";
+  second.Signal(SIGTERM);
+  second.Wait(10000);
 
   // The operator double-clicks its caption: the dialog comes back whole.
   x.Click(iw / 2, screenH - ih + 10);
