@@ -155,7 +155,7 @@ TEST_F(X11SpoolerIntegration, WithoutAWindowManagerTheMinimisedDialogIsRestoredB
 
 // Inside the group boxes: the combo box opens with all its rows drawn over
 // the controls below it and takes a pick; the send-status button keeps its
-// picture through the focus; the job list takes a click.
+// picture through the focus; a click on the job list selects its row.
 TEST_F(X11SpoolerIntegration, TheControlsInsideTheGroupBoxesAnswerTheOperator) {
   ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekspool", "101"}, Env()));
   HWND dialog = FindDialog();
@@ -204,8 +204,29 @@ TEST_F(X11SpoolerIntegration, TheControlsInsideTheGroupBoxesAnswerTheOperator) {
   EXPECT_EQ(ScreenPixels(x.dpy(), image.left, image.top, image.right, image.bottom), imageBefore)
       << "the send-status button lost its picture";
 
-  x.Click(list.centreX(), list.centreY());
-  EXPECT_TRUE(LogHas("WM_COMMAND id=102 code=LBN_SETFOCUS")) << ReadFile(log_);
+  // Two jobs queued (the spool mode now says wait): the first is the head,
+  // the second a row of the list, which a click selects.
+  Child manager;
+  ASSERT_TRUE(manager.Start({ProgramFolder() + "/dbserve"}, Env()));
+  std::filesystem::create_directories(root_ + "/data");
+  Child sample;
+  ASSERT_TRUE(sample.Start({ProgramFolder() + "/vekdb", "sample", root_ + "/data"}, Env()));
+  ASSERT_EQ(sample.Wait(30000), 0) << sample.err();
+  for (int job = 0; job < 2; ++job) {
+    Child send;
+    ASSERT_TRUE(send.Start({ProgramFolder() + "/vekthrow", "101", "C:\\data\\KINDS.DRW"}, Env()));
+    ASSERT_EQ(send.Wait(30000), 0) << send.err();
+  }
+  HWND listWindow = static_cast<HWND>(list.hwnd);
+  for (long long end = NowMs() + 10000; SendMessageA(listWindow, LB_GETCOUNT, 0, 0) < 1 && NowMs() < end;) SleepMs(50);
+  ASSERT_GE(SendMessageA(listWindow, LB_GETCOUNT, 0, 0), 1) << demo_.err();
+  SleepMs(300);
+  int listRow = static_cast<int>(SendMessageA(listWindow, LB_GETITEMHEIGHT, 0, 0));
+  x.Click(list.left + 30, list.top + 2 + listRow / 2);
+  EXPECT_TRUE(LogHas("WM_COMMAND id=102 code=LBN_SELCHANGE")) << ReadFile(log_);
+  EXPECT_GT(SendMessageA(listWindow, LB_GETSEL, 0, 0), 0);
+  manager.Signal(SIGTERM);
+  manager.Wait(10000);
 }
 
 TEST_F(X11SpoolerIntegration, MainDialogMatchesItsSnapshotAndTakesAClick) {
