@@ -15,6 +15,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ struct ElementColour {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kMonrender);
   std::string drawing, out;
   bool fit = false, have_window = false, have_size = false;
