@@ -174,10 +174,7 @@ int VekSpool_Main(int argc, char** argv) {
     Box("印刷装置ではありません Mid=%ld", ctx.mid);
     return 4;
   }
-  if (argc >= 3) {
-    VekMetra_Exec(argv[2]);
-    return 0;
-  }
+  if (argc >= 3) return VekSpool_SubmitFile(argv[2]);
   WatchSignals();
   if (!VekSpool_Startup()) return 0;
   VekSpool_RegisterTemplate();
