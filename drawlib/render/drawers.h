@@ -27,6 +27,12 @@ class StrokeGlyphs {
 // own beginElement and endElement.
 void Render_StrokeTextGlyphs(const ElementView& view, int font, StrokeGlyphs& glyphs, PrimitiveSink& sink);
 
+// The base line and character height of a text in a circle (kind 8, text
+// attribute) as the text drawer fits it into its circle; `mirror`: the
+// drawing is stored mirrored. Writers that set the text themselves (the
+// plot driver's text records) place it there.
+void Render_CircledTextLine(const ElementView& view, int mirror, MathPt* start, MathPt* end, double* size);
+
 // The symbol tables the symbol and line-symbol drawers read (SYMBSEAT and
 // LSYMSEAT); null: none (symbols become circles, line symbols plain lines).
 void Render_SetSymbolTables(SymbTable* symbols, SymbTable* line_symbols);
