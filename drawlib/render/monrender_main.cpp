@@ -182,9 +182,10 @@ int main(int argc, char** argv) {
   MonDrawHandle handle = nullptr;
   HDC dc = 0;
   HBITMAP bitmap = 0;
-  if (!VekDb_IsDrawingFile(drawing.c_str(), 0) ||
-      !(handle = MonDraw_Open(drawing.c_str(), hold_tag, mirror, hold ? 0 : 1))) {
-    Kernel_PrintError(kMonrender.name, "not a drawing: " + Kernel_UserPath(drawing.c_str()));
+  const std::string not_drawing = VekDb_WhyNotDrawing(drawing.c_str());
+  if (!not_drawing.empty() || !(handle = MonDraw_Open(drawing.c_str(), hold_tag, mirror, hold ? 0 : 1))) {
+    Kernel_PrintError(kMonrender.name,
+                      !not_drawing.empty() ? not_drawing : "not a drawing: " + Kernel_UserPath(drawing.c_str()));
     rc = kExitNotDrawing;
   } else {
     if (hold && !MonDraw_HoldTaken())

@@ -12,8 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/trace_pipe.h"
 
 extern char** environ;
 
@@ -78,12 +82,24 @@ int Distill_Convert(const DistillJob& job) {
     WriteLog(log, "vekdistill: conversion failed as the test asked (VEKDISTILL_TEST=fail)\n");
     return 1;
   }
+  DWORD code = 0;
   auto book = Kernel_MapPath(job.postscript, PathMust::Exist);
+  if (!book) code = GetLastError();
   auto options = job.jobOptions.empty() ? std::optional<std::string>("")
                                         : Kernel_MapPath(job.jobOptions, PathMust::Exist);
+  if (!options && !code) code = GetLastError();
   auto nativeLog = Kernel_MapPath(log, PathMust::MayCreate);
+  if (!nativeLog && !code) code = GetLastError();
   if (!book || !options || !nativeLog) {
     WriteLog(log, "vekdistill: the book or its job options cannot be read: " + job.postscript + "\n");
+    // Whoever ran the command reads why on standard error and in the trace.
+    const bool reading = !book || !options;
+    const std::string& what = !book ? job.postscript : !options ? job.jobOptions : log;
+    const std::string words = Kernel_ErrorText(code);
+    const std::string line =
+        std::string(reading ? "cannot read " : "cannot write ") + Kernel_UserPath(what.c_str()) + ": " + words;
+    if (Kernel_TraceListening()) Kernel_TraceSend(("vekdistill: " + what + ": " + words + "\n").c_str());
+    Kernel_PrintError("vekdistill", line);
     return 1;
   }
   // A fresh file beside the PDF: the PDF itself appears whole or not at all.

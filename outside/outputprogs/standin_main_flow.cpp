@@ -120,6 +120,8 @@ int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   std::string unreadable;  // why the script cannot be read
   if (!Pmp_ReadFile(script_path, &bytes)) {
     unreadable = Kernel_ErrorText(GetLastError());
+    // Told to whoever ran it at once: the log below needs a spool folder.
+    Kernel_PrintError(p.name, "cannot read " + Kernel_UserPath(script_path) + ": " + unreadable);
     status = "cannot read: " + unreadable;
     rc = kStandinBadArguments;
     bytes.clear();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/kernel/crt.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 
 namespace {
 
@@ -14,10 +16,14 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out) {
+bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out, std::string* why) {
   *out = QdmlPrmFile{};
   FILE* file = prm_path ? crt_fopen(prm_path, "rb") : nullptr;
-  if (!file) return false;
+  if (!file) {
+    if (why) *why = "cannot read the parameter file " + Kernel_UserPath(prm_path ? prm_path : "") + ": " +
+                    Kernel_ErrorText(GetLastError());
+    return false;
+  }
   std::string line;
   std::string inf_folder, emf_folder;
   for (int c = 0; c != EOF;) {
@@ -34,5 +40,8 @@ bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out) {
   }
   std::fclose(file);
   out->folder = !emf_folder.empty() ? emf_folder : inf_folder;
+  if (why && out->document.empty()) *why = "the parameter file " + Kernel_UserPath(prm_path) + " names no QDML document";
+  else if (why && out->folder.empty())
+    *why = "the parameter file " + Kernel_UserPath(prm_path) + " names no METAFILE or METAINF folder";
   return !out->document.empty() && !out->folder.empty();
 }

@@ -178,10 +178,7 @@ int VekSpool_Main(int argc, char** argv) {
     Box("印刷装置ではありません Mid=%ld", ctx.mid);
     return 4;
   }
-  if (argc >= 3) {
-    VekMetra_Exec(argv[2]);
-    return 0;
-  }
+  if (argc >= 3) return VekSpool_SubmitFile(argv[2]);
   WatchSignals();
   // This thread answers the dialog's messages: from here on its printer
   // lists are the ones held now, refreshed in the background, so a print

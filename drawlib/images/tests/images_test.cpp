@@ -14,6 +14,7 @@
 #include "drawlib/images/paste_list.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
+#include "maker/drawdb/reader.h"
 #include "platform/kernel/config.h"
 
 namespace {
@@ -220,6 +221,29 @@ TEST_F(Images, PasteListCountsAndBounds) {
   EXPECT_EQ(VekDb_PasteList_Free(list), 0);
   EXPECT_EQ(VekDb_PasteList_Add(nullptr), 0);
   EXPECT_EQ(VekDb_PasteList_Open(P("b1.bmp").c_str()), nullptr);
+}
+
+// The n-th pasted image of an open drawing, with its record position.
+TEST_F(Images, APastedRecordIsReadByItsNumber) {
+  const std::string path = ThreePasteDrawing(dir_);
+  DBCB dbcb{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&dbcb, path.c_str()), 0);
+  PasteRecord r{};
+  const int32_t first = VekDb_PasteRec_Read(&dbcb, 1, &r);
+  ASSERT_GT(first, 0);
+  EXPECT_STREQ(r.path, "C:\\IMG\\P0.BMP");
+  const int32_t second = VekDb_PasteRec_Read(&dbcb, 2, &r);
+  EXPECT_GT(second, first);
+  EXPECT_EQ(r.x, 100);
+  EXPECT_STREQ(r.path, "C:\\IMG\\P1.BMP");
+  ASSERT_GT(VekDb_PasteRec_Read(&dbcb, 3, &r), second);
+  EXPECT_EQ(r.path[kPasteRecordPathSize - 1], 0);  // cut to its field
+  std::memset(&r, 0x5A, sizeof r);
+  const PasteRecord untouched = r;
+  EXPECT_LT(VekDb_PasteRec_Read(&dbcb, 4, &r), 0);  // there are three
+  EXPECT_LT(VekDb_PasteRec_Read(&dbcb, 0, &r), 0);
+  EXPECT_EQ(std::memcmp(&r, &untouched, sizeof r), 0);
+  ODB_CLOSE(&dbcb);
 }
 
 TEST_F(Images, PasteListOfSamples) {

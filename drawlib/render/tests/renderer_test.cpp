@@ -98,6 +98,41 @@ class Renderer : public RendererRoot {
   }
 };
 
+// A load keeps each element's dash table and each text's extended values
+// by the element's position; others have none, and the next load forgets
+// the last drawing's.
+TEST_F(Renderer, ExtendedLineAndTextValuesAreFoundByPosition) {
+  SmallDrawing s;
+  const int32_t dashed = s.Line(1, 0, 0, 50, 0);
+  const int32_t plain = s.Line(1, 0, 10, 50, 10);
+  const int32_t text = DrawDb_Append(&s.d, DrawDbRecordBuilder(7, 1, 1, s.text).F64(0).F64(20).F64(50).F64(20)
+                                               .F64(0).Text("AB").Bytes());
+  const float pattern[10] = {5, 2, 1, 2};
+  ASSERT_TRUE(DrawDb_SetDash(&s.d, dashed, 4, pattern));
+  ASSERT_TRUE(DrawDb_SetExtValue(&s.d, text, 0.75, 1, 2.5, 3.5));
+  MonDrawHandle h = Open(s.d);
+  int16_t count = 0;
+  float values[10] = {};
+  ASSERT_EQ(MonDraw_FindLineAttr(dashed, &count, values), 1);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{5, 2, 1, 2}));
+  EXPECT_EQ(MonDraw_FindLineAttr(plain, &count, values), 0);
+  double ext[3] = {};
+  int32_t italic = 0;
+  ASSERT_EQ(MonDraw_FindSymbAttr(text, ext, &italic), 1);
+  EXPECT_EQ(ext[0], 0.75);  // the width ratio
+  EXPECT_EQ(italic, 1);
+  EXPECT_EQ(MonDraw_FindSymbAttr(dashed, ext, &italic), 0);
+  MonDraw_Close(h);
+
+  SmallDrawing other;
+  other.Line(1, 0, 0, 10, 10);
+  h = Open(other.d, "OTHER.DRW");
+  EXPECT_EQ(MonDraw_FindLineAttr(dashed, &count, values), 0);
+  EXPECT_EQ(MonDraw_FindSymbAttr(text, ext, &italic), 0);
+  MonDraw_Close(h);
+}
+
 TEST_F(Renderer, PaperRectangleWidensTheFrameOnlyWithFourValues) {
   SmallDrawing s;
   const double paper[4] = {-10, -20, 130, 140};

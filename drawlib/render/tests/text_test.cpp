@@ -110,6 +110,30 @@ TEST(TextLayout, LengthSpreadAndPlacement) {
   EXPECT_NEAR(s.y, -size / 2, 1e-12);
 }
 
+// By font number: the spread of a half-width stroke font (20) is that of
+// half-width characters, that of a full-width one (150) not.
+TEST_F(TextDraw, SpreadByFontTakesTheFontsHalfWidthFlag) {
+  struct Spread {
+    double pitch, x, y;
+  };
+  auto by_font = [](int font) {
+    Spread s{};
+    Text_SpreadPitchByFont("ABC", 3, {0, 0}, {60, 0}, 10, font, &s.pitch, &s.x, &s.y);
+    return s;
+  };
+  auto by_flag = [](int half) {
+    Spread s{};
+    Text_SpreadPitch("ABC", 3, {0, 0}, {60, 0}, 10, half, &s.pitch, &s.x, &s.y);
+    return s;
+  };
+  const Spread half = by_font(20), full = by_font(150);
+  EXPECT_DOUBLE_EQ(half.pitch, by_flag(1).pitch);
+  EXPECT_DOUBLE_EQ(half.x, by_flag(1).x);
+  EXPECT_DOUBLE_EQ(full.pitch, by_flag(0).pitch);
+  EXPECT_DOUBLE_EQ(full.x, by_flag(0).x);
+  EXPECT_NE(half.pitch, full.pitch);
+}
+
 TEST_F(TextDraw, LengthsAreBoundedByTheRecordAndEighty) {
   std::string text(95, 'A');
   RecordingSink sink;
