@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 
 extern char** environ;
@@ -21,11 +22,6 @@ namespace {
 
 std::mutex g_runningLock;
 pid_t g_running = 0;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
 
 // Writes a line into the log (a Windows text), replacing what it held.
 void WriteLog(const std::string& log, const std::string& text) {
@@ -88,7 +84,8 @@ int Distill_Convert(const DistillJob& job) {
   }
   // A fresh file beside the PDF: the PDF itself appears whole or not at all.
   char temp[MAX_PATH];
-  if (!GetTempFileName(FolderOf(pdf).c_str(), "VDS", 0, temp)) {
+  const std::string folder = Path_Folder(pdf);
+  if (!GetTempFileName(folder.empty() ? "." : folder.c_str(), "VDS", 0, temp)) {
     WriteLog(log, "vekdistill: no temporary file can be made beside " + pdf + "\n");
     return 1;
   }

@@ -4,12 +4,16 @@
 #include <cstdlib>
 
 #include "platform/kernel/crt.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
+// The folder of a listed file without its closing separator: the
+// converters join names to it with their own "\\".
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string folder = Path_Folder(path);
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
 }
 
 }  // namespace
