@@ -22,6 +22,7 @@ namespace {
 
 std::mutex g_runningLock;
 pid_t g_running = 0;
+bool g_failing = false;
 
 // Writes a line into the log (a Windows text), replacing what it held.
 void WriteLog(const std::string& log, const std::string& text) {
@@ -61,6 +62,8 @@ int RunGs(const std::vector<std::string>& args, const std::string& native_log) {
 
 }  // namespace
 
+void Distill_SetFailing(bool fail) { g_failing = fail; }
+
 void Distill_AbortRunning() {
   std::lock_guard<std::mutex> lock(g_runningLock);
   if (g_running > 0) kill(g_running, SIGTERM);
@@ -69,9 +72,8 @@ void Distill_AbortRunning() {
 int Distill_Convert(const DistillJob& job) {
   const std::string pdf = Distill_PdfPath(job);
   const std::string log = Distill_LogPath(job);
-  const char* test = std::getenv("VEKDISTILL_TEST");
-  if (test && std::strcmp(test, "fail") == 0) {
-    WriteLog(log, "vekdistill: conversion failed as the test asked (VEKDISTILL_TEST=fail)\n");
+  if (g_failing) {
+    WriteLog(log, "vekdistill: conversion failed as the test program asks\n");
     return 1;
   }
   auto book = Kernel_MapPath(job.postscript, PathMust::Exist);
