@@ -1,4 +1,6 @@
-// TIFF through libtiff, read from memory. Pages are the file's directories.
+// TIFF through libtiff, read from memory, or for the information alone
+// through the file: a directory may lie anywhere in it, mostly after the
+// strips, and only the directory is read. Pages are the file's directories.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -8,33 +10,43 @@
 
 #include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/raster.h"
+#include "platform/kernel/crt.h"
 
 namespace {
 
+// The file's bytes in memory, or the open file itself (bytes then hold its
+// start, for the format test).
 struct MemFile {
   const ImgBytes* bytes;
+  FILE* file = nullptr;
+  uint64_t size = bytes->size();
   uint64_t at = 0;
   bool cut = false;  // a tag or strip ran past the end of the file
 };
 
 tsize_t ReadProc(thandle_t h, tdata_t buffer, tsize_t size) {
   auto* m = static_cast<MemFile*>(h);
-  if (size < 0 || m->at >= m->bytes->size()) return 0;
-  uint64_t n = m->bytes->size() - m->at;
+  if (size < 0 || m->at >= m->size) return 0;
+  uint64_t n = m->size - m->at;
   if (static_cast<uint64_t>(size) < n) n = static_cast<uint64_t>(size);
-  std::memcpy(buffer, m->bytes->data() + m->at, n);
+  if (m->file) {
+    if (fseeko(m->file, static_cast<off_t>(m->at), SEEK_SET) != 0) return 0;
+    n = fread(buffer, 1, n, m->file);
+  } else {
+    std::memcpy(buffer, m->bytes->data() + m->at, n);
+  }
   m->at += n;
   return static_cast<tsize_t>(n);
 }
 tsize_t WriteProc(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
   auto* m = static_cast<MemFile*>(h);
-  uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->bytes->size() : 0;
+  uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size : 0;
   m->at = base + offset;
   return m->at;
 }
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<MemFile*>(h)->bytes->size(); }
+toff_t SizeProc(thandle_t h) { return static_cast<MemFile*>(h)->size; }
 int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
@@ -126,6 +138,21 @@ int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out) {
   TiffPtr t;
   int rc = OpenPage(&m, page, &t);
   return rc != IMGKT_OK ? rc : InfoOfCurrent(t.get(), out);
+}
+
+int Tiff_InfoOfFile(const char* path, const ImgBytes& start, int page, ImgInfo* out) {
+  FILE* file = path && *path ? crt_fopen(path, "rb") : nullptr;
+  if (!file) return IMGKT_OPEN;
+  MemFile m{&start, file};
+  int rc = fseeko(file, 0, SEEK_END) == 0 && ftello(file) >= 0 ? IMGKT_OK : IMGKT_OPEN;
+  if (rc == IMGKT_OK) {
+    m.size = static_cast<uint64_t>(ftello(file));
+    TiffPtr t;
+    rc = OpenPage(&m, page, &t);
+    if (rc == IMGKT_OK) rc = InfoOfCurrent(t.get(), out);
+  }
+  std::fclose(file);
+  return rc;
 }
 
 int Tiff_DecodeBytes(const ImgBytes& bytes, int page, ImgPixels* out) {
