@@ -2,12 +2,12 @@
 // drawing in a view whose area below the status bar is 1270 x 990 pixels:
 //  (a) a zoom-in command (4517: area, scale, render, bitmap handed to the
 //      view and laid out) against MonDraw_Render of the area it shows alone;
-//      goal: at most 1.1 times;
+//      goal: at most 1.0 times;
 //  (b) a WM_PAINT of the view against one BitBlt of its bitmap into the
 //      view's DC; goal: at most 1.5 times.
 // Figures are medians over the rounds; each round runs both sides one after
 // the other. The last lines are for scripts:
-//   zoom_vs_render <median> target 1.1
+//   zoom_vs_render <median> target 1.0
 //   paint_vs_blit <median> target 1.5
 #include <stdlib.h>
 #include <time.h>
@@ -146,7 +146,7 @@ int main() {
   ReleaseDC(view, screen);
   Mon_Destroy(mon);
   DestroyWindow(parent);
-  std::printf("zoom_vs_render %.2f target 1.1\n", median(zoom_ratio));
+  std::printf("zoom_vs_render %.2f target 1.0\n", median(zoom_ratio));
   std::printf("paint_vs_blit %.2f target 1.5\n", median(paint_ratio));
   return 0;
 }
