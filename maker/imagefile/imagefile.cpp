@@ -164,11 +164,16 @@ int GetImageFileInfoPage(const char* path, int page, int32_t* width, int32_t* he
 
 int GetPageCntImageFile(const char* path, int32_t* count) {
   ImgBytes bytes;
-  int rc = Img_ReadFile(path, &bytes);
+  uint64_t file_size = 0;
+  int rc = Img_ReadStart(path, kInfoSteps[0], &bytes, &file_size);
   if (rc != IMGKT_OK) return rc;
   int32_t n = 1;
   if (Img_Sniff(bytes) == ImgFormat::Tiff) {
-    rc = Tiff_PageCount(bytes, &n);
+    try {
+      rc = Tiff_PageCountFile(path, bytes, &n);
+    } catch (const std::bad_alloc&) {
+      rc = IMGKT_NO_MEMORY;
+    }
   } else {
     ImgInfo info;
     rc = InfoOf(path, 1, ImgFormat::None, &info);

@@ -58,11 +58,11 @@ int32_t Img_PpmOf(double resolution, int unit);
 // BMP's pixels are checked against `file_size`, the whole file's size.
 int Bmp_InfoOf(const ImgBytes& bytes, uint64_t file_size, ImgInfo* out);
 int Bmp_DecodeBytes(const ImgBytes& bytes, ImgPixels* out);
-int Tiff_PageCount(const ImgBytes& bytes, int32_t* count);
 int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out);
 // The same through the file at `path`, reading its directories alone;
 // `start`: its first bytes (for the format test).
 int Tiff_InfoOfFile(const char* path, const ImgBytes& start, int page, ImgInfo* out);
+int Tiff_PageCountFile(const char* path, const ImgBytes& start, int32_t* count);
 int Tiff_DecodeBytes(const ImgBytes& bytes, int page, ImgPixels* out);
 int Jpeg_InfoOf(const ImgBytes& bytes, ImgInfo* out);
 int Jpeg_DecodeBytes(const ImgBytes& bytes, ImgPixels* out);

@@ -121,16 +121,38 @@ int OpenPage(MemFile* m, int page, TiffPtr* out) {
 
 }  // namespace
 
-int Tiff_PageCount(const ImgBytes& bytes, int32_t* count) {
-  MemFile m{&bytes};
+namespace {
+
+int CountPages(MemFile* m, int32_t* count) {
   TiffPtr t;
-  int rc = OpenPage(&m, 1, &t);
+  int rc = OpenPage(m, 1, &t);
   if (rc != IMGKT_OK) return rc;
   // libtiff stops at a directory chain that loops back.
   const tdir_t n = TIFFNumberOfDirectories(t.get());
   if (n < 1) return IMGKT_DAMAGED;
   *count = static_cast<int32_t>(n);
   return IMGKT_OK;
+}
+
+// The file at `path` for libtiff to read through; its first bytes stay in
+// m->bytes. Closed by the caller.
+int ThroughFile(const char* path, MemFile* m) {
+  m->file = path && *path ? crt_fopen(path, "rb") : nullptr;
+  if (!m->file) return IMGKT_OPEN;
+  const off_t end = fseeko(m->file, 0, SEEK_END) == 0 ? ftello(m->file) : -1;
+  if (end < 0) return IMGKT_OPEN;
+  m->size = static_cast<uint64_t>(end);
+  return IMGKT_OK;
+}
+
+}  // namespace
+
+int Tiff_PageCountFile(const char* path, const ImgBytes& start, int32_t* count) {
+  MemFile m{&start};
+  int rc = ThroughFile(path, &m);
+  if (rc == IMGKT_OK) rc = CountPages(&m, count);
+  if (m.file) std::fclose(m.file);
+  return rc;
 }
 
 int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out) {
@@ -141,17 +163,14 @@ int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out) {
 }
 
 int Tiff_InfoOfFile(const char* path, const ImgBytes& start, int page, ImgInfo* out) {
-  FILE* file = path && *path ? crt_fopen(path, "rb") : nullptr;
-  if (!file) return IMGKT_OPEN;
-  MemFile m{&start, file};
-  int rc = fseeko(file, 0, SEEK_END) == 0 && ftello(file) >= 0 ? IMGKT_OK : IMGKT_OPEN;
+  MemFile m{&start};
+  int rc = ThroughFile(path, &m);
   if (rc == IMGKT_OK) {
-    m.size = static_cast<uint64_t>(ftello(file));
     TiffPtr t;
     rc = OpenPage(&m, page, &t);
     if (rc == IMGKT_OK) rc = InfoOfCurrent(t.get(), out);
   }
-  std::fclose(file);
+  if (m.file) std::fclose(m.file);
   return rc;
 }
 

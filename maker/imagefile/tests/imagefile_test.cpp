@@ -113,8 +113,8 @@ TEST_F(ImageFile, InfoOfEveryFormat) {
   EXPECT_EQ(GetImageFileInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), IMGKT_NO_PATH);
 }
 
-// The information comes from a file's headers: a file beyond the 1 GiB a
-// whole read takes (the samples followed by a hole to 1.5 GiB, no disk
+// The information and the page count come from a file's headers: a file
+// beyond the 1 GiB a whole read takes (the samples followed by a hole to 1.5 GiB, no disk
 // used) answers as the sample does; a JPEG whose frame header lies past
 // the first read (two long comments before it) is read on to it.
 TEST_F(ImageFile, InfoReadsHeadersOnly) {
@@ -132,6 +132,9 @@ TEST_F(ImageFile, InfoReadsHeadersOnly) {
     EXPECT_EQ(bbits, bits);
     EXPECT_EQ(bx, x);
     EXPECT_EQ(by, y);
+    int32_t pages = 0;
+    EXPECT_EQ(GetPageCntImageFile(big.c_str(), &pages), IMGKT_OK);
+    EXPECT_EQ(pages, std::string(file) == "scan.tif" ? 2 : 1);
   }
   unlink(big.c_str());
   Bytes jpeg = Load(P("photo.jpg"));
