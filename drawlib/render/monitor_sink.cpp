@@ -273,8 +273,8 @@ void MonitorSink::arc3(MathPt start, MathPt middle, MathPt end) {
 
 void MonitorSink::polyline(const MathPt* points, int count, StrokeRole role) {
   if (count < 2) return;
-  std::vector<MathPt> dev;
-  dev.reserve(count);
+  std::vector<MathPt>& dev = device_;
+  dev.clear();
   for (int i = 0; i < count; ++i) dev.push_back(ToDevice(points[i]));
   if (role == StrokeRole::kElementLine && !dash_.empty()) {
     Dash_SplitCentred(dev.data(), count, dash_.data(), int(dash_.size()), 1, DrawDash, this);

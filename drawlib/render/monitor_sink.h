@@ -85,6 +85,7 @@ class MonitorSink : public PrimitiveSink {
   bool pen_set_ = false;  // the DC's pen and text colour are pen_colour_
   int style_ = -1;        // the DC's pen style, -1 unknown
   std::vector<DashPair> dash_;  // device units; empty: solid
+  std::vector<MathPt> device_;  // a polyline's points, kept: no allocation an element
   // Lines go straight to the bitmap with the pen resolved once per change
   // of pen, not at each segment; through LineTo where the DC refuses.
   gdi::CosmeticLines lines_;

@@ -159,8 +159,10 @@ bool CosmeticLines::Begin(HDC hdc) {
 void CosmeticLines::Line(int x1, int y1, int x2, int y2) {
   if (!backend_) return;
   int64_t phase = 0;  // MoveToEx starts the dash pattern afresh
-  backend_->StrokeCosmetic({PointD{double(x1), double(y1)}, PointD{double(x2), double(y2)}}, pen_, rop2_, clip_,
-                           phase);
+  thread_local std::vector<PointD> ends(2);  // kept: no allocation a line
+  ends[0] = PointD{double(x1), double(y1)};
+  ends[1] = PointD{double(x2), double(y2)};
+  backend_->StrokeCosmetic(ends, pen_, rop2_, clip_, phase);
 }
 
 }  // namespace gdi
