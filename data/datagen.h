@@ -18,6 +18,10 @@ bool DataGen_Fonts(const std::string& hershey_dir, const std::string& fonts_dir,
 bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_dir, std::string* error);
 bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
                               const std::string& patterns_dir, std::string* error);
+// The pen colour pallets of the RIP machines: "<mid>.CLR" into cabinet/2/
+// (the plot driver's) and "<mid>.RGB" into sheets/ (the raster stage's), 15
+// lines " n r g b" (folders of out_dir).
+bool DataGen_RipPallets(const std::string& out_dir, std::string* error);
 // The user lettering font USERFILE.KEY / USERFILE.DAT (Hershey script
 // letters and digits) into fonts_dir and fontdib.tbl into sheets_dir.
 bool DataGen_UserFont(const std::string& hershey_dir, const std::string& fonts_dir, const std::string& sheets_dir,

@@ -96,6 +96,25 @@ void Render_StrokeTextGlyphs(const ElementView& view, int font, StrokeGlyphs& gl
                  italic, font, &glyphs);
 }
 
+void Render_CircledTextLine(const ElementView& view, int mirror, MathPt* start, MathPt* end, double* size) {
+  RecordFields rec(view.record, view.length);
+  int font = 0;
+  double diameter = 0;
+  if (view.attr && view.attr->kind == kRenderAttrText) font = view.attr->value, diameter = view.attr->size;
+  const MathPt centre = rec.Pt(8);
+  const double angle = rec.F64(24);
+  const char* text = rec.Bytes(34);
+  const int length = rec.TextLength(32, 0);
+  if (view.ext) Text_FitInCircle(text, length, centre, diameter, angle, 0, start, end, size);
+  else Text_FitInCircleByFont(text, length, centre, diameter, angle, font, start, end, size);
+  if (mirror) {
+    // The fitted base line sits below the centre on the text's own side.
+    MathPt u{std::cos(angle), std::sin(angle)}, left{-u.y, u.x};
+    *start = Plus(*start, left, *size);
+    *end = Plus(*end, left, *size);
+  }
+}
+
 void Render_Text(const ElementView& view, const RecordFields& rec, PrimitiveSink& sink) {
   const SinkDetail& d = sink.detail();
   int font = 0;
@@ -119,21 +138,10 @@ void Render_Text(const ElementView& view, const RecordFields& rec, PrimitiveSink
     length = rec.TextLength(48, kTextMaxBytes);
     text = rec.Bytes(50);
   } else {
-    MathPt centre = rec.Pt(8);
-    double angle = rec.F64(24);
     length = rec.TextLength(32, 0);
     text = rec.Bytes(34);
-    sink.circle(centre, height / 2);
-    double size = 0;
-    if (view.ext) Text_FitInCircle(text, length, centre, height, angle, 0, &start, &end, &size);
-    else Text_FitInCircleByFont(text, length, centre, height, angle, font, &start, &end, &size);
-    if (d.mirror) {
-      // The fitted base line sits below the centre on the text's own side.
-      MathPt u{std::cos(angle), std::sin(angle)}, left{-u.y, u.x};
-      start = Plus(start, left, size);
-      end = Plus(end, left, size);
-    }
-    height = size;
+    sink.circle(rec.Pt(8), height / 2);
+    Render_CircledTextLine(view, d.mirror, &start, &end, &height);
   }
   if (!std::isfinite(height) || !std::isfinite(char_angle) || !std::isfinite(start.x) ||
       !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y) || height <= 0)

@@ -241,7 +241,10 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
     VekDev_Free_HPCPAINT();
     char colour_path[MAX_PATH] = {};
     VekClr_GetPath(job->mid, colour_path, sizeof colour_path);
-    DraftRast_SetColorPallet(colour_path, job->pallet);
+    // Without the machine's colour file every pen comes out black: a
+    // colour device that prints all black should have its reason traced.
+    if (!DraftRast_SetColorPallet(colour_path, job->pallet))
+      VekDrv_Trace("ｶﾗｰ定義ﾌｧｲﾙ[%s]がありません。全ﾍﾟﾝ黒で出力します\n", colour_path);
     VekDrv_PrintableArea(*job->variant, job->mid, job->param.header.ppt_file, Orientation(&job->sheet), job->margins);
 
     RealMon_Create(job->mid);

@@ -309,10 +309,55 @@ void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, lo
   }
 }
 
+namespace {
+
+// A text in a circle as the text on its fitted base line (kind 7, character
+// angle 0) with the fitted height: the same road as any text of its font.
+ElementView CircledAsLine(DraftText* t, const ElementView& circled) {
+  MathPt start{0, 0}, end{0, 0};
+  double size = 0;
+  Render_CircledTextLine(circled, t->strokes->detail().mirror, &start, &end, &size);
+  RecordFields rec(circled.record, circled.length);
+  const int length = std::max(rec.TextLength(32, 0), 0);
+  const int16_t kind = 7, count = int16_t(length);
+  const double angle = 0;
+  t->circled.assign(circled.record, circled.record + std::min(circled.length, 8));
+  t->circled.resize(kTextOffset + length, 0);
+  std::memcpy(t->circled.data(), &kind, 2);
+  std::memcpy(t->circled.data() + 8, &start, 16);
+  std::memcpy(t->circled.data() + 24, &end, 16);
+  std::memcpy(t->circled.data() + 40, &angle, 8);
+  std::memcpy(t->circled.data() + kTextCount, &count, 2);
+  std::memcpy(t->circled.data() + kTextOffset, rec.Bytes(34), size_t(length));
+  t->circled_attr = *circled.attr;
+  t->circled_attr.size = size;
+  ElementView line = circled;
+  line.kind = 7;
+  line.record = t->circled.data();
+  line.length = int(t->circled.size());
+  line.attr = &t->circled_attr;
+  return line;
+}
+
+}  // namespace
+
 void DraftRast_DrawText(DraftText* t, const ElementView& element, int stroke_only) {
-  // Texts in a circle (kind 8), and every text under the one-pen mode's
+  const bool text_attr = element.attr && element.attr->kind == kRenderAttrText;
+  // A text in a circle of a TrueType font: the circle as strokes, the text
+  // as the records of its face (the stroke writer has no glyphs of a face).
+  if (element.kind == 8 && !stroke_only && text_attr && element.attr->value >= 100 &&
+      RecordFields(element.record, element.length).Has(34, 0)) {
+    Render_Element(element, *t->strokes);
+    const SinkDetail& d = t->strokes->detail();
+    if (d.show_text && d.truetype) {
+      const ElementView line = CircledAsLine(t, element);
+      if (line.attr->size > d.text_frame_at) DraftRast_DrawText(t, line, 0);
+    }
+    return;
+  }
+  // Other texts in a circle, and every text under the one-pen mode's
   // vector-font rule, go out as strokes.
-  if (element.kind != 7 || stroke_only || !element.attr || element.attr->kind != kRenderAttrText) {
+  if (element.kind != 7 || stroke_only || !text_attr) {
     Render_Element(element, *t->strokes);
     return;
   }

@@ -54,6 +54,8 @@ struct DraftText {
   std::vector<uint8_t> record;  // the record of a text put in an element's place
   std::vector<uint8_t> fitted;  // a font-98 text's record, its base line fitted
   RenderAttr attr;              // the attribute of a text put in an element's place
+  std::vector<uint8_t> circled; // a text in a circle as a text on its base line
+  RenderAttr circled_attr;      // its attribute, the height fitted to the circle
 };
 
 // One text element (kinds 7 and 8). stroke_only: the one-pen mode asks for

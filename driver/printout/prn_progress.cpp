@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kStateProp = "__zez_ProgressWndProp";
-constexpr int kTextId = 1, kBarId = 3;
+constexpr int kTextId = kDrvProgressTextId, kBarId = kDrvProgressBarId;
 
 struct ProgressState {
   HWND window = 0, text = 0, bar = 0, button = 0;
@@ -206,6 +206,11 @@ void DrvProgress_Set(HWND window, int position, int maximum) {
   if (!s || !s->bar) return;
   DrvWnd_SetProgressRange(s->bar, maximum);
   DrvWnd_SetProgressPos(s->bar, position);
+}
+
+void DrvProgress_SetText(HWND window, const char* text) {
+  ProgressState* s = window ? StateOf(window) : nullptr;
+  if (s && s->text) SetWindowTextA(s->text, text ? text : "");
 }
 
 int DrvProgress_Cancelled(HWND window) {

@@ -23,6 +23,7 @@ enum : int {
   kDrvPrnExitOutput = 1,      // print start or output failure
   kDrvPrnExitPdf = 2,         // PDF conversion failure
   kDrvPrnExitStopped = 3,     // stopped or cancelled
+  kDrvPrnExitScript = 4,      // the script cannot be read or is no page script
 };
 
 // The stop flag of one machine in the shared state block.

@@ -87,7 +87,9 @@ VectorBackend::~VectorBackend() {
 }
 
 bool VectorBackend::Write(const unsigned char* data, size_t size) {
-  if (discard_) return true;
+  // An aborted document answers every write with an error, so cairo stops
+  // rather than lays out the rest of its page for nothing.
+  if (discard_) return false;
   if (writeFailed_) return false;
   bool ok = false;
   if (file_) {

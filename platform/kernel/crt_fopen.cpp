@@ -14,6 +14,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/crt_internal.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
 
@@ -241,7 +242,7 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
       return failWith(EACCES);
     }
   }
-  int fd = ::open(native.c_str(), flags, 0666);
+  int fd = ::open(native.c_str(), flags, (flags & O_CREAT) ? Kernel_NewFileMode(native, 0666) : 0);
   if (fd < 0) {
     int e = errno;
     Kernel_SetLastErrno(e, e == ENOENT && mode.kind != 'r');

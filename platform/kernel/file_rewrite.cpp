@@ -13,6 +13,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/owner_only.h"
 
 namespace kernel_files {
 
@@ -187,7 +188,7 @@ bool RewriteFile(const std::string& native,
   int out_fd = -1;
   for (int attempt = 0; attempt < 16 && out_fd < 0; ++attempt) {
     temp = tempNameIn(canonical_folder);
-    mode_t mode = exists ? (old.st_mode & 07777) : 0666;
+    mode_t mode = exists ? (old.st_mode & 07777) : Kernel_NewFileMode(target, 0666);
     out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (out_fd < 0 && errno != EEXIST) return fail(errno);
   }

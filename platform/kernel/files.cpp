@@ -9,6 +9,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_object.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/path_cache.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
@@ -133,7 +134,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
       return h;
     }
     if (disposition == TRUNCATE_EXISTING) return fail(-1, ERROR_FILE_NOT_FOUND);
-    int fd = ::open(native.c_str(), flags | O_CREAT | O_EXCL, createMode(attributes));
+    int fd = ::open(native.c_str(), flags | O_CREAT | O_EXCL, Kernel_NewFileMode(native, createMode(attributes)));
     if (fd < 0) {
       if (errno == EEXIST) continue;  // made by someone else meanwhile
       return failErrno(-1, errno, true);

@@ -7,6 +7,7 @@
 #include "platform/user/ctl_controls.h"
 #include "platform/user/ctl_list_model.h"
 #include "platform/user/ctl_paint_util.h"
+#include "platform/user/user_internal.h"
 
 namespace ctl {
 namespace {
@@ -131,6 +132,9 @@ void Drop(HWND hwnd, ComboState* s, bool user) {
   s->widthBeforeDrop = wr.right - wr.left;
   int width = std::max(s->widthBeforeDrop, s->droppedWidth);
   if (s->above) ShiftWindow(hwnd, -s->shownList);
+  // The open list lies over the controls beneath it: they must not paint
+  // over it (the parent repaints them all as the combo box grows).
+  user::SetDrawnOverSiblings(hwnd, true);
   SetWindowPos(hwnd, HWND_TOP, 0, 0, width, FieldHeight(hwnd, s) + s->shownList, SWP_NOMOVE | SWP_NOACTIVATE);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -142,6 +146,7 @@ void CloseUp(HWND hwnd, ComboState* s, bool user, bool ok) {
   int shifted = s->shownList;
   s->dropped = false;
   s->above = false;
+  user::SetDrawnOverSiblings(hwnd, false);
   HWND parent = GetParent(hwnd);
   if (wasAbove) ShiftWindow(hwnd, shifted);
   SetWindowPos(hwnd, 0, 0, 0, s->widthBeforeDrop, FieldHeight(hwnd, s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -8,10 +8,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/pipe_error_box.h"
+#include "platform/kernel/pipes.h"
 #include "platform/user/message.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_block.h"
@@ -81,6 +83,10 @@ class Reporter {
 
 using PipeStream = VekThrowPipeStream;
 
+// Connections served at once; a sender beyond them waits in its open until
+// one ends, as every sender did behind a single connection before.
+constexpr size_t kMaxConnections = 32;
+
 struct State {
   int machine_id = 0;
   HANDLE pipe = INVALID_HANDLE_VALUE;
@@ -91,11 +97,48 @@ struct State {
   std::atomic<bool> flush{true};
   std::function<void(const std::string&)> box;
   Reporter reporter;
+  // The connections being served, each on its own thread.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<HANDLE> clients;
+  size_t serving = 0;
 };
 
 State& S() {
   static State state;
   return state;
+}
+
+void HandOver(State& s, std::unique_ptr<VekSheetJob> job) {
+  VekSheetJob* handed = job.release();
+  if (!s.dialog || !PostMessageA(s.dialog, 0x400, 0, reinterpret_cast<LPARAM>(handed))) {
+    // No dialog to take it: the save file brings the job back at the
+    // next start.
+    DbgPrt_Printf("ThrowControl !PostMessage job %ld\n", handed->number);
+    VekQueue_ReleaseJob();
+    delete handed;
+  }
+}
+
+// One sender's connection, on a thread of its own: a sender that stalls
+// delays nobody but itself, and is dropped after the idle limit.
+void Serve(State& s, const VekThrowReception& rx, HANDLE client) {
+  Nmp_SetTimeout(client, s.idle_ms);
+  NmpPeer peer{};
+  bool in_process = Nmp_GetPeer(client, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
+  PipeStream stream(client);
+  std::unique_ptr<VekSheetJob> job;
+  VekThrowResult result = VekThrow_ReceiveJob(stream, rx, in_process, &job);
+  {
+    // Closed here unless the stop closed it already.
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.clients.erase(client)) Nmp_Close(client);
+  }
+  if (result == VekThrowResult::kStop) s.stopping = true;  // no further sender is taken
+  if (result == VekThrowResult::kJob) HandOver(s, std::move(job));
+  std::lock_guard<std::mutex> hold(s.lock);
+  --s.serving;
+  s.changed.notify_all();
 }
 
 void Receive() {
@@ -108,30 +151,38 @@ void Receive() {
   rx.message = [](const std::string& text) { VekTool_RunMsg(0, text.c_str()); };
   rx.write_job_file = [](VekSheetJob* job) { return VekQueue_WriteJobFile(job); };
   while (!s.stopping) {
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      s.changed.wait(hold, [&s] { return s.serving < kMaxConnections || s.stopping; });
+    }
+    if (s.stopping) break;
     if (!Nmp_Connect(s.pipe)) {
       if (s.stopping) break;
       DbgPrt_Printf("ThrowControl !Connect\n");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    Nmp_SetTimeout(s.pipe, s.idle_ms);
-    NmpPeer peer{};
-    bool in_process = Nmp_GetPeer(s.pipe, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
-    PipeStream stream(s.pipe);
-    std::unique_ptr<VekSheetJob> job;
-    VekThrowResult result = VekThrow_ReceiveJob(stream, rx, in_process, &job);
-    Nmp_DisConnect(s.pipe);
-    if (result == VekThrowResult::kStop) break;
-    if (result != VekThrowResult::kJob) continue;
-    VekSheetJob* handed = job.release();
-    if (!s.dialog || !PostMessageA(s.dialog, 0x400, 0, reinterpret_cast<LPARAM>(handed))) {
-      // No dialog to take it: the save file brings the job back at the
-      // next start.
-      DbgPrt_Printf("ThrowControl !PostMessage job %ld\n", handed->number);
-      VekQueue_ReleaseJob();
-      delete handed;
+    HANDLE client = Kernel_PipeTakeClient(s.pipe);
+    if (client == INVALID_HANDLE_VALUE) {
+      Nmp_DisConnect(s.pipe);
+      continue;
     }
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.stopping) {
+      Nmp_Close(client);
+      break;
+    }
+    s.clients.insert(client);
+    ++s.serving;
+    std::thread(Serve, std::ref(s), std::cref(rx), client).detach();
   }
+  // The connections still served end now: their clients are closed, which
+  // fails the calls they wait in (a job without its last reply is dropped
+  // and its sender keeps it), and rx lives until the last has let go.
+  std::unique_lock<std::mutex> hold(s.lock);
+  for (HANDLE client : s.clients) Nmp_Close(client);
+  s.clients.clear();
+  s.changed.wait(hold, [&s] { return s.serving == 0; });
 }
 
 }  // namespace
@@ -164,7 +215,11 @@ int ThrowControl_Start(HWND dialog) {
 
 void ThrowControl_Stop() {
   State& s = S();
-  s.stopping = true;
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.stopping = true;
+    s.changed.notify_all();
+  }
   if (s.pipe != INVALID_HANDLE_VALUE) Nmp_Close(s.pipe);
   if (s.thread.joinable()) s.thread.join();
   s.pipe = INVALID_HANDLE_VALUE;

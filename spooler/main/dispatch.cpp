@@ -477,6 +477,9 @@ int VekSpool_ContinueJob(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekSheetJob* job = VekQueue_JobSheets(1);
   if (!job) return 0;
+  // A stop asked while a page or a sheet was out halts the job there: a page
+  // the device finished after the stop must not start the next one.
+  if (ctx.stop_asked || ctx.stop_seen.load()) return 0;
   if (ctx.page_counter > 0) {
     // The next page goes the way the document's first page went.
     VekPageResult page = kVekPageMade;

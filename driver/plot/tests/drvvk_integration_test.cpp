@@ -220,6 +220,21 @@ std::vector<std::string> FilesWith(const std::string& folder, const std::vector<
   return found;
 }
 
+// The demonstration root brings the RIP machine's colour file; a job for
+// it without the file still runs, all in black, and the trace says why.
+TEST_F(DrvvkIntegration, AMissingColourFileIsTraced) {
+  const std::string colours = dir_ + "/r/cabinet/2/8651.CLR";
+  ASSERT_TRUE(fs::exists(colours));
+  Sheet("RIP", 8651, "KINDS.DRW", {"copies=1", "rip=1"});
+  progrun::Outcome run = Run("drvvk", {Job("rip.PMP", {{"KINDS.DRW", "RIP"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("8651.CLR"), std::string::npos) << run.err;
+  fs::remove(colours);
+  run = Run("drvvk", {Job("rip.PMP", {{"KINDS.DRW", "RIP"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("8651.CLR"), std::string::npos) << run.err;
+}
+
 TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
   WriteEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("META.DRW"), 12, Data("P.EMF")));

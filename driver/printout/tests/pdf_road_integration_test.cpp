@@ -177,3 +177,42 @@ TEST_F(PdfRoadIntegration, FailedConversionOffersTheLogThenDeletesIt) {
   EXPECT_TRUE(Files("out").empty());  // neither the PDF nor its log
   ExpectNothingLeft();
 }
+
+// The PDF machine file names the PDF: one that is short, long or malformed
+// fails the sheet with a message naming it, and no PDF is made (a short
+// file was read as far as it went and the PDF went where its bytes fell).
+TEST_F(PdfRoadIntegration, BadMachineFileFailsTheSheetNamingIt) {
+  char good[520] = {};
+  std::strcpy(good, "C:\\out\\out.pdf");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* words;
+  };
+  std::string unended(good, 520);
+  std::fill(unended.begin(), unended.begin() + 260, 'p');
+  std::string broken(good, 520);
+  broken[3] = '\x82';
+  broken[4] = '\0';
+  const Case cases[] = {
+      {"short", std::string(good, 300), "300 bytes, not 520"},
+      {"long", std::string(good, 520) + "x", "longer than 520 bytes"},
+      {"no PDF path", std::string(520, '\0'), "the PDF path is empty"},
+      {"PDF path without its end", unended, "does not end within its 260 bytes"},
+      {"broken character", broken, "broken character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(root_ + "/jobs/pdf.dat", std::ios::binary | std::ios::trunc) << c.bytes;
+    auto run = Run("drvvkprn", {script_});
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_NE(run.err.find("pdf.dat"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    EXPECT_TRUE(Files("out").empty());
+    ExpectNothingLeft();
+  }
+  std::filesystem::remove(root_ + "/jobs/pdf.dat");
+  auto run = Run("drvvkprn", {script_});
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_NE(run.err.find("pdf.dat"), std::string::npos) << run.err;
+}

@@ -8,6 +8,7 @@
 
 #include "drawlib/device_def_writer.h"
 #include "drawlib/paste_records.h"
+#include "maker/devinfo/devinfo_writer.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
 #include "maker/drivefree/drive_rest.h"
@@ -17,8 +18,11 @@
 #include "spooler/jobs/throw_remote.h"
 #include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_remote_internal.h"
+#include "spooler/jobs/throw_sheet.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/printsheet/sheet_links.h"
+#include "toolframe/printsheet/sheet_versions.h"
+#include "tools/common/machine_ids.h"
 #include "tools/common/k3s_files.h"
 
 namespace {
@@ -572,3 +576,43 @@ TEST_F(ReceptionTest, DirectSendersGetTheDrawingKindFromTheHeader) {
 }
 
 }  // namespace
+
+// A drawing sent without a sheet of its own arrives with the print
+// conditions its author stored in it for the machine's series.
+class StoredConditionsIntegration : public TransferTest {};
+
+TEST_F(StoredConditionsIntegration, AQueuedDrawingKeepsItsStoredPaperAndScale) {
+  std::filesystem::create_directories(root_.dir() + "/sheets");
+  const VekDmyPenEntry models[] = {{101, 8551}};
+  ASSERT_EQ(VekPrn_DmyPenWrite((root_.dir() + "/sheets/DMY_PEN.BIN").c_str(), models, 1), 1);
+  const DevInfRow rows[] = {{602, 8551, 0, 1, 0, 0, "", 0, 1, ""}};
+  ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), rows, 1), 1);
+  VekPrintCondition stored;
+  std::memset(&stored, 0, sizeof stored);
+  VekPrn_SheetDefaults(1, &stored);
+  stored.machine_id = 602;
+  VekPaper_SetSeries(&stored.paper, 3, 1, 2);  // B2 portrait
+  stored.scale_selection = 50;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 400, 300);
+  DrawDb_SetPrintCond(&d, 1, reinterpret_cast<const uint8_t*>(&stored));
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save("C:\\src\\STORED.DRW", d, &error)) << error;
+
+  VekSheetJob job;
+  std::string why;
+  ASSERT_EQ(VekThrow_DrawingSheet(job.AddSheet(), 101, "C:\\src\\STORED.DRW", "", 0, false, &why), 1) << why;
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob);
+  const VekPrintCondition& got = receiver.job->First()->print;
+  EXPECT_EQ(+got.machine_id, 101);
+  EXPECT_EQ(+got.paper.paper_kind, 3);
+  EXPECT_EQ(+got.paper.size.series.number, 2);
+  EXPECT_EQ(+got.paper.size.series.orientation, 1);
+  EXPECT_EQ(+got.scale_selection, 50);
+  EXPECT_STREQ(got.info1, "ｼｰﾄ内蔵情報");
+}

@@ -135,16 +135,22 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
 
   // B holds the files as A's sources were, but for image references.
   std::vector<std::string> b_files = Spool(b_, "102");
-  // The drawings: the one with pasted images is the sheet whose base has a
-  // ".B1"; its references name B's images where the source named A's.
-  std::string images_base, kinds_drawing;
+  // The drawings: the one with a background image is the sheet whose base
+  // has a ".B0", the other pastes one image; their references name B's
+  // images where the source named A's.
+  std::string images_base, kinds_base;
   for (const std::string& name : b_files)
-    if (EndsWith(name, ".B1")) images_base = name.substr(0, name.size() - 3);
+    if (EndsWith(name, ".B0")) images_base = name.substr(0, name.size() - 3);
   for (const std::string& name : b_files)
-    if (EndsWith(name, ".001") && name != images_base + ".001") kinds_drawing = name;
+    if (EndsWith(name, ".001") && name != images_base + ".001") kinds_base = name.substr(0, name.size() - 4);
   ASSERT_FALSE(images_base.empty());
-  ASSERT_FALSE(kinds_drawing.empty());
-  EXPECT_TRUE(ReadFile(b_.root + "/spool/102/" + kinds_drawing) == ReadFile(d + "/KINDS.DRW"));
+  ASSERT_FALSE(kinds_base.empty());
+  int kinds_refs = 0, kinds_b_refs = 0;
+  EXPECT_TRUE(WithoutTexts(ReadFile(b_.root + "/spool/102/" + kinds_base + ".001"), {kinds_base + ".B1"},
+                           &kinds_b_refs) == WithoutTexts(ReadFile(d + "/KINDS.DRW"), {"SAMPLE.BMP"}, &kinds_refs));
+  EXPECT_EQ(kinds_refs, 1);
+  EXPECT_EQ(kinds_b_refs, 1);
+  EXPECT_TRUE(ReadFile(b_.root + "/spool/102/" + kinds_base + ".B1") == ReadFile(d + "/SAMPLE.BMP"));
   int source_refs = 0, b_refs = 0;
   const std::string source = WithoutTexts(ReadFile(d + "/IMAGES.DRW"), {"BACK.BMP", "PASTE1.BMP", "PASTE2.BMP"}, &source_refs);
   const std::string received = WithoutTexts(ReadFile(b_.root + "/spool/102/" + images_base + ".001"),
