@@ -14,26 +14,6 @@ namespace {
 
 bool PassInitialised() { return MonState().use_count > 0; }
 
-class ListSource : public ElementSource {
- public:
-  bool Element(int32_t number, ElementView* out) const override {
-    const DlNode* node = MDB_FindPrm(number);
-    if (!node) return false;
-    ElementView v;
-    v.number = node->element();
-    v.kind = node->kind();
-    v.layer = node->layer();
-    v.override_colour = node->colour();
-    v.record = node->data();
-    v.length = node->length();
-    *out = v;
-    return true;
-  }
-  bool HoleSegment(int32_t number, int hole, int segment, uint8_t out[50]) const override {
-    return MonDraw_FindHoleSeg(number, hole, segment, out) != 0;
-  }
-};
-
 }  // namespace
 
 int MonDraw_BoxHook(const DlNode& node, DlBox* box, void*) {
@@ -70,13 +50,13 @@ bool NewSection(int w, int h, int bits, HDC* dc, HBITMAP* bitmap) {
 }  // namespace
 
 const ElementSource& MonDraw_Source() {
-  static ListSource source;
+  static ListElementSource source([]() -> const DisplayList* { return MDB_List(); }, &MonState().lists);
   return source;
 }
 
 void MonDraw_ElementView(const DlNode& node, MonElement* out) {
   const MonRenderer& r = MonState();
-  Render_NodeView(node, MDB_List(), &MonDraw_Source(), r.dashes, r.symb_ext, out);
+  Render_NodeView(node, MDB_List(), &MonDraw_Source(), r.lists.dashes, r.lists.ext, out);
 }
 
 int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, double* max_x,
@@ -179,7 +159,12 @@ int MonDraw_Pass(HDC dc) {
     const double margin = 2 / r.s;
     DlBox window{r.ox - margin, r.oy - margin, r.ox + r.w / r.s + margin, r.oy + r.h / r.s + margin};
     MonElement e;
-    list->ForEachIn(window, [&](const DlNode& node) {
+    const char* stage = r.pass_paint ? "filling" : r.pass_vector ? "drawing" : "images";
+    const uint64_t total = list->Count();
+    uint64_t walked = 0;
+    list->ForEach([&](const DlNode& node) {
+      MonDraw_Report(r, stage, ++walked, total);
+      if (!list->Meets(node, window)) return;
       int kind = node.kind();
       if (!InPass(r, kind)) return;
       if (kind == 20) {
@@ -228,6 +213,16 @@ int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double
   HDC dc = 0;
   HBITMAP bitmap = 0;
   if (!NewSection(w, h, 24, &dc, &bitmap)) return 0;
+  MonDraw_RenderInto(handle, ox, oy, dx, dy, w, h, dc);
+  *out_dc = dc;
+  *out_bitmap = bitmap;
+  return 1;
+}
+
+int MonDraw_RenderInto(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h, HDC dc) {
+  MonRenderer& r = MonState();
+  if (!Initialised() || !handle || handle != r.handle || w <= 0 || h <= 0 || !dc) return 0;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
   const int paint = r.pass_paint, image = r.pass_image, vector = r.pass_vector;
   MonDraw_FillBackground(dc, w, h, -1);
   MonDraw_SetView(dc, ox, oy, dx, dy, w, h);
@@ -241,7 +236,5 @@ int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double
   MonDraw_SetPass(0, 0, 1);
   MonDraw_Pass(dc);
   MonDraw_SetPass(paint, image, vector);
-  *out_dc = dc;
-  *out_bitmap = bitmap;
   return 1;
 }
