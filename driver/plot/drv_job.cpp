@@ -165,8 +165,11 @@ int VekDrv_IsStopped(VekDrvJob* job) {
 
 int VekDrv_IsStoppedPoll(VekDrvJob* job) {
   if (job->stopped) return 1;
+  // The clock is asked every 8th element: asked for each, it cost a few
+  // per cent of a large sheet.
+  if ((++job->stop_count & 7) != 0) return 0;
   const double now = Seconds();
-  if (++job->stop_count < 64 && now < job->stop_due) return 0;
+  if (job->stop_count < 64 && now < job->stop_due) return 0;
   job->stop_count = 0;
   job->stop_due = now + kStopLookSeconds;
   return VekDrv_IsStopped(job);
@@ -227,8 +230,9 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
     job->progress_next = RealMon_NextStep(job->progress_total, job->progress_count);
   }
   ++job->progress_count;
+  if ((job->progress_count & 7) != 0 || !RealMon_HasDialog()) return;
   const double now = Seconds();
-  if (now < job->progress_text_due || !RealMon_HasDialog()) return;
+  if (now < job->progress_text_due) return;
   job->progress_text_due = now + kProgressTextSeconds;
   char name[64] = {};
   VekPrn_GetText(&job->sheet, kVekPrnTextName, name, sizeof name);

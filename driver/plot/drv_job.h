@@ -23,9 +23,9 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path);
 // 1 once the stop flag of the current sheet's machine has been seen set.
 int VekDrv_IsStopped(VekDrvJob* job);
 // VekDrv_IsStopped for a loop over elements: the shared block is read at
-// every 64th call, and at the first call once 50 ms have passed since it was
-// last read (a few costly elements, a large text or fill, take longer than
-// 64 cheap ones), so a stop is seen within moments without reading the
+// every 64th call, and at the first 8th call once 50 ms have passed since it
+// was last read (a few costly elements, a large text or fill, take longer
+// than 64 cheap ones), so a stop is seen within moments without reading the
 // block once per element.
 int VekDrv_IsStoppedPoll(VekDrvJob* job);
 
