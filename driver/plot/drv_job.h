@@ -29,8 +29,10 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path);
 // the output program stops too).
 int VekDrv_IsStopped(VekDrvJob* job);
 // VekDrv_IsStopped for a loop over elements: the shared block is read at
-// every 64th call only, so a stop is seen within 64 elements and a large
-// drawing does not lock the block once per element.
+// every 64th call, and at the first 8th call once 50 ms have passed since it
+// was last read (a few costly elements, a large text or fill, take longer
+// than 64 cheap ones), so a stop is seen within moments without reading the
+// block once per element.
 int VekDrv_IsStoppedPoll(VekDrvJob* job);
 
 // Reads a sheet's print sheet into the current one, places the drawing and

@@ -35,6 +35,7 @@ struct VekDrvJob {
   int stopped = 0;            // the stop flag was seen (cached)
   int stop_count = 0;         // elements since the flag was last read
   int output_killed = 0;      // a copy's output program ended by a signal
+  double stop_due = 0;        // monotonic second by which it is read again
   DraftRgb pallet[15] = {};
   UserFont user_font;
   uint8_t user_keys[256] = {};
@@ -42,6 +43,7 @@ struct VekDrvJob {
   long progress_total = 0;
   long progress_count = 0;
   long progress_next = 0;     // the next count that moves the bar
+  double progress_text_due = 0;  // monotonic second of the next count shown
   // Temporary bitmaps this job made, deleted at its end.
   std::vector<std::string> temp_files;
   // What the passes ask of the job that runs them, per element: whether to

@@ -168,6 +168,11 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&
                            layer >= 1 && layer <= 999;
     if (!candidate) continue;
+    // The paint pass writes the fills alone and the other passes everything
+    // else: an element of the other kind is passed over before its view and
+    // pen rank are made (a drawing without fills went through the whole
+    // list for nothing).
+    if ((plot_pass == PlotPass::kPaint) != (kind == 16)) continue;
     DraftRast_MemDBView(*node, &element);
     const int pen = element.view.attr ? element.view.attr->pen : 0;
     if (ranks.Get(sheet, abs_kind, layer, pen) == -1) continue;
@@ -191,12 +196,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
       element.view.kind = abs_kind;
       kind = abs_kind;
     }
-    const bool vector_kind = (kind >= 1 && kind <= 12) || (kind >= 17 && kind <= 19);
-    if (vector_kind && plot_pass == PlotPass::kPaint) continue;
-    if (kind == 16) {
-      if (plot_pass != PlotPass::kPaint) continue;
-      job->paint_seen = 1;
-    }
+    if (kind == 16) job->paint_seen = 1;
     if (kind == 7 || kind == 8) {
       DraftRast_DrawText(&text, element.view, stroke_only);
       continue;

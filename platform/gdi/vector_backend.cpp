@@ -231,6 +231,14 @@ void VectorBackend::AbortDoc() {
 // Ends the cairo document; an aborted or failed one leaves no partial file.
 void VectorBackend::Close(bool abort) {
   if (abort) discard_ = true;
+  if (abort && cr_ && inPage_) {
+    // cairo lays the recorded page out when its surface ends, aborted or
+    // not: seconds for a page of a few hundred thousand figures, which a
+    // stop would wait for. A clear of the whole page drops the recording.
+    cairo_reset_clip(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr_);
+  }
   if (cr_) cairo_destroy(cr_);
   cr_ = nullptr;
   if (surface_) cairo_surface_destroy(surface_);

@@ -11,6 +11,9 @@
 
 namespace x11test {
 
+// The tests write window titles and texts as UTF-8 literals.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 // Pixels of the shown window that differ from a snapshot PNG of its size;
 // -1 when the PNG or the window cannot be read or the sizes differ.
 inline int PixelsDifferingFromPng(Display* dpy, Window window, int width, int height, const std::string& png) {

@@ -17,7 +17,6 @@ using namespace x11test;
 constexpr int kZoomIn = 4517;  // "拡大"
 
 // The UI log is UTF-8, as from a terminal.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 // The rectangle logged for the menu item whose text is given.
 bool ItemByText(const std::string& log, const std::string& text, LoggedItem* out) {

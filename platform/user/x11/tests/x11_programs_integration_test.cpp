@@ -14,8 +14,6 @@ namespace {
 
 using namespace x11test;
 
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
 // The UI log's line of a window shown on the display whose line holds text.
 bool ShownLine(const std::string& log, const std::string& text, LoggedWindow* out) {
   std::istringstream in(log);
