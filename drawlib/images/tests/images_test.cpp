@@ -77,6 +77,49 @@ TEST_F(Images, TypeAndClassOfEverySample) {
   EXPECT_EQ(Img_CheckUsable(P("photo.jpg").c_str(), 5), 1);
 }
 
+// A picture's type comes from its headers: samples followed by a hole to
+// 1.5 GiB (past what a whole read of an image takes; no disk used) keep
+// their types.
+TEST_F(Images, TypeOfAHugePictureFromItsHeaders) {
+  const std::string big = P("big");
+  for (const auto& [file, type] : {std::pair{"b24.bmp", 1}, {"scan.tif", 4}, {"photo.jpg", 5}, {"logo.gif", 6},
+                                   {"ellipse.emf", 7}}) {
+    SCOPED_TRACE(file);
+    std::filesystem::copy_file(P(file), big, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(truncate(big.c_str(), 3ll << 29), 0);
+    EXPECT_EQ(Img_QueryType(big.c_str()), type);
+  }
+  unlink(big.c_str());
+}
+
+// The headers decide: a file with a format's signature but a header that
+// does not hold is of no type.
+TEST_F(Images, SignaturesWithoutTheirHeadersAreNoType) {
+  const struct {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"TIFF whose directory lies past the end", {'I', 'I', 42, 0, 0xF0, 0, 0, 0, 0, 0}},
+      {"TIFF with an empty directory", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0}},
+      {"JPEG with a scan before any frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}},
+      {"JPEG ending before its frame", {0xFF, 0xD8, 0xFF, 0xD9}},
+      {"GIF of no width", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 1, 0, 0, 0, 0}},
+      {"EMF header past the end", {1, 0, 0, 0, 88, 0, 0, 0}},
+  };
+  const std::string path = P("head.bin");
+  for (const auto& c : cases) {
+    Bytes file = c.file;
+    if (std::string(c.what).rfind("EMF", 0) == 0) {
+      file.resize(88, 0);
+      file[40] = ' ', file[41] = 'E', file[42] = 'M', file[43] = 'F';
+      file[48] = 0, file[49] = 1;  // 256 bytes in all, the file 88
+    }
+    Save(path, file);
+    EXPECT_EQ(Img_QueryType(path.c_str()), 0) << c.what;
+  }
+  unlink(path.c_str());
+}
+
 TEST_F(Images, BitmapChecksInOrder) {
   const struct {
     const char* what;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "drawlib/images/image_samples.h"
 #include "drawlib/mem_dc.h"
@@ -191,6 +194,39 @@ TEST_F(Renderer, LayersKindsAndShortRecordsDecideWhatIsLoaded) {
   MonDraw_Close(h);
 }
 
+// The load and each pass report their progress: every element of the
+// drawing read, every element of the list walked, each stage ending at its
+// total; without a hook nothing is called.
+TEST_F(Renderer, LoadAndPassesReportTheirProgress) {
+  SmallDrawing s;
+  for (int i = 0; i < 5000; ++i) s.Line(1, i % 100, 0, i % 100, 10);
+  struct Report {
+    std::string stage;
+    uint64_t done, total;
+  };
+  std::vector<Report> reports;
+  MonDraw_SetProgress([&](const char* stage, uint64_t done, uint64_t total) {
+    reports.push_back({stage, done, total});
+  });
+  MonDrawHandle h = Open(s.d);
+  Rendered r;
+  ASSERT_TRUE(Render(h, 0, 0, 100, 100, 50, 50, &r));
+  MonDraw_SetProgress(nullptr);
+  MonDraw_Close(h);
+  std::vector<std::string> stages;
+  for (const Report& p : reports) {
+    EXPECT_LE(p.done, p.total) << p.stage;
+    if (stages.empty() || stages.back() != p.stage) stages.push_back(p.stage);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"loading", "filling", "images", "drawing"}));
+  for (const std::string& stage : stages) {
+    auto last = std::find_if(reports.rbegin(), reports.rend(), [&](const Report& p) { return p.stage == stage; });
+    EXPECT_EQ(last->done, last->total) << stage;
+    EXPECT_GE(last->total, 5000u) << stage;
+  }
+  EXPECT_LT(reports.size(), 40u);  // every few thousand elements, not each one
+}
+
 // A face takes the drawing's own paint colour only when VEKSUB.INI lets it
 // (the key's default is on, a missing file off).
 TEST_F(Renderer, PaintRecordOnlyWithTheDrawingPaletteSwitch) {
@@ -251,7 +287,7 @@ TEST_F(Renderer, GroupBoundedFillDrawsMembersOnceAndFillsWithoutHiddenLines) {
 }
 
 // KINDS.DRW, and PASTES.DRW with its images shown, through the split calls.
-TEST_F(Renderer, SplitCallsGiveTheSamePixelsAsRender) {
+TEST_F(Renderer, SplitCallsAndAKeptBitmapGiveTheSamePixelsAsRender) {
   DrawDbDrawing kinds;
   DrawDb_BuildKindsSample(&kinds);
   std::string error;
@@ -283,6 +319,12 @@ TEST_F(Renderer, SplitCallsGiveTheSamePixelsAsRender) {
     MonDraw_ImageLayerEnd();
     MonDraw_SetPass(0, 0, 1);
     MonDraw_Pass(split.dc);
+    EXPECT_TRUE(whole.Bytes() == split.Bytes());
+    // Drawn again into a bitmap that held another window, nothing of that
+    // window stays.
+    ASSERT_EQ(MonDraw_RenderInto(h, f[0] + 20, f[1] + 10, (f[2] - f[0]) / 3, (f[3] - f[1]) / 3, 320, 240, split.dc), 1);
+    EXPECT_FALSE(whole.Bytes() == split.Bytes());
+    ASSERT_EQ(MonDraw_RenderInto(h, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240, split.dc), 1);
     EXPECT_TRUE(whole.Bytes() == split.Bytes());
     MonDraw_Close(h);
   }
