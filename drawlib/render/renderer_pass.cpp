@@ -221,7 +221,7 @@ int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double
 
 int MonDraw_RenderInto(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h, HDC dc) {
   MonRenderer& r = MonState();
-  if (!Initialised() || !handle || handle != r.handle || w <= 0 || h <= 0 || !dc) return 0;
+  if (!PassInitialised() || !handle || handle != r.handle || w <= 0 || h <= 0 || !dc) return 0;
   if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
   const int paint = r.pass_paint, image = r.pass_image, vector = r.pass_vector;
   MonDraw_FillBackground(dc, w, h, -1);
