@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "exprn/path_base_name.h"
+#include "toolframe/path_base_name.h"
 #include "outside/progs/progs.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/crt.h"

@@ -13,7 +13,7 @@
 #include "spooler/file_size.h"
 #include "spooler/ftf/ftf_file.h"
 #include "spooler/jobs/throw_remote_internal.h"
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "platform/kernel/path_split.h"
 #include "toolframe/dos_files.h"

@@ -12,7 +12,7 @@
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/printsheet/fixed_text.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 

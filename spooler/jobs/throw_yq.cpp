@@ -15,7 +15,7 @@
 #include "platform/kernel/system.h"
 #include "spooler/jobs/throw_remote_internal.h"
 #include "spooler/machine/machine.h"
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_versions.h"

@@ -29,7 +29,7 @@
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/temp_names.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_job.h"
-#include "tools/common/k3s_files.h"
-#include "tools/common/machine_ids.h"
-#include "tools/common/res_dll.h"
+#include "tools/k3s/k3s_files.h"
+#include "tools/machines/machine_ids.h"
+#include "tools/controls/res_dll.h"
 
 namespace {
 

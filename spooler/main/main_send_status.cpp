@@ -24,7 +24,7 @@
 #include "spooler/printers/port_binding.h"
 #include "spooler/splemu/splemu.h"
 #include "toolframe/dlg_template.h"
-#include "tools/common/wnd_place_cursor.h"
+#include "tools/controls/wnd_place_cursor.h"
 
 namespace {
 

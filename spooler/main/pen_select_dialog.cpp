@@ -15,7 +15,7 @@
 #include "platform/user/window.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/sheetdefs/sheet_pens.h"
-#include "tools/common/pen_tables.h"
+#include "tools/machines/pen_tables.h"
 
 namespace {
 

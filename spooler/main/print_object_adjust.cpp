@@ -23,7 +23,7 @@
 #include "platform/user/window.h"
 #include "spooler/main/print_object_ctl.h"
 #include "spooler/main/print_object_items.h"
-#include "tools/common/spin.h"
+#include "tools/controls/spin.h"
 
 namespace {
 

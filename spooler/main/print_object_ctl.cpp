@@ -24,7 +24,7 @@
 #include "spooler/sheetdefs/sheet_paper.h"
 #include "spooler/wndhelp/subclass.h"
 #include "toolframe/placement/layout.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "spooler/main/vek_spool.h"
 #include "spooler/printers/printer_select.h"
 #include "toolframe/dos_files.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 

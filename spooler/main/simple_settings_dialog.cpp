@@ -10,7 +10,7 @@
 #include "platform/user/window.h"
 #include "spooler/main/print_object_ctl.h"
 #include "spooler/main/spool_dialogs.h"
-#include "tools/common/wnd_place_cursor.h"
+#include "tools/controls/wnd_place_cursor.h"
 
 namespace {
 

@@ -87,19 +87,22 @@ int VekSpool_SubmitFile(const char* path) {
   constexpr const char* kProgram = "vekspool";
   VekSpoolContext& ctx = VekSpool_Ctx();
   const DWORD attributes = GetFileAttributes(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES)
-    return Kernel_PrintPathError(kProgram, "send", path, GetLastError());
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-    return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) + ": it is a folder");
+  const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
   const char* word = "";
   const int kind = VekSpool_MetraKind(path, &word);
-  if (kind == 0)
-    return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) +
-                                           ": not a drawing (.0nn), calculation sheet (.K3S), text (.TXT), "
-                                           "BMP, TIFF or FTF file");
-  if (!VekDevDef_AcceptsSheetKind(&ctx.def, kind))
+  if (kind == 0 || !VekDevDef_AcceptsSheetKind(&ctx.def, kind)) {
+    VekMetra_Exec(path);  // the refusal goes to the trace as it always has
+    if (missing) return Kernel_PrintPathError(kProgram, "send", path, missing);
+    if (kind == 0)
+      return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) +
+                                             ": not a drawing (.0nn), calculation sheet (.K3S), text (.TXT), "
+                                             "BMP, TIFF or FTF file");
     return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) + ": machine " +
                                            std::to_string(ctx.mid) + " does not print " + word + " sheets");
+  }
+  if (missing) return Kernel_PrintPathError(kProgram, "send", path, missing);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) + ": it is a folder");
   // VEKMETRA starts a spooler when none serves the machine; that spooler
   // outlives this run, and whoever sent the file should know it runs.
   const std::string pipe = std::string(kVekThrowPipePrefix) + std::to_string(ctx.mid);

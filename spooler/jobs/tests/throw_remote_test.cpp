@@ -22,8 +22,8 @@
 #include "spooler/machine/machine.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_versions.h"
-#include "tools/common/machine_ids.h"
-#include "tools/common/k3s_files.h"
+#include "tools/machines/machine_ids.h"
+#include "tools/k3s/k3s_files.h"
 
 namespace {
 

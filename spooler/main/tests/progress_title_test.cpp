@@ -5,7 +5,7 @@
 #include "maker/settings/settings.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/tests/dialog_fixture.h"
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 
 using spooltest::Boxes;
 using spooltest::SpoolDialog;

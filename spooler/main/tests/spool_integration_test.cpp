@@ -246,9 +246,11 @@ TEST_F(SpoolMainIntegration, ExitCodesOfTheCommandLine) {
   auto help = progrun::Run("vekspool", {"--help"}, dir_, environ);
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: vekspool"), std::string::npos);
-  // A text on a machine that takes none: traced, nothing sent, 0.
+  // A text on a machine that takes none: nothing sent, the file and the
+  // reason named, 1.
   auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
-  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.code, 1);
+  EXPECT_NE(text.err.find("x.TXT"), std::string::npos) << text.err;
 }
 
 TEST_F(SpoolMainIntegration, MachinesThatAreNoPrintingDeviceEndWithFour) {
@@ -278,7 +280,7 @@ TEST_F(SpoolMainIntegration, AFileTheMachineDoesNotTakeIsTracedAndNotSent) {
   TestMonitor monitor;
   ASSERT_TRUE(monitor.serving());
   auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
-  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.code, 1);
   std::vector<std::string> texts = monitor.waitFor(1, 5000);
   bool traced = false;
   for (const std::string& line : texts)
