@@ -567,7 +567,7 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
 pid_t StartPdfSpooler(std::vector<pid_t>* started) {
   pid_t pid = Spawn({"vekspool", "101"});
   started->push_back(pid);
-  EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  EXPECT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
   return pid;
 }
 
@@ -585,7 +585,7 @@ TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
     const std::string text = list();
     return text.find(" state 1 count 1\n") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
   };
-  EXPECT_TRUE(WaitFor(ended, 60)) << list();
+  EXPECT_TRUE(WaitForSeconds(ended, 60)) << list();
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
@@ -605,7 +605,7 @@ TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
     if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(killed);
-  EXPECT_TRUE(WaitFor([&] { return list().find(" state 3 count 1\n") != std::string::npos; }, 30)) << list();
+  EXPECT_TRUE(WaitForSeconds([&] { return list().find(" state 3 count 1\n") != std::string::npos; }, 30)) << list();
   bool traced = false;
   for (const std::string& line : monitor.waitFor(1000, 2000))
     if (line.find("DRVVK ended by signal 9") != std::string::npos) traced = true;
@@ -627,7 +627,7 @@ TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
   ASSERT_TRUE(cupsd->Pause());
   pid_t spooler = Spawn({"vekspool", "101"});
   started_.push_back(spooler);
-  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  ASSERT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
   auto answers = [&] {
     auto list = progrun::Run("veklist", {"--timeout", "1", "101"}, dir_, environ);
     return list.code == 0;
