@@ -25,13 +25,17 @@ struct RunState {
   HWND progress = 0;
   int stopped = 0;       // the stop flag or Cancel ended the run
   int startFailed = 0;
+  // The document of the pass was ended at its script's end: a stop seen
+  // from then on stops nothing, and the run that put it out is no stopped
+  // run (its sheet would be printed again).
+  int documentOut = 0;
 };
 
 RunState g_run;
 
 int StopAnswer() {
   if (DrvStop_Get()) {
-    g_run.stopped = 1;
+    if (!g_run.documentOut) g_run.stopped = 1;
     return 0;
   }
   return 1;
@@ -97,8 +101,12 @@ int Collect(int code, const void* record, const char* line, void* context) {
       DrvOut_PageChange(static_cast<const int32_t*>(record));
       break;
     case kPmpOutput:
+      DrvOut_EndOutput();
+      break;
     case kPmpEnd:
       DrvOut_EndOutput();
+      // A script printed at once is out; one filed into a book is not yet.
+      g_run.documentOut = !(g_run.bookFlags & 1) && !DrvPrn_IsPdfMachine(g_run.machineId);
       break;
     default:
       Draw(code, record, line);
@@ -131,7 +139,10 @@ int PrinterBook(int code, const void* record, const char* line, void* context) {
       DrvOut_PageChange(static_cast<const int32_t*>(record));
       break;
     case kPmpEnd:
-      if (flags & kDrvStartLast) DrvOut_EndOutput();
+      if (flags & kDrvStartLast) {
+        DrvOut_EndOutput();
+        g_run.documentOut = 1;
+      }
       break;
     case kPmpOutput:
       break;  // the pages of one book go into one document
@@ -145,6 +156,7 @@ int PrinterBook(int code, const void* record, const char* line, void* context) {
 void PrinterBookOutput() {
   long machine = g_run.machineId;
   long count = DrvBook_CountPages(machine);
+  g_run.documentOut = 0;
   if (count > 1) g_run.progress = DrvProgress_Create(0, 0, 0, "プリンタに一括出力中", 1, 1);
   std::string page, next;
   for (long n = 1; n <= 99999; ++n) {
@@ -154,9 +166,8 @@ void PrinterBookOutput() {
       flags |= kDrvStartLast;
     DrvPrn_ReadScript(page.c_str(), PrinterBook, reinterpret_cast<void*>(intptr_t(flags)));
     // The last page file ended the document: a stop or Cancel seen now
-    // stops nothing, and a run that put its document out is not reported
-    // as stopped (its sheet would be printed again).
-    const bool out = (flags & kDrvStartLast) && g_run.keepGoing && !g_run.stopped;
+    // stops nothing.
+    const bool out = g_run.documentOut && !g_run.stopped;
     if (g_run.progress) {
       DrvProgress_Set(g_run.progress, int(n), int(count));
       // Cancel is looked at once a page file is through.
