@@ -109,10 +109,15 @@ struct BenchRoot {
     const Scene& s = TheScene();
     FILE* f = std::fopen(script.c_str(), "wb");
     if (!f) std::abort();
+    // Every header key in its order, as the plot driver writes them.
     std::fprintf(f,
                  "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [bench]\r\n"
-                 "PAPER_X = %d\r\nPAPER_Y = %d\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = []\r\nBOOK = 0\r\n"
-                 "MONOCHROME = 0\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n",
+                 "PAPER_X = %d\r\nPAPER_Y = %d\r\nFREE_SIZE = 0\r\nSCALE_X = 1.000000\r\nSCALE_Y = 1.000000\r\n"
+                 "DOUBLEFACE = 0\r\nBIND_POS = 0\r\nBIND_SIZE = 0\r\nIMAGE_MAX_RES = 0\r\nPROPERTY_FILE = []\r\n"
+                 "VECTOR_MERGE = 1\r\nVECTOR_LINE_ENDCAP = 1\r\nVECTOR_LINE_JOIN = 1\r\nCUTTER = 0\r\n"
+                 "PLOTTER_CODE = [101]\r\nMIRROR = 0\r\nMATERIAL_CODE = [101-0-0]\r\nDITHER_PAT = 0\r\n"
+                 "DITHER_MODE = 0\r\nHEADER_FILE = []\r\nPORT = []\r\nBOOK = 0\r\nMONOCHROME = 0\r\n"
+                 "GO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n",
                  kPaperX, kPaperY);
     for (int i = 0; i < kRecords; ++i) {
       if (i % kLinesPerPen == 0) {
@@ -122,7 +127,7 @@ struct BenchRoot {
       const Line& l = s.lines[i];
       std::fprintf(f, "2 %ld %ld %ld %ld\r\n", l.x1, l.y1, l.x2, l.y2);
     }
-    std::fputs("FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n", f);
+    std::fputs("FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_END\r\n", f);
     if (std::fclose(f) != 0) std::abort();
   }
   // Empties the printer's folder between rounds.

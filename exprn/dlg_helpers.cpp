@@ -1,5 +1,6 @@
 #include "exprn/dlg_helpers.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -50,7 +51,9 @@ int Dlg_GetEditDoubles(HWND dialog, int first_id, int count, double* values) {
       continue;
     }
     double value;
-    if (std::sscanf(text, "%lf", &value) == 1) values[i] = value;
+    // A text that is no finite number ("nan", "inf", "1e999") leaves the
+    // value as a malformed one does.
+    if (std::sscanf(text, "%lf", &value) == 1 && std::isfinite(value)) values[i] = value;
   }
   return result;
 }

@@ -14,7 +14,8 @@ struct VekDeviceDef;
 int Msg_PrintInfo(HWND owner, const char* text);
 
 // Reads the enabled ones of `count` edit fields from first_id on into
-// values[i] ("%lf", at most 19 characters); disabled fields are skipped.
+// values[i] ("%lf", at most 19 characters); disabled fields are skipped,
+// and a text that is no finite number leaves its value as it was.
 // 0 when an enabled field is empty (its value left as it was), else 1.
 int Dlg_GetEditDoubles(HWND dialog, int first_id, int count, double* values);
 // The 1-based position of the first checked of `count` buttons from

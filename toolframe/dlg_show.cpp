@@ -1,5 +1,6 @@
 #include "toolframe/dlg_show.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -42,7 +43,10 @@ T FieldValue(const void* record, int offset) {
 double Dlg_GetItemDouble(HWND dialog, int item) {
   char text[81] = {};
   if (GetDlgItemTextA(dialog, item, text, sizeof text) == 0 || text[0] == 0) return 0.0;
-  return std::strtod(text, nullptr);
+  const double value = std::strtod(text, nullptr);
+  // "nan", "inf" or "1e999" would reach placements and scales as numbers
+  // that poison every sum: they go as any text that is no number goes.
+  return std::isfinite(value) ? value : 0.0;
 }
 
 int Dlg_GetFocusId() {

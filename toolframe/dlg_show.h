@@ -5,7 +5,8 @@
 
 struct VekPrintCondition;
 
-// The item's text (up to 80 characters) as a double (strtod); 0 when empty.
+// The item's text (up to 80 characters) as a double (strtod); 0 when empty
+// or when the text is no finite number.
 double Dlg_GetItemDouble(HWND dialog, int item);
 
 // Control id of the window that has the focus (0 when none).

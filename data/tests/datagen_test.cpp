@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "data/datagen.h"
@@ -171,6 +173,26 @@ TEST_F(DataGenTest, GeneratedTablesReadBack) {
   EXPECT_FLOAT_EQ(first, 10);
   EXPECT_FLOAT_EQ(second, 1.5);
   Symb_Close(&table);
+}
+
+// The RIP machine's pallet, for the plot driver and the raster stage alike:
+// 15 pens, pen 3 red as the paint colour 3 is.
+TEST_F(DataGenTest, TheRipMachineHasItsPenColours) {
+  const std::string clr = Tree(*dir_ + "/a/cabinet/2")["8651.CLR"];
+  EXPECT_EQ(Tree(*dir_ + "/a/sheets")["8651.RGB"], clr);
+  std::istringstream in(clr);
+  int lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    short number, r, g, b;
+    ASSERT_EQ(std::sscanf(line.c_str(), " %hd %hd %hd %hd", &number, &r, &g, &b), 4) << line;
+    EXPECT_EQ(number, lines + 1);
+    if (number == 3) EXPECT_EQ(std::vector<short>({r, g, b}), std::vector<short>({255, 0, 0}));
+  }
+  EXPECT_EQ(lines, 15);
+  // Every machine's plot driver pallet is the same; the raster stage's only
+  // for the RIP machine.
+  EXPECT_EQ(Tree(*dir_ + "/a/cabinet/2")["101.CLR"], clr);
+  EXPECT_EQ(Tree(*dir_ + "/a/sheets").count("101.RGB"), 0u);
 }
 
 TEST(DataGen, MissingHersheyFontsStopWithAMessage) {

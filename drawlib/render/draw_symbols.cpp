@@ -1,5 +1,6 @@
 // Point marks (kind 9), symbols (kind 19) and line symbols (lines of a
 // negative line kind), from the mark strokes and the symbol tables.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -52,7 +53,51 @@ MathPt CutAt(MathPt a, MathPt b, double ta, double tb, double t) {
   return {a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k};
 }
 
+// An arc stroke of the circle (c, r) from angle a0 counter-clockwise to a1.
+PlaneStroke ArcOf(MathPt c, double r, double a0, double a1) {
+  const double am = (a0 + a1) / 2;
+  return {kStrokeArc, c.x + r * std::cos(a0), c.y + r * std::sin(a0), c.x + r * std::cos(am),
+          c.y + r * std::sin(am), c.x + r * std::cos(a1), c.y + r * std::sin(a1)};
+}
+
 }  // namespace
+
+int MonDraw_LSymClipCircle(const PlaneStroke* circle, const MathPt* start, const MathPt* end, PlaneStroke out[2]) {
+  if (!circle || !start || !end || !out || circle->kind != kStrokeCircle) return 0;
+  const double length = std::hypot(end->x - start->x, end->y - start->y);
+  const double r = std::fabs(circle->x2);
+  if (!(length > 0) || !std::isfinite(r)) return 0;
+  const MathPt u{(end->x - start->x) / length, (end->y - start->y) / length};
+  const MathPt c{circle->x1, circle->y1};
+  const double tc = Along(c, *start, u);
+  if (tc + r < 0 || tc - r > length) return 0;
+  if (tc - r >= 0 && tc + r <= length) {
+    out[0] = *circle;
+    return 1;
+  }
+  // Angles from the line's direction: the point at angle a lies at
+  // tc + r cos(a) along the line, so the band keeps cos(a) within
+  // [-tc / r, (length - tc) / r].
+  const double dir = std::atan2(u.y, u.x);
+  const double low = std::clamp(-tc / r, -1.0, 1.0), high = std::clamp((length - tc) / r, -1.0, 1.0);
+  const double inner = std::acos(low);   // beyond it the start cuts
+  const double outer = std::acos(high);  // within it the end cuts
+  if (tc - r < 0 && tc + r > length) {
+    // Wider than the line: a piece on each side of it.
+    if (!(outer < inner)) return 0;
+    out[0] = ArcOf(c, r, dir + outer, dir + inner);
+    out[1] = ArcOf(c, r, dir - inner, dir - outer);
+    return 2;
+  }
+  if (tc - r < 0) {
+    if (!(inner > 0)) return 0;
+    out[0] = ArcOf(c, r, dir - inner, dir + inner);
+  } else {
+    if (!(outer < M_PI)) return 0;
+    out[0] = ArcOf(c, r, dir + outer, dir + 2 * M_PI - outer);
+  }
+  return 1;
+}
 
 void Render_SetSymbolTables(SymbTable* symbols, SymbTable* line_symbols) {
   g_symbols = symbols;
@@ -106,7 +151,13 @@ bool Render_LineSymbol(int number, MathPt start, MathPt end, PrimitiveSink& sink
     Placement place{{start.x + at * c, start.y + at * s}, c, s, 1.0};
     for (const SymbStroke& stroke : strokes) {
       PlaneStroke placed = Place(stroke, place, 0, 0, 0);
-      if (MonDraw_LSymClipLine(&placed, &start, &end)) Render_Stroke(sink, placed, StrokeRole::kSymbol);
+      if (placed.kind == kStrokeCircle) {
+        PlaneStroke pieces[2];
+        const int count = MonDraw_LSymClipCircle(&placed, &start, &end, pieces);
+        for (int i = 0; i < count; ++i) Render_Stroke(sink, pieces[i], StrokeRole::kSymbol);
+      } else if (MonDraw_LSymClipLine(&placed, &start, &end)) {
+        Render_Stroke(sink, placed, StrokeRole::kSymbol);
+      }
     }
   }
   return true;
@@ -124,8 +175,10 @@ int MonDraw_LSymClipLine(PlaneStroke* stroke, const MathPt* start, const MathPt*
       return tp >= 0 && tp <= length;
     }
     case kStrokeCircle: {
-      double tc = t(stroke->x1, stroke->y1);
-      return tc >= 0 && tc <= length;
+      PlaneStroke pieces[2];
+      const int count = MonDraw_LSymClipCircle(stroke, start, end, pieces);
+      if (count > 0) *stroke = pieces[0];
+      return count > 0 ? 1 : 0;
     }
     case kStrokeLine: {
       MathPt a{stroke->x1, stroke->y1}, b{stroke->x2, stroke->y2};

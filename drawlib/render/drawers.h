@@ -27,6 +27,12 @@ class StrokeGlyphs {
 // own beginElement and endElement.
 void Render_StrokeTextGlyphs(const ElementView& view, int font, StrokeGlyphs& glyphs, PrimitiveSink& sink);
 
+// The base line and character height of a text in a circle (kind 8, text
+// attribute) as the text drawer fits it into its circle; `mirror`: the
+// drawing is stored mirrored. Writers that set the text themselves (the
+// plot driver's text records) place it there.
+void Render_CircledTextLine(const ElementView& view, int mirror, MathPt* start, MathPt* end, double* size);
+
 // The symbol tables the symbol and line-symbol drawers read (SYMBSEAT and
 // LSYMSEAT); null: none (symbols become circles, line symbols plain lines).
 void Render_SetSymbolTables(SymbTable* symbols, SymbTable* line_symbols);
@@ -39,5 +45,11 @@ void Render_ArrowedLine(PrimitiveSink& sink, const RenderAttr* arrow, MathPt p0,
 // Keeps a stroke of a line symbol placed on the line start -> end within the
 // band across the line's ends: 1 to draw it (a line or arc crossing an end is
 // cut there, an arc's middle recomputed at the mean angle), 0 when it lies
-// beyond one end. Any unit.
+// beyond one end. A circle crossing an end becomes the arc of it inside the
+// band (the first piece of MonDraw_LSymClipCircle). Any unit.
 int MonDraw_LSymClipLine(PlaneStroke* stroke, const MathPt* start, const MathPt* end);
+// A line symbol's circle cut by the band across the line's ends: 0 pieces
+// when it lies beyond an end, 1 (the circle itself) when it lies inside,
+// else its arcs inside the band: 1, or 2 for a circle wider than the line
+// that crosses both ends.
+int MonDraw_LSymClipCircle(const PlaneStroke* circle, const MathPt* start, const MathPt* end, PlaneStroke out[2]);

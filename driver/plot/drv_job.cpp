@@ -2,6 +2,10 @@
 // parameters, write the whole script, then the copies.
 #include "driver/plot/drv_job.h"
 
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "drawlib/paint.h"
@@ -26,6 +30,19 @@
 #include "tools/common/machine_ids.h"
 
 namespace {
+
+// How often a loop over elements reads the stop flag at least, and how often
+// the status dialog's text shows the count (its bar has 25 steps only, which
+// on a large sheet stand still for many seconds).
+constexpr double kStopLookSeconds = 0.05;
+constexpr double kProgressTextSeconds = 0.25;
+
+// A coarse clock: read once per element, it must cost next to nothing.
+double Seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 // Orientation of a sheet's paper for the margin queries: 2 when its
 // second dimension (width) is not less than its first.
@@ -190,17 +207,14 @@ int VekDrv_IsStopped(VekDrvJob* job) {
 
 int VekDrv_IsStoppedPoll(VekDrvJob* job) {
   if (job->stopped) return 1;
-  if (++job->stop_poll < 64) return 0;
-  job->stop_poll = 0;
+  // The clock is asked every 8th element: asked for each, it cost a few
+  // per cent of a large sheet.
+  if ((++job->stop_count & 7) != 0) return 0;
+  const double now = Seconds();
+  if (job->stop_count < 64 && now < job->stop_due) return 0;
+  job->stop_count = 0;
+  job->stop_due = now + kStopLookSeconds;
   return VekDrv_IsStopped(job);
-}
-
-int VekDrv_IsRipOutput(const VekDrvJob* job) { return VekDrv_IsRipMid(job->mid) && job->rip_output_flag == 1; }
-
-int VekDrv_IsRipWhiteEdge(const VekDrvJob* job) {
-  const VekPrintCondition& s = job->sheet;
-  return VekDrv_IsRipOutput(job) && s.rip_output == 1 && (s.print_items & 1) && (s.print_items & 4) &&
-         s.white_edge_width != 0;
 }
 
 int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_box) {
@@ -258,9 +272,22 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
     job->progress_next = RealMon_NextStep(job->progress_total, job->progress_count);
   }
   ++job->progress_count;
+  if ((job->progress_count & 7) != 0 || !RealMon_HasDialog()) return;
+  const double now = Seconds();
+  if (now < job->progress_text_due) return;
+  job->progress_text_due = now + kProgressTextSeconds;
+  char name[64] = {};
+  VekPrn_GetText(&job->sheet, kVekPrnTextName, name, sizeof name);
+  char text[128];
+  // The count first: the text control is narrow and cuts a long name.
+  std::snprintf(text, sizeof text, "%ld/%ld [%s]", std::min(job->progress_count, job->progress_total),
+                job->progress_total, name);
+  RealMon_ShowText(text);
 }
 
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
+  job->stop_poll = VekDrv_IsStoppedPoll;
+  job->progress_step = VekDrv_ProgressStep;
   if (VekDrv_ParamRead(param_path, &job->param) != kVekDrvParamDone) return 0;
   VekDrv_UsePropertyFile(job->param.header.ppt_file);
   if (!PPattern_Load()) {
@@ -283,7 +310,10 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
     VekDev_Free_HPCPAINT();
     char colour_path[MAX_PATH] = {};
     VekClr_GetPath(job->mid, colour_path, sizeof colour_path);
-    DraftRast_SetColorPallet(colour_path, job->pallet);
+    // Without the machine's colour file every pen comes out black: a
+    // colour device that prints all black should have its reason traced.
+    if (!DraftRast_SetColorPallet(colour_path, job->pallet))
+      VekDrv_Trace("ｶﾗｰ定義ﾌｧｲﾙ[%s]がありません。全ﾍﾟﾝ黒で出力します\n", colour_path);
     VekDrv_PrintableArea(*job->variant, job->mid, job->param.header.ppt_file, Orientation(&job->sheet), job->margins);
 
     RealMon_Create(job->mid);

@@ -11,53 +11,13 @@
 // error is never reported as a printed sheet.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "driver/common/draft_fonts.h"
-#include "driver/plot/drv_param.h"
-#include "driver/plot/drv_variant.h"
-#include "driver/pmp/pmp_writer.h"
-#include "toolframe/geometry/mtx.h"
-#include "toolframe/printsheet/print_condition.h"
+#include "driver/plot/drv_job_state.h"
 
 constexpr int kVekDrvExitDone = 0;
 constexpr int kVekDrvExitFailed = 1;
 constexpr int kVekDrvExitUsage = 11;
 constexpr int kVekDrvExitOutputKilled = 12;
 constexpr int kVekDrvExitStopped = 100;
-
-// Passes of a sheet.
-constexpr int kVekDrvPassPaint = 101;
-constexpr int kVekDrvPassImage = 102;
-constexpr int kVekDrvPassVector = 103;
-constexpr int kVekDrvPassWhiteEdge = 104;
-
-struct VekDrvJob {
-  const VekDrvVariant* variant = nullptr;
-  VekDrvParamFile param;      // what the parameter file asks
-  VekPrintCondition sheet{};  // the current print sheet
-  long mid = 0;               // machine of the first sheet
-  int rip_output_flag = 0;    // byte 435 of the first sheet
-  int double_weight = 0;
-  double margins[4] = {0, 0, 0, 0};
-  Mtx transform{};            // drawing units to paper mm
-  VekPmpScript* script = nullptr;
-  int sheet_counter = 1;
-  int paint_seen = 0;
-  int stopped = 0;            // the stop flag was seen (cached)
-  int stop_poll = 0;          // elements since the flag was last read
-  int output_killed = 0;      // a copy's output program ended by a signal
-  DraftRgb pallet[15] = {};
-  UserFont user_font;
-  uint8_t user_keys[256] = {};
-  // Progress of the status window's bar.
-  long progress_total = 0;
-  long progress_count = 0;
-  long progress_next = 0;     // the next count that moves the bar
-  // Temporary bitmaps this job made, deleted at its end.
-  std::vector<std::string> temp_files;
-};
 
 // The whole program: argument check, the job, the exit code.
 int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv);
@@ -69,14 +29,11 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path);
 // the output program stops too).
 int VekDrv_IsStopped(VekDrvJob* job);
 // VekDrv_IsStopped for a loop over elements: the shared block is read at
-// every 64th call only, so a stop is seen within 64 elements and a large
-// drawing does not lock the block once per element.
+// every 64th call, and at the first 8th call once 50 ms have passed since it
+// was last read (a few costly elements, a large text or fill, take longer
+// than 64 cheap ones), so a stop is seen within moments without reading the
+// block once per element.
 int VekDrv_IsStoppedPoll(VekDrvJob* job);
-// 1 when the machine is a RIP machine and the first sheet outputs through
-// the RIP engine.
-int VekDrv_IsRipOutput(const VekDrvJob* job);
-// The white-edge condition of the current sheet.
-int VekDrv_IsRipWhiteEdge(const VekDrvJob* job);
 
 // Reads a sheet's print sheet into the current one, places the drawing and
 // rebuilds the transform (with the back-side shift). 1, or 0 with a box and

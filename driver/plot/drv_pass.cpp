@@ -91,8 +91,8 @@ SinkDetail DetailOf(const VekDrvJob* job) {
 
 int LoadStep(void* user) {
   auto* job = static_cast<VekDrvJob*>(user);
-  VekDrv_ProgressStep(job);
-  return VekDrv_IsStoppedPoll(job);
+  VekDrvJob_ProgressStep(job);
+  return VekDrvJob_StopPoll(job);
 }
 
 }  // namespace
@@ -146,6 +146,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
                                                             : PlotPass::kVector;
   PlotSink sink(&emitter, plot_pass, DetailOf(job));
   DraftText text(&emitter, job, &sink);
+  sink.SetGlyphFallback([&text](const TrueTypeRun& run) { DraftRast_GlyphFallback(&text, run); });
   std::vector<uint8_t> copy;
   RankMemo ranks;
   // One view for the whole pass: each element's view is made afresh in it,
@@ -154,8 +155,8 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   MemDbElement element;
 
   for (const DlNode* node = list->First(); node; node = list->Next(node)) {
-    VekDrv_ProgressStep(job);
-    if (VekDrv_IsStoppedPoll(job)) break;
+    VekDrvJob_ProgressStep(job);
+    if (VekDrvJob_StopPoll(job)) break;
     int kind = node->kind();
     const int layer = node->layer();
     const int abs_kind = AbsKind(kind);
@@ -167,6 +168,11 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&
                            layer >= 1 && layer <= 999;
     if (!candidate) continue;
+    // The paint pass writes the fills alone and the other passes everything
+    // else: an element of the other kind is passed over before its view and
+    // pen rank are made (a drawing without fills went through the whole
+    // list for nothing).
+    if ((plot_pass == PlotPass::kPaint) != (kind == 16)) continue;
     DraftRast_MemDBView(*node, &element);
     const int pen = element.view.attr ? element.view.attr->pen : 0;
     if (ranks.Get(sheet, abs_kind, layer, pen) == -1) continue;
@@ -190,12 +196,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
       element.view.kind = abs_kind;
       kind = abs_kind;
     }
-    const bool vector_kind = (kind >= 1 && kind <= 12) || (kind >= 17 && kind <= 19);
-    if (vector_kind && plot_pass == PlotPass::kPaint) continue;
-    if (kind == 16) {
-      if (plot_pass != PlotPass::kPaint) continue;
-      job->paint_seen = 1;
-    }
+    if (kind == 16) job->paint_seen = 1;
     if (kind == 7 || kind == 8) {
       DraftRast_DrawText(&text, element.view, stroke_only);
       continue;

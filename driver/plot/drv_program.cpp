@@ -8,7 +8,6 @@
 #include "platform/kernel/text.h"
 
 int VekDrv_ProgramMain(const VekDrvVariant& variant, int argc, char** argv) {
-  Kernel_InitProcess(argc, argv);
   const bool vkt = variant.pdf_maker_zero_margins != 0;
   const KernelProgram program{
       vkt ? "drvvkt" : "drvvk",

@@ -1,6 +1,7 @@
 #include "driver/plot/drv_status.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,7 @@ struct RealMon {
   HANDLE thread = 0;
   HANDLE created = 0;   // set once the hidden window exists
   HWND window = 0;
-  HWND dialog = 0;
+  std::atomic<HWND> dialog{0};  // made and ended on the window thread
   HWND bar = 0;
   int position = 0;
   HBRUSH white = 0, red = 0, green = 0;
@@ -326,6 +327,13 @@ void RealMon_SetText(const char* text) {
   }
   m.position = 0;
 }
+
+void RealMon_ShowText(const char* text) {
+  RealMon& m = Mon();
+  if (HWND dialog = m.dialog) SendMessageA(dialog, WM_COMMAND, kText, LPARAM(text));
+}
+
+bool RealMon_HasDialog() { return Mon().dialog != 0; }
 
 namespace {
 

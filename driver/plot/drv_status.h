@@ -20,6 +20,10 @@ int RealMon_Create(long mid);
 void RealMon_OpenDialog();
 void RealMon_CloseDialog();
 void RealMon_SetText(const char* text);
+// Shows the text as RealMon_SetText does, leaving the bar where it is.
+void RealMon_ShowText(const char* text);
+// Whether the status dialog is open (only RIP machines open it).
+bool RealMon_HasDialog();
 // Advances the bar to the whole part of count / total x 25.
 void RealMon_Progress(long total, long count);
 // The first count past `count` at which the bar's position differs (callers

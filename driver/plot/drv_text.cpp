@@ -225,16 +225,10 @@ void Face(DraftText* t, const char* face, int number) {
   t->current_face = number;
 }
 
-// -4, -41 and -42 (on a change) and the record 7 of a part.
-void RecordLines(DraftText* t, const ElementView& view, const std::string& part) {
-  RecordFields rec(view.record, view.length);
-  const double height = view.attr ? view.attr->size : 0;
-  double ratio = 1.0;
-  int italic = 0;
-  if (view.ext) {
-    if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
-    italic = view.ext->italic != 0;
-  }
+// -4, -41 and -42 (on a change) and the record 7 of a text on the base line
+// start -> end (drawing units).
+void TextLines(DraftText* t, double height, double ratio, int italic, MathPt start, MathPt end, double angle,
+               const std::string& part) {
   VekPmpScript* s = t->r->setup.script;
   const long h = DraftRast_ToPageLength(t->r, height);
   VekPmp_CharSize(s, long(Math_RoundHalfAway(double(h) * ratio)), h);
@@ -244,11 +238,10 @@ void RecordLines(DraftText* t, const ElementView& view, const std::string& part)
   const int mode = (d.text_mode == 2 ? 1 : 0) | (d.step ? 2 : 0);
   if (mode != t->mode) VekPmp_TextMode(s, t->mode = mode);
   long x1, y1, x2, y2;
-  const MathPt start = rec.Pt(8), end = rec.Pt(24);
   DraftRast_ToPage(t->r, start.x, start.y, &x1, &y1);
   DraftRast_ToPage(t->r, end.x, end.y, &x2, &y2);
   if (!t->r->setup.rip) {
-    VekPmp_Text(s, x1, y1, x2, y2, rec.F64(40), part);
+    VekPmp_Text(s, x1, y1, x2, y2, angle, part);
     return;
   }
   // RIP machines take one record per character with the angle 0.
@@ -260,7 +253,28 @@ void RecordLines(DraftText* t, const ElementView& view, const std::string& part)
       s);
 }
 
+// The same lines of a part of a text element.
+void RecordLines(DraftText* t, const ElementView& view, const std::string& part) {
+  RecordFields rec(view.record, view.length);
+  const double height = view.attr ? view.attr->size : 0;
+  double ratio = 1.0;
+  int italic = 0;
+  if (view.ext) {
+    if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
+    italic = view.ext->italic != 0;
+  }
+  TextLines(t, height, ratio, italic, rec.Pt(8), rec.Pt(24), rec.F64(40), part);
+}
+
 }  // namespace
+
+void DraftRast_GlyphFallback(DraftText* t, const TrueTypeRun& run) {
+  if (std::strcmp(run.face, kMincho) == 0) Face(t, kMincho, kMinchoFace);
+  else Face(t, run.face, kUnknownFace);
+  VekPmp_FontNumber(t->r->setup.script, 0, 2);
+  TextLines(t, run.height, run.width_ratio, run.italic, run.start, run.end, 0.0,
+            std::string(run.text, size_t(std::max(run.length, 0))));
+}
 
 void DraftRast_StrokeText(DraftText* t, const ElementView& view, const std::string& text, int font) {
   Render_Element(WithText(t, view, text, font), *t->strokes);
@@ -309,10 +323,55 @@ void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, lo
   }
 }
 
+namespace {
+
+// A text in a circle as the text on its fitted base line (kind 7, character
+// angle 0) with the fitted height: the same road as any text of its font.
+ElementView CircledAsLine(DraftText* t, const ElementView& circled) {
+  MathPt start{0, 0}, end{0, 0};
+  double size = 0;
+  Render_CircledTextLine(circled, t->strokes->detail().mirror, &start, &end, &size);
+  RecordFields rec(circled.record, circled.length);
+  const int length = std::max(rec.TextLength(32, 0), 0);
+  const int16_t kind = 7, count = int16_t(length);
+  const double angle = 0;
+  t->circled.assign(circled.record, circled.record + std::min(circled.length, 8));
+  t->circled.resize(kTextOffset + length, 0);
+  std::memcpy(t->circled.data(), &kind, 2);
+  std::memcpy(t->circled.data() + 8, &start, 16);
+  std::memcpy(t->circled.data() + 24, &end, 16);
+  std::memcpy(t->circled.data() + 40, &angle, 8);
+  std::memcpy(t->circled.data() + kTextCount, &count, 2);
+  std::memcpy(t->circled.data() + kTextOffset, rec.Bytes(34), size_t(length));
+  t->circled_attr = *circled.attr;
+  t->circled_attr.size = size;
+  ElementView line = circled;
+  line.kind = 7;
+  line.record = t->circled.data();
+  line.length = int(t->circled.size());
+  line.attr = &t->circled_attr;
+  return line;
+}
+
+}  // namespace
+
 void DraftRast_DrawText(DraftText* t, const ElementView& element, int stroke_only) {
-  // Texts in a circle (kind 8), and every text under the one-pen mode's
+  const bool text_attr = element.attr && element.attr->kind == kRenderAttrText;
+  // A text in a circle of a TrueType font: the circle as strokes, the text
+  // as the records of its face (the stroke writer has no glyphs of a face).
+  if (element.kind == 8 && !stroke_only && text_attr && element.attr->value >= 100 &&
+      RecordFields(element.record, element.length).Has(34, 0)) {
+    Render_Element(element, *t->strokes);
+    const SinkDetail& d = t->strokes->detail();
+    if (d.show_text && d.truetype) {
+      const ElementView line = CircledAsLine(t, element);
+      if (line.attr->size > d.text_frame_at) DraftRast_DrawText(t, line, 0);
+    }
+    return;
+  }
+  // Other texts in a circle, and every text under the one-pen mode's
   // vector-font rule, go out as strokes.
-  if (element.kind != 7 || stroke_only || !element.attr || element.attr->kind != kRenderAttrText) {
+  if (element.kind != 7 || stroke_only || !text_attr) {
     Render_Element(element, *t->strokes);
     return;
   }

@@ -1,5 +1,6 @@
 #include "driver/pmp/pmp_check_file.h"
 
+#include "driver/pmp/pmp_reader.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 
@@ -24,13 +25,14 @@ BOOL Pmp_ReadFile(const char* path, std::string* bytes) {
 }
 
 int Pmp_CheckFile(const char* path, bool cancelled, PmpProblem* problem, DWORD* error) {
-  std::string bytes;
-  if (!Pmp_ReadFile(path, &bytes)) {
-    if (error) *error = GetLastError();
+  // Line by line, as the printer output stage reads it: a script of any
+  // size is checked in the memory of one line.
+  PmpReadOutcome outcome = Pmp_ReadScript(path, nullptr, nullptr, cancelled);
+  if (outcome.status == PmpReadStatus::kUnreadable) {
+    if (error) *error = outcome.error;
     return kPmpCheckUnreadable;
   }
-  PmpProblem found = Pmp_Check(bytes, cancelled);
-  const bool bad = static_cast<bool>(found);
-  if (problem) *problem = std::move(found);
+  const bool bad = outcome.status == PmpReadStatus::kInvalid;
+  if (problem) *problem = std::move(outcome.problem);
   return bad ? kPmpCheckInvalid : kPmpCheckValid;
 }

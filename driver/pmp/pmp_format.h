@@ -28,6 +28,11 @@ enum class PmpWord {
 };
 const char* Pmp_WordText(PmpWord word);
 
+// The next page's paper, "DRVVKPRN_PAGE_SIZE_CHG = W, H" (millimetres, each
+// at least 1), at the top level before DRVVKPRN_PAGE_CHANGE. The plot driver
+// does not write it; other makers of page scripts may.
+inline constexpr const char* kPmpPageSizeWord = "DRVVKPRN_PAGE_SIZE_CHG";
+
 // Sections, by the numbers the writer and the printer output stage use:
 // 100/199 initialise, 200/299 paint, 300/399 image, 400/499 draft.
 enum class PmpSectionKind { kInitialize, kPaint, kImage, kDraft };

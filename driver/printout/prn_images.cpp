@@ -26,8 +26,8 @@ void TurnedRect(const PmpImageRecord& rec, double* x1, double* y1, double* x2, d
   }
 }
 
-int PlaceRasterFile(DrvDevice* dev, const PmpImageRecord& rec, int type, const DrvImgDest& dest, int mode) {
-  DrvOutState& s = DrvOut_State();
+int PlaceRasterFile(const DrvOutState& s, const PmpImageRecord& rec, int type, const DrvImgDest& dest, int mode) {
+  DrvDevice* dev = s.device;
   std::string bmp = rec.fileName, temporary;
   if (type != IMG_TYPE_BMP) {
     char folder[MAX_PATH], name[MAX_PATH];
@@ -47,8 +47,7 @@ int PlaceRasterFile(DrvDevice* dev, const PmpImageRecord& rec, int type, const D
 
 }  // namespace
 
-int DrvImg_Place(const PmpImageRecord& rec) {
-  DrvOutState& s = DrvOut_State();
+int DrvImg_Place(DrvOutState& s, const PmpImageRecord& rec) {
   if (!s.device) return 0;
   if (rec.kakudoId < 1 || rec.kakudoId > 4) {
     DbgPrt_Printf("回転角が９０度毎ではありません。ﾗｽﾀｰを張り付けることができません\n");
@@ -59,8 +58,8 @@ int DrvImg_Place(const PmpImageRecord& rec) {
   DrvDev_SetColour(s.device, rec.colour.red, rec.colour.green, rec.colour.blue);
   DrvImgDest dest;
   dest.rotation = rec.kakudoId;
-  dest.x1 = DrvOut_ToPixelsX(std::min(x1, x2)), dest.x2 = DrvOut_ToPixelsX(std::max(x1, x2));
-  dest.y1 = DrvOut_ToPixelsY(std::min(y1, y2)), dest.y2 = DrvOut_ToPixelsY(std::max(y1, y2));
+  dest.x1 = DrvOut_ToPixelsX(s, std::min(x1, x2)), dest.x2 = DrvOut_ToPixelsX(s, std::max(x1, x2));
+  dest.y1 = DrvOut_ToPixelsY(s, std::min(y1, y2)), dest.y2 = DrvOut_ToPixelsY(s, std::max(y1, y2));
   // See-through once filled outlines are on the page, by regions in PDF mode.
   int mode = 0;
   if (s.outlineFilled) mode = kDrvImgSeeThrough | (s.pdfMode ? kDrvImgByRegion : 0);
@@ -71,7 +70,7 @@ int DrvImg_Place(const PmpImageRecord& rec) {
   else if (type == IMG_TYPE_UNKNOWN)
     rc = DrvImg_PlaceStep(s.device, dest, rec.fileName);
   else
-    rc = PlaceRasterFile(s.device, rec, type, dest, mode);
+    rc = PlaceRasterFile(s, rec, type, dest, mode);
   if (rc != 0) return 1;
   s.pageHasContent = 1;
   return 0;

@@ -2,7 +2,9 @@
 // first) put onto the page into the rectangle of its IMAGE record.
 #pragma once
 
-#include "driver/printout/prn_reader.h"
+#include "driver/pmp/pmp_reader.h"
+
+struct DrvOutState;
 
 // 0 placed (or no device open), 1 refused or failed.
-int DrvImg_Place(const PmpImageRecord& rec);
+int DrvImg_Place(DrvOutState& s, const PmpImageRecord& rec);

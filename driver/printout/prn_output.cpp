@@ -23,8 +23,6 @@
 
 namespace {
 
-DrvOutState g_out;
-
 void ClearCaches(DrvOutState& s) {
   s.lastR = s.lastG = s.lastB = -1;
   s.lastPenWidth = -1;
@@ -48,12 +46,18 @@ int32_t PixelsPerMetre(HDC dc, int index) {
 
 }  // namespace
 
-DrvOutState& DrvOut_State() { return g_out; }
-
-int DrvOut_ToPixelsX(double v) { return int(std::lround((v + g_out.marginX) * g_out.pixelsPerMetreX * 0.00001)); }
-int DrvOut_ToPixelsY(double v) { return int(std::lround((v + g_out.marginY) * g_out.pixelsPerMetreY * 0.00001)); }
-double DrvOut_ToPixelsXF(double v) { return (v + g_out.marginX) * g_out.pixelsPerMetreX * 0.00001; }
-double DrvOut_ToPixelsYF(double v) { return (v + g_out.marginY) * g_out.pixelsPerMetreY * 0.00001; }
+int DrvOut_ToPixelsX(const DrvOutState& s, double v) {
+  return int(std::lround((v + s.marginX) * s.pixelsPerMetreX * 0.00001));
+}
+int DrvOut_ToPixelsY(const DrvOutState& s, double v) {
+  return int(std::lround((v + s.marginY) * s.pixelsPerMetreY * 0.00001));
+}
+double DrvOut_ToPixelsXF(const DrvOutState& s, double v) {
+  return (v + s.marginX) * s.pixelsPerMetreX * 0.00001;
+}
+double DrvOut_ToPixelsYF(const DrvOutState& s, double v) {
+  return (v + s.marginY) * s.pixelsPerMetreY * 0.00001;
+}
 
 bool DrvOut_ReadPropertyFile(const char* path, DEVMODEA* dm) {
   if (!path || !*path || !dm) return false;
@@ -76,8 +80,7 @@ BOOL DrvOut_AbortProc(HDC, int error) {
   return DrvStop_Get() ? FALSE : TRUE;
 }
 
-int DrvOut_PrintStart(const DrvStartArgs& a) {
-  DrvOutState& s = g_out;
+int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& a) {
   bool callvek = CallVekMode();
   DbgPrt_Printf("CallVekMode = %ld\n", long(callvek ? 1 : 0));
   int monochrome = callvek ? 0 : a.monochrome;
@@ -168,7 +171,7 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
   } else {
     // A document left open by a section without its output word is put
     // out before the next one starts.
-    if (s.device) DrvOut_EndOutput();
+    if (s.device) DrvOut_EndOutput(s);
     // On the PDF road every start writes a PostScript part of its own.
     char part[MAX_PATH] = {};
     if (pdf && VekPdf_PartsNewName(part) != 0) return 1;
@@ -188,7 +191,7 @@ int DrvOut_PrintStart(const DrvStartArgs& a) {
   return 0;
 }
 
-int DrvOut_PrintStartRecord(const PmpInitRecord& rec, int flags) {
+int DrvOut_PrintStartRecord(DrvOutState& s, const PmpInitRecord& rec, int flags) {
   DrvStartArgs a;
   a.machineId = rec.vekId;
   a.copies = rec.copies;
@@ -200,15 +203,14 @@ int DrvOut_PrintStartRecord(const PmpInitRecord& rec, int flags) {
   a.doubleFace = rec.doubleFace, a.bindPos = rec.bindPos;
   a.monochrome = rec.monochrome;
   a.flags = flags;
-  if (DrvOut_PrintStart(a) == 0) return 0;
+  if (DrvOut_PrintStart(s, a) == 0) return 0;
   VekMsg_Warning("プリンタの準備に失敗しました\nプリンタドライバがインストールされていないか、削除された可能性があります");
   return 1;
 }
 
-void DrvOut_PageChange(const int32_t* size) {
-  DrvOutState& s = g_out;
+void DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
   if (!s.device || !s.pageHasContent) return;
-  if (!DrvStop_Get()) {
+  if (!DrvStop_Get() && !s.cancelled) {
     DEVMODEA dm{};
     bool have = false;
     if (size) {
@@ -228,11 +230,10 @@ void DrvOut_PageChange(const int32_t* size) {
   s.outlineFilled = 0;
 }
 
-int DrvOut_EndOutput() {
-  DrvOutState& s = g_out;
+int DrvOut_EndOutput(DrvOutState& s) {
   if (!s.device) return 0;
   int result = 0;
-  if (!DrvStop_Get()) {
+  if (!DrvStop_Get() && !s.cancelled) {
     SetLastError(0);
     if (DrvDev_EndDoc(s.device) != 0) {
       DWORD error = GetLastError();
@@ -248,8 +249,8 @@ int DrvOut_EndOutput() {
   return result;
 }
 
-void DrvOut_ReleaseOpen() {
-  if (!g_out.device) return;
-  DrvDev_Release(g_out.device);
-  g_out.device = nullptr;
+void DrvOut_ReleaseOpen(DrvOutState& s) {
+  if (!s.device) return;
+  DrvDev_Release(s.device);
+  s.device = nullptr;
 }

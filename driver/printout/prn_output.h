@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/printout/prn_device.h"
-#include "driver/printout/prn_reader.h"
+#include "driver/pmp/pmp_reader.h"
 
 // Print-start flags.
 enum : int {
@@ -33,8 +33,8 @@ struct DrvOutState {
   int lastStyle = -1;
   int outlineFilled = 0;  // a filled outline was drawn on this page
   unsigned long failure = 0;  // the last end-of-output failure (0: none)
+  int cancelled = 0;  // Cancel was pressed: an open document is thrown away as on a stop
 };
-DrvOutState& DrvOut_State();
 
 struct DrvStartArgs {
   int32_t machineId = 0;
@@ -50,25 +50,25 @@ struct DrvStartArgs {
 };
 
 // 0 when a device is open, 1 on failure.
-int DrvOut_PrintStart(const DrvStartArgs& args);
+int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& args);
 // The same from a record; a failure shows the stage's printer warning.
-int DrvOut_PrintStartRecord(const PmpInitRecord& rec, int flags);
+int DrvOut_PrintStartRecord(DrvOutState& s, const PmpInitRecord& rec, int flags);
 // Ends the page and starts the next (with a new paper when a size is
 // given); nothing when the page holds nothing yet.
-void DrvOut_PageChange(const int32_t* size);
+void DrvOut_PageChange(DrvOutState& s, const int32_t* size);
 // Ends the page and the document and releases the device. 0, or 1 after
 // a failure was shown (the document is kept unsent by the print layer).
-int DrvOut_EndOutput();
+int DrvOut_EndOutput(DrvOutState& s);
 // A device still open (a stopped run) is released, its document aborted.
-void DrvOut_ReleaseOpen();
+void DrvOut_ReleaseOpen(DrvOutState& s);
 // Asked by the print layer at every page and document call.
 BOOL DrvOut_AbortProc(HDC dc, int error);
 
 // 1/100 mm to device pixels (halves away from zero), and the floating form.
-int DrvOut_ToPixelsX(double v);
-int DrvOut_ToPixelsY(double v);
-double DrvOut_ToPixelsXF(double v);
-double DrvOut_ToPixelsYF(double v);
+int DrvOut_ToPixelsX(const DrvOutState& s, double v);
+int DrvOut_ToPixelsY(const DrvOutState& s, double v);
+double DrvOut_ToPixelsXF(const DrvOutState& s, double v);
+double DrvOut_ToPixelsYF(const DrvOutState& s, double v);
 
 // The printer's paper that holds width x height (mm) less 1 mm each side,
 // else its largest (VekPrn_SelectPrinterPaper), into the DEVMODE (paper

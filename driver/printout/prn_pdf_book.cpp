@@ -5,14 +5,18 @@
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
+#include "driver/pmp/pmp_text.h"
 #include "driver/printout/pdf/pdf_distiller.h"
 #include "driver/printout/pdf/pdf_joboptions.h"
 #include "driver/printout/pdf/pdf_parts.h"
 #include "driver/printout/prn_book.h"
 #include "driver/printout/prn_output.h"
-#include "driver/printout/prn_run.h"
+#include "driver/printout/prn_pass.h"
 #include "driver/printout/prn_util.h"
 #include "maker/settings/settings.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/files.h"
 #include "platform/print/devmode.h"
 #include "platform/user/message.h"
@@ -25,94 +29,130 @@ namespace {
 constexpr DWORD kMachineFileSize = 520;
 constexpr DWORD kMachineField = 260;
 
-struct PdfPass {
-  std::string pdfPath, jobOptions;
-  PmpInitRecord savedInit{};
-  int32_t savedPaperX = 0, savedPaperY = 0;
-  int bookFirstPending = 0;
-  int startFailed = 0;
-  int stopped = 0;
-};
-
-PdfPass g_pass;
-
-void ReadMachineFile(const char* path, std::string* pdf, std::string* options) {
-  pdf->clear();
-  options->clear();
-  if (!path || !*path) return;
-  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
-  if (file == INVALID_HANDLE_VALUE) return;
-  char bytes[kMachineFileSize] = {};
-  DWORD got = 0;
-  ReadFile(file, bytes, sizeof bytes, &got, nullptr);
-  CloseHandle(file);
-  // Each field is used only up to its own end, cut on a character.
-  auto field = [&](DWORD at) {
-    std::string text(bytes + at, strnlen(bytes + at, kMachineField));
-    char cut[kMachineField];
-    Prn_CopyText(cut, sizeof cut, text);
-    return std::string(cut);
-  };
-  *pdf = field(0);
-  *options = field(kMachineField);
-}
-
-int Start(const PmpInitRecord& rec, int flags) {
-  if (DrvOut_PrintStartRecord(rec, flags) != 0) {
-    g_pass.startFailed = 1;
+int Start(DrvPrnRun& run, const PmpInitRecord& rec, int flags) {
+  if (DrvOut_PrintStartRecord(run.out, rec, flags) != 0) {
+    run.pdf.startFailed = 1;
     return 0;
   }
   return 1;
 }
 
-int PdfBook(int code, const void* record, const char* line, void* context) {
-  int flags = int(reinterpret_cast<intptr_t>(context));
+int PdfBook(int code, const void* record, const char*, void* context) {
+  DrvPrnRun& run = DrvPrn_RunOf(context);
+  DrvPdfPass& pass = run.pdf;
+  int flags = run.pageFlags;
   switch (code) {
     case kPmpStart:
-      g_pass.bookFirstPending = 1;
+      run.bookFirstPending = 1;
       break;
     case kPmpInitialize: {
       if (!record) return 0;
       const auto& rec = *static_cast<const PmpInitRecord*>(record);
-      g_pass.savedInit = rec;
-      if (!g_pass.bookFirstPending) flags &= ~kDrvStartFirst;
-      ReadMachineFile(rec.propertyFile, &g_pass.pdfPath, &g_pass.jobOptions);
-      if (!Start(rec, flags)) return 0;
-      g_pass.bookFirstPending = 0;
-      g_pass.savedPaperX = rec.paperX;
-      g_pass.savedPaperY = rec.paperY;
+      pass.savedInit = rec;
+      if (!run.bookFirstPending) flags &= ~kDrvStartFirst;
+      if (!DrvPdf_CheckMachineFile(rec.propertyFile, &pass.pdfPath, &pass.jobOptions)) {
+        pass.machineFileBad = 1;
+        return 0;
+      }
+      if (!Start(run, rec, flags)) return 0;
+      run.bookFirstPending = 0;
+      pass.savedPaperX = rec.paperX;
+      pass.savedPaperY = rec.paperY;
       break;
     }
     case kPmpPageChange: {
       const auto* size = static_cast<const int32_t*>(record);
-      if (size && (size[0] != g_pass.savedPaperX || size[1] != g_pass.savedPaperY)) {
+      if (size && (size[0] != pass.savedPaperX || size[1] != pass.savedPaperY)) {
         // Each paper gets a PostScript part of its own.
-        DrvOut_EndOutput();
-        g_pass.savedInit.paperX = size[0];
-        g_pass.savedInit.paperY = size[1];
-        g_pass.savedPaperX = size[0];
-        g_pass.savedPaperY = size[1];
-        if (!Start(g_pass.savedInit, flags)) return 0;
+        DrvOut_EndOutput(run.out);
+        pass.savedInit.paperX = size[0];
+        pass.savedInit.paperY = size[1];
+        pass.savedPaperX = size[0];
+        pass.savedPaperY = size[1];
+        if (!Start(run, pass.savedInit, flags)) return 0;
       } else {
-        DrvOut_PageChange(nullptr);
+        DrvOut_PageChange(run.out, nullptr);
       }
       break;
     }
     case kPmpEnd:
-      DrvOut_EndOutput();  // each page file closes its part
+      DrvOut_EndOutput(run.out);  // each page file closes its part
       break;
     case kPmpOutput:
       break;
     default:
-      DrvPrn_Draw(code, record, line);
+      DrvPrn_Draw(run, code, record);
       break;
   }
   if (DrvStop_Get()) {
-    g_pass.stopped = 1;
+    run.stopped = 1;
     return 0;
   }
   return 1;
 }
+
+}  // namespace
+
+bool DrvPdf_ReadMachineFile(const char* path, std::string* pdf, std::string* options, std::string* problem) {
+  pdf->clear();
+  options->clear();
+  if (!path || !*path) {
+    *problem = "no PDF machine file named";
+    return false;
+  }
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  if (file == INVALID_HANDLE_VALUE) {
+    *problem = Kernel_Utf8ToCp932(Kernel_ErrorText(GetLastError())).value_or("cannot be opened");
+    return false;
+  }
+  // One byte more than the file may hold tells a longer file.
+  char bytes[kMachineFileSize + 1] = {};
+  DWORD got = 0;
+  const BOOL read = ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+  const DWORD error = read ? 0 : GetLastError();
+  CloseHandle(file);
+  if (!read) {
+    *problem = Kernel_Utf8ToCp932(Kernel_ErrorText(error)).value_or("cannot be read");
+    return false;
+  }
+  if (got != kMachineFileSize) {
+    *problem = got > kMachineFileSize ? "longer than " + std::to_string(kMachineFileSize) + " bytes"
+                                      : std::to_string(got) + " bytes, not " + std::to_string(kMachineFileSize);
+    return false;
+  }
+  // Each field ends inside its 260 bytes and holds whole characters.
+  for (DWORD at : {DWORD(0), kMachineField}) {
+    const size_t n = strnlen(bytes + at, kMachineField);
+    const char* what = at == 0 ? "the PDF path" : "the job-options path";
+    if (n == kMachineField) {
+      *problem = std::string(what) + " does not end within its 260 bytes";
+      return false;
+    }
+    if (Pmp_FirstBrokenChar(std::string_view(bytes + at, n)) != std::string_view::npos) {
+      *problem = std::string(what) + " holds a broken character";
+      return false;
+    }
+  }
+  *pdf = bytes;
+  *options = bytes + kMachineField;
+  if (pdf->empty()) {
+    *problem = "the PDF path is empty";
+    return false;
+  }
+  return true;
+}
+
+bool DrvPdf_CheckMachineFile(const char* path, std::string* pdf, std::string* options) {
+  std::string problem;
+  if (DrvPdf_ReadMachineFile(path, pdf, options, &problem)) return true;
+  Kernel_PrintError(DrvPrn_ProgramName(),
+                    Kernel_MessageText(std::string("PDF machine file ") + (path ? path : "") + ": " + problem));
+  DbgPrt_Printf("PDF定義ファイルが正しくありません [%s] %s\n", path ? path : "", problem.c_str());
+  DrvPrn_MessageBox("PDF定義ファイルが正しくありません\n%s\n%s", path ? path : "", problem.c_str());
+  return false;
+}
+
+namespace {
 
 // The PDF maker's progress dialog, whose Cancel is held off while Distiller works.
 HWND ProgressDialog() {
@@ -133,8 +173,11 @@ void Finish(const std::string& book) {
 
 }  // namespace
 
-int DrvPdf_BookOutput(long machine_id, int* keep_going) {
-  g_pass = PdfPass{};
+int DrvPdf_BookOutput(DrvPrnRun& run) {
+  run.pdf = DrvPdfPass{};
+  DrvPdfPass& pass = run.pdf;
+  const long machine_id = run.machineId;
+  int* keep_going = &run.keepGoing;
   char tmp[MAX_PATH] = {};
   VekIni_GetTmpDir(int(machine_id), tmp);
   const std::string book = std::string(tmp) + "\\Book.PS";
@@ -146,20 +189,26 @@ int DrvPdf_BookOutput(long machine_id, int* keep_going) {
     int flags = kDrvStartPdf | (n == 1 ? kDrvStartFirst : 0);
     if (!DrvBook_PageName(machine_id, n + 1, &next) || GetFileAttributes(next.c_str()) == INVALID_FILE_ATTRIBUTES)
       flags |= kDrvStartLast;
-    DrvPrn_ReadScript(page.c_str(), PdfBook, reinterpret_cast<void*>(intptr_t(flags)));
-    if (g_pass.startFailed) *keep_going = 0;
+    run.pageFlags = flags;
+    DrvPrn_ReadPass(run, page.c_str(), PdfBook);
+    if (pass.startFailed || pass.machineFileBad) *keep_going = 0;
     if (DrvStop_Get()) {
-      g_pass.stopped = 1;
+      run.stopped = 1;
       *keep_going = 0;
     }
     if (!*keep_going) break;
     DrvBook_DeletePage(machine_id, page.c_str());
   }
   // A part still open (a stopped read) is thrown away.
-  DrvOut_ReleaseOpen();
+  DrvOut_ReleaseOpen(run.out);
   DrvBook_Clear(machine_id);
 
-  if (g_pass.startFailed || DrvOut_State().failure) {
+  if (run.unread || pass.machineFileBad) {
+    *keep_going = 0;
+    Finish(book);
+    return kDrvPrnExitPdf;
+  }
+  if (pass.startFailed || run.out.failure) {
     *keep_going = 0;
     Finish(book);
     return kDrvPrnExitOutput;
@@ -184,17 +233,17 @@ int DrvPdf_BookOutput(long machine_id, int* keep_going) {
     Finish(book);
     return kDrvPrnExitPdf;
   }
-  DbgPrt_Printf("PDF変換 [%s]→[%s]\n", book.c_str(), g_pass.pdfPath.c_str());
+  DbgPrt_Printf("PDF変換 [%s]→[%s]\n", book.c_str(), pass.pdfPath.c_str());
   const char* options = nullptr;
-  if (g_pass.jobOptions.empty()) {
+  if (pass.jobOptions.empty()) {
     DbgPrt_Printf("ｼﾞｮﾌﾞｵﾌﾟｼｮﾝﾌｧｲﾙ 無し\n");
   } else {
-    DbgPrt_Printf("ｼﾞｮﾌﾞｵﾌﾟｼｮﾝﾌｧｲﾙ [%s]\n", g_pass.jobOptions.c_str());
-    VekPdf_SetJobOption(g_pass.jobOptions.c_str(), nullptr, "CannotEmbedFontPolicy", "/Warning");
-    options = g_pass.jobOptions.c_str();
+    DbgPrt_Printf("ｼﾞｮﾌﾞｵﾌﾟｼｮﾝﾌｧｲﾙ [%s]\n", pass.jobOptions.c_str());
+    VekPdf_SetJobOption(pass.jobOptions.c_str(), nullptr, "CannotEmbedFontPolicy", "/Warning");
+    options = pass.jobOptions.c_str();
   }
   long answer = -99;
-  int sent = VekPdf_Convert(book.c_str(), options, g_pass.pdfPath.c_str(), &answer);
+  int sent = VekPdf_Convert(book.c_str(), options, pass.pdfPath.c_str(), &answer);
   DbgPrt_Printf("終了コード = %ld\n", answer);
   EnableCancel(dialog, TRUE);
   if (answer != 0) {

@@ -2,7 +2,18 @@
 // Distiller printer into PostScript parts and a PDF.
 #pragma once
 
-#include "driver/printout/prn_images.h"
+#include <string>
 
-// The exit status of the run (prn_util.h); keep_going is cleared on a stop.
-int DrvPdf_BookOutput(long machine_id, int* keep_going);
+struct DrvPrnRun;
+
+// The exit status of the run (prn_util.h); the run's keepGoing is cleared
+// on a stop.
+int DrvPdf_BookOutput(DrvPrnRun& run);
+
+// The PDF machine file: the PDF path, then the job options, 260 bytes each,
+// NUL-padded. False with the problem in words when the file cannot be read,
+// is not 520 bytes, has a field without its end or no PDF path.
+bool DrvPdf_ReadMachineFile(const char* path, std::string* pdf, std::string* options, std::string* problem);
+// The same, and a bad file told on standard error, in the trace and in the
+// stage's message box.
+bool DrvPdf_CheckMachineFile(const char* path, std::string* pdf, std::string* options);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kStateProp = "__zez_ProgressWndProp";
-constexpr int kTextId = 1, kBarId = 3;
+constexpr int kTextId = kDrvProgressTextId, kBarId = kDrvProgressBarId;
 
 struct ProgressState {
   HWND window = 0, text = 0, bar = 0, button = 0;
@@ -172,7 +172,7 @@ HWND DrvProgress_Create(HWND owner, int x, int y, const char* text, int with_bar
     HWND w = MakeWindow(state, owner, x, y, caption, with_bar, with_button);
     if (w) {
       ShowWindow(w, SW_SHOWNORMAL);
-      Wnd_PlaceInWorkArea(w, 0, 0, 1, 0, 0);
+      Wnd_PlaceInWorkArea(w, 0, 0, 5, 0, 0);  // centred (5 in keypad order)
       VekWnd_SetTopmost(w, 0);
     }
     {
@@ -206,6 +206,11 @@ void DrvProgress_Set(HWND window, int position, int maximum) {
   if (!s || !s->bar) return;
   DrvWnd_SetProgressRange(s->bar, maximum);
   DrvWnd_SetProgressPos(s->bar, position);
+}
+
+void DrvProgress_SetText(HWND window, const char* text) {
+  ProgressState* s = window ? StateOf(window) : nullptr;
+  if (s && s->text) SetWindowTextA(s->text, text ? text : "");
 }
 
 int DrvProgress_Cancelled(HWND window) {

@@ -7,8 +7,12 @@
 
 inline constexpr const char* kDrvProgressClass = "__zez_ProgressWindowClass";
 inline constexpr int kDrvProgressCancelId = 2;
+inline constexpr int kDrvProgressTextId = 1;
+inline constexpr int kDrvProgressBarId = 3;
 
 HWND DrvProgress_Create(HWND owner, int x, int y, const char* text, int with_bar, int with_button);
 void DrvProgress_Set(HWND window, int position, int maximum);
+// A new message text (the window keeps its size).
+void DrvProgress_SetText(HWND window, const char* text);
 int DrvProgress_Cancelled(HWND window);
 void DrvProgress_Destroy(HWND window);

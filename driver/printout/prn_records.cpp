@@ -12,54 +12,39 @@
 
 namespace {
 
-struct Paint {
-  int r = 0, g = 0, b = 0;
-  int kind = 0;
-  int16_t density = 0;
-  double angle = 0, pitch = 0, width = 0;
+// The record being drawn with the run's state.
+struct Rec {
+  DrvOutState& s;
+  DrvRecAttributes& a;
 };
 
-struct Attributes {
-  int r = 0, g = 0, b = 0;
-  int penWidth = 0;
-  int lineType = 0;
-  int pitch1 = 0, pitch2 = 0, pitch3 = 0;
-  Paint paint;
-  Paint outlinePaint;
-  int charWidth = 0, charHeight = 0;
-  int outline = 0;
-};
-
-Attributes g_attr;
-
-// Lines come from files: every number is read into a wide value first and
-// clamped, so a hostile record cannot overflow the arithmetic below.
+// The format keeps numbers to 32 bits; they are clamped further so that the
+// pixel arithmetic below stays far from overflowing.
 long Clamp(long long v) { return long(std::clamp<long long>(v, -1000000000LL, 1000000000LL)); }
 
-int PenPixels(long w) {
-  DrvOutState& s = DrvOut_State();
+int PenPixels(const DrvOutState& s, long w) {
   int px = int(std::trunc(w * double(s.pixelsPerMetreX) * 0.00001 + 0.5));
   return px < 1 ? 1 : px;
 }
 
 // Attributes that changed since they were last sent go to the device.
-void SendPen(DrvDevice* dev) {
-  DrvOutState& s = DrvOut_State();
-  if (s.lastR != g_attr.r || s.lastG != g_attr.g || s.lastB != g_attr.b) {
-    DrvDev_SetColour(dev, g_attr.r, g_attr.g, g_attr.b);
-    s.lastR = g_attr.r, s.lastG = g_attr.g, s.lastB = g_attr.b;
+void SendPen(Rec& r, DrvDevice* dev) {
+  DrvOutState& s = r.s;
+  if (s.lastR != r.a.r || s.lastG != r.a.g || s.lastB != r.a.b) {
+    DrvDev_SetColour(dev, r.a.r, r.a.g, r.a.b);
+    s.lastR = r.a.r, s.lastG = r.a.g, s.lastB = r.a.b;
   }
-  int px = PenPixels(g_attr.penWidth);
+  int px = PenPixels(s, r.a.penWidth);
   if (s.lastPenWidth != px) {
     DrvDev_SetPenWidth(dev, px);
     s.lastPenWidth = px;
   }
 }
 
-void SendCharSize(DrvDevice* dev) {
-  DrvOutState& s = DrvOut_State();
-  int w = int(g_attr.charWidth * double(s.pixelsPerMetreX) * 0.00001);
-  int h = int(g_attr.charHeight * double(s.pixelsPerMetreY) * 0.00001);
+void SendCharSize(Rec& r, DrvDevice* dev) {
+  DrvOutState& s = r.s;
+  int w = int(r.a.charWidth * double(s.pixelsPerMetreX) * 0.00001);
+  int h = int(r.a.charHeight * double(s.pixelsPerMetreY) * 0.00001);
   if (s.lastCharWidth != w || s.lastCharHeight != h) {
     DrvDev_SetCharSize(dev, w, h);
     s.lastCharWidth = w, s.lastCharHeight = h;
@@ -67,22 +52,22 @@ void SendCharSize(DrvDevice* dev) {
 }
 
 // Device (or none) for a drawing record; marks the page as having content.
-DrvDevice* Drawing() {
-  DrvOutState& s = DrvOut_State();
+DrvDevice* Drawing(Rec& r) {
+  DrvOutState& s = r.s;
   if (!s.device) return nullptr;
   s.pageHasContent = 1;
-  if (!g_attr.outline) SendPen(s.device);
+  if (!r.a.outline) SendPen(r, s.device);
   return s.device;
 }
 
-void Line(DrvDevice* dev, double x1, double y1, double x2, double y2) {
-  DrvDev_Line(dev, DrvOut_ToPixelsX(std::trunc(x1)), DrvOut_ToPixelsY(std::trunc(y1)),
-              DrvOut_ToPixelsX(std::trunc(x2)), DrvOut_ToPixelsY(std::trunc(y2)));
+void Line(const DrvOutState& s, DrvDevice* dev, double x1, double y1, double x2, double y2) {
+  DrvDev_Line(dev, DrvOut_ToPixelsX(s, std::trunc(x1)), DrvOut_ToPixelsY(s, std::trunc(y1)),
+              DrvOut_ToPixelsX(s, std::trunc(x2)), DrvOut_ToPixelsY(s, std::trunc(y2)));
 }
 
 // Line type 1 outside an outline: dashes of pitch1, every other piece.
-void DashedLine(DrvDevice* dev, long x1, long y1, long x2, long y2) {
-  if (g_attr.pitch1 == 0) {
+void DashedLine(Rec& r, DrvDevice* dev, long x1, long y1, long x2, long y2) {
+  if (r.a.pitch1 == 0) {
     DbgPrt_Printf("ｴﾗｰ!! LL1が0です。この線分は描画されません\n");
     return;
   }
@@ -90,38 +75,30 @@ void DashedLine(DrvDevice* dev, long x1, long y1, long x2, long y2) {
   double length = std::sqrt(dx * dx + dy * dy);
   if (!(length > 0)) return;
   double theta = std::atan2(dy, dx);
-  double p = g_attr.pitch1;
+  double p = r.a.pitch1;
   double sx = p * std::cos(theta), sy = p * std::sin(theta);
   long n = long(std::trunc(length / p));
   double rest = std::fmod(length, p);
   for (long i = 1; i <= n; i += 2)
-    Line(dev, x1 + (i - 1) * sx, y1 + (i - 1) * sy, x1 + i * sx, y1 + i * sy);
-  if (n % 2 == 0 && rest > 0) Line(dev, x1 + n * sx, y1 + n * sy, double(x2), double(y2));
+    Line(r.s, dev, x1 + (i - 1) * sx, y1 + (i - 1) * sy, x1 + i * sx, y1 + i * sy);
+  if (n % 2 == 0 && rest > 0) Line(r.s, dev, x1 + n * sx, y1 + n * sy, double(x2), double(y2));
 }
 
-// "[text]" less its first and last character.
-std::string Unbracket(const char* value) {
-  std::string v = value ? value : "";
-  if (v.size() < 2) return {};
-  return v.substr(1, v.size() - 2);
-}
-
-void Outline(const char* word) {
-  DrvOutState& s = DrvOut_State();
+void Outline(Rec& r, PmpRecord word) {
+  DrvOutState& s = r.s;
   DrvDevice* dev = s.device;
-  std::string w = word;
-  if (w.rfind("ST", 0) == 0) {
-    g_attr.outlinePaint = g_attr.paint;
+  if (word == PmpRecord::kOutlineStart) {
+    r.a.outlinePaint = r.a.paint;
     if (dev) DrvDev_BeginOutline(dev);
-    g_attr.outline = 1;
-  } else if (w.rfind("HS", 0) == 0) {
+    r.a.outline = 1;
+  } else if (word == PmpRecord::kHoleStart) {
     if (dev) DrvDev_HoleStart(dev);
-  } else if (w.rfind("HE", 0) == 0) {
+  } else if (word == PmpRecord::kHoleEnd) {
     if (dev) DrvDev_HoleEnd(dev);
-  } else if (w.rfind("ED", 0) == 0) {
-    g_attr.outline = 0;
+  } else if (word == PmpRecord::kOutlineEnd) {
+    r.a.outline = 0;
     if (!dev) return;
-    const Paint& p = g_attr.paint;
+    const DrvRecPaint& p = r.a.paint;
     DrvDev_SetColour(dev, p.r, p.g, p.b);
     s.lastR = p.r, s.lastG = p.g, s.lastB = p.b;
     auto px = [&](double v) {
@@ -143,136 +120,100 @@ void Outline(const char* word) {
 
 }  // namespace
 
-void DrvRec_Reset() { g_attr = Attributes{}; }
-
-void DrvRec_Interpret(const char* line) {
-  if (!line) return;
-  char* end = nullptr;
-  long number = std::strtol(line, &end, 10);
-  if (end == line) return;
-  long long v[9] = {};
-  switch (number) {
-    case 0:
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3]) >= 4) {
-        g_attr.r = int(std::clamp<long long>(v[0], 0, 255));
-        g_attr.g = int(std::clamp<long long>(v[1], 0, 255));
-        g_attr.b = int(std::clamp<long long>(v[2], 0, 255));
-        g_attr.penWidth = int(std::llabs(Clamp(v[3])));
-      }
+void DrvRec_Interpret(DrvOutState& out, DrvRecAttributes& attr, const PmpRecordFields& f) {
+  Rec r{out, attr};
+  const int64_t* v = f.integer;
+  auto x = [&](int i) { return DrvOut_ToPixelsX(out, Clamp(v[i])); };
+  auto y = [&](int i) { return DrvOut_ToPixelsY(out, Clamp(v[i])); };
+  auto xf = [&](int i) { return DrvOut_ToPixelsXF(out, Clamp(v[i])); };
+  auto yf = [&](int i) { return DrvOut_ToPixelsYF(out, Clamp(v[i])); };
+  switch (f.record) {
+    case PmpRecord::kPen:
+      attr.r = int(v[0]), attr.g = int(v[1]), attr.b = int(v[2]);
+      attr.penWidth = int(std::llabs(Clamp(v[3])));
       break;
-    case 1:
-      if (std::sscanf(line, " %*d %lld %lld", &v[0], &v[1]) == 2) {
-        if (DrvDevice* dev = Drawing()) DrvDev_Point(dev, DrvOut_ToPixelsX(Clamp(v[0])), DrvOut_ToPixelsY(Clamp(v[1])));
-      }
+    case PmpRecord::kDot:
+      if (DrvDevice* dev = Drawing(r)) DrvDev_Point(dev, x(0), y(1));
       break;
-    case 2:
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3]) == 4) {
-        DrvDevice* dev = Drawing();
-        if (!dev) break;
-        long x1 = Clamp(v[0]), y1 = Clamp(v[1]), x2 = Clamp(v[2]), y2 = Clamp(v[3]);
-        if (!g_attr.outline && g_attr.lineType == 1) DashedLine(dev, x1, y1, x2, y2);
-        else Line(dev, x1, y1, x2, y2);
-      }
-      break;
-    case 3:
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6) {
-        if (DrvDevice* dev = Drawing())
-          DrvDev_Arc3(dev, DrvOut_ToPixelsXF(Clamp(v[0])), DrvOut_ToPixelsYF(Clamp(v[1])),
-                      DrvOut_ToPixelsXF(Clamp(v[2])), DrvOut_ToPixelsYF(Clamp(v[3])),
-                      DrvOut_ToPixelsXF(Clamp(v[4])), DrvOut_ToPixelsYF(Clamp(v[5])));
-      }
-      break;
-    case 4:
-      if (std::sscanf(line, " %*d %lld %lld %lld", &v[0], &v[1], &v[2]) == 3) {
-        if (DrvDevice* dev = Drawing()) DrvDev_Circle(dev, DrvOut_ToPixelsX(Clamp(v[0])), DrvOut_ToPixelsY(Clamp(v[1])),
-                                                      PenPixels(std::labs(Clamp(v[2]))));
-      }
-      break;
-    case 33:
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                      &v[6]) == 7) {
-        if (DrvDevice* dev = Drawing())
-          DrvDev_ArcCentre(dev, DrvOut_ToPixelsXF(Clamp(v[0])), DrvOut_ToPixelsYF(Clamp(v[1])),
-                           DrvOut_ToPixelsXF(Clamp(v[2])), DrvOut_ToPixelsYF(Clamp(v[3])),
-                           DrvOut_ToPixelsXF(Clamp(v[4])), DrvOut_ToPixelsYF(Clamp(v[5])), v[6] == 1);
-      }
-      break;
-    case 7:
-    case 77: {
-      double angle = 0;
-      int used = 0;
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld %lf %n", &v[0], &v[1], &v[2], &v[3], &angle, &used) < 5 ||
-          used == 0)
-        break;
-      DrvDevice* dev = Drawing();
+    case PmpRecord::kLine: {
+      DrvDevice* dev = Drawing(r);
       if (!dev) break;
-      SendCharSize(dev);
-      DrvDev_Text(dev, DrvOut_ToPixelsXF(Clamp(v[0])), DrvOut_ToPixelsYF(Clamp(v[1])), DrvOut_ToPixelsXF(Clamp(v[2])),
-                  DrvOut_ToPixelsYF(Clamp(v[3])), Unbracket(line + used).c_str());
+      long x1 = Clamp(v[0]), y1 = Clamp(v[1]), x2 = Clamp(v[2]), y2 = Clamp(v[3]);
+      if (!attr.outline && attr.lineType == 1) DashedLine(r, dev, x1, y1, x2, y2);
+      else Line(out, dev, x1, y1, x2, y2);
       break;
     }
-    case 16: {
-      char word[8] = {};
-      if (std::sscanf(line, " %*d %lld %lld %lld %7s", &v[0], &v[1], &v[2], word) == 4)
-        Outline(word);
+    case PmpRecord::kArc3:
+      if (DrvDevice* dev = Drawing(r)) DrvDev_Arc3(dev, xf(0), yf(1), xf(2), yf(3), xf(4), yf(5));
+      break;
+    case PmpRecord::kCircle:
+      if (DrvDevice* dev = Drawing(r)) DrvDev_Circle(dev, x(0), y(1), PenPixels(out, std::labs(Clamp(v[2]))));
+      break;
+    case PmpRecord::kArcCentre:
+      if (DrvDevice* dev = Drawing(r)) DrvDev_ArcCentre(dev, xf(0), yf(1), xf(2), yf(3), xf(4), yf(5), v[6] == 1);
+      break;
+    case PmpRecord::kText:
+    case PmpRecord::kStamp: {
+      DrvDevice* dev = Drawing(r);
+      if (!dev) break;
+      SendCharSize(r, dev);
+      DrvDev_Text(dev, xf(0), yf(1), xf(2), yf(3), std::string(f.text).c_str());
       break;
     }
-    case -2:
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld", &v[0], &v[1], &v[2], &v[3]) >= 1) {
-        g_attr.lineType = v[0] >= 0 && v[0] <= 4 ? int(v[0]) : 0;
-        g_attr.pitch1 = int(std::llabs(Clamp(v[1])));
-        g_attr.pitch2 = int(std::llabs(Clamp(v[2])));
-        g_attr.pitch3 = int(std::llabs(Clamp(v[3])));
-      }
+    case PmpRecord::kOutlineStart:
+    case PmpRecord::kHoleStart:
+    case PmpRecord::kHoleEnd:
+    case PmpRecord::kOutlineEnd:
+      Outline(r, f.record);
       break;
-    case -3: {
-      double angle = 0;
-      if (std::sscanf(line, " %*d %lld %lld %lld %lld %lld %lf %lld %lld", &v[0], &v[1], &v[2], &v[3], &v[4], &angle,
-                      &v[5], &v[6]) >= 5) {
-        Paint& p = g_attr.paint;
-        p.r = int(std::clamp<long long>(v[0], 0, 255));
-        p.g = int(std::clamp<long long>(v[1], 0, 255));
-        p.b = int(std::clamp<long long>(v[2], 0, 255));
-        p.kind = int(Clamp(v[3]));
-        if (p.kind == 1) {
-          p.density = static_cast<int16_t>(v[4]);
-        } else {
-          p.angle = std::isfinite(angle) ? angle : 0;
-          p.pitch = double(Clamp(v[5]));
-          p.width = double(Clamp(v[6]));
-        }
-      }
+    case PmpRecord::kLineType:
+      attr.lineType = int(v[0]);
+      attr.pitch1 = int(std::llabs(Clamp(v[1])));
+      attr.pitch2 = int(std::llabs(Clamp(v[2])));
+      attr.pitch3 = int(std::llabs(Clamp(v[3])));
       break;
-    }
-    case -4:
-      if (std::sscanf(line, " %*d %lld %lld", &v[0], &v[1]) == 2) {
-        g_attr.charWidth = int(Clamp(v[0]));
-        g_attr.charHeight = int(Clamp(v[1]));
-      }
-      break;
-    case -10: {
-      int used = 0;
-      std::sscanf(line, " %*d %n", &used);
-      if (used == 0) break;
-      std::string face = Unbracket(line + used);
-      DrvOutState& s = DrvOut_State();
-      if (s.device && face != s.lastFace) {
-        DrvDev_SetFace(s.device, face.c_str());
-        s.lastFace = face;
+    case PmpRecord::kPaint: {
+      DrvRecPaint& p = attr.paint;
+      p.r = int(v[0]), p.g = int(v[1]), p.b = int(v[2]);
+      p.kind = int(v[3]);
+      if (p.kind == 1) {
+        p.density = static_cast<int16_t>(v[4]);
+      } else {
+        p.angle = std::isfinite(f.real[5]) ? f.real[5] : 0;
+        p.pitch = double(Clamp(v[6]));
+        p.width = double(Clamp(v[7]));
       }
       break;
     }
-    case -41:
-      if (std::sscanf(line, " %*d %lld", &v[0]) == 1) {
-        DrvOutState& s = DrvOut_State();
-        int bits = int(v[0] & 0xF);
-        if (s.device && bits != s.lastStyle) {
-          DrvDev_SetTextStyle(s.device, (bits & 1) ? 700 : 400, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0);
-          s.lastStyle = bits;
-        }
+    case PmpRecord::kCharSize:
+      attr.charWidth = int(Clamp(v[0]));
+      attr.charHeight = int(Clamp(v[1]));
+      break;
+    case PmpRecord::kFace: {
+      std::string face(f.text);
+      if (out.device && face != out.lastFace) {
+        DrvDev_SetFace(out.device, face.c_str());
+        out.lastFace = face;
       }
       break;
-    default:
-      break;  // -42, -50, -52 and unknown records change nothing here
+    }
+    case PmpRecord::kTextStyle: {
+      int bits = int(v[0] & 0xF);
+      if (out.device && bits != out.lastStyle) {
+        DrvDev_SetTextStyle(out.device, (bits & 1) ? 700 : 400, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0);
+        out.lastStyle = bits;
+      }
+      break;
+    }
+    case PmpRecord::kTextMode:
+    case PmpRecord::kFontNumber:
+      break;  // the text layout's mode and the font number change nothing here
   }
+}
+
+bool DrvRec_InterpretLine(DrvOutState& out, DrvRecAttributes& attr, const char* line) {
+  PmpRecordFields fields;
+  if (!line || !Pmp_ParseRecord(line, &fields).empty()) return false;
+  DrvRec_Interpret(out, attr, fields);
+  return true;
 }

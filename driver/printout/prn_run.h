@@ -3,13 +3,12 @@
 // PDF book output of the PDF machine).
 #pragma once
 
+#include "driver/printout/prn_pass.h"
+
 // The whole job for the script; the exit status of the stage's programs
-// (prn_util.h: done, output failure, PDF failure, stopped or cancelled).
+// (prn_util.h: done, output failure, PDF failure, stopped or cancelled,
+// script unreadable or not a page script).
 int DrvPrn_Run(const char* script);
 
 // The program: "--help", one argument (the script) or nothing.
 int DrvPrn_Main(int argc, char** argv);
-
-// The drawing codes every pass handles alike: PAINT and DRAFT lines, IMAGE
-// records; other codes do nothing.
-void DrvPrn_Draw(int code, const void* record, const char* line);

@@ -16,6 +16,8 @@ inline constexpr DrvPrnVariant kDrvPrtVariant{"DRVVKPRT", 1};
 // The build this process runs as (DRVVKPRN until a main says otherwise).
 void DrvPrn_SetVariant(const DrvPrnVariant& variant);
 const DrvPrnVariant& DrvPrn_Variant();
+// "drvvkprn" or "drvvkprt", for messages on standard error.
+const char* DrvPrn_ProgramName();
 
 // Exit statuses of the stage's programs.
 enum : int {
@@ -23,6 +25,7 @@ enum : int {
   kDrvPrnExitOutput = 1,      // print start or output failure
   kDrvPrnExitPdf = 2,         // PDF conversion failure
   kDrvPrnExitStopped = 3,     // stopped or cancelled
+  kDrvPrnExitScript = 4,      // the script cannot be read or is no page script
 };
 
 // The stop flag of one machine in the shared state block.

@@ -97,6 +97,15 @@ TEST_F(DlgHelpers, EditDoublesSkipDisabledFieldsAndStopAtEmptyOnes) {
   EXPECT_EQ(values[2], 3);
 }
 
+TEST_F(DlgHelpers, EditDoublesLeaveNumbersThatAreNotFinite) {
+  for (const char* text : {"nan", "-NAN", "inf", "-Infinity", "1e999", "abc"}) {
+    double values[1] = {4.5};
+    SetDlgItemTextA(dialog_, 100, text);
+    Dlg_GetEditDoubles(dialog_, 100, 1, values);
+    EXPECT_EQ(values[0], 4.5) << text;
+  }
+}
+
 TEST_F(DlgHelpers, PenListSelectsTheStockerOrTheFirstEntry) {
   std::vector<uint8_t> record(3210, 0);
   VekDeviceDef device{};

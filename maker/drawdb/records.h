@@ -68,5 +68,6 @@ constexpr size_t kDrawDbPasteRecord = 327;
 // background and two pasted images with their BMP files (IMAGES.DRW), a STEP
 // drawing (STEP.DRW). `folder` is a Windows text. False with a reason.
 bool DrawDb_WriteSamples(const std::string& folder, std::string* error);
-// The drawing of KINDS.DRW (also used by the tests).
-void DrawDb_BuildKindsSample(DrawDbDrawing* d);
+// The drawing of KINDS.DRW (also used by the tests); its pasted image is
+// `image_path`, a file the tests' in-memory drawings need not have.
+void DrawDb_BuildKindsSample(DrawDbDrawing* d, const std::string& image_path = "C:\\IMG\\SAMPLE.BMP");

@@ -91,7 +91,7 @@ DrawDbBytes SampleBmp(int w, int h, int ppm, int grid, uint8_t r, uint8_t g, uin
 
 }  // namespace
 
-void DrawDb_BuildKindsSample(DrawDbDrawing* d) {
+void DrawDb_BuildKindsSample(DrawDbDrawing* d, const std::string& image_path) {
   DrawDb_InitNewDefaults(d);
   DrawDb_SetFrame(d, 0, 0, 420, 297);
   const double paper[4] = {-10, -10, 430, 307};
@@ -168,7 +168,9 @@ void DrawDb_BuildKindsSample(DrawDbDrawing* d) {
     DrawDb_Append(d, c.Bytes());
   }
   DrawDb_Append(d, RB(19, 32767, 1, a_text).I16(7).F64(250).F64(250).F64(M_PI / 4).Bytes());
-  DrawDb_Append(d, PasteRecord(1000, 2000, "C:\\IMG\\SAMPLE.BMP", 0, 0, 255));
+  // At (330, 40) mm in pixels of the image's 72 dpi: inside the frame, clear
+  // of the other elements.
+  DrawDb_Append(d, PasteRecord(935, 113, image_path, 0, 0, 255));
   DrawDb_SetHeaderI16(d, drawdb_hdr::kPasteCount, 1);
   DrawDb_Append(d, RB(-2, 1, 1, a_line).F64(0).F64(300).F64(100).F64(300).Bytes());  // loaded, not drawn
   const int32_t del = DrawDb_Append(d, RB(1, 1, 1, a_point).F64(1).F64(1).Bytes());
@@ -209,8 +211,14 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
     if (!p.empty() && p.back() != '\\' && p.back() != '/') p += p[0] == '/' ? '/' : '\\';
     return p + name;
   };
+  // KINDS.DRW pastes an image of its own: a drawing that names a missing
+  // file makes every send of it warn and prints without its image.
+  const std::string kinds_image = join("SAMPLE.BMP");
+  if (kinds_image.size() >= 257) return fail("the image paths are too long", ERROR_SUCCESS);
+  if (!WriteFileBytes(kinds_image, SampleBmp(113, 57, 2835, 10, 0, 160, 80)))
+    return fail("cannot write the sample bitmaps", GetLastError());
   DrawDbDrawing kinds;
-  DrawDb_BuildKindsSample(&kinds);
+  DrawDb_BuildKindsSample(&kinds, kinds_image);
   if (!DrawDb_Save(join("KINDS.DRW"), kinds, error)) return false;
 
   DrawDbDrawing images;

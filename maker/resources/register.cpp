@@ -13,6 +13,7 @@ HMODULE VekRes_Register() {
     vekres::RegisterDialogTemplates(module);
     vekres::RegisterMenus(module);
     vekres::RegisterPictures(module);
+    vekres::RegisterBindingData(module);
   });
   // A test may have removed the module since: put it back under its old
   // handle, with what was registered for it.

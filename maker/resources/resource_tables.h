@@ -2,6 +2,8 @@
 // library only).
 #pragma once
 
+#include <vector>
+
 #include "platform/kernel/win_types.h"
 
 namespace vekres {
@@ -13,10 +15,16 @@ enum : int {
   kDialogImageAdjustment = 4300,
   kDialogDriverStatus = 4500,
   kMenuSendStatus = 4201,
+  kBindingDataType = 5000,
+  kBindingDataNt = 5001,
+  kBindingData9x = 5002,
 };
 
 void RegisterDialogTemplates(HMODULE module);
 void RegisterMenus(HMODULE module);
 void RegisterPictures(HMODULE module);
+void RegisterBindingData(HMODULE module);
+// The bytes of resources 5001 and 5002.
+std::vector<BYTE> StockBindingData();
 
 }  // namespace vekres

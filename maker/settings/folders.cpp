@@ -1,14 +1,19 @@
 // The suite's folders, answered in Windows form from the suite root.
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "maker/settings/settings.h"
 #include "maker/settings/settings_internal.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
+#include "platform/kernel/trace_pipe.h"
 
 namespace vek_settings {
 
@@ -22,6 +27,19 @@ std::optional<std::string> CallText(const std::string& native) {
   auto text = KernelText(native);
   if (text && text->size() < MAX_PATH) return text;
   return std::nullopt;
+}
+
+// A folder that cannot be kept to its owner (another user's) still serves;
+// the trace says so once per folder and process.
+void KeepToOwner(const std::string& text) {
+  if (Kernel_KeepFolderToOwner(text.c_str())) return;
+  DWORD error = GetLastError();
+  static std::mutex lock;
+  static std::set<std::string> said;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!said.insert(text).second) return;
+  std::string line = "settings: the folder " + text + " stays open to other users: " + Kernel_ErrorText(error) + "\n";
+  Kernel_TraceSend(line.c_str());
 }
 
 }  // namespace
@@ -41,7 +59,7 @@ std::string RootFolder() {
   return root;
 }
 
-bool MakeFolders(const std::string& root, const std::string& relative) {
+bool MakeFolders(const std::string& root, const std::string& relative, bool owner_only) {
   std::string native = root;
   size_t start = 0;
   while (start < relative.size()) {
@@ -54,22 +72,22 @@ bool MakeFolders(const std::string& root, const std::string& relative) {
     DWORD attributes = GetFileAttributes(text->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-      continue;
+    } else if (!CreateDirectory(text->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return false;  // another process may make the same folder at the same moment
     }
-    // Another process may make the same folder at the same moment.
-    if (!CreateDirectory(text->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (owner_only) KeepToOwner(*text);
   }
   return true;
 }
 
-int AnswerFolder(const std::string& relative, char* buffer, bool make) {
+int AnswerFolder(const std::string& relative, char* buffer, bool make, bool owner_only) {
   if (!buffer) return 0;
   buffer[0] = 0;
   std::string root = RootFolder();
   if (root.empty()) return 0;
   auto win = Kernel_NativeToWindows(root + "/" + relative);
   if (!win || win->empty() || win->size() >= MAX_PATH) return 0;
-  if (make && !MakeFolders(root, relative)) return 0;
+  if (make && !MakeFolders(root, relative, owner_only)) return 0;
   std::memcpy(buffer, win->c_str(), win->size() + 1);
   return 1;
 }
@@ -90,7 +108,8 @@ using vek_settings::AnswerFolder;
 
 namespace {
 
-// Per-machine folders: <base>/<mid>[/<sub>], made on first use.
+// Per-machine folders: <base>/<mid>[/<sub>], made on first use and kept to
+// their owner (spool and tmp hold the queued drawings and their copies).
 int MachineFolder(const char* base, int mid, const char* sub, char* buffer) {
   if (mid < 0) {
     if (buffer) buffer[0] = 0;
@@ -98,7 +117,7 @@ int MachineFolder(const char* base, int mid, const char* sub, char* buffer) {
   }
   std::string relative = std::string(base) + "/" + std::to_string(mid);
   if (sub) relative += std::string("/") + sub;
-  return AnswerFolder(relative, buffer, true);
+  return AnswerFolder(relative, buffer, true, true);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //
 // Every path here is a native path in the kernel's text form (CP932 "/..."):
 // the new root is not the configured one yet, so no drive letter names it.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
@@ -59,6 +61,22 @@ bool AddFolder(InitState& s, const std::string& path) {
   if (!CreateDirectory(path.c_str(), nullptr)) return s.Fail("cannot create the folder", path);
   ++s.folders_added;
   return true;
+}
+
+// The folders that hold queued drawings, their work copies and printed
+// documents: only their owner may enter them, whatever the umask, and what
+// is made in them later is its owner's too (owner_only.h).
+bool OwnerOnly(const std::string& relative) {
+  for (const char* top : {"spool", "tmp", "print"}) {
+    size_t n = std::strlen(top);
+    if (relative.compare(0, n, top) == 0 && (relative.size() == n || relative[n] == '/')) return true;
+  }
+  return false;
+}
+
+bool KeepToOwner(InitState& s, const std::string& path) {
+  if (Kernel_KeepFolderToOwner(path.c_str())) return true;
+  return s.Fail("cannot keep the folder to its owner", path);
 }
 
 // Writes a file that does not exist yet; an existing one is left alone.
@@ -170,8 +188,10 @@ int VekRoot_Init(const char* dir, std::string* message) {
   // vek.conf first: a root interrupted after this point is completed by the
   // next init rather than refused as a foreign folder.
   bool ok = AddFile(s, root + "/" + files[0].relative, files[0].content);
-  for (auto& f : VekRoot_Folders())
+  for (auto& f : VekRoot_Folders()) {
     if (ok) ok = AddFolder(s, root + "/" + f);
+    if (ok && OwnerOnly(f)) ok = KeepToOwner(s, root + "/" + f);
+  }
   for (size_t i = 1; ok && i < files.size(); ++i) ok = AddFile(s, root + "/" + files[i].relative, files[i].content);
 
   if (ok) {

@@ -17,6 +17,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ int Standin_ScriptMid(std::string_view script) {
 
 int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   const std::string usage_text = Usage(p);
   const KernelProgram program{p.name, usage_text.c_str()};
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(program);
@@ -117,6 +120,8 @@ int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   std::string unreadable;  // why the script cannot be read
   if (!Pmp_ReadFile(script_path, &bytes)) {
     unreadable = Kernel_ErrorText(GetLastError());
+    // Told to whoever ran it at once: the log below needs a spool folder.
+    Kernel_PrintError(p.name, "cannot read " + Kernel_UserPath(script_path) + ": " + unreadable);
     status = "cannot read: " + unreadable;
     rc = kStandinBadArguments;
     bytes.clear();

@@ -87,7 +87,9 @@ VectorBackend::~VectorBackend() {
 }
 
 bool VectorBackend::Write(const unsigned char* data, size_t size) {
-  if (discard_) return true;
+  // An aborted document answers every write with an error, so cairo stops
+  // rather than lays out the rest of its page for nothing.
+  if (discard_) return false;
   if (writeFailed_) return false;
   bool ok = false;
   if (file_) {
@@ -229,6 +231,14 @@ void VectorBackend::AbortDoc() {
 // Ends the cairo document; an aborted or failed one leaves no partial file.
 void VectorBackend::Close(bool abort) {
   if (abort) discard_ = true;
+  if (abort && cr_ && inPage_) {
+    // cairo lays the recorded page out when its surface ends, aborted or
+    // not: seconds for a page of a few hundred thousand figures, which a
+    // stop would wait for. A clear of the whole page drops the recording.
+    cairo_reset_clip(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr_);
+  }
   if (cr_) cairo_destroy(cr_);
   cr_ = nullptr;
   if (surface_) cairo_surface_destroy(surface_);

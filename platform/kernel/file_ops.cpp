@@ -9,6 +9,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/path_cache.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
@@ -65,7 +66,7 @@ bool copyData(int in, int out) {
 }
 
 // Copies a native file to a temporary name beside target, with the
-// source's mode and times. The temporary name on success; errno on failure
+// source's mode (narrowed as a new file of target's folder is) and times. The temporary name on success; errno on failure
 // with nothing left behind.
 bool copyToTemp(const std::string& source, const std::string& target, std::string& temp) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -94,7 +95,7 @@ bool copyToTemp(const std::string& source, const std::string& target, std::strin
   if (ok) {
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out, times);
-    ok = ::fchmod(out, st.st_mode & 07777) == 0;
+    ok = ::fchmod(out, st.st_mode & Kernel_NewFileMode(target, 07777)) == 0;
     e = errno;
   }
   if (::close(out) != 0 && ok) {
@@ -261,7 +262,7 @@ BOOL MoveFile(LPCSTR existing, LPCSTR target) { return MoveFileEx(existing, targ
 BOOL CreateDirectory(LPCSTR name, void* /*security*/) {
   std::string native;
   if (!mapTarget(name, native)) return FALSE;
-  if (::mkdir(native.c_str(), 0777) != 0) return failErrno(errno, true);
+  if (::mkdir(native.c_str(), Kernel_NewFileMode(native, 0777)) != 0) return failErrno(errno, true);
   Kernel_PathCacheForget(Kernel_NativeParent(native));
   return TRUE;
 }

@@ -13,6 +13,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
@@ -100,7 +101,7 @@ UINT GetTempFileName(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out_name) 
   for (unsigned k = 0; k < kNumbers; ++k) {
     unsigned number = (start + k) % kNumbers + 1;
     names(number, win, native);
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Kernel_NewFileMode(native, 0666));
     if (fd >= 0) {
       ::close(fd);
       std::memcpy(out_name, win.c_str(), win.size() + 1);
@@ -120,7 +121,7 @@ DWORD GetTempPath(DWORD size, LPSTR buffer) {
   std::string root = Kernel_RootDir();
   if (!root.empty()) {
     std::string tmp = root + "/tmp";
-    ::mkdir(tmp.c_str(), 0777);
+    ::mkdir(tmp.c_str(), 0700);  // the suite's work files are its owner's
     native = tmp + "/system";
     ::mkdir(native.c_str(), 0777);
   } else if (const char* t = std::getenv("TMPDIR"); t && *t) {

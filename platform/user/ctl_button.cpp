@@ -311,7 +311,10 @@ LRESULT ButtonMessage(HWND hwnd, ButtonState* s, UINT msg, WPARAM wp, LPARAM lp)
       SetPushed(hwnd, s, wp != 0);
       return 0;
     case BM_SETSTYLE: {
-      DWORD style = (Style(hwnd) & ~0xFFFFu) | static_cast<DWORD>(LOWORD(wp));
+      // Only the kind changes, as on Windows: the dialog manager moves the
+      // default look with BS_PUSHBUTTON / BS_DEFPUSHBUTTON alone, and an
+      // icon or bitmap button keeps its image through it.
+      DWORD style = (Style(hwnd) & ~BS_TYPEMASK) | (static_cast<DWORD>(wp) & BS_TYPEMASK);
       SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(style));
       if (lp != 0) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;

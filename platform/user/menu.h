@@ -141,6 +141,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // The previous MF_GRAYED/MF_DISABLED state, -1 when there is no such item.
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// Lights (MF_HILITE) or unlights (MF_UNHILITE) an item of the window's menu
+// bar and redraws the bar; FALSE when there is no such item.
+BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags);
 // Checks one item of first..last with a radio mark and clears the others.
 BOOL CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
 BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);  // item -1: none

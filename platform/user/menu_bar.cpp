@@ -23,6 +23,7 @@ constexpr int kItemPad = 6;
 struct BarItem {
   std::string marked;  // as drawn: "&F" underlines F
   bool grey = false;
+  bool lit = false;   // its menu is open
   RECT rect{};        // screen coordinates
 };
 
@@ -59,6 +60,7 @@ std::vector<BarItem> layout(HMENU bar, const RECT& area) {
     item.marked = user::menus::SplitItemText(text).label;
     const UINT state = GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION);
     item.grey = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    item.lit = (state & MF_HILITE) != 0;
     const int width = (state & MF_SEPARATOR) ? 0 : user::menus::ShownWidth(dc, item.marked);
     item.rect = RECT{x, area.top, x + width + 2 * kItemPad, area.bottom};
     x = item.rect.right;
@@ -90,9 +92,11 @@ void paintBar(HWND hwnd, HDC dc, const RECT&) {
   FillRect(dc, &fill, GetSysColorBrush(COLOR_MENU));
   HGDIOBJ oldFont = SelectObject(dc, user::menus::MenuFont());
   for (const BarItem& item : layout(bar, area)) {
-    const RECT text{item.rect.left + dx + kItemPad, item.rect.top + dy, item.rect.right + dx, item.rect.bottom + dy};
-    user::menus::DrawMarkedText(dc, item.marked, text, DT_LEFT,
-                                GetSysColor(item.grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    const RECT box{item.rect.left + dx, item.rect.top + dy, item.rect.right + dx, item.rect.bottom + dy};
+    if (item.lit) FillRect(dc, &box, GetSysColorBrush(COLOR_HIGHLIGHT));
+    const RECT text{box.left + kItemPad, box.top, box.right, box.bottom};
+    const int colour = item.grey ? COLOR_GRAYTEXT : item.lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    user::menus::DrawMarkedText(dc, item.marked, text, DT_LEFT, GetSysColor(colour));
   }
   SelectObject(dc, oldFont);
 }

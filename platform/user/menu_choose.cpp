@@ -40,6 +40,23 @@ HMENU holderOf(HMENU menu, UINT command) {
   return place.menu->items[place.index].sub ? 0 : place.owner;
 }
 
+class BarItemLit {
+ public:
+  BarItemLit(HWND hwnd, HMENU bar, int position) : hwnd_(hwnd), bar_(bar), position_(static_cast<UINT>(position)) {
+    HiliteMenuItem(hwnd_, bar_, position_, MF_BYPOSITION | MF_HILITE);
+  }
+  ~BarItemLit() {
+    if (IsMenu(bar_) && IsWindow(hwnd_)) HiliteMenuItem(hwnd_, bar_, position_, MF_BYPOSITION | MF_UNHILITE);
+  }
+  BarItemLit(const BarItemLit&) = delete;
+  BarItemLit& operator=(const BarItemLit&) = delete;
+
+ private:
+  HWND hwnd_;
+  HMENU bar_;
+  UINT position_;
+};
+
 void select(HWND hwnd, HMENU holder, UINT command, UINT extra) {
   const UINT state = GetMenuState(holder, command, MF_BYCOMMAND);
   const WORD flags = static_cast<WORD>(((state == 0xFFFFFFFFu) ? 0 : state) | extra | MF_MOUSESELECT);
@@ -51,6 +68,7 @@ void select(HWND hwnd, HMENU holder, UINT command, UINT extra) {
 void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt, POINT openAt) {
   HMENU popup = GetSubMenu(bar, position);
   if (!popup) return;
+  const TrackingScope tracking;
   SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(hwnd, WM_INITMENU, bar, 0);
   UINT choice = 0;
@@ -59,6 +77,8 @@ void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenP
     popup = GetSubMenu(bar, position);
     if (!popup) break;
     SendMessageA(hwnd, WM_INITMENUPOPUP, popup, MAKELPARAM(static_cast<WORD>(position), FALSE));
+    // The open item shows lit on the bar for as long as its menu is open.
+    const BarItemLit lit(hwnd, bar, position);
     const TrackedPopupWindow shown(popup, hwnd, 0, openAt);
     if (hook) {
       choice = hook(popup, hwnd, 0, screenPt);
@@ -103,6 +123,7 @@ bool Ui_ChooseMenuItem(HWND hwnd, UINT command) {
   if (!bar) return false;
   HMENU holder = holderOf(bar, command);
   if (!holder) return false;
+  const user::menus::TrackingScope tracking;
   SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(hwnd, WM_INITMENU, bar, 0);
   for (const auto& [popup, position] : pathTo(bar, holder))
@@ -122,6 +143,7 @@ bool Ui_ChooseSystemMenuItem(HWND hwnd, UINT sc) {
   HMENU menu = GetSystemMenu(hwnd, FALSE);
   if (!menu || GetMenuState(menu, sc, MF_BYCOMMAND) == 0xFFFFFFFFu) return false;
   user::menus::RefreshSystemMenu(hwnd, menu);
+  const user::menus::TrackingScope tracking;
   SendMessageA(hwnd, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(hwnd, WM_INITMENU, menu, 0);
   SendMessageA(hwnd, WM_INITMENUPOPUP, menu, MAKELPARAM(0, TRUE));

@@ -91,6 +91,19 @@ void ClosePopupWindow(HWND window);
 void SetPopupHot(HWND window, int row);
 int PopupRowAt(HWND window, POINT screen);
 // Shows the window for as long as the menu is tracked.
+// While a menu is tracked on a thread (a popup or a bar's menu open, or a
+// choice made through the bar), TrackPopupMenu on that thread refuses
+// another, as on Windows: an owner that pops a menu up on WM_MENUSELECT
+// would otherwise open it over the menu the operator is in.
+class TrackingScope {
+ public:
+  TrackingScope();
+  ~TrackingScope();
+  TrackingScope(const TrackingScope&) = delete;
+  TrackingScope& operator=(const TrackingScope&) = delete;
+};
+bool TrackingOnThisThread();
+
 class TrackedPopupWindow {
  public:
   TrackedPopupWindow(HMENU menu, HWND owner, UINT flags, POINT at) : window_(ShowPopupWindow(menu, owner, flags, at)) {}
@@ -100,6 +113,7 @@ class TrackedPopupWindow {
   TrackedPopupWindow& operator=(const TrackedPopupWindow&) = delete;
 
  private:
+  TrackingScope tracking_;  // made before the window, gone after it
   HWND window_;
 };
 

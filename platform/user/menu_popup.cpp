@@ -17,7 +17,13 @@ namespace {
 
 std::atomic<PopupMenuHook> gHook{nullptr};
 
+thread_local int tTracking = 0;
+
 }  // namespace
+
+user::menus::TrackingScope::TrackingScope() { ++tTracking; }
+user::menus::TrackingScope::~TrackingScope() { --tTracking; }
+bool user::menus::TrackingOnThisThread() { return tTracking > 0; }
 
 void Ui_SetPopupMenuHook(PopupMenuHook hook) { gHook.store(hook); }
 
@@ -30,6 +36,10 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
   }
   if (!IsWindow(owner)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (user::menus::TrackingOnThisThread()) {
+    SetLastError(ERROR_POPUP_ALREADY_ACTIVE);
     return FALSE;
   }
   const bool notify = !(flags & TPM_NONOTIFY);

@@ -7,6 +7,7 @@
 #include "platform/user/box_internal.h"
 #include "platform/user/menu.h"
 #include "platform/user/menu_internal.h"
+#include "platform/user/window.h"
 
 namespace user::menus {
 namespace {
@@ -317,6 +318,19 @@ BOOL EnableMenuItem(HMENU handle, UINT position, UINT flags) {
   const BOOL previous = static_cast<BOOL>(item.state & (MF_GRAYED | MF_DISABLED));
   item.state = (item.state & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
   return previous;
+}
+
+BOOL HiliteMenuItem(HWND hwnd, HMENU handle, UINT position, UINT flags) {
+  {
+    std::lock_guard<std::mutex> guard(Lock());
+    Place place;
+    if (!Locate(handle, position, (flags & MF_BYPOSITION) != 0, &place)) return FALSE;
+    Item& item = place.menu->items[place.index];
+    item.state = (item.state & ~static_cast<UINT>(MF_HILITE)) | (flags & MF_HILITE);
+  }
+  // Drawn outside the lock: painting the bar reads the menu.
+  if (hwnd) DrawMenuBar(hwnd);
+  return TRUE;
 }
 
 BOOL CheckMenuRadioItem(HMENU handle, UINT first, UINT last, UINT check, UINT flags) {

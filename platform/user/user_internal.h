@@ -34,6 +34,13 @@ void AddNonClientHitTester(NonClientHitTester tester);
 using DefProcExtension = bool (*)(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 void AddDefProcExtension(DefProcExtension extension);
 
+// A child window drawn over its siblings whatever their order, as an open
+// drop-down list is (on Windows a pop-up of its own): while set, the
+// siblings of the window and of its ancestors leave its rectangle alone
+// when they paint. Only this process's windows paint, so the mark stays
+// in the process.
+void SetDrawnOverSiblings(HWND hwnd, bool over);
+
 // The menu bar of a window (SetMenu/GetMenu keep the handle in the window
 // core; the client area loses SM_CYMENU while one is set).
 HMENU WindowMenu(HWND hwnd);

@@ -60,6 +60,8 @@ struct LocalWindow {
   bool internalPaint = false;
   // WM_SETICON's icons; the caption shows the small one, else the large.
   HICON bigIcon = 0, smallIcon = 0;
+  // Drawn over its siblings (user::SetDrawnOverSiblings).
+  bool overSiblings = false;
 };
 
 struct ThreadState {

@@ -6,6 +6,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/present_report.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -54,6 +55,7 @@ void FinalTree(HWND h) {
   }
   if (w->cls) --w->cls->liveWindows;
   w->surface.reset();
+  if (w->overSiblings) user::SetDrawnOverSiblings(h, false);
   if (p.windows.erase(h)) {
     p.removals.fetch_add(1, std::memory_order_release);
     NoteOwnWindow(-1);

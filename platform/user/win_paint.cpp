@@ -3,6 +3,7 @@
 // into it through DCs whose origin and visible region the layer gives. Only
 // windows under a surface are ever sent WM_PAINT.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/present_report.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
 
@@ -123,6 +125,17 @@ std::shared_ptr<WinSurface> EnsureSurface(HWND top) {
   return s;
 }
 
+// How many windows of the process are drawn over their siblings: while
+// none is, painting asks nothing more.
+std::atomic<int> gOverSiblings{0};
+
+bool DrawnOverSiblings(HWND h) {
+  auto w = Local(h);
+  if (!w) return false;
+  std::lock_guard<std::recursive_mutex> g(P().mu);
+  return w->overSiblings;
+}
+
 // The part of a window (or its client area) that shows, in the top-level
 // window's surface coordinates.
 gdi::Region VisibleIn(HWND h, HWND top, bool client) {
@@ -156,6 +169,19 @@ gdi::Region VisibleIn(HWND h, HWND top, bool client) {
     if (client && (me.style & WS_CLIPCHILDREN)) clipOut(Children(h), 0);
     // Siblings above come first.
     if ((me.style & WS_CHILD) && (me.style & WS_CLIPSIBLINGS)) clipOut(Children(me.parent), h);
+  }
+  // A window drawn over its siblings (an open drop-down list) keeps its
+  // pixels whatever paints beneath it, at every level up to the top.
+  if (gOverSiblings.load() > 0) {
+    HWND level = h;
+    Slot ls;
+    for (int guard = 0; guard < 64 && ReadSlot(level, &ls) && (ls.style & WS_CHILD) && ls.parent; ++guard) {
+      std::vector<HWND> over;
+      for (HWND k : Children(ls.parent))
+        if (k != level && DrawnOverSiblings(k)) over.push_back(k);
+      clipOut(over, 0);
+      level = ls.parent;
+    }
   }
   // An empty region would mean "everything" to gdi: name a spot outside.
   if (rgn.Empty()) rgn = gdi::Region::FromRect(-2, -2, -1, -1);
@@ -317,6 +343,19 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children) {
 }
 
 void InvalidateAfterChange(HWND hwnd) { WakeOwner(hwnd); }
+
+}  // namespace win
+
+void user::SetDrawnOverSiblings(HWND hwnd, bool over) {
+  auto w = Local(hwnd);
+  if (!w) return;
+  std::lock_guard<std::recursive_mutex> g(P().mu);
+  if (w->overSiblings == over) return;
+  w->overSiblings = over;
+  gOverSiblings.fetch_add(over ? 1 : -1);
+}
+
+namespace win {
 
 void MakeSurface(HWND top) { EnsureSurface(top); }
 

@@ -243,20 +243,39 @@ HWND ChildAt(HWND parent, POINT screen, bool skipHidden) {
   return 0;
 }
 
+// The deepest visible, enabled window under the point inside scope, or 0.
+// As on Windows, a window of the calling thread that answers WM_NCHITTEST
+// with HTTRANSPARENT (a group box, a static without SS_NOTIFY) lets the
+// point through to the siblings beneath it: the controls a group box
+// frames lie under the box in z-order. A disabled child is passed over the
+// same way. Windows of other threads are not asked.
+HWND DeepestAt(HWND scope, POINT screen) {
+  for (HWND k : Children(scope)) {
+    Slot s;
+    if (!ReadSlot(k, &s) || !(s.style & WS_VISIBLE) || (s.style & WS_DISABLED)) continue;
+    RECT r;
+    if (!WindowScreenRect(k, &r) || !PtInRect(&r, screen)) continue;
+    if (HWND inner = DeepestAt(k, screen)) return inner;
+    if (IsLocalOnThisThread(k) &&
+        Send(k, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))) ==
+            HTTRANSPARENT)
+      continue;
+    return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 HWND WindowFromPoint(POINT pt) {
-  HWND h = ChildAt(0, pt, true);
-  while (h) {
-    Slot s;
-    if (!ReadSlot(h, &s) || (s.style & WS_DISABLED)) break;
-    HWND k = ChildAt(h, pt, true);
-    if (!k) break;
-    Slot ks;
-    if (ReadSlot(k, &ks) && (ks.style & WS_DISABLED)) break;
-    h = k;
-  }
-  return h;
+  // The top-level window is taken as found, disabled or not: a press on a
+  // window a modal dialog disabled still belongs to it.
+  HWND top = ChildAt(0, pt, true);
+  if (!top) return 0;
+  Slot s;
+  if (!ReadSlot(top, &s) || (s.style & WS_DISABLED)) return top;
+  HWND inner = DeepestAt(top, pt);
+  return inner ? inner : top;
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {

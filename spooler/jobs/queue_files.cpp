@@ -10,7 +10,7 @@
 #include "platform/kernel/handles.h"
 #include "spooler/dos_path.h"
 #include "spooler/jobs/queue_internal.h"
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 long Queue_NameNumber(const char* name) {
   if (!name || !std::isdigit(static_cast<unsigned char>(name[0]))) return 0;

@@ -8,10 +8,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/pipe_error_box.h"
+#include "platform/kernel/pipes.h"
 #include "platform/user/message.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/jobs/throw_block.h"
@@ -81,6 +84,10 @@ class Reporter {
 
 using PipeStream = VekThrowPipeStream;
 
+// Connections served at once; a sender beyond them waits in its open until
+// one ends, as every sender did behind a single connection before.
+constexpr size_t kMaxConnections = 32;
+
 struct State {
   int machine_id = 0;
   HANDLE pipe = INVALID_HANDLE_VALUE;
@@ -91,15 +98,76 @@ struct State {
   std::atomic<bool> flush{true};
   std::function<void(const std::string&)> box;
   Reporter reporter;
+  // The connections being served, each by a worker of its own. Workers
+  // stay for the next connection: a thread made per job cost more than the
+  // job (its generator seeded, its buffers made anew).
+  std::mutex lock;
+  std::condition_variable changed;
+  std::set<HANDLE> clients;
+  size_t serving = 0;
+  std::deque<HANDLE> waiting;  // taken, for the next idle worker
+  std::condition_variable work;
+  std::vector<std::thread> workers;
+  size_t idle = 0;
+  bool workers_end = false;
 };
 
-State& S() {
+State& ControlState() {
   static State state;
   return state;
 }
 
+void HandOver(State& s, std::unique_ptr<VekSheetJob> job) {
+  VekSheetJob* handed = job.release();
+  if (!s.dialog || !PostMessageA(s.dialog, 0x400, 0, reinterpret_cast<LPARAM>(handed))) {
+    // No dialog to take it: the save file brings the job back at the
+    // next start.
+    DbgPrt_Printf("ThrowControl !PostMessage job %ld\n", handed->number);
+    VekQueue_ReleaseJob();
+    delete handed;
+  }
+}
+
+// One sender's connection, on a thread of its own: a sender that stalls
+// delays nobody but itself, and is dropped after the idle limit.
+void ServeSender(State& s, const VekThrowReception& rx, HANDLE client) {
+  Nmp_SetTimeout(client, s.idle_ms);
+  NmpPeer peer{};
+  bool in_process = Nmp_GetPeer(client, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
+  PipeStream stream(client);
+  std::unique_ptr<VekSheetJob> job;
+  VekThrowResult result = VekThrow_ReceiveJob(stream, rx, in_process, &job);
+  {
+    // Closed here unless the stop closed it already.
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.clients.erase(client)) Nmp_Close(client);
+  }
+  if (result == VekThrowResult::kStop) s.stopping = true;  // no further sender is taken
+  if (result == VekThrowResult::kJob) HandOver(s, std::move(job));
+  std::lock_guard<std::mutex> hold(s.lock);
+  --s.serving;
+  s.changed.notify_all();
+}
+
+// A worker: serves the connections handed to it until the reception ends.
+void Work(State& s, const VekThrowReception& rx) {
+  for (;;) {
+    HANDLE client;
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      ++s.idle;
+      s.work.wait(hold, [&s] { return !s.waiting.empty() || s.workers_end; });
+      --s.idle;
+      if (s.waiting.empty()) return;
+      client = s.waiting.front();
+      s.waiting.pop_front();
+    }
+    ServeSender(s, rx, client);
+  }
+}
+
 void Receive() {
-  State& s = S();
+  State& s = ControlState();
   VekThrowReception rx;
   rx.machine_id = s.machine_id;
   device_cache_read(s.machine_id, &rx.own_device);
@@ -108,30 +176,48 @@ void Receive() {
   rx.message = [](const std::string& text) { VekTool_RunMsg(0, text.c_str()); };
   ThrowControl_SaveFiles(&rx);
   while (!s.stopping) {
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      s.changed.wait(hold, [&s] { return s.serving < kMaxConnections || s.stopping; });
+    }
+    if (s.stopping) break;
     if (!Nmp_Connect(s.pipe)) {
       if (s.stopping) break;
       DbgPrt_Printf("ThrowControl !Connect\n");
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       continue;
     }
-    Nmp_SetTimeout(s.pipe, s.idle_ms);
-    NmpPeer peer{};
-    bool in_process = Nmp_GetPeer(s.pipe, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
-    PipeStream stream(s.pipe);
-    std::unique_ptr<VekSheetJob> job;
-    VekThrowResult result = VekThrow_ReceiveJob(stream, rx, in_process, &job);
-    Nmp_DisConnect(s.pipe);
-    if (result == VekThrowResult::kStop) break;
-    if (result != VekThrowResult::kJob) continue;
-    VekSheetJob* handed = job.release();
-    if (!s.dialog || !PostMessageA(s.dialog, 0x400, 0, reinterpret_cast<LPARAM>(handed))) {
-      // No dialog to take it: the save file brings the job back at the
-      // next start.
-      DbgPrt_Printf("ThrowControl !PostMessage job %ld\n", handed->number);
-      VekQueue_ReleaseJob();
-      delete handed;
+    HANDLE client = Kernel_PipeTakeClient(s.pipe);
+    if (client == INVALID_HANDLE_VALUE) {
+      Nmp_DisConnect(s.pipe);
+      continue;
     }
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.stopping) {
+      Nmp_Close(client);
+      break;
+    }
+    s.clients.insert(client);
+    ++s.serving;
+    s.waiting.push_back(client);
+    if (s.idle > s.waiting.size() - 1) s.work.notify_one();
+    else s.workers.emplace_back(Work, std::ref(s), std::cref(rx));
   }
+  // The connections still served end now: their clients are closed, which
+  // fails the calls they wait in (a job without its last reply is dropped
+  // and its sender keeps it), and rx lives until the last has let go.
+  std::unique_lock<std::mutex> hold(s.lock);
+  for (HANDLE client : s.clients) Nmp_Close(client);
+  s.clients.clear();
+  s.changed.wait(hold, [&s] { return s.serving == 0; });
+  s.workers_end = true;
+  s.work.notify_all();
+  std::vector<std::thread> workers = std::move(s.workers);
+  hold.unlock();
+  for (std::thread& worker : workers) worker.join();
+  hold.lock();
+  s.workers.clear();
+  s.workers_end = false;
 }
 
 }  // namespace
@@ -142,7 +228,7 @@ void ThrowControl_SaveFiles(VekThrowReception* rx) {
 }
 
 int ThrowControlInit(int machine_id) {
-  State& s = S();
+  State& s = ControlState();
   char name[64];
   std::snprintf(name, sizeof name, "%s%d", kVekThrowPipePrefix, machine_id);
   HANDLE pipe = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_WRITE_THROUGH,
@@ -157,7 +243,7 @@ int ThrowControlInit(int machine_id) {
 }
 
 int ThrowControl_Start(HWND dialog) {
-  State& s = S();
+  State& s = ControlState();
   if (s.pipe == INVALID_HANDLE_VALUE || s.thread.joinable()) return 0;
   s.dialog = dialog;
   s.stopping = false;
@@ -168,14 +254,18 @@ int ThrowControl_Start(HWND dialog) {
 }
 
 void ThrowControl_Stop() {
-  State& s = S();
-  s.stopping = true;
+  State& s = ControlState();
+  {
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.stopping = true;
+    s.changed.notify_all();
+  }
   if (s.pipe != INVALID_HANDLE_VALUE) Nmp_Close(s.pipe);
   if (s.thread.joinable()) s.thread.join();
   s.pipe = INVALID_HANDLE_VALUE;
   s.reporter.Stop();
 }
 
-void ThrowControl_SetIdleLimit(DWORD ms) { S().idle_ms = ms; }
-void ThrowControl_SetReporter(std::function<void(const std::string& text)> box) { S().box = std::move(box); }
-void ThrowControl_SetFlushes(bool on) { S().flush = on; }
+void ThrowControl_SetIdleLimit(DWORD ms) { ControlState().idle_ms = ms; }
+void ThrowControl_SetReporter(std::function<void(const std::string& text)> box) { ControlState().box = std::move(box); }
+void ThrowControl_SetFlushes(bool on) { ControlState().flush = on; }

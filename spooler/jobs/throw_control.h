@@ -1,11 +1,12 @@
-// The job pipe's receiving thread: "\PIPE\VEK\APM<mid>", one sender at a
-// time, each job handed to the main dialog with WM_USER (wParam 0, lParam
-// the VekSheetJob*, whose ownership passes with the message).
+// The job pipe's receiving thread: "\PIPE\VEK\APM<mid>". Each sender's
+// connection is served by a worker thread of its own (up to 32 at once), so
+// a slow or stalled sender delays no other; each job is handed to the main
+// dialog with WM_USER (wParam 0, lParam the VekSheetJob*, whose ownership
+// passes with the message).
 //
-// A connection on which no block moves for 120 s is dropped, so a hung
-// sender never stops the jobs behind it. Error boxes go to a reporter thread
-// and are shown one at a time; what is reported while one is open goes to
-// the debug trace only. Only this process can stop the thread.
+// A connection on which no block moves for 120 s is dropped. Error boxes go
+// to a reporter thread and are shown one at a time; what is reported while
+// one is open goes to the debug trace only. Only this process can stop the thread.
 #pragma once
 
 #include <functional>
@@ -21,9 +22,9 @@ constexpr DWORD kThrowControlIdleMs = 120000;
 int ThrowControlInit(int machine_id);
 // Starts the receiving thread, posting to dialog. Nonzero when it runs.
 int ThrowControl_Start(HWND dialog);
-// Stops reception: the server end is closed, failing the call that waits,
-// and the thread is joined. A job in flight without its last reply is
-// dropped (its sender keeps it).
+// Stops reception: the server end and every connection are closed, failing
+// the calls that wait, and the threads are joined. A job in flight without
+// its last reply is dropped (its sender keeps it).
 void ThrowControl_Stop();
 
 struct VekThrowReception;

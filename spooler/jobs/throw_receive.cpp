@@ -30,7 +30,9 @@
 #include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_block.h"
 #include "spooler/jobs/throw_receive_steps.h"
+#include "spooler/jobs/throw_remote_internal.h"
 #include "spooler/k3s/k3s_sheet.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
@@ -49,8 +51,6 @@ constexpr int kRecDrawKindId = 1943;
 constexpr int kHeadDrawKindText = 54;  // 16 bytes
 constexpr int kRecMultiMode = 1718;
 constexpr int kRecCalcBlock = 1920;
-constexpr int kRecContinuous = 2945;
-constexpr int kRecOrigin = 2948;
 
 struct ImageEntry {
   int id = 0;
@@ -269,10 +269,7 @@ class Receiver {
     return !rx_.flush || ThrowRx_SettleFile(target, true) >= 0;
   }
 
-  std::string WithExt(const char* ext) const {
-    char out[MAX_PATH];
-    return VekDos_ChangeExt(base_.c_str(), ext, out, sizeof out) == 0 ? out : "";
-  }
+  std::string WithExt(const char* ext) const { return Path_WithExt(base_, ext); }
   std::string Numbered(const char* prefix, int number) const {
     char ext[16];
     std::snprintf(ext, sizeof ext, "%s%X", prefix, static_cast<unsigned>(number));

@@ -8,7 +8,9 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
 #include "spooler/jobs/throw_remote_internal.h"
+#include "spooler/pinfo/pinfo_sheet.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
+#include "spooler/sheetdefs/sheet_paper.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/fixed_text.h"
@@ -18,7 +20,6 @@
 namespace {
 
 constexpr size_t kSheetNameBytes = 34;
-constexpr int kRecContinuous = 2945;
 
 // The frame's extents in millimetres: 1, or 0 when it cannot be read.
 int DrawingFrame(const char* path, double* width, double* height) {
@@ -76,10 +77,20 @@ int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* d
       *why = "the drawing's header cannot be read";
       return 0;
     }
-    sheet.copies = 1;
-    sheet.print_items = 7;
-    VekPaper_SetSeries(&sheet.paper, 2, 2, 3);
-    sheet.scale_selection = -3;
+    // Conditions stored in the drawing are the ones its author chose: only
+    // a sheet made from the machine's defaults gets its paper here.
+    if (!VekPInfo_IsFromDrawing(&sheet)) {
+      sheet.copies = 1;
+      sheet.print_items = 7;
+      // The drawing goes out on the standard paper its frame is or fits in,
+      // as far as the machine takes it, placed by the machine's own rule
+      // (actual size, or shrunk to the paper): a fixed A3 fitted both ways
+      // printed an A4 drawing enlarged to the A3 paper.
+      int series = 0, orientation = 0, number = 0;
+      VekPrn_PaperFromSize(height, width, &series, &orientation, &number);
+      VekPrn_PaperRangeClamp(static_cast<int>(machine_id), &series, orientation, &number);
+      VekPaper_SetSeries(&sheet.paper, series, orientation, number);
+    }
   }
   sheet.extent_x = width;
   sheet.extent_y = height;

@@ -16,6 +16,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/path_split.h"
 #include "spooler/jobs/queue_list.h"
 #include "spooler/main/dispatch_files.h"
 #include "spooler/main/dispatch_pages.h"
@@ -54,13 +55,6 @@ std::string DrawingPath(const VekSheetRecord* record) {
   char path[96] = "";
   VekSheet_DrawingPath(record, path, sizeof path);
   return path;
-}
-
-// The path with its extension replaced.
-std::string WithExtension(const std::string& path, const char* ext) {
-  size_t cut = path.find_last_of(".\\/");
-  std::string base = cut != std::string::npos && path[cut] == '.' ? path.substr(0, cut) : path;
-  return base + ext;
 }
 
 // A ".WF" file holding the record's print sheet; empty on failure.
@@ -152,7 +146,7 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   block->job = DrawingPath(sheets[0]);
   const VekSheetRecord* first = sheets[0];
   std::string ppt =
-      first->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(DrawingPath(first), ".PPT") : "";
+      first->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(DrawingPath(first), ".PPT") : "";
   std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
   std::fprintf(file, "DESTINATION = [%s]\n", destination);
   std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
@@ -244,8 +238,8 @@ bool DocumentBlock(VekSheetRecord* record, const std::string& data, const std::s
     DbgPrt_Printf("K3S_Print ?sub_id=%d\n", sub);
     return false;
   }
-  const std::string renamed = WithExtension(data, kExts[sub - 1]);
-  if (renamed.size() >= sizeof record->drawing_path) {
+  const std::string renamed = Path_WithExt(data, kExts[sub - 1]);
+  if (renamed.empty() || renamed.size() >= sizeof record->drawing_path) {
     DbgPrt_Printf("K3S_Print  !rename[%s,%s]\n", data.c_str(), renamed.c_str());
     return false;
   }
@@ -403,7 +397,7 @@ int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
   }
   const std::string data = DrawingPath(record);
   const std::string ppt =
-      record->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(data, ".PPT") : "";
+      record->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(data, ".PPT") : "";
   auto block = std::make_unique<EngineBlock>();
   block->dialog = dialog;
   block->job = data;
@@ -517,6 +511,9 @@ int VekSpool_ContinueJob(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekSheetJob* job = VekQueue_JobSheets(1);
   if (!job) return 0;
+  // A stop asked while a page or a sheet was out halts the job there: a page
+  // the device finished after the stop must not start the next one.
+  if (ctx.stop_asked || ctx.stop_seen.load()) return 0;
   if (ctx.page_counter > 0) {
     // The next page goes the way the document's first page went.
     VekPageResult page = kVekPageMade;

@@ -26,6 +26,7 @@
 #include "spooler/main/main_system_menu.h"
 #include "spooler/main/spool_dialogs.h"
 #include "spooler/main/vek_spool.h"
+#include "platform/print/printers.h"
 #include "spooler/sheetdefs/sheet_pens.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/state/output_record.h"
@@ -114,9 +115,15 @@ void AddLine(HWND list, int position) {
 void VekSpool_ShowHead(HWND dialog, int state) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekQueueNode* head = VekQueue_JobNode(1);
+  // A printer machine's jobs wait while its print system does not answer:
+  // the operator is told so in the state line.
+  const char* silent =
+      VekDevDef_UsesPrinterQueue(&ctx.def) && Prn_PrintSystemState() == PrnAnswerState::kNotAnswering
+          ? "印刷システムが応答しません"
+          : nullptr;
   if (!head) {
     VekSpool_SetStatusColour(kSpoolColourWhite);
-    VekSpool_ItemText(dialog, kSpoolStateText, "印刷するシートはありません");
+    VekSpool_ItemText(dialog, kSpoolStateText, silent ? silent : "印刷するシートはありません");
     VekSpool_ItemText(dialog, kSpoolSheetText, "");
   } else {
     if (state != 4) VekQueue_SetState(1, state);
@@ -137,7 +144,7 @@ void VekSpool_ShowHead(HWND dialog, int state) {
     }
     char line[128];
     std::snprintf(line, sizeof line, "%s  %s", state_text, display);
-    VekSpool_ItemText(dialog, kSpoolStateText, line);
+    VekSpool_ItemText(dialog, kSpoolStateText, silent ? silent : line);
     std::snprintf(line, sizeof line, "%-21s", name);
     VekSpool_ItemText(dialog, kSpoolSheetText, line);
   }

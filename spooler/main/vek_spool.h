@@ -127,6 +127,9 @@ int VekSpool_Shutdown();
 // Section "SWP" key VekManHwnd of the MidIni: where a second start finds us.
 void VekSpool_WriteWindowHandle(HWND window);
 int VekMetra_Exec(const char* path);
+// "vekspool MID FILE": the file sent through VEKMETRA, or why not, in words
+// naming the file on standard error. The exit code: 0 sent, 1 not.
+int VekSpool_SubmitFile(const char* path);
 // The sheet kind of a submitted file and its parameter word; 0 for none.
 int VekSpool_MetraKind(const char* path, const char** word);
 int DevMain_Start(const VekDeviceDef* def, HANDLE* process);

@@ -48,6 +48,10 @@ bool IsVersion200(const VekPrintCondition* sheet) { return sheet->version_second
 
 }  // namespace
 
+bool VekPInfo_IsFromDrawing(const VekPrintCondition* sheet) {
+  return sheet && std::strncmp(sheet->info1, kVekPInfoLabel, sizeof sheet->info1) == 0;
+}
+
 void VekPInfo_SetDrawingSize(const char* path, VekPrintCondition* sheet) {
   if (!sheet) return;
   uint8_t header[kDrawingHeadSize];

@@ -14,6 +14,9 @@
 // The label of a sheet taken from a drawing.
 inline constexpr const char* kVekPInfoLabel = "ｼｰﾄ内蔵情報";
 
+// True when the sheet was taken from conditions stored in a drawing.
+bool VekPInfo_IsFromDrawing(const VekPrintCondition* sheet);
+
 // 1 when the drawing holds a condition for the series of the sheet's
 // machine (536) and the sheet has been replaced by it (pens converted for
 // model 8026); 0 otherwise, the sheet unchanged.

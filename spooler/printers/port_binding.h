@@ -61,6 +61,9 @@ struct VekPrnBinding {
 };
 // The first bound printer whose name contains the entry (with case): 1, or 0.
 int VekPort_FindBoundPrinter(const char* entry, VekPrnBinding* out);
-// The binding data (PrnBind.BIN of cabinet folder 2) in a new block freed
-// with std::free: 1, or 0 without any (data null, size 0).
+// The binding data in a new block freed with std::free: 1, or 0 without any
+// (data null, size 0). The first source that serves: PrnBind.BIN of cabinet
+// folder 2; else the binding library Q0PRNST.DLL when it loads (what its
+// RefPrnBindData gives, maybe nothing); else the resource library's stock
+// data (Q2IRES.DLL, type 5000, 5001 on the NT family, 5002 otherwise).
 int VekPort_LoadPrnBind(void** data, uint32_t* size);

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "drawlib/reclist.h"
+#include "maker/prnbind/q0prnst.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/modules.h"
+#include "platform/kernel/system.h"
+#include "platform/user/resources.h"
 #include "spooler/printers/port_binding.h"
 #include "spooler/reclist_image.h"
 
@@ -58,6 +63,63 @@ bool ParseBinding(const std::string& record, VekPrnBinding* out) {
   return true;
 }
 
+enum class BindSource { kAbsent, kRead };
+
+// PrnBind.BIN read whole. kAbsent when it cannot be opened: the next source
+// is asked. A file that opens is the source, whatever it holds.
+BindSource ReadBindFile(const std::string& path, std::vector<char>* bytes) {
+  FILE* file = crt_fopen(path.c_str(), "rb");
+  if (!file) return BindSource::kAbsent;
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes->size() <= size_t(kBindLimit))
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  if (std::ferror(file) != 0) bytes->clear();
+  std::fclose(file);
+  return BindSource::kRead;
+}
+
+// Q0PRNST's "RefPrnBindData", copied and the library freed at once. False
+// when the library cannot be loaded; true (with maybe no bytes) when it can:
+// a missing entry, a null block or size 0 is no binding data.
+bool ReadBindLibrary(std::vector<char>* bytes) {
+  // The library comes with the suite: every program that binds printers has
+  // it in its module table from its first look on (a test may take it out).
+  static std::once_flag installed;
+  std::call_once(installed, [] { VekPrnSt_Register(); });
+  HMODULE library = LoadLibraryA(kPrnStModuleName);
+  if (!library) return false;
+  using RefPrnBindData = const void* (*)(uint32_t*);
+  auto ref = reinterpret_cast<RefPrnBindData>(GetProcAddress(library, "RefPrnBindData"));
+  uint32_t size = 0;
+  const void* block = ref ? ref(&size) : nullptr;
+  if (block && size > 0 && size <= uint32_t(kBindLimit)) {
+    const char* at = static_cast<const char*>(block);
+    bytes->assign(at, at + size);
+  }
+  FreeLibrary(library);
+  return true;
+}
+
+// Q2IRES's stock binding data: resource 5001 on the NT family, 5002 on the
+// others, of type 5000, copied whole.
+void ReadBindResource(std::vector<char>* bytes) {
+  HMODULE library = LoadLibraryA("Q2IRES.DLL");
+  if (!library) return;
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  const bool nt = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  HRSRC found = FindResourceA(library, MAKEINTRESOURCE(nt ? 5001 : 5002), MAKEINTRESOURCE(5000));
+  HGLOBAL loaded = found ? LoadResource(library, found) : 0;
+  const void* block = loaded ? LockResource(loaded) : nullptr;
+  const DWORD size = found ? SizeofResource(library, found) : 0;
+  if (block && size > 0 && size <= DWORD(kBindLimit)) {
+    const char* at = static_cast<const char*>(block);
+    bytes->assign(at, at + size);
+  }
+  FreeLibrary(library);
+}
+
 }  // namespace
 
 int VekPort_LoadPrnBind(void** data, uint32_t* size) {
@@ -65,17 +127,13 @@ int VekPort_LoadPrnBind(void** data, uint32_t* size) {
   if (size) *size = 0;
   char cabinet[MAX_PATH];
   if (!data || !size || !VekIni_GetTolvanCabinetDir(2, cabinet)) return 0;
-  const std::string path = std::string(cabinet) + "\\PrnBind.BIN";
-  FILE* file = crt_fopen(path.c_str(), "rb");
-  if (!file) return 0;
   std::vector<char> bytes;
-  char chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= size_t(kBindLimit))
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed || bytes.empty() || bytes.size() > size_t(kBindLimit)) return 0;
+  const BindSource source = ReadBindFile(std::string(cabinet) + "\\PrnBind.BIN", &bytes);
+  // The binding library answers for the site when it is installed, even
+  // with nothing; the resource library's stock data only stands in for a
+  // library that is not there.
+  if (source == BindSource::kAbsent && !ReadBindLibrary(&bytes)) ReadBindResource(&bytes);
+  if (bytes.empty() || bytes.size() > size_t(kBindLimit)) return 0;
   void* copy = std::malloc(bytes.size());
   if (!copy) return 0;
   std::memcpy(copy, bytes.data(), bytes.size());

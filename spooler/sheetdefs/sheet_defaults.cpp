@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "exprn/path_base_name.h"
-#include "maker/drawimage/drawimage.h"
+#include "maker/settings/settings.h"
 #include "spooler/printobj/print_object.h"
 #include "platform/kernel/crt.h"
 #include "spooler/drawing_head.h"
+#include "spooler/pinfo/draw_kind_id.h"
+#include "spooler/pinfo/pinfo_sheet.h"
 #include "spooler/sheetdefs/sheet_layout.h"
 #include "spooler/sheetdefs/sheet_paper.h"
 #include "toolframe/printsheet/sheet_versions.h"
@@ -22,13 +24,6 @@ double HeadDouble(const unsigned char* head, int at) {
   double value;
   std::memcpy(&value, head + at, sizeof value);
   return value;
-}
-
-int DrawIdOfHeader(const unsigned char* head) {
-  char name[17] = {};
-  std::memcpy(name, head + kHeadKindName, 16);
-  int32_t id = 0;
-  return VekIMG_ZFile_GetDrawID(name, &id, 0) ? id : kDrawKindGeneral;
 }
 
 }  // namespace
@@ -65,9 +60,18 @@ int VekPrn_MakeForDrawing(int machine_id, const char* drawing_path, VekPrintCond
   if (!drawing_path || !sheet || VekDb_Head_DirectReadCount(drawing_path, head) != kDrawingHeadSize) return 1;
   crt_stat_t info{};
   const uint64_t bytes = crt_stat(drawing_path, &info) == 0 ? static_cast<uint64_t>(info.size) : 0;
-  const int drawing_kind_id = DrawIdOfHeader(head);
+  const int drawing_kind_id = VekImg_DrawIdOfName(reinterpret_cast<const char*>(head + kHeadKindName));
 
   VekPrn_QuzDefRead(machine_id, drawing_kind_id, sheet);
+  // Conditions the CAD application stored in the drawing for this machine's
+  // series replace the defaults; they come bound to the series' key, so the
+  // sheet is given back to this machine. A machine set to lay its own
+  // defaults over stored conditions gets them again on top.
+  if (VekPInfo_ReadPrintSheet(drawing_path, sheet) == 1) {
+    sheet->machine_id = machine_id;
+    if (VekIni_ReadMid_Def_HardInner(machine_id) == 1)
+      VekPrn_QuzDefReadByKind(machine_id, 1, drawing_kind_id, sheet);
+  }
   sheet->drawing_flag = head[kHeadBackgroundFlag] != 0 ? 1 : 0;
   sheet->extent_x = HeadDouble(head, kHeadMaxX) - HeadDouble(head, kHeadMinX);
   sheet->extent_y = HeadDouble(head, kHeadMaxY) - HeadDouble(head, kHeadMinY);

@@ -16,7 +16,9 @@ int VekPrn_QuzDefRead(int machine_id, int drawing_kind_id, VekPrintCondition* sh
 int VekPrn_QuzDefReadKind(int machine_id, int ignored, int sheet_kind, VekPrintCondition* sheet);
 
 // The print sheet of a drawing file: the machine's defaults for its drawing
-// kind (9 when the kind table does not know the header's kind text), the
+// kind (9 when the kind table does not know the header's kind text), or the
+// print conditions the drawing stores for the machine's series (with the
+// machine's defaults laid over them when its [DEF] HardInner is 1); then the
 // drawing flag, extents and size in KB from the header and the file, the
 // file's base name at 2 and 515 (cut to the fields), version word 200 at
 // 512, laid out on the paper's full size, automatic pens filled in.

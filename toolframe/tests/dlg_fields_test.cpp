@@ -80,6 +80,11 @@ TEST_F(DlgFieldsTest, EditNumbersReadWriteAndNormalize) {
   EXPECT_EQ(Dlg_GetFocusId(), 103);
   SetDlgItemTextA(dialog_, 104, "2.5e1");
   EXPECT_DOUBLE_EQ(Dlg_GetItemDouble(dialog_, 104), 25.0);
+  // Texts that are no finite number read as 0, as "abc" does.
+  for (const char* text : {"nan", "-nan(1)", "INF", "-infinity", "1e999", "abc"}) {
+    SetDlgItemTextA(dialog_, 104, text);
+    EXPECT_EQ(Dlg_GetItemDouble(dialog_, 104), 0.0) << text;
+  }
 }
 
 TEST_F(DlgFieldsTest, FitValuesAndResult) {

@@ -278,6 +278,51 @@ TEST(Drawers, LineSymbolStrokesAreKeptInsideTheBand) {
   EXPECT_LT(+arc.x2, 10);
 }
 
+TEST(Drawers, LineSymbolCirclesAreCutAtTheBand) {
+  const MathPt a{0, 0}, b{10, 0};
+  struct Case {
+    PlaneStroke circle;
+    int pieces;
+    double min_x, max_x;  // of the pieces' ends and middles
+  } cases[] = {
+      {{kStrokeCircle, 5, 0, 2, 0, 0, 0}, 1, 3, 7},     // inside: the circle itself
+      {{kStrokeCircle, -3, 0, 2, 0, 0, 0}, 0, 0, 0},    // beyond the start
+      {{kStrokeCircle, 13, 1, 2, 0, 0, 0}, 0, 0, 0},    // beyond the end
+      {{kStrokeCircle, 0, 0, 2, 0, 0, 0}, 1, 0, 2},     // on the start: the half towards the end
+      {{kStrokeCircle, 9, 0, 2, 0, 0, 0}, 1, 7, 10},    // across the end
+      {{kStrokeCircle, 5, 0, 6, 0, 0, 0}, 2, 0, 10},    // wider than the line: above and below
+  };
+  for (const Case& c : cases) {
+    PlaneStroke pieces[2];
+    ASSERT_EQ(MonDraw_LSymClipCircle(&c.circle, &a, &b, pieces), c.pieces) << c.circle.x1;
+    for (int i = 0; i < c.pieces; ++i) {
+      const PlaneStroke& p = pieces[i];
+      if (p.kind == kStrokeCircle) {
+        EXPECT_NEAR(p.x1 - p.x2, c.min_x, 1e-9);
+        EXPECT_NEAR(p.x1 + p.x2, c.max_x, 1e-9);
+        continue;
+      }
+      ASSERT_EQ(p.kind, kStrokeArc);
+      for (double x : {p.x1, p.x2, p.x3}) {
+        EXPECT_GE(x, c.min_x - 1e-9) << c.circle.x1;
+        EXPECT_LE(x, c.max_x + 1e-9) << c.circle.x1;
+      }
+      for (auto [x, y] : {std::pair{p.x1, p.y1}, {p.x2, p.y2}, {p.x3, p.y3}})
+        EXPECT_NEAR(std::hypot(x - c.circle.x1, y - c.circle.y1), c.circle.x2, 1e-9);
+    }
+    PlaneStroke single = c.circle;
+    EXPECT_EQ(MonDraw_LSymClipLine(&single, &a, &b), c.pieces > 0 ? 1 : 0);
+  }
+  // The piece across the end runs from (10, -sqrt(3)) over (7, 0) to (10, sqrt(3)).
+  PlaneStroke pieces[2];
+  PlaneStroke end_circle{kStrokeCircle, 9, 0, 2, 0, 0, 0};
+  ASSERT_EQ(MonDraw_LSymClipCircle(&end_circle, &a, &b, pieces), 1);
+  EXPECT_NEAR(+pieces[0].x1, 10, 1e-9);
+  EXPECT_NEAR(+pieces[0].x2, 7, 1e-9);
+  EXPECT_NEAR(+pieces[0].x3, 10, 1e-9);
+  EXPECT_NEAR(std::fabs(pieces[0].y1), std::sqrt(3.0), 1e-9);
+}
+
 TEST(Drawers, FilledAreasOfSegmentsAndGroupsWithHoles) {
   // Mode 4: one line is not an outline; one circle is.
   DrawDbBytes one_line = Rec(16).I16(5).I16(4).Zeros(48).Bytes();

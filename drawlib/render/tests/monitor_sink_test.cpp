@@ -12,6 +12,7 @@
 #include "drawlib/render/tests/canvas.h"
 #include "drawlib/render/tests/element_fixture.h"
 #include "drawlib/render/text_truetype.h"
+#include "drawlib/symbol_writer.h"
 #include "platform/gdi/recording_dc.h"
 #include "toolframe/tests/temp_root.h"
 
@@ -363,4 +364,34 @@ TEST(MonitorText, LayoutCodes) {
   EXPECT_EQ(Text_LayoutSpread(c.dc, "ＭＳ ゴシック", "", 0, 10, {0, 0}, {50, 0}, &p), kSpreadErrEmpty);
   ASSERT_EQ(Text_LayoutSpread(c.dc, "ＭＳ ゴシック", "AB", 2, 10, {0, 0}, {40, 0}, &p), 0);
   EXPECT_NEAR(p.pieces[1].anchor.x + p.pieces[1].width / 2, 30, 1e-9);  // centred in its cell
+}
+
+// A line symbol's circles are cut by the band across the line's ends: the
+// first copy sits on the line's start, the last one crosses its end, and no
+// ink falls outside the ends.
+TEST(MonitorSink, LineSymbolCirclesAreCutAtTheLineEnds) {
+  TempRoot root;
+  SymbStroke ring{kStrokeCircle, 0, 0, 6, 0, 0, 0};
+  const std::string table = root.dir() + "/LSYMSEAT";
+  ASSERT_TRUE(SymbWrite_Table(table.c_str(), {SymbSource{5, "RING", 20, 12, {ring}}}, 0));
+  SymbTable symbols;
+  ASSERT_EQ(Symb_Open(&symbols, table.c_str()), 0);
+  Render_SetSymbolTables(nullptr, &symbols);
+
+  Canvas c(60, 60);
+  MonitorSink sink(c.dc, 0, 0, 1, 60, 60);
+  RenderAttr attr;
+  attr.kind = kRenderAttrLine;
+  attr.line_kind = -5;
+  attr.pen = 2;
+  DrawLineElement(sink, {10, 30}, {34, 30}, &attr);  // copies at x = 10 and 30
+  Render_SetSymbolTables(nullptr, nullptr);
+  Symb_Close(&symbols);
+
+  const RECT ink = c.Ink();
+  EXPECT_GE(ink.left, 10) << "the first circle reached back past the start";
+  EXPECT_LE(ink.right, 34) << "the last circle reached past the end";
+  EXPECT_EQ(ink.top, 60 - 36 - 1);  // the circles' tops at y = 36 remain
+  EXPECT_EQ(c.At(16, 60 - 30 - 1), RGB(255, 0, 0));  // the first circle's right side
+  EXPECT_EQ(c.At(24, 60 - 30 - 1), RGB(255, 0, 0));  // the last circle's left side
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "driver/plot/drv_job.h"
 #include "driver/plot/drv_status.h"
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "platform/gdi/gdi.h"
@@ -27,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int g_answer = IDOK;
-int g_boxes = 0;
+int g_boxCount = 0;
 std::string g_last_box;
 int Answer(HWND, const char* text, const char*, UINT) {
-  ++g_boxes;
+  ++g_boxCount;
   g_last_box = text;
   return g_answer;
 }
@@ -58,7 +59,7 @@ class RealMonTest : public DemoRootTest {
   void SetUp() override {
     DemoRootTest::SetUp();
     Ui_SetMsgBoxResponder(Answer);
-    g_boxes = 0;
+    g_boxCount = 0;
     g_answer = IDOK;
     ASSERT_EQ(VekState_StopGetInit(), 1);
   }
@@ -118,6 +119,40 @@ TEST_F(RealMonTest, ProgressTakesTwentyFourStepsBeforeTheCountReachesTheTotal) {
   EXPECT_TRUE(Eventually([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) == 25; }));
 }
 
+// A large sheet moves the bar one step in many seconds: the text shows the
+// count and the sheet's name as the job goes.
+TEST_F(RealMonTest, TheTextShowsTheCountAndTheSheetAsTheJobGoes) {
+  HWND dialog = Open(8651);
+  ASSERT_NE(dialog, 0u);
+  VekDrvJob job;
+  VekPrn_SetText(&job.sheet, kVekPrnTextName, "BIG");
+  job.progress_total = 1000;
+  for (int i = 0; i < 10; ++i) VekDrv_ProgressStep(&job);
+  EXPECT_EQ(Text(dialog, 4501), "8/1000 [BIG]");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < 6; ++i) VekDrv_ProgressStep(&job);
+  EXPECT_EQ(Text(dialog, 4501), "16/1000 [BIG]");
+  // The bar keeps its own steps.
+  EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 4503), PBM_GETPOS, 0, 0), 0);
+}
+
+// A few costly elements take longer than many cheap ones: the flag is read
+// once 50 ms of work have passed, within 8 elements.
+TEST_F(RealMonTest, TheStopIsReadWithinFiftyMillisecondsOfWorkHoweverFewElements) {
+  ASSERT_LT(VekState_ClaimSlot(8651), VEKSTATE_SLOTS);
+  ASSERT_EQ(VekState_StopSet(8651, 0), 1);
+  VekDrvJob job;
+  job.sheet.machine_id = 8651;
+  int stopped = 0;
+  for (int i = 0; i < 8; ++i) stopped |= VekDrv_IsStoppedPoll(&job);
+  EXPECT_EQ(stopped, 0);
+  ASSERT_EQ(VekState_StopSet(8651, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  for (int i = 0; i < 8; ++i) stopped |= VekDrv_IsStoppedPoll(&job);
+  EXPECT_EQ(stopped, 1);
+  VekState_StopSet(8651, 0);
+}
+
 TEST_F(RealMonTest, DeviceStatesAcknowledgeAndStop) {
   HWND dialog = Open(8651);
   ASSERT_NE(dialog, 0u);
@@ -161,7 +196,7 @@ TEST_F(RealMonTest, APlotterIsStoppedAtTheDeviceFirst) {
   HWND dialog = Open(102);
   ASSERT_NE(dialog, 0u);
   SendMessageA(dialog, WM_COMMAND, 4512, 0);
-  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(g_boxCount, 1);
   EXPECT_EQ(g_last_box, "プロッタを停止状態にしてから中止してください");
   EXPECT_EQ(VekState_StopGet(102), 0);
   EXPECT_EQ(VekStateSlot_RequestCode(Slot()), 0);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "drawlib/str_font.h"
+#include "drawlib/tests/one_glyph_fonts.h"
 #include "driver/plot/drv_text.h"
 #include "driver/plot/plot_sink.h"
 #include "toolframe/tests/scratch_root.h"
@@ -15,17 +18,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A kind-7 record: base line (0, 0) to (30, 0), angle 0, the text.
-std::vector<uint8_t> TextRecord(const std::string& text) {
-  std::vector<uint8_t> rec(50 + text.size(), 0);
-  const int16_t kind = 7, layer = 1, attr = 1, count = int16_t(text.size());
+// A text record of layer 1 and attribute 1: its count at `count_at` and
+// the text after it.
+std::vector<uint8_t> TextOfKind(int16_t kind, size_t count_at, const std::string& text) {
+  std::vector<uint8_t> rec(count_at + 2 + text.size(), 0);
+  const int16_t layer = 1, attr = 1, count = int16_t(text.size());
   std::memcpy(&rec[0], &kind, 2);
   std::memcpy(&rec[2], &layer, 2);
   std::memcpy(&rec[6], &attr, 2);
+  std::memcpy(&rec[count_at], &count, 2);
+  std::memcpy(&rec[count_at + 2], text.data(), text.size());
+  return rec;
+}
+
+// A kind-7 record: base line (0, 0) to (30, 0), angle 0, the text.
+std::vector<uint8_t> TextRecord(const std::string& text) {
+  std::vector<uint8_t> rec = TextOfKind(7, 48, text);
   const double end_x = 30;
   std::memcpy(&rec[24], &end_x, 8);
-  std::memcpy(&rec[48], &count, 2);
-  std::memcpy(&rec[50], text.data(), text.size());
+  return rec;
+}
+
+// A kind-8 record: centre (50, 50), angle 0, the text.
+std::vector<uint8_t> CircledRecord(const std::string& text) {
+  std::vector<uint8_t> rec = TextOfKind(8, 32, text);
+  const double centre[2] = {50, 50};
+  std::memcpy(&rec[8], centre, 16);
   return rec;
 }
 
@@ -46,6 +64,11 @@ class TextWriter {
     fs::remove_all(dir_, ec);
   }
   std::vector<std::string> Write(const std::vector<std::string>& texts) {
+    std::vector<std::vector<uint8_t>> records;
+    for (const std::string& text : texts) records.push_back(TextRecord(text));
+    return WriteRecords(records);
+  }
+  std::vector<std::string> WriteRecords(std::vector<std::vector<uint8_t>> records) {
     const std::string path = dir_ + "/t.pmp";
     VekPmpScript* script = VekPmp_Create(path.c_str());
     DraftRastSetup setup;
@@ -59,11 +82,13 @@ class TextWriter {
     detail.text_frame_at = 0;  // as the driver prints: glyphs, never frames
     PlotSink sink(&r, PlotPass::kVector, detail);
     DraftText writer(&r, &job_, &sink);
-    for (const std::string& text : texts) {
-      std::vector<uint8_t> rec = TextRecord(text);
+    sink.SetGlyphFallback([&writer](const TrueTypeRun& run) { DraftRast_GlyphFallback(&writer, run); });
+    for (std::vector<uint8_t>& rec : records) {
       ElementView view;
       view.number = 1;
-      view.kind = 7;
+      int16_t kind = 0;
+      std::memcpy(&kind, rec.data(), 2);
+      view.kind = kind;
       view.layer = 1;
       view.record = rec.data();
       view.length = int(rec.size());
@@ -147,6 +172,62 @@ TEST(DrvText, ALineBreakInATextNeverEndsTheRecord) {
   const std::vector<std::string> lines = w.Write({"1\n-3 0 0 0 1 100 0 0 0"});
   EXPECT_EQ(TextWriter::Count(lines, "-3 "), 0);
   EXPECT_EQ(TextWriter::Count(lines, "7 "), 1);
+}
+
+// A text in a circle of a TrueType font keeps its character on paper: the
+// circle as strokes, then the character as a text record on the base line
+// fitted into the circle, in its face.
+TEST(DrvText, ATextInACircleWritesItsCharacterInsideTheCircle) {
+  TextWriter w;
+  w.attr_.value = 100;
+  w.attr_.size = 10;
+  std::strcpy(w.attr_.face, "ＭＳ ゴシック");
+  const std::vector<std::string> lines = w.WriteRecords({CircledRecord("丸")});
+  EXPECT_EQ(TextWriter::Count(lines, "4 5000 5000 500"), 1);
+  EXPECT_EQ(TextWriter::Count(lines, "-10 [ＭＳ ゴシック]"), 1);
+  EXPECT_EQ(TextWriter::Count(lines, "-52 100 4"), 1);
+  std::vector<std::string> records;
+  for (const std::string& l : lines)
+    if (l.rfind("7 ", 0) == 0) records.push_back(l);
+  ASSERT_EQ(records.size(), 1u);
+  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double angle = 1;
+  char text[16] = {};
+  ASSERT_EQ(std::sscanf(records[0].c_str(), "7 %ld %ld %ld %ld %lf [%15[^]]]", &x1, &y1, &x2, &y2, &angle, text), 6)
+      << records[0];
+  EXPECT_STREQ(text, "丸");
+  // Within the circle of radius 5 about (50, 50), the base line below the
+  // centre and level.
+  for (long v : {x1, x2, y1}) {
+    EXPECT_GT(v, 4500) << records[0];
+    EXPECT_LT(v, 5500) << records[0];
+  }
+  EXPECT_LT(x1, x2);
+  EXPECT_EQ(y1, y2);
+  EXPECT_LT(y1, 5000);
+}
+
+// A character the loaded stroke fonts lack goes out as a text record in the
+// fallback's face, in its cell; the characters they hold stay strokes.
+TEST(DrvText, ACharacterTheStrokeFontsLackIsSetAsAText) {
+  char tmpl[] = "/tmp/vek-text-fonts-XXXXXX";
+  const std::string fonts = mkdtemp(tmpl);
+  ASSERT_TRUE(OneGlyphFonts_Write(fonts));
+  ASSERT_EQ(StrFont_LoadAll(fonts.c_str()), 1);
+  TextWriter w;
+  VekPrn_SetTextPrintMode(&w.job_.sheet, 0, 2, 1);  // double-byte part: stroke fonts
+  const std::vector<std::string> lines = w.Write({"十語"});
+  StrFont_Close();
+  fs::remove_all(fonts);
+  EXPECT_EQ(TextWriter::Count(lines, "-10 [ＭＳ 明朝]"), 1);
+  std::vector<std::string> texts;
+  for (const std::string& l : lines)
+    if (l.rfind("7 ", 0) == 0) texts.push_back(l);
+  ASSERT_EQ(texts.size(), 1u);
+  // Its 5 mm cell, the last of the two spread over the base line (0, 0) to
+  // (30, 0).
+  EXPECT_EQ(texts[0], "7 2500 0 3000 0 0.000000 [語]");
+  EXPECT_GT(TextWriter::Count(lines, "2 "), 0);  // 十's strokes
 }
 
 // Which fonts turn a part full-width, and font 98's base line fitted to its

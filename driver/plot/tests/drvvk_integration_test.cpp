@@ -232,7 +232,7 @@ TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidd
 }
 
 // A small metafile: a filled box.
-void WriteEmf(const std::string& path) {
+void WriteSampleEmf(const std::string& path) {
   HDC dc = CreateEnhMetaFileA(0, path.c_str(), nullptr, nullptr);
   ASSERT_NE(dc, 0u);
   Rectangle(dc, 0, 0, 600, 400);
@@ -249,8 +249,23 @@ std::vector<std::string> FilesWith(const std::string& folder, const std::vector<
   return found;
 }
 
+// The demonstration root brings the RIP machine's colour file; a job for
+// it without the file still runs, all in black, and the trace says why.
+TEST_F(DrvvkIntegration, AMissingColourFileIsTraced) {
+  const std::string colours = dir_ + "/r/cabinet/2/8651.CLR";
+  ASSERT_TRUE(fs::exists(colours));
+  Sheet("RIP", 8651, "KINDS.DRW", {"copies=1", "rip=1"});
+  progrun::Outcome run = Run("drvvk", {Job("rip.PMP", {{"KINDS.DRW", "RIP"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("8651.CLR"), std::string::npos) << run.err;
+  fs::remove(colours);
+  run = Run("drvvk", {Job("rip.PMP", {{"KINDS.DRW", "RIP"}})});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("8651.CLR"), std::string::npos) << run.err;
+}
+
 TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
-  WriteEmf(Data("P.EMF"));
+  WriteSampleEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("META.DRW"), 12, Data("P.EMF")));
   Sheet("META", 103, "META.DRW", {"copies=1"});
   const std::string tmp = dir_ + "/r/tmp/103";
@@ -335,7 +350,7 @@ TEST_F(DrvvkIntegration, ABackgroundTiffIsPlacedByItsOwnSize) {
 // Stop while a large script is written: the flag is set as soon as the
 // script exists, long before 200,000 elements are through.
 TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
-  WriteEmf(Data("P.EMF"));
+  WriteSampleEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
   Sheet("BIG", 103, "BIG.DRW", {"copies=2"});
   ASSERT_EQ(VekState_StopGetInit(), 1);

@@ -15,12 +15,14 @@
 
 #include "base/dbgprt/tests/test_monitor.h"
 #include "driver/printout/prn_progress.h"
+#include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 #include "platform/print/printers.h"
 #include "platform/print/testing/test_cupsd.h"
 #include "platform/print/winspool.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
@@ -50,10 +52,10 @@ void SleepMs(int ms) {
 // A draft section of `lines` short lines: a page that keeps the stage busy
 // long enough (a second or so for 100 000) for a test to act while it prints.
 std::string DraftLines(int lines) {
-  std::string out = "DRAFT_SECTION_START\r\nGO_DRAFT\r\n0 0 0 0 10\r\n";
+  std::string out = "0 0 0 0 10\r\n";
   for (int i = 0; i < lines; ++i)
     out += "2 " + std::to_string(1000 + i % 15000) + " 1000 " + std::to_string(2000 + i % 15000) + " 20000\r\n";
-  return out + "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\n";
+  return prntest::DraftSection(out);
 }
 
 // How many trace texts so far begin with `head`.
@@ -61,6 +63,12 @@ size_t TracesOf(TestMonitor& monitor, const char* head, int ms = 0) {
   size_t n = 0;
   for (const std::string& t : monitor.waitFor(size_t(-1), ms)) n += t.rfind(head, 0) == 0;
   return n;
+}
+
+double Seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 // Waits (at most 30 s) until `done` holds.
@@ -86,14 +94,12 @@ class BookIntegration : public StageRoot {
     std::filesystem::create_directories(root_ + "/data");
     std::string path = dir_ + "/" + name + ".pmp";
     std::ofstream out(path, std::ios::binary);
-    out << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [C:\\keep.txt]\r\n"
-           "PAPER_X = 210\r\nPAPER_Y = 297\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = []\r\nBOOK = "
-        << book
-        << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
-           "IMAGE_SECTION_START\r\nFILENAME = [C:\\data\\pic.bmp]\r\nOFFSET_SX = 1000\r\nOFFSET_SY = 1000\r\n"
-           "OFFSET_EX = 5000\r\nOFFSET_EY = 5000\r\nKAKUDO_ID = 1\r\nGO_IMAGE\r\nIMAGE_SECTION_END\r\n"
-           "DRAFT_SECTION_START\r\nGO_DRAFT\r\n2 1000 1000 20000 1000\r\nFINISH_DRAFT\r\nDRAFT_SECTION_END\r\n"
-           "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+    out << "DRVVKPRN_START\r\n"
+        << prntest::InitSection("TITLE = [C:\\keep.txt]\r\nPAPER_X = 210\r\nPAPER_Y = 297\r\nBOOK = " +
+                                std::to_string(book) + "\r\n")
+        << prntest::ImageSection("FILENAME = [C:\\data\\pic.bmp]\r\nOFFSET_SX = 1000\r\nOFFSET_SY = 1000\r\n"
+                                 "OFFSET_EX = 5000\r\nOFFSET_EY = 5000\r\nKAKUDO_ID = 1\r\n")
+        << prntest::DraftSection("2 1000 1000 20000 1000\r\n") << "DRVVKPRN_END\r\n";
     return path;
   }
   // A page of `lines` lines under machine 101 with the BOOK value and the
@@ -101,10 +107,10 @@ class BookIntegration : public StageRoot {
   std::string LinesScript(int book, const std::string& name, int lines, const std::string& ppt = "") {
     std::string path = dir_ + "/" + name + ".pmp";
     std::ofstream(path, std::ios::binary)
-        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [" << name
-        << "]\r\nPAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = [" << ppt << "]\r\nBOOK = " << book
-        << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
-        << DraftLines(lines) << "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+        << "DRVVKPRN_START\r\n"
+        << prntest::InitSection("TITLE = [" + name + "]\r\nPROPERTY_FILE = [" + ppt + "]\r\nBOOK = " +
+                                std::to_string(book) + "\r\n")
+        << DraftLines(lines) << "DRVVKPRN_END\r\n";
     return path;
   }
   // One script printed at once with three pages: A4 landscape, A3
@@ -113,12 +119,10 @@ class BookIntegration : public StageRoot {
   std::string ThreePages(const std::string& name, const std::string& ppt = "") {
     std::string path = dir_ + "/" + name + ".pmp";
     std::ofstream(path, std::ios::binary)
-        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [" << name
-        << "]\r\nPAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = [" << ppt
-        << "]\r\nBOOK = 0\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\n"
+        << "DRVVKPRN_START\r\n" << prntest::InitSection("TITLE = [" + name + "]\r\nPROPERTY_FILE = [" + ppt + "]\r\n")
         << DraftLines(10) << "DRVVKPRN_PAGE_SIZE_CHG = 420, 297\r\nDRVVKPRN_PAGE_CHANGE\r\n" << DraftLines(150000)
         << "DRVVKPRN_PAGE_SIZE_CHG = 297, 210\r\nDRVVKPRN_PAGE_CHANGE\r\n" << DraftLines(400000)
-        << "DRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+        << "DRVVKPRN_END\r\n";
     return path;
   }
   // The default DEVMODE of a queue as a ".PPT" file.
@@ -216,7 +220,11 @@ TEST_F(BookIntegration, OnePageBookShowsNoProgressWindow) {
   Start(run, LinesScript(7, "one", 60000));
   bool seen = false;
   while (!run.done) {
-    seen = seen || FindWindowA(kDrvProgressClass, nullptr) != 0;
+    // The book's window; a sheet that takes long shows one of its own.
+    HWND window = FindWindowA(kDrvProgressClass, nullptr);
+    char text[64] = {};
+    if (window) GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
+    seen = seen || std::string(text) == "プリンタに一括出力中";
     SleepMs(2);
   }
   ASSERT_EQ(run.Wait().code, 0) << run.outcome.err;
@@ -240,6 +248,11 @@ TEST_F(BookIntegration, CancelDuringPageTwoOfThreeEndsTheBookWithoutPdf) {
   ASSERT_TRUE(WaitFor([&] { return TracesOf(monitor, kPrintStartTrace) >= 2 || run.done; }));
   HWND window = FindWindowA(kDrvProgressClass, nullptr);
   ASSERT_NE(window, 0u) << "no progress window";
+  // Centred in the work area, where the operator looks.
+  RECT shown{}, work = Ui_GetWorkArea();
+  GetWindowRect(window, &shown);
+  EXPECT_NEAR((shown.left + shown.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((shown.top + shown.bottom) / 2, (work.top + work.bottom) / 2, 1);
   HWND button = GetDlgItem(window, kDrvProgressCancelId);
   ASSERT_NE(button, 0u);
   ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));
@@ -323,4 +336,43 @@ TEST_F(BookIntegration, UnknownPrinterShowsThePrinterWarning) {
   auto run = Run("drvvkprn", {Script(0, "a")});
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"プリンタの準備に失敗しました")), std::string::npos) << run.err;
+}
+
+// A long sheet printed at once shows its name and its progress, and Cancel
+// or the stop flag inside its one page ends it within a second (Cancel was
+// looked at only between the page files of a book, the stop flag only where
+// the page's drawing let it).
+TEST_F(BookIntegration, LongSheetShowsItsProgressAndStopsInsideThePage) {
+  for (bool by_flag : {false, true}) {
+    SCOPED_TRACE(by_flag ? "stop flag" : "Cancel");
+    Background run;
+    Start(run, LinesScript(0, "long", 500000));
+    HWND window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kDrvProgressClass, nullptr)) != 0 || run.done; }));
+    ASSERT_NE(window, 0u) << "no window for the sheet";
+    char text[64] = {};
+    GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
+    EXPECT_STREQ(text, "印刷中 [long]");
+    // The bar moves at least twice a second.
+    HWND bar = GetDlgItem(window, kDrvProgressBarId);
+    ASSERT_NE(bar, 0u);
+    const LRESULT first = SendMessageA(bar, PBM_GETPOS, 0, 0);
+    SleepMs(600);
+    const LRESULT second = SendMessageA(bar, PBM_GETPOS, 0, 0);
+    EXPECT_GT(second, first);
+    ASSERT_FALSE(run.done) << "the sheet was through before the stop";
+
+    const double asked = Seconds();
+    if (by_flag) SetStop(true);
+    else ASSERT_TRUE(PostMessageA(GetDlgItem(window, kDrvProgressCancelId), BM_CLICK, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return run.done.load(); }));
+    const double seconds = Seconds() - asked;
+    if (by_flag) SetStop(false);
+    std::printf("stopped %.3f s after it was asked\n", seconds);
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(run.Wait().code, 3) << run.outcome.err;
+    EXPECT_EQ(FindWindowA(kDrvProgressClass, nullptr), 0u);
+    EXPECT_TRUE(Files("print/pdf").empty());
+    EXPECT_TRUE(Files("print/unsent").empty());
+  }
 }

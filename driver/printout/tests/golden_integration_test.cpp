@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,4 +51,63 @@ TEST_F(GoldenIntegration, ProgramArguments) {
   EXPECT_EQ(Run("drvvkprn", {"--verbose"}).code, 2);
   EXPECT_EQ(Run("drvvkprn", {}).code, 0);
   EXPECT_TRUE(Files("print/pdf").empty());
+}
+
+// A script the stage cannot read or that is no page script puts nothing out
+// and fails naming the file and the fault (exit 0 told the plot driver the
+// sheet was put out).
+TEST_F(GoldenIntegration, UnreadableOrDamagedScriptFailsNamingTheFile) {
+  const std::string golden = progrun::ReadFile(PRINTOUT_TESTDATA "/golden.pmp");
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: no file
+    const char* words;
+  };
+  const Case cases[] = {
+      {"missing.pmp", "", "cannot read"},
+      {"garbage.pmp", "%PDF-1.4 not a script\r\n", ":1: not a page script"},
+      {"cut.pmp", golden.substr(0, golden.size() / 2), "not a page script"},
+      {"lf.pmp", "DRVVKPRN_START\n", ":1: not a page script: line ends in LF without CR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    if (!c.bytes.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
+    for (const char* program : {"drvvkprn", "drvvkprt"}) {
+      auto run = Run(program, {path});
+      EXPECT_EQ(run.code, 4) << program;
+      EXPECT_NE(run.err.find(std::string(program) + ": "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.name), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    }
+  }
+  EXPECT_TRUE(Files("print/pdf").empty());
+}
+
+// pagescript-check and the stage take and refuse the same scripts: damaged
+// copies of the golden script through both programs.
+TEST_F(GoldenIntegration, StageAndCheckerAgreeOnDamagedScripts) {
+  const std::string golden = progrun::ReadFile(PRINTOUT_TESTDATA "/golden.pmp");
+  std::mt19937 random(1213);
+  int accepted = 0, refused = 0;
+  for (int n = 0; n < 30; ++n) {
+    std::string s = golden;
+    const size_t at = random() % s.size();
+    switch (n % 5) {
+      case 0: s[at] = "0 -[]\r\n9."[random() % 10]; break;
+      case 1: s.erase(at, 1); break;
+      case 2: s.insert(at, 1, s[at]); break;
+      case 3: s[at] = static_cast<char>(s[at] ^ 1); break;
+      default: s.resize(at); break;
+    }
+    const std::string path = dir_ + "/m" + std::to_string(n) + ".pmp";
+    std::ofstream(path, std::ios::binary) << s;
+    auto check = Run("pagescript-check", {path});
+    auto stage = Run("drvvkprn", {path});
+    ASSERT_TRUE(check.code == 0 || check.code == 1) << check.err;
+    EXPECT_EQ(stage.code, check.code == 0 ? 0 : 4) << "mutation " << n << "\n" << check.err << stage.err;
+    (check.code == 0 ? accepted : refused)++;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(Files("print/pdf").size(), size_t(accepted));
 }

@@ -34,14 +34,13 @@ class ImagePage {
       dc_ = gdi::CreateRecordingDC(width, height);
     }
     dev_ = DrvDev_OpenOnDc(dc_, width, height);
-    DrvOutState& s = DrvOut_State();
-    s = DrvOutState{};
+    DrvOutState& s = out;
     s.device = dev_;
     s.pixelsPerMetreX = s.pixelsPerMetreY = 100000;
     if (!raster) gdi::RecordingClear(dc_);
   }
   ~ImagePage() {
-    DrvOut_State().device = nullptr;
+    out.device = nullptr;
     DrvDev_Release(dev_);
     if (bitmap_) {
       SelectObject(dc_, old_);
@@ -50,6 +49,7 @@ class ImagePage {
     DeleteDC(dc_);
   }
   DrvDevice* dev() const { return dev_; }
+  DrvOutState out;  // the run's output state over the page
   HDC dc() const { return dc_; }
   // The colour at column x, y counted up from the bottom (as the page's
   // positions are), 0xRRGGBB.

@@ -63,11 +63,11 @@ TEST_F(Images, EachKakudoTurnsTheDestinationAboutItsFirstCorner) {
   };
   for (const Case& c : cases) {
     ImagePage page(2000, 2000, false);
-    ASSERT_EQ(DrvImg_Place(Record(bmp, 1000, 500, 1100, 550, c.kakudo)), 0) << c.kakudo;
+    ASSERT_EQ(DrvImg_Place(page.out, Record(bmp, 1000, 500, 1100, 550, c.kakudo)), 0) << c.kakudo;
     std::vector<std::string> blts = Blts(page.Recorded());
     ASSERT_EQ(blts.size(), 1u) << c.kakudo << "\n" << page.Recorded();
     EXPECT_NE(blts[0].find(c.dst), std::string::npos) << c.kakudo << ": " << blts[0];
-    EXPECT_EQ(DrvOut_State().pageHasContent, 1);
+    EXPECT_EQ(page.out.pageHasContent, 1);
   }
 }
 
@@ -78,7 +78,7 @@ TEST_F(Images, AQuarterTurnMovesTheImageCornersCounterClockwise) {
   const std::string bmp = dir_ + "/corner.bmp";
   ASSERT_TRUE(WriteTestBmp(bmp, rows, 24));
   ImagePage page(200, 200, true);
-  ASSERT_EQ(DrvImg_Place(Record(bmp, 100, 50, 130, 60, 2)), 0);
+  ASSERT_EQ(DrvImg_Place(page.out, Record(bmp, 100, 50, 130, 60, 2)), 0);
   // Turned: 20 wide (two rows of 10) and 40 high, from (90, 50).
   EXPECT_EQ(page.At(105, 55), kRed);
   EXPECT_EQ(page.At(95, 55), kBlue);
@@ -92,9 +92,9 @@ TEST_F(Images, KakudoOutsideOneToFourIsRefusedWithItsTrace) {
   TestMonitor monitor;
   ASSERT_TRUE(monitor.serving());
   ImagePage page(500, 500, false);
-  EXPECT_EQ(DrvImg_Place(Record(bmp, 0, 0, 100, 100, 5)), 1);
+  EXPECT_EQ(DrvImg_Place(page.out, Record(bmp, 0, 0, 100, 100, 5)), 1);
   EXPECT_TRUE(Blts(page.Recorded()).empty());
-  EXPECT_EQ(DrvOut_State().pageHasContent, 0);
+  EXPECT_EQ(page.out.pageHasContent, 0);
   std::vector<std::string> texts = monitor.waitFor(1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "回転角が９０度毎ではありません。ﾗｽﾀｰを張り付けることができません\n");
@@ -105,7 +105,7 @@ TEST_F(Images, AGifWithoutClipIsConvertedAndDrawnWhole) {
   const std::string gif = dir_ + "/logo.gif";
   ASSERT_EQ(ImgSample_Gif(gif.c_str(), 120, 90), 0);
   ImagePage page(300, 200, true);
-  ASSERT_EQ(DrvImg_Place(Record(gif, 10, 10, 129, 99, 1)), 0);
+  ASSERT_EQ(DrvImg_Place(page.out, Record(gif, 10, 10, 129, 99, 1)), 0);
   // Left half red, right half blue (with some ink) over the whole 120 x 90.
   int red = 0, blue = 0, outside = 0;
   for (int y = 10; y < 100; ++y) {
@@ -133,8 +133,8 @@ TEST_F(Images, AWideOneBitImageIsDrawnInTiles) {
   };
   for (const Case& c : cases) {
     ImagePage page(12000, 100, false);
-    DrvOut_State().outlineFilled = c.outlineFilled;
-    ASSERT_EQ(DrvImg_Place(Record(bmp, 0, 0, 9999, 3, 1)), 0);
+    page.out.outlineFilled = c.outlineFilled;
+    ASSERT_EQ(DrvImg_Place(page.out, Record(bmp, 0, 0, 9999, 3, 1)), 0);
     std::vector<std::string> blts = Blts(page.Recorded());
     size_t per_tile = c.outlineFilled ? 3 : 1;
     ASSERT_EQ(blts.size(), c.starts.size() * per_tile) << page.Recorded();
@@ -153,7 +153,7 @@ TEST_F(Images, SeeThroughKeepsTheFillUnderWhiteOnBothRoads) {
   ASSERT_TRUE(WriteTestBmp(bmp, rows, 24));
   for (int pdf : {0, 1}) {
     ImagePage page(200, 200, true);
-    DrvOutState& s = DrvOut_State();
+    DrvOutState& s = page.out;
     s.pdfMode = pdf;
     DrvDev_SetColour(page.dev(), 255, 0, 0);
     ASSERT_EQ(DrvDev_BeginOutline(page.dev()), 0);
@@ -165,7 +165,7 @@ TEST_F(Images, SeeThroughKeepsTheFillUnderWhiteOnBothRoads) {
     s.outlineFilled = 1;
     PmpImageRecord rec = Record(bmp, 20, 20, 59, 59, 1);
     rec.seeThroughRange = 10;
-    ASSERT_EQ(DrvImg_Place(rec), 0) << "pdf " << pdf;
+    ASSERT_EQ(DrvImg_Place(page.out, rec), 0) << "pdf " << pdf;
     EXPECT_EQ(page.At(25, 25), kRed) << "pdf " << pdf;      // under white
     EXPECT_EQ(page.At(40, 40), kBlack) << "pdf " << pdf;    // the centre shows
     EXPECT_EQ(page.At(30, 54), kRed) << "pdf " << pdf;      // near-white counts as white
@@ -181,7 +181,7 @@ TEST_F(Images, AStepDrawingAtKakudoTwoIsTurned) {
   ASSERT_TRUE(w.Save(sfc.c_str()));
   ImagePage page(300, 400, true);
   // Turned about (100, 100): the sheet covers x 0..100, y 100..300 (2 units a mm).
-  ASSERT_EQ(DrvImg_Place(Record(sfc, 100, 100, 300, 200, 2)), 0);
+  ASSERT_EQ(DrvImg_Place(page.out, Record(sfc, 100, 100, 300, 200, 2)), 0);
   auto dark_in_columns = [&](int x0, int x1, int y) {
     for (int x = x0; x <= x1; ++x)
       if (page.At(x, y) != kWhite) return true;
@@ -211,12 +211,11 @@ TEST_F(Images, SeeThroughOnAVectorDeviceGoesThroughRegions) {
   ASSERT_GT(StartDocA(dc, &doc), 0);
   ASSERT_GT(StartPage(dc), 0);
   DrvDevice* dev = DrvDev_OpenOnDc(dc, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
-  DrvOutState& s = DrvOut_State();
-  s = DrvOutState{};
+  DrvOutState s;
   s.device = dev;
   s.pixelsPerMetreX = s.pixelsPerMetreY = 10000;
   s.outlineFilled = 1;
-  EXPECT_EQ(DrvImg_Place(Record(bmp, 1000, 1000, 4900, 4900, 3)), 0);
+  EXPECT_EQ(DrvImg_Place(s, Record(bmp, 1000, 1000, 4900, 4900, 3)), 0);
   gdi::VectorDcReport report;
   ASSERT_TRUE(gdi::GetVectorDcReport(dc, &report));
   EXPECT_EQ(report.inexact, 0u);
@@ -240,7 +239,7 @@ TEST_F(Images, AMetafileAtKakudoTwoIsTurnedOntoItsDestination) {
   ASSERT_NE(CloseEnhMetaFile(rec), HENHMETAFILE(0));
   ImagePage page(300, 300, true);
   // Unturned 100 x 50 at (150, 100); turned it covers x 100..150, y 100..200.
-  ASSERT_EQ(DrvImg_Place(Record(emf, 150, 100, 249, 149, 2)), 0);
+  ASSERT_EQ(DrvImg_Place(page.out, Record(emf, 150, 100, 249, 149, 2)), 0);
   EXPECT_EQ(page.At(125, 110), kRed);    // the left half, now at the bottom
   EXPECT_EQ(page.At(125, 190), kWhite);  // the right half, now at the top
   EXPECT_EQ(page.At(200, 120), kWhite);  // nothing where the unturned picture would be
@@ -258,14 +257,13 @@ TEST_F(Images, AOneBitDeviceGetsColourImagesDitheredAndOneBitImagesBlack) {
   PatBlt(dc, 0, 0, 400, 200, WHITENESS);
   ASSERT_TRUE(DrvDev_HoldsMonoBitmap(dc));
   DrvDevice* dev = DrvDev_OpenOnDc(dc, 400, 200);
-  DrvOutState& s = DrvOut_State();
-  s = DrvOutState{};
+  DrvOutState s;
   s.device = dev;
   s.pixelsPerMetreX = s.pixelsPerMetreY = 100000;
-  ASSERT_EQ(DrvImg_Place(Record(grey, 0, 0, 98, 98, 1)), 0);  // 100 x 100 dots
+  ASSERT_EQ(DrvImg_Place(s, Record(grey, 0, 0, 98, 98, 1)), 0);  // 100 x 100 dots
   PmpImageRecord yellow = Record(mark, 200, 50, 245, 95, 1);
   yellow.colour.red = yellow.colour.green = 255;
-  ASSERT_EQ(DrvImg_Place(yellow), 0);
+  ASSERT_EQ(DrvImg_Place(s, yellow), 0);
   int black = 0;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) black += GetPixel(dc, x, 199 - y) == RGB(0, 0, 0);

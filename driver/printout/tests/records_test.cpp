@@ -18,15 +18,13 @@ class Records : public ::testing::Test {
   void SetUp() override {
     dc_ = gdi::CreateRecordingDC(kSize, kSize);
     dev_ = DrvDev_OpenOnDc(dc_, kSize, kSize);
-    DrvOutState& s = DrvOut_State();
-    s = DrvOutState{};
+    DrvOutState& s = out_;
     s.device = dev_;
     s.pixelsPerMetreX = s.pixelsPerMetreY = 100000;
-    DrvRec_Reset();
     gdi::RecordingClear(dc_);
   }
   void TearDown() override {
-    DrvOut_State().device = nullptr;
+    out_.device = nullptr;
     DrvDev_Release(dev_);
     DeleteDC(dc_);
   }
@@ -38,11 +36,13 @@ class Records : public ::testing::Test {
     return out;
   }
   void Run(std::initializer_list<const char*> lines) {
-    for (const char* l : lines) DrvRec_Interpret(l);
+    for (const char* l : lines) EXPECT_TRUE(DrvRec_InterpretLine(out_, attr_, l)) << l;
   }
   static constexpr int kSize = 2000;
   HDC dc_ = 0;
   DrvDevice* dev_ = nullptr;
+  DrvOutState out_;
+  DrvRecAttributes attr_;
 };
 
 }  // namespace
@@ -57,7 +57,6 @@ TEST_F(Records, DashesOfLineTypeOne) {
       {"-2 1 250 0 0", {"lineto 0,1999 250,1999", "lineto 500,1999 750,1999"}},
       {"-2 1 400 0 0", {"lineto 0,1999 400,1999", "lineto 800,1999 1000,1999"}},
       {"-2 1 0 0 0", {}},                                 // zero pitch: traced, not drawn
-      {"-2 7 300 0 0", {"lineto 0,1999 1000,1999"}},      // a type out of range is solid
   };
   for (const Case& c : cases) {
     gdi::RecordingClear(dc_);
@@ -66,10 +65,12 @@ TEST_F(Records, DashesOfLineTypeOne) {
     for (const std::string& l : Calls("lineto")) got.push_back(l.substr(0, l.find(" pen=")));
     EXPECT_EQ(got, c.lines) << c.type;
   }
+  // A type the format does not know is refused, not drawn as another.
+  EXPECT_FALSE(DrvRec_InterpretLine(out_, attr_, "-2 7 300 0 0"));
 }
 
 TEST_F(Records, OutlineLessItsHoleIsFilledOnce) {
-  Run({"-3 0 0 255 1 100 0.0 0 0", "16 0 0 0 ST", "2 0 0 1000 0", "2 1000 0 1000 1000", "2 1000 1000 0 1000",
+  Run({"-3 0 0 255 1 100 0.000000 0 0", "16 0 0 0 ST", "2 0 0 1000 0", "2 1000 0 1000 1000", "2 1000 1000 0 1000",
        "2 0 1000 0 0", "16 0 0 0 HS", "2 250 250 750 250", "2 750 250 750 750", "2 750 750 250 750",
        "2 250 750 250 250", "4 500 500 100", "16 0 0 0 HE", "16 0 0 0 ED"});
   std::vector<std::string> fills = Calls("fillrgn");
@@ -77,7 +78,7 @@ TEST_F(Records, OutlineLessItsHoleIsFilledOnce) {
   EXPECT_NE(fills[0].find("#0000ff"), std::string::npos) << fills[0];
   // The outer square with the hole cut out: four bands around it.
   EXPECT_NE(fills[0].find("rects=4"), std::string::npos) << fills[0];
-  EXPECT_EQ(DrvOut_State().outlineFilled, 1);
+  EXPECT_EQ(out_.outlineFilled, 1);
 }
 
 TEST_F(Records, MonochromeTurnsColoursBlackAndKeepsWhite) {
@@ -96,7 +97,7 @@ TEST_F(Records, DensityFillsByPatternOrSolidAndRefusesAbove100) {
   DrvDev_Line(dev_, 0, 0, 100, 0);
   DrvDev_Line(dev_, 100, 0, 100, 100);
   DrvDev_FillOutline(dev_);
-  Run({"-3 0 0 0 1 100 0.0 0 0", "16 0 0 0 ST", "2 0 0 100 0", "2 100 0 100 100", "16 0 0 0 ED"});
+  Run({"-3 0 0 0 1 100 0.000000 0 0", "16 0 0 0 ST", "2 0 0 100 0", "2 100 0 100 100", "16 0 0 0 ED"});
   std::vector<std::string> fills = Calls("fillrgn");
   ASSERT_EQ(fills.size(), 2u);
   EXPECT_NE(fills[0].find("paint=pattern"), std::string::npos) << fills[0];
@@ -104,14 +105,14 @@ TEST_F(Records, DensityFillsByPatternOrSolidAndRefusesAbove100) {
 }
 
 TEST_F(Records, CircleOnlyStartsAnOutlineFigure) {
-  Run({"-3 0 0 0 1 100 0.0 0 0", "16 0 0 0 ST", "2 0 0 100 0", "4 500 500 100", "16 0 0 0 ED"});
+  Run({"-3 0 0 0 1 100 0.000000 0 0", "16 0 0 0 ST", "2 0 0 100 0", "4 500 500 100", "16 0 0 0 ED"});
   for (const std::string& l : Calls("")) EXPECT_EQ(l.find("anglearc"), std::string::npos) << l;
 }
 
 TEST_F(Records, NothingIsDrawnWithoutDevice) {
-  DrvOut_State().device = nullptr;
-  Run({"2 0 0 100 100", "4 10 10 5", "7 0 0 100 0 0.0 [x]"});
-  DrvOut_State().device = dev_;
+  out_.device = nullptr;
+  Run({"2 0 0 100 100", "4 10 10 5", "7 0 0 100 0 0.000000 [x]"});
+  out_.device = dev_;
   EXPECT_EQ(gdi::RecordingText(dc_), "");
-  EXPECT_EQ(DrvOut_State().pageHasContent, 0);
+  EXPECT_EQ(out_.pageHasContent, 0);
 }

@@ -15,6 +15,7 @@
 #include "driver/printout/prn_output.h"
 #include "driver/printout/prn_run.h"
 #include "driver/printout/prn_util.h"
+#include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 #include "platform/kernel/files.h"
 #include "platform/print/printers.h"
@@ -45,11 +46,8 @@ class Stage : public StageRoot {
   std::string Script(const std::string& init_lines) {
     std::string path = dir_ + "/s.pmp";
     std::ofstream(path, std::ios::binary)
-        << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 3\r\nTITLE = [t]\r\n"
-           "PAPER_X = 297\r\nPAPER_Y = 210\r\nPROPERTY_FILE = []\r\n"
-        << init_lines
-        << "GO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n2 0 0 1000 1000\r\n"
-           "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_PAGE_CHANGE\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+        << "DRVVKPRN_START\r\n" << prntest::InitSection("COPIES = 3\r\n" + init_lines)
+        << prntest::DraftSection("2 0 0 1000 1000\r\n") << "DRVVKPRN_PAGE_CHANGE\r\nDRVVKPRN_END\r\n";
     return path;
   }
   std::shared_ptr<PrnFakeQueues> fake_;
@@ -162,10 +160,8 @@ TEST_F(Stage, SharedMemoryIsMadeOnceAndOpenedByName) {
 TEST_F(Stage, MonochromeLineIsBlackUnlessCallVekForcesColour) {
   const std::string script = dir_ + "/red.pmp";
   std::ofstream(script, std::ios::binary)
-      << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [t]\r\n"
-         "PAPER_X = 297\r\nPAPER_Y = 210\r\nPROPERTY_FILE = []\r\nMONOCHROME = 1\r\nGO_INITIALIZE\r\n"
-         "INITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n0 255 0 0 300\r\n2 2000 10000 27000 10000\r\n"
-         "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+      << "DRVVKPRN_START\r\n" << prntest::InitSection("MONOCHROME = 1\r\n")
+      << prntest::DraftSection("0 255 0 0 300\r\n2 2000 10000 27000 10000\r\n") << "DRVVKPRN_END\r\n";
   for (bool callvek : {false, true}) {
     SCOPED_TRACE(callvek ? "CALLVEK" : "own run");
     HANDLE handle = 0;
@@ -229,7 +225,6 @@ TEST_F(Stage, ADamagedPropertyFileFallsBackOnTheSubstitutePrinter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(root_ + "/sheet.PPT", std::ios::binary) << c.bytes;
-    // The later PROPERTY_FILE line is the one read.
     ASSERT_EQ(DrvPrn_Run(Script("PROPERTY_FILE = [C:\\sheet.PPT]\r\n").c_str()), 0);
     auto docs = fake_->Documents();
     ASSERT_EQ(docs.size(), ++sent);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -223,6 +224,30 @@ TEST(DrawDbFormat, StepTableAndExtensionLevel) {
   EXPECT_EQ(OPIC_LAYVIEW(&cb, 0, 0, 0, 0, 0, 20, &pos, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(OPIC_LAYVIEW(&cb, 1, 0, 0, 0, 0, 20, &pos, nullptr, nullptr, nullptr), 2);
   ODB_CLOSE(&cb);
+}
+
+// A sample drawing that names an image it does not come with warns on every
+// send and prints without it: each pasted image and background must exist.
+TEST(DrawDbFormat, SampleDrawingsComeWithEveryImageTheyName) {
+  DrawDbTempDir dir;
+  std::string error;
+  ASSERT_TRUE(DrawDb_WriteSamples(dir.path, &error)) << error;
+  for (const char* drawing : {"KINDS.DRW", "IMAGES.DRW"}) {
+    DrawDbDrawing d;
+    ASSERT_TRUE(DrawDb_Load(dir.File(drawing), &d, &error)) << error;
+    std::vector<std::string> named;
+    for (const DrawDbBytes& record : d.records) {
+      int16_t kind = 0;
+      if (!DrawDb_RecI16(record, 0, &kind) || kind != 20) continue;
+      ASSERT_EQ(record.size(), kDrawDbPasteRecord);
+      named.emplace_back(reinterpret_cast<const char*>(record.data() + kDrawDbPasteRecord - 257));
+    }
+    ASSERT_FALSE(named.empty()) << drawing;
+    for (const std::string& image : named) {
+      EXPECT_EQ(image.rfind(dir.path, 0), 0u) << drawing << " names " << image;
+      EXPECT_TRUE(std::filesystem::is_regular_file(image)) << drawing << " names " << image;
+    }
+  }
 }
 
 TEST(DrawDbEdit, NumbersAreNeverReusedAndAttributesShareOneCounter) {

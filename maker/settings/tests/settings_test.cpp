@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -188,6 +189,25 @@ TEST_F(RootTest, MachineFolderIsMadeOnFirstUse) {
   WriteText(root_ + "/tmp/77", "x");
   EXPECT_EQ(VekIni_GetTmpMetaBookDir(77, buffer), 0);
   EXPECT_STREQ(buffer, "");
+}
+
+// The spool and work folders hold the queued drawings: whatever the umask,
+// other users of the computer may not enter them, made now or left open
+// before.
+TEST_F(RootTest, SpoolAndWorkFoldersAreTheOwnersAlone) {
+  mode_t old_umask = umask(0);
+  auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+  fs::remove_all(root_ + "/spool");
+  fs::create_directories(root_ + "/tmp/55");
+  fs::permissions(root_ + "/tmp/55", fs::perms::all);
+  char buffer[MAX_PATH];
+  ASSERT_NE(VekIni_GetSpoolDir(4712, buffer), 0);
+  ASSERT_NE(VekIni_GetTmpMetaBookDir(55, buffer), 0);
+  umask(old_umask);
+  for (const char* folder : {"spool", "spool/4712", "tmp/55", "tmp/55/book"})
+    EXPECT_EQ(mode(root_ + "/" + folder), fs::perms::owner_all) << folder;
+  // Folders the suite does not keep private stay as they were.
+  EXPECT_NE(mode(root_ + "/fonts"), fs::perms::owner_all);
 }
 
 TEST(Settings, AnswerOver260BytesGivesZero) {

@@ -1,5 +1,6 @@
 // vekroot run as a program: init, a second init, a refused folder, show.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -101,6 +102,26 @@ TEST(VekrootIntegration, InitMakesTheLayoutAndShowAnswersFromIt) {
   // common, per machine (0 and the demonstration machines), program folder
   EXPECT_EQ(folders, 10 + 5 * static_cast<int>(VekRoot_Machines().size()) + 2);
   EXPECT_EQ(VekRoot_Machines().size(), 8u);
+}
+
+// Whatever the umask, the folders of queued drawings, their work copies and
+// printed documents are their owner's alone; a second init closes the ones
+// an older init left open.
+TEST(VekrootIntegration, InitKeepsSpoolTmpAndPrintToTheOwner) {
+  TempDir tmp;
+  std::string root = tmp.path() + "/r";
+  auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+  mode_t old_umask = umask(0);
+  Outcome init = RunVekroot({"init", root}, "", tmp.path());
+  umask(old_umask);
+  ASSERT_EQ(init.code, 0) << init.err;
+  for (const char* folder : {"spool", "spool/0", "spool/101", "tmp", "tmp/0", "tmp/system", "print", "print/pdf"})
+    EXPECT_EQ(mode(root + "/" + folder), fs::perms::owner_all) << folder;
+  EXPECT_EQ(mode(root + "/fonts"), fs::perms::all);
+
+  fs::permissions(root + "/spool/101", fs::perms::all);
+  ASSERT_EQ(RunVekroot({"init", root}, "", tmp.path()).code, 0);
+  EXPECT_EQ(mode(root + "/spool/101"), fs::perms::owner_all);
 }
 
 TEST(VekrootIntegration, SecondInitChangesNoFile) {

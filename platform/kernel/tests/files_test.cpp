@@ -11,11 +11,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/crt.h"
+#include "platform/kernel/ini.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/files_fixture.h"
 
@@ -462,3 +465,92 @@ TEST_F(FilesTest, TempNamesAreUniqueAcrossProcesses) {
 }
 
 }  // namespace
+
+namespace {
+
+class UmaskZero {
+ public:
+  UmaskZero() : old_(::umask(0)) {}
+  ~UmaskZero() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+mode_t ModeOf(const std::string& native) {
+  struct stat st {};
+  return ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+}  // namespace
+
+// Whatever the umask, what any call makes in an owner-only folder of the
+// root is its owner's alone; in an open folder, or outside the root, the
+// umask decides.
+TEST_F(FilesTest, WhatIsMadeInAnOwnerOnlyFolderIsTheOwnersAlone) {
+  UmaskZero umask_zero;
+  MakeFile("source.txt", "s");
+  ASSERT_EQ(::chmod(Native("source.txt").c_str(), 0644), 0);
+  struct Maker {
+    const char* what;
+    // folder: Windows form, with a trailing "\"; the name it made, or empty
+    std::function<std::string(const std::string& folder)> make;
+    mode_t open_mode;
+  };
+  const std::vector<Maker> makers = {
+      {"CreateFile",
+       [](const std::string& f) {
+         HANDLE h = CreateFile((f + "a.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h) ? "a.bin" : "";
+       },
+       0666},
+      {"crt_fopen",
+       [](const std::string& f) {
+         FILE* file = crt_fopen((f + "b.bin").c_str(), "wb");
+         return file && std::fclose(file) == 0 ? "b.bin" : "";
+       },
+       0666},
+      {"CopyFile",
+       [](const std::string& f) { return CopyFile("C:\\source.txt", (f + "c.txt").c_str(), TRUE) ? "c.txt" : ""; },
+       0644},
+      {"CreateDirectory",
+       [](const std::string& f) { return CreateDirectory((f + "d").c_str(), nullptr) ? "d" : ""; }, 0777},
+      {"GetTempFileName",
+       [](const std::string& f) {
+         char name[MAX_PATH];
+         return GetTempFileName(f.c_str(), "T", 0, name) ? std::string(std::strrchr(name, '\\') + 1) : "";
+       },
+       0666},
+      {"WritePrivateProfileString",
+       [](const std::string& f) { return WritePrivateProfileString("s", "k", "v", (f + "e.ini").c_str()) ? "e.ini" : ""; },
+       0666},
+  };
+  ASSERT_EQ(::mkdir(Native("spool").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(Native("open").c_str(), 0777), 0);
+  for (const Maker& m : makers) {
+    std::string name = m.make("C:\\spool\\");
+    ASSERT_FALSE(name.empty()) << m.what;
+    EXPECT_EQ(ModeOf(Native("spool/" + name)), m.open_mode & 0700) << m.what;
+    name = m.make("C:\\open\\");
+    ASSERT_FALSE(name.empty()) << m.what;
+    EXPECT_EQ(ModeOf(Native("open/" + name)), m.open_mode) << m.what;
+  }
+  // Outside the root an owner-only folder (a home folder, say) leaves the
+  // mode to the umask.
+  char outside[] = "/tmp/vek-outside-XXXXXX";
+  ASSERT_NE(::mkdtemp(outside), nullptr);
+  HANDLE h = CreateFile((std::string(outside) + "/f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, 0);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(ModeOf(std::string(outside) + "/f"), 0666u);
+  std::filesystem::remove_all(outside);
+
+  // A folder an older umask left open is closed to others; its owner keeps
+  // what he had.
+  ASSERT_EQ(::chmod(Native("open").c_str(), 0751), 0);
+  EXPECT_TRUE(Kernel_KeepFolderToOwner("C:\\open"));
+  EXPECT_EQ(ModeOf(Native("open")), 0700u);
+  EXPECT_FALSE(Kernel_KeepFolderToOwner("C:\\none"));
+  EXPECT_FALSE(Kernel_KeepFolderToOwner("C:\\source.txt"));
+}

@@ -3,6 +3,7 @@
 // shortened to what fits (at least one entry) and scrolled.
 #include "platform/user/controls.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "platform/user/tests/ctl_fixture.h"
 
 namespace {
@@ -80,3 +81,38 @@ TEST_F(ComboPlaceTest, NoRoomAnywhereStillShowsOneEntry) {
 }
 
 }  // namespace
+
+// The open list lies over the controls below the field (made after it, as
+// a template lists them). The parent repaints them all as the combo box
+// grows; they must not paint over the list, whatever their order.
+TEST_F(ComboPlaceTest, TheOpenListShowsAllItsRowsOverTheControlsBelow) {
+  HWND c = Combo(20, 120, 5);
+  make("Static", "label under the list", SS_LEFT, 103, 20, 60, 150, 20);
+  make("Button", "group", BS_GROUPBOX, 104, 10, 90, 180, 60);
+  RECT closed{};
+  GetClientRect(c, &closed);
+  HDC dc = GetDC(parent_);  // the parent gets its surface: it paints as on a screen
+  ReleaseDC(parent_, dc);
+  Ui_Pump();
+  SendMessageA(c, CB_SHOWDROPDOWN, TRUE, 0);
+  Ui_Pump();
+  RECT open{}, at{};
+  GetClientRect(c, &open);
+  GetWindowRect(c, &at);
+  ASSERT_GT(open.bottom, closed.bottom + 90);
+  POINT corner{at.left, at.top};
+  ScreenToClient(parent_, &corner);
+  // Inside the list's frame: the list's colours only, and its rows' texts.
+  dc = GetDC(parent_);
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  int foreign = 0, dark = 0;
+  for (int y = corner.y + closed.bottom + 1; y < corner.y + open.bottom - 1; ++y)
+    for (int x = corner.x + 1; x < corner.x + open.right - 1; ++x) {
+      COLORREF px = GetPixel(dc, x, y);
+      if (px == face) ++foreign;
+      if (GetRValue(px) + GetGValue(px) + GetBValue(px) < 200) ++dark;
+    }
+  ReleaseDC(parent_, dc);
+  EXPECT_EQ(foreign, 0) << "pixels of the controls below show through the list";
+  EXPECT_GT(dark, 50) << "the rows' texts";
+}

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/user/ctl_controls.h"
 #include "platform/user/paint.h"
 #include "platform/user/tests/ctl_fixture.h"
 
@@ -137,6 +138,49 @@ TEST_F(CtlListTest, DropDownListPicksWithNotificationsOnlyForTheUser) {
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
   EXPECT_EQ(textOf(combo), "");
+}
+
+// A press at a screen point, as a presenter gives it: the layer finds the
+// window under the point.
+void PressAt(HWND top, HWND child, POINT client) {
+  ClientToScreen(child, &client);
+  ASSERT_TRUE(Ui_RawMouseButton(top, client, UI_LEFT, true));
+  ASSERT_TRUE(Ui_RawMouseButton(top, client, UI_LEFT, false));
+  Ui_Pump();
+}
+
+// The frame of a group box and a plain label lie above the controls they
+// frame (made first, as a dialog template lists them): a press inside goes
+// through them to the control beneath.
+TEST_F(CtlListTest, PressesInsideAGroupBoxReachTheControlsItFrames) {
+  make("Button", "group", BS_GROUPBOX, 40, 5, 5, 300, 200);
+  make("Static", "label", SS_LEFT, 41, 20, 30, 150, 40);
+  HWND list = make("ListBox", "", LBS_NOTIFY, 10, 20, 30, 150, 80);
+  HWND combo = make("ComboBox", "", CBS_DROPDOWNLIST, 20, 20, 130, 150, 120);
+  for (const char* t : {"zero", "one", "two"}) {
+    Add(list, LB_ADDSTRING, t);
+    Add(combo, CB_ADDSTRING, t);
+  }
+  int h = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  PressAt(parent_, list, POINT{30, h / 2});  // under the label too
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
+  PressAt(parent_, list, POINT{30, 2 * h + h / 2});
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(codesOf(10), (std::vector<UINT>{LBN_SETFOCUS, LBN_SELCHANGE, LBN_SELCHANGE}));
+
+  RECT field{};
+  GetClientRect(combo, &field);
+  PressAt(parent_, combo, POINT{field.right - 8, field.bottom / 2});
+  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  POINT item{};
+  ASSERT_TRUE(ctl::ComboItemPoint(combo, 1, &item));
+  PressAt(parent_, combo, item);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  // On the frame itself, away from every control, the press is the parent's.
+  RECT frame{};
+  GetWindowRect(GetDlgItem(parent_, 40), &frame);
+  EXPECT_EQ(WindowFromPoint(POINT{frame.left + 2, frame.bottom - 3}), parent_);
 }
 
 TEST_F(CtlListTest, DropDownEditTypesWithLimitAndEditChange) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
+#include "platform/user/paint.h"
 #include "platform/user/resources.h"
 #include "platform/user/tests/user_test_env.h"
 #include "platform/user/window.h"
@@ -254,6 +256,61 @@ TEST_F(DlgDialog, TabOrderEnterAndEscape) {
   // A window outside the dialog is not its business.
   MSG other = Key(owner_, VK_TAB);
   EXPECT_FALSE(IsDialogMessageA(dialog_, &other));
+}
+
+// The pixels of a window's rectangle in the picture of its dialog.
+std::vector<COLORREF> PixelsOf(HWND dialog, HWND item) {
+  RECT dr, ir;
+  GetWindowRect(dialog, &dr);
+  GetWindowRect(item, &ir);
+  HDC mem = CreateCompatibleDC(0);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = dr.right - dr.left;
+  bi.bmiHeader.biHeight = -(dr.bottom - dr.top);
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  std::vector<COLORREF> out;
+  if (Ui_PaintTree(dialog, mem))
+    for (int y = ir.top; y < ir.bottom; ++y)
+      for (int x = ir.left; x < ir.right; ++x) out.push_back(GetPixel(mem, x - dr.left, y - dr.top));
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return out;
+}
+
+// A push button that takes the focus shows as the default one and gives
+// the look back as the focus leaves: an icon button keeps its icon.
+TEST_F(DlgDialog, AnIconButtonKeepsItsIconThroughTheFocus) {
+  std::vector<BYTE> tpl = user::DialogTemplateBuilder()
+                              .Style(WS_POPUP | WS_CAPTION | WS_VISIBLE)
+                              .Rect(10, 10, 160, 80)
+                              .Font(9, "ＭＳ Ｐゴシック")
+                              .Title("icon")
+                              .AddItem(kDlgAtomEdit, "", 101, DWORD{WS_TABSTOP} | WS_BORDER, 10, 10, 80, 12)
+                              .AddItem(kDlgAtomButton, "", 139, DWORD{BS_PUSHBUTTON} | BS_ICON | WS_TABSTOP, 100, 8,
+                                       24, 24)
+                              .AddItem(kDlgAtomButton, "OK", IDOK, DWORD{BS_DEFPUSHBUTTON} | WS_TABSTOP, 10, 50, 50, 14)
+                              .Build();
+  dialog_ = CreateDialogIndirectParamA(0, tpl.data(), owner_, TestDlgProc, 0);
+  ASSERT_NE(dialog_, 0u);
+  HWND button = GetDlgItem(dialog_, 139), edit = GetDlgItem(dialog_, 101);
+  SendMessageA(button, BM_SETIMAGE, IMAGE_ICON, static_cast<LPARAM>(LoadIconA(0, MAKEINTRESOURCEA(IDI_EXCLAMATION))));
+  std::vector<COLORREF> before = PixelsOf(dialog_, button);
+  ASSERT_FALSE(before.empty());
+  COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_GT(std::count_if(before.begin(), before.end(), [&](COLORREF c) { return c != face; }), 100)
+      << "the icon is drawn";
+  SendMessageA(dialog_, WM_NEXTDLGCTL, static_cast<WPARAM>(button), 1);
+  ASSERT_EQ(GetFocus(), button);
+  EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON, DLGC_DEFPUSHBUTTON);
+  SendMessageA(dialog_, WM_NEXTDLGCTL, static_cast<WPARAM>(edit), 1);
+  EXPECT_EQ(GetWindowLongA(button, GWL_STYLE) & (BS_ICON | BS_TYPEMASK), static_cast<LONG>(BS_ICON | BS_PUSHBUTTON));
+  EXPECT_EQ(PixelsOf(dialog_, button), before);
 }
 
 TEST_F(DlgDialog, ItemHelpers) {

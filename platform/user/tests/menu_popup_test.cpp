@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/errors.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/msgbox.h"
@@ -115,6 +116,78 @@ TEST_F(MenuPopupTest, ClickOnTheBarOpensItsPopup) {
   EXPECT_EQ(commands(w), std::vector<UINT>{4516});
   DestroyWindow(w);
   EXPECT_FALSE(IsMenu(bar));  // the bar goes with its window
+}
+
+// What happened inside an open menu: a second popup asked for by the
+// owner (as a view that pops its own menu up on WM_MENUSELECT does), and
+// how the bar showed the open item.
+struct Inside {
+  HWND window = 0;
+  HMENU bar = 0;
+  HMENU other = 0;
+  std::vector<std::pair<BOOL, DWORD>> second;  // TrackPopupMenu's answer and error
+  int hooked = 0;
+  bool barItemLit = false;
+  COLORREF barPixel = 0;
+};
+Inside gInside;
+
+void PopOtherUp(HMENU) {
+  SetLastError(0);
+  BOOL ok = TrackPopupMenu(gInside.other, 0x12, 5, 5, 0, gInside.window, nullptr);
+  gInside.second.push_back({ok, GetLastError()});
+}
+
+UINT LookAtTheBar(HMENU, HWND owner, UINT, POINT) {
+  ++gInside.hooked;
+  gInside.barItemLit = (GetMenuState(gInside.bar, 1, MF_BYPOSITION) & MF_HILITE) != 0;
+  RECT wr{}, item{};
+  GetWindowRect(owner, &wr);
+  GetMenuItemRect(owner, gInside.bar, 1, &item);
+  HDC mem = CreateCompatibleDC(0);
+  void* bits = nullptr;
+  HBITMAP bmp = usertest::TopDownDib(mem, wr.right - wr.left, wr.bottom - wr.top, &bits);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  if (Ui_PaintTree(owner, mem)) gInside.barPixel = GetPixel(mem, item.left - wr.left + 2, item.top - wr.top + 2);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  return 0;
+}
+
+TEST_F(MenuPopupTest, WhileAMenuIsOpenItsBarItemIsLitAndNoSecondPopupOpens) {
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING, 100, "ファイル");
+  AppendMenuA(bar, MF_POPUP, popup_, "モニタ");
+  popup_ = 0;
+  ASSERT_TRUE(SetMenu(w, bar));
+  HMENU other = CreatePopupMenu();
+  AppendMenuA(other, MF_STRING, 7000, "other");
+  gInside = Inside{w, bar, other};
+  menutest::onInitMenuPopup() = PopOtherUp;
+  Ui_SetPopupMenuHook(LookAtTheBar);
+
+  RECT item{};
+  ASSERT_TRUE(GetMenuItemRect(w, bar, 1, &item));
+  SendMessageA(w, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(static_cast<WORD>(item.left + 3), static_cast<WORD>(item.top + 3)));
+  ASSERT_TRUE(Ui_ChooseMenuItem(w, 4516));
+  EXPECT_EQ(gInside.hooked, 1) << "only the bar's popup reached the operator";
+  ASSERT_EQ(gInside.second.size(), 2u);  // the bar's popup, then the chosen item's
+  for (const auto& [ok, error] : gInside.second) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_POPUP_ALREADY_ACTIVE));
+  }
+  EXPECT_TRUE(gInside.barItemLit);
+  EXPECT_EQ(gInside.barPixel, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(GetMenuState(bar, 1, MF_BYPOSITION) & MF_HILITE, 0u) << "unlit once closed";
+
+  // With no menu open the owner's popup shows.
+  menutest::onInitMenuPopup() = nullptr;
+  EXPECT_TRUE(TrackPopupMenu(other, 0x12, 5, 5, 0, w, nullptr));
+  EXPECT_EQ(gInside.hooked, 2);
+  DestroyMenu(other);
 }
 
 TEST_F(MenuPopupTest, SystemMenuCloseUnlessGreyed) {

@@ -76,7 +76,15 @@ class WindowTest : public usertest::UserTest {
   std::vector<MSG> posted(HWND w) {
     std::vector<MSG> out;
     MSG m;
-    while (PeekMessageA(&m, w, 0, 0, PM_REMOVE)) out.push_back(m);
+    while (PeekMessageA(&m, w, 0, 0, PM_REMOVE)) {
+      // A window with a surface repaints what a menu redrew (its bar): the
+      // paint is no posted message, and stays until it is done.
+      if (m.message == WM_PAINT) {
+        DispatchMessageA(&m);
+        continue;
+      }
+      out.push_back(m);
+    }
     return out;
   }
   static std::vector<UINT> sentKinds() {

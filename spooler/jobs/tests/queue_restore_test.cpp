@@ -119,11 +119,11 @@ TEST_F(QueueRestore, FilesOfNoListedJobAreSweptOnceEverySaveFileWasRead) {
 namespace {
 
 int g_stop_after = 0;
-int g_steps = 0;
+int g_restoreSteps = 0;
 int g_ack_fd = -1;
 
 void stopHere() {
-  if (++g_steps == g_stop_after) _exit(0);
+  if (++g_restoreSteps == g_stop_after) _exit(0);
 }
 
 // Runs `change` in a child stopped after its k-th step; false once the
@@ -133,7 +133,7 @@ bool runChildStoppedAt(int k, int ack_fd, Change change) {
   const pid_t pid = fork();
   if (pid == 0) {
     g_stop_after = k;
-    g_steps = 0;
+    g_restoreSteps = 0;
     g_ack_fd = ack_fd;
     VekQueue_SetStepHook(stopHere);
     change();

@@ -84,6 +84,29 @@ TEST_F(ThrowControlTest, AStalledSenderIsDropped) {
   EXPECT_TRUE(stalled_done);
 }
 
+// A sender that stops halfway keeps its connection for the idle limit
+// (120 s here); the senders behind it are served meanwhile, and a stop ends
+// its connection without a reply.
+TEST_F(ThrowControlTest, AStalledSenderDelaysNoOther) {
+  HANDLE stalled = Nmp_OpenTimeout("\\PIPE\\VEK\\APM101", 5000);
+  ASSERT_NE(stalled, INVALID_HANDLE_VALUE);
+  std::string half = ValidJob().substr(0, 3000);
+  DWORD n = 0;
+  ASSERT_TRUE(Nmp_Write(stalled, half.data(), DWORD(half.size()), &n));
+  EXPECT_EQ(Send(ValidJob()), 1);
+  EXPECT_EQ(Send(ValidJob()), 1);
+  {
+    std::lock_guard<std::mutex> hold(lock_);  // the operator answers the box of the dropped job
+    released_ = true;
+    release_.notify_all();
+  }
+  ThrowControl_Stop();
+  int32_t reply = 0;
+  Nmp_SetTimeout(stalled, 10000);
+  EXPECT_FALSE(Nmp_Read(stalled, &reply, 4, &n) && n == 4);
+  Nmp_Close(stalled);
+}
+
 TEST_F(ThrowControlTest, StopEndsReceptionAndASecondServerIsRefused) {
   EXPECT_EQ(ThrowControlInit(101), 0) << "one server per machine";
   ThrowControl_Stop();

@@ -1,11 +1,13 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <random>
 
+#include "maker/settings/settings.h"
 #include "spooler/jobs/tests/throw_fixture.h"
 #include "toolframe/printsheet/sheet_links.h"
 
@@ -188,6 +190,36 @@ TEST_F(ReceptionTest, CabinetCopyTakesNoDataBlocks) {
   std::memcpy(&wire.bytes[2048 + 2048 + 8], &size, 4);
   ASSERT_EQ(Receive(wire), VekThrowResult::kJob);
   EXPECT_EQ(Stored(job_->First(), ".001"), "cabinet drawing");
+}
+
+// Queued drawings are their owner's alone, whatever the umask: every file
+// a job leaves in the spool folder, received, copied or written, is 0600.
+TEST_F(ReceptionTest, StoredFilesAreTheOwnersAloneWhateverTheUmask) {
+  const mode_t old_umask = ::umask(0);
+  std::filesystem::remove_all(root_.dir() + "/spool");
+  char spool[MAX_PATH];
+  ASSERT_NE(VekIni_GetSpoolDir(101, spool), 0);
+  std::ofstream(root_.dir() + "/cabinet/1/FORM.001", std::ios::binary) << "cabinet drawing";
+  WireJob wire;
+  wire.Header(kVekSheetDrawing, 4, 2).PrintSheet().File(kThrowDrawing, PastedDrawing(root_.dir(), 1));
+  wire.File(kThrowPasted, "image").File(kThrowPenProps, "pens");
+  wire.Header(kVekSheetDrawing, 2, 2).PrintSheet().File(kThrowDrawing, "", "C:\\cabinet\\1\\FORM.001");
+  int32_t size = 15;  // the cabinet copy: the size alone, no data blocks
+  std::memcpy(&wire.bytes[wire.bytes.size() - 2048 + 8], &size, 4);
+  const VekThrowResult result = Receive(wire);
+  ::umask(old_umask);
+  ASSERT_EQ(result, VekThrowResult::kJob);
+  ASSERT_EQ(Stored(job_->Sheet(1), ".001"), "cabinet drawing");
+  auto mode = [](const std::filesystem::path& p) {
+    return std::filesystem::status(p).permissions() & std::filesystem::perms::all;
+  };
+  EXPECT_EQ(mode(spool_), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                              std::filesystem::perms::owner_exec);
+  std::vector<std::string> names = SpoolFiles();
+  EXPECT_GE(names.size(), 7u);  // two drawings (one copied) and print sheets, image, pens, save file
+  for (const std::string& name : names)
+    EXPECT_EQ(mode(spool_ + "/" + name), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << name;
 }
 
 TEST_F(ReceptionTest, FtfCompanionsGetDistinctNames) {

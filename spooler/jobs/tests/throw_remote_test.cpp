@@ -8,6 +8,7 @@
 
 #include "drawlib/device_def_writer.h"
 #include "drawlib/paste_records.h"
+#include "maker/devinfo/devinfo_writer.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
 #include "maker/drivefree/drive_rest.h"
@@ -17,8 +18,11 @@
 #include "spooler/jobs/throw_remote.h"
 #include "spooler/jobs/throw_cabinet.h"
 #include "spooler/jobs/throw_remote_internal.h"
+#include "spooler/jobs/throw_sheet.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/printsheet/sheet_links.h"
+#include "toolframe/printsheet/sheet_versions.h"
+#include "tools/common/machine_ids.h"
 #include "tools/common/k3s_files.h"
 
 namespace {
@@ -30,7 +34,7 @@ int KeepMessage(const char* text) {
 }
 
 // Bytes of a drawing-like file: a zero header (no images), then a pattern.
-std::string Pattern(size_t n, char seed) {
+std::string RemotePattern(size_t n, char seed) {
   std::string s(n, '\0');
   for (size_t i = 2048; i < n; ++i) s[i] = static_cast<char>(seed + i * 13);
   return s;
@@ -175,7 +179,7 @@ class TransferTest : public ReceptionTest {
 
 TEST_F(TransferTest, ThreeSheetsToAnotherComputerThenSourcesGo) {
   VekSheetJob job;
-  const std::string sizes[] = {"", Pattern(4096, 1), Pattern(4097, 2)};
+  const std::string sizes[] = {"", RemotePattern(4096, 1), RemotePattern(4097, 2)};
   for (int i = 0; i < 3; ++i) Sheet(job, Src("D" + std::to_string(i) + ".001", sizes[i]), 2);
   Receiver receiver(101, rx_);
   char prefix[MAX_PATH];
@@ -201,8 +205,8 @@ TEST_F(TransferTest, ThreeSheetsToAnotherComputerThenSourcesGo) {
 
 TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
   VekSheetJob job;
-  Sheet(job, Src("A.001", Pattern(5000, 3)), 2);
-  Sheet(job, Src("B.001", Pattern(10, 4)), 2);
+  Sheet(job, Src("A.001", RemotePattern(5000, 3)), 2);
+  Sheet(job, Src("B.001", RemotePattern(10, 4)), 2);
   VekThrowReception refusing = rx_;
   refusing.write_job_file = [](VekSheetJob*) { return 0; };  // the receiver cannot make it durable
   Receiver receiver(101, refusing);
@@ -220,8 +224,8 @@ TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
 // keeps nothing of it either, or it would print twice.
 TEST_F(TransferTest, AJobWhoseFinalReplyIsLostIsNotKept) {
   VekSheetJob job;
-  Sheet(job, Src("A.001", Pattern(5000, 3)), 2);
-  Sheet(job, Src("B.001", Pattern(10, 4)), 2);
+  Sheet(job, Src("A.001", RemotePattern(5000, 3)), 2);
+  Sheet(job, Src("B.001", RemotePattern(10, 4)), 2);
   Receiver receiver(101, rx_, 2);
   char prefix[MAX_PATH];
   EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
@@ -237,7 +241,7 @@ TEST_F(TransferTest, AJobWhoseFinalReplyIsLostIsNotKept) {
 // died): the job fails and every source stays with the sender.
 TEST_F(TransferTest, AConnectionBrokenMidTransferKeepsTheSources) {
   VekSheetJob job;
-  Sheet(job, Src("A.001", Pattern(200000, 5)), 2);
+  Sheet(job, Src("A.001", RemotePattern(200000, 5)), 2);
   const std::string name = std::string(kVekThrowPipePrefix) + "101";
   HANDLE pipe = Nmp_MakePipe(name.c_str(), PIPE_ACCESS_DUPLEX, 0, 2048);
   std::thread peer([pipe] {
@@ -306,7 +310,7 @@ TEST_F(TransferTest, ThreeHundredMegabytesAgainst250Free) {
 }
 
 TEST_F(TransferTest, ACabinetFileGoesAsItsHeaderOnly) {
-  std::ofstream(root_.dir() + "/cabinet/1/CAB.001", std::ios::binary) << Pattern(5000, 5);
+  std::ofstream(root_.dir() + "/cabinet/1/CAB.001", std::ios::binary) << RemotePattern(5000, 5);
   VekSheetJob job;
   Sheet(job, "C:\\cabinet\\1\\CAB.001", 2);
   ThrowRemote_Bytes(job.First())[kRecDeleteAfter] = 0;
@@ -320,7 +324,7 @@ TEST_F(TransferTest, ACabinetFileGoesAsItsHeaderOnly) {
   std::memcpy(&file, receiver.read.data() + 3 * 2048, sizeof file);
   EXPECT_EQ(file.size, 5000);
   ASSERT_EQ(receiver.result, VekThrowResult::kJob);
-  EXPECT_EQ(Stored(receiver.job->First(), ".001"), Pattern(5000, 5));
+  EXPECT_EQ(Stored(receiver.job->First(), ".001"), RemotePattern(5000, 5));
 }
 
 // A missing BMPF file in the middle: the later images still rewrite their
@@ -572,3 +576,43 @@ TEST_F(ReceptionTest, DirectSendersGetTheDrawingKindFromTheHeader) {
 }
 
 }  // namespace
+
+// A drawing sent without a sheet of its own arrives with the print
+// conditions its author stored in it for the machine's series.
+class StoredConditionsIntegration : public TransferTest {};
+
+TEST_F(StoredConditionsIntegration, AQueuedDrawingKeepsItsStoredPaperAndScale) {
+  std::filesystem::create_directories(root_.dir() + "/sheets");
+  const VekDmyPenEntry models[] = {{101, 8551}};
+  ASSERT_EQ(VekPrn_DmyPenWrite((root_.dir() + "/sheets/DMY_PEN.BIN").c_str(), models, 1), 1);
+  const DevInfRow rows[] = {{602, 8551, 0, 1, 0, 0, "", 0, 1, ""}};
+  ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), rows, 1), 1);
+  VekPrintCondition stored;
+  std::memset(&stored, 0, sizeof stored);
+  VekPrn_SheetDefaults(1, &stored);
+  stored.machine_id = 602;
+  VekPaper_SetSeries(&stored.paper, 3, 1, 2);  // B2 portrait
+  stored.scale_selection = 50;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 400, 300);
+  DrawDb_SetPrintCond(&d, 1, reinterpret_cast<const uint8_t*>(&stored));
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save("C:\\src\\STORED.DRW", d, &error)) << error;
+
+  VekSheetJob job;
+  std::string why;
+  ASSERT_EQ(VekThrow_DrawingSheet(job.AddSheet(), 101, "C:\\src\\STORED.DRW", "", 0, false, &why), 1) << why;
+  Receiver receiver(101, rx_);
+  char prefix[MAX_PATH];
+  ASSERT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 1) << Told();
+  receiver.Join();
+  ASSERT_EQ(receiver.result, VekThrowResult::kJob);
+  const VekPrintCondition& got = receiver.job->First()->print;
+  EXPECT_EQ(+got.machine_id, 101);
+  EXPECT_EQ(+got.paper.paper_kind, 3);
+  EXPECT_EQ(+got.paper.size.series.number, 2);
+  EXPECT_EQ(+got.paper.size.series.orientation, 1);
+  EXPECT_EQ(+got.scale_selection, 50);
+  EXPECT_STREQ(got.info1, "ｼｰﾄ内蔵情報");
+}

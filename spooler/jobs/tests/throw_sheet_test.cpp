@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "drawlib/device_def_writer.h"
@@ -40,6 +41,8 @@ class ThrowSheet : public ::testing::Test {
 };
 
 TEST_F(ThrowSheet, ADrawingWithoutSheetIsTitledAndPlotsWithTheMachinesPens) {
+  // The paper the drawing's frame is: KINDS 420 x 297, IMAGES 297 x 210.
+  const std::map<std::string, int> paper_number = {{"KINDS.DRW", 3}, {"IMAGES.DRW", 4}};
   for (const char* drawing : {"KINDS.DRW", "IMAGES.DRW"}) {
     VekSheetRecord record;
     std::string why;
@@ -53,15 +56,17 @@ TEST_F(ThrowSheet, ADrawingWithoutSheetIsTitledAndPlotsWithTheMachinesPens) {
     EXPECT_EQ(std::string(sheet.name2), base);
     EXPECT_EQ(UsedPens(sheet), 0x1E) << drawing;  // pens 1..4
     EXPECT_EQ(+sheet.machine_id, 802);
-    // The documented defaults of a sheet sent without one: one copy of
-    // every print item, A3 landscape, fitted.
+    // A sheet sent without one: one copy of every print item, on the
+    // paper of the drawing's frame, placed whole at actual size (the
+    // machine has no defaults of its own that would shrink it).
     EXPECT_EQ(+sheet.copies, 1);
     EXPECT_EQ(+sheet.print_items, 7);
     EXPECT_EQ(+sheet.paper.paper_kind, kVekPaperKindA);
-    EXPECT_EQ(+sheet.paper.size.series.number, 3);
+    EXPECT_EQ(+sheet.paper.size.series.number, paper_number.at(drawing)) << drawing;
     EXPECT_EQ(+sheet.paper.size.series.orientation, 2);
-    EXPECT_EQ(+sheet.scale_selection, -3);
-    EXPECT_GT(+sheet.x_scale, 0.0);
+    EXPECT_NE(+sheet.scale_selection, -3);
+    EXPECT_DOUBLE_EQ(+sheet.x_scale, 1.0) << drawing;
+    EXPECT_DOUBLE_EQ(+sheet.y_scale, 1.0) << drawing;
     EXPECT_EQ(+sheet.extent_x, +record.drawing_width);
   }
 }

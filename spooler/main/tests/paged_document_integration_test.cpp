@@ -162,6 +162,18 @@ TEST_F(PagedDocumentIntegration, APageThatCannotBeMadeKeepsTheDocumentAtTheHead)
   ExpectDocumentBack(base);
 }
 
+// The operator stops while the first page is out; the device finishes that
+// page, and the document's later pages are not sent.
+TEST_F(PagedDocumentIntegration, AStopDuringAPageHaltsTheLaterPages) {
+  QueueTiff(3);
+  HWND dialog = dialog_;
+  ServeDeviceMain([dialog](const PageSeen&) { PostMessageA(dialog, WM_COMMAND, kSpoolStop, 1); });
+  PrintAndWait();
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_NE(VekQueue_HeadState(), kVekJobPrinting);
+  EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
 TEST_F(PagedDocumentIntegration, WithoutTheDeviceMainProgramThePlotDriverGetsOnePageARun) {
   const std::string base = QueueTiff(2);
   // Model 8551 with raster kind 1 goes to the plot driver, page by page.

@@ -21,6 +21,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/print/testing/test_cupsd.h"
 #include "toolframe/nmp/nmp.h"
 
 extern char** environ;
@@ -57,7 +58,7 @@ int WaitExit(pid_t pid, int seconds) {
 }
 
 template <typename Predicate>
-bool WaitFor(Predicate predicate, int seconds) {
+bool WaitForSeconds(Predicate predicate, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
     if (predicate()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -113,7 +114,7 @@ class SpoolMainIntegration : public ::testing::Test {
   pid_t StartSpooler() {
     pid_t pid = Spawn({"vekspool", "102"});
     started_.push_back(pid);
-    EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
+    EXPECT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
     return pid;
   }
 
@@ -166,7 +167,7 @@ TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDown
   pid_t second = Spawn({"vekspool", "102"});
   EXPECT_EQ(WaitExit(second, 10), 0);
   ASSERT_EQ(Throw("KINDS.DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Ended() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Ended() == 1; }, 30));
   // The sheet reaches the device titled, with the machine's pens marked, so
   // the drawing is plotted rather than skipped.
   const std::string log = Logs().at(0);
@@ -176,7 +177,7 @@ TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDown
   // It plots the drawing's mirrored copy, which goes with the sheet.
   EXPECT_NE(log.find(".U01\r\nFLAGS "), std::string::npos) << log;
   EXPECT_NE(log.find(" MIRROR 0\r\n"), std::string::npos) << log;
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 10));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 10));
   EXPECT_EQ(MirroredCopies(), 0);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -196,7 +197,7 @@ TEST_F(SpoolMainIntegration, JobsWaitingAtShutDownAreSavedAndPrintedAfterTheRest
   EXPECT_EQ(SaveFiles(), 3);
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
   spooler = StartSpooler();
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 60));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
   EXPECT_EQ(Ended(), 3);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -207,11 +208,11 @@ TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
   pid_t spooler = StartSpooler();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
   // Kill it while the second job plots.
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 2; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 2; }, 30));
   kill(spooler, SIGKILL);
   waitpid(spooler, nullptr, 0);
   spooler = StartSpooler();
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 60));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
   // The first ended before the kill; the second was plotted again (its
   // first log ended ABORTED when the old device main program was ended).
   std::vector<std::string> logs = Logs();
@@ -230,7 +231,7 @@ TEST_F(SpoolMainIntegration, DeviceMainProgramDyingEndsTheSpoolerWithItsListSave
   pid_t spooler = StartSpooler();
   // Spool mode 1 and no continuous flag: the job waits at the head.
   ASSERT_EQ(Throw("KINDS.DRW", false), 0);
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 1; }, 10));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 1; }, 10));
   KillDevMain();
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   EXPECT_EQ(SaveFiles(), 1);
@@ -291,11 +292,11 @@ TEST_F(SpoolMainIntegration, SixJobsSurviveAKillWhileTheThirdPlots) {
     fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
   pid_t spooler = StartSpooler();
   for (int i = 1; i <= 6; ++i) ASSERT_EQ(Throw("J" + std::to_string(i) + ".DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 3; }, 60));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 3; }, 60));
   kill(spooler, SIGKILL);
   waitpid(spooler, nullptr, 0);
   spooler = StartSpooler();
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0 && Ended() >= 6; }, 120));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0 && Ended() >= 6; }, 120));
   // Per job (its sheet line): the logs and those that ended.
   std::map<std::string, std::pair<int, int>> jobs;
   for (const std::string& log : Logs()) {
@@ -346,11 +347,11 @@ std::string WindowLineOf(const std::string& dir, pid_t pid) {
 TEST_F(SpoolMainIntegration, ASecondStartShowsTheFirstSpoolersWindow) {
   pid_t spooler = StartSpooler();
   std::string line;
-  ASSERT_TRUE(WaitFor([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
+  ASSERT_TRUE(WaitForSeconds([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
   // The spooler starts with its dialog out of the way.
   ASSERT_NE(line.find("\tminimised"), std::string::npos) << line;
   EXPECT_EQ(WaitExit(Spawn({"vekspool", "102"}), 10), 0);
-  EXPECT_TRUE(WaitFor([&] { return (line = WindowLineOf(dir_, spooler)).find("\tshown") != std::string::npos; }, 5))
+  EXPECT_TRUE(WaitForSeconds([&] { return (line = WindowLineOf(dir_, spooler)).find("\tshown") != std::string::npos; }, 5))
       << line;
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -383,7 +384,7 @@ TEST_F(SpoolMainIntegration, ShutDownSavesEveryJobInListOrderClearsItsSlotAndEnd
   for (const std::string& name : names) fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + name + ".DRW");
   pid_t spooler = StartSpooler();
   for (const std::string& name : names) ASSERT_EQ(Throw(name + ".DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   EXPECT_TRUE(SlotShown(dir_, "102"));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -412,7 +413,7 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
   SetStepMs(1000);
   pid_t spooler = StartSpooler();
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   // A sender that keeps going while the spooler is told to end, until it
   // has ended.
   std::atomic<int> accepted{0};
@@ -423,7 +424,7 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
       if (run.code == 0) ++accepted;
     }
   });
-  ASSERT_TRUE(WaitFor([&] { return accepted >= 2; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return accepted >= 2; }, 30));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   ended = true;
@@ -432,7 +433,7 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
   // what it took at its own end.
   for (pid_t other : SpoolersOf(dir_)) {
     kill(other, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return kill(other, 0) != 0; }, 40));
+    EXPECT_TRUE(WaitForSeconds([&] { return kill(other, 0) != 0; }, 40));
   }
   // Every acknowledged job has its save file; none was plotted to its end.
   EXPECT_EQ(Ended(), 0);
@@ -444,7 +445,7 @@ TEST_F(SpoolMainIntegration, TheSpoolerEndsWithinThreeSecondsOfTheDevicePrograms
   pid_t spooler = StartSpooler();
   ASSERT_EQ(Throw("KINDS.DRW"), 0);
   // Killed in the middle of a job, with the status link open.
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   KillDevMain();
   EXPECT_EQ(WaitExit(spooler, 3), 0);
   EXPECT_EQ(SaveFiles(), 1);
@@ -455,7 +456,7 @@ TEST_F(SpoolMainIntegration, KzmMainStartsOneSpooler) {
     auto run = progrun::Run("kzmmain", {"102"}, dir_, environ);
     EXPECT_EQ(run.code, 0) << run.err;
   }
-  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
+  ASSERT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
   auto spoolers = [&] { return SpoolersOf(dir_); };
 
   // A second spooler, had one been started, would end within moments.
@@ -463,7 +464,7 @@ TEST_F(SpoolMainIntegration, KzmMainStartsOneSpooler) {
   std::vector<pid_t> pids = spoolers();
   ASSERT_EQ(pids.size(), 1u);
   kill(pids[0], SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return spoolers().empty(); }, 40));
+  EXPECT_TRUE(WaitForSeconds([&] { return spoolers().empty(); }, 40));
 }
 
 TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSavedAndEnded) {
@@ -472,7 +473,7 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
   SetStepMs(300);
   pid_t spooler = StartSpooler();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   // The plotting head's save file is rewritten through "<n>.CTW": a folder
   // of that name makes the write fail.
   long head = -1;
@@ -504,7 +505,7 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
   auto start = [&] {
     pid_t pid = Spawn({"vekspool", "101"});
     started_.push_back(pid);
-    EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+    EXPECT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
     return pid;
   };
   auto pdfs = [&] {
@@ -544,7 +545,7 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
     return list.out.find("count 0") != std::string::npos && ProcessesOf(dir_, "drvvk").empty() &&
            ProcessesOf(dir_, "drvvkprn").empty();
   };
-  ASSERT_TRUE(WaitFor(empty, 120));
+  ASSERT_TRUE(WaitForSeconds(empty, 120));
   const std::vector<std::string> made = pdfs();
   EXPECT_EQ(made.size(), 6u) << ::testing::PrintToString(made);
   for (int i = 1; i <= 6; ++i) {
@@ -607,6 +608,35 @@ TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
   for (const std::string& line : monitor.waitFor(1000, 2000))
     if (line.find("DRVVK ended by signal 9") != std::string::npos) traced = true;
   EXPECT_TRUE(traced);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A print system that takes connections and answers none (its scheduler
+// stopped) holds no message of the main dialog: the spooler starts, a job
+// arrives, the printer watch finds the queues gone, and the list is answered
+// within a second all along.
+TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  struct Resume {
+    PrnTestCupsd* cupsd;
+    ~Resume() { cupsd->Resume(); }
+  } resume{cupsd};
+  ASSERT_TRUE(cupsd->Pause());
+  pid_t spooler = Spawn({"vekspool", "101"});
+  started_.push_back(spooler);
+  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  auto answers = [&] {
+    auto list = progrun::Run("veklist", {"--timeout", "1", "101"}, dir_, environ);
+    return list.code == 0;
+  };
+  EXPECT_TRUE(answers());
+  auto sent = progrun::Run("vekthrow", {"101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(answers()) << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  }
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }

@@ -2,11 +2,14 @@
 // printers, the port map, the binding data and the Distiller printer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "maker/prnbind/q0prnst.h"
+#include "platform/kernel/modules.h"
 #include "platform/user/msgbox.h"
 #include "spooler/printers/port_binding.h"
 #include "spooler/printers/tests/printers_root.h"
@@ -93,6 +96,32 @@ TEST_F(PortBinding, BindingDataSkipsDamagedRecordsAndComparesWithCase) {
   EXPECT_EQ(VekPort_FindBoundPrinter("second", &b), 0);
   std::ofstream(root_ + "/cabinet/2/PrnBind.BIN", std::ios::binary) << "not an image";
   EXPECT_EQ(VekPort_FindBoundPrinter("Printer", &b), 0);
+}
+
+// The binding file first; else the binding library, which answers even
+// with nothing; the resource library's stock data only without it.
+TEST_F(PortBinding, BindingDataComesFromTheFileThenTheLibraryThenTheResources) {
+  VekPrnBinding b;
+  std::ofstream(root_ + "/vek/Q0PRNST.BIN", std::ios::binary) << Image({Bound("Library Printer", "LPT3:")});
+  EXPECT_EQ(VekPort_FindBoundPrinter("Library", &b), 1);
+  EXPECT_EQ(b.port, "LPT3:");
+  WriteBinding({Bound("File Printer", "LPT1:")});
+  EXPECT_EQ(VekPort_FindBoundPrinter("Library", &b), 0);
+  EXPECT_EQ(VekPort_FindBoundPrinter("File", &b), 1);
+
+  std::remove((root_ + "/cabinet/2/PrnBind.BIN").c_str());
+  std::remove((root_ + "/vek/Q0PRNST.BIN").c_str());
+  EXPECT_EQ(VekPort_FindBoundPrinter("VEK-EMF", &b), 0) << "the library is there: no stock data";
+
+  ASSERT_TRUE(Kernel_RemoveBuiltinModule(kPrnStModuleName));
+  EXPECT_EQ(VekPort_FindBoundPrinter("EMF", &b), 1);
+  EXPECT_EQ(b.printer, "VEK-EMF");
+  EXPECT_EQ(b.port, "FILE:");
+  char name[256];
+  WriteDriverIni("[SUBSTITUTE_PRNDRV]\r\n101 = PDF MAKER\r\n");
+  EXPECT_EQ(VekPort_SubstitutePrinter(101, name), 1);
+  EXPECT_STREQ(name, "VEK PDF MAKER");
+  VekPrnSt_Register();
 }
 
 TEST_F(PortBinding, SubstituteComesBeforeForcedAndForcedBeforeThePortsQueue) {

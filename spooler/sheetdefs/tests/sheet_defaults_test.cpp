@@ -9,13 +9,17 @@
 
 #include "drawlib/device_def_writer.h"
 #include "drawlib/images/image_drafts.h"
+#include "maker/devinfo/devinfo_writer.h"
+#include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "maker/settings/settings.h"
 #include "spooler/printobj/print_object.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "outside/dbserve/tests/dbsv_pipe_host.h"
 #include "platform/kernel/crt.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/dbcal.h"
+#include "toolframe/printsheet/sheet_versions.h"
 #include "tools/common/machine_ids.h"
 #include "toolframe/tests/scratch_root.h"
 
@@ -134,6 +138,59 @@ TEST_F(SheetDefaults, APrintSheetForADrawingFile) {
   EXPECT_EQ(+sheet.drawing_flag, 0);
   EXPECT_EQ(+sheet.file_kb, 2u);
   EXPECT_STREQ(sheet.name, "OTHER");
+}
+
+// A drawing that stores print conditions for the machine's series prints
+// on the stored paper at the stored scale; a machine whose [DEF] HardInner
+// is 1 lays its own defaults over them.
+TEST_F(SheetDefaults, ConditionsStoredInTheDrawingWinOverTheDefaults) {
+  const DevInfRow rows[] = {{601, 8021, 0, 1, 0, 0, "", 0, 1, ""}, {602, 8551, 0, 1, 0, 0, "", 0, 1, ""}};
+  ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), rows, 2), 1);
+  auto stored_for = [](int machine_id) {
+    VekPrintCondition c = Blank();
+    VekPrn_SheetDefaults(1, &c);
+    c.machine_id = machine_id;
+    VekPaper_SetSeries(&c.paper, 3, 1, 2);  // B2 portrait
+    c.scale_selection = 50;
+    return c;
+  };
+  VekPrintCondition other = stored_for(601), mine = stored_for(602);
+  other.scale_selection = 25;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 400, 300);
+  std::memcpy(d.header.data() + 54, "SURVEY          ", 16);
+  DrawDb_SetPrintCond(&d, 1, reinterpret_cast<const uint8_t*>(&other));
+  DrawDb_SetPrintCond(&d, 2, reinterpret_cast<const uint8_t*>(&mine));
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save("C:\\data\\STORED.DRW", d, &error)) << error;
+
+  VekPrintCondition sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\STORED.DRW", &sheet), 0);
+  EXPECT_EQ(+sheet.machine_id, 851);
+  EXPECT_EQ(+sheet.paper.paper_kind, 3);
+  EXPECT_EQ(+sheet.paper.size.series.number, 2);
+  EXPECT_EQ(+sheet.paper.size.series.orientation, 1);
+  EXPECT_EQ(+sheet.scale_selection, 50);
+  EXPECT_STREQ(sheet.name, "STORED");
+  EXPECT_EQ(+sheet.block.drawing_kind_id, 3);
+
+  // A machine of the other series gets the conditions stored for it.
+  VekPrintCondition other_sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(801, "C:\\data\\STORED.DRW", &other_sheet), 0);
+  EXPECT_EQ(+other_sheet.machine_id, 801);
+  EXPECT_EQ(+other_sheet.scale_selection, 25);
+
+  ASSERT_NE(VekIni_WriteMidIni_Open(851), 0);
+  VekIni_WriteMidIni("DEF", "HardInner", "1");
+  VekIni_WriteMidIni_Close();
+  VekPrintCondition machine = Blank();
+  ASSERT_EQ(VekPrn_QuzDefRead(851, 3, &machine), 1);
+  sheet = Blank();
+  ASSERT_EQ(VekPrn_MakeForDrawing(851, "C:\\data\\STORED.DRW", &sheet), 0);
+  EXPECT_EQ(+sheet.machine_id, 851);
+  EXPECT_EQ(+sheet.scale_selection, +machine.scale_selection);
+  EXPECT_EQ(+sheet.paper.paper_kind, +machine.paper.paper_kind);
 }
 
 TEST_F(SheetDefaults, NoWholeHeaderLeavesTheSheet) {

@@ -8,7 +8,6 @@ using namespace x11test;
 using X11BoxIntegration = DemoTest;
 
 // Arguments reach a program as UTF-8, as from a terminal.
-std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST_F(X11BoxIntegration, ClickingNoAnswersNo) {
   ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekres", "msgbox", Utf8(u8"削除しますか"), "YESNO"}, Env()));

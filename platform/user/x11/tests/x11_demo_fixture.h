@@ -11,6 +11,9 @@
 
 namespace x11test {
 
+// The tests write window titles and texts as UTF-8 literals.
+inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 // Pixels of the shown window that differ from a snapshot PNG of its size;
 // -1 when the PNG or the window cannot be read or the sizes differ.
 inline int PixelsDifferingFromPng(Display* dpy, Window window, int width, int height, const std::string& png) {
@@ -117,6 +120,24 @@ class DemoTest : public ::testing::Test {
   std::string dir_, log_;
   Xvfb server_;
   Child demo_;
+};
+
+// A DemoTest with a suite root of its own, made by vekroot init, for the
+// programs that need one; Env() of a derived test adds VEK_ROOT.
+class RootTest : public DemoTest {
+ protected:
+  void SetUp() override {
+    DemoTest::SetUp();
+    root_ = dir_ + "/root";
+    std::filesystem::create_directories(dir_ + "/run");
+    std::vector<std::string> env = DemoTest::Env();
+    env.push_back("VEK_ROOT=" + root_);
+    Child init;
+    ASSERT_TRUE(init.Start({ProgramFolder() + "/vekroot", "init", root_}, env));
+    ASSERT_EQ(init.Wait(30000), 0) << init.err();
+  }
+
+  std::string root_;
 };
 
 }  // namespace x11test

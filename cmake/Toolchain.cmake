@@ -1,0 +1,50 @@
+# How the suite is compiled and linked: these choices decide most of the
+# build's time and the size of its folders (every test binary links a dozen
+# static libraries, so whatever each object carries is written again per
+# binary).
+
+# mold links the test binaries many times faster than ld; where it is not
+# installed (or this compiler cannot use it) the default linker serves.
+option(VEK_MOLD "Link with mold when it is installed" ON)
+if(VEK_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold VEK_HAVE_MOLD)
+  if(VEK_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+    if(NOT VEK_SANITIZE)
+      # One index of the names in place of every object's name tables: a
+      # quarter smaller test binaries, and the debugger starts faster.
+      add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
+    endif()
+  else()
+    message(STATUS "mold not found: linking with the default linker")
+  endif()
+endif()
+
+if(VEK_SANITIZE)
+  # Sanitizer reports need line tables only, and -O1 runs the tests well
+  # faster than -O0 while keeping the stack traces readable. Asserts stay on.
+  set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+else()
+  # Full debug information, kept out of the objects: each object's variables
+  # and types go to its .dwo once, and the linker copies only line tables
+  # and addresses into each binary (the debugger reads the .dwo beside the
+  # objects).
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+endif()
+
+# Each library and test binary compiles its files together in batches: the
+# headers they share (the standard library's, GoogleTest's, the platform's)
+# are read once a batch instead of once a file. Names local to one file must
+# then differ from those of the other files of its folder.
+option(VEK_UNITY "Compile each folder's files together in batches" ON)
+set(CMAKE_UNITY_BUILD ${VEK_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+if(VEK_UNITY)
+  # In a batch every file but the batch's own is an included one, and g++
+  # warns of each test fixture of an anonymous namespace as if a header
+  # defined it.
+  add_compile_options(-Wno-subobject-linkage)
+endif()

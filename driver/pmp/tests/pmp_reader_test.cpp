@@ -1,0 +1,247 @@
+// The page script reader: what the callback hears of a valid script, how a
+// read ends, and that reading a file and checking the same bytes give the
+// same verdict over a corpus of damaged scripts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/pmp/pmp_check_file.h"
+#include "driver/pmp/pmp_reader.h"
+#include "driver/pmp/tests/golden_scripts.h"
+
+namespace {
+
+struct Heard {
+  int code;
+  std::string line;
+  PmpInitRecord init{};
+  PmpImageRecord image{};
+  PmpRecordFields fields;
+  std::string text;  // the record's text field, kept past the call
+  bool hasSize = false;
+  int32_t w = 0, h = 0;
+};
+
+struct Recorder {
+  std::vector<Heard> heard;
+  int refuseCode = -1;
+  std::vector<int> Codes() const {
+    std::vector<int> out;
+    for (const Heard& h : heard) out.push_back(h.code);
+    return out;
+  }
+  const Heard* First(int code) const {
+    for (const Heard& h : heard)
+      if (h.code == code) return &h;
+    return nullptr;
+  }
+};
+
+int Record(int code, const void* record, const char* line, void* context) {
+  auto* r = static_cast<Recorder*>(context);
+  Heard h{code, line ? line : ""};
+  if (code == kPmpInitialize) h.init = *static_cast<const PmpInitRecord*>(record);
+  if (code == kPmpImage) h.image = *static_cast<const PmpImageRecord*>(record);
+  if (code == kPmpPaint || code == kPmpDraft) {
+    h.fields = *static_cast<const PmpRecordFields*>(record);
+    h.text = std::string(h.fields.text);
+    h.fields.text = {};
+  }
+  if (code == kPmpPageChange && record) {
+    h.hasSize = true;
+    h.w = static_cast<const int32_t*>(record)[0];
+    h.h = static_cast<const int32_t*>(record)[1];
+  }
+  r->heard.push_back(h);
+  return code == r->refuseCode ? 0 : 1;
+}
+
+std::string Put(const pmptest::ScratchDir& dir, const std::string& bytes) {
+  const std::string path = dir.File("s.pmp");
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(PmpReader, RecordsAndLinesOfTheGoldenScriptInOrder) {
+  pmptest::ScratchDir dir;
+  const std::string script = pmptest::Written(pmptest::WriteOneSheet);
+  Recorder r;
+  const PmpReadOutcome outcome = Pmp_ReadScript(Put(dir, script).c_str(), Record, &r);
+  ASSERT_EQ(outcome.status, PmpReadStatus::kRead) << outcome.problem.line << ": " << outcome.problem.reason;
+  EXPECT_FALSE(outcome.stopped);
+  const std::vector<int> codes = r.Codes();
+  ASSERT_GE(codes.size(), 5u);
+  EXPECT_EQ(codes.front(), kPmpStart);
+  EXPECT_EQ(codes[1], kPmpInitialize);
+  EXPECT_EQ(codes.back(), kPmpEnd);
+
+  const PmpInitRecord& init = r.First(kPmpInitialize)->init;
+  EXPECT_EQ(+init.vekId, 103);
+  EXPECT_EQ(+init.paperX, 420);
+  EXPECT_EQ(+init.paperY, 297);
+  EXPECT_DOUBLE_EQ(init.scaleX, 1.0);
+  EXPECT_STREQ(init.propertyFile, "C:\\VEK\\PRN\\A3.PPT");
+  EXPECT_EQ(+init.bindSize2, 0);
+
+  const PmpImageRecord& image = r.First(kPmpImage)->image;
+  EXPECT_EQ(+image.offsetSX, 5000);
+  EXPECT_EQ(+image.offsetEY, 21000);
+  EXPECT_EQ(+image.clipEX, 639);
+  EXPECT_EQ(+image.kakudoId, 1);
+
+  // The first paint record: -3 255 128 0 1 100 0.000000 0 0.
+  const Heard* paint = r.First(kPmpPaint);
+  ASSERT_TRUE(paint);
+  EXPECT_EQ(paint->line, "-3 255 128 0 1 100 0.000000 0 0");
+  EXPECT_EQ(paint->fields.record, PmpRecord::kPaint);
+  EXPECT_EQ(paint->fields.integer[1], 128);
+  EXPECT_EQ(paint->fields.integer[4], 100);
+  // A hatch's angle as a real, and a text without its brackets.
+  bool angle = false, text = false;
+  for (const Heard& h : r.heard) {
+    if (h.code == kPmpPaint && h.fields.record == PmpRecord::kPaint && h.fields.integer[3] == 2)
+      angle = h.fields.real[5] > 0.785 && h.fields.real[5] < 0.786;
+    if (h.fields.record == PmpRecord::kStamp && h.code == kPmpDraft) text = h.text == "- 1 -";
+  }
+  EXPECT_TRUE(angle);
+  EXPECT_TRUE(text);
+
+  // The same bytes in memory are heard alike.
+  Recorder memory;
+  ASSERT_EQ(Pmp_ReadBytes(script, Record, &memory).status, PmpReadStatus::kRead);
+  EXPECT_EQ(memory.Codes(), codes);
+}
+
+TEST(PmpReader, PageSizesPassOnceAndNeverForFreeSize) {
+  pmptest::ScratchDir dir;
+  std::string script = pmptest::Written(pmptest::WriteOneSheet);
+  const std::string end = "DRVVKPRN_END\r\n";
+  script.insert(script.size() - end.size(),
+                "DRVVKPRN_PAGE_SIZE_CHG = 594, 420\r\nDRVVKPRN_PAGE_CHANGE\r\nDRVVKPRN_PAGE_CHANGE\r\n");
+  Recorder r;
+  ASSERT_EQ(Pmp_ReadScript(Put(dir, script).c_str(), Record, &r).status, PmpReadStatus::kRead);
+  std::vector<const Heard*> changes;
+  for (const Heard& h : r.heard)
+    if (h.code == kPmpPageChange) changes.push_back(&h);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_TRUE(changes[0]->hasSize);
+  EXPECT_EQ(changes[0]->w, 594);
+  EXPECT_EQ(changes[0]->h, 420);
+  EXPECT_FALSE(changes[1]->hasSize);
+
+  std::string free = script;
+  free.replace(free.find("FREE_SIZE = 0"), 13, "FREE_SIZE = 1");
+  Recorder f;
+  ASSERT_EQ(Pmp_ReadScript(Put(dir, free).c_str(), Record, &f).status, PmpReadStatus::kRead);
+  for (const Heard& h : f.heard) EXPECT_FALSE(h.hasSize);
+
+  // A size of another form is no page script.
+  std::string bad = script;
+  bad.replace(bad.find("594, 420"), 8, "594,420");
+  EXPECT_EQ(Pmp_ReadScript(Put(dir, bad).c_str(), Record, &f).status, PmpReadStatus::kInvalid);
+}
+
+TEST(PmpReader, ARefusalEndsWithOneEndAndAProblemWithNone) {
+  pmptest::ScratchDir dir;
+  const std::string script = pmptest::Written(pmptest::WriteThreeSheets);
+  Recorder refused;
+  refused.refuseCode = kPmpInitialize;
+  PmpReadOutcome outcome = Pmp_ReadScript(Put(dir, script).c_str(), Record, &refused);
+  EXPECT_EQ(outcome.status, PmpReadStatus::kRead);
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(refused.Codes(), (std::vector<int>{kPmpStart, kPmpInitialize, kPmpEnd}));
+
+  // A fault after the first records: what came before was heard, no END
+  // follows, and the line is named.
+  std::string bad = script;
+  bad.replace(bad.find("GO_DRAFT\r\n") + 10, 0, "5 1 2\r\n");
+  Recorder r;
+  outcome = Pmp_ReadScript(Put(dir, bad).c_str(), Record, &r);
+  EXPECT_EQ(outcome.status, PmpReadStatus::kInvalid);
+  EXPECT_NE(outcome.problem.reason.find("unknown record code 5"), std::string::npos) << outcome.problem.reason;
+  ASSERT_FALSE(r.heard.empty());
+  EXPECT_NE(r.heard.back().code, kPmpEnd);
+
+  Recorder none;
+  outcome = Pmp_ReadScript(dir.File("missing.pmp").c_str(), Record, &none);
+  EXPECT_EQ(outcome.status, PmpReadStatus::kUnreadable);
+  EXPECT_NE(outcome.error, 0u);
+  EXPECT_TRUE(none.heard.empty());
+}
+
+// Scripts damaged as a disk, a transfer or a careless editor would: bytes
+// flipped, dropped and doubled, lines removed, swapped and doubled, cut
+// short. Large enough that the file is read in several pieces.
+std::vector<std::string> Corpus() {
+  std::vector<std::string> bases = {pmptest::Written(pmptest::WriteOneSheet),
+                                    pmptest::Written(pmptest::WriteThreeSheets)};
+  // A long draft run: lines cross the reader's 64 KB pieces.
+  std::string big = bases[0];
+  std::string records;
+  for (int i = 0; i < 4000; ++i) records += "2 " + std::to_string(i) + " 0 " + std::to_string(i + 100) + " 5000\r\n";
+  big.insert(big.find("FINISH_DRAFT\r\n"), records);
+  bases.push_back(big);
+
+  std::mt19937 random(20261213);
+  std::vector<std::string> corpus = bases;
+  const char bytes[] = {'\r', '\n', ' ', '0', '9', '-', '[', ']', '=', '\0', '\x82', '\x1a', 'A', '.'};
+  for (const std::string& base : bases) {
+    for (int n = 0; n < 300; ++n) {
+      std::string s = base;
+      const size_t at = random() % s.size();
+      switch (random() % 8) {
+        case 0: s[at] = bytes[random() % sizeof bytes]; break;
+        case 1: s.erase(at, 1); break;
+        case 2: s.insert(at, 1, s[at]); break;
+        case 3: s.resize(at); break;
+        case 4: {  // a line removed
+          const size_t start = s.rfind("\r\n", at);
+          const size_t end = s.find("\r\n", at);
+          if (start != std::string::npos && end != std::string::npos) s.erase(start, end - start);
+          break;
+        }
+        case 5: {  // a line doubled
+          const size_t start = s.rfind("\r\n", at);
+          const size_t end = s.find("\r\n", at);
+          if (start != std::string::npos && end != std::string::npos) s.insert(end, s.substr(start, end - start));
+          break;
+        }
+        case 6: s[at] = static_cast<char>(s[at] ^ (1 << (random() % 8))); break;
+        default: s.insert(at, std::string(1 + random() % 3, ' ')); break;
+      }
+      corpus.push_back(std::move(s));
+    }
+  }
+  return corpus;
+}
+
+int Quiet(int, const void*, const char*, void*) { return 1; }
+
+TEST(PmpReader, ReadingAFileAndCheckingItsBytesGiveOneVerdict) {
+  pmptest::ScratchDir dir;
+  size_t refused = 0;
+  const std::vector<std::string> corpus = Corpus();
+  for (const std::string& script : corpus) {
+    const PmpProblem checked = Pmp_Check(script, false);
+    const std::string path = Put(dir, script);
+    const PmpReadOutcome read = Pmp_ReadScript(path.c_str(), Quiet, nullptr);
+    PmpProblem file_problem;
+    DWORD error = 0;
+    const int file_rc = Pmp_CheckFile(path.c_str(), false, &file_problem, &error);
+    ASSERT_NE(read.status, PmpReadStatus::kUnreadable);
+    EXPECT_EQ(read.status == PmpReadStatus::kInvalid, static_cast<bool>(checked)) << checked.reason;
+    EXPECT_EQ(read.problem.line, checked.line);
+    EXPECT_EQ(read.problem.reason, checked.reason);
+    EXPECT_EQ(file_rc, checked ? kPmpCheckInvalid : kPmpCheckValid);
+    refused += static_cast<bool>(checked);
+  }
+  // The corpus holds both kinds.
+  EXPECT_GT(refused, corpus.size() / 3);
+  EXPECT_LT(refused, corpus.size());
+}
+
+}  // namespace
