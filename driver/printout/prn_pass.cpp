@@ -90,7 +90,7 @@ int Watched(int code, const void* record, const char* line, void* context) {
   }
   int answer = run.pass(code, record, line, context);
   if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsDone;
-  if (answer && code != kPmpEnd && !Tick(run)) answer = 0;
+  if (answer && code != kPmpEnd && !run.documentOut && !Tick(run)) answer = 0;
   return answer;
 }
 

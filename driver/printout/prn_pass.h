@@ -37,6 +37,10 @@ struct DrvPrnRun {
   double started = 0, lastTick = 0;        // seconds
   int stopped = 0;       // the stop flag or Cancel ended the run
   int startFailed = 0;
+  // The pass's document was ended at its script's end: a stop or Cancel
+  // seen from then on stops nothing, and the run that put it out is no
+  // stopped run (its sheet would be printed again).
+  int documentOut = 0;
   int unread = 0;        // a script or page file could not be read or was no page script
   DrvOutState out;
   DrvRecAttributes attr;

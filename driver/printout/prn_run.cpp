@@ -20,7 +20,7 @@ namespace {
 
 int StopAnswer(DrvPrnRun& run) {
   if (DrvStop_Get()) {
-    run.stopped = 1;
+    if (!run.documentOut) run.stopped = 1;
     return 0;
   }
   return 1;
@@ -73,8 +73,12 @@ int Collect(int code, const void* record, const char*, void* context) {
       DrvOut_PageChange(run.out, static_cast<const int32_t*>(record));
       break;
     case kPmpOutput:
+      DrvOut_EndOutput(run.out);
+      break;
     case kPmpEnd:
       DrvOut_EndOutput(run.out);
+      // A script printed at once is out; one filed into a book is not yet.
+      run.documentOut = !(run.bookFlags & 1) && !DrvPrn_IsPdfMachine(run.machineId);
       break;
     default:
       DrvPrn_Draw(run, code, record);
@@ -108,7 +112,10 @@ int PrinterBook(int code, const void* record, const char*, void* context) {
       DrvOut_PageChange(run.out, static_cast<const int32_t*>(record));
       break;
     case kPmpEnd:
-      if (flags & kDrvStartLast) DrvOut_EndOutput(run.out);
+      if (flags & kDrvStartLast) {
+        DrvOut_EndOutput(run.out);
+        run.documentOut = 1;
+      }
       break;
     case kPmpOutput:
       break;  // the pages of one book go into one document
@@ -122,6 +129,7 @@ int PrinterBook(int code, const void* record, const char*, void* context) {
 void PrinterBookOutput(DrvPrnRun& run) {
   long machine = run.machineId;
   long count = DrvBook_CountPages(machine);
+  run.documentOut = 0;
   if (count > 1) run.progress = DrvProgress_Create(0, 0, 0, "プリンタに一括出力中", 1, 1);
   std::string page, next;
   for (long n = 1; n <= 99999; ++n) {
@@ -134,7 +142,7 @@ void PrinterBookOutput(DrvPrnRun& run) {
     // The last page file ended the document: a stop or Cancel seen now
     // stops nothing, and a run that put its document out is not reported
     // as stopped (its sheet would be printed again).
-    const bool out = (flags & kDrvStartLast) && run.keepGoing && !run.stopped;
+    const bool out = run.documentOut && !run.stopped;
     if (run.progress) {
       DrvProgress_Set(run.progress, int(n), int(count));
       // Cancel is looked at through the page too (Tick).

@@ -42,6 +42,9 @@ void VekSpool_EndLeftOutputs() {
   const long mid = VekSpool_Ctx().mid;
   std::vector<VekOutLeft> left = VekOut_Left(mid);
   if (left.empty()) return;
+  for (const VekOutLeft& record : left)
+    DbgPrt_Printf("VekSpool_EndLeftOutputs Mid=%ld: pid %u [%s]%s%s\n", mid, record.pid, record.job.c_str(),
+                  record.running ? " running" : "", record.done ? " done" : "");
   if (AnyRunning(left)) {
     DbgPrt_Printf("VekSpool_EndLeftOutputs Mid=%ld: output of an earlier start still runs, stopped\n", mid);
     // Stopped as the operator stops a sheet: a program that looks at the

@@ -22,7 +22,22 @@ std::map<std::string, std::string>& Table() {
   return table;
 }
 
+// Starts of output programs, closed when the spooler ends.
+struct OutputStartGate {
+  std::mutex lock;
+  bool closed = false;
+};
+OutputStartGate& OutputStarts() {
+  static OutputStartGate gate;
+  return gate;
+}
+
 }  // namespace
+
+void VekSpool_CloseOutputStarts() {
+  std::lock_guard<std::mutex> hold(OutputStarts().lock);
+  OutputStarts().closed = true;
+}
 
 VekSpoolContext& VekSpool_Ctx() {
   static VekSpoolContext context;
@@ -54,14 +69,21 @@ int VekSpool_RunOutputAndWait(const char* exe_name, const std::vector<std::strin
   // argv[0] keeps the suite name, as the program was asked for.
   std::vector<std::string> argv{exe_name};
   argv.insert(argv.end(), args.begin(), args.end());
-  HANDLE process = Kernel_StartProcess(program.c_str(), argv, nullptr, true);
-  if (!process) return -1;
-  if (pid) {
-    *pid = GetProcessId(process);
-    // Without its record the next start could neither end it nor learn its
-    // end after a kill: said, and the job printed all the same.
-    if (!VekOut_Record(VekSpool_Ctx().mid, *pid, job))
-      DbgPrt_Printf("VekSpool_RunOutputAndWait !VekOut_Record[%s] pid=%u\n", exe_name, *pid);
+  HANDLE process = 0;
+  {
+    // A program and its record go together: the spooler's end waits for a
+    // start under way, and starts nothing after it.
+    std::lock_guard<std::mutex> hold(OutputStarts().lock);
+    if (pid && OutputStarts().closed) return -1;
+    process = Kernel_StartProcess(program.c_str(), argv, nullptr, true);
+    if (!process) return -1;
+    if (pid) {
+      *pid = GetProcessId(process);
+      // Without its record the next start could neither end it nor learn
+      // its end after a kill: said, and the job printed all the same.
+      if (!VekOut_Record(VekSpool_Ctx().mid, *pid, job))
+        DbgPrt_Printf("VekSpool_RunOutputAndWait !VekOut_Record[%s] pid=%u\n", exe_name, *pid);
+    }
   }
   WaitForSingleObject(process, INFINITE);
   DWORD code = static_cast<DWORD>(-1);
