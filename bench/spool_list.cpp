@@ -40,7 +40,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/jobs/queue_list.h"
+#include "spooler/reservations/queue_list.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/vek_spool.h"
 #include "spooler/state/vek_state.h"

@@ -15,7 +15,7 @@
 #include "maker/devinfo/devinfo.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
-#include "spooler/jobs/queue_list.h"
+#include "spooler/reservations/queue_list.h"
 #include "spooler/main/dispatch_files.h"
 #include "spooler/main/dispatch_pages.h"
 #include "spooler/main/dispatch_printer_check.h"

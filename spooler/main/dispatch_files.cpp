@@ -15,7 +15,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "spooler/drawing_head.h"
-#include "spooler/jobs/queue_list.h"
+#include "spooler/reservations/queue_list.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/tool_launch.h"
 #include "spooler/main/vek_spool.h"

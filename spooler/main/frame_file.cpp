@@ -8,7 +8,7 @@
 #include "base/devdef/device_def.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/ini.h"
-#include "spooler/jobs/queue_list.h"
+#include "spooler/reservations/queue_list.h"
 #include "spooler/main/vek_spool.h"
 #include "toolframe/dos_files.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "spooler/jobs/queue_list.h"
-#include "spooler/jobs/throw_remote.h"
+#include "spooler/reservations/queue_list.h"
+#include "spooler/transfer/throw_remote.h"
 #include "spooler/main/vek_spool.h"
 #include "toolframe/msg_box.h"
 

@@ -11,7 +11,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/down_level.h"
-#include "spooler/jobs/queue_list.h"
+#include "spooler/reservations/queue_list.h"
 #include "spooler/main/frame_tool.h"
 #include "spooler/main/main_items.h"
 #include "spooler/main/tool_launch.h"

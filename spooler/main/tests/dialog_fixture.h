@@ -22,7 +22,7 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
-#include "spooler/jobs/queue_list.h"
+#include "spooler/reservations/queue_list.h"
 #include "spooler/machine/machine.h"
 #include "spooler/main/vek_spool.h"
 #include "toolframe/printsheet/sheet_job.h"
