@@ -42,7 +42,7 @@
 #include "platform/user/window.h"
 #include "spooler/reservations/queue_list.h"
 #include "spooler/machine/machine.h"
-#include "spooler/main/vek_spool.h"
+#include "spooler/launch/vek_spool.h"
 #include "spooler/state/vek_state.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "toolframe/printsheet/sheet_job.h"

@@ -1,0 +1,78 @@
+// The command-line submission: "vekspool <mid> <file>" hands the file to
+// VEKMETRA, which sends it to the machine's spooler as one sheet.
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "base/dbgprt/dbgprt.h"
+#include "drawlib/images/image_type.h"
+#include "platform/kernel/crt.h"
+#include "spooler/launch/tool_launch.h"
+#include "spooler/launch/vek_spool.h"
+#include "toolframe/temp_names.h"
+
+namespace {
+
+// The file's extension (from its last dot after the last separator), or "".
+const char* Extension(const char* path) {
+  const char* dot = nullptr;
+  for (const char* p = path; *p; ++p) {
+    if (*p == '\\' || *p == '/') dot = nullptr;
+    else if (*p == '.') dot = p;
+  }
+  return dot ? dot : "";
+}
+
+}  // namespace
+
+int VekSpool_MetraKind(const char* path, const char** word) {
+  const char* ext = Extension(path);
+  if (ext[0] == '.' && ext[1] == '0') {
+    *word = "DRAFT";
+    return 1;
+  }
+  if (strcasecmp(ext, ".K3S") == 0) {
+    *word = "K3S";
+    return 2;
+  }
+  if (strcasecmp(ext, ".TXT") == 0) {
+    *word = "TEXT";
+    return 4;
+  }
+  int image_class = Img_QueryClass(path);
+  if (image_class == 201) {
+    *word = "BMP";
+    return 10;
+  }
+  if (image_class == 202) {
+    *word = "TIFF";
+    return 10;
+  }
+  if (strcasecmp(ext, ".FTF") == 0) {
+    *word = "FTF";
+    return 9;
+  }
+  *word = "";
+  return 0;
+}
+
+int VekMetra_Exec(const char* path) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  const char* word = "";
+  int kind = VekSpool_MetraKind(path, &word);
+  if (kind == 0 || !VekDevDef_AcceptsSheetKind(&ctx.def, kind)) {
+    DbgPrt_Printf("VekMetra_Exec 拡張子Out! [%s]\n", path);
+    return 0;
+  }
+  char param[MAX_PATH] = "";
+  FILE* file = TmpFile_UniqueName(static_cast<int>(ctx.mid), param) ? crt_fopen(param, "w") : nullptr;
+  if (!file) {
+    DbgPrt_Printf("VekMetra_Exec fopen[%s]\n", param);
+    return 0;
+  }
+  std::fprintf(file, "MID %ld\n%s %s\nCONTINUE 1\n", ctx.mid, word, path);
+  std::fclose(file);
+  const int sent = VekTool_RunMetra(param);
+  crt_remove(param);
+  return sent;
+}
