@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kW = 4000, kH = 3000;
+constexpr int kPageW = 4000, kPageH = 3000;
 constexpr int kLines = 1000000, kPolys = 100000, kKinds = 16;
 
 double Clock() {
@@ -30,12 +30,12 @@ struct Scene {
     auto coord = [&](int n) { return static_cast<LONG>(rng() % static_cast<unsigned>(n)); };
     auto delta = [&](int d) { return static_cast<LONG>(rng() % static_cast<unsigned>(2 * d + 1)) - d; };
     for (int i = 0; i < kLines; ++i) {
-      POINT a{coord(kW), coord(kH)};
+      POINT a{coord(kPageW), coord(kPageH)};
       lines.push_back(a);
       lines.push_back(POINT{a.x + delta(20), a.y + delta(20)});
     }
     for (int i = 0; i < kPolys; ++i) {
-      POINT c{coord(kW), coord(kH)};
+      POINT c{coord(kPageW), coord(kPageH)};
       for (int k = 0; k < 5; ++k) polys.push_back(POINT{c.x + delta(15), c.y + delta(15)});
     }
     for (int i = 0; i < kKinds; ++i) colors.push_back(RGB(rng() & 255, rng() & 255, rng() & 255));
@@ -46,8 +46,8 @@ void BM_LinesPolygonsVsCairo(benchmark::State& state) {
   static Scene scene;
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = kW;
-  bmi.bmiHeader.biHeight = -kH;
+  bmi.bmiHeader.biWidth = kPageW;
+  bmi.bmiHeader.biHeight = -kPageH;
   bmi.bmiHeader.biPlanes = 1;
   bmi.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
@@ -64,7 +64,7 @@ void BM_LinesPolygonsVsCairo(benchmark::State& state) {
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, brushes[0]);
 
-  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageW, kPageH);
   cairo_t* cr = cairo_create(surf);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_line_width(cr, 1.0);

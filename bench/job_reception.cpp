@@ -10,7 +10,7 @@
 // median of the pairs' ratios, the queued one the ratio of the two medians
 // of rates. Lines for scripts:
 //   job_reception_noflush_vs_socket <ratio> target 0.2
-//   job_reception_5000_queued_vs_empty <ratio> target 0.7
+//   job_reception_5000_queued_vs_empty <ratio> target 0.8
 //   job_reception_flush_vs_socket <ratio> (no target: the disk decides)
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
               Bench_Median(queued.rates), kRounds, jobs);
   std::printf("unflushed vs socket by round: %.3f .. %.3f\n", Lowest(unflushed.ratios), Highest(unflushed.ratios));
   std::printf("job_reception_noflush_vs_socket %.3f target 0.2\n", unflushed_ratio);
-  std::printf("job_reception_5000_queued_vs_empty %.3f target 0.7\n", queued_ratio);
+  std::printf("job_reception_5000_queued_vs_empty %.3f target 0.8\n", queued_ratio);
   std::printf("job_reception_flush_vs_socket %.3f\n", Bench_Median(flushed.ratios));
   return 0;
 }

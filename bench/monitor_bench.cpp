@@ -2,12 +2,12 @@
 // drawing in a view whose area below the status bar is 1270 x 990 pixels:
 //  (a) a zoom-in command (4517: area, scale, render, bitmap handed to the
 //      view and laid out) against MonDraw_Render of the area it shows alone;
-//      goal: at most 1.1 times;
+//      goal: at most 1.0 times;
 //  (b) a WM_PAINT of the view against one BitBlt of its bitmap into the
 //      view's DC; goal: at most 1.5 times.
 // Figures are medians over the rounds; each round runs both sides one after
-// the other. The last lines are for scripts:
-//   zoom_vs_render <median> target 1.1
+// the other, the zoom first and the render first in turn. The last lines are for scripts:
+//   zoom_vs_render <median> target 1.0
 //   paint_vs_blit <median> target 1.5
 #include <stdlib.h>
 #include <time.h>
@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kElements = 100000;
 constexpr int kViewWidth = 1270, kViewHeight = 990;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 double now() {
   timespec ts;
@@ -110,24 +110,35 @@ int main() {
   void* handle = Mon_GetDrawing(mon);
   HDC screen = GetDC(view);  // the view's surface exists from here on
   std::vector<double> zoom_ratio, paint_ratio;
+  // The zoom shows the same area every round; once it is known, every other
+  // round renders it alone first, so neither side always finds the other's
+  // elements in the caches.
+  bool have_area = false;
+  double ox = 0, oy = 0, span = 0;
+  auto renderAlone = [&] {
+    HDC dc = 0;
+    HBITMAP bitmap = 0;
+    const double t0 = now();
+    MonDraw_Render(handle, ox, oy, kViewWidth * span, kViewHeight * span, kViewWidth, kViewHeight, &dc, &bitmap);
+    const double taken = now() - t0;
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return taken;
+  };
   for (int round = 0; round < kRounds; ++round) {
     Mon_ZoomAll(mon, 0.1);
     Ui_Pump();
+    const bool render_first = have_area && round % 2 == 1;
+    double render = render_first ? renderAlone() : 0;
     double t = now();
     SendMessageA(view, WM_COMMAND, kMonCmdZoomIn, 0);
     const double zoom = now() - t;
     // The area the zoom shows, rendered alone.
-    double ox = 0, oy = 0;
     GetClientRect(view, &client);
     Mon_ClientToWorld(mon, 0, client.bottom - 1, &ox, &oy);
-    const double span = 1000.0 / Mon_GetScale(mon);
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
-    t = now();
-    MonDraw_Render(handle, ox, oy, kViewWidth * span, kViewHeight * span, kViewWidth, kViewHeight, &dc, &bitmap);
-    const double render = now() - t;
-    DeleteDC(dc);
-    DeleteObject(bitmap);
+    span = 1000.0 / Mon_GetScale(mon);
+    have_area = true;
+    if (!render_first) render = renderAlone();
     zoom_ratio.push_back(zoom / render);
 
     Ui_Pump();
@@ -146,7 +157,7 @@ int main() {
   ReleaseDC(view, screen);
   Mon_Destroy(mon);
   DestroyWindow(parent);
-  std::printf("zoom_vs_render %.2f target 1.1\n", median(zoom_ratio));
+  std::printf("zoom_vs_render %.2f target 1.0\n", median(zoom_ratio));
   std::printf("paint_vs_blit %.2f target 1.5\n", median(paint_ratio));
   return 0;
 }

@@ -3,11 +3,11 @@
 // pixels and a window of a quarter of its width and height (1/16 of the
 // area), against a baseline measured in the same run: the raster backend
 // drawing 500,000 seeded 20-pixel lines into a 4000 x 3000 24-bit DIB.
-// Goals: the full view at most 3 times the baseline; the window at most 1/4
+// Goals: the full view at most 2.5 times the baseline; the window at most 1/4
 // of the full view. Figures are medians over the rounds; each round runs the
 // three one after the other, so a drift of the machine touches them alike.
 // After the table the program prints two lines for scripts:
-//   full_vs_baseline <median> target 3
+//   full_vs_baseline <median> target 2.5
 //   window_vs_full <median> target 0.25
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -15,18 +15,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "drawlib/mem_dc.h"
-#include "drawlib/paint_writer.h"
 #include "drawlib/render/renderer.h"
-#include "drawlib/str_font_writer.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
-#include "maker/settings/settings.h"
+#include "maker/settings/root.h"
+#include "platform/kernel/config.h"
 #include "toolframe/tests/scratch_root.h"
 #include "bench/bench_median.h"
 
@@ -88,22 +88,23 @@ bool Moved(const DrawDbBytes& in, double dx, double dy, DrawDbBytes* out) {
 }
 
 struct Setup {
-  tftest::ScratchRoot root{"vek-render-bench"};
+  tftest::ScratchRoot scratch{"vek-render-bench"};
+  std::string root;
   std::string path;
   MonDrawHandle handle = nullptr;
   double ox = 0, oy = 0, dx = 0, dy = 0;
   Setup() {
-    char fonts[MAX_PATH] = "", patterns[MAX_PATH] = "";
-    VekIni_GetFontDir(fonts);
-    VekIni_GetPPatternDir(patterns);
-    std::filesystem::create_directories(root.dir() + "/fonts");
-    std::filesystem::create_directories(root.dir() + "/patterns");
-    std::ofstream(root.dir() + "/fonts/QUZFONTN.TXT", std::ios::binary)
-        << "100 0 KANJI              ＭＳ ゴシック\r\n101 0 KANJI              ＭＳ 明朝\r\n";
-    StrFontWrite_Kanji(fonts, std::vector<StrFontKanjiRecord>(400, StrFontEncode_KanjiBox()));
-    PPatternWrite_File((root.dir() + "/patterns/PPATTERN.FIL").c_str(),
-                       {PPatternWrite_Density(50), PPatternWrite_Hatch(2, M_PI / 6, 2, 0.1),
-                        PPatternWrite_Density(100)});
+    // A suite root as `vekroot init` makes it: the renderer reads the suite's
+    // own fonts, patterns and paint colours, as it does at an operator's,
+    // and finds every file it looks for.
+    root = scratch.dir() + "/root";
+    std::string message;
+    if (VekRoot_Init(root.c_str(), &message) != 0) {
+      std::fprintf(stderr, "render_bench: %s\n", message.c_str());
+      std::exit(1);
+    }
+    setenv("VEK_ROOT", root.c_str(), 1);
+    Kernel_ConfigReload();
     DrawDbDrawing d;
     DrawDb_BuildKindsSample(&d);
     std::vector<DrawDbBytes> tile;
@@ -129,7 +130,7 @@ struct Setup {
     }
     const int rows = (tiles + columns - 1) / columns;
     DrawDb_SetFrame(&d, 0, 0, columns * kStepX, rows * kStepY);
-    path = root.dir() + "/BIG.DRW";
+    path = root + "/BIG.DRW";
     std::string error;
     if (!DrawDb_Save(path, d, &error)) std::fprintf(stderr, "render_bench: %s\n", error.c_str());
     MonDraw_Init();
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
     fb.push_back(r.full / r.baseline);
     wf.push_back(r.window / r.full);
   }
-  std::printf("full_vs_baseline %.2f target 3\n", Bench_Median(fb));
+  std::printf("full_vs_baseline %.2f target 2.5\n", Bench_Median(fb));
   std::printf("window_vs_full %.2f target 0.25\n", Bench_Median(wf));
   return 0;
 }

@@ -11,6 +11,11 @@ if(VEK_MOLD)
   check_linker_flag(CXX -fuse-ld=mold VEK_HAVE_MOLD)
   if(VEK_HAVE_MOLD)
     add_link_options(-fuse-ld=mold)
+    if(NOT VEK_SANITIZE)
+      # One index of the names in place of every object's name tables: a
+      # quarter smaller test binaries, and the debugger starts faster.
+      add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
+    endif()
   else()
     message(STATUS "mold not found: linking with the default linker")
   endif()
@@ -30,3 +35,16 @@ else()
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
 endif()
 
+# Each library and test binary compiles its files together in batches: the
+# headers they share (the standard library's, GoogleTest's, the platform's)
+# are read once a batch instead of once a file. Names local to one file must
+# then differ from those of the other files of its folder.
+option(VEK_UNITY "Compile each folder's files together in batches" ON)
+set(CMAKE_UNITY_BUILD ${VEK_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+if(VEK_UNITY)
+  # In a batch every file but the batch's own is an included one, and g++
+  # warns of each test fixture of an anonymous namespace as if a header
+  # defined it.
+  add_compile_options(-Wno-subobject-linkage)
+endif()

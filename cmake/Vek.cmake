@@ -28,6 +28,10 @@ function(vek_tests target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_main\\.cpp$")
+  get_property(fixtures GLOBAL PROPERTY VEK_FIXTURE_SOURCES)
+  if(fixtures)
+    list(REMOVE_ITEM srcs ${fixtures})
+  endif()
   if(NOT srcs)
     # A folder whose tests are still being written builds without them.
     message(STATUS "${target}: no tests yet in ${CMAKE_CURRENT_SOURCE_DIR}/tests")
@@ -42,6 +46,22 @@ function(vek_tests target)
   # No test opens a window on a developer's desktop, nor do the programs it
   # starts; the presenter's own tests ask for their private display.
   set_tests_properties(${target}.unit ${target}.integration PROPERTIES ENVIRONMENT "VEK_PRESENT=off")
+endfunction()
+
+# vek_test_fixture(<target> <tests/file.cpp...> DEPS <libs...>)
+# Test code the test binaries of several folders share (a debug monitor, a
+# fake service): one library, compiled once and linked by each binary that
+# uses it; the folder's own test binary links it too instead of compiling it.
+function(vek_test_fixture target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(srcs "")
+  foreach(src IN LISTS ARG_UNPARSED_ARGUMENTS)
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  endforeach()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VEK_FIXTURE_SOURCES ${srcs})
 endfunction()
 
 # Libraries depend one way. vek_refuse_cycles(), called once every folder is
@@ -74,4 +94,18 @@ function(vek_refuse_cycles)
   foreach(lib IN LISTS libs)
     _vek_visit(${lib} "")
   endforeach()
+endfunction()
+
+# vek_unity_by_family(<target>): the target's files compile together by the
+# word their names start with (win_*, msg_*, dlg_*, ...), a batch per family:
+# a family's files share the using-directive of their namespace, and those of
+# two families would make each other's names ambiguous in one batch.
+function(vek_unity_by_family target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "_.*" "" family ${name})
+    set_property(SOURCE ${src} PROPERTY UNITY_GROUP ${family})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
 endfunction()

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "drawlib/paint_writer.h"
 
 // hershey_dir: the folder of the Hershey .jhf files; copyright: the file
 // holding their acknowledgement; out_dir: a native path. false and a message
@@ -18,9 +21,8 @@ bool DataGen_Fonts(const std::string& hershey_dir, const std::string& fonts_dir,
 bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_dir, std::string* error);
 bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
                               const std::string& patterns_dir, std::string* error);
-// The pen colour pallets of the RIP machines: "<mid>.CLR" into cabinet/2/
-// (the plot driver's) and "<mid>.RGB" into sheets/ (the raster stage's), 15
-// lines " n r g b" (folders of out_dir).
+// The pen colour pallets of the RIP machines for the raster stage:
+// "<mid>.RGB" into sheets/ of out_dir, the lines of DataGen_PenPallets.
 bool DataGen_RipPallets(const std::string& out_dir, std::string* error);
 // The user lettering font USERFILE.KEY / USERFILE.DAT (Hershey script
 // letters and digits) into fonts_dir and fontdib.tbl into sheets_dir.
@@ -30,6 +32,13 @@ bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std
 // The demonstration machines (machine_table.cpp): VEKMACHI.* and DEVINFO.INI
 // into vek_dir; DMY_PEN.BIN and the frame drawings into sheets_dir.
 bool DataGen_Machines(const std::string& vek_dir, const std::string& sheets_dir, std::string* error);
+// The colours of the pen colour codes 1..15, shared by the paint colours and
+// the pen pallets.
+const std::vector<PaintRgb>& DataGen_PenColours();
+// Each machine's pen colour pallet "<mid>.CLR" (lines " n r g b" for the
+// colour codes 1..15) into cabinet_dir: the plot driver draws a pen in the
+// pallet's colour of its colour code, and all black without the file.
+bool DataGen_PenPallets(const std::string& cabinet_dir, std::string* error);
 // DRAWKIND.INI (drawing kinds, their header texts and pens) into vek_dir.
 bool DataGen_DrawKinds(const std::string& vek_dir, std::string* error);
 // The printer files: PRNDRV.INI into sheets/, the machines' default printer

@@ -11,22 +11,37 @@
 
 namespace {
 
-// The colours of the pen colour codes 1..15.
-const std::vector<PaintRgb>& PenColours() {
-  static const std::vector<PaintRgb> colours = {
-      {0, 0, 0},      {0, 0, 255},     {255, 0, 0},   {0, 160, 0},   {0, 160, 255},
-      {0, 255, 0},    {128, 64, 0},    {255, 128, 0}, {128, 0, 128}, {255, 128, 192},
-      {255, 255, 0},  {204, 170, 0},   {0, 96, 0},    {192, 96, 255}, {128, 0, 0}};
-  return colours;
+// The pen colours 1..15 as " n r g b" lines, as the plot driver and the
+// raster stage read a pallet.
+std::string PalletText() {
+  std::string text;
+  const std::vector<PaintRgb>& colours = DataGen_PenColours();
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const PaintRgb& c = colours[i];
+    text += " " + std::to_string(i + 1) + " " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+            std::to_string(c[2]) + "\r\n";
+  }
+  return text;
 }
 
 }  // namespace
+
+const std::vector<PaintRgb>& DataGen_PenColours() {
+  // Black, blue, red, green, light blue, light green, brown, orange, purple,
+  // pink, yellow, gold, dark green, light purple, dark red: the colour codes'
+  // names in the pen tables.
+  static const std::vector<PaintRgb> colours = {
+      {0, 0, 0},     {0, 0, 255},   {255, 0, 0},     {0, 160, 0},   {0, 160, 255}, {0, 255, 0},
+      {128, 64, 0},  {255, 128, 0}, {128, 0, 128},   {255, 128, 192}, {255, 255, 0}, {204, 170, 0},
+      {0, 96, 0},    {192, 96, 255}, {128, 0, 0}};
+  return colours;
+}
 
 bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& sheets_dir,
                               const std::string& patterns_dir, std::string* error) {
   // 0 white, 1..15 the pen colour codes' colours, a 6 x 6 x 6 cube, greys.
   std::vector<PaintRgb> colours = {{255, 255, 255}};
-  colours.insert(colours.end(), PenColours().begin(), PenColours().end());
+  colours.insert(colours.end(), DataGen_PenColours().begin(), DataGen_PenColours().end());
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
       for (int b = 0; b < 6; ++b)
@@ -52,20 +67,25 @@ bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& s
   return true;
 }
 
-bool DataGen_RipPallets(const std::string& out_dir, std::string* error) {
-  // The pen colours 1..15 as " n r g b" lines: the plot driver reads the
-  // cabinet's "<mid>.CLR", the raster stage the sheet folder's "<mid>.RGB".
-  std::string text;
-  for (size_t i = 0; i < PenColours().size(); ++i) {
-    const PaintRgb& c = PenColours()[i];
-    text += " " + std::to_string(i + 1) + " " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
-            std::to_string(c[2]) + "\r\n";
+bool DataGen_PenPallets(const std::string& cabinet_dir, std::string* error) {
+  const std::string text = PalletText();
+  for (const DataGenMachine& m : DataGen_MachineTable()) {
+    const std::string path = cabinet_dir + "/" + std::to_string(m.mid) + ".CLR";
+    if (!WholeFile_Write(path, text)) {
+      *error = "cannot write the pen pallet " + path;
+      return false;
+    }
   }
+  return true;
+}
+
+bool DataGen_RipPallets(const std::string& out_dir, std::string* error) {
+  // The raster stage reads the sheet folder's "<mid>.RGB".
+  const std::string text = PalletText();
   for (const DataGenMachine& m : DataGen_MachineTable()) {
     if (!VekDev_IsRipMachine(m.mid)) continue;
     const std::string name = std::to_string(m.mid);
-    if (!WholeFile_Write(out_dir + "/cabinet/2/" + name + ".CLR", text) ||
-        !WholeFile_Write(out_dir + "/sheets/" + name + ".RGB", text)) {
+    if (!WholeFile_Write(out_dir + "/sheets/" + name + ".RGB", text)) {
       *error = "cannot write the colour pallet of machine " + name;
       return false;
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-SymbStroke Point(double x, double y) { return SymbStroke{1, float(x), float(y), 0, 0, 0, 0}; }
+SymbStroke StrokePoint(double x, double y) { return SymbStroke{1, float(x), float(y), 0, 0, 0, 0}; }
 SymbStroke Line(double x1, double y1, double x2, double y2) {
   return SymbStroke{2, float(x1), float(y1), float(x2), float(y2), 0, 0};
 }
@@ -63,16 +63,16 @@ bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_
     symbols.push_back(SymbSource{number, name, 0, 0, std::move(strokes)});
   };
   std::vector<SymbStroke> s;
-  s = shape(2), s.push_back(Point(0, 0)), survey(101, "三角点", s);
+  s = shape(2), s.push_back(StrokePoint(0, 0)), survey(101, "三角点", s);
   s = shape(1), Add(s, {Line(-0.5, 0, 0.5, 0)}), survey(102, "水準点", s);
-  survey(103, "多角点", {Circle(0, 0, 0.5), Point(0, 0)});
+  survey(103, "多角点", {Circle(0, 0, 0.5), StrokePoint(0, 0)});
   s = shape(1), Add(s, shape(7)), survey(104, "境界杭", s);
-  survey(105, "電柱", {Circle(0, 0, 0.25), Point(0, 0)});
+  survey(105, "電柱", {Circle(0, 0, 0.25), StrokePoint(0, 0)});
   s = {Circle(0, 0, 0.5)}, Add(s, shape(6)), survey(106, "マンホール", s);
   survey(107, "消火栓", {Circle(0, 0, 0.35), Arc(-0.5, 0.2, 0, 0.5, 0.5, 0.2), Line(0, -0.35, 0, -0.5)});
   survey(108, "樹木", {Circle(0, 0.15, 0.35), Line(0, -0.2, 0, -0.5), Line(-0.2, -0.5, 0.2, -0.5)});
   survey(109, "記念碑", shape(4));
-  s = shape(3), s.push_back(Point(0, 0)), survey(110, "街区点", s);
+  s = shape(3), s.push_back(StrokePoint(0, 0)), survey(110, "街区点", s);
   survey(111, "独立樹", shape(8));
   if (!SymbWrite_Table((symbols_dir + "/SYMBSEAT").c_str(), symbols, 1)) {
     *error = "cannot write SYMBSEAT";
@@ -84,7 +84,7 @@ bool DataGen_Symbols(const std::string& hershey_dir, const std::string& symbols_
       {2, "鉄道", 10, 1.5, {Line(0, 0.75, 10, 0.75), Line(0, -0.75, 10, -0.75), Line(5, 0.75, 5, -0.75)}},
       {3, "法面", 3, 3, {Line(0, 0, 3, 0), Line(0, 0, 0, -3), Line(1.5, 0, 1.5, -1.5)}},
       {4, "擁壁", 2, 1, {Line(0, 0, 2, 0), Line(0, -1, 2, -1), Line(1, 0, 1, -1)}},
-      {5, "境界線", 6, 0.5, {Line(0, 0, 4, 0), Point(5, 0)}},
+      {5, "境界線", 6, 0.5, {Line(0, 0, 4, 0), StrokePoint(5, 0)}},
   };
   if (!SymbWrite_Table((symbols_dir + "/LSYMSEAT").c_str(), lines, 1)) {
     *error = "cannot write LSYMSEAT";

@@ -23,6 +23,11 @@ uint64_t Bmp_RowBytes64(int64_t width, int bits) {
 }
 
 int Bmp_ParseLayout(const uint8_t* data, uint64_t size, BmpLayout* out) {
+  return Bmp_ParseLayoutStart(data, size, size, out);
+}
+
+int Bmp_ParseLayoutStart(const uint8_t* data, uint64_t have, uint64_t file_size, BmpLayout* out) {
+  const uint64_t size = std::min(have, file_size);
   if (size < 2 || data[0] != 'B' || data[1] != 'M') return kBmpNotBmp;
   if (size < 18) return kBmpOtherSize;
   BmpLayout l;
@@ -73,7 +78,8 @@ int Bmp_ParseLayout(const uint8_t* data, uint64_t size, BmpLayout* out) {
     l.palette[i] = RGBQUAD{e[0], e[1], e[2], 0};
   }
   l.pixelOffset = Le32(data + 10);
-  if (l.pixelOffset < paletteEnd || l.pixelOffset > size || l.imageBytes > size - l.pixelOffset) return kBad;
+  if (l.pixelOffset < paletteEnd || l.pixelOffset > file_size || l.imageBytes > file_size - l.pixelOffset)
+    return kBad;
   h.biSizeImage = static_cast<DWORD>(l.imageBytes);
   *out = std::move(l);
   return 0;

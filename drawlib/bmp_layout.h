@@ -45,3 +45,8 @@ BITMAPINFO* Dib_NewInfoBlock(const BITMAPINFOHEADER& header, const RGBQUAD* pale
 // a file whose header, palette or rows do not fit it, a width below 1, a
 // height of 0, a depth other than 1, 4, 8, 24 or 32 bits or compressed rows.
 int Bmp_ParseLayout(const uint8_t* data, uint64_t size, BmpLayout* out);
+// The same from the file's first bytes (`have` of them: at least
+// kBmpHeadBytes, or the whole file) and its size: the headers and palette
+// come from the bytes, the rows are checked against the size.
+constexpr uint64_t kBmpHeadBytes = 14 + 64 + 256 * 4;
+int Bmp_ParseLayoutStart(const uint8_t* start, uint64_t have, uint64_t file_size, BmpLayout* out);

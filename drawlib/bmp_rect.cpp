@@ -1,12 +1,27 @@
 #include "drawlib/bmp_rect.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "drawlib/bmp_files.h"
-#include "drawlib/dib_ops.h"
 
 namespace {
 constexpr int kOpenTag = 100;
+}
+
+int Dib_ClipRect(const BITMAPINFOHEADER* h, const BmpPoint* c1, const BmpPoint* c2, BmpPoint* start, BmpPoint* end) {
+  if (!h) return -9128;
+  int64_t w = h->biWidth, ht = h->biHeight < 0 ? -static_cast<int64_t>(h->biHeight) : h->biHeight;
+  int64_t x1 = c1 ? c1->x : 0, y1 = c1 ? c1->y : 0;
+  int64_t x2 = c2 ? c2->x : w - 1, y2 = c2 ? c2->y : ht - 1;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x1 >= w || y1 >= ht || x2 < 0 || y2 < 0) return -9309;
+  BmpPoint s{static_cast<int>(std::max<int64_t>(x1, 0)), static_cast<int>(std::max<int64_t>(y1, 0))};
+  BmpPoint e{static_cast<int>(std::min(x2, w - 1)), static_cast<int>(std::min(y2, ht - 1))};
+  if (start) *start = s;
+  if (end) *end = e;
+  return 0;
 }
 
 BmpRect* BmpRect_Open(const char* path, const BmpPoint* c1, const BmpPoint* c2, uint64_t* row_bytes) {

@@ -24,6 +24,12 @@ struct BmpPoint {
   int y;
 };
 
+// Clips the rectangle of two corners (missing corner 1: (0, 0), missing
+// corner 2: (width - 1, height - 1)) to the image. -9128 without a header,
+// -9309 when it lies wholly outside.
+int Dib_ClipRect(const BITMAPINFOHEADER* header, const BmpPoint* corner1, const BmpPoint* corner2,
+                 BmpPoint* start, BmpPoint* end);
+
 // Null for a file whose header is not usable (Dib_CheckHeader), one that
 // does not hold its rows, or a rectangle wholly outside the image. The
 // rectangle is clamped to the image; without corners it is the whole image.

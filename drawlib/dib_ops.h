@@ -7,11 +7,6 @@
 #include "drawlib/bmp_rect.h"
 #include "platform/gdi/gdi_types.h"
 
-// Clips the rectangle of two corners (missing corner 1: (0, 0), missing
-// corner 2: (width - 1, height - 1)) to the image. -9128 without a header,
-// -9309 when it lies wholly outside.
-int Dib_ClipRect(const BITMAPINFOHEADER* header, const BmpPoint* corner1, const BmpPoint* corner2,
-                 BmpPoint* start, BmpPoint* end);
 // The BITMAPINFO of a BMP file (Bmp_LoadInfo).
 int Dib_LoadBmpInfo(const char* path, BITMAPINFO** info);
 // New blocks holding the rectangle of the file. -9132 missing output, -9133

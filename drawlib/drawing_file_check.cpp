@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 
@@ -25,3 +27,13 @@ int VekDb_IsDrawingFile(const char* path, int refuse_read_only) {
 }
 
 int VekDb_IsDrawingFileRW(const char* path) { return VekDb_IsDrawingFile(path, 1); }
+
+std::string VekDb_WhyNotDrawing(const char* path) {
+  if (!path) return "no drawing given";
+  const DWORD attributes = GetFileAttributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return "cannot open " + Kernel_UserPath(path) + ": " + Kernel_ErrorText(GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "cannot open " + Kernel_UserPath(path) + ": it is a folder";
+  if (!VekDb_IsDrawingFile(path, 0)) return "not a drawing: " + Kernel_UserPath(path);
+  return "";
+}

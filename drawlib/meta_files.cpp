@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "drawlib/whole_file.h"
+#include "platform/kernel/crt.h"
 #include "platform/gdi/gdi.h"
 
 namespace {
@@ -46,7 +48,50 @@ struct EmfHandle {
   EmfHandle& operator=(const EmfHandle&) = delete;
 };
 
+// A Windows metafile's 18-byte header as the graphics layer takes one:
+// its type, header size and version, and a size that holds the end record.
+bool IsWmfHead(const unsigned char* b, size_t n) {
+  if (n < 18) return false;
+  const unsigned type = b[0] | b[1] << 8, header_words = b[2] | b[3] << 8, version = b[4] | b[5] << 8;
+  return (type == 1 || type == 2) && header_words == 9 && (version == 0x0100 || version == 0x0300) &&
+         uint64_t{U32(b + 6)} * 2 >= 18 + 6;
+}
+
+// An enhanced metafile's header record as the graphics layer takes one:
+// its type and signature, and its record and file sizes within the file.
+bool IsEmfHead(const unsigned char* b, size_t n, uint64_t file_size) {
+  constexpr uint32_t kHeaderRecord = 1, kSignature = 0x464D4520, kEndRecordBytes = 20;
+  if (n < 88 || U32(b) != kHeaderRecord || U32(b + 40) != kSignature) return false;
+  const uint64_t size = U32(b + 4), bytes = U32(b + 48);
+  return size >= 88 && size % 4 == 0 && size <= file_size && bytes >= size + kEndRecordBytes && bytes % 4 == 0 &&
+         bytes <= file_size;
+}
+
+// Whether a file's first bytes start a metafile (see Meta_CheckHead). Only
+// the header is read: a picture file may be hundreds of MB.
+bool IsMetaFile(const char* path) {
+  FILE* file = crt_fopen(path, "rb");
+  if (!file) return false;
+  unsigned char b[128] = {};
+  const size_t n = std::fread(b, 1, sizeof b, file);
+  const bool sized = fseeko(file, 0, SEEK_END) == 0;
+  const off_t end = sized ? ftello(file) : -1;
+  std::fclose(file);
+  if (end < 0) return false;
+  return Meta_CheckHead(b, n, static_cast<uint64_t>(end)) == 0;
+}
+
 }  // namespace
+
+int Meta_CheckHead(const uint8_t* b, size_t n, uint64_t file_size) {
+  if (!b) return -9532;
+  bool meta = false;
+  if (n > kPlaceableSize && U32(b) == kWmfPlaceableKey)
+    meta = S16(b + 14) != 0 && IsWmfHead(b + kPlaceableSize, n - kPlaceableSize);
+  else
+    meta = IsWmfHead(b, n) || IsEmfHead(b, n, file_size);
+  return meta ? 0 : -9532;
+}
 
 int Wmf_IsPlaceable(const char* path) {
   std::vector<unsigned char> b;
@@ -95,8 +140,8 @@ HENHMETAFILE Meta_OpenEnh(const char* path) {
 
 int Meta_GetHeader(const char* path, ENHMETAHEADER* out) {
   if (!path) return -9501;
+  if (!out) return IsMetaFile(path) ? 0 : -9532;
   EmfHandle emf(Meta_OpenEnh(path));
-  if (!out) return emf.h ? 0 : -9532;
   if (!emf.h) return -9502;
   std::memset(out, 0, sizeof(*out));
   if (GetEnhMetaFileHeader(emf.h, sizeof(*out), out) == 0) return -9503;

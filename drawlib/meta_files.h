@@ -3,6 +3,9 @@
 // into an enhanced metafile in memory and played fitted into a rectangle.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/gdi/gdi_meta.h"
 
 // The key of a placeable WMF header.
@@ -19,11 +22,16 @@ HENHMETAFILE Wmf_ToEnh(const char* path);
 HENHMETAFILE Meta_OpenEnh(const char* path);
 
 // The header: -9501 without a path; without an output 0 for a metafile,
-// else -9532; -9502 when it cannot be opened, -9503 when the header cannot
-// be read.
+// else -9532 (decided by the file's header alone); -9502 when it cannot be
+// opened, -9503 when the header cannot be read.
 int Meta_GetHeader(const char* path, ENHMETAHEADER* out);
 // Meta_GetHeader without an output: 0 for a metafile, -9532 otherwise.
 int Meta_Check(const char* path);
+// The same on a file's first bytes (n of them; 128 hold every header) and
+// its size: a placeable header with its units per inch before a Windows
+// metafile's header, a Windows metafile's header, or an enhanced
+// metafile's header record within the file.
+int Meta_CheckHead(const uint8_t* bytes, size_t n, uint64_t file_size);
 // The header's bounds (device pixels); Meta_GetHeader's codes.
 int Meta_GetBounds(const char* path, RECT* out);
 // The frame in pixels of the reference device; -9503 also when the header

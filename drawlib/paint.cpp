@@ -17,6 +17,9 @@ namespace {
 
 struct PaintTable {
   bool loaded = false;
+  // Neither file opened on the first use: later uses answer 0 at once
+  // rather than trying both files and tracing again for every colour.
+  bool load_failed = false;
   std::array<std::array<uint8_t, 4>, kPaintColours> colours{};
 };
 
@@ -84,6 +87,7 @@ bool TryPaintFile(int (*folder_of)(char*), const char* name) {
   ReadPaintLines(file, t);
   std::fclose(file);
   t.loaded = true;
+  t.load_failed = false;
   return true;
 }
 
@@ -103,6 +107,7 @@ constexpr uint8_t kDensityRows[16][8] = {
 int VekDev_Read_HPCPAINT() {
   if (TryPaintFile(VekIni_GetFontDir, "HPCPAINT.CLR")) return 1;
   if (TryPaintFile(VekIni_GetSheetDir, "HPCPAINT.RGB")) return 1;
+  Paint().load_failed = true;
   return 0;
 }
 
@@ -110,7 +115,7 @@ void VekDev_Free_HPCPAINT() { Paint() = PaintTable{}; }
 
 int VekDev_Read_HPCPAINT_RGB(int number, uint8_t* red, uint8_t* green, uint8_t* blue) {
   PaintTable& t = Paint();
-  if (!t.loaded && !VekDev_Read_HPCPAINT()) return 0;
+  if (!t.loaded && (t.load_failed || !VekDev_Read_HPCPAINT())) return 0;
   if (number < 0 || number >= kPaintColours) {
     std::printf("DizDev_Read_HPCPAINT_RGB No=%d\n", number);
     std::fflush(stdout);

@@ -23,11 +23,14 @@ struct PPatternRecord {
 static_assert(sizeof(PPatternRecord) == 25);
 
 // Loads the paint table (HPCPAINT.CLR of the font folder, else HPCPAINT.RGB
-// of the sheet folder): 1, or 0 when neither opens (tried again next time).
+// of the sheet folder): 1, or 0 when neither opens (a call tries again).
 int VekDev_Read_HPCPAINT();
-// The colour of paint number 0..255: 1 and the bytes, 0 otherwise.
+// The colour of paint number 0..255: 1 and the bytes, 0 otherwise. Loads
+// the table on first use; a load that failed is not tried again until the
+// table is freed, so a root without the files costs one pair of tries and
+// one pair of trace lines, not a pair per colour.
 int VekDev_Read_HPCPAINT_RGB(int number, uint8_t* red, uint8_t* green, uint8_t* blue);
-// Forgets the loaded paint table.
+// Forgets the loaded paint table, and a failed load: the next use tries again.
 void VekDev_Free_HPCPAINT();
 
 int PPattern_Load();

@@ -44,7 +44,7 @@ void SetWidth(double* width, double value) {
   if (width) *width = value;
 }
 
-const unsigned char* PenBytes(const VekDeviceDef* def) {
+const unsigned char* PenBytesOf(const VekDeviceDef* def) {
   return reinterpret_cast<const unsigned char*>(&def->pen);
 }
 
@@ -191,14 +191,14 @@ int VekDev_UsesPenNo(const VekDeviceDef* def) { return def->pen.uses_pen_no; }
 
 int VekDev_HolderSupported(const VekDeviceDef* def, int kind) {
   const VekHolderLayout* layout = VekDev_HolderLayout(kind);
-  return layout ? PenBytes(def)[layout->flag] : 0;
+  return layout ? PenBytesOf(def)[layout->flag] : 0;
 }
 
 int VekDev_ThickSupported(const VekDeviceDef* def, int kind, int code) {
   const VekHolderLayout* layout = VekDev_HolderLayout(kind);
   if (!layout || !layout->thick_len) return 0;
   if (code == 0) return 1;
-  return BitSet_Test(code, PenBytes(def) + layout->thick, layout->thick_len, 1);
+  return BitSet_Test(code, PenBytesOf(def) + layout->thick, layout->thick_len, 1);
 }
 
 int VekDev_ColorSupported(const VekDeviceDef* def, int kind, int colour) {
@@ -206,7 +206,7 @@ int VekDev_ColorSupported(const VekDeviceDef* def, int kind, int colour) {
   if (!layout || !layout->color_len) return 0;
   if (colour == 0) return 1;
   const int code = static_cast<int16_t>(colour & 0xFFFF);
-  return BitSet_Test(code, PenBytes(def) + layout->color, layout->color_len, 1);
+  return BitSet_Test(code, PenBytesOf(def) + layout->color, layout->color_len, 1);
 }
 
 int VekDev_PenNoInRange(const VekDeviceDef* def, int pen) {

@@ -9,7 +9,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text.h"
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 

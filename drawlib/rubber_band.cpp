@@ -8,7 +8,7 @@ namespace {
 
 // Band handles come from callers as plain pointers: only the ones made here
 // and not yet ended are accepted.
-std::mutex g_mutex;
+std::mutex g_bandMutex;
 std::unordered_set<const VekRubberBand*>& liveBands() {
   static std::unordered_set<const VekRubberBand*> bands;
   return bands;
@@ -53,7 +53,7 @@ void circle(HDC dc, POINT centre, POINT through) {
 }  // namespace
 
 bool Rubber_IsBand(HRUBBER band) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_bandMutex);
   return band && liveBands().count(band) != 0;
 }
 
@@ -90,7 +90,7 @@ HRUBBER Rubber_Create(HDC dc, int kind) {
   auto* band = new VekRubberBand;
   band->dc = dc;
   band->kind = kind;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_bandMutex);
   liveBands().insert(band);
   return band;
 }
@@ -132,7 +132,7 @@ int Rubber_GetPoint(HRUBBER band, int n, POINT* out) {
 
 int Rubber_End(HRUBBER band) {
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_bandMutex);
     if (!band || liveBands().erase(band) == 0) return -9371;
   }
   Rubber_ToggleMoving(band);

@@ -7,6 +7,7 @@
 
 #include "drawlib/whole_file.h"
 #include "toolframe/sjis.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -71,13 +72,12 @@ bool IsBox(const Glyph& glyph) {
   return true;
 }
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool IsTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 int IndexOf(uint16_t code) {
   unsigned char lead = static_cast<unsigned char>(code >> 8);
   unsigned char trail = static_cast<unsigned char>(code & 0xFF);
-  if (!IsLead(lead) || !IsTrail(trail)) return -1;
+  if (!Kernel_IsLeadByte(lead) || !IsTrail(trail)) return -1;
   int row = lead < 0xE0 ? lead - 0x81 : lead - 0xC1;
   int cell = trail < 0x80 ? trail - 0x3F : trail - 0x40;
   if (cell >= 95) cell += 6;
@@ -207,7 +207,7 @@ constexpr Decoder kDecoders[kStrFontKinds] = {DecodeKanji, DecodeJis, DecodeKang
 uint16_t CodeAt(const char* character) {
   if (!character) return 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(character);
-  if (!IsLead(p[0]) || !IsTrail(p[1])) return 0;
+  if (!Kernel_IsLeadByte(p[0]) || !IsTrail(p[1])) return 0;
   return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
 
@@ -345,13 +345,13 @@ void StrFont_DrawGlyph(int kind, const char* character) {
   if (!character) return refuse(0);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(character);
   char two[3] = {0, 0, 0};
-  if (IsLead(p[0])) {
+  if (Kernel_IsLeadByte(p[0])) {
     if (!IsTrail(p[1])) return refuse(0);
     two[0] = static_cast<char>(p[0]);
     two[1] = static_cast<char>(p[1]);
   } else {
     char one[2] = {static_cast<char>(p[0]), 0};
-    if (Sjis_ToFullWidth(one, two, sizeof two) != 0 || !IsLead(static_cast<unsigned char>(two[0])))
+    if (Sjis_ToFullWidth(one, two, sizeof two) != 0 || !Kernel_IsLeadByte(static_cast<unsigned char>(two[0])))
       return refuse(0);
   }
   uint16_t code = CodeAt(two);
@@ -382,4 +382,9 @@ int StrFont_NextStroke(int* pen, double* x, double* y) {
 
 void StrFont_LastGlyph(StrFontGlyphInfo* out) {
   if (out) *out = S().info;
+}
+
+int StrFont_SetLoaded(int set_kind) {
+  if (set_kind < 0 || set_kind >= kStrFontKinds) return 0;
+  return S().sets[set_kind].loaded ? 1 : 0;
 }

@@ -46,6 +46,9 @@ void StrFont_Close();
 // The set that serves a kind (0..2), kStrFontNoSet when none; -1 for a kind
 // outside 0..2.
 int StrFont_KindMap(int kind);
+// 1 when the set of that kind (0..2) holds a loaded font: a box drawn from a
+// loaded set is a character that font lacks.
+int StrFont_SetLoaded(int set_kind);
 
 // Glyph index of a two-byte character (lead, trail): row * 200 + cell.
 // -1 when the pair is not a character: lead outside 0x81..0x9F / 0xE0..0xFC

@@ -101,7 +101,7 @@ uint8_t JisStep(int op, int value) {
   return static_cast<uint8_t>((value < 0 ? 0x80 : 0) | op << 5 | (m & 1) << 4 | m >> 1);
 }
 
-std::string Under(const char* folder, const char* name) {
+std::string FontFilePath(const char* folder, const char* name) {
   std::string path = folder ? folder : "";
   path.append(name);
   return path;
@@ -229,7 +229,7 @@ bool StrFontWrite_Kanji(const char* folder, const std::vector<StrFontKanjiRecord
       bytes.push_back(static_cast<unsigned char>(c & 0xFF));
       bytes.push_back(static_cast<unsigned char>(c >> 8));
     }
-  return WholeFile_Write(Under(folder, "\\KANJI."), bytes);
+  return WholeFile_Write(FontFilePath(folder, "\\KANJI."), bytes);
 }
 
 bool StrFontWrite_Keyed(const char* folder, int kind, const std::map<long, std::vector<uint8_t>>& glyphs) {
@@ -244,5 +244,5 @@ bool StrFontWrite_Keyed(const char* folder, int kind, const std::map<long, std::
   }
   const char* key_name = kind == kStrFontJis ? "\\JIS.KEY" : "\\KANGI.KEY";
   const char* data_name = kind == kStrFontJis ? "\\JIS.DAT" : "\\KANGI.DAT";
-  return WholeFile_Write(Under(folder, key_name), key) && WholeFile_Write(Under(folder, data_name), data);
+  return WholeFile_Write(FontFilePath(folder, key_name), key) && WholeFile_Write(FontFilePath(folder, data_name), data);
 }

@@ -16,8 +16,6 @@ std::string Utf8(const std::string& cp932) {
   return text ? *text : "?";
 }
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 }  // namespace
 
 int VekDev_GlyphCommand(int argc, const char* const* args, FILE* out, FILE* err) {
@@ -42,7 +40,7 @@ int VekDev_GlyphCommand(int argc, const char* const* args, FILE* out, FILE* err)
     return 1;
   }
   for (size_t at = 0; at < text->size();) {
-    size_t width = IsLead(static_cast<unsigned char>((*text)[at])) && at + 1 < text->size() ? 2 : 1;
+    size_t width = Kernel_IsLeadByte(static_cast<unsigned char>((*text)[at])) && at + 1 < text->size() ? 2 : 1;
     std::string character = text->substr(at, width);
     at += width;
     StrFont_DrawGlyph(static_cast<int>(kind), character.c_str());

@@ -1,6 +1,6 @@
 #include "exprn/path_base_name.h"
 
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 
 size_t Path_BaseName(const char* path, char* out, size_t out_size) {

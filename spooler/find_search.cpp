@@ -15,7 +15,7 @@ bool IsSearch(const VekFindSearch* search) {
          search->tag == kVekFindSearchTag;
 }
 
-bool Wanted(const WIN32_FIND_DATA& data, int mode) {
+bool WantedByMode(const WIN32_FIND_DATA& data, int mode) {
   if (data.cFileName[0] == '.' || data.cFileName[0] == 0) return false;
   bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (mode == kVekFindFiles && folder) return false;
@@ -65,7 +65,7 @@ int VekFind_Next(VekFindSearch* search, char* full_path, char* folder, char* nam
       search->ended = 1;
       return 0;
     }
-    if (!Wanted(entry, search->mode)) continue;
+    if (!WantedByMode(entry, search->mode)) continue;
     name_length = strnlen(entry.cFileName, sizeof entry.cFileName);
     if (prefix_length + name_length >= MAX_PATH) continue;
     break;

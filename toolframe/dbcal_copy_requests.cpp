@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kPiece = 256;
 constexpr int kPieceLength = 290;
 constexpr int kPieceBytes = 292;
 
@@ -17,8 +16,8 @@ int transferElement(DBCB* dbcb, uint8_t* read_into, const uint8_t* write_from, i
   if (!dbcb || length < 1 || length > 65535) return -1;
   dbcal::Request request(dbcb, more);
   for (int done = 0; done < length;) {
-    const int piece = std::min(kPiece, length - done);
-    request.block.code = length - done > kPiece ? more : last;
+    const int piece = std::min(dbcal::kPiece, length - done);
+    request.block.code = length - done > dbcal::kPiece ? more : last;
     request.put<int16_t>(kPieceLength, static_cast<int16_t>(piece));
     if (write_from) request.putBytes(kPieceBytes, write_from + done, piece);
     if (request.transact() < 0) return -1;

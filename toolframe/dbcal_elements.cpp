@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kPiece = 256;
 // The most bytes one element record holds.
 constexpr int kRecordMax = 65535;
 constexpr int16_t kNext = 14;
@@ -89,7 +88,7 @@ int DB_READ_DATA(DBCB* dbcb, void* buffer, int n) {
   auto* out = static_cast<uint8_t*>(buffer);
   dbcal::Request request(dbcb, 17);
   for (int done = 0; done < n;) {
-    int piece = std::min(kPiece, n - done);
+    int piece = std::min(dbcal::kPiece, n - done);
     request.block.code = 17;
     request.put<uint16_t>(290, static_cast<uint16_t>(piece));
     if (request.transact() < 0) {
@@ -114,7 +113,7 @@ int DB_WRITE_DATA(DBCB* dbcb, const void* data, int n) {
   auto* in = static_cast<const uint8_t*>(data);
   dbcal::Request request(dbcb, 18);
   for (int done = 0; done < n;) {
-    int piece = std::min(kPiece, n - done);
+    int piece = std::min(dbcal::kPiece, n - done);
     request.block.code = 18;
     request.put<uint16_t>(290, static_cast<uint16_t>(piece));
     request.putBytes(292, in + done, piece);

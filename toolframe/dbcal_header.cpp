@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kHeadBlockSize = 2048;
-constexpr int kPiece = 256;
 
 // A length-prefixed text put: refused (nothing sent) when it does not fit.
 int PutText(DBCB* dbcb, int16_t code, int offset, int field, const char* text, int16_t word,
@@ -53,7 +51,7 @@ int GetRect(DBCB* dbcb, int16_t code, double rect[4]) {
   return 0;
 }
 
-bool RangeOk(int offset, int n) { return offset >= 0 && n >= 0 && offset + n <= kHeadBlockSize; }
+bool RangeOk(int offset, int n) { return offset >= 0 && n >= 0 && offset + n <= dbcal::kHeadBlockSize; }
 
 int Convert(DBCB* dbcb, int16_t code, int16_t system, double* x, double* y, int in_at, int out_at) {
   dbcal::Request request(dbcb, code);
@@ -147,7 +145,7 @@ int DB_READ_HEADBLOCK(DBCB* dbcb, int offset, void* buffer, int n) {
   }
   dbcal::Request request(dbcb, 121);
   for (int done = 0; done < n;) {
-    int piece = std::min(kPiece, n - done);
+    int piece = std::min(dbcal::kPiece, n - done);
     request.block.code = 121;
     request.put<int16_t>(290, static_cast<int16_t>(offset + done));
     request.put<uint16_t>(292, static_cast<uint16_t>(piece));
@@ -167,7 +165,7 @@ int DB_WRITE_HEADBLOCK(DBCB* dbcb, int offset, const void* data, int n) {
   auto* in = static_cast<const uint8_t*>(data);
   dbcal::Request request(dbcb, 122);
   for (int done = 0; done < n;) {
-    int piece = std::min(kPiece, n - done);
+    int piece = std::min(dbcal::kPiece, n - done);
     request.block.code = 122;
     request.put<int16_t>(290, static_cast<int16_t>(offset + done));
     request.put<uint16_t>(292, static_cast<uint16_t>(piece));

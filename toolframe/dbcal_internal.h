@@ -9,6 +9,11 @@
 
 namespace dbcal {
 
+// The header block's size, and the most bytes one request carries of a
+// longer item (records, texts): longer ones go in pieces.
+constexpr int kHeadBlockSize = 2048;
+constexpr int kPiece = 256;
+
 // A value of type T read from any byte offset of a block (records and
 // request blocks give no alignment).
 template <typename T>

@@ -13,7 +13,6 @@ namespace {
 
 int32_t g_client_tag = 0;
 
-constexpr int kHeadBlockSize = 2048;
 
 // One row of the header-block template: offset, value type, count, default.
 struct TemplateRow {
@@ -49,7 +48,7 @@ const TemplateRow kTemplate[] = {
 void PutI16(uint8_t* block, int offset, int16_t value) { std::memcpy(block + offset, &value, 2); }
 
 void BuildTemplate(uint8_t* block) {
-  std::memset(block, 0, kHeadBlockSize);
+  std::memset(block, 0, dbcal::kHeadBlockSize);
   for (const TemplateRow& row : kTemplate) {
     size_t at = row.offset;
     for (int i = 0; i < row.count; ++i) {
@@ -95,12 +94,12 @@ int WriteNewDrawingDefaults(DBCB* dbcb) {
   }
   if (WriteWord(dbcb, 512, 1)) return -1;
 
-  uint8_t block[kHeadBlockSize];
+  uint8_t block[dbcal::kHeadBlockSize];
   BuildTemplate(block);
   PutI16(block, 512, 1);
   PutI16(block, 514, 1);
   for (int offset = 1024; offset <= 1054; offset += 2) PutI16(block, offset, -1);
-  if (DB_WRITE_HEADBLOCK(dbcb, 0, block, kHeadBlockSize)) return -1;
+  if (DB_WRITE_HEADBLOCK(dbcb, 0, block, dbcal::kHeadBlockSize)) return -1;
 
   int16_t current = 0;
   if (ReadWord(dbcb, 512, &current)) return -1;

@@ -5,7 +5,7 @@
 
 #include "platform/kernel/files.h"
 #include "platform/kernel/system.h"
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ long VekDos_TimeStampSec() {
 
 int Path_DriveDir(const char* path, char* out, size_t size) {
   if (!path || !out || size == 0) return -9230;
-  PathParts parts = Path_Split(path);
-  return CopyOut(parts.drive + parts.dir, out, size) ? 0 : -9230;
+  return CopyOut(Path_Folder(path), out, size) ? 0 : -9230;
 }
 
 int64_t Util_FileLength(const char* path) {

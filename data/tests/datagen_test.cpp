@@ -189,7 +189,10 @@ TEST_F(DataGenTest, TheRipMachineHasItsPenColours) {
     if (number == 3) EXPECT_EQ(std::vector<short>({r, g, b}), std::vector<short>({255, 0, 0}));
   }
   EXPECT_EQ(lines, 15);
-  EXPECT_EQ(Tree(*dir_ + "/a/cabinet/2").count("101.CLR"), 0u) << "only RIP machines";
+  // Every machine's plot driver pallet is the same; the raster stage's only
+  // for the RIP machine.
+  EXPECT_EQ(Tree(*dir_ + "/a/cabinet/2")["101.CLR"], clr);
+  EXPECT_EQ(Tree(*dir_ + "/a/sheets").count("101.RGB"), 0u);
 }
 
 TEST(DataGen, MissingHersheyFontsStopWithAMessage) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/datagen.h"
 #include "data/machine_table.h"
@@ -131,6 +134,32 @@ TEST_F(MachineDataTest, ModelsAndCapabilityTable) {
   EXPECT_NE(table.find("[12003]\r\nSERIES=8026\r\nPRINTDRIVER=1\r\nCOLOR=1\r\nPRINTER=VEK PDF MAKER\r\n"),
             std::string::npos)
       << table;
+}
+
+// Each machine's pen pallet: line n gives colour code n's colour, as the
+// plot driver reads it (" %hd %hd %hd %hd"); without the file every pen of
+// every sheet printed black.
+TEST_F(MachineDataTest, EveryMachineHasAPenPalletOfTheFifteenColourCodes) {
+  fs::create_directory(dir_ + "/cabinet2");
+  std::string error;
+  ASSERT_TRUE(DataGen_PenPallets(dir_ + "/cabinet2", &error)) << error;
+  for (const DataGenMachine& m : DataGen_MachineTable()) {
+    SCOPED_TRACE(m.mid);
+    const std::string text = ReadAll(dir_ + "/cabinet2/" + std::to_string(m.mid) + ".CLR");
+    std::vector<std::array<short, 4>> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      std::array<short, 4> v{};
+      ASSERT_EQ(std::sscanf(text.substr(at, end - at).c_str(), " %hd %hd %hd %hd", &v[0], &v[1], &v[2], &v[3]), 4);
+      lines.push_back(v);
+    }
+    EXPECT_EQ(at, text.size());
+    ASSERT_EQ(lines.size(), 15u);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i][0], static_cast<short>(i + 1));
+    EXPECT_EQ(lines[0], (std::array<short, 4>{1, 0, 0, 0}));    // black
+    EXPECT_EQ(lines[1], (std::array<short, 4>{2, 0, 0, 255}));  // blue
+    EXPECT_EQ(lines[2], (std::array<short, 4>{3, 255, 0, 0}));  // red
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drawlib/bmp_files.h"
+#include "drawlib/bmp_layout.h"
 #include "drawlib/meta_files.h"
 #include "drawlib/programs.h"
 #include "maker/imagefile/imagefile.h"
@@ -11,20 +12,92 @@
 
 namespace {
 
-// Up to n bytes of the file's start, the rest zero; -1 when it cannot be
-// opened, else the bytes read.
-int ReadStart(const char* path, uint8_t* out, int n) {
+uint32_t U32(const uint8_t* b) { return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24; }
+uint16_t U16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+
+// Up to n bytes of the open file's start, the rest zero, and its size: the
+// bytes read, or -1 when it cannot be measured.
+int ReadStartAndSize(FILE* f, uint8_t* out, int n, uint64_t* size) {
   std::memset(out, 0, static_cast<size_t>(n));
-  if (!path || !*path) return -1;
-  FILE* f = crt_fopen(path, "rb");
-  if (!f) return -1;
   const size_t got = fread(out, 1, static_cast<size_t>(n), f);
-  fclose(f);
+  const bool sized = fseeko(f, 0, SEEK_END) == 0;
+  const off_t end = sized ? ftello(f) : -1;
+  if (end < 0) return -1;
+  *size = static_cast<uint64_t>(end);
   return static_cast<int>(got);
 }
 
-uint32_t U32(const uint8_t* b) { return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24; }
-uint16_t U16(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+// The same from a path: -1 also when it cannot be opened.
+int ReadStartAndSize(const char* path, uint8_t* out, int n, uint64_t* size) {
+  std::memset(out, 0, static_cast<size_t>(n));
+  FILE* f = path && *path ? crt_fopen(path, "rb") : nullptr;
+  if (!f) return -1;
+  const int got = ReadStartAndSize(f, out, n, size);
+  fclose(f);
+  return got;
+}
+
+// A TIFF's header: its byte order, 42, and a first directory that lies in
+// the file and names at least one entry (read at its offset when the start
+// does not reach it).
+bool IsTiffHead(FILE* f, const uint8_t* b, size_t have, uint64_t size) {
+  const bool intel = b[0] == 'I' && b[1] == 'I', motorola = b[0] == 'M' && b[1] == 'M';
+  if (have < 8 || !(intel || motorola)) return false;
+  auto u16 = [intel](const uint8_t* p) { return intel ? U16(p) : static_cast<uint16_t>(p[0] << 8 | p[1]); };
+  auto u32 = [intel](const uint8_t* p) {
+    return intel ? U32(p) : static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+  };
+  if (u16(b + 2) != 42) return false;
+  const uint64_t directory = u32(b + 4);
+  if (directory < 8 || directory + 2 > size) return false;
+  uint8_t count[2] = {0, 0};
+  if (directory + 2 <= have) {
+    std::memcpy(count, b + directory, 2);
+  } else if (fseeko(f, static_cast<off_t>(directory), SEEK_SET) != 0 || fread(count, 1, 2, f) != 2) {
+    return false;
+  }
+  return u16(count) > 0;
+}
+
+// A JPEG's header up to its frame header (SOF), walked over the markers in
+// the start: 1 found, 0 not a JPEG, -1 the start ends first.
+int JpegFrameIn(const uint8_t* b, size_t have) {
+  size_t at = 2;
+  while (at + 4 <= have) {
+    if (b[at] != 0xFF) return 0;
+    const uint8_t marker = b[at + 1];
+    if (marker == 0xFF) {
+      ++at;  // fill byte
+      continue;
+    }
+    if ((marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
+      return at + 9 <= have && (b[at + 5] << 8 | b[at + 6]) > 0 && (b[at + 7] << 8 | b[at + 8]) > 0 ? 1 : -1;
+    if (marker == 0xD9 || marker == 0xDA) return 0;  // the end, or a scan, before any frame
+    if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    const size_t length = b[at + 2] << 8 | b[at + 3];
+    if (length < 2) return 0;
+    at += 2 + length;
+  }
+  return -1;
+}
+
+// Bmp_Check's codes on the file's first 54 bytes and its size.
+int CheckBmpHead(const uint8_t* b, uint64_t size) {
+  if (U16(b) != 0x4D42) return BMP_CHECK_NOT_BM;
+  if (U32(b + 14) != 40) return BMP_CHECK_HEADER_SIZE;
+  if (U32(b + 30) != 0) return BMP_CHECK_COMPRESSED;
+  const int bits = U16(b + 28);
+  if (bits != 1 && bits != 8 && bits != 24) return BMP_CHECK_BIT_COUNT;
+  if (U16(b + 26) != 1) return BMP_CHECK_PLANES;
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, b + 14, sizeof header);
+  // In 64 bits: a width near 2^31 must not wrap into a small size.
+  if (size < Bmp_ExpectedFileSize(&header)) return BMP_CHECK_SHORT;
+  return BMP_CHECK_OK;
+}
 
 }  // namespace
 
@@ -39,20 +112,9 @@ uint64_t Bmp_ExpectedFileSize(const BITMAPINFOHEADER* header) {
 
 int Bmp_Check(const char* path) {
   uint8_t b[54];
-  if (ReadStart(path, b, sizeof b) < 0) return BMP_CHECK_OPEN;
-  if (U16(b) != 0x4D42) return BMP_CHECK_NOT_BM;
-  if (U32(b + 14) != 40) return BMP_CHECK_HEADER_SIZE;
-  if (U32(b + 30) != 0) return BMP_CHECK_COMPRESSED;
-  const int bits = U16(b + 28);
-  if (bits != 1 && bits != 8 && bits != 24) return BMP_CHECK_BIT_COUNT;
-  if (U16(b + 26) != 1) return BMP_CHECK_PLANES;
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, b + 14, sizeof header);
-  crt_stat_t st{};
-  if (crt_stat(path, &st) != 0) return BMP_CHECK_OPEN;
-  // In 64 bits: a width near 2^31 must not wrap into a small size.
-  if (static_cast<uint64_t>(st.size) < Bmp_ExpectedFileSize(&header)) return BMP_CHECK_SHORT;
-  return BMP_CHECK_OK;
+  uint64_t size = 0;
+  if (ReadStartAndSize(path, b, sizeof b, &size) < 0) return BMP_CHECK_OPEN;
+  return CheckBmpHead(b, size);
 }
 
 void Bmp_DefaultResolution(BITMAPINFOHEADER* header) {
@@ -65,21 +127,41 @@ void Bmp_DefaultResolution(BITMAPINFOHEADER* header) {
 int Tiff_Check(const char* path) { return GetTiffFileInfo(path, nullptr, nullptr, nullptr, nullptr, nullptr); }
 
 int Img_QueryType(const char* path) {
-  uint8_t start[2];
-  if (ReadStart(path, start, 2) < 0) return IMG_TYPE_UNKNOWN;
-  BITMAPINFOHEADER header;
-  if (Bmp_ReadInfoHeader(path, &header) == 0) {
-    const int kind = Bmp_QueryHeaderKind(path);
-    if (kind == kBmpWindows && header.biBitCount == 4) return IMG_TYPE_BMP4;
-    if (kind == kBmpOs2Core || kind == kBmpOs2V2) return IMG_TYPE_OS2BMP;
-  }
+  // The first bytes name the format; only that format's check reads on, and
+  // each reads its headers alone (a type check of a picture of hundreds of
+  // MB costs a few small reads, not several reads of the whole file).
+  uint8_t start[kBmpHeadBytes];
+  uint64_t size = 0;
+  FILE* file = path && *path ? crt_fopen(path, "rb") : nullptr;
+  if (!file) return IMG_TYPE_UNKNOWN;
+  const int got = ReadStartAndSize(file, start, sizeof start, &size);
+  // A TIFF's first directory is read through the same open.
+  const bool tiff = got >= 0 && IsTiffHead(file, start, static_cast<size_t>(got), size);
+  fclose(file);
+  if (got < 0) return IMG_TYPE_UNKNOWN;
   const uint16_t first = U16(start);
-  if ((first == 0x4949 || first == 0x4D4D) && Tiff_Check(path) == 0) return IMG_TYPE_TIFF;
-  if (first == 0x4D42 && Bmp_Check(path) == 0) return IMG_TYPE_BMP;
-  if (GetJpegFileInfo(path, nullptr, nullptr, nullptr, nullptr, nullptr) == 0) return IMG_TYPE_JPEG;
-  if (GetGifFileInfo(path, nullptr, nullptr, nullptr, nullptr, nullptr) == 0) return IMG_TYPE_GIF;
-  if (Meta_Check(path) == 0) return IMG_TYPE_META;
-  return IMG_TYPE_UNKNOWN;
+  if (first == 0x4D42) {
+    BmpLayout layout;
+    if (Bmp_ParseLayoutStart(start, static_cast<uint64_t>(got), size, &layout) == 0) {
+      if (layout.kind == kBmpWindows && layout.header.biBitCount == 4) return IMG_TYPE_BMP4;
+      if (layout.kind == kBmpOs2Core || layout.kind == kBmpOs2V2) return IMG_TYPE_OS2BMP;
+    }
+    return CheckBmpHead(start, size) == BMP_CHECK_OK ? IMG_TYPE_BMP : IMG_TYPE_UNKNOWN;
+  }
+  const size_t have = static_cast<size_t>(got);
+  if (first == 0x4949 || first == 0x4D4D) return tiff ? IMG_TYPE_TIFF : IMG_TYPE_UNKNOWN;
+  if (start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF) {
+    const int frame = JpegFrameIn(start, have);
+    // Records longer than the start before the frame: the image library
+    // reads on to it.
+    if (frame < 0)
+      return GetJpegFileInfo(path, nullptr, nullptr, nullptr, nullptr, nullptr) == 0 ? IMG_TYPE_JPEG : IMG_TYPE_UNKNOWN;
+    return frame ? IMG_TYPE_JPEG : IMG_TYPE_UNKNOWN;
+  }
+  // A GIF's signature and a screen of at least one pixel.
+  if (have >= 10 && (std::memcmp(start, "GIF87a", 6) == 0 || std::memcmp(start, "GIF89a", 6) == 0))
+    return U16(start + 6) > 0 && U16(start + 8) > 0 ? IMG_TYPE_GIF : IMG_TYPE_UNKNOWN;
+  return Meta_CheckHead(start, have, size) == 0 ? IMG_TYPE_META : IMG_TYPE_UNKNOWN;
 }
 
 int Img_QueryClass(const char* path) {

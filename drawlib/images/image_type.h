@@ -1,7 +1,9 @@
 // What kind of image file a path holds, whether the suite can draw it as it
 // stands, must convert it first or cannot use it, and how large it is.
 // TIFF, JPEG and GIF files are measured by the image library (Q2SIMGKT);
-// Windows bitmaps are tested here byte by byte.
+// Windows bitmaps are tested here byte by byte. A type is decided by the
+// file's headers alone (the first bytes, and a TIFF's first directory): a
+// picture of hundreds of MB is never read whole to be typed.
 #pragma once
 
 #include <cstdint>

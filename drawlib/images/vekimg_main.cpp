@@ -13,6 +13,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 #include "toolframe/temp_names.h"
 
 namespace {
@@ -95,6 +96,8 @@ int ToDraft(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekimg);
   if (argc < 2) return Kernel_UsageError(kVekimg, "a command is needed");
   for (int i = 2; i < argc; ++i)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kTol = 0.00001;
+constexpr double kArcTol = 0.00001;
 
 // Unit tangent at p in the arc's direction of travel (ccw: +90 degrees from
 // the radius).
@@ -39,7 +39,7 @@ MathPt TrimEnd(int kind, double size, MathPt centre, double radius, MathPt end, 
     MathPt pts[2];
     double params[2], angles[2];
     if (Math_LineCircleCross(&a, &b, &centre, radius, pts, params, angles) == 0) return end;
-    return params[0] >= -kTol && params[0] <= 1 + kTol ? pts[0] : pts[1];
+    return params[0] >= -kArcTol && params[0] <= 1 + kArcTol ? pts[0] : pts[1];
   }
   return end;
 }
@@ -52,7 +52,7 @@ int Arrow_BuildOnArc(int end_code, int kind, double size, const MathPt* start,
                      const MathPt* middle, const MathPt* end, ArrowOnArc* out) {
   MathPt centre{0, 0};
   double radius = 0;
-  if (!Math_Circle3PointsRadius(start, middle, end, &centre, &radius) || !(radius > kTol))
+  if (!Math_Circle3PointsRadius(start, middle, end, &centre, &radius) || !(radius > kArcTol))
     return 0;
   int ccw = Math_Turn3(start, middle, end) > 0;
   MathPt ts = Tangent(centre, *start, ccw);

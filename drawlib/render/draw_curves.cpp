@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kTol = 0.00001;
+constexpr double kCurveTol = 0.00001;
 // A curve is never cut into more pieces than this, however far it is zoomed:
 // the points would outnumber any device's pixels.
 constexpr double kMaxSteps = 200000;
@@ -54,7 +54,7 @@ void Render_Clothoid(const RecordFields& rec, PrimitiveSink& sink) {
   MathPt p1 = rec.Pt(16), p2 = rec.Pt(48);
   double r1 = rec.F64(32), e1 = rec.F64(40), r2 = rec.F64(64), e2 = rec.F64(72);
   const MathPt chord_line[2] = {p1, p2};
-  auto position = [a](double r) { return std::fabs(r) > kTol ? a * a / std::fabs(r) : 0.0; };
+  auto position = [a](double r) { return std::fabs(r) > kCurveTol ? a * a / std::fabs(r) : 0.0; };
   double l1 = position(r1), l2 = position(r2);
   int flags = 0;
   if (l2 < l1) {
@@ -69,7 +69,7 @@ void Render_Clothoid(const RecordFields& rec, PrimitiveSink& sink) {
   double local = std::hypot(x2 - x1, y2 - y1);
   double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
   // Equal positions have no local chord to fit: the line between the ends.
-  if (!(local > kTol) || !std::isfinite(local) || !std::isfinite(chord) || !(chord > kTol)) {
+  if (!(local > kCurveTol) || !std::isfinite(local) || !std::isfinite(chord) || !(chord > kCurveTol)) {
     sink.polyline(chord_line, 2, StrokeRole::kCurve);
     return;
   }

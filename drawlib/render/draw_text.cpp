@@ -8,6 +8,7 @@
 #include "drawlib/render/drawers_internal.h"
 #include "drawlib/render/text_layout.h"
 #include "drawlib/str_font.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -37,6 +38,25 @@ void DrawFrame(PrimitiveSink& sink, MathPt start, MathPt end, double height) {
   sink.lineTo(start);
 }
 
+// The face of characters the stroke fonts lack.
+constexpr const char* kFallbackFace = "ＭＳ 明朝";
+
+// Whether a character is one of JIS X 0208: a two-byte code of rows 1 to 8
+// (symbols, digits and Latin, kana, Greek, Cyrillic, box lines) or 16 to 84
+// (kanji of both levels) that the code page maps; the extensions of CP932
+// (rows 13 and 89 on, the user area) are not.
+bool Jis0208Char(const char* ch) {
+  const unsigned lead = static_cast<unsigned char>(ch[0]), trail = static_cast<unsigned char>(ch[1]);
+  if (trail < 0x40) return false;
+  int row;
+  if (lead >= 0x81 && lead <= 0x9F) row = int(lead - 0x81) * 2 + 1;
+  else if (lead >= 0xE0 && lead <= 0xEF) row = int(lead - 0xE0) * 2 + 63;
+  else return false;
+  if (trail >= 0x9F) row += 1;
+  if (!((row >= 1 && row <= 8) || (row >= 16 && row <= 84))) return false;
+  return Kernel_Cp932ToUtf8(std::string_view(ch, 2)).has_value();
+}
+
 int StrokeKind(int font) {
   int kind = FontTbl_StrFontKind(FontTbl_Class(font), 0);
   return kind >= 0 && kind < kStrFontKinds ? kind : kStrFontKanji;
@@ -62,8 +82,28 @@ void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt st
   for (int at = place.position; Text_PlaceNextByFont(&place, ch, &anchor, &size, nullptr); at = place.position) {
     const double width = size * ratio;
     const MathPt centre = Plus(Plus(anchor, u, width / 2), up, height / 2);
-    if (glyphs) glyphs->Begin(place.text.data() + at, place.position - at);
-    else StrFont_DrawGlyph(kind, ch);
+    if (glyphs) {
+      glyphs->Begin(place.text.data() + at, place.position - at);
+    } else {
+      StrFont_DrawGlyph(kind, ch);
+      StrFontGlyphInfo info;
+      StrFont_LastGlyph(&info);
+      if (info.box && StrFont_SetLoaded(info.set) && d.truetype && Jis0208Char(ch)) {
+        // A character of the set that the stroke fonts lack: the TrueType
+        // fallback's glyph on the cell's base line, not an empty box.
+        TrueTypeRun run;
+        run.start = anchor;
+        run.end = Plus(anchor, u, width);
+        run.height = height;
+        run.width_ratio = ratio;
+        run.italic = italic;
+        run.face = kFallbackFace;
+        run.text = ch;
+        run.length = 2;
+        sink.glyphFallback(run);
+        continue;
+      }
+    }
     int pen = 0;
     double x = 0, y = 0;
     while (glyphs ? glyphs->Next(&pen, &x, &y) : StrFont_NextStroke(&pen, &x, &y) != 0) {

@@ -141,6 +141,7 @@ void MonitorSink::SetStyle(int style) {
   if (style == style_) return;
   Gdi_SetPenStyle(dc_, style);
   style_ = style;
+  PenChanged();
 }
 
 void MonitorSink::SetUpPen(const ElementView& view) {
@@ -166,6 +167,7 @@ void MonitorSink::SetUpPen(const ElementView& view) {
   pen_colour_ = colour;
   pen_set_ = true;
   Gdi_SetPenColor(dc_, Red(pen_colour_), Green(pen_colour_), Blue(pen_colour_));
+  PenChanged();
   Gdi_SetTextColor(dc_, Red(pen_colour_), Green(pen_colour_), Blue(pen_colour_));
 }
 
@@ -184,6 +186,14 @@ void MonitorSink::DeviceLine(MathPt a, MathPt b) {
       (y1 > clip_h_ - 1 && y2 > clip_h_ - 1))
     return;
   if (!ClipSegment(&x1, &y1, &x2, &y2, -1, -1, clip_w_, clip_h_)) return;
+  if (!lines_ready_) {
+    lines_.Begin(dc_);
+    lines_ready_ = true;
+  }
+  if (lines_.Active()) {
+    lines_.Line(int(std::trunc(x1)), int(std::trunc(y1)), int(std::trunc(x2)), int(std::trunc(y2)));
+    return;
+  }
   MoveToEx(dc_, int(std::trunc(x1)), int(std::trunc(y1)), nullptr);
   LineTo(dc_, int(std::trunc(x2)), int(std::trunc(y2)));
 }
@@ -263,8 +273,8 @@ void MonitorSink::arc3(MathPt start, MathPt middle, MathPt end) {
 
 void MonitorSink::polyline(const MathPt* points, int count, StrokeRole role) {
   if (count < 2) return;
-  std::vector<MathPt> dev;
-  dev.reserve(count);
+  std::vector<MathPt>& dev = device_;
+  dev.clear();
   for (int i = 0; i < count; ++i) dev.push_back(ToDevice(points[i]));
   if (role == StrokeRole::kElementLine && !dash_.empty()) {
     Dash_SplitCentred(dev.data(), count, dash_.data(), int(dash_.size()), 1, DrawDash, this);
@@ -324,6 +334,7 @@ void MonitorSink::SetUpBrush(const ElementView& view, const RenderAttr* face) {
   pen_set_ = false;
   SetTextColor(dc_, RGB(Red(background_), Green(background_), Blue(background_)));
   SetBkColor(dc_, ref);
+  PenChanged();
   SetBrushOrgEx(dc_, 0, 0, nullptr);
   HGDIOBJ old = SelectObject(dc_, brush);
   if (old && old == brush_) DeleteObject(old);
@@ -442,6 +453,7 @@ void MonitorSink::trueTypeText(const TrueTypeRun& run) {
   MathPt a = ToDevice(run.start), b = ToDevice(run.end);
   MonDraw_TextOutFont(dc_, run.face, run.text, run.length, a, b, run.height * s_, run.width_ratio,
                       run.italic, run.extended);
+  PenChanged();
 }
 
 void MonitorSink::image(const uint8_t*, int, int) {

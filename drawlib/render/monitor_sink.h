@@ -13,6 +13,7 @@
 #include "drawlib/geometry/dash_split.h"
 #include "drawlib/render/prim_sink.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_ext.h"
 
 // RGB of the fixed colour indexes (red in the low byte): 0..9, -1 white, -2 grey.
 int32_t MonDraw_IndexColour(int index);
@@ -68,6 +69,8 @@ class MonitorSink : public PrimitiveSink {
   void SetUpBrush(const ElementView& view, const RenderAttr* face);
   int32_t InvertEqual(int32_t colour) const;
   void FigurePoint(MathPt device);
+  // The DC's pen or background changed: lines resolve it again.
+  void PenChanged() { lines_ready_ = false; }
 
   HDC dc_;
   double ox_, oy_, s_, h_;
@@ -82,6 +85,11 @@ class MonitorSink : public PrimitiveSink {
   bool pen_set_ = false;  // the DC's pen and text colour are pen_colour_
   int style_ = -1;        // the DC's pen style, -1 unknown
   std::vector<DashPair> dash_;  // device units; empty: solid
+  std::vector<MathPt> device_;  // a polyline's points, kept: no allocation an element
+  // Lines go straight to the bitmap with the pen resolved once per change
+  // of pen, not at each segment; through LineTo where the DC refuses.
+  gdi::CosmeticLines lines_;
+  bool lines_ready_ = false;
   // The fill being built: figures of the outline, then each hole's.
   FillKind fill_kind_ = FillKind::kFace;
   HBRUSH brush_ = 0;

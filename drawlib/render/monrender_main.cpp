@@ -14,7 +14,9 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
+#include "platform/kernel/progress_line.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -22,11 +24,13 @@ const KernelProgram kMonrender{
     "monrender",
     "usage: monrender DRAWING (--window OX,OY,DX,DY | --fit) --size WxH -o OUT.png\n"
     "                 [--white-screen] [--no-invert] [--no-text] [--images] [--no-white-behind]\n"
-    "                 [--bk R,G,B] [--mirror] [--color N=R,G,B]... [--hold TAG]\n"
+    "                 [--bk R,G,B] [--mirror] [--color N=R,G,B]... [--hold TAG] [--quiet | --progress]\n"
     "  --fit            the drawing's frame; --window a window in drawing units\n"
     "  --images         shows the background and the pasted images\n"
     "  --color N=R,G,B  draws element N in that colour\n"
     "  --hold TAG       holds the drawing through the manager while rendering\n"
+    "  --quiet          no progress line (shown on a terminal for work over 2 s)\n"
+    "  --progress       progress lines even when standard error is no terminal\n"
     "exit: 0 written, 1 usage, 2 the renderer does not start, 3 not a drawing,\n"
     "      4 rendering refused, 5 PNG not written\n"};
 
@@ -89,6 +93,8 @@ struct ElementColour {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kMonrender);
   std::string drawing, out;
   bool fit = false, have_window = false, have_size = false;
@@ -98,6 +104,7 @@ int main(int argc, char** argv) {
   int bk[3] = {0, 0, 0};
   bool have_bk = false, hold = false;
   int32_t hold_tag = 0;
+  KernelProgressMode progress_mode = KernelProgressMode::kTerminal;
   std::vector<ElementColour> colours;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -132,6 +139,10 @@ int main(int argc, char** argv) {
       white_behind = 0;
     } else if (a == "--mirror") {
       mirror = 1;
+    } else if (a == "--quiet") {
+      progress_mode = KernelProgressMode::kOff;
+    } else if (a == "--progress") {
+      progress_mode = KernelProgressMode::kAlways;
     } else if (a == "--bk") {
       const char* v = value("--bk");
       if (!v || !Colour(v, bk)) return Usage("--bk needs R,G,B (0..255)");
@@ -175,17 +186,27 @@ int main(int argc, char** argv) {
                                            : "the renderer does not start: no stroke font (KANJI., JIS, KANGI) could be loaded");
     return kExitNoRenderer;
   }
+  // A large drawing loads and draws for many seconds: a line on the
+  // terminal says how far it is.
+  KernelProgressLine progress(kMonrender.name, progress_mode);
+  MonDraw_SetProgress([&progress](const char* stage, uint64_t done, uint64_t total) {
+    progress.Update(stage, done, total);
+  });
   int rc = 0;
   MonDrawHandle handle = nullptr;
   HDC dc = 0;
   HBITMAP bitmap = 0;
-  if (!VekDb_IsDrawingFile(drawing.c_str(), 0) ||
-      !(handle = MonDraw_Open(drawing.c_str(), hold_tag, mirror, hold ? 0 : 1))) {
-    Kernel_PrintError(kMonrender.name, "not a drawing: " + Kernel_UserPath(drawing.c_str()));
+  const std::string not_drawing = VekDb_WhyNotDrawing(drawing.c_str());
+  if (!not_drawing.empty() || !(handle = MonDraw_Open(drawing.c_str(), hold_tag, mirror, hold ? 0 : 1))) {
+    progress.Finish();
+    Kernel_PrintError(kMonrender.name,
+                      !not_drawing.empty() ? not_drawing : "not a drawing: " + Kernel_UserPath(drawing.c_str()));
     rc = kExitNotDrawing;
   } else {
-    if (hold && !MonDraw_HoldTaken())
+    if (hold && !MonDraw_HoldTaken()) {
+      progress.Finish();
       Kernel_PrintError(kMonrender.name, "the drawing could not be held: " + Kernel_UserPath(drawing.c_str()));
+    }
     if (have_bk) MonDraw_SetBkColor(handle, bk[0], bk[1], bk[2]);
     MonDraw_SetBackground(handle, white_screen, invert);
     MonDraw_SetDisplay(handle, text, white_behind, images, images);
@@ -201,7 +222,9 @@ int main(int argc, char** argv) {
       window[2] = f[2] - f[0];
       window[3] = f[3] - f[1];
     }
-    if (!MonDraw_Render(handle, window[0], window[1], window[2], window[3], w, h, &dc, &bitmap)) {
+    const int rendered = MonDraw_Render(handle, window[0], window[1], window[2], window[3], w, h, &dc, &bitmap);
+    progress.Finish();
+    if (!rendered) {
       Kernel_PrintError(kMonrender.name, "rendering refused: the window or size is empty");
       rc = kExitRefused;
     } else {
@@ -217,6 +240,8 @@ int main(int argc, char** argv) {
     }
     MonDraw_Close(handle);
   }
+  progress.Finish();
+  MonDraw_SetProgress(nullptr);
   MonDraw_End();
   return rc;
 }

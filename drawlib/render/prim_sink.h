@@ -150,6 +150,10 @@ class PrimitiveSink {
   virtual void fillEnd() = 0;
 
   virtual void trueTypeText(const TrueTypeRun& run) = 0;
+  // One character of a stroke text that the stroke fonts lack but the
+  // character set defines, in a TrueType face in its cell instead of the
+  // box; drawn as any TrueType text unless the sink writes it otherwise.
+  virtual void glyphFallback(const TrueTypeRun& run) { trueTypeText(run); }
   // A pasted image (kind 20 record) or the drawing's background image.
   virtual void image(const uint8_t* record, int length, int background) = 0;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kWhite = 0xFFFFFF;
+constexpr int32_t kPaperWhite = 0xFFFFFF;
 
 bool Initialised() { return MonState().use_count > 0; }
 
@@ -39,11 +39,6 @@ void ResetSwitches(MonRenderer& r) {
 }
 
 }  // namespace
-
-MonRenderer& MonState() {
-  static MonRenderer state;
-  return state;
-}
 
 int MonDraw_Init() {
   MonRenderer& r = MonState();
@@ -80,6 +75,8 @@ int MonDraw_Init() {
 
 int MonDraw_InitFailure() { return MonState().init_failure; }
 
+void MonDraw_SetProgress(MonDrawProgress progress) { MonState().progress = std::move(progress); }
+
 int MonDraw_End() {
   MonRenderer& r = MonState();
   if (r.use_count <= 0) return 0;
@@ -102,7 +99,7 @@ MonDrawHandle MonDraw_Open(const char* path, int32_t hold_tag, int mirror, int r
   void* handle = GlobalAlloc(GPTR, 1024);
   if (!handle) return nullptr;
   r.read_only = read_only_allowed ? 1 : 0;
-  r.load_result = VekMonOpen(path, hold_tag, mirror);
+  r.load_result = VekMonOpen(r, path, hold_tag, mirror);
   r.open = true;
   r.handle = handle;
   return handle;
@@ -111,7 +108,7 @@ MonDrawHandle MonDraw_Open(const char* path, int32_t hold_tag, int mirror, int r
 int MonDraw_Close(MonDrawHandle handle) {
   MonRenderer& r = MonState();
   if (!ValidHandle(handle)) return 0;
-  VekMonClose();
+  VekMonClose(r);
   r.open = false;
   r.handle = nullptr;
   GlobalFree(handle);
@@ -164,7 +161,7 @@ int MonDraw_SetBackground(MonDrawHandle handle, int white_screen, int invert_equ
   MonRenderer& r = MonState();
   if (white_screen) {
     if (r.saved_background == -1) r.saved_background = r.background;
-    r.background = kWhite;
+    r.background = kPaperWhite;
   } else if (r.saved_background != -1) {
     r.background = r.saved_background;
     r.saved_background = -1;
@@ -195,8 +192,8 @@ int MonDraw_GetPenColor(int32_t element, int* red, int* green, int* blue) {
 
 int MonDraw_FindSymbAttr(int32_t position, double values[3], int32_t* number) {
   const MonRenderer& r = MonState();
-  auto it = r.symb_ext.find(position);
-  if (it == r.symb_ext.end()) return 0;
+  auto it = r.lists.ext.find(position);
+  if (it == r.lists.ext.end()) return 0;
   if (values) {
     values[0] = it->second.width_ratio;
     values[1] = it->second.unused1;
@@ -208,21 +205,13 @@ int MonDraw_FindSymbAttr(int32_t position, double values[3], int32_t* number) {
 
 int MonDraw_FindLineAttr(int32_t position, int16_t* count, float values[10]) {
   const MonRenderer& r = MonState();
-  auto it = r.dashes.find(position);
-  if (it == r.dashes.end()) return 0;
+  auto it = r.lists.dashes.find(position);
+  if (it == r.lists.dashes.end()) return 0;
   if (count) *count = it->second.count;
   if (values) std::memcpy(values, it->second.values, sizeof it->second.values);
   return 1;
 }
 
 int MonDraw_FindHoleSeg(int32_t position, int hole, int segment, uint8_t out[50]) {
-  const MonRenderer& r = MonState();
-  auto it = r.holes.find(position);
-  if (it == r.holes.end()) return 0;
-  const MonHoles& holes = it->second;
-  if (hole < 1 || hole > int(holes.size())) return 0;
-  const auto& segments = holes[hole - 1];
-  if (segment < 1 || segment > int(segments.size())) return 0;
-  std::memcpy(out, segments[segment - 1].data(), 50);
-  return 1;
+  return MonState().lists.HoleSegment(position, hole, segment, out) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/gdi/gdi.h"
 
@@ -52,6 +53,16 @@ int MonDraw_SetBackground(MonDrawHandle handle, int white_screen, int invert_equ
 // positive, or when the bitmap cannot be made.
 int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h,
                    HDC* out_dc, HBITMAP* out_bitmap);
+// The same into a DC the caller has, holding a w x h 24-bit bitmap (a view
+// redrawn at its size keeps its bitmap: no new one is made and none freed).
+int MonDraw_RenderInto(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h, HDC dc);
+
+// Progress of the loads and renderings, for a progress line: a stage
+// ("loading", then per pass "filling", "images", "drawing") with elements
+// done out of a total, every few thousand elements and at each stage's end.
+// Empty: no reports.
+using MonDrawProgress = std::function<void(const char* stage, uint64_t done, uint64_t total)>;
+void MonDraw_SetProgress(MonDrawProgress progress);
 
 // Its steps. Colour -1 is the renderer's background colour.
 int MonDraw_FillBackground(HDC dc, int w, int h, int32_t colour);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTol = 0.00001;
+constexpr double kImageTol = 0.00001;
 
 struct BitmapPlace {
   const char* path;
@@ -46,7 +46,7 @@ void Recolour(BITMAPINFO* info, const BitmapPlace& p, bool white_behind) {
 
 void DrawBitmap(const BitmapPlace& p) {
   MonRenderer& r = MonState();
-  if (!(p.x_factor > kTol) || !(p.y_factor > kTol) || !std::isfinite(p.x_factor) ||
+  if (!(p.x_factor > kImageTol) || !(p.y_factor > kImageTol) || !std::isfinite(p.x_factor) ||
       !std::isfinite(p.y_factor))
     return;
   const char* path = p.path;
@@ -79,7 +79,7 @@ void DrawBitmap(const BitmapPlace& p) {
   const double dx0 = (drawing_x(left) - r.ox) * r.s, dx1 = (drawing_x(right) - r.ox) * r.s;
   const double dy0 = (drawing_y(row_low) - r.oy) * r.s, dy1 = (drawing_y(row_high) - r.oy) * r.s;
   const double sx = (dx1 - dx0) / (right - left), sy = (dy1 - dy0) / (bottom - top);
-  if (!(sx > kTol) || !(sy > kTol) || std::fabs(dx0) > 1e9 || std::fabs(dy0) > 1e9) return;
+  if (!(sx > kImageTol) || !(sy > kImageTol) || std::fabs(dx0) > 1e9 || std::fabs(dy0) > 1e9) return;
   BITMAPINFOHEADER layer{};
   layer.biSize = sizeof layer;
   layer.biWidth = int(r.w);

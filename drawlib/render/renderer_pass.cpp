@@ -12,27 +12,7 @@
 
 namespace {
 
-bool Initialised() { return MonState().use_count > 0; }
-
-class ListSource : public ElementSource {
- public:
-  bool Element(int32_t number, ElementView* out) const override {
-    const DlNode* node = MDB_FindPrm(number);
-    if (!node) return false;
-    ElementView v;
-    v.number = node->element();
-    v.kind = node->kind();
-    v.layer = node->layer();
-    v.override_colour = node->colour();
-    v.record = node->data();
-    v.length = node->length();
-    *out = v;
-    return true;
-  }
-  bool HoleSegment(int32_t number, int hole, int segment, uint8_t out[50]) const override {
-    return MonDraw_FindHoleSeg(number, hole, segment, out) != 0;
-  }
-};
+bool PassInitialised() { return MonState().use_count > 0; }
 
 }  // namespace
 
@@ -70,20 +50,20 @@ bool NewSection(int w, int h, int bits, HDC* dc, HBITMAP* bitmap) {
 }  // namespace
 
 const ElementSource& MonDraw_Source() {
-  static ListSource source;
+  static ListElementSource source([]() -> const DisplayList* { return MDB_List(); }, &MonState().lists);
   return source;
 }
 
 void MonDraw_ElementView(const DlNode& node, MonElement* out) {
   const MonRenderer& r = MonState();
-  Render_NodeView(node, MDB_List(), &MonDraw_Source(), r.dashes, r.symb_ext, out);
+  Render_NodeView(node, MDB_List(), &MonDraw_Source(), r.lists.dashes, r.lists.ext, out);
 }
 
 int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, double* max_x,
                             double* max_y) {
   MonRenderer& r = MonState();
   DisplayList* list = MDB_List();
-  if (!Initialised() || !handle || handle != r.handle || !list) return 0;
+  if (!PassInitialised() || !handle || handle != r.handle || !list) return 0;
   RenderBox all;
   list->ForEach([&](const DlNode& node) {
     DlBox box;
@@ -101,7 +81,7 @@ int MonDraw_GetDrawnExtents(MonDrawHandle handle, double* min_x, double* min_y, 
 }
 
 int MonDraw_FillBackground(HDC dc, int w, int h, int32_t colour) {
-  if (!Initialised() || !dc) return 0;
+  if (!PassInitialised() || !dc) return 0;
   if (colour == -1) colour = MonState().background;
   HBRUSH brush = CreateSolidBrush(RGB(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
   RECT all{0, 0, w + 1, h + 1};
@@ -111,7 +91,7 @@ int MonDraw_FillBackground(HDC dc, int w, int h, int32_t colour) {
 }
 
 int MonDraw_SetView(HDC dc, double ox, double oy, double dx, double dy, int w, int h) {
-  if (!Initialised()) return 0;
+  if (!PassInitialised()) return 0;
   // An empty or endless window has no scale.
   if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001) || w <= 0 ||
       h <= 0 || !std::isfinite(ox) || !std::isfinite(oy))
@@ -129,14 +109,14 @@ int MonDraw_SetView(HDC dc, double ox, double oy, double dx, double dy, int w, i
 }
 
 int MonDraw_SetClip(int w, int h) {
-  if (!Initialised()) return 0;
+  if (!PassInitialised()) return 0;
   MonState().clip_w = w;
   MonState().clip_h = h;
   return 1;
 }
 
 int MonDraw_SetPass(int paint, int image, int vector) {
-  if (!Initialised()) return 0;
+  if (!PassInitialised()) return 0;
   MonRenderer& r = MonState();
   r.pass_paint = paint;
   r.pass_image = image;
@@ -146,7 +126,7 @@ int MonDraw_SetPass(int paint, int image, int vector) {
 
 int MonDraw_Pass(HDC dc) {
   MonRenderer& r = MonState();
-  if (!Initialised() || !MDB_GetActive() || r.pass_running || !(r.s > 0)) return 0;
+  if (!PassInitialised() || !MDB_GetActive() || r.pass_running || !(r.s > 0)) return 0;
   DisplayList* list = MDB_List();
   if (!list) return 0;
   r.pass_running = true;
@@ -179,7 +159,12 @@ int MonDraw_Pass(HDC dc) {
     const double margin = 2 / r.s;
     DlBox window{r.ox - margin, r.oy - margin, r.ox + r.w / r.s + margin, r.oy + r.h / r.s + margin};
     MonElement e;
-    list->ForEachIn(window, [&](const DlNode& node) {
+    const char* stage = r.pass_paint ? "filling" : r.pass_vector ? "drawing" : "images";
+    const uint64_t total = list->Count();
+    uint64_t walked = 0;
+    list->ForEach([&](const DlNode& node) {
+      MonDraw_Report(r, stage, ++walked, total);
+      if (!list->Meets(node, window)) return;
       int kind = node.kind();
       if (!InPass(r, kind)) return;
       if (kind == 20) {
@@ -197,7 +182,7 @@ int MonDraw_Pass(HDC dc) {
 
 int MonDraw_ImageLayerBegin() {
   MonRenderer& r = MonState();
-  if (!Initialised() || r.layer_active || !(r.show_background || r.show_pasted) || !r.dc) return 0;
+  if (!PassInitialised() || r.layer_active || !(r.show_background || r.show_pasted) || !r.dc) return 0;
   if (r.display_bits == 0) {
     int w = 0, h = 0, bits = 24;
     if (Disp_GetCaps(&w, &h, &bits) != 0 || bits <= 0) bits = 24;
@@ -211,7 +196,7 @@ int MonDraw_ImageLayerBegin() {
 
 int MonDraw_ImageLayerEnd() {
   MonRenderer& r = MonState();
-  if (!Initialised() || !r.layer_active) return 0;
+  if (!PassInitialised() || !r.layer_active) return 0;
   BitBlt(r.dc, 0, 0, int(r.w), int(r.h), r.layer_dc, 0, 0, r.white_screen ? SRCAND : SRCPAINT);
   Dib_DeleteMemDC(r.layer_dc, r.layer_bitmap);
   r.layer_dc = 0;
@@ -223,11 +208,21 @@ int MonDraw_ImageLayerEnd() {
 int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h,
                    HDC* out_dc, HBITMAP* out_bitmap) {
   MonRenderer& r = MonState();
-  if (!Initialised() || !handle || handle != r.handle || w <= 0 || h <= 0) return 0;
+  if (!PassInitialised() || !handle || handle != r.handle || w <= 0 || h <= 0) return 0;
   if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
   HDC dc = 0;
   HBITMAP bitmap = 0;
   if (!NewSection(w, h, 24, &dc, &bitmap)) return 0;
+  MonDraw_RenderInto(handle, ox, oy, dx, dy, w, h, dc);
+  *out_dc = dc;
+  *out_bitmap = bitmap;
+  return 1;
+}
+
+int MonDraw_RenderInto(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h, HDC dc) {
+  MonRenderer& r = MonState();
+  if (!PassInitialised() || !handle || handle != r.handle || w <= 0 || h <= 0 || !dc) return 0;
+  if (!std::isfinite(dx) || !std::isfinite(dy) || !(dx > 0.00001) || !(dy > 0.00001)) return 0;
   const int paint = r.pass_paint, image = r.pass_image, vector = r.pass_vector;
   MonDraw_FillBackground(dc, w, h, -1);
   MonDraw_SetView(dc, ox, oy, dx, dy, w, h);
@@ -241,7 +236,5 @@ int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double
   MonDraw_SetPass(0, 0, 1);
   MonDraw_Pass(dc);
   MonDraw_SetPass(paint, image, vector);
-  *out_dc = dc;
-  *out_bitmap = bitmap;
   return 1;
 }

@@ -1,4 +1,5 @@
-// The renderer's process-wide state, shared by its load, passes and images.
+// The renderer's process-wide state, shared by its life (renderer.cpp), load,
+// passes and images; kept by renderer_state.cpp, below them all.
 #pragma once
 
 #include <array>
@@ -8,16 +9,15 @@
 #include <vector>
 
 #include "drawlib/images/converted_images.h"
+#include "drawlib/render/element_load.h"
 #include "drawlib/render/monitor_sink.h"
 #include "drawlib/render/node_view.h"
 #include "drawlib/render/prim_sink.h"
 #include "drawlib/render/record_fields.h"
+#include "drawlib/render/renderer.h"
 #include "drawlib/symbols.h"
 #include "maker/drawdb/dbcb.h"
 #include "toolframe/displaylist/display_list.h"
-
-// The segments of each hole of a filled area, in order.
-using MonHoles = std::vector<std::vector<std::array<uint8_t, 50>>>;
 
 struct MonRenderer {
   int use_count = 0;
@@ -69,16 +69,22 @@ struct MonRenderer {
   SymbTable line_symbols;
 
   // Per-load lists by record position.
-  std::unordered_map<int32_t, RenderSymbExt> symb_ext;
-  std::unordered_map<int32_t, RenderDash> dashes;
-  std::unordered_map<int32_t, MonHoles> holes;
+  RenderLoadLists lists;
 
   std::unordered_map<int32_t, int32_t> element_colours;
+  MonDrawProgress progress;
   // Images converted for this drawing, deleted when it closes.
   ConvertedImages converted;
 };
 
 MonRenderer& MonState();
+
+// Reports `done` of `total` to the progress hook every 4096 elements and at
+// the end (done == total).
+constexpr uint64_t kMonProgressStep = 4096;
+inline void MonDraw_Report(const MonRenderer& r, const char* stage, uint64_t done, uint64_t total) {
+  if (r.progress && (done % kMonProgressStep == 0 || done == total)) r.progress(stage, done, total);
+}
 
 // The element view of a display-list node with its attributes and the
 // per-load values.
@@ -89,14 +95,10 @@ int MonDraw_BoxHook(const DlNode& node, DlBox* box, void* context);
 // The source of groups, members and holes for filled areas.
 const ElementSource& MonDraw_Source();
 
-// Loads the members of each group bounding a filled area (fill: its kind-16
-// record) that the list lacks, the group too when missing: lines, arcs,
-// circles and polylines off the shown layers are kept negated, for the
-// fill's outline only. buffer: the load's record buffer.
-void MonDraw_LoadFillGroups(DBCB* dbcb, const RecordFields& fill, std::vector<uint8_t>* buffer);
-// The load of a drawing (0 loaded, 1 failed, 2 already loaded) and its undoing.
-int VekMonOpen(const char* path, int32_t hold_tag, int mirror);
-int VekMonClose();
+// The load of a drawing into the renderer's state (0 loaded, 1 failed, 2
+// already loaded) and its undoing.
+int VekMonOpen(MonRenderer& r, const char* path, int32_t hold_tag, int mirror);
+int VekMonClose(MonRenderer& r);
 // Draws a pasted image (kind 20 record) or the background image into the
 // image layer.
 void MonDraw_DrawPaste(const uint8_t* record, int length);

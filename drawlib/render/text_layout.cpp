@@ -6,18 +6,17 @@
 #include "drawlib/font_table.h"
 #include "drawlib/geometry/curves.h"
 #include "toolframe/sjis.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
 int g_mode = 2;
 int g_step = 0;
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 // Bytes of the character at `pos` (1 or 2) and whether it is full-width.
 int CharAt(const char* text, int length, int pos, int* full) {
   unsigned char b = static_cast<unsigned char>(text[pos]);
-  if (IsLead(b) && pos + 1 < length) {
+  if (Kernel_IsLeadByte(b) && pos + 1 < length) {
     int code = (b << 8) | static_cast<unsigned char>(text[pos + 1]);
     *full = (code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEFFC) ||
             (code >= 0xF040 && code <= 0xFCFC);

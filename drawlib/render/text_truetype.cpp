@@ -6,15 +6,14 @@
 #include "drawlib/gdi_draw.h"
 #include "drawlib/render/text_layout.h"
 #include "drawlib/win_fonts.h"
+#include "platform/kernel/text.h"
 
 namespace {
-
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 std::vector<std::string> Characters(const char* text, int length) {
   std::vector<std::string> out;
   for (int pos = 0; pos < length;) {
-    int n = IsLead(static_cast<unsigned char>(text[pos])) && pos + 1 < length ? 2 : 1;
+    int n = Kernel_IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < length ? 2 : 1;
     out.emplace_back(text + pos, n);
     pos += n;
   }

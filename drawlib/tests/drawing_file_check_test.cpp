@@ -13,13 +13,13 @@
 
 namespace {
 
-struct TempDir {
+struct ScratchDir {
   std::string path;
-  TempDir() {
+  ScratchDir() {
     char t[] = "/tmp/vek-dwgchk-XXXXXX";
     path = mkdtemp(t);
   }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  ~ScratchDir() { std::filesystem::remove_all(path); }
 };
 
 void WriteDrawing(const std::string& path, size_t size, int16_t level) {
@@ -37,7 +37,7 @@ void WriteDrawing(const std::string& path, size_t size, int16_t level) {
 }  // namespace
 
 TEST(DrawingFileCheck, ValidityTable) {
-  TempDir dir;
+  ScratchDir dir;
   struct Case {
     size_t size;
     int16_t level;
@@ -56,7 +56,7 @@ TEST(DrawingFileCheck, ValidityTable) {
 }
 
 TEST(DrawingFileCheck, ReadOnlyRefusedOnlyForWriting) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.path + "/RO.DRW";
   WriteDrawing(path, 40960, 255);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);

@@ -81,6 +81,28 @@ TEST_F(PaintTest, SheetFolderRgbServesWithoutClr) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("HPCPAINT.RGB]"), std::string::npos);
 }
 
+// A root without either paint file: the first colour asked tries both files
+// and traces each once; later colours answer 0 without trying again (a
+// monitor drawing thousands of faces tried and traced twice per face) until
+// the table is freed, when a file that has come is read.
+TEST_F(PaintTest, AFailedLoadIsRememberedUntilFreed) {
+  uint8_t r = 0, g = 0, b = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(VekDev_Read_HPCPAINT_RGB(1, &r, &g, &b), 0);
+  const std::string first = testing::internal::GetCapturedStdout();
+  EXPECT_NE(first.find("HPCPAINT.CLR]\n"), std::string::npos);
+  EXPECT_NE(first.find("HPCPAINT.RGB]\n"), std::string::npos);
+  Write("sheets/HPCPAINT.RGB", PaintWrite_Text({{255, 255, 255}, {1, 2, 3}}));
+  testing::internal::CaptureStdout();
+  for (int n : {1, 2, 1}) EXPECT_EQ(VekDev_Read_HPCPAINT_RGB(n, &r, &g, &b), 0) << n;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  VekDev_Free_HPCPAINT();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(VekDev_Read_HPCPAINT_RGB(1, &r, &g, &b), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(g, 2);
+}
+
 TEST_F(PaintTest, PatternsByNumber) {
   ASSERT_TRUE(PPatternWrite_File((root_.dir() + "/patterns/PPATTERN.FIL").c_str(),
                                  {PPatternWrite_Density(25), PPatternWrite_Hatch(2, M_PI / 4, 2.5, 0.2)}));

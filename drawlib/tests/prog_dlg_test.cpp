@@ -13,15 +13,15 @@
 
 namespace {
 
-std::vector<std::pair<DWORD, DWORD>> g_beeps;
-void keepBeep(DWORD frequency, DWORD duration) { g_beeps.emplace_back(frequency, duration); }
+std::vector<std::pair<DWORD, DWORD>> g_dlgBeeps;
+void keepDlgBeep(DWORD frequency, DWORD duration) { g_dlgBeeps.emplace_back(frequency, duration); }
 
 class ProgDlg : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    g_beeps.clear();
-    Beep_SetSink(keepBeep);
+    g_dlgBeeps.clear();
+    Beep_SetSink(keepDlgBeep);
   }
   void TearDown() override {
     ProgDlg_Close();
@@ -71,7 +71,7 @@ TEST_F(ProgDlg, OpenShowsTheMessageOnly) {
   Ui_Pump();
   EXPECT_EQ(received(), (std::vector<ReceivedMessage>{{PROGDLG_MSG, 0, 1}}));
   EXPECT_EQ(ProgDlg_Close(), 0);
-  EXPECT_TRUE(g_beeps.empty());
+  EXPECT_TRUE(g_dlgBeeps.empty());
 }
 
 TEST_F(ProgDlg, BarFollowsPercentagesUpToAHundredAndCancelTellsTheOwner) {
@@ -104,7 +104,7 @@ TEST_F(ProgDlg, SecondOpenBeepsAndLeavesOneWindow) {
   HWND first = ProgDlg_Window();
   ASSERT_EQ(ProgDlg_Open(owner_, 1, "ｲﾒｰｼﾞ貼り付け中"), 1);
   HWND second = ProgDlg_Window();
-  EXPECT_EQ(g_beeps, (std::vector<std::pair<DWORD, DWORD>>{{100, 200}}));
+  EXPECT_EQ(g_dlgBeeps, (std::vector<std::pair<DWORD, DWORD>>{{100, 200}}));
   EXPECT_FALSE(IsWindow(first));
   EXPECT_TRUE(IsWindow(second));
   EXPECT_EQ(itemText(second, PROGDLG_ID_MESSAGE), "ｲﾒｰｼﾞ貼り付け中");

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double kTolerance = 0.00001;
+constexpr double kDashTolerance = 0.00001;
 constexpr double kShortest = 0.01;
 
 double Length(const DraftSeg& s) { return std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y); }
@@ -110,15 +110,15 @@ void DraftRast_DashIterInit(DraftDashIter* it, const DraftSeg* segment, int kind
   const double l = it->length;
   double n = std::floor(l / p);
   double u = std::fmod(l, p);
-  if (std::fabs(u - p) <= kTolerance) n += 1, u = 0;
+  if (std::fabs(u - p) <= kDashTolerance) n += 1, u = 0;
   const double q = p - a;
   double s = 0;
-  if (n >= 1 && u < a + kTolerance) {
+  if (n >= 1 && u < a + kDashTolerance) {
     s = (a + u) / 2;
     it->has_gap = 1;
   } else if (n >= 1) {
     s = (u - q) / 2;
-    it->has_gap = !(u + a < q || s < kTolerance);
+    it->has_gap = !(u + a < q || s < kDashTolerance);
   } else {
     s = (l - q) / 2;
     it->has_gap = !(2 * q > l);
@@ -132,7 +132,7 @@ int DraftRast_DashIterNext(DraftDashIter* it, DraftSeg* gap, DraftSeg* rest) {
   const int gaps_per_period = it->kind == 2 ? 1 : it->kind == 3 ? 2 : 3;
   if (it->has_gap) {
     const double start = it->next_gap, end = start + it->b;
-    if (end <= it->length + kTolerance) {
+    if (end <= it->length + kDashTolerance) {
       if (gap) *gap = DraftSeg{Along(it->segment, it->cosine, it->sine, start),
                                Along(it->segment, it->cosine, it->sine, end)};
       const bool last_of_period = ++it->step % gaps_per_period == 0;
@@ -176,7 +176,7 @@ void DraftRast_DashRepeatInit(DraftDashRepeat* it, const DraftSeg* piece, int ki
   const double p = Period(kind, p1, p2, p3);
   if (it->pattern.count == 0) return;
   double n = std::floor(l / p);
-  if (std::fabs(std::fmod(l, p) - p) <= kTolerance) n += 1;
+  if (std::fabs(std::fmod(l, p) - p) <= kDashTolerance) n += 1;
   it->repeats = static_cast<int>(n);
 }
 

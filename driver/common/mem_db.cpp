@@ -19,11 +19,6 @@
 #include "platform/kernel/crt.h"
 #include "toolframe/dos_files.h"
 
-MemDb& MemDb_State() {
-  static MemDb db;
-  return db;
-}
-
 int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
   MemDb& db = MemDb_State();
   DraftRast_MemDBUnload();
@@ -86,9 +81,7 @@ int DraftRast_MemDBUnload() {
   const bool was = db.loaded;
   if (!db.idl_path.empty()) crt_remove(db.idl_path.c_str());
   db.idl_path.clear();
-  db.ext.clear();
-  db.dashes.clear();
-  db.holes.clear();
+  db.lists.Clear();
   if (db.list) db.list->FreeElements();
   db.list.reset();
   db.loaded = false;

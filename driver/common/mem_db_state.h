@@ -1,5 +1,6 @@
 // The state of the memory drawing database, shared by its life cycle
-// (mem_db.cpp), its load (mem_db_load.cpp) and its views (mem_db_view.cpp).
+// (mem_db.cpp), its load (mem_db_load.cpp) and its views (mem_db_view.cpp);
+// kept by mem_db_state.cpp, below all three.
 #pragma once
 
 #include <array>
@@ -8,16 +9,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drawlib/render/element_load.h"
 #include "driver/common/mem_db.h"
 #include "drawlib/symbols.h"
 
-using MemDbHoles = std::vector<std::vector<std::array<uint8_t, 50>>>;
-
 struct MemDb {
   std::unique_ptr<DisplayList> list;
-  std::unordered_map<int32_t, RenderSymbExt> ext;
-  std::unordered_map<int32_t, RenderDash> dashes;
-  std::unordered_map<int32_t, MemDbHoles> holes;
+  RenderLoadLists lists;
   SymbTable symbols{}, line_symbols{};
   bool tables_open = false;
   bool loaded = false;

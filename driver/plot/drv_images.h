@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/plot/drv_job.h"
+#include "driver/plot/drv_job_state.h"
 #include "platform/gdi/gdi_types.h"
 
 // SEETHROUGH_RANGE of the current sheet: 0 unless the job outputs through

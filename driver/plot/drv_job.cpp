@@ -13,10 +13,12 @@
 #include "driver/plot/drv_trace.h"
 #include "maker/drawdb/reader.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/process.h"
 #include "platform/user/msgbox.h"
 #include "toolframe/placement/layout.h"
 #include "maker/settings/settings.h"
 #include "spooler/penprops/colour_file.h"
+#include "spooler/state/output_record.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/paper_sizes.h"
@@ -100,7 +102,8 @@ int WriteScript(VekDrvJob* job) {
 }
 
 // The copies: the script restored from its backup before each one. 1 when
-// every copy's program ran (or none was to run).
+// every copy was put out (or none was to run); a copy that was not is
+// traced and the next one tried.
 int RunCopies(VekDrvJob* job) {
   const char* script = job->param.header.destination;
   const int copies = job->sheet.copies;
@@ -108,9 +111,14 @@ int RunCopies(VekDrvJob* job) {
   std::string program;
   if (!rip && !VekDrv_OutputProgram(*job->variant, job->mid, &program)) {
     VekDrv_Trace("出力プログラムがありません Mid=%ld: 出力しません\n", job->mid);
+    VekOut_MarkDone();
     return 1;
   }
-  if (copies <= 0 || VekDrv_IsStopped(job)) return 1;
+  if (VekDrv_IsStopped(job)) return 1;
+  if (copies <= 0) {
+    VekOut_MarkDone();
+    return 1;
+  }
   char backup[kVekDrvPathSize] = {};
   if (VekDos_ChangeExt(script, "~BK", backup, sizeof backup) != 0 || !VekDos_CopyFile(script, backup)) {
     VekDrv_Trace("バックアップを作成できません [%s]\n", backup);
@@ -118,6 +126,7 @@ int RunCopies(VekDrvJob* job) {
     return 0;
   }
   int result = 1;
+  int printed = 0;
   for (int copy = 0; copy < copies; ++copy) {
     // The output program may change or delete the script.
     if (!VekDos_CopyFile(backup, script)) {
@@ -126,14 +135,38 @@ int RunCopies(VekDrvJob* job) {
       break;
     }
     if (VekDrv_IsStopped(job)) break;
+    VekDrvOutputEnd end = VekDrvOutputEnd::kFailed;
     if (rip) {
       int started = 0;
-      VekDrv_RipLaunch(job->mid, script, &started);
-      if (!started) result = 0;
-    } else if (!VekDrv_RunOutput(program.c_str(), script)) {
-      result = 0;
+      const int code = VekDrv_RipLaunch(job->mid, script, &started);
+      if (started) end = VekDrv_OutputEndOf("ROVA2.EXE", DWORD(code));
+      if (started && end != VekDrvOutputEnd::kPrinted)
+        VekDrv_Trace("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
+    } else {
+      end = VekDrv_RunOutput(program.c_str(), script, [job] { VekDrv_IsStopped(job); });
     }
+    switch (end) {
+      case VekDrvOutputEnd::kPrinted:
+        ++printed;
+        break;
+      case VekDrvOutputEnd::kStopped:
+        job->stopped = 1;
+        break;
+      case VekDrvOutputEnd::kKilled:
+        job->output_killed = 1;
+        result = 0;
+        break;
+      case VekDrvOutputEnd::kFailed:
+        result = 0;
+        break;
+    }
+    if (job->stopped) break;
   }
+  // Said to the spooler's record of this run, which outlives a spooler
+  // killed from now on: its next start then takes the sheet as printed
+  // instead of printing it again. A stop after the last copy went out
+  // changes nothing of that.
+  if (printed == copies) VekOut_MarkDone();
   Remove(backup);
   return result;
 }
@@ -142,23 +175,24 @@ int RunCopies(VekDrvJob* job) {
 
 int VekDrv_IsStopped(VekDrvJob* job) {
   if (job->stopped) return 1;
+  if (Kernel_ParentEnded()) {
+    // The spooler that waits for this job has gone, and its next start
+    // prints the sheet again: the job ends as a stop, and the stop flag
+    // ends the output program's run as well.
+    VekDrv_Trace("起動元が終了しました: 中止します\n");
+    if (job->mid) VekState_StopSet(job->mid, 1);
+    job->stopped = 1;
+    return 1;
+  }
   if (VekState_StopGet(job->sheet.machine_id) || (job->mid && VekState_StopGet(job->mid))) job->stopped = 1;
   return job->stopped;
 }
 
 int VekDrv_IsStoppedPoll(VekDrvJob* job) {
   if (job->stopped) return 1;
-  if (++job->stop_poll < 64) return 0;
-  job->stop_poll = 0;
+  if (++job->stop_count < 64) return 0;
+  job->stop_count = 0;
   return VekDrv_IsStopped(job);
-}
-
-int VekDrv_IsRipOutput(const VekDrvJob* job) { return VekDrv_IsRipMid(job->mid) && job->rip_output_flag == 1; }
-
-int VekDrv_IsRipWhiteEdge(const VekDrvJob* job) {
-  const VekPrintCondition& s = job->sheet;
-  return VekDrv_IsRipOutput(job) && s.rip_output == 1 && (s.print_items & 1) && (s.print_items & 4) &&
-         s.white_edge_width != 0;
 }
 
 int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_box) {
@@ -219,6 +253,8 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
 }
 
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
+  job->stop_poll = VekDrv_IsStoppedPoll;
+  job->progress_step = VekDrv_ProgressStep;
   if (VekDrv_ParamRead(param_path, &job->param) != kVekDrvParamDone) return 0;
   VekDrv_UsePropertyFile(job->param.header.ppt_file);
   if (!PPattern_Load()) {
@@ -283,5 +319,6 @@ int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv) {
     VekDrv_Trace("中止終了しました。(%s)\n", variant.program);
     return kVekDrvExitStopped;
   }
-  return done ? kVekDrvExitDone : kVekDrvExitFailed;
+  if (done) return kVekDrvExitDone;
+  return job.output_killed ? kVekDrvExitOutputKilled : kVekDrvExitFailed;
 }

@@ -1,75 +1,37 @@
 // The plot driver's job: from a driver parameter file, one page script for
 // every sheet of the job, then the machine's output program once per copy.
 //
-// Exit codes: 0 the script was written whole and the output program ran for
-// every copy (or there were none to run); 1 the job ended early on an error
-// or a copy's program could not be started; 11 no argument; 100 the stop
-// flag was seen (it wins over 1). The spooler fails the sheet on anything
-// but 0 and 100, so an error is never reported as a printed sheet.
+// Exit codes: 0 the script was written whole and the output program put
+// out every copy (or there were none to run); 1 the job ended early on an
+// error, or a copy's program could not be started or did not put it out;
+// 11 no argument; 12 a copy's output program was ended by a signal (a crash
+// or a kill); 100 the stop flag was seen, or the output program was stopped
+// or cancelled, or the spooler that started the job ended (it wins over the
+// others). The spooler fails the sheet on anything but 0 and 100, so an
+// error is never reported as a printed sheet.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "driver/common/draft_fonts.h"
-#include "driver/plot/drv_param.h"
-#include "driver/plot/drv_variant.h"
-#include "driver/pmp/pmp_writer.h"
-#include "toolframe/geometry/mtx.h"
-#include "toolframe/printsheet/print_condition.h"
+#include "driver/plot/drv_job_state.h"
 
 constexpr int kVekDrvExitDone = 0;
 constexpr int kVekDrvExitFailed = 1;
 constexpr int kVekDrvExitUsage = 11;
+constexpr int kVekDrvExitOutputKilled = 12;
 constexpr int kVekDrvExitStopped = 100;
-
-// Passes of a sheet.
-constexpr int kVekDrvPassPaint = 101;
-constexpr int kVekDrvPassImage = 102;
-constexpr int kVekDrvPassVector = 103;
-constexpr int kVekDrvPassWhiteEdge = 104;
-
-struct VekDrvJob {
-  const VekDrvVariant* variant = nullptr;
-  VekDrvParamFile param;      // what the parameter file asks
-  VekPrintCondition sheet{};  // the current print sheet
-  long mid = 0;               // machine of the first sheet
-  int rip_output_flag = 0;    // byte 435 of the first sheet
-  int double_weight = 0;
-  double margins[4] = {0, 0, 0, 0};
-  Mtx transform{};            // drawing units to paper mm
-  VekPmpScript* script = nullptr;
-  int sheet_counter = 1;
-  int paint_seen = 0;
-  int stopped = 0;            // the stop flag was seen (cached)
-  int stop_poll = 0;          // elements since the flag was last read
-  DraftRgb pallet[15] = {};
-  UserFont user_font;
-  uint8_t user_keys[256] = {};
-  // Progress of the status window's bar.
-  long progress_total = 0;
-  long progress_count = 0;
-  long progress_next = 0;     // the next count that moves the bar
-  // Temporary bitmaps this job made, deleted at its end.
-  std::vector<std::string> temp_files;
-};
 
 // The whole program: argument check, the job, the exit code.
 int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv);
 // The job on a parameter file: 1 done, 0 ended early.
 int VekDrv_RunJob(VekDrvJob* job, const char* param_path);
 
-// 1 once the stop flag of the current sheet's machine has been seen set.
+// 1 once the stop flag of the current sheet's machine has been seen set, or
+// the spooler that started the driver has ended (the flag is then set, so
+// the output program stops too).
 int VekDrv_IsStopped(VekDrvJob* job);
 // VekDrv_IsStopped for a loop over elements: the shared block is read at
 // every 64th call only, so a stop is seen within 64 elements and a large
 // drawing does not lock the block once per element.
 int VekDrv_IsStoppedPoll(VekDrvJob* job);
-// 1 when the machine is a RIP machine and the first sheet outputs through
-// the RIP engine.
-int VekDrv_IsRipOutput(const VekDrvJob* job);
-// The white-edge condition of the current sheet.
-int VekDrv_IsRipWhiteEdge(const VekDrvJob* job);
 
 // Reads a sheet's print sheet into the current one, places the drawing and
 // rebuilds the transform (with the back-side shift). 1, or 0 with a box and

@@ -9,6 +9,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -31,17 +32,38 @@ unsigned VekWnd_FindByTitle(const char* text) {
   return unsigned(found);
 }
 
-int VekDrv_RunOutput(const char* program, const char* script) {
+VekDrvOutputEnd VekDrv_OutputEndOf(const char* program, DWORD exit_code) {
+  constexpr DWORD kPrinterStageStopped = 3;
+  if (exit_code == 0) return VekDrvOutputEnd::kPrinted;
+  if (Kernel_ExitSignal(exit_code) != 0) return VekDrvOutputEnd::kKilled;
+  const bool printer_stage = Kernel_EqualNoCase(program, "DRVVKPRN.EXE") || Kernel_EqualNoCase(program, "DRVVKPRT.EXE");
+  if (printer_stage && exit_code == kPrinterStageStopped) return VekDrvOutputEnd::kStopped;
+  return VekDrvOutputEnd::kFailed;
+}
+
+VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const std::function<void()>& waiting) {
   HANDLE process = 0;
   if (!Kernel_FindProgram(program).empty())
     process = Kernel_StartProcess(program, {program, script}, nullptr, false);
   if (!process) {
     VekDrv_Trace("Access Error!!  \n「%s」を起動できません\n", program);
-    return 0;
+    return VekDrvOutputEnd::kFailed;
   }
-  WaitForSingleObject(process, INFINITE);
+  while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT)
+    if (waiting) waiting();
+  DWORD code = STILL_ACTIVE;
+  const bool read = GetExitCodeProcess(process, &code);
   CloseHandle(process);
-  return 1;
+  if (!read) {
+    VekDrv_Trace("%s: 終了コードを読めません\n", program);
+    return VekDrvOutputEnd::kFailed;
+  }
+  const VekDrvOutputEnd end = VekDrv_OutputEndOf(program, code);
+  if (end == VekDrvOutputEnd::kKilled)
+    VekDrv_Trace("%s がシグナル %d で終了しました: 出力されていません\n", program, Kernel_ExitSignal(code));
+  else if (end == VekDrvOutputEnd::kFailed)
+    VekDrv_Trace("%s 終了コード %lu: 出力できませんでした\n", program, static_cast<unsigned long>(code));
+  return end;
 }
 
 int VekDrv_RipLaunch(long mid, const char* script, int* started) {

@@ -6,6 +6,8 @@
 
 #include "driver/plot/drv_trace.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 
 namespace {
 
@@ -157,7 +159,13 @@ int VekDrv_ParamReadEntries(FILE* file, std::vector<VekDrvSheetEntry>* table, in
 
 int VekDrv_ParamRead(const char* path, VekDrvParamFile* param) {
   FILE* file = path && *path ? crt_fopen(path, "rb") : nullptr;
-  if (!file) return 0;
+  if (!file) {
+    // Whoever started the driver learns which file and why.
+    const std::string why = Kernel_ErrorText(GetLastError());
+    VekDrv_Trace("VekDrv_ParamRead fopen Error: cannot open the parameter file %s: %s\n", path ? path : "",
+                 why.c_str());
+    return 0;
+  }
   int rc = VekDrv_ParamReadHeader(file, &param->header);
   if (rc == kVekDrvParamDone) rc = VekDrv_ParamReadEntries(file, &param->sheets, param->header.count);
   std::fclose(file);

@@ -91,8 +91,8 @@ SinkDetail DetailOf(const VekDrvJob* job) {
 
 int LoadStep(void* user) {
   auto* job = static_cast<VekDrvJob*>(user);
-  VekDrv_ProgressStep(job);
-  return VekDrv_IsStoppedPoll(job);
+  VekDrvJob_ProgressStep(job);
+  return VekDrvJob_StopPoll(job);
 }
 
 }  // namespace
@@ -146,6 +146,7 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
                                                             : PlotPass::kVector;
   PlotSink sink(&emitter, plot_pass, DetailOf(job));
   DraftText text(&emitter, job, &sink);
+  sink.SetGlyphFallback([&text](const TrueTypeRun& run) { DraftRast_GlyphFallback(&text, run); });
   std::vector<uint8_t> copy;
   RankMemo ranks;
   // One view for the whole pass: each element's view is made afresh in it,
@@ -154,8 +155,8 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   MemDbElement element;
 
   for (const DlNode* node = list->First(); node; node = list->Next(node)) {
-    VekDrv_ProgressStep(job);
-    if (VekDrv_IsStoppedPoll(job)) break;
+    VekDrvJob_ProgressStep(job);
+    if (VekDrvJob_StopPoll(job)) break;
     int kind = node->kind();
     const int layer = node->layer();
     const int abs_kind = AbsKind(kind);

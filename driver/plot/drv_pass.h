@@ -4,7 +4,7 @@
 // the plot sink, whose primitives the emitter writes as page-script records.
 #pragma once
 
-#include "driver/plot/drv_job.h"
+#include "driver/plot/drv_job_state.h"
 
 // Loads the drawing for the passes of the current sheet (each listed
 // element a progress step; a stop ends the load): 0 loaded, 1 not.

@@ -225,16 +225,10 @@ void Face(DraftText* t, const char* face, int number) {
   t->current_face = number;
 }
 
-// -4, -41 and -42 (on a change) and the record 7 of a part.
-void RecordLines(DraftText* t, const ElementView& view, const std::string& part) {
-  RecordFields rec(view.record, view.length);
-  const double height = view.attr ? view.attr->size : 0;
-  double ratio = 1.0;
-  int italic = 0;
-  if (view.ext) {
-    if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
-    italic = view.ext->italic != 0;
-  }
+// -4, -41 and -42 (on a change) and the record 7 of a text on the base line
+// start -> end (drawing units).
+void TextLines(DraftText* t, double height, double ratio, int italic, MathPt start, MathPt end, double angle,
+               const std::string& part) {
   VekPmpScript* s = t->r->setup.script;
   const long h = DraftRast_ToPageLength(t->r, height);
   VekPmp_CharSize(s, long(Math_RoundHalfAway(double(h) * ratio)), h);
@@ -244,11 +238,10 @@ void RecordLines(DraftText* t, const ElementView& view, const std::string& part)
   const int mode = (d.text_mode == 2 ? 1 : 0) | (d.step ? 2 : 0);
   if (mode != t->mode) VekPmp_TextMode(s, t->mode = mode);
   long x1, y1, x2, y2;
-  const MathPt start = rec.Pt(8), end = rec.Pt(24);
   DraftRast_ToPage(t->r, start.x, start.y, &x1, &y1);
   DraftRast_ToPage(t->r, end.x, end.y, &x2, &y2);
   if (!t->r->setup.rip) {
-    VekPmp_Text(s, x1, y1, x2, y2, rec.F64(40), part);
+    VekPmp_Text(s, x1, y1, x2, y2, angle, part);
     return;
   }
   // RIP machines take one record per character with the angle 0.
@@ -260,7 +253,28 @@ void RecordLines(DraftText* t, const ElementView& view, const std::string& part)
       s);
 }
 
+// The same lines of a part of a text element.
+void RecordLines(DraftText* t, const ElementView& view, const std::string& part) {
+  RecordFields rec(view.record, view.length);
+  const double height = view.attr ? view.attr->size : 0;
+  double ratio = 1.0;
+  int italic = 0;
+  if (view.ext) {
+    if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
+    italic = view.ext->italic != 0;
+  }
+  TextLines(t, height, ratio, italic, rec.Pt(8), rec.Pt(24), rec.F64(40), part);
+}
+
 }  // namespace
+
+void DraftRast_GlyphFallback(DraftText* t, const TrueTypeRun& run) {
+  if (std::strcmp(run.face, kMincho) == 0) Face(t, kMincho, kMinchoFace);
+  else Face(t, run.face, kUnknownFace);
+  VekPmp_FontNumber(t->r->setup.script, 0, 2);
+  TextLines(t, run.height, run.width_ratio, run.italic, run.start, run.end, 0.0,
+            std::string(run.text, size_t(std::max(run.length, 0))));
+}
 
 void DraftRast_StrokeText(DraftText* t, const ElementView& view, const std::string& text, int font) {
   Render_Element(WithText(t, view, text, font), *t->strokes);

@@ -10,7 +10,7 @@
 
 #include "drawlib/render/prim_sink.h"
 #include "driver/plot/draft_emitter.h"
-#include "driver/plot/drv_job.h"
+#include "driver/plot/drv_job_state.h"
 
 // Byte kinds of a CP932 text: 1 past the end, 100 single-byte, 101 lead,
 // 102 trail. Lead bytes 0x81-0x9F and 0xE0-0xFC.
@@ -73,6 +73,11 @@ void DraftRast_LetteringText(DraftText* t, const ElementView& view, const std::s
 // machines); on output class 1 the user-defined characters are stroked
 // after it.
 void DraftRast_TextRecords(DraftText* t, const ElementView& view, const std::string& part, int font, int font_kind);
+
+// A character the stroke fonts lack, set by the output program in the
+// fallback's face: the face (on a change), -52, -4, -41 and -42 on a change,
+// and its record 7 on the base line of its cell.
+void DraftRast_GlyphFallback(DraftText* t, const TrueTypeRun& run);
 
 // A character of a RIP machine's text: its base line on the page.
 using DraftTextPieceFn = void (*)(long x1, long y1, long x2, long y2, const std::string& character, void* user);

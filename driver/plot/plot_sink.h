@@ -5,6 +5,7 @@
 // faces as filled outlines.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "drawlib/render/prim_sink.h"
@@ -39,6 +40,11 @@ class PlotSink : public PrimitiveSink {
   // Texts and pasted images have writers of their own in the driver.
   void trueTypeText(const TrueTypeRun&) override {}
   void image(const uint8_t*, int, int) override {}
+  // Characters the stroke fonts lack go to the text writer (vector passes).
+  void glyphFallback(const TrueTypeRun& run) override {
+    if (strokes() && glyph_fallback_) glyph_fallback_(run);
+  }
+  void SetGlyphFallback(std::function<void(const TrueTypeRun&)> writer) { glyph_fallback_ = std::move(writer); }
 
   // The emitter's attribute for a drawer's attribute node and dash values.
   static DraftRastAttr AttrOf(const RenderAttr* attr, const RenderDash* dash);
@@ -64,4 +70,5 @@ class PlotSink : public PrimitiveSink {
   std::vector<Piece> pieces_;
   double min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0;
   bool any_ = false;
+  std::function<void(const TrueTypeRun&)> glyph_fallback_;
 };

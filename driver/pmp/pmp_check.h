@@ -11,18 +11,13 @@
 // in order ending in GO_IMAGE; records of the known codes only, with their
 // field counts, forms and ranges; filled outlines ST .. ED with holes HS .. HE
 // inside, only drawing records (1, 2, 3, 33, 4) within them and a paint
-// attribute (-3) before each.
+// attribute (-3) before each; "DRVVKPRN_PAGE_SIZE_CHG = W, H" at the top
+// level.
 #pragma once
 
-#include <cstddef>
-#include <string>
 #include <string_view>
 
-struct PmpProblem {
-  size_t line = 0;  // 1-based; 0 when the script is valid
-  std::string reason;
-  explicit operator bool() const { return line != 0; }
-};
+#include "driver/pmp/pmp_grammar.h"
 
 // cancelled: the job was stopped, so DRVVKPRN_END may be missing and the
 // script may end inside a section.

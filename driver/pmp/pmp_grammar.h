@@ -4,11 +4,19 @@
 // other refuses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "driver/pmp/pmp_format.h"
+
+// A script's first problem, by the line it stands on.
+struct PmpProblem {
+  size_t line = 0;  // 1-based; 0 when the script is valid
+  std::string reason;
+  explicit operator bool() const { return line != 0; }
+};
 
 // One primitive record as the format table reads it: field n of the
 // record's row is integer[n] and real[n] (an integer field in both, a real

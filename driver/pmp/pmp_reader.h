@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/pmp/pmp_check.h"
 #include "driver/pmp/pmp_grammar.h"
 #include "platform/kernel/win_types.h"
 

@@ -11,7 +11,7 @@
 #include "driver/printout/pdf/pdf_parts.h"
 #include "driver/printout/prn_book.h"
 #include "driver/printout/prn_output.h"
-#include "driver/printout/prn_run.h"
+#include "driver/printout/prn_pass.h"
 #include "driver/printout/prn_util.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/error_text.h"
@@ -29,8 +29,6 @@ namespace {
 constexpr DWORD kMachineFileSize = 520;
 constexpr DWORD kMachineField = 260;
 
-DrvPrnRun& RunOf(void* context) { return *static_cast<DrvPrnRun*>(context); }
-
 int Start(DrvPrnRun& run, const PmpInitRecord& rec, int flags) {
   if (DrvOut_PrintStartRecord(run.out, rec, flags) != 0) {
     run.pdf.startFailed = 1;
@@ -40,7 +38,7 @@ int Start(DrvPrnRun& run, const PmpInitRecord& rec, int flags) {
 }
 
 int PdfBook(int code, const void* record, const char*, void* context) {
-  DrvPrnRun& run = RunOf(context);
+  DrvPrnRun& run = DrvPrn_RunOf(context);
   DrvPdfPass& pass = run.pdf;
   int flags = run.pageFlags;
   switch (code) {
@@ -147,7 +145,7 @@ bool DrvPdf_ReadMachineFile(const char* path, std::string* pdf, std::string* opt
 bool DrvPdf_CheckMachineFile(const char* path, std::string* pdf, std::string* options) {
   std::string problem;
   if (DrvPdf_ReadMachineFile(path, pdf, options, &problem)) return true;
-  Kernel_PrintError(DrvPrn_Variant().documentBuild ? "drvvkprt" : "drvvkprn",
+  Kernel_PrintError(DrvPrn_ProgramName(),
                     Kernel_MessageText(std::string("PDF machine file ") + (path ? path : "") + ": " + problem));
   DbgPrt_Printf("PDF定義ファイルが正しくありません [%s] %s\n", path ? path : "", problem.c_str());
   DrvPrn_MessageBox("PDF定義ファイルが正しくありません\n%s\n%s", path ? path : "", problem.c_str());

@@ -172,7 +172,7 @@ HWND DrvProgress_Create(HWND owner, int x, int y, const char* text, int with_bar
     HWND w = MakeWindow(state, owner, x, y, caption, with_bar, with_button);
     if (w) {
       ShowWindow(w, SW_SHOWNORMAL);
-      Wnd_PlaceInWorkArea(w, 0, 0, 1, 0, 0);
+      Wnd_PlaceInWorkArea(w, 0, 0, 5, 0, 0);  // centred (5 in keypad order)
       VekWnd_SetTopmost(w, 0);
     }
     {

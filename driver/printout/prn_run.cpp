@@ -1,7 +1,5 @@
 #include "driver/printout/prn_run.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,10 +18,6 @@
 
 namespace {
 
-DrvPrnRun& RunOf(void* context) { return *static_cast<DrvPrnRun*>(context); }
-
-const char* ProgramName() { return DrvPrn_Variant().documentBuild ? "drvvkprt" : "drvvkprn"; }
-
 int StopAnswer(DrvPrnRun& run) {
   if (DrvStop_Get()) {
     run.stopped = 1;
@@ -33,7 +27,7 @@ int StopAnswer(DrvPrnRun& run) {
 }
 
 int Collect(int code, const void* record, const char*, void* context) {
-  DrvPrnRun& run = RunOf(context);
+  DrvPrnRun& run = DrvPrn_RunOf(context);
   switch (code) {
     case kPmpStart:
       run.firstInitPending = 1;
@@ -90,7 +84,7 @@ int Collect(int code, const void* record, const char*, void* context) {
 }
 
 int PrinterBook(int code, const void* record, const char*, void* context) {
-  DrvPrnRun& run = RunOf(context);
+  DrvPrnRun& run = DrvPrn_RunOf(context);
   int flags = run.pageFlags;
   switch (code) {
     case kPmpStart:
@@ -137,15 +131,19 @@ void PrinterBookOutput(DrvPrnRun& run) {
       flags |= kDrvStartLast;
     run.pageFlags = flags;
     DrvPrn_ReadPass(run, page.c_str(), PrinterBook);
+    // The last page file ended the document: a stop or Cancel seen now
+    // stops nothing, and a run that put its document out is not reported
+    // as stopped (its sheet would be printed again).
+    const bool out = (flags & kDrvStartLast) && run.keepGoing && !run.stopped;
     if (run.progress) {
       DrvProgress_Set(run.progress, int(n), int(count));
       // Cancel is looked at through the page too (Tick).
-      if (DrvProgress_Cancelled(run.progress)) {
+      if (!out && DrvProgress_Cancelled(run.progress)) {
         run.keepGoing = 0;
         run.stopped = 1;
       }
     }
-    if (DrvStop_Get()) {
+    if (!out && DrvStop_Get()) {
       run.keepGoing = 0;
       run.stopped = 1;
     }
@@ -157,112 +155,12 @@ void PrinterBookOutput(DrvPrnRun& run) {
   DrvBook_Clear(machine);
 }
 
-// Says why a script is not read: on standard error, in the trace and in the
-// stage's message box.
-void TellUnread(const char* path, const PmpReadOutcome& outcome) {
-  std::string words;
-  if (outcome.status == PmpReadStatus::kUnreadable) {
-    Kernel_PrintPathError(ProgramName(), "read", path, outcome.error);
-    words = Kernel_Utf8ToCp932(Kernel_ErrorText(outcome.error)).value_or("error " + std::to_string(outcome.error));
-    DbgPrt_Printf("ページスクリプトを読めません [%s] %s\n", path, words.c_str());
-    DrvPrn_MessageBox("ページスクリプトを読めません\n%s\n%s", path, words.c_str());
-    return;
-  }
-  Kernel_PrintError(ProgramName(), Kernel_MessageText(std::string(path) + ":" + std::to_string(outcome.problem.line) +
-                                                     ": not a page script: " + outcome.problem.reason));
-  DbgPrt_Printf("ページスクリプトが正しくありません [%s] %zu行: %s\n", path, outcome.problem.line,
-                outcome.problem.reason.c_str());
-  DrvPrn_MessageBox("ページスクリプトが正しくありません\n%s (%zu行)\n%s", path, outcome.problem.line,
-                    outcome.problem.reason.c_str());
-}
-
-double Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// How often Cancel is looked at and the progress moves while a file is
-// read, and how long a sheet prints before its window shows.
-constexpr double kTickSeconds = 0.1;
-constexpr double kSheetWindowAfter = 1.0;
-
-std::string SheetText(const DrvPrnRun& run) { return "印刷中 [" + run.sheetName + "]"; }
-
-// Every tick: the sheet's window (made once the work has lasted), its
-// progress, and Cancel of either window. False once Cancel was pressed.
-bool Tick(DrvPrnRun& run) {
-  const double now = Now();
-  if (now - run.lastTick < kTickSeconds) return true;
-  run.lastTick = now;
-  if (!run.progress && !run.sheetProgress && now - run.started >= kSheetWindowAfter)
-    run.sheetProgress = DrvProgress_Create(0, 0, 0, SheetText(run).c_str(), 1, 1);
-  if (run.sheetProgress) DrvProgress_Set(run.sheetProgress, int(run.recordsDone), int(run.recordsTotal));
-  if (DrvProgress_Cancelled(run.progress) || DrvProgress_Cancelled(run.sheetProgress)) {
-    run.stopped = 1;
-    run.keepGoing = 0;
-    run.out.cancelled = 1;
-    return false;
-  }
-  return true;
-}
-
-int CountRecords(int code, const void*, const char*, void* context) {
-  if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++*static_cast<long*>(context);
-  return 1;
-}
-
-// Between the reader and the pass: the sheet's name and the records done,
-// and the tick after each code, so that Cancel is seen inside a page.
-int Watched(int code, const void* record, const char* line, void* context) {
-  DrvPrnRun& run = RunOf(context);
-  if (code == kPmpInitialize && record) {
-    run.sheetName = static_cast<const PmpInitRecord*>(record)->title;
-    if (run.sheetProgress) DrvProgress_SetText(run.sheetProgress, SheetText(run).c_str());
-  }
-  int answer = run.pass(code, record, line, context);
-  if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsDone;
-  if (answer && code != kPmpEnd && !Tick(run)) answer = 0;
-  return answer;
-}
-
 }  // namespace
-
-void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record) {
-  switch (code) {
-    case kPmpPaint:
-    case kPmpDraft:
-      if (record) DrvRec_Interpret(run.out, run.attr, *static_cast<const PmpRecordFields*>(record));
-      break;
-    case kPmpImage:
-      if (record) DrvImg_Place(run.out, *static_cast<const PmpImageRecord*>(record));
-      break;
-    default:
-      break;
-  }
-}
-
-bool DrvPrn_ReadPass(DrvPrnRun& run, const char* path, PmpReadCallback pass) {
-  // The whole file is checked before anything of it is put out: a script
-  // that breaks off or goes wrong half-way prints nothing.
-  // The check counts the records, for the progress.
-  run.recordsTotal = run.recordsDone = 0;
-  PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run.recordsTotal);
-  if (outcome.status == PmpReadStatus::kRead) {
-    run.pass = pass;
-    outcome = Pmp_ReadScript(path, Watched, &run);
-  }
-  if (outcome.status == PmpReadStatus::kRead) return true;
-  TellUnread(path, outcome);
-  run.unread = 1;
-  run.keepGoing = 0;
-  return false;
-}
 
 int DrvPrn_Run(const char* script) {
   DrvPrnRun run;
   run.script = script;
-  run.started = run.lastTick = Now();
+  DrvPrn_StartClock(run);
   Prn_Register();
   DrvStop_Open();
   run.keepGoing = 1;
@@ -290,7 +188,7 @@ int DrvPrn_Run(const char* script) {
 
 int DrvPrn_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  const char* name = ProgramName();
+  const char* name = DrvPrn_ProgramName();
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
         "usage: %s SCRIPT\n"

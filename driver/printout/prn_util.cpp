@@ -26,6 +26,7 @@ long g_stopId = 0;
 
 void DrvPrn_SetVariant(const DrvPrnVariant& variant) { g_variant = &variant; }
 const DrvPrnVariant& DrvPrn_Variant() { return *g_variant; }
+const char* DrvPrn_ProgramName() { return g_variant->documentBuild ? "drvvkprt" : "drvvkprn"; }
 
 void DrvStop_Open() {
   if (g_stopOpen) return;

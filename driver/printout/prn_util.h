@@ -16,6 +16,8 @@ inline constexpr DrvPrnVariant kDrvPrtVariant{"DRVVKPRT", 1};
 // The build this process runs as (DRVVKPRN until a main says otherwise).
 void DrvPrn_SetVariant(const DrvPrnVariant& variant);
 const DrvPrnVariant& DrvPrn_Variant();
+// "drvvkprn" or "drvvkprt", for messages on standard error.
+const char* DrvPrn_ProgramName();
 
 // Exit statuses of the stage's programs.
 enum : int {

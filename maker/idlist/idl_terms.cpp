@@ -12,7 +12,7 @@ struct OldRow {
   int pen, vek;
 };
 
-int16_t I16(const uint8_t* p) {
+int16_t TermI16(const uint8_t* p) {
   int16_t v;
   std::memcpy(&v, p, 2);
   return v;
@@ -35,14 +35,14 @@ Terms ReadTerms(const void* terms, bool skip_zero) {
   int lay_n = std::min<int>(b[kIdlLayPenCount], kIdlTableMax);
   for (int i = 0; i < lay_n; ++i) {
     const uint8_t* e = b + kIdlLayPenTable + 6 * i;
-    LayPenRow r{I16(e), I16(e + 2), I16(e + 4)};
+    LayPenRow r{TermI16(e), TermI16(e + 2), TermI16(e + 4)};
     if (r.vek == -1 || (skip_zero && r.vek == 0)) continue;
     t.lay[t.lay_count++] = r;
   }
   int old_n = std::min<int>(b[kIdlOldCount], kIdlTableMax);
   for (int i = 0; i < old_n; ++i) {
     const uint8_t* e = b + kIdlOldTable + 4 * i;
-    OldRow r{I16(e), I16(e + 2)};
+    OldRow r{TermI16(e), TermI16(e + 2)};
     if (r.vek == -1 || (skip_zero && r.vek == 0)) continue;
     t.old[t.old_count++] = r;
   }

@@ -40,7 +40,9 @@ uint8_t MaskValue(uint32_t pixel, uint32_t mask) {
   return static_cast<uint8_t>(v * 255u / max);
 }
 
-int ParseHead(const ImgBytes& b, BmpHead* h) {
+// The header and palette of `b`, a file of `file_size` bytes (b may hold
+// only its start).
+int ParseHead(const ImgBytes& b, uint64_t file_size, BmpHead* h) {
   if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return IMGKT_FORMAT;
   const uint32_t header_size = U32(b, 14);
   int64_t width = 0, height = 0;
@@ -105,7 +107,7 @@ int ParseHead(const ImgBytes& b, BmpHead* h) {
   h->pixel_offset = U32(b, 10);
   h->row_bytes = (static_cast<uint64_t>(width) * h->bits + 31) / 32 * 4;
   const uint64_t image = h->row_bytes * static_cast<uint64_t>(height);
-  if (h->pixel_offset < palette_offset || h->pixel_offset > b.size() || image > b.size() - h->pixel_offset)
+  if (h->pixel_offset < palette_offset || h->pixel_offset > file_size || image > file_size - h->pixel_offset)
     return IMGKT_DAMAGED;
   // The kind a conversion keeps: two-colour black and white images stay
   // bilevel, grey palettes grey.
@@ -125,16 +127,16 @@ void PutLE(ImgBytes* out, uint32_t v, int n) {
 
 }  // namespace
 
-int Bmp_InfoOf(const ImgBytes& bytes, ImgInfo* out) {
+int Bmp_InfoOf(const ImgBytes& bytes, uint64_t file_size, ImgInfo* out) {
   BmpHead h;
-  int rc = ParseHead(bytes, &h);
+  int rc = ParseHead(bytes, file_size, &h);
   if (rc == IMGKT_OK) *out = h.info;
   return rc;
 }
 
 int Bmp_DecodeBytes(const ImgBytes& b, ImgPixels* out) {
   BmpHead h;
-  int rc = ParseHead(b, &h);
+  int rc = ParseHead(b, b.size(), &h);
   if (rc != IMGKT_OK) return rc;
   if (!Img_SizeAllowed(h.info.width, h.info.height, b.size())) return IMGKT_TOO_LARGE;
   out->info = h.info;

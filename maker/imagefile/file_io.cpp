@@ -35,6 +35,27 @@ int Img_ReadFile(const char* path, ImgBytes* out) {
   return ferror(file.f) ? IMGKT_OPEN : IMGKT_OK;
 }
 
+int Img_ReadStart(const char* path, size_t most, ImgBytes* out, uint64_t* file_size) {
+  out->clear();
+  *file_size = 0;
+  if (!path || !*path) return IMGKT_NO_PATH;
+  FileCloser file{crt_fopen(path, "rb")};
+  if (!file.f) return IMGKT_OPEN;
+  out->resize(most);
+  const size_t got = fread(out->data(), 1, most, file.f);
+  out->resize(got);
+  if (ferror(file.f)) return IMGKT_OPEN;
+  if (got < most) {
+    *file_size = got;
+    return IMGKT_OK;
+  }
+  if (fseeko(file.f, 0, SEEK_END) != 0) return IMGKT_OPEN;
+  const off_t end = ftello(file.f);
+  if (end < 0) return IMGKT_OPEN;
+  *file_size = static_cast<uint64_t>(end);
+  return IMGKT_OK;
+}
+
 int Img_WriteFileWhole(const char* path, const ImgBytes& bytes) {
   if (!path || !*path) return IMGKT_NO_PATH;
   // The temporary name carries the process id and a counter, so two writers

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct MemFile {
+struct GifSource {
   const ImgBytes* bytes;
   uint64_t at = 0;
 };
 
-int ReadProc(GifFileType* gif, GifByteType* buffer, int size) {
-  auto* m = static_cast<MemFile*>(gif->UserData);
+int GifRead(GifFileType* gif, GifByteType* buffer, int size) {
+  auto* m = static_cast<GifSource*>(gif->UserData);
   if (size <= 0 || m->at >= m->bytes->size()) return 0;
   uint64_t n = m->bytes->size() - m->at;
   if (static_cast<uint64_t>(size) < n) n = static_cast<uint64_t>(size);
@@ -34,17 +34,17 @@ struct GifCloser {
 };
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
-int OpenGif(const ImgBytes& bytes, MemFile* m, GifPtr* out) {
+int OpenGif(const ImgBytes& bytes, GifSource* m, GifPtr* out) {
   if (Img_Sniff(bytes) != ImgFormat::Gif) return IMGKT_FORMAT;
   int error = 0;
-  GifPtr gif(DGifOpen(m, ReadProc, &error));
+  GifPtr gif(DGifOpen(m, GifRead, &error));
   if (!gif) return IMGKT_DAMAGED;
   if (gif->SWidth < 1 || gif->SHeight < 1) return IMGKT_DAMAGED;
   *out = std::move(gif);
   return IMGKT_OK;
 }
 
-void InfoOf(const GifFileType* gif, ImgInfo* out) {
+void InfoFromGif(const GifFileType* gif, ImgInfo* out) {
   out->width = gif->SWidth;
   out->height = gif->SHeight;
   out->own_bits = 0;
@@ -55,19 +55,19 @@ void InfoOf(const GifFileType* gif, ImgInfo* out) {
 }  // namespace
 
 int Gif_InfoOf(const ImgBytes& bytes, ImgInfo* out) {
-  MemFile m{&bytes};
+  GifSource m{&bytes};
   GifPtr gif;
   int rc = OpenGif(bytes, &m, &gif);
-  if (rc == IMGKT_OK) InfoOf(gif.get(), out);
+  if (rc == IMGKT_OK) InfoFromGif(gif.get(), out);
   return rc;
 }
 
 int Gif_DecodeBytes(const ImgBytes& bytes, ImgPixels* out) {
-  MemFile m{&bytes};
+  GifSource m{&bytes};
   GifPtr gif;
   int rc = OpenGif(bytes, &m, &gif);
   if (rc != IMGKT_OK) return rc;
-  InfoOf(gif.get(), &out->info);
+  InfoFromGif(gif.get(), &out->info);
   if (!Img_SizeAllowed(gif->SWidth, gif->SHeight, bytes.size())) return IMGKT_TOO_LARGE;
   if (DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount < 1) return IMGKT_DAMAGED;
   const SavedImage& image = gif->SavedImages[0];

@@ -15,18 +15,21 @@ void Give(const ImgInfo& info, int32_t* width, int32_t* height, int32_t* bits, i
   if (y_ppm) *y_ppm = info.y_ppm;
 }
 
-// The info of page `page` of any known format (only `want` when not None).
-int InfoOf(const char* path, int page, ImgFormat want, ImgInfo* info) {
-  if (page < 1) return IMGKT_NO_PATH;
-  ImgBytes bytes;
-  int rc = Img_ReadFile(path, &bytes);
-  if (rc != IMGKT_OK) return rc;
+// A file's headers lie in its first bytes (a TIFF's directories anywhere:
+// they are read through the file); a JPEG or PNG with long records before
+// its image header is read on in a larger step, and only a file whose
+// headers are damaged is read whole.
+constexpr size_t kInfoSteps[] = {4 * 1024, 256 * 1024};
+
+// The info of page `page` from `bytes`, the start of a file of `file_size`
+// bytes or all of it.
+int InfoOfBytes(const ImgBytes& bytes, uint64_t file_size, int page, ImgFormat want, ImgInfo* info) {
   const ImgFormat format = Img_Sniff(bytes);
   if (format == ImgFormat::None || (want != ImgFormat::None && format != want)) return IMGKT_FORMAT;
   if (page > 1 && format != ImgFormat::Tiff) return IMGKT_NO_PAGE;
   try {
     switch (format) {
-      case ImgFormat::Bmp: return Bmp_InfoOf(bytes, info);
+      case ImgFormat::Bmp: return Bmp_InfoOf(bytes, file_size, info);
       case ImgFormat::Tiff: return Tiff_InfoOf(bytes, page, info);
       case ImgFormat::Jpeg: return Jpeg_InfoOf(bytes, info);
       case ImgFormat::Gif: return Gif_InfoOf(bytes, info);
@@ -37,6 +40,29 @@ int InfoOf(const char* path, int page, ImgFormat want, ImgInfo* info) {
     return IMGKT_NO_MEMORY;
   }
   return IMGKT_FORMAT;
+}
+
+// The info of page `page` of any known format (only `want` when not None),
+// from the file's first bytes when they hold it.
+int InfoOf(const char* path, int page, ImgFormat want, ImgInfo* info) {
+  if (page < 1) return IMGKT_NO_PATH;
+  ImgBytes bytes;
+  for (size_t most : kInfoSteps) {
+    uint64_t file_size = 0;
+    int rc = Img_ReadStart(path, most, &bytes, &file_size);
+    if (rc != IMGKT_OK) return rc;
+    if (Img_Sniff(bytes) == ImgFormat::Tiff && (want == ImgFormat::None || want == ImgFormat::Tiff)) {
+      try {
+        return Tiff_InfoOfFile(path, bytes, page, info);
+      } catch (const std::bad_alloc&) {
+        return IMGKT_NO_MEMORY;
+      }
+    }
+    rc = InfoOfBytes(bytes, file_size, page, want, info);
+    if (rc == IMGKT_OK || rc == IMGKT_FORMAT || rc == IMGKT_NO_MEMORY || bytes.size() >= file_size) return rc;
+  }
+  int rc = Img_ReadFile(path, &bytes);
+  return rc != IMGKT_OK ? rc : InfoOfBytes(bytes, bytes.size(), page, want, info);
 }
 
 int InfoCall(const char* path, int page, ImgFormat want, int32_t* width, int32_t* height, int32_t* bits,
@@ -138,11 +164,16 @@ int GetImageFileInfoPage(const char* path, int page, int32_t* width, int32_t* he
 
 int GetPageCntImageFile(const char* path, int32_t* count) {
   ImgBytes bytes;
-  int rc = Img_ReadFile(path, &bytes);
+  uint64_t file_size = 0;
+  int rc = Img_ReadStart(path, kInfoSteps[0], &bytes, &file_size);
   if (rc != IMGKT_OK) return rc;
   int32_t n = 1;
   if (Img_Sniff(bytes) == ImgFormat::Tiff) {
-    rc = Tiff_PageCount(bytes, &n);
+    try {
+      rc = Tiff_PageCountFile(path, bytes, &n);
+    } catch (const std::bad_alloc&) {
+      rc = IMGKT_NO_MEMORY;
+    }
   } else {
     ImgInfo info;
     rc = InfoOf(path, 1, ImgFormat::None, &info);

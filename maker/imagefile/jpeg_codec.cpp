@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/raster.h"
@@ -36,8 +37,26 @@ void InfoFromHeader(const jpeg_decompress_struct& d, ImgInfo* out) {
   out->y_ppm = Img_PpmOf(d.Y_density, unit);
 }
 
+// The header's source: the bytes as they stand, an end of them an error.
+// (libjpeg's memory source answers an end with a made-up end marker, so
+// the start of a file cut inside its frame header would read as an image
+// of the marker's bytes.)
+void NoInit(j_decompress_ptr) {}
+boolean NoMoreBytes(j_decompress_ptr d) {
+  ERREXIT(d, JERR_INPUT_EOF);
+  return FALSE;
+}
+void SkipBytes(j_decompress_ptr d, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = d->src;
+  if (static_cast<unsigned long>(count) > src->bytes_in_buffer) NoMoreBytes(d);
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
 // Header only (decode false) or the whole image into out->rgb.
-int Read(const ImgBytes& bytes, bool decode, ImgPixels* out) {
+// header_source: the header's source when only the header is read.
+int Read(const ImgBytes& bytes, bool decode, ImgPixels* out, jpeg_source_mgr* header_source = nullptr) {
   if (Img_Sniff(bytes) != ImgFormat::Jpeg) return IMGKT_FORMAT;
   jpeg_decompress_struct d;
   ErrorJump err;
@@ -53,7 +72,18 @@ int Read(const ImgBytes& bytes, bool decode, ImgPixels* out) {
     return IMGKT_DAMAGED;
   }
   jpeg_create_decompress(&d);
-  jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (header_source) {
+    header_source->next_input_byte = bytes.data();
+    header_source->bytes_in_buffer = bytes.size();
+    header_source->init_source = NoInit;
+    header_source->fill_input_buffer = NoMoreBytes;
+    header_source->skip_input_data = SkipBytes;
+    header_source->resync_to_restart = jpeg_resync_to_restart;
+    header_source->term_source = NoInit;
+    d.src = header_source;
+  } else {
+    jpeg_mem_src(&d, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  }
   if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || d.image_width < 1 || d.image_height < 1) {
     jpeg_destroy_decompress(&d);
     return IMGKT_DAMAGED;
@@ -102,7 +132,8 @@ int Read(const ImgBytes& bytes, bool decode, ImgPixels* out) {
 
 int Jpeg_InfoOf(const ImgBytes& bytes, ImgInfo* out) {
   ImgPixels page;
-  int rc = Read(bytes, false, &page);
+  jpeg_source_mgr source{};
+  int rc = Read(bytes, false, &page, &source);
   if (rc == IMGKT_OK) *out = page.info;
   return rc;
 }

@@ -10,13 +10,13 @@
 
 namespace {
 
-struct MemFile {
+struct PngSource {
   const ImgBytes* bytes;
   uint64_t at;
 };
 
-void ReadProc(png_structp png, png_bytep buffer, png_size_t size) {
-  auto* m = static_cast<MemFile*>(png_get_io_ptr(png));
+void PngRead(png_structp png, png_bytep buffer, png_size_t size) {
+  auto* m = static_cast<PngSource*>(png_get_io_ptr(png));
   if (m->at > m->bytes->size() || size > m->bytes->size() - m->at) png_error(png, "truncated");
   std::memcpy(buffer, m->bytes->data() + m->at, size);
   m->at += size;
@@ -24,11 +24,11 @@ void ReadProc(png_structp png, png_bytep buffer, png_size_t size) {
 // The library answers with codes and prints nothing: errors jump straight
 // back to the reader's setjmp, warnings are dropped.
 [[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void OnWarning(png_structp, png_const_charp) {}
+void PngWarning(png_structp, png_const_charp) {}
 
 struct Reader {
   explicit Reader(const ImgBytes* bytes) : m{bytes, 0} {}
-  MemFile m;
+  PngSource m;
   png_structp png = nullptr;
   png_infop info = nullptr;
   std::vector<png_bytep> rows;
@@ -39,12 +39,12 @@ struct Reader {
 // Fills the page's info; decodes its pixels when asked.
 int ReadPng(Reader* r, bool decode, ImgPixels* out) {
   if (Img_Sniff(*r->m.bytes) != ImgFormat::Png) return IMGKT_FORMAT;
-  r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, PngWarning);
   if (!r->png) return IMGKT_NO_MEMORY;
   r->info = png_create_info_struct(r->png);
   if (!r->info) return IMGKT_NO_MEMORY;
   if (setjmp(png_jmpbuf(r->png))) return IMGKT_DAMAGED;
-  png_set_read_fn(r->png, &r->m, ReadProc);
+  png_set_read_fn(r->png, &r->m, PngRead);
   png_read_info(r->png, r->info);
   const png_uint_32 w = png_get_image_width(r->png, r->info), h = png_get_image_height(r->png, r->info);
   const int depth = png_get_bit_depth(r->png, r->info), type = png_get_color_type(r->png, r->info);

@@ -35,6 +35,9 @@ ImgFormat Img_Sniff(const ImgBytes& bytes);
 
 // The whole file (at most 1 GiB): IMGKT_OK, IMGKT_NO_PATH or IMGKT_OPEN.
 int Img_ReadFile(const char* path, ImgBytes* out);
+// The file's first `most` bytes (all of a shorter file) and its size:
+// IMGKT_OK, IMGKT_NO_PATH or IMGKT_OPEN.
+int Img_ReadStart(const char* path, size_t most, ImgBytes* out, uint64_t* file_size);
 // Writes bytes under a temporary name beside `path`, then renames it over
 // `path`; nothing is left behind on failure. IMGKT_OK or IMGKT_WRITE.
 int Img_WriteFileWhole(const char* path, const ImgBytes& bytes);
@@ -49,10 +52,17 @@ bool Img_SizeAllowed(int64_t width, int64_t height, uint64_t file_size);
 int32_t Img_PpmOf(double resolution, int unit);
 
 // Decoders: IMGKT_* codes. `page` counts from 1 (only TIFF has more than one).
-int Bmp_InfoOf(const ImgBytes& bytes, ImgInfo* out);
+// The information functions may be given the file's first bytes only: they
+// read headers, answer as for the whole file when those bytes hold what
+// they need, and fail otherwise (never answering from a cut record). A
+// BMP's pixels are checked against `file_size`, the whole file's size.
+int Bmp_InfoOf(const ImgBytes& bytes, uint64_t file_size, ImgInfo* out);
 int Bmp_DecodeBytes(const ImgBytes& bytes, ImgPixels* out);
-int Tiff_PageCount(const ImgBytes& bytes, int32_t* count);
 int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out);
+// The same through the file at `path`, reading its directories alone;
+// `start`: its first bytes (for the format test).
+int Tiff_InfoOfFile(const char* path, const ImgBytes& start, int page, ImgInfo* out);
+int Tiff_PageCountFile(const char* path, const ImgBytes& start, int32_t* count);
 int Tiff_DecodeBytes(const ImgBytes& bytes, int page, ImgPixels* out);
 int Jpeg_InfoOf(const ImgBytes& bytes, ImgInfo* out);
 int Jpeg_DecodeBytes(const ImgBytes& bytes, ImgPixels* out);

@@ -1,4 +1,6 @@
-// TIFF through libtiff, read from memory. Pages are the file's directories.
+// TIFF through libtiff, read from memory, or for the information alone
+// through the file: a directory may lie anywhere in it, mostly after the
+// strips, and only the directory is read. Pages are the file's directories.
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -8,33 +10,43 @@
 
 #include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/raster.h"
+#include "platform/kernel/crt.h"
 
 namespace {
 
-struct MemFile {
+// The file's bytes in memory, or the open file itself (bytes then hold its
+// start, for the format test).
+struct TiffSource {
   const ImgBytes* bytes;
+  FILE* file = nullptr;
+  uint64_t size = bytes->size();
   uint64_t at = 0;
   bool cut = false;  // a tag or strip ran past the end of the file
 };
 
-tsize_t ReadProc(thandle_t h, tdata_t buffer, tsize_t size) {
-  auto* m = static_cast<MemFile*>(h);
-  if (size < 0 || m->at >= m->bytes->size()) return 0;
-  uint64_t n = m->bytes->size() - m->at;
+tsize_t TiffRead(thandle_t h, tdata_t buffer, tsize_t size) {
+  auto* m = static_cast<TiffSource*>(h);
+  if (size < 0 || m->at >= m->size) return 0;
+  uint64_t n = m->size - m->at;
   if (static_cast<uint64_t>(size) < n) n = static_cast<uint64_t>(size);
-  std::memcpy(buffer, m->bytes->data() + m->at, n);
+  if (m->file) {
+    if (fseeko(m->file, static_cast<off_t>(m->at), SEEK_SET) != 0) return 0;
+    n = fread(buffer, 1, n, m->file);
+  } else {
+    std::memcpy(buffer, m->bytes->data() + m->at, n);
+  }
   m->at += n;
   return static_cast<tsize_t>(n);
 }
 tsize_t WriteProc(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t SeekProc(thandle_t h, toff_t offset, int whence) {
-  auto* m = static_cast<MemFile*>(h);
-  uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->bytes->size() : 0;
+  auto* m = static_cast<TiffSource*>(h);
+  uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size : 0;
   m->at = base + offset;
   return m->at;
 }
 int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<MemFile*>(h)->bytes->size(); }
+toff_t SizeProc(thandle_t h) { return static_cast<TiffSource*>(h)->size; }
 int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
@@ -47,14 +59,14 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 // when a tag's data lies past the end of the file and drops the tag: such a
 // truncated file is refused like a cut strip.
 int OnError(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-int OnWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
+int TiffWarning(TIFF*, void* user, const char*, const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
-  if (std::strstr(text, "IO error") || std::strstr(text, "Read error")) static_cast<MemFile*>(user)->cut = true;
+  if (std::strstr(text, "IO error") || std::strstr(text, "Read error")) static_cast<TiffSource*>(user)->cut = true;
   return 1;
 }
 
-TiffPtr OpenTiff(MemFile* m) {
+TiffPtr OpenTiff(TiffSource* m) {
   static const bool quiet = [] {
     TIFFSetErrorHandler(nullptr);
     TIFFSetWarningHandler(nullptr);
@@ -64,9 +76,9 @@ TiffPtr OpenTiff(MemFile* m) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, m);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, m);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, m);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, 256 << 20);
-  TiffPtr t(TIFFClientOpenExt("image", "rm", m, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
+  TiffPtr t(TIFFClientOpenExt("image", "rm", m, TiffRead, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
                               UnmapProc, options));
   TIFFOpenOptionsFree(options);
   return t;
@@ -96,7 +108,7 @@ int InfoOfCurrent(TIFF* t, ImgInfo* out) {
 }
 
 // Opens the file at page `page`.
-int OpenPage(MemFile* m, int page, TiffPtr* out) {
+int OpenPage(TiffSource* m, int page, TiffPtr* out) {
   if (page < 1) return IMGKT_NO_PATH;
   if (Img_Sniff(*m->bytes) != ImgFormat::Tiff) return IMGKT_FORMAT;
   TiffPtr t = OpenTiff(m);
@@ -109,10 +121,11 @@ int OpenPage(MemFile* m, int page, TiffPtr* out) {
 
 }  // namespace
 
-int Tiff_PageCount(const ImgBytes& bytes, int32_t* count) {
-  MemFile m{&bytes};
+namespace {
+
+int CountPages(TiffSource* m, int32_t* count) {
   TiffPtr t;
-  int rc = OpenPage(&m, 1, &t);
+  int rc = OpenPage(m, 1, &t);
   if (rc != IMGKT_OK) return rc;
   // libtiff stops at a directory chain that loops back.
   const tdir_t n = TIFFNumberOfDirectories(t.get());
@@ -121,15 +134,48 @@ int Tiff_PageCount(const ImgBytes& bytes, int32_t* count) {
   return IMGKT_OK;
 }
 
+// The file at `path` for libtiff to read through; its first bytes stay in
+// m->bytes. Closed by the caller.
+int ThroughFile(const char* path, TiffSource* m) {
+  m->file = path && *path ? crt_fopen(path, "rb") : nullptr;
+  if (!m->file) return IMGKT_OPEN;
+  const off_t end = fseeko(m->file, 0, SEEK_END) == 0 ? ftello(m->file) : -1;
+  if (end < 0) return IMGKT_OPEN;
+  m->size = static_cast<uint64_t>(end);
+  return IMGKT_OK;
+}
+
+}  // namespace
+
+int Tiff_PageCountFile(const char* path, const ImgBytes& start, int32_t* count) {
+  TiffSource m{&start};
+  int rc = ThroughFile(path, &m);
+  if (rc == IMGKT_OK) rc = CountPages(&m, count);
+  if (m.file) std::fclose(m.file);
+  return rc;
+}
+
 int Tiff_InfoOf(const ImgBytes& bytes, int page, ImgInfo* out) {
-  MemFile m{&bytes};
+  TiffSource m{&bytes};
   TiffPtr t;
   int rc = OpenPage(&m, page, &t);
   return rc != IMGKT_OK ? rc : InfoOfCurrent(t.get(), out);
 }
 
+int Tiff_InfoOfFile(const char* path, const ImgBytes& start, int page, ImgInfo* out) {
+  TiffSource m{&start};
+  int rc = ThroughFile(path, &m);
+  if (rc == IMGKT_OK) {
+    TiffPtr t;
+    rc = OpenPage(&m, page, &t);
+    if (rc == IMGKT_OK) rc = InfoOfCurrent(t.get(), out);
+  }
+  if (m.file) std::fclose(m.file);
+  return rc;
+}
+
 int Tiff_DecodeBytes(const ImgBytes& bytes, int page, ImgPixels* out) {
-  MemFile m{&bytes};
+  TiffSource m{&bytes};
   TiffPtr t;
   int rc = OpenPage(&m, page, &t);
   if (rc == IMGKT_OK) rc = InfoOfCurrent(t.get(), &out->info);

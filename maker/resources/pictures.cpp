@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kBlack = Argb(0, 0, 0);
 constexpr uint32_t kWhite = Argb(255, 255, 255);
 constexpr uint32_t kGrey = Argb(128, 128, 128);
-constexpr uint32_t kFace = Argb(192, 192, 192);
+constexpr uint32_t kFaceGrey = Argb(192, 192, 192);
 constexpr uint32_t kBlue = Argb(0, 64, 160);
 constexpr uint32_t kRed = Argb(200, 0, 0);
 constexpr uint32_t kGreen = Argb(0, 140, 60);
@@ -121,14 +121,14 @@ UiPixelImage HoldPicture(int id) {
   if (id == 3151) {
     for (int y = 6; y <= 41; ++y) {
       const int half = std::abs(y - 24) * 16 / 18;
-      c.Line(24 - half, y, 24 + half, y, y < 24 ? kYellow : kFace);
+      c.Line(24 - half, y, 24 + half, y, y < 24 ? kYellow : kFaceGrey);
       c.Pixel(24 - half, y, kBlack);
       c.Pixel(24 + half, y, kBlack);
     }
     c.Rect(8, 4, 40, 6, kBlack);
     c.Rect(8, 41, 40, 43, kBlack);
   } else {
-    Plotter(c, kFace);
+    Plotter(c, kFaceGrey);
     c.Rect(30, 28, 34, 44, kRed);
     c.Rect(38, 28, 42, 44, kRed);
   }
@@ -143,7 +143,7 @@ UiPixelImage ButtonPicture(int id) {
   const bool later = id % 2 == 0;
   const bool divided = id == 3141 || id == 3142 || id == 3191 || id == 3192;
   Canvas c(large ? 32 : 24, large ? 32 : 24);
-  c.Fill(kFace);
+  c.Fill(kFaceGrey);
   if (divided) {
     Sheet(c, 2, 4, 14, 28, kBlue);
     Sheet(c, 15, 4, 27, 28, kBlue);

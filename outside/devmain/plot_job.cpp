@@ -318,8 +318,12 @@ DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, in
   // error below the log's thousandths is no sign ("-0.000").
   auto mm = [](double v) { return std::fabs(v) < 0.0005 ? 0.0 : v; };
   log.Line("EXTENT %.3f %.3f %.3f %.3f", mm(x0), mm(y0), mm(x1), mm(y1));
+  // The placement's transform leaves rounding errors far below the log's
+  // thousandths at the paper's edges: an element on the edge is no limit.
   double width = device.prm.width_mm, height = device.prm.height_mm;
-  if (any && width > 0 && height > 0 && (x0 < 0 || y0 < 0 || x1 > width || y1 > height)) {
+  const double slack = 0.0005;
+  if (any && width > 0 && height > 0 &&
+      (x0 < -slack || y0 < -slack || x1 > width + slack || y1 > height + slack)) {
     log.Line("LIMIT");
     report(kDevStateLimit, 0);
   }

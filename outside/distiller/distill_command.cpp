@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
 
 namespace {
@@ -12,14 +13,9 @@ std::string Unquoted(const char* field, size_t size) {
   return text;
 }
 
-std::string WithExtension(std::string path, const char* extension) {
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-  return path + extension;
-}
-
-std::string FolderOf(const std::string& path) {
+// The folder of a native path (UTF-8, "/" alone separates: no Windows
+// text), "." for a bare name.
+std::string NativeFolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
@@ -57,10 +53,10 @@ bool Distill_ParseBlock(const void* bytes, size_t size, DistillJob* job) {
 }
 
 std::string Distill_PdfPath(const DistillJob& job) {
-  return job.pdf.empty() ? WithExtension(job.postscript, ".pdf") : job.pdf;
+  return job.pdf.empty() ? Path_WithExt(job.postscript, ".pdf") : job.pdf;
 }
 
-std::string Distill_LogPath(const DistillJob& job) { return WithExtension(Distill_PdfPath(job), ".LOG"); }
+std::string Distill_LogPath(const DistillJob& job) { return Path_WithExt(Distill_PdfPath(job), ".LOG"); }
 
 std::vector<std::string> Distill_GsArguments(const std::string& book, const std::string& output,
                                              const std::string& job_options) {
@@ -73,7 +69,7 @@ std::vector<std::string> Distill_GsArguments(const std::string& book, const std:
   }
   std::vector<std::string> argv = {"gs",        "-q",       "-dBATCH", "-dNOPAUSE", "-dSAFER",
                                    "-sDEVICE=pdfwrite", "-sOutputFile=" + file,
-                                   "--permit-file-read=" + FolderOf(book) + "/"};
+                                   "--permit-file-read=" + NativeFolderOf(book) + "/"};
   if (!job_options.empty()) {
     argv.push_back("-f");
     argv.push_back(job_options);

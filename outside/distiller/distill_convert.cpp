@@ -12,8 +12,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/trace_pipe.h"
 
 extern char** environ;
 
@@ -21,11 +26,7 @@ namespace {
 
 std::mutex g_runningLock;
 pid_t g_running = 0;
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
+bool g_failing = false;
 
 // Writes a line into the log (a Windows text), replacing what it held.
 void WriteLog(const std::string& log, const std::string& text) {
@@ -65,6 +66,8 @@ int RunGs(const std::vector<std::string>& args, const std::string& native_log) {
 
 }  // namespace
 
+void Distill_SetFailing(bool fail) { g_failing = fail; }
+
 void Distill_AbortRunning() {
   std::lock_guard<std::mutex> lock(g_runningLock);
   if (g_running > 0) kill(g_running, SIGTERM);
@@ -73,22 +76,34 @@ void Distill_AbortRunning() {
 int Distill_Convert(const DistillJob& job) {
   const std::string pdf = Distill_PdfPath(job);
   const std::string log = Distill_LogPath(job);
-  const char* test = std::getenv("VEKDISTILL_TEST");
-  if (test && std::strcmp(test, "fail") == 0) {
-    WriteLog(log, "vekdistill: conversion failed as the test asked (VEKDISTILL_TEST=fail)\n");
+  if (g_failing) {
+    WriteLog(log, "vekdistill: conversion failed as the test program asks\n");
     return 1;
   }
+  DWORD code = 0;
   auto book = Kernel_MapPath(job.postscript, PathMust::Exist);
+  if (!book) code = GetLastError();
   auto options = job.jobOptions.empty() ? std::optional<std::string>("")
                                         : Kernel_MapPath(job.jobOptions, PathMust::Exist);
+  if (!options && !code) code = GetLastError();
   auto nativeLog = Kernel_MapPath(log, PathMust::MayCreate);
+  if (!nativeLog && !code) code = GetLastError();
   if (!book || !options || !nativeLog) {
     WriteLog(log, "vekdistill: the book or its job options cannot be read: " + job.postscript + "\n");
+    // Whoever ran the command reads why on standard error and in the trace.
+    const bool reading = !book || !options;
+    const std::string& what = !book ? job.postscript : !options ? job.jobOptions : log;
+    const std::string words = Kernel_ErrorText(code);
+    const std::string line =
+        std::string(reading ? "cannot read " : "cannot write ") + Kernel_UserPath(what.c_str()) + ": " + words;
+    if (Kernel_TraceListening()) Kernel_TraceSend(("vekdistill: " + what + ": " + words + "\n").c_str());
+    Kernel_PrintError("vekdistill", line);
     return 1;
   }
   // A fresh file beside the PDF: the PDF itself appears whole or not at all.
   char temp[MAX_PATH];
-  if (!GetTempFileName(FolderOf(pdf).c_str(), "VDS", 0, temp)) {
+  const std::string folder = Path_Folder(pdf);
+  if (!GetTempFileName(folder.empty() ? "." : folder.c_str(), "VDS", 0, temp)) {
     WriteLog(log, "vekdistill: no temporary file can be made beside " + pdf + "\n");
     return 1;
   }

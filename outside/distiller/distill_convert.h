@@ -6,9 +6,11 @@
 #include "outside/distiller/distill_command.h"
 
 // 0, or Ghostscript's exit status (1 when it could not be started or a path
-// could not be used). VEKDISTILL_TEST=fail fails with a log, without
-// Ghostscript.
+// could not be used).
 int Distill_Convert(const DistillJob& job);
+// A test seam, set by a test program's main (vekdistill never sets it):
+// every conversion fails with a log, without Ghostscript.
+void Distill_SetFailing(bool fail);
 // Ends the conversion running on another thread (its result is then
 // nonzero and nothing is put in place).
 void Distill_AbortRunning();

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr const char* kClass = "Distiller";
-// How late a "slow" answer comes.
-constexpr int kSlowAnswerMs = 2000;
 
 struct Command {
   DistillJob job;
@@ -33,10 +31,7 @@ struct Queue {
 
 Queue g_queue;
 
-bool TestMode(const char* mode) {
-  const char* value = std::getenv("VEKDISTILL_TEST");
-  return value && std::strcmp(value, mode) == 0;
-}
+bool g_dieOnCommand = false;
 
 void Answer(HWND sender, int32_t result) {
   if (!sender || !IsWindow(sender)) return;
@@ -57,9 +52,8 @@ void Worker() {
       command = g_queue.commands.front();
       g_queue.commands.pop_front();
     }
-    if (TestMode("die")) ExitProcess(0);
+    if (g_dieOnCommand) ExitProcess(0);
     int result = Distill_Convert(command.job);
-    if (TestMode("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowAnswerMs));
     {
       std::lock_guard<std::mutex> lock(g_queue.lock);
       if (g_queue.closing) return;  // closed meanwhile: no answer
@@ -97,6 +91,8 @@ LRESULT DistillerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+void Distill_SetDieOnCommand(bool die) { g_dieOnCommand = die; }
 
 int Distill_Serve() {
   WNDCLASSA wc{};

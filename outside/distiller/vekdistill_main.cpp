@@ -9,6 +9,7 @@
 #include "outside/distiller/distill_window.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ const KernelProgram kProgram = {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kProgram);
   if (argc == 1) return Distill_Serve();
   std::vector<std::string> args(argv + 1, argv + argc);

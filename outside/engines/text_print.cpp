@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi_doc.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/print/devmode.h"
+#include "platform/kernel/process.h"
 #include "platform/print/printer_dc.h"
 #include "spooler/state/vek_state.h"
 
@@ -23,9 +24,11 @@ constexpr char kFace[] = "ＭＳ ゴシック";
 // The machine whose stop flag the abort procedure asks.
 std::atomic<long> g_stop_machine{0};
 
+// A spooler that ended no longer waits for the sheet, and its next start
+// prints it again: its end stops the document as its stop flag does.
 bool StopAsked() {
   const long mid = g_stop_machine.load();
-  return mid > 0 && VekState_StopGet(mid) != 0;
+  return Kernel_ParentEnded() || (mid > 0 && VekState_StopGet(mid) != 0);
 }
 
 BOOL StopAbortProc(HDC, int error) { return error == 0 && !StopAsked(); }

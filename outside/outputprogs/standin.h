@@ -13,8 +13,8 @@
 // Machine 0's folder serves a script whose VEK_ID cannot be read. Exit 0 for
 // a valid script, 3 for an invalid one, 2 for missing or wrong arguments or
 // a script that cannot be read, 1 when the copy or log cannot be written.
-// VEK_STANDIN_EXIT=<code> replaces the exit code; VEK_STANDIN_KEEP=1 keeps the
-// script.
+// VEK_STANDIN_EXIT=<code> replaces the exit code; VEK_STANDIN_SIGNAL=<n> ends
+// the run by that signal instead; VEK_STANDIN_KEEP=1 keeps the script.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ int Standin_ScriptMid(std::string_view script) {
 
 int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   const std::string usage_text = Usage(p);
   const KernelProgram program{p.name, usage_text.c_str()};
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(program);
@@ -116,6 +120,8 @@ int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   std::string unreadable;  // why the script cannot be read
   if (!Pmp_ReadFile(script_path, &bytes)) {
     unreadable = Kernel_ErrorText(GetLastError());
+    // Told to whoever ran it at once: the log below needs a spool folder.
+    Kernel_PrintError(p.name, "cannot read " + Kernel_UserPath(script_path) + ": " + unreadable);
     status = "cannot read: " + unreadable;
     rc = kStandinBadArguments;
     bytes.clear();
@@ -153,5 +159,11 @@ int Standin_Main(const StandinProgram& p, int argc, char** argv) {
   if (rc == kStandinBadArguments) Kernel_PrintError(p.name, "cannot read " + Kernel_UserPath(script_path) + ": " + unreadable);
   const char* keep = getenv("VEK_STANDIN_KEEP");
   if (rc != kStandinBadArguments && !(keep && std::strcmp(keep, "1") == 0)) DeleteFile(script_path);
+  // A crash or a kill at the end, for the callers that must tell it from
+  // an exit.
+  if (const char* signal = getenv("VEK_STANDIN_SIGNAL"); signal && std::atoi(signal) > 0) {
+    ::signal(std::atoi(signal), SIG_DFL);
+    ::raise(std::atoi(signal));
+  }
   return ExitOverride().value_or(rc);
 }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "outside/progs/progs.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process.h"
@@ -43,7 +45,7 @@ int PrintMessage(const char* text) {
 int Progs_ReadMetraParams(const char* param_path, MetraParams* out, std::string* why) {
   FILE* file = crt_fopen(param_path, "r");
   if (!file) {
-    *why = "the parameter file cannot be read";
+    *why = "cannot read the parameter file " + Kernel_UserPath(param_path) + ": " + Kernel_ErrorText(GetLastError());
     return 0;
   }
   *out = MetraParams{};
@@ -136,6 +138,10 @@ int Progs_Metra(const char* param_path, int wait_ms, std::string* why) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    // The spooler started here outlives the submission: whoever sent the
+    // file should know a spooler now runs in the background.
+    std::printf("vekmetra: started the spooler of machine %d; it keeps running\n", mid);
+    std::fflush(stdout);
   }
   VekTool_SetMsgRunner(PrintMessage);
   VekThrow_SetErrorBox([](HWND, const char* text) { PrintMessage(text); });

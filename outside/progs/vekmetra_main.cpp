@@ -2,6 +2,7 @@
 #include "outside/progs/progs.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr int kSpoolerWaitMs = 30000;
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kProgram);
   if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kProgram, option);
   if (argc != 2) return Kernel_UsageError(kProgram, argc < 2 ? "no parameter file given" : "one parameter file only");

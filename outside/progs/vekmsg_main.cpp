@@ -2,6 +2,7 @@
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ const KernelProgram kProgram = {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kProgram);
   if (argc != 2) return Kernel_UsageError(kProgram, argc < 2 ? "no text given" : "one text only");
   MessageBoxA(0, argv[1], "VEKMSG", MB_OK);

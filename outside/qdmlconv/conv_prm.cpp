@@ -4,20 +4,30 @@
 #include <cstdlib>
 
 #include "platform/kernel/crt.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
+// The folder of a listed file without its closing separator: the
+// converters join names to it with their own "\\".
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string folder = Path_Folder(path);
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
 }
 
 }  // namespace
 
-bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out) {
+bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out, std::string* why) {
   *out = QdmlPrmFile{};
   FILE* file = prm_path ? crt_fopen(prm_path, "rb") : nullptr;
-  if (!file) return false;
+  if (!file) {
+    if (why) *why = "cannot read the parameter file " + Kernel_UserPath(prm_path ? prm_path : "") + ": " +
+                    Kernel_ErrorText(GetLastError());
+    return false;
+  }
   std::string line;
   std::string inf_folder, emf_folder;
   for (int c = 0; c != EOF;) {
@@ -34,5 +44,8 @@ bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out) {
   }
   std::fclose(file);
   out->folder = !emf_folder.empty() ? emf_folder : inf_folder;
+  if (why && out->document.empty()) *why = "the parameter file " + Kernel_UserPath(prm_path) + " names no QDML document";
+  else if (why && out->folder.empty())
+    *why = "the parameter file " + Kernel_UserPath(prm_path) + " names no METAFILE or METAINF folder";
   return !out->document.empty() && !out->folder.empty();
 }

@@ -25,5 +25,6 @@ struct QdmlPrmFile {
 
 // Reads "QDML" (the rest of the line), "METAINF", "METAFILE" (their folder
 // is the output) and "MONOCHROME"; other lines are skipped. false when the
-// file cannot be read or the document or the folder is missing.
-bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out);
+// file cannot be read or the document or the folder is missing, with the
+// reason in words (UTF-8) in *why when given.
+bool Conv_ReadParams(const char* prm_path, QdmlPrmFile* out, std::string* why = nullptr);

@@ -1,5 +1,7 @@
 #include "outside/qdmlconv/conv_programs.h"
 
+#include <string>
+
 #include "outside/qdmlconv/conv_office.h"
 #include "outside/qdmlconv/conv_pdf.h"
 #include "outside/qdmlconv/conv_prm.h"
@@ -7,6 +9,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/kernel/trace_pipe.h"
 
 namespace {
 
@@ -35,6 +38,18 @@ int Conv_ProgramMain(ConvProgram program, int argc, char** argv) {
   // The version checker is given its own path; it needs nothing else.
   if (program == ConvProgram::AcroVer) return Conv_AcrobatVersion();
   if (argc != 2) return kConvBadPrm;
+  // A parameter file that cannot serve is said in words, to whoever started
+  // the converter and to the debug trace; the exit code stays the converter's.
+  QdmlPrmFile params;
+  std::string why;
+  if (!Conv_ReadParams(argv[1], &params, &why)) {
+    if (Kernel_TraceListening()) {
+      const std::string line = std::string(usage.name) + ": " + why + "\n";
+      Kernel_TraceSend(Kernel_Utf8ToCp932(line).value_or(line).c_str());
+    }
+    Kernel_PrintError(usage.name, why);
+    return kConvBadPrm;
+  }
   switch (program) {
     case ConvProgram::Qdml1:
     case ConvProgram::Qdml2: return Conv_TextDocument(argv[1]);

@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi_meta.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int kLinesPerPage = 60;
 constexpr int kTabStop = 8;
 constexpr double kPageWidthMm = 210, kPageHeightMm = 297, kMarginMm = 20;
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 bool IsSingle(unsigned char c) { return (c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF); }
 
@@ -95,7 +95,7 @@ bool Conv_LayoutText(const std::string& bytes, std::vector<std::vector<std::stri
     else if (c == '\f') layout.EndPage();
     else if (c == '\t') layout.Tab();
     else if (IsSingle(c)) layout.Put(std::string(1, static_cast<char>(c)), 1);
-    else if (IsLead(c) && i + 1 < bytes.size() && IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
+    else if (Kernel_IsLeadByte(c) && i + 1 < bytes.size() && IsTrail(static_cast<unsigned char>(bytes[i + 1]))) {
       layout.Put(bytes.substr(i, 2), 2);
       ++i;
     } else {

@@ -60,8 +60,9 @@ bool Dbmk_ParseArguments(int argc, const char* const* argv, DbmkRequest* out, st
 
 int Dbmk_Convert(const DbmkRequest& request, std::string* why) {
   const std::string source = Kernel_UserPath(request.source.c_str());
-  if (!VekDb_IsDrawingFile(request.source.c_str(), 0)) {
-    if (why) *why = "not a drawing: " + source;
+  const std::string not_drawing = VekDb_WhyNotDrawing(request.source.c_str());
+  if (!not_drawing.empty()) {
+    if (why) *why = not_drawing;
     return kDbmkUnreadable;
   }
   DrawDbDrawing d;

@@ -21,6 +21,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "platform/user/x11/presenter.h"
 #include "spooler/state/vek_state.h"
 
 namespace {
@@ -109,6 +110,8 @@ const KernelProgram kVekstate{"vekstate",
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekstate);
   const bool once = argc >= 2 && std::strcmp(argv[1], "--once") == 0;
   if (argc > (once ? 2 : 1)) return Kernel_BadArgument(kVekstate, argv[once ? 2 : 1]);

@@ -13,6 +13,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -38,6 +39,13 @@ void Dxf_Message(const char* program, const char* kind, const std::string& utf8)
   std::fflush(stderr);
   std::string line = std::string(program) + ": " + (kind && *kind ? std::string(kind) + ": " : "") + utf8 + "\n";
   WriteAll(kind && *kind ? 2 : 1, line);
+}
+
+int Dxf_UsageError(const KernelProgram& program, const std::string& utf8) {
+  Dxf_Message(program.name, "error", utf8);
+  std::fputs(program.usage, stderr);
+  std::fflush(stderr);
+  return kDxfUsage;
 }
 
 std::string Dxf_ArgText(const std::string& cp932) { return Kernel_MessageText(cp932); }

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "outside/xchgcad/dxf_convert.h"
+#include "platform/kernel/program_usage.h"
 
 // "PROGRAM: error: MESSAGE" (kind "error" / "warning") as one UTF-8 line on
 // standard error; a summary (kind empty) goes to standard output.
 void Dxf_Message(const char* program, const char* kind, const std::string& utf8);
+
+// A fault of the command line: the message line, then the program's usage,
+// on standard error. kDxfUsage.
+int Dxf_UsageError(const KernelProgram& program, const std::string& utf8);
 
 // The whole file at a suite path (CP932). kDxfDone, or kDxfUnreadable with a
 // message in `error` (UTF-8).

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTol = 0.01;
 
 bool Inside(const DxfRect& r, DxfP2 p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
@@ -70,7 +70,7 @@ std::vector<DxfP2> SegmentPolygon(const std::vector<DxfSeg>& segs) {
   for (const DxfSeg& s : segs) {
     std::vector<DxfP2> piece;
     if (s.kind == 4) {
-      auto f = [&](double t) { return DxfP2{s.v[0] + s.v[2] * std::cos(2 * kPi * t), s.v[1] + s.v[2] * std::sin(2 * kPi * t)}; };
+      auto f = [&](double t) { return DxfP2{s.v[0] + s.v[2] * std::cos(2 * std::numbers::pi * t), s.v[1] + s.v[2] * std::sin(2 * std::numbers::pi * t)}; };
       piece = Dxf_SampleCurve(f, 0, 1, kTol);
     } else if (s.kind == 3) {
       piece = Dxf_ArcPolyline({s.v[0], s.v[1]}, {s.v[2], s.v[3]}, {s.v[4], s.v[5]}, kTol);
@@ -101,7 +101,7 @@ std::vector<DxfP2> CurvePoints(const DxfPrim& p) {
   if (p.kind == DxfPrimKind::kArc) return Dxf_ArcPolyline(p.pts[0], p.pts[1], p.pts[2], kTol);
   if (p.kind == DxfPrimKind::kCircle) {
     const DxfP2 c = p.pts[0];
-    return Dxf_SampleCurve([&](double t) { return DxfP2{c.x + p.r * std::cos(2 * kPi * t), c.y + p.r * std::sin(2 * kPi * t)}; },
+    return Dxf_SampleCurve([&](double t) { return DxfP2{c.x + p.r * std::cos(2 * std::numbers::pi * t), c.y + p.r * std::sin(2 * std::numbers::pi * t)}; },
                            0, 1, kTol);
   }
   std::vector<DxfP2> pts;
@@ -147,7 +147,7 @@ std::vector<DxfP2> Dxf_ArcPolyline(DxfP2 s, DxfP2 m, DxfP2 e, double tol) {
   double r = std::hypot(s.x - c.x, s.y - c.y);
   double a0 = std::atan2(s.y - c.y, s.x - c.x), am = std::atan2(m.y - c.y, m.x - c.x), a1 = std::atan2(e.y - c.y, e.x - c.x);
   double sweep = Dxf_WrapAngle(a1 - a0);
-  if (Dxf_WrapAngle(am - a0) > sweep) sweep -= 2 * kPi;  // the middle says it turns clockwise
+  if (Dxf_WrapAngle(am - a0) > sweep) sweep -= 2 * std::numbers::pi;  // the middle says it turns clockwise
   return Dxf_SampleCurve([&](double t) { return DxfP2{c.x + r * std::cos(a0 + sweep * t), c.y + r * std::sin(a0 + sweep * t)}; },
                          0, 1, tol);
 }

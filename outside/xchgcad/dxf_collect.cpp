@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 64;
 constexpr int kMaxLayers = 999;
 
@@ -230,10 +230,10 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
     DxfV3 c = Dxf_Point(doc_, e, 10);
     double r = Dxf_Num(doc_, e, 40, 0);
     if (!(r > 0)) return;
-    double a0 = 0, a1 = 2 * kPi;
+    double a0 = 0, a1 = 2 * std::numbers::pi;
     if (t == "ARC") {
-      a0 = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
-      a1 = Dxf_Num(doc_, e, 51, 0) * kPi / 180;
+      a0 = Dxf_Num(doc_, e, 50, 0) * std::numbers::pi / 180;
+      a1 = Dxf_Num(doc_, e, 51, 0) * std::numbers::pi / 180;
       if (!Dxf_AngleUsable(a0) || !Dxf_AngleUsable(a1)) return Refuse(t, "angle");
       a1 = a0 + Dxf_SweepCcw(a0, a1);
     }
@@ -358,7 +358,7 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   }
   DxfV3 at = Dxf_Point(doc_, e, 10);
   double sx = Dxf_Num(doc_, e, 41, 1), sy = Dxf_Num(doc_, e, 42, 1), sz = Dxf_Num(doc_, e, 43, 1);
-  double rot = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
+  double rot = Dxf_Num(doc_, e, 50, 0) * std::numbers::pi / 180;
   int64_t cols = std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1)), rows = std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1));
   // Other writers save arrays under the type INSERT: the counts decide, not the name.
   const double tree = TreeCount(*b) * static_cast<double>(cols) * static_cast<double>(rows);
@@ -460,7 +460,7 @@ void DxfCollector::Curve(const std::vector<DxfBezier>& spans, const DxfStyle2& s
 
 void DxfCollector::ArcOrEllipse(const DxfMatrix& ocs, DxfV3 c, double r, double a0, double a1, const DxfStyle2& st) {
   const Linear2 l = LinearOf(ocs);
-  const bool full = a1 - a0 >= 2 * kPi - 1e-12;
+  const bool full = a1 - a0 >= 2 * std::numbers::pi - 1e-12;
   if (IsSimilar(l) && !DashTable(st)) {
     DxfP2 cc = Dxf_Project(ocs, c);
     double rr = r * std::hypot(l.c0.x, l.c0.y);
@@ -486,7 +486,7 @@ void DxfCollector::ArcOrEllipse(const DxfMatrix& ocs, DxfV3 c, double r, double 
 void DxfCollector::Ellipse(const DxfEntity& e, const DxfMatrix& m, const DxfStyle2& st) {
   DxfV3 c = Dxf_Point(doc_, e, 10), major = Dxf_Point(doc_, e, 11);
   double ratio = Dxf_Num(doc_, e, 40, 1);
-  double t0 = Dxf_Num(doc_, e, 41, 0), t1 = Dxf_Num(doc_, e, 42, 2 * kPi);
+  double t0 = Dxf_Num(doc_, e, 41, 0), t1 = Dxf_Num(doc_, e, 42, 2 * std::numbers::pi);
   DxfV3 n = e.extrusion;
   double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(nl > 0)) n = {0, 0, 1}, nl = 1;
@@ -643,7 +643,7 @@ void DxfCollector::Band(const DxfVertex& a, const DxfVertex& b, const DxfArc* ar
                         const DxfStyle2& st) {
   // The outline of a segment of varying width: its left edge forwards, its right edge back.
   std::vector<DxfP2> left, right;
-  const int steps = arc ? std::max(8, static_cast<int>(std::fabs(arc->sweep) / (kPi / 36))) : 1;
+  const int steps = arc ? std::max(8, static_cast<int>(std::fabs(arc->sweep) / (std::numbers::pi / 36))) : 1;
   for (int k = 0; k <= steps; ++k) {
     double t = static_cast<double>(k) / steps;
     double w = (a.w0 + (a.w1 - a.w0) * t) / 2;

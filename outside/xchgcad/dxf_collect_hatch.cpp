@@ -3,12 +3,12 @@
 // their holes; the pattern kept for the writer to match against the suite's.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "outside/xchgcad/dxf_collect_internal.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kMaxOutlineSegments = (65535 - 60) / 50;
 constexpr size_t kMaxHoleSegments = 32767;
 
@@ -158,7 +158,7 @@ class HatchReader {
       DxfP2 c{Num(10), Num(20)};
       double r = Num(40), s = Num(50), e = Num(51);
       bool ccw = At(73) ? Take()->integer != 0 : true;
-      double a0 = s * kPi / 180, a1 = e * kPi / 180;
+      double a0 = s * std::numbers::pi / 180, a1 = e * std::numbers::pi / 180;
       if (!Dxf_AngleUsable(a0) || !Dxf_AngleUsable(a1)) {
         absurd_angle = true;
         return;
@@ -166,7 +166,7 @@ class HatchReader {
       if (!ccw) a0 = -a0, a1 = -a1;
       // Clockwise edges hold negated angles: their sweep runs the other way.
       double sweep = ccw ? Dxf_SweepCcw(a0, a1) : -Dxf_SweepCcw(a1, a0);
-      if (std::fabs(e - s) >= 360) sweep = ccw ? 2 * kPi : -2 * kPi;
+      if (std::fabs(e - s) >= 360) sweep = ccw ? 2 * std::numbers::pi : -2 * std::numbers::pi;
       Piece pc;
       pc.kind = 3, pc.c = c, pc.r = r, pc.a0 = a0, pc.sweep = sweep;
       pc.a = {c.x + r * std::cos(a0), c.y + r * std::sin(a0)};
@@ -174,7 +174,7 @@ class HatchReader {
       if (r > 0) loop->pieces.push_back(pc);
     } else if (type == 3) {
       DxfP2 c{Num(10), Num(20)}, major{Num(11), Num(21)};
-      double ratio = Num(40), s = Num(50) * kPi / 180, e = Num(51) * kPi / 180;
+      double ratio = Num(40), s = Num(50) * std::numbers::pi / 180, e = Num(51) * std::numbers::pi / 180;
       bool ccw = At(73) ? Take()->integer != 0 : true;
       DxfP2 minor{-major.y * ratio, major.x * ratio};
       if (!Dxf_AngleUsable(s) || !Dxf_AngleUsable(e)) {
@@ -286,7 +286,7 @@ void DxfCollector::Hatch(const DxfEntity& e, const DxfMatrix& ocs, const DxfStyl
     for (const Piece& p : l.pieces) {
       if (p.kind == 3 && similar) {
         DxfSeg s;
-        if (std::fabs(p.sweep) >= 2 * kPi - 1e-9) {
+        if (std::fabs(p.sweep) >= 2 * std::numbers::pi - 1e-9) {
           DxfP2 c = Dxf_Project(ocs, {p.c.x, p.c.y, 0});
           s.kind = 4, s.v[0] = c.x, s.v[1] = c.y, s.v[2] = p.r * scale;
         } else {
@@ -339,7 +339,7 @@ void DxfCollector::Hatch(const DxfEntity& e, const DxfMatrix& ocs, const DxfStyl
     } else {
       hatch_kind = r.lines.size() == 1 ? 2 : 3;
       hatch_angle = r.lines[0].first;
-      double a = hatch_angle * kPi / 180;
+      double a = hatch_angle * std::numbers::pi / 180;
       DxfP2 off = r.lines[0].second;
       hatch_pitch = std::fabs(-std::sin(a) * off.x + std::cos(a) * off.y) * scale;
     }

@@ -2,6 +2,7 @@
 // as the drawing's text-length rule makes the converted text, placed by the
 // alignment against the DXF's points; lines over 80 bytes continue along it.
 #include <cmath>
+#include <numbers>
 
 #include "drawlib/font_table.h"
 #include "drawlib/render/text_layout.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kTextBytes = 80;
 
 bool EndsWithNoCase(const std::string& s, const char* tail) {
@@ -24,7 +24,7 @@ struct Frame2 {
   DxfP2 apply(DxfP2 v) const { return {c0.x * v.x + c1.x * v.y, c0.y * v.x + c1.y * v.y}; }
 };
 Frame2 FrameOf(const DxfMatrix& m) { return {{m.m[0][0], m.m[1][0]}, {m.m[0][1], m.m[1][1]}}; }
-double Len(DxfP2 v) { return std::hypot(v.x, v.y); }
+double VecLen(DxfP2 v) { return std::hypot(v.x, v.y); }
 
 // Cuts a CP932 text into pieces of at most `bytes` on character boundaries.
 std::vector<std::string> Chunks(const std::string& s, size_t bytes) {
@@ -79,12 +79,12 @@ double DxfCollector::LocalLength(const std::string& s, const DxfMatrix& m, doubl
   DxfP2 d = vertical ? DxfP2{std::sin(angle), -std::cos(angle)} : DxfP2{std::cos(angle), std::sin(angle)};
   DxfP2 up{-d.y, d.x};
   DxfP2 ad = fr.apply(d), aup = fr.apply(up);
-  double sd = Len(ad), sup = Len(aup);
+  double sd = VecLen(ad), sup = VecLen(aup);
   if (!(sd > 0) || !(sup > 0)) return 0;
   double h = height * sup, r = ratio * sd / sup;
   DxfP2 dir = fr.det() < 0 ? DxfP2{-ad.x, -ad.y} : ad;
   double a = std::atan2(dir.y, dir.x);
-  if (a < 0) a += 2 * kPi;
+  if (a < 0) a += 2 * std::numbers::pi;
   return Text_Length(s.data(), static_cast<int>(s.size()), h * r, a, font.half_width) / sd;
 }
 
@@ -95,13 +95,13 @@ void DxfCollector::TextLine(const std::string& s, const DxfMatrix& m, DxfP2 star
   DxfP2 d = vertical ? DxfP2{std::sin(angle), -std::cos(angle)} : DxfP2{std::cos(angle), std::sin(angle)};
   DxfP2 up{-d.y, d.x};
   DxfP2 ad = fr.apply(d), aup = fr.apply(up);
-  double sd = Len(ad), sup = Len(aup);
+  double sd = VecLen(ad), sup = VecLen(aup);
   if (!(sd > 0) || !(sup > 0)) return;
   const double h = height * sup, r = (ratio > 0 ? ratio : 1) * sd / sup;
   const bool mirrored = fr.det() < 0;
   DxfP2 dir = mirrored ? DxfP2{-ad.x / sd, -ad.y / sd} : DxfP2{ad.x / sd, ad.y / sd};
   double a = std::atan2(dir.y, dir.x);
-  if (a < 0) a += 2 * kPi;
+  if (a < 0) a += 2 * std::numbers::pi;
   const double obl_deg = oblique;
   double along = 0;  // local length of the pieces before
   for (const std::string& piece : Chunks(s, kTextBytes)) {
@@ -119,7 +119,7 @@ void DxfCollector::TextLine(const std::string& s, const DxfMatrix& m, DxfP2 star
     p.M().ratio = r;
     p.M().angle = a;
     p.M().length = L;
-    p.M().char_angle = vertical ? kPi / 2 : 0;
+    p.M().char_angle = vertical ? std::numbers::pi / 2 : 0;
     p.M().font = font.number;
     p.M().italic = std::fabs(obl_deg) >= 5;
     p.M().ext = font.truetype || std::fabs(r - 1) > 1e-9 || obl_deg != 0;
@@ -146,7 +146,7 @@ void DxfCollector::Text(const DxfEntity& e, const DxfMatrix& ocs, const DxfMatri
   double ratio = Dxf_Has(doc_, e, 41) ? Dxf_Num(doc_, e, 41, 1) : (style && style->width > 0 ? style->width : 1);
   if (!(ratio > 0)) ratio = 1;
   double oblique = Dxf_Has(doc_, e, 51) ? Dxf_Num(doc_, e, 51, 0) : (style ? style->oblique : 0);
-  double angle = Dxf_Num(doc_, e, 50, 0) * kPi / 180;
+  double angle = Dxf_Num(doc_, e, 50, 0) * std::numbers::pi / 180;
   const int h72 = static_cast<int>(Dxf_Int(doc_, e, 72, 0));
   const int v73 = static_cast<int>(Dxf_Int(doc_, e, attribute ? 74 : 73, 0));
   const Font font = FontOf(style);
@@ -159,7 +159,7 @@ void DxfCollector::Text(const DxfEntity& e, const DxfMatrix& ocs, const DxfMatri
   DxfP2 start{p10.x, p10.y};
   if (!vertical && (h72 == 3 || h72 == 5) && has11) {
     DxfP2 d{p11.x - p10.x, p11.y - p10.y};
-    double dist = Len(d);
+    double dist = VecLen(d);
     if (dist > 0) {
       angle = std::atan2(d.y, d.x);
       double L = LocalLength(s, plane, angle, height, ratio, font, false);
@@ -227,7 +227,7 @@ void DxfCollector::MtextLayout(const DxfMtextSpec& spec, const DxfMatrix& m, con
   if (spec.has_dir && (spec.dir.x != 0 || spec.dir.y != 0 || spec.dir.z != 0)) {
     x = spec.dir;
   } else {
-    double r = spec.rotation * kPi / 180;
+    double r = spec.rotation * std::numbers::pi / 180;
     x = Dxf_ApplyVector(Dxf_OcsMatrix(n), {std::cos(r), std::sin(r), 0});
   }
   double xl = std::sqrt(x.x * x.x + x.y * x.y + x.z * x.z);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 DxfP2 Sub(DxfP2 a, DxfP2 b) { return {a.x - b.x, a.y - b.y}; }
 DxfP2 Add(DxfP2 a, DxfP2 b) { return {a.x + b.x, a.y + b.y}; }
@@ -28,25 +28,25 @@ double SegmentDistance(DxfP2 p, DxfP2 a, DxfP2 b) {
 }
 
 double AngleDiff(double a, double b) {
-  double d = std::fmod(std::fabs(a - b), 2 * kPi);
-  return d > kPi ? 2 * kPi - d : d;
+  double d = std::fmod(std::fabs(a - b), 2 * std::numbers::pi);
+  return d > std::numbers::pi ? 2 * std::numbers::pi - d : d;
 }
 
 }  // namespace
 
-bool Dxf_AngleUsable(double radians) { return std::fabs(radians) <= 2 * kPi * 1e6; }
+bool Dxf_AngleUsable(double radians) { return std::fabs(radians) <= 2 * std::numbers::pi * 1e6; }
 
 double Dxf_WrapAngle(double radians) {
-  double r = std::fmod(radians, 2 * kPi);
-  if (r < 0) r += 2 * kPi;
-  return r < 2 * kPi ? r : 0;  // -1e-17 + 2pi rounds to 2pi
+  double r = std::fmod(radians, 2 * std::numbers::pi);
+  if (r < 0) r += 2 * std::numbers::pi;
+  return r < 2 * std::numbers::pi ? r : 0;  // -1e-17 + 2pi rounds to 2pi
 }
 
 double Dxf_SweepCcw(double a0, double a1) {
   double s = a1 - a0;
-  if (s > 0 && s <= 2 * kPi) return s;
-  s = std::fmod(s, 2 * kPi);
-  return s > 0 ? s : s + 2 * kPi;
+  if (s > 0 && s <= 2 * std::numbers::pi) return s;
+  s = std::fmod(s, 2 * std::numbers::pi);
+  return s > 0 ? s : s + 2 * std::numbers::pi;
 }
 
 DxfMatrix Dxf_Multiply(const DxfMatrix& a, const DxfMatrix& b) {
@@ -162,7 +162,7 @@ std::vector<DxfNodes> Dxf_BezierNodes(const std::vector<DxfBezier>& spans, size_
     if (Len(t0) < 1e-12 || Len(t1) < 1e-12) continue;  // a span that is one point
     double a0 = std::atan2(t0.y, t0.x), a1 = std::atan2(t1.y, t1.x);
     const bool joined = !cur.empty() && Len(Sub(prev_end, b[0])) < 1e-9;
-    if (!cur.empty() && (!joined || AngleDiff(prev_end_angle, a0) > 0.1 * kPi / 180)) {
+    if (!cur.empty() && (!joined || AngleDiff(prev_end_angle, a0) > 0.1 * std::numbers::pi / 180)) {
       // A kink or a gap: the list ends at the previous end.
       close();
     }
@@ -189,10 +189,10 @@ std::vector<DxfBezier> Dxf_EllipseSpans(DxfP2 c, DxfP2 a, DxfP2 b, double t0, do
   double sweep = t1 - t0;
   if (!(sweep > 0) || !std::isfinite(sweep)) return spans;
   double size = std::max(Len(a), Len(b));
-  int n = std::max(1, static_cast<int>(std::ceil(sweep / (kPi / 4) - 1e-9)));
+  int n = std::max(1, static_cast<int>(std::ceil(sweep / (std::numbers::pi / 4) - 1e-9)));
   // The cubic's error grows as the sixth power of the span: 2.7e-4 of the
   // radius for a quarter turn. Keep it under 0.005 drawing units.
-  while (n < 4096 && size * 2.7e-4 * std::pow((sweep / n) / (kPi / 2), 6) > 0.005) n *= 2;
+  while (n < 4096 && size * 2.7e-4 * std::pow((sweep / n) / (std::numbers::pi / 2), 6) > 0.005) n *= 2;
   auto at = [&](double t) { return Add(c, Add(Mul(a, std::cos(t)), Mul(b, std::sin(t)))); };
   auto d = [&](double t) { return Add(Mul(a, -std::sin(t)), Mul(b, std::cos(t))); };
   double step = sweep / n;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <set>
 #include <tuple>
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxAttrs = 9999;
 constexpr size_t kPolyPoints = 4095;
 
@@ -44,7 +44,7 @@ void AddArcBox(Box* b, DxfP2 s, DxfP2 m, DxfP2 e) {
   // Counter-clockwise from a0: is the middle before the end?
   bool ccw = Dxf_WrapAngle(am - a0) < Dxf_WrapAngle(a1 - a0);
   for (int k = 0; k < 4; ++k) {
-    double q = k * kPi / 2;
+    double q = k * std::numbers::pi / 2;
     bool on = ccw ? Dxf_WrapAngle(q - a0) <= Dxf_WrapAngle(a1 - a0) : Dxf_WrapAngle(a0 - q) <= Dxf_WrapAngle(a0 - a1);
     if (on) b->add(ux + r * std::cos(q), uy + r * std::sin(q));
   }
@@ -236,7 +236,7 @@ int16_t Writer::FaceAttrOf(const DxfPrim& p) {
     }
     if (kind != p.M().mark) continue;
     double want = std::fmod(std::fmod(p.M().angle, 180) + 180, 180);
-    double have = std::fmod(std::fmod(angle * 180 / kPi, 180) + 180, 180);
+    double have = std::fmod(std::fmod(angle * 180 / std::numbers::pi, 180) + 180, 180);
     double da = std::fabs(want - have);
     da = std::min(da, 180 - da);
     double score = da * 1e6 + std::fabs(pitch - p.M().size * s_);

@@ -40,8 +40,7 @@ int main(int argc, char** argv) {
   DxfToolArgs parsed;
   std::string error;
   if (!Dxf_ParseToolArgs(args, &parsed, &error)) {
-    Dxf_Message(kVekdxf.name, "error", error + " (vekdxf --help shows the usage)");
-    return kDxfUsage;
+    return Dxf_UsageError(kVekdxf, error);
   }
   if (parsed.info) {
     std::string bytes, text;

@@ -27,10 +27,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   DxfCadArgs parsed;
   std::string error;
-  if (!Dxf_ParseCadArgs(args, &parsed, &error)) {
-    Dxf_Message(kXchgcad.name, "error", error);
-    return kDxfUsage;
-  }
+  if (!Dxf_ParseCadArgs(args, &parsed, &error)) return Dxf_UsageError(kXchgcad, error);
   if (!Dxf_HaveRoot(kXchgcad.name)) return kDxfUsage;
   return Dxf_RunConversion(kXchgcad.name, parsed.cad, parsed.drawing, parsed.options, true);
 }

@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
       !(Dxf_SameName(a[1], "/DXF") || Dxf_SameName(a[1], "/DWG") || Dxf_SameName(a[1], "/TUF"))) {
     std::string got;
     for (size_t i = 1; i < a.size(); ++i) got += (i > 1 ? " [" : "[") + Dxf_ArgText(a[i]) + "]";
-    Dxf_Message(kXchgstd.name, "error", "expected /DXF|/DWG|/TUF CADFILE ENTRY /R EXCHANGEFILE; got " + got);
-    return kDxfUsage;
+    return Dxf_UsageError(kXchgstd, "expected /DXF|/DWG|/TUF CADFILE ENTRY /R EXCHANGEFILE; got " + got);
   }
   const std::string& out = a[5];
   auto fail = [&](int code, const std::string& message) {

@@ -138,6 +138,33 @@ void DrawFigures(DcObject& dc, const std::vector<Figure>& figs, bool fill, int f
   StrokeFigures(dc, figs);
 }
 
+bool CosmeticLines::Begin(HDC hdc) {
+  backend_ = nullptr;
+  auto dc = FindDc(hdc);
+  if (!dc || dc->kind != DcKind::Memory || !dc->backend || dc->pathOpen || !dc->bitmapObj) return false;
+  if (dc->backend->WantsCalls()) return false;
+  const Matrix m = DcToDevice(*dc);
+  if (m.m11 != 1 || m.m12 != 0 || m.m21 != 0 || m.m22 != 1 || m.dx != 0 || m.dy != 0 || dc->origin.x != 0 ||
+      dc->origin.y != 0)
+    return false;
+  PenInfo pen = ResolvePen(*dc);
+  if (pen.null || !pen.cosmetic) return false;
+  pen_ = pen.cp;
+  rop2_ = dc->st.rop2;
+  clip_ = EffectiveClip(*dc);
+  backend_ = dc->backend.get();
+  return true;
+}
+
+void CosmeticLines::Line(int x1, int y1, int x2, int y2) {
+  if (!backend_) return;
+  int64_t phase = 0;  // MoveToEx starts the dash pattern afresh
+  thread_local std::vector<PointD> ends(2);  // kept: no allocation a line
+  ends[0] = PointD{double(x1), double(y1)};
+  ends[1] = PointD{double(x2), double(y2)};
+  backend_->StrokeCosmetic(ends, pen_, rop2_, clip_, phase);
+}
+
 }  // namespace gdi
 
 using namespace gdi;

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/region.h"
 
 namespace gdi {
 
@@ -53,6 +54,29 @@ HDC CreateBackendDC(DcKind kind, std::unique_ptr<Backend> backend, const DeviceI
 DcKind GetDcKind(HDC hdc);
 // The backend of a DC (null for info DCs and unknown handles).
 Backend* GetDcBackend(HDC hdc);
+
+// One-pixel lines drawn straight to a memory DC's backend, for a caller
+// that draws many segments between changes of pen (the monitor renderer):
+// the DC, its pen, ROP2 and clip are resolved once by Begin rather than by
+// each MoveToEx and LineTo, and each Line draws as MoveToEx to its start and
+// LineTo its end would. Begin refuses (the caller then draws through
+// LineTo) a DC that is no memory DC, has no bitmap, a path open, logical
+// units other than its pixels, or a null or wide pen. What Begin resolved
+// holds until the DC's pen, background, ROP2, clip, mapping or bitmap
+// change: Begin again after such a change.
+class CosmeticLines {
+ public:
+  bool Begin(HDC hdc);
+  void End() { backend_ = nullptr; }
+  bool Active() const { return backend_ != nullptr; }
+  void Line(int x1, int y1, int x2, int y2);
+
+ private:
+  Backend* backend_ = nullptr;
+  CosmeticPen pen_;
+  int rop2_ = R2_COPYPEN;
+  Region clip_;
+};
 
 // The display as configured: SetDisplaySize, else VEK_SCREEN=WxH, else
 // [display] width and height in vek.conf, else 1280 x 1024.

@@ -73,6 +73,7 @@ ATTR(SetPolyFillMode, GetPolyFillMode, polyFill, int, v == ALTERNATE || v == WIN
 ATTR(SetStretchBltMode, GetStretchBltMode, stretch, int, v >= BLACKONWHITE && v <= HALFTONE)
 ATTR(SetArcDirection, GetArcDirection, arcDir, int, v == AD_COUNTERCLOCKWISE || v == AD_CLOCKWISE)
 ATTR(SetTextAlign, GetTextAlign, textAlign, UINT, true)
+#undef ATTR
 
 COLORREF SetTextColor(HDC hdc, COLORREF c) {
   GDI_META(hdc, Value(gdi::emr::SETTEXTCOLOR, c));
@@ -193,6 +194,7 @@ int GetMapMode(HDC hdc) { return WithDc<int>(hdc, 0, [](DcObject& dc) { return d
   }
 ORG_CALLS(SetWindowOrgEx, GetWindowOrgEx, OffsetWindowOrgEx, wOrg)
 ORG_CALLS(SetViewportOrgEx, GetViewportOrgEx, OffsetViewportOrgEx, vOrg)
+#undef ORG_CALLS
 
 #define EXT_CALLS(SetN, GetN, ScaleN, field)                                \
   BOOL SetN(HDC hdc, int x, int y, SIZE* old) {                             \
@@ -228,6 +230,7 @@ ORG_CALLS(SetViewportOrgEx, GetViewportOrgEx, OffsetViewportOrgEx, vOrg)
   }
 EXT_CALLS(SetWindowExtEx, GetWindowExtEx, ScaleWindowExtEx, wExt)
 EXT_CALLS(SetViewportExtEx, GetViewportExtEx, ScaleViewportExtEx, vExt)
+#undef EXT_CALLS
 
 BOOL LPtoDP(HDC hdc, POINT* pts, int count) {
   return WithDc<BOOL>(hdc, FALSE, [&](DcObject& dc) {

@@ -209,7 +209,7 @@ bool parseMode(const char* text, Mode& m) {
   return true;
 }
 
-FILE* failWith(int err) {
+FILE* fopenFail(int err) {
   errno = err;
   return nullptr;
 }
@@ -220,13 +220,13 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
   Mode mode;
   if (!path || !parseMode(mode_text, mode)) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return failWith(EINVAL);
+    return fopenFail(EINVAL);
   }
   const bool writes = mode.kind != 'r' || mode.plus;
   std::string native;
   KernelPathSeen seen;
   if (!Kernel_MapPathSeen(path, mode.kind == 'r' ? PathMust::Exist : PathMust::MayCreate, native, seen))
-    return failWith(Kernel_ErrorToErrno(GetLastError()));
+    return fopenFail(Kernel_ErrorToErrno(GetLastError()));
 
   int flags = O_CLOEXEC | (mode.plus ? O_RDWR : (mode.kind == 'r' ? O_RDONLY : O_WRONLY));
   if (mode.kind == 'w') flags |= O_CREAT | O_TRUNC;
@@ -239,14 +239,14 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
     // let through by the system).
     if (S_ISDIR(st.st_mode) || (writes && Kernel_ModeIsReadOnly(st.st_mode))) {
       SetLastError(ERROR_ACCESS_DENIED);
-      return failWith(EACCES);
+      return fopenFail(EACCES);
     }
   }
   int fd = ::open(native.c_str(), flags, (flags & O_CREAT) ? Kernel_NewFileMode(native, 0666) : 0);
   if (fd < 0) {
     int e = errno;
     Kernel_SetLastErrno(e, e == ENOENT && mode.kind != 'r');
-    return failWith(e);
+    return fopenFail(e);
   }
   const char* libc_mode = mode.kind == 'r' ? (mode.plus ? "r+" : "r")
                           : mode.kind == 'w' ? (mode.plus ? "w+" : "w")
@@ -256,7 +256,7 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
     if (!f) {
       int e = errno;
       ::close(fd);
-      return failWith(e);
+      return fopenFail(e);
     }
     return f;
   }
@@ -272,7 +272,7 @@ FILE* crt_fopen(const char* path, const char* mode_text) {
     int e = errno;
     ::close(fd);
     delete ts;
-    return failWith(e);
+    return fopenFail(e);
   }
   ts->file = f;
   // stdio seeks a readable stream to a block boundary and skips forward by

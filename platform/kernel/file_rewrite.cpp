@@ -39,15 +39,15 @@ class Fd {
   int fd_;
 };
 
-bool fail(int err, bool is_folder = false) {
+bool rewriteFail(int err, bool is_folder = false) {
   Kernel_SetLastErrno(err, is_folder);
   return false;
 }
 
 bool readAll(int fd, std::string* bytes) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(errno);
-  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (::fstat(fd, &st) != 0) return rewriteFail(errno);
+  if (S_ISDIR(st.st_mode)) return rewriteFail(EISDIR);
   bytes->clear();
   if (st.st_size > 0) bytes->reserve(static_cast<size_t>(st.st_size));
   char chunk[65536];
@@ -55,7 +55,7 @@ bool readAll(int fd, std::string* bytes) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno);
+      return rewriteFail(errno);
     }
     if (n == 0) return true;
     bytes->append(chunk, static_cast<size_t>(n));
@@ -139,7 +139,7 @@ bool ReadWholeFile(const std::string& native, std::string* bytes) {
         folder_missing = ::stat(native.substr(0, slash).c_str(), &st) != 0;
       }
     }
-    return fail(err, folder_missing);
+    return rewriteFail(err, folder_missing);
   }
   return readAll(fd.get(), bytes);
 }
@@ -150,12 +150,12 @@ bool RewriteFile(const std::string& native,
   std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
   if (folder.empty()) folder.assign(1, '/');
   std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (base.empty()) return fail(EISDIR);
+  if (base.empty()) return rewriteFail(EISDIR);
 
   // The lock is named after the resolved folder, so two spellings of one
   // file share it.
   char* real = ::realpath(folder.c_str(), nullptr);
-  if (!real) return fail(errno, true);
+  if (!real) return rewriteFail(errno, true);
   std::string canonical_folder = real;
   std::free(real);
   if (canonical_folder == "/") canonical_folder.clear();
@@ -170,13 +170,13 @@ bool RewriteFile(const std::string& native,
   {
     Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() >= 0) {
-      if (::fstat(fd.get(), &old) != 0) return fail(errno);
+      if (::fstat(fd.get(), &old) != 0) return rewriteFail(errno);
       // A read-only file stays as it is, as Windows keeps it.
-      if (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR)) return fail(EACCES);
+      if (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR)) return rewriteFail(EACCES);
       if (!readAll(fd.get(), &bytes)) return false;
       exists = true;
     } else if (errno != ENOENT) {
-      return fail(errno);
+      return rewriteFail(errno);
     }
   }
 
@@ -190,14 +190,14 @@ bool RewriteFile(const std::string& native,
     temp = tempNameIn(canonical_folder);
     mode_t mode = exists ? (old.st_mode & 07777) : Kernel_NewFileMode(target, 0666);
     out_fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (out_fd < 0 && errno != EEXIST) return fail(errno);
+    if (out_fd < 0 && errno != EEXIST) return rewriteFail(errno);
   }
-  if (out_fd < 0) return fail(EEXIST);
+  if (out_fd < 0) return rewriteFail(EEXIST);
   Fd out(out_fd);
 
   auto abandon = [&](int err) {
     ::unlink(temp.c_str());
-    return fail(err);
+    return rewriteFail(err);
   };
   if (exists) {
     // The umask must not narrow the mode the file had, and a file written

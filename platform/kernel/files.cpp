@@ -40,7 +40,7 @@ HANDLE fail(int fd, DWORD error) {
   return INVALID_HANDLE_VALUE;
 }
 
-HANDLE failErrno(int fd, int err, bool is_folder = false) {
+HANDLE failOpen(int fd, int err, bool is_folder = false) {
   if (fd >= 0) ::close(fd);
   Kernel_SetLastErrno(err, is_folder);
   return INVALID_HANDLE_VALUE;
@@ -92,7 +92,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
       if (!Kernel_PathResolve(lex, PathMust::Exist, native, errno == ENOENT)) return INVALID_HANDLE_VALUE;
       fd = ::open(native.c_str(), flags);
     }
-    if (fd < 0) return failErrno(-1, errno);
+    if (fd < 0) return failOpen(-1, errno);
     DWORD error;
     if (!checkOpened(fd, access, error)) return fail(fd, error);
     HANDLE h = addFile(fd, std::move(native));
@@ -114,7 +114,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
   struct stat st {};
   for (int attempt = 0; attempt < 100; ++attempt) {
     bool exists = (attempt == 0 ? Kernel_StatSeen(native, seen, st) : ::stat(native.c_str(), &st)) == 0;
-    if (!exists && errno != ENOENT) return failErrno(-1, errno);
+    if (!exists && errno != ENOENT) return failOpen(-1, errno);
     if (exists) {
       if (disposition == CREATE_NEW) return fail(-1, ERROR_FILE_EXISTS);
       if (S_ISDIR(st.st_mode)) return fail(-1, ERROR_ACCESS_DENIED);
@@ -124,7 +124,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
       int fd = ::open(native.c_str(), flags | (truncates ? O_TRUNC : 0));
       if (fd < 0) {
         if (errno == ENOENT) continue;  // removed meanwhile
-        return failErrno(-1, errno);
+        return failOpen(-1, errno);
       }
       DWORD error;
       if (!checkOpened(fd, access, error)) return fail(fd, error);
@@ -137,7 +137,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
     int fd = ::open(native.c_str(), flags | O_CREAT | O_EXCL, Kernel_NewFileMode(native, createMode(attributes)));
     if (fd < 0) {
       if (errno == EEXIST) continue;  // made by someone else meanwhile
-      return failErrno(-1, errno, true);
+      return failOpen(-1, errno, true);
     }
     Kernel_PathCacheForget(Kernel_NativeParent(native));
     HANDLE h = addFile(fd, native);

@@ -28,7 +28,7 @@ struct ModuleTable {
   std::vector<Module> modules;  // index = (handle - first) / step
 };
 
-ModuleTable& Table() {
+ModuleTable& moduleTable() {
   static ModuleTable* table = new ModuleTable();  // lives through exit
   return *table;
 }
@@ -74,7 +74,7 @@ HMODULE Kernel_AddBuiltinModule(LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   std::string canonical = Canonical(name);
   if (Module* m = FindByName(t, canonical)) {
@@ -91,7 +91,7 @@ HMODULE Kernel_AddBuiltinModule(LPCSTR name) {
 
 bool Kernel_RemoveBuiltinModule(LPCSTR name) {
   if (!name) return false;
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByName(t, Canonical(name));
   if (!m || !m->present) return false;
@@ -102,7 +102,7 @@ bool Kernel_RemoveBuiltinModule(LPCSTR name) {
 
 bool Kernel_AddModuleProc(HMODULE module, LPCSTR name, FARPROC proc) {
   if (!name) return false;
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByHandle(t, module);
   if (!m) return false;
@@ -112,7 +112,7 @@ bool Kernel_AddModuleProc(HMODULE module, LPCSTR name, FARPROC proc) {
 
 int Kernel_ModuleLoadCount(HMODULE module) {
   if (module == kKernelProgramModule) return 1;
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByHandle(t, module);
   if (!m || !m->present) return -1;
@@ -121,7 +121,7 @@ int Kernel_ModuleLoadCount(HMODULE module) {
 
 bool Kernel_IsKnownModule(HMODULE module) {
   if (module == kKernelProgramModule) return true;
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByHandle(t, module);
   return m && m->present;
@@ -132,7 +132,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByName(t, Canonical(name));
   if (!m || !m->present) {
@@ -145,7 +145,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
   if (module == kKernelProgramModule) return TRUE;
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByHandle(t, module);
   if (!m || !m->present || m->loads <= 0) {
@@ -158,7 +158,7 @@ BOOL FreeLibrary(HMODULE module) {
 
 HMODULE GetModuleHandleA(LPCSTR name) {
   if (!name) return kKernelProgramModule;
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByName(t, Canonical(name));
   if (!m || !m->present || m->loads <= 0) {
@@ -173,7 +173,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  auto& t = Table();
+  auto& t = moduleTable();
   std::lock_guard<std::mutex> guard(t.lock);
   Module* m = FindByHandle(t, module);
   if (!m || !m->present) {

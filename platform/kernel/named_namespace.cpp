@@ -55,14 +55,14 @@ std::string encodeName(const char* name) {
   return out;
 }
 
-class Fd {
+class NamespaceFd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
+  explicit NamespaceFd(int fd) : fd_(fd) {}
+  ~NamespaceFd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  NamespaceFd(const NamespaceFd&) = delete;
+  NamespaceFd& operator=(const NamespaceFd&) = delete;
   int get() const { return fd_; }
   int release() {
     int fd = fd_;
@@ -129,13 +129,13 @@ int Kernel_NamedOpenFile(const std::string& path) {
 int Kernel_NamedAttach(const std::string& base, bool create, const std::function<bool(bool created)>& setup,
                        bool* created) {
   std::string dir = base.substr(0, base.rfind('/'));
-  Fd guard(Kernel_NamedOpenFile(dir + "/.guard"));
+  NamespaceFd guard(Kernel_NamedOpenFile(dir + "/.guard"));
   if (guard.get() < 0) return -1;
   if (flockRetry(guard.get(), LOCK_EX) != 0) {
     Kernel_SetLastErrno(errno);
     return -1;
   }
-  Fd ref(Kernel_NamedOpenFile(base + ".ref"));
+  NamespaceFd ref(Kernel_NamedOpenFile(base + ".ref"));
   if (ref.get() < 0) return -1;
   // Nobody else holds a reference when an exclusive lock is free.
   bool is_new = flockRetry(ref.get(), LOCK_EX | LOCK_NB) == 0;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr mode_t kOthers = S_IRWXG | S_IRWXO;
-constexpr DWORD kErrorDirectory = 267;  // the name is not a folder
+constexpr DWORD kErrorNotAFolder = 267;  // the name is not a folder
 
 bool InsideRoot(const std::string& native) {
   std::string root = Kernel_RootDir();
@@ -44,7 +44,7 @@ BOOL Kernel_KeepFolderToOwner(LPCSTR folder) {
     return FALSE;
   }
   if (!S_ISDIR(st.st_mode)) {
-    SetLastError(kErrorDirectory);
+    SetLastError(kErrorNotAFolder);
     return FALSE;
   }
   if ((st.st_mode & kOthers) == 0) return TRUE;

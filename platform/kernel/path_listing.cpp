@@ -14,7 +14,7 @@
 
 namespace {
 
-bool isAscii(std::string_view s) {
+bool isAsciiName(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
@@ -77,7 +77,7 @@ std::string Kernel_ScanNoCase(const std::string& folder, const std::string& name
 // reading a big folder.
 std::optional<std::string> Kernel_ProbeNoCase(const std::string& folder, const std::string& name,
                                               size_t max_probes) {
-  if (!isAscii(name)) return std::nullopt;
+  if (!isAsciiName(name)) return std::nullopt;
   std::vector<size_t> letters;
   for (size_t i = 0; i < name.size(); ++i)
     if (isAsciiLetter(name[i])) letters.push_back(i);

@@ -263,7 +263,7 @@ void KernelPipe::onLastHandleClosed() {
 
 namespace {
 
-KernelPipe& pipeOf(KernelObject& object) { return static_cast<KernelPipe&>(object); }
+KernelPipe& asPipe(KernelObject& object) { return static_cast<KernelPipe&>(object); }
 
 // The connection to work on, or null with the last error set.
 std::shared_ptr<PipeConnection> connectionOf(KernelPipe& p) {
@@ -293,7 +293,7 @@ static BOOL finishIo(KernelPipe& p, PipeConnection& c, PipeIo r, DWORD peer_gone
 }
 
 BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* read) {
-  KernelPipe& p = pipeOf(object);
+  KernelPipe& p = asPipe(object);
   if (read) *read = 0;
   if (!buffer && to_read) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -309,7 +309,7 @@ BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* r
 }
 
 BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, DWORD* written) {
-  KernelPipe& p = pipeOf(object);
+  KernelPipe& p = asPipe(object);
   if (written) *written = 0;
   if (!buffer && to_write) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -327,7 +327,7 @@ BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, 
 BOOL Kernel_PipeFlush(KernelObject& object) {
   // Written bytes are with the kernel already; nobody needs to wait until
   // the peer has read them.
-  auto c = connectionOf(pipeOf(object));
+  auto c = connectionOf(asPipe(object));
   if (!c) return FALSE;
   if (c->broken) {
     SetLastError(c->dropped ? ERROR_PIPE_NOT_CONNECTED : ERROR_NO_DATA);

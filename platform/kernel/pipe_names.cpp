@@ -38,7 +38,7 @@ size_t findBackslash(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
-bool wellFormed(std::string_view text) {
+bool pipeNameWellFormed(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -105,7 +105,7 @@ bool Kernel_IsPipeName(LPCSTR name) {
 bool Pipe_ParseName(std::string_view name, PipeName& out) {
   out = PipeName{};
   if (name.size() > kPipeNameMax) return invalid(ERROR_FILENAME_EXCED_RANGE);
-  if (!wellFormed(name)) return invalid(ERROR_INVALID_NAME);
+  if (!pipeNameWellFormed(name)) return invalid(ERROR_INVALID_NAME);
   std::string_view rest;
   if (name.size() >= 2 && name[0] == '\\' && name[1] == '\\') {
     size_t end = findBackslash(name, 2);

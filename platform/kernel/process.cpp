@@ -273,6 +273,18 @@ BOOL TerminateProcess(HANDLE handle, UINT exit_code) {
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
+int Kernel_ExitSignal(DWORD exit_code) {
+  if (exit_code <= kKilledBySignal || exit_code >= kKilledBySignal + 128) return 0;
+  return static_cast<int>(exit_code - kKilledBySignal);
+}
+
+namespace {
+// Taken as the program loads, before any of its threads could outlive it.
+const pid_t g_parent_at_start = ::getppid();
+}  // namespace
+
+bool Kernel_ParentEnded() { return g_parent_at_start > 1 && ::getppid() != g_parent_at_start; }
+
 void ExitProcess(UINT code) {
   // Other threads may still run: leave without running static destructors
   // under them, but hand over what stdio holds.

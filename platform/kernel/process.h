@@ -50,6 +50,20 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
 DWORD GetProcessId(HANDLE process);
 BOOL TerminateProcess(HANDLE process, UINT exit_code);
 DWORD GetCurrentProcessId();
+// The signal that ended a child, from its exit code: 0 when it exited.
+int Kernel_ExitSignal(DWORD exit_code);
+// True once the process that started this one has ended: this process then
+// belongs to the init process (or a subreaper). A program that works for a
+// parent that waits on it (a driver for its spooler) gives its work up
+// then, as nobody is left to take its end.
+bool Kernel_ParentEnded();
+// The start time of a running process as the kernel counts it (field 22 of
+// /proc/<pid>/stat): with the pid it names one process, even after the pid
+// is used again. 0 when no such process runs (a zombie has ended).
+unsigned long long Kernel_ProcessStartTime(DWORD pid);
+// Kills the process and every process it started, and theirs, when the pid
+// still names the process that started at `start`.
+void Kernel_KillProcessTree(DWORD pid, unsigned long long start);
 [[noreturn]] void ExitProcess(UINT code);
 
 // The Microsoft C run-time split of a command line into arguments.

@@ -4,6 +4,10 @@
 #include <cups/cups.h>
 #include <strings.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +20,21 @@
 namespace {
 
 constexpr int kConnectMs = 2000;
+// A scheduler that connects and then does not answer (stopped, hung) holds
+// no caller longer than this: the deadline covers the whole exchange, the
+// connect and every answer. A document's transfer has a longer one.
+std::atomic<int> g_exchange_ms{3000};
+constexpr int kDocumentMs = 60000;
+// How often a wait looks at its deadline (seconds).
+constexpr double kWaitSlice = 0.1;
 std::atomic<bool> g_unreachable{false};
 std::once_flag g_traced;
+
+int64_t NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 std::string ToCp932(const char* utf8) {
   if (!utf8) return {};
@@ -30,22 +47,51 @@ std::string ToUtf8(const std::string& cp932) {
   return t ? *t : std::string();
 }
 
-// A connection to the scheduler, or null (traced once per process).
+void TraceUnreachable() {
+  std::call_once(g_traced, [] {
+    std::string line = "print: no CUPS scheduler answers (" + Prn_CupsServer() + "): file printers only";
+    Kernel_TraceSend(line.c_str());
+  });
+}
+
+// A connection to the scheduler for one exchange, or null (traced once per
+// process). Every wait of the exchange gives up at its deadline; late()
+// tells whether one did, so an exchange cut short is not taken for an
+// answer.
 struct Http {
   http_t* h = nullptr;
-  Http() {
-    h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+  int64_t deadline;
+  bool timed_out = false;
+  explicit Http(int limit_ms = g_exchange_ms) : deadline(NowMs() + limit_ms) {
+    const int connect_ms = std::max(1, std::min(kConnectMs, limit_ms));
+    errno = 0;
+    h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, connect_ms, nullptr);
+    // No scheduler at all refuses at once; one that does not take the
+    // connection in time is there but silent.
+    timed_out = !h && (errno == ETIMEDOUT || errno == EAGAIN || errno == EINPROGRESS);
     g_unreachable = h == nullptr;
-    if (!h)
-      std::call_once(g_traced, [] {
-        std::string line = "print: no CUPS scheduler answers (" + Prn_CupsServer() + "): file printers only";
-        Kernel_TraceSend(line.c_str());
-      });
+    if (!h) {
+      TraceUnreachable();
+      return;
+    }
+    httpSetTimeout(h, kWaitSlice, &Http::KeepWaiting, this);
   }
   ~Http() {
     if (h) httpClose(h);
   }
+  Http(const Http&) = delete;
+  Http& operator=(const Http&) = delete;
   explicit operator bool() const { return h != nullptr; }
+  bool late() const { return timed_out; }
+
+  static int KeepWaiting(http_t*, void* self) {
+    auto* http = static_cast<Http*>(self);
+    if (NowMs() < http->deadline) return 1;
+    http->timed_out = true;
+    g_unreachable = true;
+    TraceUnreachable();
+    return 0;
+  }
 };
 
 DWORD ErrorOf(ipp_status_t status) {
@@ -148,7 +194,7 @@ class CupsWriter : public PrnJobWriter {
   // The whole document goes at once: a failure in between leaves no half
   // job, and the caller keeps the bytes for print/unsent.
   DWORD Finish() override {
-    Http http;
+    Http http(kDocumentMs);
     if (!http) return ERROR_INVALID_PRINTER_NAME;
     cups_dest_t* dest = cupsGetNamedDest(http.h, queue_.c_str(), nullptr);
     if (!dest) return ERROR_INVALID_PRINTER_NAME;
@@ -193,12 +239,23 @@ const char* kJobAttributes[] = {"job-id", "job-name", "job-originating-user-name
 
 class CupsBackend : public PrnQueueBackend {
  public:
-  std::vector<PrnPrinter> List() override {
-    std::vector<PrnPrinter> out;
+  std::vector<PrnPrinter> List() override { return Listing().queues; }
+
+  std::optional<std::string> DefaultQueue() override { return Listing().defaultQueue; }
+
+  // One exchange gives the queues and the default. A scheduler that does
+  // not answer within the deadline, or answers with a server error, did not
+  // answer: no queues, and the caller may keep those it knew. Where no
+  // scheduler is (the connection refused) the answer is: no queues.
+  PrnQueueAnswer Listing() override {
+    PrnQueueAnswer answer;
     Http http;
-    if (!http) return out;
+    answer.answered = !http.late();
+    if (!http) return answer;
+    std::vector<PrnPrinter>& out = answer.queues;
     cups_dest_t* dests = nullptr;
     int n = cupsGetDests2(http.h, &dests);
+    const bool refused = n == 0 && cupsLastError() >= IPP_STATUS_ERROR_INTERNAL;
     for (int i = 0; i < n; ++i) {
       cups_dest_t* d = &dests[i];
       if (d->instance) continue;
@@ -224,19 +281,14 @@ class CupsBackend : public PrnQueueBackend {
       ReadMedia(http.h, d, p);
       out.push_back(std::move(p));
     }
+    if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests)) answer.defaultQueue = d->name;
     cupsFreeDests(n, dests);
-    return out;
-  }
-
-  std::optional<std::string> DefaultQueue() override {
-    Http http;
-    if (!http) return std::nullopt;
-    cups_dest_t* dests = nullptr;
-    int n = cupsGetDests2(http.h, &dests);
-    std::optional<std::string> out;
-    if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, n, dests)) out = d->name;
-    cupsFreeDests(n, dests);
-    return out;
+    answer.answered = !http.late() && !refused;
+    if (!answer.answered) {
+      out.clear();
+      answer.defaultQueue.reset();
+    }
+    return answer;
   }
 
   DWORD SetPaused(const PrnPrinter& p, bool paused) override {
@@ -326,6 +378,8 @@ std::shared_ptr<PrnQueueBackend> Prn_CupsBackend() { return std::make_shared<Cup
 std::string Prn_CupsServer() { return cupsServer(); }
 
 bool Prn_CupsUnreachable() { return g_unreachable; }
+
+void Prn_SetCupsDeadlineMs(int ms) { g_exchange_ms = ms > 0 ? ms : 3000; }
 
 std::string Prn_PortFromDeviceUri(const std::string& uri) {
   const std::string lp = "parallel:/dev/lp";

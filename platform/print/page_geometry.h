@@ -5,7 +5,7 @@
 #include "platform/gdi/gdi_ext.h"
 #include "platform/gdi/vector_dc.h"
 #include "platform/print/devmode.h"
-#include "platform/print/page_caps.h"
+#include "platform/print/page_caps_record.h"
 #include "platform/print/printers.h"
 
 // The sheet (in the DEVMODE's orientation), margins and resolution; false

@@ -13,18 +13,49 @@
 #include "platform/kernel/text.h"
 #include "platform/kernel/trace_pipe.h"
 #include "platform/print/cups_backend.h"
+#include "platform/print/queue_cache.h"
 
 namespace {
 
+bool SameName(const std::string& a, const std::string& b) { return Kernel_EqualNoCase(a, b); }
+
 std::mutex g_backendLock;
 std::shared_ptr<PrnQueueBackend> g_backend;
+
+// Set on a thread that must never wait on the print system.
+thread_local bool t_never_waits = false;
+
+PrnQueueCache& Cache() {
+  static PrnQueueCache cache([] { return Prn_QueueBackend()->Listing(); });
+  return cache;
+}
+
+// The queues for this thread: as listed now, or as held now for a thread
+// that never waits (empty until a first listing has ended).
+PrnQueueAnswer Queues() {
+  if (!t_never_waits) return Cache().ListNow();
+  PrnQueueView view = Cache().Now();
+  return {view.state != PrnAnswerState::kNotAnswering, std::move(view.queues), std::move(view.defaultQueue)};
+}
+
+std::vector<PrnPrinter> WithQueues(PrnQueueAnswer& answer) {
+  std::vector<PrnPrinter> out = Prn_FilePrinters();
+  size_t files = out.size();
+  for (PrnPrinter& q : answer.queues) {
+    if (q.name.empty() || q.name.size() >= 256) continue;
+    bool hidden = false;
+    for (size_t i = 0; i < files; ++i) hidden = hidden || SameName(out[i].name, q.name);
+    if (!hidden) out.push_back(std::move(q));
+  }
+  return out;
+}
 
 bool Yes(const std::string& v) {
   return strcasecmp(v.c_str(), "yes") == 0 || strcasecmp(v.c_str(), "true") == 0 || v == "1" ||
          strcasecmp(v.c_str(), "on") == 0;
 }
 
-std::string ToCp932(const std::string& utf8) {
+std::string Cp932Of(const std::string& utf8) {
   auto t = Kernel_Utf8ToCp932(utf8);
   return t ? *t : std::string();
 }
@@ -51,7 +82,7 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
   std::string media = "iso_a4_210x297mm", defaultMedia;
   for (const auto& [key, value] : Kernel_ConfigSection(section)) {
     if (strcasecmp(key.c_str(), "type") == 0) p.postscript = strcasecmp(value.c_str(), "ps") == 0;
-    else if (strcasecmp(key.c_str(), "folder") == 0) p.folder = ToCp932(value);
+    else if (strcasecmp(key.c_str(), "folder") == 0) p.folder = Cp932Of(value);
     else if (strcasecmp(key.c_str(), "media") == 0) media = value;
     else if (strcasecmp(key.c_str(), "default-media") == 0) defaultMedia = value;
     else if (strcasecmp(key.c_str(), "margins") == 0) margins = Numbers(value);
@@ -59,8 +90,8 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
       int r = std::atoi(value.c_str());
       if (r >= 72 && r <= 4800) p.resolution = r;
     } else if (strcasecmp(key.c_str(), "color") == 0) p.color = Yes(value);
-    else if (strcasecmp(key.c_str(), "driver") == 0) p.driver = ToCp932(value);
-    else if (strcasecmp(key.c_str(), "port") == 0) p.port = ToCp932(value);
+    else if (strcasecmp(key.c_str(), "driver") == 0) p.driver = Cp932Of(value);
+    else if (strcasecmp(key.c_str(), "port") == 0) p.port = Cp932Of(value);
   }
   double m[4] = {0, 0, 0, 0};
   if (margins.size() == 1) m[0] = m[1] = m[2] = m[3] = margins[0];
@@ -103,14 +134,19 @@ PrnPrinter FilePrinter(const std::string& name, const std::string& section) {
   return p;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Kernel_EqualNoCase(a, b); }
-
 }  // namespace
 
 void Prn_SetQueueBackend(std::shared_ptr<PrnQueueBackend> backend) {
-  std::lock_guard<std::mutex> g(g_backendLock);
-  g_backend = std::move(backend);
+  {
+    std::lock_guard<std::mutex> g(g_backendLock);
+    g_backend = std::move(backend);
+  }
+  Cache().Forget();
 }
+
+void Prn_NeverWaitOnThisThread() { t_never_waits = true; }
+
+PrnAnswerState Prn_PrintSystemState() { return Cache().Now().state; }
 
 std::shared_ptr<PrnQueueBackend> Prn_QueueBackend() {
   std::lock_guard<std::mutex> g(g_backendLock);
@@ -122,7 +158,7 @@ std::vector<PrnPrinter> Prn_FilePrinters() {
   std::vector<PrnPrinter> out;
   for (const std::string& section : Kernel_ConfigSections()) {
     if (section.size() <= 8 || strncasecmp(section.c_str(), "printer ", 8) != 0) continue;
-    std::string name = ToCp932(section.substr(8));
+    std::string name = Cp932Of(section.substr(8));
     size_t b = name.find_first_not_of(' ');
     if (b == std::string::npos) continue;
     name = name.substr(b);
@@ -134,15 +170,8 @@ std::vector<PrnPrinter> Prn_FilePrinters() {
 }
 
 std::vector<PrnPrinter> Prn_Printers() {
-  std::vector<PrnPrinter> out = Prn_FilePrinters();
-  size_t files = out.size();
-  for (PrnPrinter& q : Prn_QueueBackend()->List()) {
-    if (q.name.empty() || q.name.size() >= 256) continue;
-    bool hidden = false;
-    for (size_t i = 0; i < files; ++i) hidden = hidden || SameName(out[i].name, q.name);
-    if (!hidden) out.push_back(std::move(q));
-  }
-  return out;
+  PrnQueueAnswer queues = Queues();
+  return WithQueues(queues);
 }
 
 std::optional<PrnPrinter> Prn_FindPrinter(const std::string& name) {
@@ -156,16 +185,18 @@ std::optional<PrnPrinter> Prn_FindPrinter(const std::string& name) {
 }
 
 std::optional<std::string> Prn_DefaultPrinterName() {
-  std::vector<PrnPrinter> all = Prn_Printers();
+  PrnQueueAnswer queues = Queues();
+  const std::optional<std::string> default_queue = queues.defaultQueue;
+  std::vector<PrnPrinter> all = WithQueues(queues);
   char device[512] = "";
   GetProfileString("windows", "device", "", device, sizeof device);
   std::string wanted = device;
   wanted = wanted.substr(0, wanted.find(','));
   for (auto& p : all)
     if (!wanted.empty() && SameName(p.name, wanted)) return p.name;
-  if (auto queue = Prn_QueueBackend()->DefaultQueue())
+  if (default_queue)
     for (auto& p : all)
-      if (p.kind == PrnKind::Queue && p.queue == *queue) return p.name;
+      if (p.kind == PrnKind::Queue && p.queue == *default_queue) return p.name;
   for (auto& p : all)
     if (p.kind == PrnKind::File) return p.name;
   return std::nullopt;

@@ -36,7 +36,7 @@ struct ComboState : ControlBase {
   }
 };
 
-UINT Kind(HWND hwnd) { return Style(hwnd) & 3; }
+UINT ComboKind(HWND hwnd) { return Style(hwnd) & 3; }
 
 int ItemHeight(HWND hwnd, ComboState* s) {
   if (s->itemHeight > 0) return s->itemHeight;
@@ -96,7 +96,7 @@ int Width(HWND hwnd) {
 
 void PlaceEdit(HWND hwnd, ComboState* s) {
   if (s->edit == 0) return;
-  int arrow = Kind(hwnd) == CBS_SIMPLE ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+  int arrow = ComboKind(hwnd) == CBS_SIMPLE ? 0 : GetSystemMetrics(SM_CXVSCROLL);
   MoveWindow(s->edit, 3, FieldTop(s) + 3, std::max(0, Width(hwnd) - arrow - 6), FieldHeight(hwnd, s) - 6, TRUE);
 }
 
@@ -121,7 +121,7 @@ void EnsureVisible(HWND hwnd, ComboState* s, int index) {
 }
 
 void Drop(HWND hwnd, ComboState* s, bool user) {
-  if (s->dropped || Kind(hwnd) == CBS_SIMPLE) return;
+  if (s->dropped || ComboKind(hwnd) == CBS_SIMPLE) return;
   if (user) Notify(hwnd, CBN_DROPDOWN);
   PlaceList(hwnd, s);
   s->dropped = true;
@@ -203,14 +203,14 @@ void Paint(HWND hwnd, ComboState* s) {
     OffsetViewportOrgEx(hdc, 0, s->shownList, nullptr);
     client.bottom = fh;
   }
-  HBRUSH back = AskColours(hwnd, hdc, (Kind(hwnd) == CBS_DROPDOWNLIST || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  HBRUSH back = AskColours(hwnd, hdc, (ComboKind(hwnd) == CBS_DROPDOWNLIST || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
   RECT field{0, 0, client.right, std::min(fh, static_cast<int>(client.bottom))};
-  if (Kind(hwnd) == CBS_SIMPLE) field.right = client.right;
-  FillRect(hdc, &field, Kind(hwnd) == CBS_DROPDOWNLIST ? GetSysColorBrush(COLOR_WINDOW) : back);
+  if (ComboKind(hwnd) == CBS_SIMPLE) field.right = client.right;
+  FillRect(hdc, &field, ComboKind(hwnd) == CBS_DROPDOWNLIST ? GetSysColorBrush(COLOR_WINDOW) : back);
   RECT edge = field;
   DrawEdge(hdc, &edge, EDGE_SUNKEN, BF_RECT);
   int arrow = GetSystemMetrics(SM_CXVSCROLL);
-  if (Kind(hwnd) != CBS_SIMPLE) {
+  if (ComboKind(hwnd) != CBS_SIMPLE) {
     RECT button{field.right - 2 - arrow, 2, field.right - 2, field.bottom - 2};
     FillRect(hdc, &button, GetSysColorBrush(COLOR_BTNFACE));
     RECT be = button;
@@ -222,7 +222,7 @@ void Paint(HWND hwnd, ComboState* s) {
       FillColour(hdc, line, mark);
     }
   }
-  if (Kind(hwnd) == CBS_DROPDOWNLIST && s->list.Valid(s->curSel)) {
+  if (ComboKind(hwnd) == CBS_DROPDOWNLIST && s->list.Valid(s->curSel)) {
     RECT text{3, 3, field.right - arrow - 4, field.bottom - 3};
     if (s->focused && !s->dropped) {
       FillRect(hdc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -235,7 +235,7 @@ void Paint(HWND hwnd, ComboState* s) {
     DrawTextA(hdc, t.c_str(), static_cast<int>(t.size()), &inner, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (s->focused && !s->dropped) DrawFocusRect(hdc, &text);
   }
-  if ((s->dropped && !s->above) || Kind(hwnd) == CBS_SIMPLE) {
+  if ((s->dropped && !s->above) || ComboKind(hwnd) == CBS_SIMPLE) {
     RECT area{0, fh, client.right, client.bottom};
     if (area.bottom > area.top) PaintItems(hdc, hwnd, s, area);
   }
@@ -244,7 +244,7 @@ void Paint(HWND hwnd, ComboState* s) {
 
 bool InList(HWND hwnd, ComboState* s, int y) {
   int listTop = ListTop(hwnd, s);
-  return y >= listTop && (Kind(hwnd) == CBS_SIMPLE || y < listTop + ShownList(s));
+  return y >= listTop && (ComboKind(hwnd) == CBS_SIMPLE || y < listTop + ShownList(s));
 }
 
 int ItemAtY(HWND hwnd, ComboState* s, int y) {
@@ -308,7 +308,7 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
       int full = cs != nullptr ? cs->cy : 0;
       int fh = FieldHeight(hwnd, s);
       s->listHeight = std::max(full - fh, ItemHeight(hwnd, s) + 2);
-      if (Kind(hwnd) != CBS_DROPDOWNLIST) {
+      if (ComboKind(hwnd) != CBS_DROPDOWNLIST) {
         DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
         if (Style(hwnd) & CBS_UPPERCASE) editStyle |= ES_UPPERCASE;
         if (Style(hwnd) & CBS_LOWERCASE) editStyle |= ES_LOWERCASE;
@@ -316,7 +316,7 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
                                   static_cast<HMENU>(kComboEditId), cs != nullptr ? cs->hInstance : 0, nullptr);
         PlaceEdit(hwnd, s);
       }
-      if (Kind(hwnd) != CBS_SIMPLE && full > fh) {
+      if (ComboKind(hwnd) != CBS_SIMPLE && full > fh) {
         SetWindowPos(hwnd, 0, 0, 0, cs->cx, fh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       return 0;
@@ -380,11 +380,11 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-      if ((s->dropped || Kind(hwnd) == CBS_SIMPLE) && InList(hwnd, s, y)) {
+      if ((s->dropped || ComboKind(hwnd) == CBS_SIMPLE) && InList(hwnd, s, y)) {
         int index = ItemAtY(hwnd, s, y);
         if (index < 0) return 0;
         UserSelect(hwnd, s, index);
-        if (Kind(hwnd) == CBS_SIMPLE) {
+        if (ComboKind(hwnd) == CBS_SIMPLE) {
           if (msg == WM_LBUTTONDBLCLK) Notify(hwnd, CBN_DBLCLK);
           Notify(hwnd, CBN_SELENDOK);
         } else {
@@ -394,7 +394,7 @@ LRESULT ComboMessage(HWND hwnd, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
       }
       SetFocus(hwnd);
       bool onArrow = x >= Width(hwnd) - 2 - GetSystemMetrics(SM_CXVSCROLL);
-      if (Kind(hwnd) == CBS_DROPDOWNLIST || (Kind(hwnd) == CBS_DROPDOWN && onArrow)) {
+      if (ComboKind(hwnd) == CBS_DROPDOWNLIST || (ComboKind(hwnd) == CBS_DROPDOWN && onArrow)) {
         if (s->dropped) CloseUp(hwnd, s, true, true);
         else Drop(hwnd, s, true);
       }

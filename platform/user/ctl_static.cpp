@@ -17,7 +17,7 @@ struct StaticState : ControlBase {
   }
 };
 
-UINT Kind(HWND hwnd) { return Style(hwnd) & SS_TYPEMASK; }
+UINT StaticKind(HWND hwnd) { return Style(hwnd) & SS_TYPEMASK; }
 
 void PaintText(HDC hdc, HWND hwnd, const RECT& r) {
   DWORD style = Style(hwnd);
@@ -48,7 +48,7 @@ void Paint(HWND hwnd, StaticState* s) {
   RECT r{};
   GetClientRect(hwnd, &r);
   FontScope font(hdc, FontOf(hwnd, s));
-  UINT kind = Kind(hwnd);
+  UINT kind = StaticKind(hwnd);
   switch (kind) {
     case SS_BLACKRECT: FillRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
     case SS_GRAYRECT: FillRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); break;
@@ -136,10 +136,10 @@ LRESULT StaticMessage(HWND hwnd, StaticState* s, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
       LPCSTR name = PictureName(cs);
-      if (name != nullptr && Kind(hwnd) == SS_ICON) {
+      if (name != nullptr && StaticKind(hwnd) == SS_ICON) {
         s->icon = LoadIconA(cs->hInstance, name);
         FitToImage(hwnd, s->icon, IMAGE_ICON);
-      } else if (name != nullptr && Kind(hwnd) == SS_BITMAP) {
+      } else if (name != nullptr && StaticKind(hwnd) == SS_BITMAP) {
         s->bitmap = s->loaded = LoadBitmapA(cs->hInstance, name);
         FitToImage(hwnd, s->bitmap, IMAGE_BITMAP);
       }
@@ -176,7 +176,7 @@ LRESULT StaticMessage(HWND hwnd, StaticState* s, UINT msg, WPARAM wp, LPARAM lp)
       return s->icon;
     case STM_SETIMAGE: {
       LRESULT old = SetImageSlot(hwnd, &s->bitmap, &s->icon, wp, lp, true);
-      if (wp == IMAGE_BITMAP && Kind(hwnd) == SS_BITMAP) FitToImage(hwnd, s->bitmap, IMAGE_BITMAP);
+      if (wp == IMAGE_BITMAP && StaticKind(hwnd) == SS_BITMAP) FitToImage(hwnd, s->bitmap, IMAGE_BITMAP);
       return old;
     }
     case STM_GETIMAGE:

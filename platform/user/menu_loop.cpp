@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kCancelAll = 2;
 
-struct Row {
+struct ChoiceRow {
   UINT id = 0;
   HMENU sub = 0;
   bool separator = false;
@@ -46,8 +46,8 @@ char MnemonicOf(const std::string& text) {
   return 0;
 }
 
-Row RowOf(HMENU menu, int position) {
-  Row row;
+ChoiceRow RowOf(HMENU menu, int position) {
+  ChoiceRow row;
   UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
   row.separator = (state & MF_SEPARATOR) != 0;
   row.grey = (state & (MF_GRAYED | MF_DISABLED)) != 0;
@@ -60,7 +60,7 @@ Row RowOf(HMENU menu, int position) {
 }
 
 void Select(HWND owner, HMENU menu, int position, bool mouse) {
-  Row row = RowOf(menu, position);
+  ChoiceRow row = RowOf(menu, position);
   UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
   WORD flags = static_cast<WORD>((state & 0xFFFF) | (row.sub ? MF_POPUP : 0) | (mouse ? MF_MOUSESELECT : 0) | MF_HILITE);
   WORD item = row.sub ? static_cast<WORD>(position) : static_cast<WORD>(row.id);
@@ -112,7 +112,7 @@ LoopResult RunPopupLoop(HMENU menu, HWND owner, HWND window, bool fromBar) {
   // Chooses the row: its command, or its popup's loop.
   auto choose = [&](int row, LoopResult* out) -> bool {
     if (row < 0) return false;
-    Row r = RowOf(menu, row);
+    ChoiceRow r = RowOf(menu, row);
     if (r.separator || r.grey) return false;
     if (r.sub) {
       LoopResult inner = OpenSub(menu, owner, row);

@@ -1,11 +1,10 @@
 // WaitForInputIdle: a started program is ready for the messages of its
 // caller once its first top-level window exists in the shared table.
-#include <time.h>
-
 #include <thread>
 
 #include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/msg_queue.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -24,24 +23,18 @@ BOOL FindOwned(HWND hwnd, LPARAM lp) {
   return FALSE;
 }
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
 }  // namespace
 
 DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds) {
   DWORD pid = GetProcessId(process);
   if (!pid) return WAIT_FAILED;
-  const long long deadline = milliseconds == INFINITE ? -1 : NowMs() + milliseconds;
+  const uint64_t deadline = milliseconds == INFINITE ? 0 : user::msg::NowMs() + milliseconds;
   for (;;) {
     Search s{pid, false};
     EnumWindows(FindOwned, reinterpret_cast<LPARAM>(&s));
     if (s.found) return 0;
     if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return WAIT_FAILED;
-    if (deadline >= 0 && NowMs() >= deadline) return WAIT_TIMEOUT;
+    if (deadline && user::msg::NowMs() >= deadline) return WAIT_TIMEOUT;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

@@ -151,8 +151,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
           if (cmd) PostMessageA(top, WM_SYSCOMMAND, cmd, 0);
         }
       } else if (wp == HTMINBUTTON) {
-        Send(top, WM_SYSCOMMAND, SC_MINIMIZE, lp);
+        // A minimised window's box restores it (the frame draws it so).
+        Send(top, WM_SYSCOMMAND, IsIconic(top) ? SC_RESTORE : SC_MINIMIZE, lp);
       }
+      return 0;
+    }
+    case WM_NCLBUTTONDBLCLK: {
+      // A double click on the caption restores a minimised or maximised
+      // window and maximises one that has the box for it, as on Windows.
+      HWND top = TopLevelOf(hwnd);
+      if (wp != HTCAPTION) return 0;
+      Slot s;
+      if (!ReadSlot(top, &s)) return 0;
+      if (s.style & (WS_MINIMIZE | WS_MAXIMIZE)) Send(top, WM_SYSCOMMAND, SC_RESTORE, lp);
+      else if ((s.style & WS_MAXIMIZEBOX) && (s.style & WS_SYSMENU)) Send(top, WM_SYSCOMMAND, SC_MAXIMIZE, lp);
       return 0;
     }
     case WM_SYSCOMMAND:

@@ -38,7 +38,7 @@ PrnObjList ListOf(const PrnObjListItem (&items)[N], int smallest = 262) {
   return PrnObjList{items, static_cast<int>(N), smallest};
 }
 
-bool RasterModel(int model) { return model == 8501 || model == 8503 || model == 8551 || model == 8552; }
+bool IsRasterModel(int model) { return model == 8501 || model == 8503 || model == 8551 || model == 8552; }
 bool SmallPrinterModel(int model) { return model == 8021 || model == 8025 || model == 11001; }
 
 }  // namespace
@@ -60,14 +60,14 @@ const char* PrnObj_ObjectName(int object_id) {
 PrnObjList PrnObj_FeedList() { return ListOf(kFeeds); }
 
 PrnObjList PrnObj_PaperList(int model, int feed) {
-  if (RasterModel(model)) return feed == 3 ? ListOf(kRasterCut, 0x205) : ListOf(kRasterRoll, 0x205);
+  if (IsRasterModel(model)) return feed == 3 ? ListOf(kRasterCut, 0x205) : ListOf(kRasterRoll, 0x205);
   if (SmallPrinterModel(model)) return ListOf(kSmallPrinter, 0x105);
   if (model == 8026) return ListOf(kModel8026, 0x105);
   return PrnObjList{};
 }
 
 PrnObjList PrnObj_ScaleList(int model) {
-  if (RasterModel(model)) return ListOf(kScalesRaster);
+  if (IsRasterModel(model)) return ListOf(kScalesRaster);
   if (SmallPrinterModel(model) || model == 8026) return ListOf(kScalesPrinter);
   return PrnObjList{};
 }

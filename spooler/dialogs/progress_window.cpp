@@ -15,6 +15,7 @@
 #include "platform/user/window.h"
 #include "spooler/dialogs/spool_dialogs.h"
 #include "spooler/launch/vek_spool.h"
+#include "toolframe/wnd_place.h"
 
 namespace {
 
@@ -72,6 +73,16 @@ void ProgressThread(std::string sheet_name, bool pdf_maker) {
     SetWindowTextA(window, pdf_maker ? "ＰＤＦ作成..." : "印刷中...");
     SetDlgItemTextA(window, kProgressStopButton, pdf_maker ? "作成中止" : "印刷中止");
     SetDlgItemTextA(window, kProgressSheetName, sheet_name.c_str());
+    // The template puts it at the screen's corner, away from what the
+    // operator watches: it opens centred on the main dialog, or on the work
+    // area while the dialog is minimised or hidden.
+    HWND main_dialog;
+    {
+      std::lock_guard<std::mutex> lock(P().mutex);
+      main_dialog = P().main_dialog;
+    }
+    bool on_dialog = main_dialog && IsWindowVisible(main_dialog) && !IsIconic(main_dialog);
+    Wnd_PlaceInWorkArea(window, on_dialog ? main_dialog : 0, 0, 5, 0, 0);
   }
   {
     std::lock_guard<std::mutex> lock(P().mutex);

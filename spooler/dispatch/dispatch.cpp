@@ -15,6 +15,8 @@
 #include "maker/devinfo/devinfo.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/path_split.h"
 #include "spooler/reservations/queue_list.h"
 #include "spooler/dispatch/dispatch_files.h"
 #include "spooler/dispatch/dispatch_pages.h"
@@ -32,6 +34,7 @@ namespace {
 
 // Exit codes of the plot driver.
 constexpr int kDriverDone = 0;
+constexpr int kDriverOutputKilled = 12;
 constexpr int kDriverStopSeen = 100;
 
 int Mid() { return static_cast<int>(VekSpool_Ctx().mid); }
@@ -54,13 +57,6 @@ std::string DrawingPath(const VekSheetRecord* record) {
   return path;
 }
 
-// The path with its extension replaced.
-std::string WithExtension(const std::string& path, const char* ext) {
-  size_t cut = path.find_last_of(".\\/");
-  std::string base = cut != std::string::npos && path[cut] == '.' ? path.substr(0, cut) : path;
-  return base + ext;
-}
-
 // A ".WF" file holding the record's print sheet; empty on failure.
 std::string WriteSheetFile(const VekSheetRecord* record) {
   char path[MAX_PATH] = "";
@@ -79,6 +75,7 @@ void RemoveAll(const std::vector<std::string>& files) {
 struct DriverBlock {
   HWND dialog = 0;
   int mid = 0;
+  std::string job;  // the first sheet's drawing: names the job in its record
   std::string param_path;
   std::string script_path;
   std::vector<std::string> sheet_files;
@@ -94,14 +91,26 @@ bool HoldQueue(int mid) {
   return false;
 }
 
+// The trace line of a program's end; a signal is named as such, so a crash
+// or a kill is never read as an exit code.
+void TraceEnd(const char* thread, const char* program, int code) {
+  if (const int signal = code == -1 ? 0 : Kernel_ExitSignal(static_cast<DWORD>(code)))
+    DbgPrt_Printf("%s %s ended by signal %d (%s)\n", thread, program, signal, sigabbrev_np(signal) ? sigabbrev_np(signal) : "?");
+  else
+    DbgPrt_Printf("%s %s exit code %d\n", thread, program, code);
+}
+
 void DriverThread(std::unique_ptr<DriverBlock> block) {
-  const int code = HoldQueue(block->mid) ? VekSpool_RunAndWait("DRVVK.EXE", {block->param_path}) : -1;
-  DbgPrt_Printf("VekDrv_PM_PrintThread DRVVK exit code %d\n", code);
+  unsigned pid = 0;
+  const int code =
+      HoldQueue(block->mid) ? VekSpool_RunOutputAndWait("DRVVK.EXE", {block->param_path}, block->job, &pid) : -1;
+  TraceEnd("VekDrv_PM_PrintThread", "DRVVK", code);
   RemoveAll(block->sheet_files);
   crt_remove(block->param_path.c_str());
   crt_remove(block->script_path.c_str());
   if (code == kDriverStopSeen) VekSpool_Ctx().stop_seen = true;
-  VekSpool_PostEndStatus(block->dialog, code == kDriverDone ? kSpoolEndDone : kSpoolEndFailed);
+  VekSpool_Ctx().output_pid = pid;
+  VekSpool_PostEndStatus(block->dialog, VekSpool_DriverEnd(code));
 }
 
 bool RightAngle(double angle) {
@@ -134,9 +143,10 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   }
   block->param_path = param;
   block->script_path = destination;
+  block->job = DrawingPath(sheets[0]);
   const VekSheetRecord* first = sheets[0];
   std::string ppt =
-      first->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(DrawingPath(first), ".PPT") : "";
+      first->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(DrawingPath(first), ".PPT") : "";
   std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
   std::fprintf(file, "DESTINATION = [%s]\n", destination);
   std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
@@ -200,19 +210,21 @@ struct EngineBlock {
   std::vector<std::string> args;
   std::vector<std::string> remove;
   const char* thread_name = "";
+  std::string job;  // the sheet's data file: names the job in its record
   // A document renamed for its engine goes back to its received name.
   std::string renamed_from;
   std::string renamed_to;
 };
 
 void EngineThread(std::unique_ptr<EngineBlock> block) {
-  int code = VekSpool_RunAndWait(block->program, block->args);
-  DbgPrt_Printf("%s %s exit code %d\n", block->thread_name, block->program, code);
+  unsigned pid = 0;
+  int code = VekSpool_RunOutputAndWait(block->program, block->args, block->job, &pid);
+  TraceEnd(block->thread_name, block->program, code);
   RemoveAll(block->remove);
   if (!block->renamed_to.empty() && crt_rename(block->renamed_to.c_str(), block->renamed_from.c_str()) != 0)
     DbgPrt_Printf("QDML_PrintThread  !rename[%s,%s]\n", block->renamed_to.c_str(), block->renamed_from.c_str());
-  // An engine that could not be started printed nothing.
-  VekSpool_PostEndStatus(block->dialog, code == -1 ? kSpoolEndFailed : kSpoolEndDone);
+  VekSpool_Ctx().output_pid = pid;
+  VekSpool_PostEndStatus(block->dialog, VekSpool_EngineEnd(code));
 }
 
 // A document prints under the name of its kind, which PRNQDML and its
@@ -226,8 +238,8 @@ bool DocumentBlock(VekSheetRecord* record, const std::string& data, const std::s
     DbgPrt_Printf("K3S_Print ?sub_id=%d\n", sub);
     return false;
   }
-  const std::string renamed = WithExtension(data, kExts[sub - 1]);
-  if (renamed.size() >= sizeof record->drawing_path) {
+  const std::string renamed = Path_WithExt(data, kExts[sub - 1]);
+  if (renamed.empty() || renamed.size() >= sizeof record->drawing_path) {
     DbgPrt_Printf("K3S_Print  !rename[%s,%s]\n", data.c_str(), renamed.c_str());
     return false;
   }
@@ -266,6 +278,21 @@ bool RasterToDriver(const VekSheetRecord* first) {
 }
 
 }  // namespace
+
+int VekSpool_DriverEnd(int code) {
+  if (code == kDriverDone) return kSpoolEndDone;
+  if (code == kDriverOutputKilled || (code != -1 && Kernel_ExitSignal(static_cast<DWORD>(code)) != 0))
+    return kSpoolEndCrashed;
+  return kSpoolEndFailed;
+}
+
+int VekSpool_EngineEnd(int code) {
+  if (code == 0) return kSpoolEndDone;
+  if (code != -1 && Kernel_ExitSignal(static_cast<DWORD>(code)) != 0) return kSpoolEndCrashed;
+  // Not started (-1), its input refused or nothing printed: the sheet was
+  // not put out.
+  return kSpoolEndFailed;
+}
 
 namespace {
 
@@ -370,9 +397,10 @@ int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
   }
   const std::string data = DrawingPath(record);
   const std::string ppt =
-      record->print.file_flags & kVekFileFlagPrinterProperties ? WithExtension(data, ".PPT") : "";
+      record->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(data, ".PPT") : "";
   auto block = std::make_unique<EngineBlock>();
   block->dialog = dialog;
+  block->job = data;
   char param[MAX_PATH] = "";
   if (kind == kVekSheetDocument) {
     if (!DocumentBlock(record, data, ppt, block.get())) return 0;

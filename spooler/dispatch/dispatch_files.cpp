@@ -23,6 +23,7 @@
 #include "spooler/penprops/pen_property_file.h"
 #include "spooler/sheetdefs/sheet_layout.h"
 #include "spooler/sheetdefs/sheet_pens.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/drafts/drafts.h"
 #include "toolframe/msg_box.h"
@@ -36,12 +37,6 @@ std::string Drawing(const VekSheetRecord* record) {
   char path[sizeof record->drawing_path + 1] = "";
   VekSheet_DrawingPath(record, path, sizeof path);
   return path;
-}
-
-std::string WithExt(const std::string& path, const char* ext) {
-  char out[MAX_PATH] = "";
-  if (path.empty() || VekDos_ChangeExt(path.c_str(), ext, out, sizeof out) != 0) return "";
-  return out;
 }
 
 // An i16 of the print sheet at its offset (the image adjustment values and
@@ -122,7 +117,7 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
     VekSheetRecord* record = job->Sheet(i);
     const uint8_t flags = record->print.file_flags;
     const std::string drawing = Drawing(record);
-    const std::string ppp = WithExt(drawing, ".PPP");
+    const std::string ppp = Path_WithExt(drawing, ".PPP");
     if (ppp.empty()) continue;
     if (record->print.pens_from_drawing == 1) {
       const int code = VekDb32_Pdb2Ppp(drawing.c_str(), ppp.c_str(), VekSheet_MachineId(record));
@@ -140,7 +135,7 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
       // No valid ".PPP" (the bit is cleared when a job's printing ends, so
       // a file left on disk is no longer trusted): made again from the
       // sheet's pen settings, which the operator may have changed since.
-      const std::string psh = WithExt(drawing, ".PSH");
+      const std::string psh = Path_WithExt(drawing, ".PSH");
       const bool made = !psh.empty() && VekDos_FileExistQuiet(psh.c_str()) &&
                         VekDb32_PshPen2Ppp(drawing.c_str(), psh.c_str(), ppp.c_str()) == 1;
       if (made)
@@ -210,7 +205,7 @@ int VekSpool_PrepareDeviceSheet(HWND dialog, int sheet_index, VekSheetRecord* co
   if (copy->print.pen_select_mode == 2) VekPrn_SetPenUseBits(&copy->print);
   const std::string drawing = Drawing(copy);
   if (VekDevDef_DeviceClass(&ctx.def) == 1) {
-    const std::string idl = WithExt(drawing, ".IDL");
+    const std::string idl = Path_WithExt(drawing, ".IDL");
     const int sorted = copy->print.file_flags & kVekFileFlagPenProperties
                            ? Idl_ThickPenSort(drawing.c_str(), idl.c_str(), &copy->print.block)
                            : Idl_PenSort(drawing.c_str(), idl.c_str(), &copy->print.block);
@@ -257,7 +252,7 @@ int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_
   VekSheetRecord copy = *record;
   if (needed) {
     // The image work happens on a copy of the drawing, made once.
-    const std::string prepared = WithExt(drawing, ".002");
+    const std::string prepared = Path_WithExt(drawing, ".002");
     if (!prepared.empty()) {
       VekSheet_SetDrawingPath(&copy, prepared.c_str());
       if (!VekDos_FileExistQuiet(prepared.c_str()) && !CopyFile(drawing.c_str(), prepared.c_str(), TRUE))

@@ -13,18 +13,12 @@
 #include "spooler/qdml/qdml_document.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "spooler/sheetdefs/sheet_layout.h"
-#include "toolframe/dos_files.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
 // Paper kind of a sheet whose paper is the size of its document.
 constexpr int kDocumentSizePaper = 99;
-
-std::string WithExt(const std::string& path, const char* ext) {
-  char out[MAX_PATH] = "";
-  if (path.empty() || VekDos_ChangeExt(path.c_str(), ext, out, sizeof out) != 0) return "";
-  return out;
-}
 
 std::string DrawingOf(const VekSheetRecord* record) {
   char path[sizeof record->drawing_path + 1] = "";
@@ -61,8 +55,8 @@ bool VekSpool_IsPagedDocument(const VekSheetRecord* record) {
 }
 
 std::string MultiImgChange(const char* page_drawing, const char* document) {
-  const std::string mid = WithExt(document ? document : "", ".MID");
-  const std::string mii = WithExt(document ? document : "", ".MII");
+  const std::string mid = Path_WithExt(document ? document : "", ".MID");
+  const std::string mii = Path_WithExt(document ? document : "", ".MII");
   // The page drawing's path goes into the sheet record: one that does not
   // fit would be cut and name another file.
   if (mid.empty() || mii.empty() || mid.size() >= sizeof(VekSheetRecord::drawing_path)) return "";
@@ -112,7 +106,7 @@ VekPageResult VekSpool_MakePageSheet(int machine_id, int page, const char* print
   const std::string document = DrawingOf(record);
   // A received document carries the reservation list's name; its pages are
   // read under the name of its kind, and it goes back at once.
-  const std::string tif = WithExt(document, ".TIF");
+  const std::string tif = Path_WithExt(document, ".TIF");
   if (tif.empty()) return kVekPageFailed;
   const bool renamed = !SameName(tif, document);
   if (renamed && crt_rename(document.c_str(), tif.c_str()) != 0) {

@@ -4,10 +4,12 @@
 #include <map>
 #include <mutex>
 
+#include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
 #include "spooler/launch/tool_launch.h"
 #include "spooler/launch/vek_spool.h"
+#include "spooler/state/output_record.h"
 
 namespace {
 
@@ -42,12 +44,25 @@ void VekSpool_SetProgram(const char* exe_name, const char* replacement) {
 }
 
 int VekSpool_RunAndWait(const char* exe_name, const std::vector<std::string>& args) {
+  return VekSpool_RunOutputAndWait(exe_name, args, "", nullptr);
+}
+
+int VekSpool_RunOutputAndWait(const char* exe_name, const std::vector<std::string>& args, const std::string& job,
+                              unsigned* pid) {
+  if (pid) *pid = 0;
   std::string program = VekSpool_ProgramName(exe_name);
   // argv[0] keeps the suite name, as the program was asked for.
   std::vector<std::string> argv{exe_name};
   argv.insert(argv.end(), args.begin(), args.end());
   HANDLE process = Kernel_StartProcess(program.c_str(), argv, nullptr, true);
   if (!process) return -1;
+  if (pid) {
+    *pid = GetProcessId(process);
+    // Without its record the next start could neither end it nor learn its
+    // end after a kill: said, and the job printed all the same.
+    if (!VekOut_Record(VekSpool_Ctx().mid, *pid, job))
+      DbgPrt_Printf("VekSpool_RunOutputAndWait !VekOut_Record[%s] pid=%u\n", exe_name, *pid);
+  }
   WaitForSingleObject(process, INFINITE);
   DWORD code = static_cast<DWORD>(-1);
   GetExitCodeProcess(process, &code);

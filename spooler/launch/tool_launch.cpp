@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uintptr_t kNoThread = static_cast<uintptr_t>(-1);
+constexpr uintptr_t kNoLaunchThread = static_cast<uintptr_t>(-1);
 
 // The pending tool launch: made zero-filled by the launcher, freed by its
 // worker thread just before the end code goes out.
@@ -106,7 +106,7 @@ std::unique_ptr<ToolLaunch> NewLaunch(HWND dialog, uint32_t hp, uint32_t ho, int
 // tool counts as not started, so the dialog still gets its end code.
 int StartLaunch(std::unique_ptr<ToolLaunch> launch) {
   ToolLaunch* block = launch.release();
-  if (crt_beginthread(ToolLaunchThread, 0, block) != kNoThread) return 1;
+  if (crt_beginthread(ToolLaunchThread, 0, block) != kNoLaunchThread) return 1;
   DbgPrt_Printf("VekTool_Launch !thread kind %d\n", block->kind);
   launch.reset(block);
   VekSpool_FrameToolNotStarted(launch->frame);
@@ -184,7 +184,7 @@ void VekTool_PostEnd(HWND dialog, int kind) {
 
 int VekTool_LaunchDef(HWND dialog, long machine_id) {
   auto* run = new DefaultsRun{dialog, machine_id};
-  if (crt_beginthread(DefaultsThread, 0, run) != kNoThread) return 1;
+  if (crt_beginthread(DefaultsThread, 0, run) != kNoLaunchThread) return 1;
   DbgPrt_Printf("VekTool_LaunchDef !thread\n");
   delete run;
   return 0;

@@ -50,6 +50,8 @@ constexpr UINT kSpoolMsgPrinters = WM_USER + 0x17;
 // Sub-states of a sheet's end (detail word of state 3).
 constexpr int kSpoolEndDone = 0;
 constexpr int kSpoolEndFailed = 5;
+// The program ended by a signal: a crash or a kill.
+constexpr int kSpoolEndCrashed = 6;
 
 // Process-wide state of the spooler, owned by the main thread (the dialog's).
 struct VekSpoolContext {
@@ -70,6 +72,9 @@ struct VekSpoolContext {
   bool dispatched = false;
   // The plot driver reported that it saw the stop (exit code 100).
   std::atomic<bool> stop_seen{false};
+  // The output process of the sheet going out: its record is removed once
+  // its end is in the list.
+  std::atomic<unsigned> output_pid{0};
   // While a settings tool holds the monitor lock the start rule and the
   // list requests wait; a start asked meanwhile runs at the tool's end.
   bool tool_running = false;
@@ -90,6 +95,24 @@ void VekSpool_SetProgram(const char* exe_name, const char* replacement);
 // Runs the program with its arguments (argv[0] added) and waits: its exit
 // code, or -1 when it could not be started.
 int VekSpool_RunAndWait(const char* exe_name, const std::vector<std::string>& args);
+// The same for an output program (the plot driver, a print engine) that
+// puts out the job named `job`: its record (output_record.h) is written in
+// the run folder and kept after its end, until the dialog has taken that
+// end into the list (VekSpool_ForgetOutput), so a spooler killed meanwhile
+// learns at its next start whether the job went out. *pid: the process's
+// id, 0 when it was not started.
+int VekSpool_RunOutputAndWait(const char* exe_name, const std::vector<std::string>& args, const std::string& job,
+                              unsigned* pid);
+// The end of a sheet an exit code of the plot driver or of a print engine
+// (VekSpool_RunAndWait's: -1 not started, a signal as process.h gives it)
+// means: done only for 0; a signal, or the driver's 12 (its output program
+// ended by one), is a crash; anything else a failure.
+int VekSpool_DriverEnd(int code);
+int VekSpool_EngineEnd(int code);
+// Ends what an earlier spooler of the machine left running and finishes
+// the head job when its output program put it out after that spooler's
+// end. Called at the start, before anything is dispatched.
+void VekSpool_EndLeftOutputs();
 
 // --- Start-up and shut-down ------------------------------------------------
 
@@ -107,6 +130,9 @@ int VekSpool_Shutdown();
 // Section "SWP" key VekManHwnd of the MidIni: where a second start finds us.
 void VekSpool_WriteWindowHandle(HWND window);
 int VekMetra_Exec(const char* path);
+// "vekspool MID FILE": the file sent through VEKMETRA, or why not, in words
+// naming the file on standard error. The exit code: 0 sent, 1 not.
+int VekSpool_SubmitFile(const char* path);
 // The sheet kind of a submitted file and its parameter word; 0 for none.
 int VekSpool_MetraKind(const char* path, const char** word);
 int DevMain_Start(const VekDeviceDef* def, HANDLE* process);

@@ -23,13 +23,13 @@ struct Server {
   std::function<void(WPARAM, LPARAM)> poster;
 };
 
-Server& S() {
+Server& MailServer() {
   static Server server;
   return server;
 }
 
 void Post(WPARAM wparam, LPARAM lparam) {
-  Server& s = S();
+  Server& s = MailServer();
   if (s.poster) {
     s.poster(wparam, lparam);
   } else if (!s.dialog || !PostMessageA(s.dialog, kListMailMessage, wparam, lparam)) {
@@ -38,7 +38,7 @@ void Post(WPARAM wparam, LPARAM lparam) {
 }
 
 void Serve() {
-  Server& s = S();
+  Server& s = MailServer();
   int failures = 0;
   while (!s.stopping) {
     if (!Nmp_Connect(s.pipe)) {
@@ -84,7 +84,7 @@ void Serve() {
 }  // namespace
 
 int AllListMailOpen(HWND dialog, int machine_id) {
-  Server& s = S();
+  Server& s = MailServer();
   if (s.thread.joinable()) return 0;
   char name[64];
   std::snprintf(name, sizeof name, "%s%ld", kListMailPipePrefix, static_cast<long>(machine_id));
@@ -104,7 +104,7 @@ int AllListMailOpen(HWND dialog, int machine_id) {
 }
 
 void VekSpool_ListServerStop(int /*machine_id*/) {
-  Server& s = S();
+  Server& s = MailServer();
   s.stopping = true;
   if (s.pipe != INVALID_HANDLE_VALUE) Nmp_Close(s.pipe);
   if (s.thread.joinable()) s.thread.join();
@@ -112,4 +112,4 @@ void VekSpool_ListServerStop(int /*machine_id*/) {
   ListMail_StopSender();
 }
 
-void ListMail_SetPoster(std::function<void(WPARAM, LPARAM)> poster) { S().poster = std::move(poster); }
+void ListMail_SetPoster(std::function<void(WPARAM, LPARAM)> poster) { MailServer().poster = std::move(poster); }

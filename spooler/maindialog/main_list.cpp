@@ -26,8 +26,10 @@
 #include "spooler/maindialog/main_system_menu.h"
 #include "spooler/dialogs/spool_dialogs.h"
 #include "spooler/launch/vek_spool.h"
+#include "platform/print/printers.h"
 #include "spooler/sheetdefs/sheet_pens.h"
 #include "spooler/splemu/splemu.h"
+#include "spooler/state/output_record.h"
 #include "toolframe/msg_box.h"
 
 namespace {
@@ -113,9 +115,15 @@ void AddLine(HWND list, int position) {
 void VekSpool_ShowHead(HWND dialog, int state) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekQueueNode* head = VekQueue_JobNode(1);
+  // A printer machine's jobs wait while its print system does not answer:
+  // the operator is told so in the state line.
+  const char* silent =
+      VekDevDef_UsesPrinterQueue(&ctx.def) && Prn_PrintSystemState() == PrnAnswerState::kNotAnswering
+          ? "印刷システムが応答しません"
+          : nullptr;
   if (!head) {
     VekSpool_SetStatusColour(kSpoolColourWhite);
-    VekSpool_ItemText(dialog, kSpoolStateText, "印刷するシートはありません");
+    VekSpool_ItemText(dialog, kSpoolStateText, silent ? silent : "印刷するシートはありません");
     VekSpool_ItemText(dialog, kSpoolSheetText, "");
   } else {
     if (state != 4) VekQueue_SetState(1, state);
@@ -136,7 +144,7 @@ void VekSpool_ShowHead(HWND dialog, int state) {
     }
     char line[128];
     std::snprintf(line, sizeof line, "%s  %s", state_text, display);
-    VekSpool_ItemText(dialog, kSpoolStateText, line);
+    VekSpool_ItemText(dialog, kSpoolStateText, silent ? silent : line);
     std::snprintf(line, sizeof line, "%-21s", name);
     VekSpool_ItemText(dialog, kSpoolSheetText, line);
   }
@@ -335,8 +343,23 @@ void VekSpool_FinishHead(HWND dialog) {
   if (!VekSpool_StartNext(dialog)) VekSpool_Enable(dialog);
 }
 
+namespace {
+
+// Removes the record of the output process whose end the dialog takes, once
+// that end is in the list: until then a spooler killed meanwhile learns
+// from it at its next start whether the sheet went out.
+struct ForgetOutputAtEnd {
+  unsigned pid = VekSpool_Ctx().output_pid.exchange(0);
+  ~ForgetOutputAtEnd() {
+    if (pid) VekOut_Forget(pid);
+  }
+};
+
+}  // namespace
+
 void VekSpool_SheetEnded(HWND dialog, int detail) {
   VekSpoolContext& ctx = VekSpool_Ctx();
+  const ForgetOutputAtEnd forget;
   if (!ctx.devmain_used) {
     ctx.sheet_counter = 0;
     if (ctx.page_counter == 0) VekSpool_ShowHead(dialog, kVekJobInstruction);
@@ -353,12 +376,14 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
     ctx.dispatched = false;
     ctx.sheet_counter = ctx.page_counter = ctx.copy_counter = 0;
     VekSpool_ForgetPenProperties();
-    VekSpool_ShowHead(dialog, kVekJobInstruction);
+    // A program that crashed or was killed shows as an error in the list
+    // (and in every list published), not as a sheet awaiting its start.
+    VekSpool_ShowHead(dialog, detail == kSpoolEndCrashed ? kVekJobError : kVekJobInstruction);
     VekSpool_Enable(dialog);
     Msg_PrintError(dialog, "出力できませんでした");
     return;
   }
-  if (detail != kSpoolEndFailed && VekSpool_ContinueJob(dialog)) return;
+  if (detail == kSpoolEndDone && VekSpool_ContinueJob(dialog)) return;
   ctx.dispatched = false;
   ctx.sheet_counter = ctx.page_counter = ctx.copy_counter = 0;
   VekSpool_ForgetPenProperties();

@@ -162,6 +162,8 @@ void VekSpool_PrintersChanged(HWND dialog) {
     ShowWindow(button, SW_HIDE);
   }
   if (!VekSpool_AsksPrinterDriver() || !SplEmu_PrinterOpens()) SplEmu_Rebind();
+  // The print system may have stopped or started answering.
+  VekSpool_ShowHead(dialog, 4);
   if (!VekDev_IsPdfMakerMid(ctx.mid) && g_port_at_start && PortCode() == 0) {
     DbgPrt_Printf("VekSpool_PrintersChanged Mid=%d has left this computer\n", mid);
     PostMessageA(dialog, WM_CLOSE, 0, 0);

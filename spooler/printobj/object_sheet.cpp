@@ -38,6 +38,10 @@ bool IsStep(const VekSheetRecord* record) {
   return strcasecmp(ext, ".SFC") == 0 || strcasecmp(ext, ".P21") == 0;
 }
 
+constexpr int16_t kIsoHolderKind = 20;
+constexpr int16_t kPenHolderKind = 1;
+constexpr int kPenHolderColours = 8;  // the plotter pens' colour codes 1..8
+
 }  // namespace
 
 int VekR3Ctl_GetObjectSheet(const VekPrintCondition* sheet, const VekSheetRecord* record) {
@@ -86,7 +90,27 @@ int VekR3Ctl_PshRep(int part, int sheet_kind, int value, int /*zero*/, VekPrintC
       device_stkhold_read(sheet->machine_id, &pens, &status);
       if (status != 0) return 1;
       const int count = pens.pen_count < 10 ? pens.pen_count : 10;
-      for (int n = 1; n <= count; ++n) VekPrn_PenRow(sheet, n)->holder_pen = static_cast<int16_t>(n);
+      // Pen n in colour n (1 black, 2 blue, 3 red, ...) at a width of its
+      // own, 0.25, 0.5, 0.7 mm for the first three, in the ISO holder where
+      // the machine has one, else in its plotter pen holder: a row that
+      // named the holder's pen alone printed every line black at the
+      // thinnest width.
+      static constexpr int16_t kIsoWidthCodes[10] = {3, 5, 7, 4, 2, 6, 8, 1, 9, 10};
+      static constexpr int16_t kPenWidthCodes[10] = {4, 7, 9, 5, 3, 8, 10, 2, 11, 12};
+      const bool iso = pens.holder20[0] != 0, pen_holder = pens.holders[0] != 0;
+      for (int n = 1; n <= count; ++n) {
+        VekPenAttrRow* row = VekPrn_PenRow(sheet, n);
+        row->holder_pen = static_cast<int16_t>(n);
+        if (iso) {
+          row->holder_kind = kIsoHolderKind;
+          row->thickness = kIsoWidthCodes[n - 1];
+          row->colour = n;
+        } else if (pen_holder) {
+          row->holder_kind = kPenHolderKind;
+          row->thickness = kPenWidthCodes[n - 1];
+          row->colour = (n - 1) % kPenHolderColours + 1;
+        }
+      }
       return 1;
     }
     default:

@@ -4,8 +4,8 @@
 
 namespace {
 
-// The four layouts of the record, one per group of models.
-enum ModelGroup { kGroupPrinter, kGroup8026, kGroupRaster, kGroup8551, kGroupNone };
+// The five layouts of the record, one per group of models.
+enum ModelGroup { kGroupPrinter, kGroup8026, kGroupRaster, kGroup8551, kGroupPlotter, kGroupNone };
 
 ModelGroup GroupOf(int model) {
   switch (model) {
@@ -17,6 +17,12 @@ ModelGroup GroupOf(int model) {
       return kGroupRaster;
     case 8551:
       return kGroup8551;
+    // The plotters of the A0..A6 range keep their paper and scale like the
+    // printers: without them a plotter's sheet made from a drawing had no
+    // paper, and its placement was refused.
+    case 11: case 17: case 20: case 61: case 63: case 64: case 65: case 66: case 67: case 97: case 99:
+    case 101: case 203:
+      return kGroupPlotter;
     default:
       return kGroupNone;
   }
@@ -25,28 +31,28 @@ ModelGroup GroupOf(int model) {
 struct FieldRow {
   const char* key;
   int width;
-  int offset[4];  // by ModelGroup; -1 none
+  int offset[5];  // by ModelGroup; -1 none
 };
 
 // Indexed by VekStdField.
 constexpr FieldRow kRows[kStdFieldCount] = {
-    {"RASTER", 4, {-1, -1, -1, 14}},
-    {"QUALITY", 4, {-1, -1, 14, 30}},
-    {"COLOUR", 4, {-1, 14, 18, 34}},
-    {"MATERIAL", 4, {-1, -1, -1, 38}},
-    {"FEED", 4, {-1, -1, 26, 42}},
-    {"SERIES", 4, {26, 26, 30, 46}},
-    {"NUMBER", 4, {30, 30, 34, 50}},
-    {"ORIENTATION", 4, {34, 34, 38, 54}},
-    {"SCALE", 4, {38, 38, 42, 58}},
-    {"FIT", 1, {42, 42, 47, 66}},
-    {"LEVEL", 1, {-1, -1, 46, -1}},
-    {"RIPCOLOUR", 4, {-1, -1, -1, 18}},
-    {"DITHER", 4, {-1, -1, -1, 22}},
-    {"SHARPNESS", 4, {-1, -1, -1, 26}},
-    {"BACKLAYER", 1, {-1, -1, -1, 62}},
-    {"TRANSPARENCY", 2, {-1, -1, -1, 63}},
-    {"EDGE", 1, {-1, -1, -1, 65}},
+    {"RASTER", 4, {-1, -1, -1, 14, -1}},
+    {"QUALITY", 4, {-1, -1, 14, 30, -1}},
+    {"COLOUR", 4, {-1, 14, 18, 34, -1}},
+    {"MATERIAL", 4, {-1, -1, -1, 38, -1}},
+    {"FEED", 4, {-1, -1, 26, 42, -1}},
+    {"SERIES", 4, {26, 26, 30, 46, 26}},
+    {"NUMBER", 4, {30, 30, 34, 50, 30}},
+    {"ORIENTATION", 4, {34, 34, 38, 54, 34}},
+    {"SCALE", 4, {38, 38, 42, 58, 38}},
+    {"FIT", 1, {42, 42, 47, 66, 42}},
+    {"LEVEL", 1, {-1, -1, 46, -1, -1}},
+    {"RIPCOLOUR", 4, {-1, -1, -1, 18, -1}},
+    {"DITHER", 4, {-1, -1, -1, 22, -1}},
+    {"SHARPNESS", 4, {-1, -1, -1, 26, -1}},
+    {"BACKLAYER", 1, {-1, -1, -1, 62, -1}},
+    {"TRANSPARENCY", 2, {-1, -1, -1, 63, -1}},
+    {"EDGE", 1, {-1, -1, -1, 65, -1}},
 };
 
 constexpr int kMachineAt = 0;

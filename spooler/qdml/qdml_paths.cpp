@@ -26,7 +26,7 @@ int Build(int machine_id, const char* name, char* out) {
   return std::snprintf(out, kQdmlPathSize, "%s\\%s", folder, name) < static_cast<int>(kQdmlPathSize) ? 1 : 0;
 }
 
-bool Exists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
+bool PathExists(const char* path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
@@ -61,8 +61,8 @@ int QdmlConv_PageImagePath(int machine_id, int page, int sub_page, char* out) {
 
 int QdmlConv_PagePath(const QdmlConversion* conversion, int page, int sub_page, char* out) {
   if (!conversion || !out) return 0;
-  if (QdmlConv_EmfPath(conversion->machine_id, page, sub_page, out) && Exists(out)) return 1;
-  if (QdmlConv_PageImagePath(conversion->machine_id, page, sub_page, out) && Exists(out)) return 1;
+  if (QdmlConv_EmfPath(conversion->machine_id, page, sub_page, out) && PathExists(out)) return 1;
+  if (QdmlConv_PageImagePath(conversion->machine_id, page, sub_page, out) && PathExists(out)) return 1;
   out[0] = 0;
   return 0;
 }

@@ -11,7 +11,9 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
 #include "spooler/qdml/qdml_document.h"
+#include "spooler/qdml/qdml_extension.h"
 #include "spooler/qdml/qdml_tool.h"
 
 namespace {
@@ -50,9 +52,24 @@ bool RenderDrawing(const char* drawing, double width_mm, double height_mm, const
 }  // namespace
 
 int QdmlTool_RenderPages(int machine_id, const char* document, const char* folder) {
+  const DWORD attributes = GetFileAttributes(document);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Kernel_PrintPathError("vekqdml", "open", document, GetLastError());
   QdmlDocument* doc = QdmlDoc_Open(machine_id, document);
   if (!doc) {
-    Kernel_PrintError("vekqdml", "the document did not open: " + Kernel_UserPath(document));
+    // Said in words: which converter, and why it gave no pages.
+    const std::string converter = QdmlDoc_ConverterFor(document);
+    const std::string path = Kernel_UserPath(document);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      Kernel_PrintError("vekqdml", "cannot open " + path + ": it is a folder");
+    else if (converter.empty())
+      Kernel_PrintError("vekqdml", "the document did not open: " + path + ": no converter takes documents of the kind \"" +
+                                       Qdml_Extension(document) + "\"");
+    else if (Kernel_FindProgram(converter.c_str()).empty())
+      Kernel_PrintError("vekqdml", "the document did not open: " + path + ": its converter " + converter +
+                                       " is not installed in the program folder " + Kernel_ProgramFolder());
+    else
+      Kernel_PrintError("vekqdml", "the document did not open: " + path + ": its converter " + converter +
+                                       " gave no pages");
     return 1;
   }
   if (!MonDraw_Init()) {

@@ -2,10 +2,12 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_text.h"
 #include "platform/gdi/vector_dc.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/paths.h"
@@ -61,15 +63,42 @@ bool WriteTiff(const std::string& path) {
   return ok;
 }
 
-bool DrawSquarePage(HDC dc, double width_mm, double height_mm, int dpi) {
+// A page of the PDF: a line of text a tenth of the height from the top, the
+// black square at the centre and a drawing below it (a red circle on a blue
+// cross), so that a converted page shows that text, fills and lines came
+// through.
+bool DrawSquarePage(HDC dc, double width_mm, double height_mm, int dpi, int page) {
   if (StartPage(dc) <= 0) return false;
   const int w = static_cast<int>(width_mm / 25.4 * dpi), h = static_cast<int>(height_mm / 25.4 * dpi);
   const int side = w / 4;
+  HFONT font = CreateFontA(-h / 24, 0, 0, 0, 700, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  char line[64];
+  std::snprintf(line, sizeof line, "見本 PDF %d ページ", page);
+  TextOutA(dc, w / 8, h / 10 - h / 48, line, static_cast<int>(std::strlen(line)));
+  SelectObject(dc, old_font);
+  DeleteObject(font);
   HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
   HGDIOBJ old = SelectObject(dc, black);
   Rectangle(dc, (w - side) / 2, (h - side) / 2, (w + side) / 2, (h + side) / 2);
   SelectObject(dc, old);
   DeleteObject(black);
+  const int cx = w / 2, cy = h * 17 / 20, r = h / 16;
+  HPEN blue = CreatePen(PS_SOLID, 3, RGB(0, 0, 255)), red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+  HGDIOBJ old_pen = SelectObject(dc, blue);
+  MoveToEx(dc, cx - 2 * r, cy, nullptr);
+  LineTo(dc, cx + 2 * r, cy);
+  MoveToEx(dc, cx, cy - r - r / 2, nullptr);
+  LineTo(dc, cx, cy + r + r / 2);
+  SelectObject(dc, red);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Ellipse(dc, cx - r, cy - r, cx + r, cy + r);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(blue);
+  DeleteObject(red);
   return EndPage(dc) > 0;
 }
 
@@ -80,9 +109,9 @@ bool WritePdf(const std::string& path) {
   HDC dc = gdi::CreateVectorDC(target);
   if (!dc) return false;
   DOCINFOA info{sizeof(DOCINFOA), "two", nullptr, nullptr, 0};
-  bool ok = StartDocA(dc, &info) > 0 && DrawSquarePage(dc, 210, 297, 72);
+  bool ok = StartDocA(dc, &info) > 0 && DrawSquarePage(dc, 210, 297, 72, 1);
   target.paperWidthMm = 210, target.paperHeightMm = 148;
-  ok = ok && gdi::ResetVectorDC(dc, target) && DrawSquarePage(dc, 210, 148, 72);
+  ok = ok && gdi::ResetVectorDC(dc, target) && DrawSquarePage(dc, 210, 148, 72, 2);
   ok = ok ? EndDoc(dc) > 0 : (AbortDoc(dc), false);
   DeleteDC(dc);
   return ok;

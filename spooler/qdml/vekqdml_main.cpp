@@ -9,6 +9,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 #include "spooler/qdml/qdml_tool.h"
 
 namespace {
@@ -29,6 +30,8 @@ bool MakeFolder(const char* folder) {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekqdml);
   if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kVekqdml, option);
   if (argc == 3 && std::strcmp(argv[1], "sample") == 0) {

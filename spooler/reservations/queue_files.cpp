@@ -10,7 +10,7 @@
 #include "platform/kernel/handles.h"
 #include "spooler/dos_path.h"
 #include "spooler/reservations/queue_internal.h"
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 long Queue_NameNumber(const char* name) {
   if (!name || !std::isdigit(static_cast<unsigned char>(name[0]))) return 0;
@@ -55,14 +55,13 @@ std::vector<unsigned char> QueueFile_Bytes(const std::vector<VekQueueNode>& node
   return bytes;
 }
 
-int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
-                    bool* open_failed) {
+int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
+                        bool* open_failed) {
   if (open_failed) *open_failed = false;
   if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
   const std::vector<unsigned char> bytes = QueueFile_Bytes(nodes, job);
-  char temp[300], target[300];
+  char temp[300];
   VekQueue_TempFilePath(number, temp, sizeof temp);
-  VekQueue_SaveFilePath(number, target, sizeof target);
   HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) {
     if (open_failed) *open_failed = true;
@@ -73,13 +72,27 @@ int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const V
             written == bytes.size();
   if (ok && Queue_Flushes()) ok = FlushFileBuffers(file);
   ok = CloseHandle(file) && ok;
+  if (ok) return 1;
+  DeleteFile(temp);
+  return 0;
+}
+
+int QueueFile_CommitTemp(long number) {
+  char temp[300], target[300];
+  VekQueue_TempFilePath(number, temp, sizeof temp);
+  VekQueue_SaveFilePath(number, target, sizeof target);
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | (Queue_Flushes() ? MOVEFILE_WRITE_THROUGH : 0);
-  if (ok && MoveFileEx(temp, target, flags)) {
+  if (MoveFileEx(temp, target, flags)) {
     Queue_Step();
     return 1;
   }
   DeleteFile(temp);
   return 0;
+}
+
+int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
+                    bool* open_failed) {
+  return QueueFile_WriteTemp(number, nodes, job, open_failed) && QueueFile_CommitTemp(number);
 }
 
 QueueFileMatch QueueFile_Compare(long number, const std::vector<unsigned char>& bytes) {

@@ -44,6 +44,12 @@ std::vector<unsigned char> QueueFile_Bytes(const std::vector<VekQueueNode>& node
 // step in *open_failed (true: the file could not be created).
 int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
                     bool* open_failed = nullptr);
+// Its two steps: "<number>.CTW" written and flushed (a start removes such a
+// file: the job it holds counts for nothing yet), then renamed to
+// "<number>.CTL". 1 done; 0 (no temporary left behind) on failure.
+int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
+                        bool* open_failed = nullptr);
+int QueueFile_CommitTemp(long number);
 // What "<number>.CTL" holds against these bytes. The one look at the file
 // tells both whether it is there and whether it is current.
 enum class QueueFileMatch { kMissing, kDiffers, kSame };

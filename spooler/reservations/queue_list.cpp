@@ -44,12 +44,18 @@ void VekQueue_MakeNodes(const VekSheetJob& job, std::vector<VekQueueNode>& nodes
 }
 
 int VekQueue_WriteJobFile(VekSheetJob* job) {
+  return VekQueue_WritePendingJobFile(job) && VekQueue_CommitJobFile(job);
+}
+
+int VekQueue_WritePendingJobFile(VekSheetJob* job) {
   if (!job || job->Count() == 0) return 0;
   if (job->number <= 0) job->number = VekQueue_TakeNumber();
   std::vector<VekQueueNode> nodes;
   VekQueue_MakeNodes(*job, nodes);
-  return QueueFile_Write(job->number, nodes, *job);
+  return QueueFile_WriteTemp(job->number, nodes, *job);
 }
+
+int VekQueue_CommitJobFile(const VekSheetJob* job) { return job && job->number > 0 && QueueFile_CommitTemp(job->number); }
 
 void Queue_TellOperator(const char* text) { VekTool_RunMsg(0, text); }
 
@@ -114,6 +120,12 @@ void VekQueue_Discard(VekSheetJob* job) {
   if (!job) return;
   std::unique_ptr<VekSheetJob> owned(job);
   QueueFile_Remove(job->number);
+  // So is a save file the reception wrote and never made the job's.
+  if (job->number > 0) {
+    char temp[300];
+    VekQueue_TempFilePath(job->number, temp, sizeof temp);
+    DeleteFile(temp);
+  }
   std::vector<VekQueueNode> nodes;
   VekQueue_MakeNodes(*job, nodes);
   Queue_DeleteSheetFiles(nodes);

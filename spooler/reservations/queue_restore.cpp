@@ -192,6 +192,12 @@ int VekSpool_QueueRestore() {
       break;
     }
   }
+  // The head awaits an instruction. A kill after the head before it was
+  // finished, and before the new head's state was written, leaves that one
+  // saved as a job waiting behind another: so restored, no start would
+  // ever take it, nor any job behind it.
+  if (!jobs.empty() && jobs.front()->nodes.front().state == kVekJobWaiting)
+    jobs.front()->nodes.front().state = kVekJobInstruction;
   // Files not reached keep their numbers.
   for (size_t rest = index; rest < files.size(); ++rest) kept.push_back(files[rest].number);
   if (Queue_Flushes()) Kernel_SyncFolder(dir);

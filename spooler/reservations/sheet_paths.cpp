@@ -10,7 +10,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "spooler/reservations/queue_internal.h"
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/printsheet/fixed_text.h"
 
 std::string Queue_BaseOf(const char* path) {

@@ -34,7 +34,9 @@ const char* SplEmu_JobStateText(DWORD status) {
 std::string SplEmu_PagesText(DWORD total, DWORD printed, bool printing) {
   long t = static_cast<long>(total & 0xFFFF);
   long d = static_cast<long>(printed & 0xFFFF);
-  long n = t + d;  // the queue's own sum, kept as the original shows it
+  // The pages column shows the queue's total and printed counts added up,
+  // and while the job prints, the printed pages out of that sum.
+  long n = t + d;
   if (n <= 0) return {};
   char text[48];
   if (printing && d > 0)

@@ -1,16 +1,20 @@
-// vekspl: the send-status window on one printer, headless: its rows after
-// one refresh, and a snapshot when asked.
+// vekspl: the send-status window on one printer: its rows after one
+// refresh, a snapshot when asked, and on a display the window itself until
+// the operator closes it.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "maker/resources/resources.h"
 #include "platform/kernel/program_usage.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 #include "platform/user/commctrl.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
+#include "platform/user/present.h"
 #include "platform/user/window.h"
+#include "platform/user/x11/presenter.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/splemu/splemu_testing.h"
 
@@ -20,8 +24,8 @@ const KernelProgram kVekspl{
     "vekspl",
     "usage: vekspl PRINTER [--png FILE]\n"
     "           shows the send-status window on PRINTER once: a line per job (document, state,\n"
-    "           pages, size); --png writes a snapshot of the window; exit 1 when the printer\n"
-    "           cannot be opened\n"
+    "           pages, size); --png writes a snapshot of the window; on a display ($DISPLAY)\n"
+    "           the window stays until it is closed; exit 1 when the printer cannot be opened\n"
     "       vekspl --help\n"};
 
 std::string Utf8(const std::string& cp932) { return Kernel_Cp932ToUtf8(cp932).value_or(cp932); }
@@ -36,6 +40,7 @@ std::string Cell(HWND list, int row, int column) {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  const bool onDisplay = UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekspl);
   const char* printer = nullptr;
   const char* png = nullptr;
@@ -72,6 +77,12 @@ int main(int argc, char** argv) {
   if (pngPath) {
     SplEmu_ShowWindow(emu, 1);
     if (!SplEmu_Snapshot(emu, pngPath->c_str())) code = Kernel_PrintError(kVekspl.name, std::string("cannot write ") + png);
+  } else if (onDisplay) {
+    // The window runs on its own thread; this one waits for the operator
+    // to close it (or for the display to go).
+    SplEmu_ShowWindow(emu, 1);
+    Ui_PresentSync(window);
+    while (IsWindow(window) && IsWindowVisible(window) && Ui_Presenting()) Sleep(100);
   }
   SplEmu_Stop(emu);
   return code;

@@ -2,11 +2,17 @@
 // VEKMETRA, which sends it to the machine's spooler as one sheet.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/images/image_type.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/pipes.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/program_usage.h"
+#include "spooler/transfer/throw_block.h"
 #include "spooler/launch/tool_launch.h"
 #include "spooler/launch/vek_spool.h"
 #include "toolframe/temp_names.h"
@@ -75,4 +81,33 @@ int VekMetra_Exec(const char* path) {
   const int sent = VekTool_RunMetra(param);
   crt_remove(param);
   return sent;
+}
+
+int VekSpool_SubmitFile(const char* path) {
+  constexpr const char* kProgram = "vekspool";
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  const DWORD attributes = GetFileAttributes(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return Kernel_PrintPathError(kProgram, "send", path, GetLastError());
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) + ": it is a folder");
+  const char* word = "";
+  const int kind = VekSpool_MetraKind(path, &word);
+  if (kind == 0)
+    return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) +
+                                           ": not a drawing (.0nn), calculation sheet (.K3S), text (.TXT), "
+                                           "BMP, TIFF or FTF file");
+  if (!VekDevDef_AcceptsSheetKind(&ctx.def, kind))
+    return Kernel_PrintError(kProgram, "cannot send " + Kernel_UserPath(path) + ": machine " +
+                                           std::to_string(ctx.mid) + " does not print " + word + " sheets");
+  // VEKMETRA starts a spooler when none serves the machine; that spooler
+  // outlives this run, and whoever sent the file should know it runs.
+  const std::string pipe = std::string(kVekThrowPipePrefix) + std::to_string(ctx.mid);
+  const bool served_before = WaitNamedPipe(pipe.c_str(), 100) != 0;
+  if (!VekMetra_Exec(path))
+    return Kernel_PrintError(kProgram, "VEKMETRA did not send " + Kernel_UserPath(path) + " to machine " +
+                                           std::to_string(ctx.mid));
+  if (!served_before && WaitNamedPipe(pipe.c_str(), 100))
+    std::printf("vekspool: started the spooler of machine %ld, which keeps running\n", ctx.mid);
+  return 0;
 }

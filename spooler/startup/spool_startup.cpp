@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
+#include "platform/print/printers.h"
 #include "spooler/printobj/print_object.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"
@@ -125,6 +126,9 @@ int VekSpool_Startup() {
   VekPipe_CreateSem_VekState();
   g_state = VekState_Alloc();
   VekState_SetSpoolerInfo(VekDevDef_Name(&ctx.def), VekDevDef_ShortName(&ctx.def), ctx.devmain);
+  // The pipe is ours: no other spooler of the machine runs, and whatever
+  // output an earlier one left is ended before the first dispatch.
+  VekSpool_EndLeftOutputs();
   VekR3Ctl_Create();
   return 1;
 }
@@ -174,11 +178,14 @@ int VekSpool_Main(int argc, char** argv, const VekSpoolMainDialog& main_dialog) 
     Box("印刷装置ではありません Mid=%ld", ctx.mid);
     return 4;
   }
-  if (argc >= 3) {
-    VekMetra_Exec(argv[2]);
-    return 0;
-  }
+  if (argc >= 3) return VekSpool_SubmitFile(argv[2]);
   WatchSignals();
+  // This thread answers the dialog's messages: from here on its printer
+  // lists are the ones held now, refreshed in the background, so a print
+  // system that hangs never holds it. The first listing is waited for (with
+  // its deadline) while no window is there to answer yet.
+  if (VekDevDef_UsesPrinterQueue(&ctx.def)) Prn_Printers();
+  Prn_NeverWaitOnThisThread();
   if (!VekSpool_Startup()) return 0;
   main_dialog.register_template();
   HWND dialog = VekDlg_CreateModeless(GetModuleHandleA(nullptr), kSpoolDialog, 0, main_dialog.proc);

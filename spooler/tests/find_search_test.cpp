@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kSoNative = reinterpret_cast<const char*>(u8"ソ");
+const std::string kSoNativeName = reinterpret_cast<const char*>(u8"ソ");
 
 std::vector<std::string> Names(const char* pattern, int mode) {
   std::vector<std::string> names;
@@ -36,7 +36,7 @@ class VekFindTest : public testing::Test {
     root_.MakeFolder("a/s1");
     root_.MakeFile("a/f1.txt");
     root_.MakeFile("a/.hidden");
-    root_.MakeFolder(kSoNative);
+    root_.MakeFolder(kSoNativeName);
   }
   TempRoot root_;
 };

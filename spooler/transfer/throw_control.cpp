@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/pipe_error_box.h"
@@ -97,14 +98,21 @@ struct State {
   std::atomic<bool> flush{true};
   std::function<void(const std::string&)> box;
   Reporter reporter;
-  // The connections being served, each on its own thread.
+  // The connections being served, each by a worker of its own. Workers
+  // stay for the next connection: a thread made per job cost more than the
+  // job (its generator seeded, its buffers made anew).
   std::mutex lock;
   std::condition_variable changed;
   std::set<HANDLE> clients;
   size_t serving = 0;
+  std::deque<HANDLE> waiting;  // taken, for the next idle worker
+  std::condition_variable work;
+  std::vector<std::thread> workers;
+  size_t idle = 0;
+  bool workers_end = false;
 };
 
-State& S() {
+State& ControlState() {
   static State state;
   return state;
 }
@@ -122,7 +130,7 @@ void HandOver(State& s, std::unique_ptr<VekSheetJob> job) {
 
 // One sender's connection, on a thread of its own: a sender that stalls
 // delays nobody but itself, and is dropped after the idle limit.
-void Serve(State& s, const VekThrowReception& rx, HANDLE client) {
+void ServeSender(State& s, const VekThrowReception& rx, HANDLE client) {
   Nmp_SetTimeout(client, s.idle_ms);
   NmpPeer peer{};
   bool in_process = Nmp_GetPeer(client, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
@@ -141,15 +149,32 @@ void Serve(State& s, const VekThrowReception& rx, HANDLE client) {
   s.changed.notify_all();
 }
 
+// A worker: serves the connections handed to it until the reception ends.
+void Work(State& s, const VekThrowReception& rx) {
+  for (;;) {
+    HANDLE client;
+    {
+      std::unique_lock<std::mutex> hold(s.lock);
+      ++s.idle;
+      s.work.wait(hold, [&s] { return !s.waiting.empty() || s.workers_end; });
+      --s.idle;
+      if (s.waiting.empty()) return;
+      client = s.waiting.front();
+      s.waiting.pop_front();
+    }
+    ServeSender(s, rx, client);
+  }
+}
+
 void Receive() {
-  State& s = S();
+  State& s = ControlState();
   VekThrowReception rx;
   rx.machine_id = s.machine_id;
   device_cache_read(s.machine_id, &rx.own_device);
   rx.flush = s.flush;
   rx.report = [&s](const std::string& text) { s.reporter.Report(text); };
   rx.message = [](const std::string& text) { VekTool_RunMsg(0, text.c_str()); };
-  rx.write_job_file = [](VekSheetJob* job) { return VekQueue_WriteJobFile(job); };
+  ThrowControl_SaveFiles(&rx);
   while (!s.stopping) {
     {
       std::unique_lock<std::mutex> hold(s.lock);
@@ -174,7 +199,9 @@ void Receive() {
     }
     s.clients.insert(client);
     ++s.serving;
-    std::thread(Serve, std::ref(s), std::cref(rx), client).detach();
+    s.waiting.push_back(client);
+    if (s.idle > s.waiting.size() - 1) s.work.notify_one();
+    else s.workers.emplace_back(Work, std::ref(s), std::cref(rx));
   }
   // The connections still served end now: their clients are closed, which
   // fails the calls they wait in (a job without its last reply is dropped
@@ -183,12 +210,25 @@ void Receive() {
   for (HANDLE client : s.clients) Nmp_Close(client);
   s.clients.clear();
   s.changed.wait(hold, [&s] { return s.serving == 0; });
+  s.workers_end = true;
+  s.work.notify_all();
+  std::vector<std::thread> workers = std::move(s.workers);
+  hold.unlock();
+  for (std::thread& worker : workers) worker.join();
+  hold.lock();
+  s.workers.clear();
+  s.workers_end = false;
 }
 
 }  // namespace
 
+void ThrowControl_SaveFiles(VekThrowReception* rx) {
+  rx->write_job_file = [](VekSheetJob* job) { return VekQueue_WritePendingJobFile(job); };
+  rx->commit_job_file = [](const VekSheetJob* job) { return VekQueue_CommitJobFile(job); };
+}
+
 int ThrowControlInit(int machine_id) {
-  State& s = S();
+  State& s = ControlState();
   char name[64];
   std::snprintf(name, sizeof name, "%s%d", kVekThrowPipePrefix, machine_id);
   HANDLE pipe = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_WRITE_THROUGH,
@@ -203,7 +243,7 @@ int ThrowControlInit(int machine_id) {
 }
 
 int ThrowControl_Start(HWND dialog) {
-  State& s = S();
+  State& s = ControlState();
   if (s.pipe == INVALID_HANDLE_VALUE || s.thread.joinable()) return 0;
   s.dialog = dialog;
   s.stopping = false;
@@ -214,7 +254,7 @@ int ThrowControl_Start(HWND dialog) {
 }
 
 void ThrowControl_Stop() {
-  State& s = S();
+  State& s = ControlState();
   {
     std::lock_guard<std::mutex> hold(s.lock);
     s.stopping = true;
@@ -226,6 +266,6 @@ void ThrowControl_Stop() {
   s.reporter.Stop();
 }
 
-void ThrowControl_SetIdleLimit(DWORD ms) { S().idle_ms = ms; }
-void ThrowControl_SetReporter(std::function<void(const std::string& text)> box) { S().box = std::move(box); }
-void ThrowControl_SetFlushes(bool on) { S().flush = on; }
+void ThrowControl_SetIdleLimit(DWORD ms) { ControlState().idle_ms = ms; }
+void ThrowControl_SetReporter(std::function<void(const std::string& text)> box) { ControlState().box = std::move(box); }
+void ThrowControl_SetFlushes(bool on) { ControlState().flush = on; }

@@ -1,8 +1,8 @@
 // The job pipe's receiving thread: "\PIPE\VEK\APM<mid>". Each sender's
-// connection is served on a thread of its own, so a slow or stalled sender
-// delays no other; each job is handed to the main dialog with WM_USER
-// (wParam 0, lParam the VekSheetJob*, whose ownership passes with the
-// message).
+// connection is served by a worker thread of its own (up to 32 at once), so
+// a slow or stalled sender delays no other; each job is handed to the main
+// dialog with WM_USER (wParam 0, lParam the VekSheetJob*, whose ownership
+// passes with the message).
 //
 // A connection on which no block moves for 120 s is dropped. Error boxes go
 // to a reporter thread and are shown one at a time; what is reported while
@@ -26,6 +26,12 @@ int ThrowControl_Start(HWND dialog);
 // the calls that wait, and the threads are joined. A job in flight without
 // its last reply is dropped (its sender keeps it).
 void ThrowControl_Stop();
+
+struct VekThrowReception;
+// The list's save file of a received job, as the reception writes it: whole
+// under its temporary name before the job is acknowledged, made the job's
+// after the acknowledgement.
+void ThrowControl_SaveFiles(VekThrowReception* rx);
 
 // Test seams: the idle limit of a connection, the box shown for an error
 // (default VekPipe_ErrorBox owned by the dialog), the flushes of stored

@@ -15,17 +15,13 @@
 #include "spooler/transfer/throw_remote_internal.h"
 #include "tools/common/k3s_files.h"
 #include "toolframe/printsheet/sheet_links.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/dos_files.h"
 
 namespace {
 
 constexpr int kMaxPasted = 256;
 constexpr int kMaxPastedV2 = 10;
-
-std::string WithExt(const char* path, const char* ext) {
-  char out[MAX_PATH];
-  return VekDos_ChangeExt(path, ext, out, sizeof out) == 0 ? out : "";
-}
 
 std::string Format(const char* format, const char* text) {
   char out[640];
@@ -112,7 +108,7 @@ void PlanDrawing(VekSheetRecord* record, const char* drawing, int network_index,
     plan->files.insert(plan->files.end(), pasted.begin(), pasted.end());
   }
   if (bytes[kRecFileFlags] & 0x01) {
-    std::string ppp = WithExt(drawing, ".PPP");
+    std::string ppp = Path_WithExt(drawing, ".PPP");
     if (!ThrowRemote_Exists(ppp.c_str())) {
       plan->error = Format("拡張ﾍﾟﾝﾌｧｲﾙが見つかりません[%s]", ppp.c_str());
       return;
@@ -248,7 +244,7 @@ ThrowSheetPlan ThrowRemote_Plan(VekSheetRecord* record, int network_index, const
   }
   plan.files.push_back(main);
   if (bytes[kRecFileFlags] & 0x02) {
-    std::string ppt = WithExt(data, ".PPT");
+    std::string ppt = Path_WithExt(data, ".PPT");
     if (!ThrowRemote_Exists(ppt.c_str())) {
       plan.error = Format("ﾌﾟﾛﾊﾟﾃｨﾌｧｲﾙが見つかりません[%s]", ppt.c_str());
       return plan;
@@ -259,7 +255,7 @@ ThrowSheetPlan ThrowRemote_Plan(VekSheetRecord* record, int network_index, const
       plan.files.push_back(File(kThrowJobOptions, options, bytes[kRecDeleteAfter], delete_data));
   }
   if (bytes[kRecFileFlags] & 0x04) {
-    std::string exi = WithExt(data, ".EXI");
+    std::string exi = Path_WithExt(data, ".EXI");
     if (!ThrowRemote_Exists(exi.c_str())) {
       plan.error = Format("拡張ｲﾒｰｼﾞ設定ﾌｧｲﾙが見つかりません[%s]", exi.c_str());
       return plan;

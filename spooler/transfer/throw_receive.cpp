@@ -30,7 +30,9 @@
 #include "spooler/transfer/throw_cabinet.h"
 #include "spooler/transfer/throw_block.h"
 #include "spooler/transfer/throw_receive_steps.h"
+#include "spooler/transfer/throw_remote_internal.h"
 #include "spooler/k3s/k3s_sheet.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
@@ -49,8 +51,6 @@ constexpr int kRecDrawKindId = 1943;
 constexpr int kHeadDrawKindText = 54;  // 16 bytes
 constexpr int kRecMultiMode = 1718;
 constexpr int kRecCalcBlock = 1920;
-constexpr int kRecContinuous = 2945;
-constexpr int kRecOrigin = 2948;
 
 struct ImageEntry {
   int id = 0;
@@ -269,10 +269,7 @@ class Receiver {
     return !rx_.flush || ThrowRx_SettleFile(target, true) >= 0;
   }
 
-  std::string WithExt(const char* ext) const {
-    char out[MAX_PATH];
-    return VekDos_ChangeExt(base_.c_str(), ext, out, sizeof out) == 0 ? out : "";
-  }
+  std::string WithExt(const char* ext) const { return Path_WithExt(base_, ext); }
   std::string Numbered(const char* prefix, int number) const {
     char ext[16];
     std::snprintf(ext, sizeof ext, "%s%X", prefix, static_cast<unsigned>(number));
@@ -656,6 +653,10 @@ class Receiver {
       VekQueue_Discard(job_.release());
       return VekThrowResult::kDropped;
     }
+    // Only now the job's own: killed before the acknowledgement, this
+    // spooler comes back without it, as its sender keeps it as unsent.
+    if (rx_.commit_job_file && !rx_.commit_job_file(job_.get()))
+      DbgPrt_Printf("ThrowControl !SaveFile commit %ld: the list writes it\n", job_->number);
     *out = std::move(job_);
     return VekThrowResult::kJob;
   }

@@ -4,8 +4,9 @@
 //
 // A job is acknowledged (its last 4-byte reply) only when it is whole and
 // durable: every file stored and flushed, the ".PS" files written and the
-// job's save file on the disk. Anything short of that drops the job with
-// every file it stored, and the sender, without its last reply, keeps it.
+// job's save file on the disk under its temporary name, made the job's
+// right after the reply. Anything short of that drops the job with every
+// file it stored, and the sender, without its last reply, keeps it.
 // Wire input is bounded before it is used: tags and controls in every
 // header, file sizes, ids, image and companion counts, record texts and the
 // sender's path.
@@ -39,8 +40,12 @@ struct VekThrowReception {
   std::function<void(const std::string& text)> report;
   // The operator's message program, for a refused job (full list).
   std::function<void(const std::string& text)> message;
-  // Makes the job durable (its save file) before the last reply: 1 written.
+  // Writes the job's save file whole before the last reply: 1 written.
   std::function<int(VekSheetJob* job)> write_job_file;
+  // Makes that file the job's after the reply (none: write_job_file made it
+  // so already). A file written and never made the job's counts for nothing
+  // at the next start; 0 leaves the job to be written by the list.
+  std::function<int(const VekSheetJob* job)> commit_job_file;
 };
 
 enum class VekThrowResult {

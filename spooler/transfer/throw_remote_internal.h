@@ -52,5 +52,6 @@ constexpr int kRecFileFlags = 1525;
 constexpr int kRecDeleteImages = 1526;
 constexpr int kRecCopies = 1361;
 constexpr int kRecClass2 = 2211;
+constexpr int kRecContinuous = 2945;
 constexpr int kRecNetIndex = 2946;
 constexpr int kRecOrigin = 2948;

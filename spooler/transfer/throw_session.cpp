@@ -29,7 +29,7 @@ struct Seams {
   std::function<int(long)> start;
 };
 
-Seams& S() {
+Seams& SessionSeams() {
   static Seams seams;
   return seams;
 }
@@ -37,8 +37,8 @@ Seams& S() {
 void ErrorBox(HWND owner, const char* text) {
   std::function<void(HWND, const char*)> box;
   {
-    std::lock_guard<std::mutex> hold(S().lock);
-    box = S().box;
+    std::lock_guard<std::mutex> hold(SessionSeams().lock);
+    box = SessionSeams().box;
   }
   if (box) box(owner, text);
   else VekPipe_ErrorBox(owner, text);
@@ -49,8 +49,8 @@ void ErrorBox(HWND owner, const char* text) {
 void ThrowRemote_Sleep(DWORD ms) {
   std::function<void(DWORD)> sleep;
   {
-    std::lock_guard<std::mutex> hold(S().lock);
-    sleep = S().sleep;
+    std::lock_guard<std::mutex> hold(SessionSeams().lock);
+    sleep = SessionSeams().sleep;
   }
   if (sleep) sleep(ms);
   else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -59,18 +59,18 @@ void ThrowRemote_Sleep(DWORD ms) {
 void ThrowRemote_Message(const char* text) { VekTool_RunMsg(0, text); }
 
 void VekThrow_SetSleep(std::function<void(DWORD)> sleep) {
-  std::lock_guard<std::mutex> hold(S().lock);
-  S().sleep = std::move(sleep);
+  std::lock_guard<std::mutex> hold(SessionSeams().lock);
+  SessionSeams().sleep = std::move(sleep);
 }
 
 void VekThrow_SetStarter(std::function<int(long)> start) {
-  std::lock_guard<std::mutex> hold(S().lock);
-  S().start = std::move(start);
+  std::lock_guard<std::mutex> hold(SessionSeams().lock);
+  SessionSeams().start = std::move(start);
 }
 
 void VekThrow_SetErrorBox(std::function<void(HWND, const char*)> box) {
-  std::lock_guard<std::mutex> hold(S().lock);
-  S().box = std::move(box);
+  std::lock_guard<std::mutex> hold(SessionSeams().lock);
+  SessionSeams().box = std::move(box);
 }
 
 int VekThrow_Open(VekThrowSession* session, const char* prefix, long machine_id) {
@@ -87,8 +87,8 @@ int VekThrow_Open(VekThrowSession* session, const char* prefix, long machine_id)
   }
   std::function<int(long)> start;
   {
-    std::lock_guard<std::mutex> hold(S().lock);
-    start = S().start;
+    std::lock_guard<std::mutex> hold(SessionSeams().lock);
+    start = SessionSeams().start;
   }
   if (!(start ? start(machine_id) : VekTool_StartKzmMain(machine_id))) {
     ThrowRemote_Message("投入先のVEKを起動できません｡VEKを起動しておいてから再実行して下さい｡ ");

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr size_t kSheetNameBytes = 34;
-constexpr int kRecContinuous = 2945;
 
 // The frame's extents in millimetres: 1, or 0 when it cannot be read.
 int DrawingFrame(const char* path, double* width, double* height) {

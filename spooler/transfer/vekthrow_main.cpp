@@ -9,6 +9,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 #include "spooler/transfer/throw_remote.h"
 #include "spooler/transfer/throw_sheet.h"
 #include "spooler/machine/machine.h"
@@ -34,6 +35,8 @@ int PrintMessage(const char* text) {
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // Its windows (a message box included) show on the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekthrow);
   std::string host;
   bool continuous = false;

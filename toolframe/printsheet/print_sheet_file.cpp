@@ -7,8 +7,8 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
-#include "platform/kernel/text.h"
 
 namespace {
 
@@ -36,24 +36,11 @@ class FileHandle {
 
 std::atomic<unsigned> g_temp_counter{0};
 
-// The folder part of `path` with its separator, or its drive ("C:"), or ""
-// for a bare name. Whole characters are walked, so a trail byte 0x5C is never
-// taken for a separator.
-std::string FolderOf(const char* path) {
-  size_t end = 0, cut = 0;
-  while (size_t step = Kernel_CharLen(path + end)) {
-    if (step == 1 && (path[end] == '\\' || path[end] == '/')) cut = end + 1;
-    end += step;
-  }
-  if (cut == 0 && end >= 2 && path[1] == ':' && !Kernel_IsLeadByte(static_cast<unsigned char>(path[0]))) cut = 2;
-  return std::string(path, cut);
-}
-
 // Creates a new file with a name nobody else uses, in the folder of `path`,
 // so that the final rename stays within one file system. Returns the handle
 // (invalid when the folder cannot take a file) and the name used.
 HANDLE CreateTempBeside(const char* path, std::string* temp_name) {
-  std::string folder = FolderOf(path);
+  std::string folder = Path_Folder(path);
   const unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
   for (int attempt = 0; attempt < 64; ++attempt) {
     char name[40];

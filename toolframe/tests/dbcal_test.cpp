@@ -12,6 +12,7 @@
 #include "platform/kernel/text.h"
 #include "platform/user/msgbox.h"
 #include "toolframe/db_display.h"
+#include "toolframe/dbcal_copy_requests.h"
 #include "toolframe/tests/fake_dbman.h"
 #include "toolframe/tests/db_test_root.h"
 
@@ -291,6 +292,7 @@ TEST_F(DbcalTest, SearchBatchesAndBounds) {
   EXPECT_EQ(batches, 1);
   EXPECT_EQ(DB_SEARCH_NEXT(&dbcb), 1000);  // the 101st asks for the next batch
   EXPECT_EQ(batches, 2);
+  EXPECT_EQ(VekDb_SearchNext(&dbcb), 1001);  // the picking tools' next candidate
   DbcalRequest next = fake.requests().back();
   EXPECT_EQ(next.code, 408);
   EXPECT_EQ(F::Get<int16_t>(next, 290), 1);  // stored as a circle region
@@ -464,6 +466,14 @@ TEST_F(DbcalTest, MonitorEffectsReachTheDisplayList) {
   ASSERT_EQ(log_.colours.size(), 2u);
   EXPECT_EQ(log_.colours[0], std::make_pair(4, -1));
   EXPECT_EQ(log_.colours[1], std::make_pair(4, 0));
+  // A reset around a redraw turns the highlight off for what follows too.
+  dbcb.monitor_flag = 1;
+  for (void (*reset)() : {MDB_HiliteResetBegin, MDB_HiliteResetEnd}) {
+    MDB_HiliteOn();
+    reset();
+    MDB_HiliteElement(&dbcb, 6);
+    EXPECT_EQ(log_.colours.back(), std::make_pair(6, 0));
+  }
 }
 
 TEST(DbcalDbcb, PositionsAndLengths) {

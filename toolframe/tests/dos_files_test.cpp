@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 

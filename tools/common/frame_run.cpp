@@ -1,6 +1,11 @@
 // The road of a settings tool: arguments, frame file, host, loop, records
 // written back, exit code.
+#include <string>
+
 #include "base/dbgprt/dbgprt.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
+#include "platform/kernel/program_usage.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "toolframe/bounded_format.h"
@@ -18,6 +23,13 @@ int VekFrame_ExitPanel(int result) { return result; }
 namespace {
 
 int exitCode(const VekFrameRun& run, int result) { return run.exit_code ? run.exit_code(result) : result; }
+
+// The program's name for its messages: argv[0] without its folder.
+std::string ProgramName(const char* argv0) {
+  std::string name = argv0 ? argv0 : "";
+  const size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
 
 }  // namespace
 
@@ -45,13 +57,19 @@ int VekFrame_RunTool(int argc, char** argv, const VekFrameRun& run) {
   VekSheetRecord* block = nullptr;
   int count = 0;
   if (!FrameExeFile_Read(path, &block, &count)) {
+    const DWORD code = GetLastError();
     DbgPrt_Printf("frame file %s cannot be read: nothing written\n", path);
+    // The exit code stays the tool's "nothing changed"; a person who ran
+    // the tool by hand reads why.
+    Kernel_PrintPathError(ProgramName(argv[0]).c_str(), "read the frame file", path, code);
     return 0;
   }
   // A file without one whole record gives no sheet to show: the starter
   // never writes one, and the tool leaves it as it is.
   if (count < 1 || !block) {
     DbgPrt_Printf("frame file %s holds no whole sheet record: nothing written\n", path);
+    Kernel_PrintError(ProgramName(argv[0]).c_str(),
+                      "the frame file " + Kernel_UserPath(path) + " holds no whole sheet record");
     FrameExeFile_Free(block);
     return 0;
   }

@@ -9,7 +9,7 @@
 #include "platform/kernel/files.h"
 #include "platform/user/dialog.h"
 #include "toolframe/geometry/plane.h"
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 void Math_RoundDecimals(double* value, int n) {
   if (!value) return;

@@ -77,11 +77,21 @@ int Mon_SetViewArea(HMONITORVIEW mon, double x, double y, double w, double h, do
   const double oy = y - (span_y - H) / 2 - margin;
   HDC dc = 0;
   HBITMAP bitmap = 0;
-  if (!MonDraw_Render(m->drawing, ox, oy, span_x, span_y, cw, ch, &dc, &bitmap)) return -4;
-  if (ViewWindow_SetBitmap(m->view, dc, bitmap) != 0) {
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    return -3;
+  // A view drawn again at its size draws into the bitmap it shows: no new
+  // bitmap of megabytes is made and the old one freed for each zoom.
+  BITMAP held{};
+  if (ViewWindow_GetBitmap(m->view, &dc, &bitmap) == 0 && dc && bitmap &&
+      GetObjectA(bitmap, sizeof held, &held) && held.bmWidth == cw && held.bmHeight == ch &&
+      held.bmBitsPixel == 24) {
+    if (!MonDraw_RenderInto(m->drawing, ox, oy, span_x, span_y, cw, ch, dc)) return -4;
+    if (ViewWindow_SetBitmap(m->view, dc, bitmap) != 0) return -3;
+  } else {
+    if (!MonDraw_Render(m->drawing, ox, oy, span_x, span_y, cw, ch, &dc, &bitmap)) return -4;
+    if (ViewWindow_SetBitmap(m->view, dc, bitmap) != 0) {
+      DeleteDC(dc);
+      DeleteObject(bitmap);
+      return -3;
+    }
   }
   m->scale_x = m->scale_y = scale;
   m->origin_x = ox;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
 
 CutPiece Line(double x1, double y1, double x2, double y2) {
   CutPiece p{};
@@ -71,7 +70,7 @@ TEST(CutCrossSegment, ArcsAndCircles) {
   CutPiece arc = Arc({1, 0}, {0, 1}, {-1, 0});
   CutCurve cv;
   ASSERT_EQ(Cut_SetPiece(&cv, &arc), 0);
-  EXPECT_NEAR(Cut_PieceLength(&arc), kPi, 1e-12);
+  EXPECT_NEAR(Cut_PieceLength(&arc), kGeomPi, 1e-12);
   CutCross out[3];
   MathPt a{-2, 0.5}, b{2, 0.5};
   ASSERT_EQ(Cut_CrossSegment(&cv, &a, &b, out), 2);
@@ -179,8 +178,8 @@ TEST(CutClothoid, FollowsItsDataAndCrossesAtMostTwice) {
 TEST(CutDegenerate, NoNaN) {
   EXPECT_EQ(Cut_AngleToParam(1.0, 2.0, 2.0, 1), 0.0);   // zero sweep
   EXPECT_EQ(Cut_AngleToParam(1.0, 2.0, 2.0, -1), 1.0);
-  EXPECT_NEAR(Cut_AngleToParam(kPi / 2, 0, kPi, 1), 0.5, 1e-15);
-  EXPECT_NEAR(Cut_AngleToParam(kPi / 4, kPi / 2, 0, -1), 0.5, 1e-15);
+  EXPECT_NEAR(Cut_AngleToParam(kGeomPi / 2, 0, kGeomPi, 1), 0.5, 1e-15);
+  EXPECT_NEAR(Cut_AngleToParam(kGeomPi / 4, kGeomPi / 2, 0, -1), 0.5, 1e-15);
 
   // L1 = L2: the clothoid is the line between its stored end points.
   CutClothoidGeom flat{10, 0, 0, 5, 0, 4, 3, 5, 0, 0, 0, 4, 3};
@@ -247,7 +246,7 @@ TEST(CutContour, CrossesASegmentAtTheSamePointItsParameterMeans) {
   CutPiece end{};
   ASSERT_EQ(Cut_Evaluate(&cv, &end, 3, 1.0), 0);
   EXPECT_NEAR(CutPiece_GetDouble(&end, 32), 10.0, 1e-12);
-  EXPECT_NEAR(CutPiece_GetDouble(&end, 48), 2 * kPi - 0.6, 1e-9);
+  EXPECT_NEAR(CutPiece_GetDouble(&end, 48), 2 * kGeomPi - 0.6, 1e-9);
   EXPECT_EQ(Cut_Evaluate(&cv, &end, 2, 0.5), kGeomErrArgument);
   // The boundary circle becomes its polygon.
   MathPt c{5, 0};
@@ -280,7 +279,7 @@ TEST(CutCubicRoots, Table) {
 }
 
 TEST(CutHelpers, EdgesSidesScaleAndPow) {
-  CutRect r{10, 20, 4, 2, kPi / 2};
+  CutRect r{10, 20, 4, 2, kGeomPi / 2};
   MathPt f, t;
   struct Case {
     int k;
@@ -309,8 +308,8 @@ TEST(CutHelpers, EdgesSidesScaleAndPow) {
   EXPECT_EQ(Cut_Pow(0, 3), 0.0);
   EXPECT_EQ(Cut_Pow(-2, 0), 1.0);
   MathPt o{0, 0}, p1{1, 0}, p2{0, -1};
-  EXPECT_NEAR(Math_SweepAngleCCW(&o, &p1, &p2), 3 * kPi / 2, 1e-12);
-  EXPECT_NEAR(Math_SweepAngleCCW(&o, &p2, &p1), kPi / 2, 1e-12);
+  EXPECT_NEAR(Math_SweepAngleCCW(&o, &p1, &p2), 3 * kGeomPi / 2, 1e-12);
+  EXPECT_NEAR(Math_SweepAngleCCW(&o, &p2, &p1), kGeomPi / 2, 1e-12);
 }
 
 }  // namespace

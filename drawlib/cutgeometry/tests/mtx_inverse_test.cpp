@@ -7,10 +7,9 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
 
 TEST(MtxInverse, MapsComposedPointsBack) {
-  const double angles[] = {0.0, kPi / 2, kPi, 3 * kPi / 2, 0.4, 5.9};
+  const double angles[] = {0.0, kGeomPi / 2, kGeomPi, 3 * kGeomPi / 2, 0.4, 5.9};
   const double pts[][2] = {{0, 0}, {100, 0}, {0, 100}, {-37.5, 812.25}};
   for (double a : angles) {
     Mtx m, inv;

@@ -14,6 +14,7 @@
 #include "drawlib/images/paste_list.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
+#include "maker/drawdb/reader.h"
 #include "platform/kernel/config.h"
 
 namespace {
@@ -74,6 +75,49 @@ TEST_F(Images, TypeAndClassOfEverySample) {
   EXPECT_EQ(Img_CheckUsable(P("scan.tif").c_str(), 2), 0);
   EXPECT_EQ(Img_CheckUsable(P("photo.jpg").c_str(), 2), 2);
   EXPECT_EQ(Img_CheckUsable(P("photo.jpg").c_str(), 5), 1);
+}
+
+// A picture's type comes from its headers: samples followed by a hole to
+// 1.5 GiB (past what a whole read of an image takes; no disk used) keep
+// their types.
+TEST_F(Images, TypeOfAHugePictureFromItsHeaders) {
+  const std::string big = P("big");
+  for (const auto& [file, type] : {std::pair{"b24.bmp", 1}, {"scan.tif", 4}, {"photo.jpg", 5}, {"logo.gif", 6},
+                                   {"ellipse.emf", 7}}) {
+    SCOPED_TRACE(file);
+    std::filesystem::copy_file(P(file), big, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(truncate(big.c_str(), 3ll << 29), 0);
+    EXPECT_EQ(Img_QueryType(big.c_str()), type);
+  }
+  unlink(big.c_str());
+}
+
+// The headers decide: a file with a format's signature but a header that
+// does not hold is of no type.
+TEST_F(Images, SignaturesWithoutTheirHeadersAreNoType) {
+  const struct {
+    const char* what;
+    Bytes file;
+  } cases[] = {
+      {"TIFF whose directory lies past the end", {'I', 'I', 42, 0, 0xF0, 0, 0, 0, 0, 0}},
+      {"TIFF with an empty directory", {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0}},
+      {"JPEG with a scan before any frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}},
+      {"JPEG ending before its frame", {0xFF, 0xD8, 0xFF, 0xD9}},
+      {"GIF of no width", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 1, 0, 0, 0, 0}},
+      {"EMF header past the end", {1, 0, 0, 0, 88, 0, 0, 0}},
+  };
+  const std::string path = P("head.bin");
+  for (const auto& c : cases) {
+    Bytes file = c.file;
+    if (std::string(c.what).rfind("EMF", 0) == 0) {
+      file.resize(88, 0);
+      file[40] = ' ', file[41] = 'E', file[42] = 'M', file[43] = 'F';
+      file[48] = 0, file[49] = 1;  // 256 bytes in all, the file 88
+    }
+    Save(path, file);
+    EXPECT_EQ(Img_QueryType(path.c_str()), 0) << c.what;
+  }
+  unlink(path.c_str());
 }
 
 TEST_F(Images, BitmapChecksInOrder) {
@@ -220,6 +264,29 @@ TEST_F(Images, PasteListCountsAndBounds) {
   EXPECT_EQ(VekDb_PasteList_Free(list), 0);
   EXPECT_EQ(VekDb_PasteList_Add(nullptr), 0);
   EXPECT_EQ(VekDb_PasteList_Open(P("b1.bmp").c_str()), nullptr);
+}
+
+// The n-th pasted image of an open drawing, with its record position.
+TEST_F(Images, APastedRecordIsReadByItsNumber) {
+  const std::string path = ThreePasteDrawing(dir_);
+  DBCB dbcb{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&dbcb, path.c_str()), 0);
+  PasteRecord r{};
+  const int32_t first = VekDb_PasteRec_Read(&dbcb, 1, &r);
+  ASSERT_GT(first, 0);
+  EXPECT_STREQ(r.path, "C:\\IMG\\P0.BMP");
+  const int32_t second = VekDb_PasteRec_Read(&dbcb, 2, &r);
+  EXPECT_GT(second, first);
+  EXPECT_EQ(r.x, 100);
+  EXPECT_STREQ(r.path, "C:\\IMG\\P1.BMP");
+  ASSERT_GT(VekDb_PasteRec_Read(&dbcb, 3, &r), second);
+  EXPECT_EQ(r.path[kPasteRecordPathSize - 1], 0);  // cut to its field
+  std::memset(&r, 0x5A, sizeof r);
+  const PasteRecord untouched = r;
+  EXPECT_LT(VekDb_PasteRec_Read(&dbcb, 4, &r), 0);  // there are three
+  EXPECT_LT(VekDb_PasteRec_Read(&dbcb, 0, &r), 0);
+  EXPECT_EQ(std::memcmp(&r, &untouched, sizeof r), 0);
+  ODB_CLOSE(&dbcb);
 }
 
 TEST_F(Images, PasteListOfSamples) {

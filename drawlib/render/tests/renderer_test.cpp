@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "drawlib/images/image_samples.h"
 #include "drawlib/mem_dc.h"
@@ -98,6 +101,41 @@ class Renderer : public RendererRoot {
   }
 };
 
+// A load keeps each element's dash table and each text's extended values
+// by the element's position; others have none, and the next load forgets
+// the last drawing's.
+TEST_F(Renderer, ExtendedLineAndTextValuesAreFoundByPosition) {
+  SmallDrawing s;
+  const int32_t dashed = s.Line(1, 0, 0, 50, 0);
+  const int32_t plain = s.Line(1, 0, 10, 50, 10);
+  const int32_t text = DrawDb_Append(&s.d, DrawDbRecordBuilder(7, 1, 1, s.text).F64(0).F64(20).F64(50).F64(20)
+                                               .F64(0).Text("AB").Bytes());
+  const float pattern[10] = {5, 2, 1, 2};
+  ASSERT_TRUE(DrawDb_SetDash(&s.d, dashed, 4, pattern));
+  ASSERT_TRUE(DrawDb_SetExtValue(&s.d, text, 0.75, 1, 2.5, 3.5));
+  MonDrawHandle h = Open(s.d);
+  int16_t count = 0;
+  float values[10] = {};
+  ASSERT_EQ(MonDraw_FindLineAttr(dashed, &count, values), 1);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(std::vector<float>(values, values + 4), (std::vector<float>{5, 2, 1, 2}));
+  EXPECT_EQ(MonDraw_FindLineAttr(plain, &count, values), 0);
+  double ext[3] = {};
+  int32_t italic = 0;
+  ASSERT_EQ(MonDraw_FindSymbAttr(text, ext, &italic), 1);
+  EXPECT_EQ(ext[0], 0.75);  // the width ratio
+  EXPECT_EQ(italic, 1);
+  EXPECT_EQ(MonDraw_FindSymbAttr(dashed, ext, &italic), 0);
+  MonDraw_Close(h);
+
+  SmallDrawing other;
+  other.Line(1, 0, 0, 10, 10);
+  h = Open(other.d, "OTHER.DRW");
+  EXPECT_EQ(MonDraw_FindLineAttr(dashed, &count, values), 0);
+  EXPECT_EQ(MonDraw_FindSymbAttr(text, ext, &italic), 0);
+  MonDraw_Close(h);
+}
+
 TEST_F(Renderer, PaperRectangleWidensTheFrameOnlyWithFourValues) {
   SmallDrawing s;
   const double paper[4] = {-10, -20, 130, 140};
@@ -154,6 +192,39 @@ TEST_F(Renderer, LayersKindsAndShortRecordsDecideWhatIsLoaded) {
   ASSERT_NE(MDB_FindAtr(s.line), nullptr);
   EXPECT_EQ(MDB_FindAtr(s.line)->pen.colour, 0x0000FF);  // pen 1 is red
   MonDraw_Close(h);
+}
+
+// The load and each pass report their progress: every element of the
+// drawing read, every element of the list walked, each stage ending at its
+// total; without a hook nothing is called.
+TEST_F(Renderer, LoadAndPassesReportTheirProgress) {
+  SmallDrawing s;
+  for (int i = 0; i < 5000; ++i) s.Line(1, i % 100, 0, i % 100, 10);
+  struct Report {
+    std::string stage;
+    uint64_t done, total;
+  };
+  std::vector<Report> reports;
+  MonDraw_SetProgress([&](const char* stage, uint64_t done, uint64_t total) {
+    reports.push_back({stage, done, total});
+  });
+  MonDrawHandle h = Open(s.d);
+  Rendered r;
+  ASSERT_TRUE(Render(h, 0, 0, 100, 100, 50, 50, &r));
+  MonDraw_SetProgress(nullptr);
+  MonDraw_Close(h);
+  std::vector<std::string> stages;
+  for (const Report& p : reports) {
+    EXPECT_LE(p.done, p.total) << p.stage;
+    if (stages.empty() || stages.back() != p.stage) stages.push_back(p.stage);
+  }
+  EXPECT_EQ(stages, (std::vector<std::string>{"loading", "filling", "images", "drawing"}));
+  for (const std::string& stage : stages) {
+    auto last = std::find_if(reports.rbegin(), reports.rend(), [&](const Report& p) { return p.stage == stage; });
+    EXPECT_EQ(last->done, last->total) << stage;
+    EXPECT_GE(last->total, 5000u) << stage;
+  }
+  EXPECT_LT(reports.size(), 40u);  // every few thousand elements, not each one
 }
 
 // A face takes the drawing's own paint colour only when VEKSUB.INI lets it
@@ -216,7 +287,7 @@ TEST_F(Renderer, GroupBoundedFillDrawsMembersOnceAndFillsWithoutHiddenLines) {
 }
 
 // KINDS.DRW, and PASTES.DRW with its images shown, through the split calls.
-TEST_F(Renderer, SplitCallsGiveTheSamePixelsAsRender) {
+TEST_F(Renderer, SplitCallsAndAKeptBitmapGiveTheSamePixelsAsRender) {
   DrawDbDrawing kinds;
   DrawDb_BuildKindsSample(&kinds);
   std::string error;
@@ -248,6 +319,12 @@ TEST_F(Renderer, SplitCallsGiveTheSamePixelsAsRender) {
     MonDraw_ImageLayerEnd();
     MonDraw_SetPass(0, 0, 1);
     MonDraw_Pass(split.dc);
+    EXPECT_TRUE(whole.Bytes() == split.Bytes());
+    // Drawn again into a bitmap that held another window, nothing of that
+    // window stays.
+    ASSERT_EQ(MonDraw_RenderInto(h, f[0] + 20, f[1] + 10, (f[2] - f[0]) / 3, (f[3] - f[1]) / 3, 320, 240, split.dc), 1);
+    EXPECT_FALSE(whole.Bytes() == split.Bytes());
+    ASSERT_EQ(MonDraw_RenderInto(h, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240, split.dc), 1);
     EXPECT_TRUE(whole.Bytes() == split.Bytes());
     MonDraw_Close(h);
   }

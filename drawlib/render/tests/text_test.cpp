@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "drawlib/font_table.h"
 #include "drawlib/render/drawers.h"
@@ -11,6 +12,7 @@
 #include "drawlib/render/tests/element_fixture.h"
 #include "drawlib/render/text_layout.h"
 #include "drawlib/str_font.h"
+#include "drawlib/tests/one_glyph_fonts.h"
 #include "toolframe/tests/temp_root.h"
 
 using namespace rendertest;
@@ -108,6 +110,30 @@ TEST(TextLayout, LengthSpreadAndPlacement) {
   EXPECT_NEAR(s.y, -size / 2, 1e-12);
 }
 
+// By font number: the spread of a half-width stroke font (20) is that of
+// half-width characters, that of a full-width one (150) not.
+TEST_F(TextDraw, SpreadByFontTakesTheFontsHalfWidthFlag) {
+  struct Spread {
+    double pitch, x, y;
+  };
+  auto by_font = [](int font) {
+    Spread s{};
+    Text_SpreadPitchByFont("ABC", 3, {0, 0}, {60, 0}, 10, font, &s.pitch, &s.x, &s.y);
+    return s;
+  };
+  auto by_flag = [](int half) {
+    Spread s{};
+    Text_SpreadPitch("ABC", 3, {0, 0}, {60, 0}, 10, half, &s.pitch, &s.x, &s.y);
+    return s;
+  };
+  const Spread half = by_font(20), full = by_font(150);
+  EXPECT_DOUBLE_EQ(half.pitch, by_flag(1).pitch);
+  EXPECT_DOUBLE_EQ(half.x, by_flag(1).x);
+  EXPECT_DOUBLE_EQ(full.pitch, by_flag(0).pitch);
+  EXPECT_DOUBLE_EQ(full.x, by_flag(0).x);
+  EXPECT_NE(half.pitch, full.pitch);
+}
+
 TEST_F(TextDraw, LengthsAreBoundedByTheRecordAndEighty) {
   std::string text(95, 'A');
   RecordingSink sink;
@@ -127,6 +153,33 @@ TEST_F(TextDraw, LengthsAreBoundedByTheRecordAndEighty) {
   Draw(Text7({0, 0}, {500, 0}, 0, "AB", 2), 170, 10, &sink);
   EXPECT_TRUE(sink.Of("tt").empty());
   EXPECT_EQ(sink.Of("line").size(), 8u);
+}
+
+// A loaded stroke font that lacks a character of JIS X 0208 (a kanji, a
+// Greek letter) hands it to the TrueType fallback in its cell; a code the
+// set does not define (NEC's circled digit, the user area) stays a box, as
+// does every character while no stroke font is loaded.
+TEST_F(TextDraw, CharactersTheStrokeFontLacksComeFromTheTrueTypeFallback) {
+  const std::string text = "十語\x83\x9F\x87\x40\xF0\x40";  // 十 語 Α ① and a user character
+  RecordingSink boxes;
+  Draw(Text7({0, 0}, {50, 0}, 0, text, int16_t(text.size())), 0, 10, &boxes);
+  EXPECT_TRUE(boxes.Of("tt").empty());
+
+  const std::string fonts = root_.dir() + "/fonts";
+  ASSERT_TRUE(OneGlyphFonts_Write(fonts));
+  ASSERT_EQ(StrFont_LoadAll(fonts.c_str()), 1);
+  RecordingSink sink;
+  Draw(Text7({0, 0}, {50, 0}, 0, text, int16_t(text.size())), 0, 10, &sink);
+  const auto tt = sink.Of("tt");
+  ASSERT_EQ(tt.size(), 2u);
+  EXPECT_EQ(tt[0].text, "ＭＳ 明朝|語");
+  EXPECT_EQ(tt[1].text, "ＭＳ 明朝|\x83\x9F");
+  // Each in its own cell, in order along the base line, at the text's height.
+  EXPECT_LT(tt[0].v[0], tt[0].v[2]);
+  EXPECT_LE(tt[0].v[2], tt[1].v[0] + 1e-9);
+  EXPECT_DOUBLE_EQ(tt[0].v[4], 10);
+  // 十 stroked, ① and the user character as boxes: lines remain.
+  EXPECT_FALSE(sink.Of("line").empty());
 }
 
 TEST_F(TextDraw, SmallTextsAndHiddenTextsAreFrames) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/common/dib_put.h"
 #include "driver/common/tests/drv_common_fixture.h"
+#include "drawlib/mem_dc.h"
 
 namespace {
 
@@ -212,6 +214,39 @@ TEST_F(BmpFileOps, PaletteAndHeaderRewritten) {
   EXPECT_EQ(ppm, 3780);
   info.header.biWidth = 5;  // the rows would no longer match
   EXPECT_EQ(BmpFile_WriteHeader(path.c_str(), reinterpret_cast<BITMAPINFO*>(&info)), -9102);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour table of a DIB section: 4 bytes per entry for 1 to 8 bits, none
+// for more, and a refusal without a DC or a bitmap.
+TEST(DibPalette, ColourTableOfADibSection) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } info{};
+  info.header = Header(4, 4, 8);
+  info.header.biClrUsed = 256;
+  for (int i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{BYTE(i), BYTE(255 - i), 7, 0};
+  HDC dc = 0;
+  HBITMAP dib = 0;
+  ASSERT_EQ(Dib_CreateSection(0, reinterpret_cast<BITMAPINFO*>(&info), &dc, &dib, nullptr), 0);
+  RGBQUAD got[256] = {};
+  EXPECT_EQ(Dib_GetPalette(dc, dib, nullptr), 1024);  // the size alone
+  ASSERT_EQ(Dib_GetPalette(dc, dib, got), 1024);
+  EXPECT_EQ(got[3].rgbBlue, 3);
+  EXPECT_EQ(got[3].rgbGreen, 252);
+  EXPECT_EQ(got[255].rgbRed, 7);
+  Dib_DeleteMemDC(dc, dib);
+
+  info.header = Header(4, 4, 24);
+  ASSERT_EQ(Dib_CreateSection(0, reinterpret_cast<BITMAPINFO*>(&info), &dc, &dib, nullptr), 0);
+  EXPECT_EQ(Dib_GetPalette(dc, dib, got), kBmpPaletteFull);
+  EXPECT_EQ(Dib_GetPalette(0, dib, got), -9279);
+  EXPECT_EQ(Dib_GetPalette(dc, 0, got), -9279);
+  Dib_DeleteMemDC(dc, dib);
 }
 
 }  // namespace

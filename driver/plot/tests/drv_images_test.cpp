@@ -10,6 +10,7 @@
 
 #include "drawlib/images/image_type.h"
 #include "driver/plot/drv_images.h"
+#include "driver/plot/drv_job.h"
 #include "driver/plot/drv_machine.h"
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "maker/imagefile/sample_files.h"

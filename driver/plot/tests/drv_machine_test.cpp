@@ -8,6 +8,7 @@
 
 #include "driver/plot/drv_images.h"
 #include "driver/plot/drv_machine.h"
+#include "driver/plot/drv_output.h"
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "drawlib/tests/device_fixture.h"
 #include "maker/devinfo/devinfo_writer.h"
@@ -43,6 +44,30 @@ TEST_F(DrvMachineTest, OutputProgramsOfTheDemonstrationMachinesInBothDrivers) {
     EXPECT_EQ(VekDrv_OutputProgram(kVekDrvVkt, row.mid, &name), row.vkt ? 1 : 0) << row.mid;
     EXPECT_EQ(name, row.vkt ? row.vkt : "") << row.mid;
   }
+}
+
+// What an output program's exit code means for the sheet: 0 alone puts it
+// out; the printer output stage's 3 is its stop or Cancel, the same code of
+// another program a refused script; a signal is a crash or a kill.
+TEST(DrvOutputEnd, ExitCodesOfEachOutputProgram) {
+  constexpr DWORD kSignal = 0xC0000000u;
+  const struct {
+    const char* program;
+    DWORD code;
+    VekDrvOutputEnd end;
+  } rows[] = {
+      {"DRVVKPRN.EXE", 0, VekDrvOutputEnd::kPrinted},
+      {"DRVVKPRN.EXE", 1, VekDrvOutputEnd::kFailed},
+      {"DRVVKPRN.EXE", 2, VekDrvOutputEnd::kFailed},
+      {"DRVVKPRN.EXE", 3, VekDrvOutputEnd::kStopped},
+      {"drvvkprt.exe", 3, VekDrvOutputEnd::kStopped},
+      {"DRVGPOUT.EXE", 3, VekDrvOutputEnd::kFailed},
+      {"LIPSOUT3.EXE", DWORD(-1), VekDrvOutputEnd::kFailed},
+      {"DRVVKPRN.EXE", kSignal + 15, VekDrvOutputEnd::kKilled},
+      {"ROVA2.EXE", kSignal + 11, VekDrvOutputEnd::kKilled},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(VekDrv_OutputEndOf(row.program, row.code), row.end) << row.program << " " << row.code;
 }
 
 TEST_F(DrvMachineTest, ResolutionFromTheDotPitchAndTheSheetsDivisor) {

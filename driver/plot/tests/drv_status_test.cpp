@@ -27,10 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int g_answer = IDOK;
-int g_boxes = 0;
+int g_boxCount = 0;
 std::string g_last_box;
 int Answer(HWND, const char* text, const char*, UINT) {
-  ++g_boxes;
+  ++g_boxCount;
   g_last_box = text;
   return g_answer;
 }
@@ -58,7 +58,7 @@ class RealMonTest : public DemoRootTest {
   void SetUp() override {
     DemoRootTest::SetUp();
     Ui_SetMsgBoxResponder(Answer);
-    g_boxes = 0;
+    g_boxCount = 0;
     g_answer = IDOK;
     ASSERT_EQ(VekState_StopGetInit(), 1);
   }
@@ -161,7 +161,7 @@ TEST_F(RealMonTest, APlotterIsStoppedAtTheDeviceFirst) {
   HWND dialog = Open(102);
   ASSERT_NE(dialog, 0u);
   SendMessageA(dialog, WM_COMMAND, 4512, 0);
-  EXPECT_EQ(g_boxes, 1);
+  EXPECT_EQ(g_boxCount, 1);
   EXPECT_EQ(g_last_box, "プロッタを停止状態にしてから中止してください");
   EXPECT_EQ(VekState_StopGet(102), 0);
   EXPECT_EQ(VekStateSlot_RequestCode(Slot()), 0);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "drawlib/str_font.h"
+#include "drawlib/tests/one_glyph_fonts.h"
 #include "driver/plot/drv_text.h"
 #include "driver/plot/plot_sink.h"
 #include "toolframe/tests/scratch_root.h"
@@ -80,6 +82,7 @@ class TextWriter {
     detail.text_frame_at = 0;  // as the driver prints: glyphs, never frames
     PlotSink sink(&r, PlotPass::kVector, detail);
     DraftText writer(&r, &job_, &sink);
+    sink.SetGlyphFallback([&writer](const TrueTypeRun& run) { DraftRast_GlyphFallback(&writer, run); });
     for (std::vector<uint8_t>& rec : records) {
       ElementView view;
       view.number = 1;
@@ -202,6 +205,29 @@ TEST(DrvText, ATextInACircleWritesItsCharacterInsideTheCircle) {
   EXPECT_LT(x1, x2);
   EXPECT_EQ(y1, y2);
   EXPECT_LT(y1, 5000);
+}
+
+// A character the loaded stroke fonts lack goes out as a text record in the
+// fallback's face, in its cell; the characters they hold stay strokes.
+TEST(DrvText, ACharacterTheStrokeFontsLackIsSetAsAText) {
+  char tmpl[] = "/tmp/vek-text-fonts-XXXXXX";
+  const std::string fonts = mkdtemp(tmpl);
+  ASSERT_TRUE(OneGlyphFonts_Write(fonts));
+  ASSERT_EQ(StrFont_LoadAll(fonts.c_str()), 1);
+  TextWriter w;
+  VekPrn_SetTextPrintMode(&w.job_.sheet, 0, 2, 1);  // double-byte part: stroke fonts
+  const std::vector<std::string> lines = w.Write({"十語"});
+  StrFont_Close();
+  fs::remove_all(fonts);
+  EXPECT_EQ(TextWriter::Count(lines, "-10 [ＭＳ 明朝]"), 1);
+  std::vector<std::string> texts;
+  for (const std::string& l : lines)
+    if (l.rfind("7 ", 0) == 0) texts.push_back(l);
+  ASSERT_EQ(texts.size(), 1u);
+  // Its 5 mm cell, the last of the two spread over the base line (0, 0) to
+  // (30, 0).
+  EXPECT_EQ(texts[0], "7 2500 0 3000 0 0.000000 [語]");
+  EXPECT_GT(TextWriter::Count(lines, "2 "), 0);  // 十's strokes
 }
 
 // Which fonts turn a part full-width, and font 98's base line fitted to its

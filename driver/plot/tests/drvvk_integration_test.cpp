@@ -120,6 +120,35 @@ TEST_F(DrvvkIntegration, ExitCodes) {
   EXPECT_FALSE(fs::exists(Received(8651, "received.log")));
 }
 
+// Only an output program that put the sheet out (exit 0) makes a printed
+// job: a script it refused, a failure and a crash or kill fail the job, the
+// last with a code of its own so that the spooler can say so.
+TEST_F(DrvvkIntegration, TheOutputProgramsEndDecidesTheJobs) {
+  struct Case {
+    const char* variable;
+    const char* value;
+    int code;
+  };
+  const Case cases[] = {
+      {"VEK_STANDIN_EXIT", "0", 0},
+      {"VEK_STANDIN_EXIT", "3", 1},  // the script refused
+      {"VEK_STANDIN_EXIT", "1", 1},
+      {"VEK_STANDIN_SIGNAL", "15", 12},  // terminated
+      {"VEK_STANDIN_SIGNAL", "9", 12},   // killed
+  };
+  Sheet("ONE", 103, "KINDS.DRW", {"copies=1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+    setenv(c.variable, c.value, 1);
+    const progrun::Outcome run = Run("drvvk", {Job("one.PMP", {{"KINDS.DRW", "ONE"}})});
+    unsetenv(c.variable);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    // The stand-in ran (and recorded the script) every time.
+    EXPECT_TRUE(fs::exists(Received(103, "received.log")));
+    EXPECT_FALSE(fs::exists(Data("one.~BK")));
+  }
+}
+
 TEST_F(DrvvkIntegration, AScriptNotWrittenWholeIsDeletedAndTheJobFails) {
   Sheet("KINDS", 103, "KINDS.DRW", {"copies=1"});
   const std::string job = Job("full.PMP", {{"KINDS.DRW", "KINDS"}});
@@ -203,7 +232,7 @@ TEST_F(DrvvkIntegration, TheRipEngineRunsInItsFolderOnAQuotedScriptPathAndIsHidd
 }
 
 // A small metafile: a filled box.
-void WriteEmf(const std::string& path) {
+void WriteSampleEmf(const std::string& path) {
   HDC dc = CreateEnhMetaFileA(0, path.c_str(), nullptr, nullptr);
   ASSERT_NE(dc, 0u);
   Rectangle(dc, 0, 0, 600, 400);
@@ -236,7 +265,7 @@ TEST_F(DrvvkIntegration, AMissingColourFileIsTraced) {
 }
 
 TEST_F(DrvvkIntegration, AMetafilesBitmapGoesAtTheJobsEndAndAForeignOneStays) {
-  WriteEmf(Data("P.EMF"));
+  WriteSampleEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("META.DRW"), 12, Data("P.EMF")));
   Sheet("META", 103, "META.DRW", {"copies=1"});
   const std::string tmp = dir_ + "/r/tmp/103";
@@ -321,7 +350,7 @@ TEST_F(DrvvkIntegration, ABackgroundTiffIsPlacedByItsOwnSize) {
 // Stop while a large script is written: the flag is set as soon as the
 // script exists, long before 200,000 elements are through.
 TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
-  WriteEmf(Data("P.EMF"));
+  WriteSampleEmf(Data("P.EMF"));
   ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
   Sheet("BIG", 103, "BIG.DRW", {"copies=2"});
   ASSERT_EQ(VekState_StopGetInit(), 1);

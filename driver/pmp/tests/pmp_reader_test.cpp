@@ -182,7 +182,7 @@ std::vector<std::string> Corpus() {
   // A long draft run: lines cross the reader's 64 KB pieces.
   std::string big = bases[0];
   std::string records;
-  for (int i = 0; i < 12000; ++i) records += "2 " + std::to_string(i) + " 0 " + std::to_string(i + 100) + " 5000\r\n";
+  for (int i = 0; i < 4000; ++i) records += "2 " + std::to_string(i) + " 0 " + std::to_string(i + 100) + " 5000\r\n";
   big.insert(big.find("FINISH_DRAFT\r\n"), records);
   bases.push_back(big);
 

@@ -6,6 +6,7 @@
 #include "driver/printout/pdf/pdf_temp_name.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 
 namespace {
@@ -18,17 +19,12 @@ struct PartList {
 
 PartList g_parts;
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 void VekPdf_PartsBegin(const char* book_path) {
   g_parts = PartList{};
   g_parts.book = book_path ? book_path : "";
-  g_parts.folder = FolderOf(g_parts.book);
+  g_parts.folder = Path_Folder(g_parts.book);
 }
 
 int VekPdf_PartsNewName(char* out) {

@@ -49,6 +49,33 @@ int BlackShare(const TestDib& d) {  // percent of set bits
 
 }  // namespace
 
+// A rectangle copied out of a DIB, clamped to the image; packed pixels keep
+// their values; a rectangle wholly outside is refused.
+TEST(DibConversions, CropCopiesTheRectangleClampedToTheImage) {
+  for (int bits : {1, 4, 8, 24}) {
+    SCOPED_TRACE(bits);
+    TestDib dib(10, 8, bits, [](int x, int y) { return uint32_t((x + 2 * y) % 2); });
+    const BmpPoint start{-3, 2}, end{4, 20};
+    BITMAPINFO* info = nullptr;
+    void* pixels = nullptr;
+    ASSERT_EQ(Dib_CropCopy(dib.info, dib.pixels, &start, &end, &info, &pixels), 0);
+    ASSERT_EQ(info->bmiHeader.biWidth, 5);   // x 0..4
+    ASSERT_EQ(info->bmiHeader.biHeight, 6);  // y 2..7
+    const size_t row = dibpx::RowBytes(5, bits);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 5; ++x)
+        ASSERT_EQ(dibpx::Get(static_cast<const uint8_t*>(pixels) + row * y, x, bits), dib.At(x, y + 2)) << x << "," << y;
+    Mem_Free(info);
+    Mem_Free(pixels);
+  }
+  TestDib dib(10, 8, 8, Distinct);
+  const BmpPoint start{12, 0}, end{20, 5};
+  BITMAPINFO* info = nullptr;
+  void* pixels = nullptr;
+  EXPECT_EQ(Dib_CropCopy(dib.info, dib.pixels, &start, &end, &info, &pixels), -9394);
+  EXPECT_EQ(Dib_CropCopy(nullptr, dib.pixels, &start, &end, &info, &pixels), -9394);
+}
+
 TEST(DibConversions, QuarterTurnsMovePixelsCounterClockwise) {
   for (int bits : {8, 24}) {
     TestDib d(3, 2, bits, Distinct);

@@ -31,7 +31,7 @@ void ExpectPageSize(const std::string& info, int page, double width, double heig
   EXPECT_NEAR(h, height, 1.0) << "page " << page;
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -65,9 +65,7 @@ class PdfRoadIntegration : public StageRoot {
         << "[printer VEK PDF MAKER]\ntype = ps\nfolder = C:\\print\\ps\n"
            "media = A0 A1 A2 A3 A4 A5 A6 B4 JIS B5 JIS Letter\ndefault-media = A4\nmargins = 0\n"
            "driver = VEK Distiller\n";
-    std::ofstream(root_ + "/registry.txt", std::ios::binary)
-        << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroDist.exe]\r\n"
-           "@=\"C:\\\\distiller\\\\VEKDISTILL.EXE\"\r\n";
+    UseDistiller("VEKDISTILL.EXE");
     std::ofstream(root_ + "/distiller/Settings/Test.joboptions", std::ios::binary)
         << "%!\r\n<<\r\n  /CannotEmbedFontPolicy /Error\r\n  /CompatibilityLevel 1.4\r\n>> setdistillerparams\r\n";
     char file[520] = {};
@@ -75,7 +73,7 @@ class PdfRoadIntegration : public StageRoot {
     std::strcpy(file + 260, "C:\\distiller\\Settings\\Test.joboptions");
     std::ofstream(root_ + "/jobs/pdf.dat", std::ios::binary).write(file, sizeof file);
     // The golden script, as the PDF maker's job of machine 12003.
-    std::string script = ReadAll(PRINTOUT_TESTDATA "/golden.pmp");
+    std::string script = ReadWhole(PRINTOUT_TESTDATA "/golden.pmp");
     auto replace = [&](const std::string& from, const std::string& to) {
       size_t at = script.find(from);
       ASSERT_NE(at, std::string::npos) << from;
@@ -87,9 +85,11 @@ class PdfRoadIntegration : public StageRoot {
     std::ofstream(script_, std::ios::binary) << script;
     Kernel_ConfigReload();
   }
-  void TearDown() override {
-    unsetenv("VEKDISTILL_TEST");
-    StageRoot::TearDown();
+  // Registers the Distiller the road starts: vekdistill, or a test stand-in.
+  void UseDistiller(const std::string& program) {
+    std::ofstream(root_ + "/registry.txt", std::ios::binary)
+        << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\AcroDist.exe]\r\n"
+           "@=\"C:\\\\distiller\\\\" + program + "\"\r\n";
   }
   // Runs a program while this thread serves its windows (the dialog the
   // stage disables and cancels lives here).
@@ -139,7 +139,7 @@ TEST_F(PdfRoadIntegration, BothBuildsMakeTheTwoPaperPdf) {
     EXPECT_NE(text.out.find(reinterpret_cast<const char*>(u8"２ページ目")), std::string::npos) << text.out;
     ExpectNothingLeft();
     EXPECT_EQ(Files("out").size(), 1u);  // no log, no temporary file
-    std::string options = ReadAll(root_ + "/distiller/Settings/Test.joboptions");
+    std::string options = ReadWhole(root_ + "/distiller/Settings/Test.joboptions");
     EXPECT_NE(options.find("/CannotEmbedFontPolicy /Warning\r\n"), std::string::npos) << options;
   }
 }
@@ -155,7 +155,7 @@ TEST_F(PdfRoadIntegration, DistillerDyingCancelsTheMakersDialog) {
   ASSERT_TRUE(dialog && cancel);
   g_buttonProc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(cancel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CancelProc)));
-  setenv("VEKDISTILL_TEST", "die", 1);
+  UseDistiller("VEKDISTILL-TEST-DIE.EXE");
   auto run = RunServing("drvvkprn", {script_});
   EXPECT_EQ(run.code, 2) << run.err;
   EXPECT_EQ(g_cancelled, dialog);
@@ -169,7 +169,7 @@ TEST_F(PdfRoadIntegration, DistillerDyingCancelsTheMakersDialog) {
 }
 
 TEST_F(PdfRoadIntegration, FailedConversionOffersTheLogThenDeletesIt) {
-  setenv("VEKDISTILL_TEST", "fail", 1);
+  UseDistiller("VEKDISTILL-TEST-FAIL.EXE");
   setenv("VEK_MSGBOX", "no", 1);
   auto run = Run("drvvkprn", {script_});
   EXPECT_EQ(run.code, 2) << run.err;

@@ -17,14 +17,14 @@
 
 namespace {
 
-void SleepMs(int ms) {
+void PauseMs(int ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&t, nullptr);
 }
 
 template <class F>
-bool WaitFor(F done, int seconds = 15) {
-  for (int i = 0; i < seconds * 20 && !done(); ++i) SleepMs(50);
+bool WaitUntil(F done, int seconds = 15) {
+  for (int i = 0; i < seconds * 20 && !done(); ++i) PauseMs(50);
   return done();
 }
 
@@ -85,7 +85,7 @@ TEST_F(SchedulerIntegration, GoldenScriptGivesAJobPerPaperListedAsPrinted) {
   ASSERT_FALSE(script.empty());
   auto run = Run("drvvkprn", {script});
   ASSERT_EQ(run.code, 0) << run.err;
-  ASSERT_TRUE(WaitFor([&] { return cupsd->KeptJobs("vektest_a").size() == before + 2; })) << cupsd->ErrorLog();
+  ASSERT_TRUE(WaitUntil([&] { return cupsd->KeptJobs("vektest_a").size() == before + 2; })) << cupsd->ErrorLog();
   EXPECT_TRUE(Files("print/pdf").empty());
   EXPECT_TRUE(Files("print/unsent").empty());
 
@@ -117,7 +117,7 @@ TEST_F(SchedulerIntegration, GoldenScriptGivesAJobPerPaperListedAsPrinted) {
   keep.Attributes = PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
   ASSERT_TRUE(SetPrinterA(h, 2, reinterpret_cast<BYTE*>(&keep), 0));
   int printed = 0;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     printed = 0;
     for (const JobRow& j : Jobs(h))
       for (int i = 0; i < 2; ++i)

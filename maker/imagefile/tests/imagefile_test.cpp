@@ -113,6 +113,47 @@ TEST_F(ImageFile, InfoOfEveryFormat) {
   EXPECT_EQ(GetImageFileInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), IMGKT_NO_PATH);
 }
 
+// The information and the page count come from a file's headers: a file
+// beyond the 1 GiB a whole read takes (the samples followed by a hole to 1.5 GiB, no disk
+// used) answers as the sample does; a JPEG whose frame header lies past
+// the first read (two long comments before it) is read on to it.
+TEST_F(ImageFile, InfoReadsHeadersOnly) {
+  const std::string big = dir_ + "/big";
+  for (const char* file : {"b24.bmp", "scan.tif", "photo.jpg", "logo.gif", "alpha.png"}) {
+    SCOPED_TRACE(file);
+    int32_t w = -1, h = -1, bits = -1, x = -1, y = -1;
+    ASSERT_EQ(GetImageFileInfo(P(file), &w, &h, &bits, &x, &y), IMGKT_OK);
+    Save(big, Load(P(file)));
+    ASSERT_EQ(truncate(big.c_str(), 3ll << 29), 0);
+    int32_t bw = -1, bh = -1, bbits = -1, bx = -1, by = -1;
+    EXPECT_EQ(GetImageFileInfo(big.c_str(), &bw, &bh, &bbits, &bx, &by), IMGKT_OK);
+    EXPECT_EQ(bw, w);
+    EXPECT_EQ(bh, h);
+    EXPECT_EQ(bbits, bits);
+    EXPECT_EQ(bx, x);
+    EXPECT_EQ(by, y);
+    int32_t pages = 0;
+    EXPECT_EQ(GetPageCntImageFile(big.c_str(), &pages), IMGKT_OK);
+    EXPECT_EQ(pages, std::string(file) == "scan.tif" ? 2 : 1);
+  }
+  unlink(big.c_str());
+  Bytes jpeg = Load(P("photo.jpg"));
+  for (int i = 0; i < 2; ++i) {
+    Bytes comment = {0xFF, 0xFE, 0xEA, 0x62};  // 60,002 bytes with the length
+    comment.resize(60002 + 2, 'c');
+    jpeg.insert(jpeg.begin() + 2, comment.begin(), comment.end());
+  }
+  Save(big, jpeg);
+  int32_t w = -1, h = -1;
+  EXPECT_EQ(GetJpegFileInfo(big.c_str(), &w, &h, nullptr, nullptr, nullptr), IMGKT_OK);
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 32);
+  jpeg.resize(2 + 2 * 60004 + 200);  // cut before its scan begins
+  Save(big, jpeg);
+  EXPECT_EQ(GetJpegFileInfo(big.c_str(), &w, &h, nullptr, nullptr, nullptr), IMGKT_DAMAGED);
+  unlink(big.c_str());
+}
+
 TEST_F(ImageFile, FormatCallsAnswerOnlyForTheirFormat) {
   using Call = int (*)(const char*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*);
   const struct {

@@ -9,11 +9,11 @@ using namespace dbsv;
 
 namespace {
 
-struct Manager {
+struct GeometryManager {
   DbsvServer* s = Dbsv_Create();
   DbsvPeer peer{0, 0};
   DbsvBlock db{};
-  ~Manager() { Dbsv_Destroy(s); }
+  ~GeometryManager() { Dbsv_Destroy(s); }
   DbsvBlock send(DbsvBlock b) {
     std::vector<DbsvBlock> packets;
     Dbsv_Handle(s, peer, b, &packets);
@@ -90,7 +90,7 @@ std::array<uint8_t, 50> item(int16_t kind, std::initializer_list<double> values)
 }
 
 // Rotation by a quarter turn, scale 2, then a shift by (10, 20).
-DbsvBlock transformBlock(Manager& m) {
+DbsvBlock transformBlock(GeometryManager& m) {
   double mx[16] = {0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1};
   DbsvBlock b = m.req(30);
   std::memcpy(b.data() + 290, mx, 128);
@@ -99,7 +99,7 @@ DbsvBlock transformBlock(Manager& m) {
 
 TEST(DbsvGeometry, TransformMapsLineAndCircleAndScalesAttributes) {
   DbsvTestDir dir;
-  Manager m;
+  GeometryManager m;
   ASSERT_TRUE(m.open(dir.path("T.DRW")));
   // A line attribute of line kind 1 (pitches 1, 2, 3) and one of kind 2.
   DbsvBlock a = m.req(33);
@@ -144,7 +144,7 @@ TEST(DbsvGeometry, TransformMapsLineAndCircleAndScalesAttributes) {
 
 TEST(DbsvGeometry, TransformMapsHolesAndCurveItems) {
   DbsvTestDir dir;
-  Manager m;
+  GeometryManager m;
   ASSERT_TRUE(m.open(dir.path("H.DRW")));
   int32_t face = m.append(rec(6, 0, {0, 0, 1, 0, 1, 1}, 10));
   auto hole = item(4, {1, 1, 0.5});
@@ -178,7 +178,7 @@ TEST(DbsvGeometry, TransformMapsHolesAndCurveItems) {
 
 TEST(DbsvGeometry, MirrorReflectsPointAboutLine) {
   DbsvTestDir dir;
-  Manager m;
+  GeometryManager m;
   ASSERT_TRUE(m.open(dir.path("M.DRW")));
   int32_t p = m.append(rec(1, 0, {3, 1}));
   DbsvBlock b = m.req(29);
@@ -207,7 +207,7 @@ TEST(DbsvGeometry, FillOutlinesRoundTripAndSurviveCommit) {
   auto c = item(4, {5, 5, 0.25});
   int32_t face = 0;
   {
-    Manager m;
+    GeometryManager m;
     ASSERT_TRUE(m.open(path));
     int32_t point = m.append(rec(1, 0, {0, 0}));
     face = m.append(rec(6, 0, {0, 0, 2, 0, 2, 2}, 10));
@@ -227,7 +227,7 @@ TEST(DbsvGeometry, FillOutlinesRoundTripAndSurviveCommit) {
     DbsvBlock close = m.req(2);
     EXPECT_EQ(i32(m.send(close), 294), 0);
   }
-  Manager m;
+  GeometryManager m;
   ASSERT_TRUE(m.open(path));
   ASSERT_EQ(m.fill(1461, face, 0), 2);
   ASSERT_EQ(m.fill(1446, face, 1), 0);
@@ -243,7 +243,7 @@ TEST(DbsvGeometry, FillOutlinesRoundTripAndSurviveCommit) {
 
 TEST(DbsvGeometry, RequestsWithoutOpenAreRefused) {
   DbsvTestDir dir;
-  Manager m;
+  GeometryManager m;
   DbsvBlock b = DbsvRequest(1461);
   put<int32_t>(b, 348, 7);
   EXPECT_EQ(i32(m.send(b), 348), 0);

@@ -29,13 +29,13 @@ struct SearchManager {
     return b;
   }
   void keep(const DbsvBlock& reply) { std::memcpy(db.data() + kDbcb, reply.data() + kDbcb, kDbcbSize); }
-  void append(const DrawDbBytes& rec) {
+  void append(const DrawDbBytes& searchRec) {
     keep(send(req(13)));
-    for (size_t at = 0; at < rec.size(); at += 256) {
+    for (size_t at = 0; at < searchRec.size(); at += 256) {
       DbsvBlock w = req(18);
-      uint16_t n = static_cast<uint16_t>(std::min<size_t>(256, rec.size() - at));
+      uint16_t n = static_cast<uint16_t>(std::min<size_t>(256, searchRec.size() - at));
       put<uint16_t>(w, 290, n);
-      std::memcpy(w.data() + 292, rec.data() + at, n);
+      std::memcpy(w.data() + 292, searchRec.data() + at, n);
       keep(send(w));
     }
     keep(send(req(14)));
@@ -79,7 +79,7 @@ struct SearchManager {
   }
 };
 
-DrawDbBytes rec(int16_t kind, std::initializer_list<double> v, bool attr_word = false) {
+DrawDbBytes searchRec(int16_t kind, std::initializer_list<double> v, bool attr_word = false) {
   DrawDbRecordBuilder r(kind, 1, 1, 0);
   if (attr_word) r.I16(0);
   for (double x : v) r.F64(x);
@@ -90,15 +90,15 @@ DrawDbBytes rec(int16_t kind, std::initializer_list<double> v, bool attr_word = 
 // polyline, 6 an arc whose box reaches past its three points, 7 deleted.
 void buildDrawing(SearchManager& m) {
   const double c30 = std::cos(M_PI / 6) * 10, s60 = std::sin(M_PI / 3) * 10;
-  m.append(rec(1, {10, 10}));
-  m.append(rec(2, {20, 20, 30, 20}));
-  m.append(rec(4, {50, 50, 5}));
+  m.append(searchRec(1, {10, 10}));
+  m.append(searchRec(2, {20, 20, 30, 20}));
+  m.append(searchRec(4, {50, 50, 5}));
   DrawDbRecordBuilder text(7, 1, 1, 0);
   text.F64(70).F64(10).F64(80).F64(12).F64(0).Text("AB");
   m.append(text.Bytes());
-  m.append(rec(6, {100, 100, 110, 105}, true));
-  m.append(rec(3, {210 + c30, -5, 215, s60, 205, s60}));
-  m.append(rec(1, {12, 12}));
+  m.append(searchRec(6, {100, 100, 110, 105}, true));
+  m.append(searchRec(3, {210 + c30, -5, 215, s60, 205, s60}));
+  m.append(searchRec(1, {12, 12}));
   DbsvBlock del = m.req(21);
   put<int32_t>(del, 290, 7);
   m.send(del);
@@ -142,7 +142,7 @@ TEST(DbsvSearch, ShapesFindElementsInOrder) {
 
 TEST(DbsvSearch, BatchesOfHundredEndWithMinusOne) {
   SearchManager m;
-  for (int i = 0; i < 250; ++i) m.append(rec(1, {double(i), 0}));
+  for (int i = 0; i < 250; ++i) m.append(searchRec(1, {double(i), 0}));
   ASSERT_EQ(m.area(409, 0, 0, 1000), 1);
   std::vector<int32_t> all{1};
   for (int batch = 0; batch < 3; ++batch) {

@@ -236,6 +236,18 @@ TEST_F(PlotJobTest, OutsideTheDrawableAreaItReportsTheLimitAndGoesOn) {
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{5, 0}, {3, 0}}));
 }
 
+// A placed transform leaves errors of 1e-14 mm at the paper's edges: an
+// element that ends on the edge is inside, not past it.
+TEST_F(PlotJobTest, AnElementOnTheEdgeBeyondItOnlyByRoundingIsNoLimit) {
+  device_.prm.height_mm = 220 - 1e-9;
+  std::vector<std::pair<int, int>> reports;
+  auto lines = Plot(0, {}, &reports);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_NE(lines[lines.size() - 2], "LIMIT");
+  EXPECT_EQ(lines.back(), "END 4");
+  EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{3, 0}}));
+}
+
 TEST_F(PlotJobTest, AnUnreadableDrawingFailsTheJob) {
   drawing_.records.clear();
   std::vector<std::pair<int, int>> reports;

@@ -35,7 +35,7 @@ class PrevImgIntegration : public ::testing::Test {
     std::vector<char*> argv = {path.data(), const_cast<char*>(argument.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int status = 0;
     int code = -2;
@@ -64,6 +64,8 @@ TEST_F(PrevImgIntegration, PassesTheListOnAndAnswersWithRastctlsCode) {
 TEST_F(PrevImgIntegration, WithoutRastctlExitsMinusOne) {
   // Nothing of that name in the program folder; one on PATH is not taken.
   EXPECT_EQ(Run("list"), 255);
+  EXPECT_NE(Read("err.txt").find("the raster controller RASTCTL is not installed"), std::string::npos)
+      << Read("err.txt");
 }
 
 }  // namespace

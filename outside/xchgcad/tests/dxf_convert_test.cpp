@@ -15,7 +15,6 @@ namespace {
 using dxftest::Convert;
 
 // UTF-8 literals as the bytes they are (the dump is UTF-8).
-std::string U8(const char8_t* t) { return reinterpret_cast<const char*>(t); }
 
 // Whether the drawing holds a line from (x1, y1) to (x2, y2), within 1e-9.
 bool HasLine(const DrawDbDrawing& d, double x1, double y1, double x2, double y2) {

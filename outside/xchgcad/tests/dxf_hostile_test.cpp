@@ -13,13 +13,6 @@ namespace {
 
 using dxftest::Convert;
 
-std::string File(const DxfDoc& entities, const DxfDoc& blocks = DxfDoc(), const DxfFileSpec& spec = DxfFileSpec{}) {
-  DxfDoc d;
-  DxfWriteHead(&d, spec);
-  d.Section("BLOCKS").Append(blocks).End();
-  d.Section("ENTITIES").Append(entities).End().Eof();
-  return d.Ascii();
-}
 
 DxfDoc Line(double x1, double y1, double x2, double y2) {
   DxfDoc e;
@@ -35,7 +28,7 @@ bool Says(const dxftest::Converted& c, const std::string& what) {
 }
 
 TEST(DxfHostile, MalformedFilesAreRefusedWithTheirPlace) {
-  const std::string good = File(Line(0, 0, 1, 1));
+  const std::string good = DxfFileText(Line(0, 0, 1, 1));
   const size_t entities = good.find("ENTITIES");
   struct Case {
     std::string bytes;
@@ -78,7 +71,7 @@ TEST(DxfHostile, CountsThatLieAreWarnedAndTheDataPresentIsUsed) {
   e.Entity("HATCH").P(10, 0, 0, 0).S(2, "SOLID").I(70, 1).I(71, 0).I(91, 1000000000);
   e.I(92, 2).I(72, 0).I(73, 1).I(93, 3).D(10, 20).D(20, 0).D(10, 30).D(20, 0).D(10, 30).D(20, 10).I(97, 0);
   e.I(75, 0).I(76, 1).I(98, 0);
-  dxftest::Converted r = Convert(File(e));
+  dxftest::Converted r = Convert(DxfFileText(e));
   ASSERT_EQ(r.code, kDxfDone) << r.report.error;
   ASSERT_EQ(r.elements.size(), 2u);
   EXPECT_EQ(r.elements[0], "kind 6 (face polyline) layer 1 coord 1 attr 1: face 0 points (0 0) (10 0) (10 10)");
@@ -106,7 +99,7 @@ TEST(DxfHostile, DeepAndCircularBlocksAreSkipped) {
   e.S(0, "INSERT").S(8, "0").S(2, "B10").P(10, 0, 10, 0);
   e.S(0, "INSERT").S(8, "0").S(2, "SELF").P(10, 0, 20, 0);
   e.S(0, "INSERT").S(8, "0").S(2, "P").P(10, 0, 30, 0);
-  dxftest::Converted r = Convert(File(e, blocks));
+  dxftest::Converted r = Convert(DxfFileText(e, blocks));
   ASSERT_EQ(r.code, kDxfDone) << r.report.error;
   EXPECT_TRUE(Says(r, "deeper than 64"));
   EXPECT_TRUE(Says(r, "\"SELF\" inserts itself"));
@@ -120,7 +113,7 @@ TEST(DxfHostile, AHugeMinsertExceedsTheLimitWithoutExpanding) {
   blocks.S(0, "BLOCK").S(8, "0").S(2, "DOT").I(70, 0).P(10, 0, 0, 0).Append(Line(0, 0, 1, 0)).S(0, "ENDBLK");
   DxfDoc e;
   e.S(0, "MINSERT").S(8, "0").S(2, "DOT").P(10, 0, 0, 0).I(70, 32767).I(71, 32767).D(44, 2).D(45, 2);
-  dxftest::Converted r = Convert(File(e, blocks));
+  dxftest::Converted r = Convert(DxfFileText(e, blocks));
   EXPECT_EQ(r.code, kDxfLimit);
   EXPECT_TRUE(Says(r, "more than 5000000 elements"));
 }
@@ -145,7 +138,7 @@ TEST(DxfHostile, AbsurdAnglesSkipTheirEntity) {
   for (Case& c : cases) {
     DxfDoc e = Line(0, 0, 10, 10);
     e.Append(c.entity);
-    dxftest::Converted r = Convert(File(e));
+    dxftest::Converted r = Convert(DxfFileText(e));
     ASSERT_EQ(r.code, kDxfDone) << c.what << ": " << r.report.error;
     EXPECT_EQ(r.elements.size(), 1u) << c.what << ": " << dxftest::Joined(r.elements);
     EXPECT_TRUE(Says(r, std::string("a ") + c.what + " with a")) << c.what;
@@ -154,7 +147,7 @@ TEST(DxfHostile, AbsurdAnglesSkipTheirEntity) {
   // Angles of many turns that a drawing may hold still draw, reduced by remainder.
   DxfDoc e;
   e.Entity("ARC").P(10, 0, 0, 0).D(40, 5).D(50, 360.0 * 1000 + 90).D(51, 180);
-  dxftest::Converted r = Convert(File(e));
+  dxftest::Converted r = Convert(DxfFileText(e));
   ASSERT_EQ(r.code, kDxfDone) << r.report.error;
   ASSERT_EQ(r.elements.size(), 1u);
   EXPECT_EQ(r.elements[0].rfind("kind 3", 0), 0u) << r.elements[0];
@@ -174,7 +167,7 @@ TEST(DxfHostile, AnInsertTreePastTheCapIsRefusedBeforeExpanding) {
   }
   DxfDoc e;
   for (int i = 0; i < 10; ++i) e.S(0, "INSERT").S(8, "0").S(2, "L1").P(10, 0, i * 100, 0);
-  dxftest::Converted r = Convert(File(e, blocks));
+  dxftest::Converted r = Convert(DxfFileText(e, blocks));
   EXPECT_EQ(r.code, kDxfLimit);
   EXPECT_TRUE(Says(r, "an insert of block \"L1\" would draw about 10000000 elements")) << r.report.error;
   // Under the cap the same kind of tree converts whole.
@@ -182,7 +175,7 @@ TEST(DxfHostile, AnInsertTreePastTheCapIsRefusedBeforeExpanding) {
   opt.max_elements = 100;
   DxfDoc small;
   small.S(0, "INSERT").S(8, "0").S(2, "L7").P(10, 0, 0, 0);
-  dxftest::Converted s = Convert(File(small, blocks), opt);
+  dxftest::Converted s = Convert(DxfFileText(small, blocks), opt);
   ASSERT_EQ(s.code, kDxfDone) << s.report.error;
   EXPECT_EQ(s.elements.size(), 10u);
 }
@@ -202,7 +195,7 @@ TEST(DxfHostile, MutationRounds) {
   e.I(97, 0).I(75, 0).I(76, 1).I(98, 0);
   e.Entity("SPLINE").I(70, 8).I(71, 3).I(72, 8).I(73, 4).D(40, 0).D(40, 0).D(40, 0).D(40, 0).D(40, 1).D(40, 1).D(40, 1).D(40, 1);
   e.P(10, 0, 0, 0).P(10, 1, 2, 0).P(10, 3, 2, 0).P(10, 4, 0, 0);
-  const std::string ascii = File(e, blocks);
+  const std::string ascii = DxfFileText(e, blocks);
   DxfDoc whole;
   DxfWriteHead(&whole, DxfFileSpec{});
   whole.Section("BLOCKS").Append(blocks).End().Section("ENTITIES").Append(e).End().Eof();

@@ -13,7 +13,6 @@
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 struct Result {
   progrun::Outcome conv, check, dump;
@@ -35,13 +34,6 @@ Result RunVekdxf(const std::string& name, const std::string& bytes, std::vector<
   return r;
 }
 
-std::string File(const DxfDoc& entities, const DxfDoc& blocks = DxfDoc(), const DxfFileSpec& spec = DxfFileSpec{}) {
-  DxfDoc d;
-  DxfWriteHead(&d, spec);
-  d.Section("BLOCKS").Append(blocks).End();
-  d.Section("ENTITIES").Append(entities).End().Eof();
-  return d.Ascii();
-}
 
 // Words compared exactly, numbers within 1e-6.
 void ExpectLine(const std::string& got, const std::string& want) {
@@ -159,7 +151,7 @@ TEST(DxfMappingIntegration, EveryRowOfTheTable) {
   }
   for (Row& r : rows) {
     SCOPED_TRACE(r.name);
-    ExpectElements(RunVekdxf("row", File(r.entities)), r.want);
+    ExpectElements(RunVekdxf("row", DxfFileText(r.entities)), r.want);
   }
 }
 
@@ -199,7 +191,7 @@ TEST(DxfMappingIntegration, PointModesAndSizes) {
     e.Entity("POINT").P(10, 50, 50, 0);
     std::vector<std::string> want = {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 100 100"};
     want.insert(want.end(), c.want.begin(), c.want.end());
-    Result r = RunVekdxf("point", File(e, DxfDoc(), spec));
+    Result r = RunVekdxf("point", DxfFileText(e, DxfDoc(), spec));
     ExpectElements(r, want);
     if (c.attribute)
       EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "attribute 2 "), std::vector<std::string>{c.attribute});
@@ -214,7 +206,7 @@ TEST(DxfMappingIntegration, NestedBlocksAreOneLine) {
   blocks.S(0, "INSERT").S(8, "0").S(2, "B").P(10, 10, 0, 0).D(41, 2).D(42, 2).D(43, 2).D(50, 90).S(0, "ENDBLK");
   DxfDoc e;
   e.S(0, "INSERT").S(8, "0").S(2, "A").P(10, 100, 100, 0).D(41, 3).D(42, 3).D(43, 3);
-  ExpectElements(RunVekdxf("nested", File(e, blocks)), {"kind 2 (line) layer 1 coord 1 attr 1: from 130 100 to 130 106"});
+  ExpectElements(RunVekdxf("nested", DxfFileText(e, blocks)), {"kind 2 (line) layer 1 coord 1 attr 1: from 130 100 to 130 106"});
 }
 
 TEST(DxfMappingIntegration, DimensionsExpandTheirBlock) {
@@ -224,7 +216,7 @@ TEST(DxfMappingIntegration, DimensionsExpandTheirBlock) {
   DxfDoc e;
   e.S(0, "DIMENSION").S(8, "0").S(2, "*D1").P(10, 50, 0, 0).I(70, 0);
   e.S(0, "DIMENSION").S(8, "0").P(10, 50, 0, 0).I(70, 0);  // no block: skipped
-  Result r = RunVekdxf("dim", File(e, blocks));
+  Result r = RunVekdxf("dim", DxfFileText(e, blocks));
   ExpectElements(r, {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 50 0"});
   EXPECT_NE(r.conv.err.find("without its block"), std::string::npos) << r.conv.err;
 }
@@ -238,7 +230,7 @@ TEST(DxfMappingIntegration, SquareHatchWithASquareHole) {
   e.I(72, 1).P(10, 40, 40).P(11, 60, 40).I(72, 1).P(10, 60, 40).P(11, 60, 60);
   e.I(72, 1).P(10, 60, 60).P(11, 40, 60).I(72, 1).P(10, 40, 60).P(11, 40, 40).I(97, 0);
   e.I(75, 0).I(76, 1).I(98, 0);
-  Result r = RunVekdxf("hatch", File(e));
+  Result r = RunVekdxf("hatch", DxfFileText(e));
   ExpectElements(r, {"kind 16 (filled area) layer 1 coord 1 attr 1: face 2 mode 4 4 segments"});
   EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "holes of "), std::vector<std::string>{"holes of 1: hole 1, 4 segments"});
 }
@@ -247,7 +239,7 @@ TEST(DxfMappingIntegration, MtextLines) {
   DxfDoc e;
   e.SetHandles(true);
   e.Entity("MTEXT").P(10, 0, 100, 0).D(40, 10).I(71, 1).S(1, U8(u8"{\\fArial|b1;太字}\\P第2行\\~end \\S1/2;"));
-  Result r = RunVekdxf("mtext", File(e, DxfDoc(), DxfSpec("AC1032", "ANSI_1252")));
+  Result r = RunVekdxf("mtext", DxfFileText(e, DxfDoc(), DxfSpec("AC1032", "ANSI_1252")));
   // Top left at (0, 100): the first base line one height down, the next 5/3 of it lower.
   ExpectElements(r, {"kind 7 (text) layer 1 coord 1 attr 1: base 0 90 20 90 angle 0 text \"" + U8(u8"太字") + "\"",
                      "kind 7 (text) layer 1 coord 1 attr 1: base 0 73.3333 65 73.3333 angle 0 text \"" + U8(u8"第2行 end 1/2") + "\""});
@@ -258,8 +250,8 @@ TEST(DxfMappingIntegration, HyoFromUtf8AndAnsi932IsTheSameText) {
   utf8.SetHandles(true), ansi.SetHandles(true);
   utf8.Entity("TEXT").P(10, 0, 0, 0).D(40, 5).S(1, U8(u8"表"));
   ansi.Entity("TEXT").P(10, 0, 0, 0).D(40, 5).S(1, "\x95\x5C");
-  Result a = RunVekdxf("hyo8", File(utf8, DxfDoc(), DxfSpec("AC1032", "")));
-  Result b = RunVekdxf("hyo932", File(ansi, DxfDoc(), DxfSpec("AC1015", "ANSI_932")));
+  Result a = RunVekdxf("hyo8", DxfFileText(utf8, DxfDoc(), DxfSpec("AC1032", "")));
+  Result b = RunVekdxf("hyo932", DxfFileText(ansi, DxfDoc(), DxfSpec("AC1015", "ANSI_932")));
   const std::string want = "kind 7 (text) layer 1 coord 1 attr 1: base 0 0 5 0 angle 0 text \"" + U8(u8"表") + "\"";
   ExpectElements(a, {want});
   ExpectElements(b, {want});
@@ -270,7 +262,7 @@ TEST(DxfMappingIntegration, UnknownEntitiesAreSkippedAndNamed) {
   e.SetHandles(true);
   e.Entity("FOOBAR").D(10, 1).D(20, 2);
   e.Entity("LINE").P(10, 0, 0, 0).P(11, 1, 1, 0);
-  Result r = RunVekdxf("foobar", File(e));
+  Result r = RunVekdxf("foobar", DxfFileText(e));
   ExpectElements(r, {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 1 1"});
   EXPECT_NE(r.conv.out.find("skipped: FOOBAR 1"), std::string::npos) << r.conv.out;
 }
@@ -286,12 +278,12 @@ TEST(DxfMappingIntegration, LayersThatDoNotPlotKeepNoElements) {
   e.Entity("LINE", U8(u8"壁")).P(10, 0, 1, 0).P(11, 1, 1, 0);
   e.Entity("LINE", "FROZEN").P(10, 0, 2, 0).P(11, 1, 2, 0);
   e.Entity("LINE", "Defpoints").P(10, 0, 3, 0).P(11, 1, 3, 0);
-  Result r = RunVekdxf("layers", File(e, DxfDoc(), spec));
+  Result r = RunVekdxf("layers", DxfFileText(e, DxfDoc(), spec));
   ExpectElements(r, {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 1 0", "kind 2 (line) layer 2 coord 1 attr 1: from 0 1 to 1 1"});
   EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "layer "),
             (std::vector<std::string>{"layer 1 defined \"0\"", "layer 2 defined \"" + U8(u8"壁") + "\"", "layer 3 defined \"FROZEN\"",
                                       "layer 4 defined \"Defpoints\""}));
-  Result all = RunVekdxf("layers-all", File(e, DxfDoc(), spec), {"--all-layers"});
+  Result all = RunVekdxf("layers-all", DxfFileText(e, DxfDoc(), spec), {"--all-layers"});
   EXPECT_EQ(all.elements.size(), 4u);
 }
 
@@ -302,7 +294,7 @@ TEST(DxfMappingIntegration, PensByColourAndWidth) {
   e.Entity("LINE").I(62, 1).P(10, 0, 1, 0).P(11, 1, 1, 0);
   e.Entity("LINE").I(62, 5).I(420, 0x123456).P(10, 0, 2, 0).P(11, 1, 2, 0);
   e.Entity("LINE").P(10, 0, 3, 0).P(11, 1, 3, 0);
-  Result r = RunVekdxf("pens", File(e));
+  Result r = RunVekdxf("pens", DxfFileText(e));
   ASSERT_EQ(r.conv.code, 0) << r.conv.err;
   EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "pen "),
             (std::vector<std::string>{"pen 1 rgb 255 0 0 width 0.25 0 0", "pen 2 rgb 255 0 0 width 0.5 0 0",
@@ -314,16 +306,16 @@ TEST(DxfMappingIntegration, PaperScaleAndSurvey) {
   e.SetHandles(true);
   e.Entity("LINE").P(10, 0, 0, 0).P(11, 100, 50, 0);
   // A4 landscape (297 x 210): the 100 x 50 extents fit at 2.97 and are centred.
-  Result r = RunVekdxf("paper", File(e), {"--paper", "A4"});
+  Result r = RunVekdxf("paper", DxfFileText(e), {"--paper", "A4"});
   ExpectElements(r, {"kind 2 (line) layer 1 coord 1 attr 1: from 0 30.75 to 297 179.25"});
   EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "frame "), std::vector<std::string>{"frame 0 0 297 210"});
   EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "paper "), std::vector<std::string>{"paper 0 0 297 210"});
   // Metres at 1:500 (0.002): 1000 mm per metre times 0.002.
   DxfFileSpec metres;
   metres.insunits = 6;
-  r = RunVekdxf("scale", File(e, DxfDoc(), metres), {"--scale", "0.002"});
+  r = RunVekdxf("scale", DxfFileText(e, DxfDoc(), metres), {"--scale", "0.002"});
   ExpectElements(r, {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 200 100"});
-  r = RunVekdxf("survey", File(e), {"--survey"});
+  r = RunVekdxf("survey", DxfFileText(e), {"--survey"});
   ExpectElements(r, {"kind 2 (line) layer 1 coord 1 attr 1: from 0 0 to 50 100"});
 }
 

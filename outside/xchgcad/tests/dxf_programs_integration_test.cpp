@@ -169,8 +169,14 @@ TEST_F(XchgcadIntegration, TufFilesAreNotConverted) {
   dxftest::WriteFile(RootPath("DOCS/a.tuf"), "TUF");
   EXPECT_EQ(Start(Exe("TUF2DRW.EXE") + " C:\\DOCS\\a.tuf C:\\tmp\\0\\CALLVEK\\b.001"), 5);
   EXPECT_FALSE(dxftest::Exists(RootPath("tmp/0/CALLVEK/b.001")));
-  progrun::Outcome o = dxftest::Run("tuf2drw", {"a.tuf", "b.001"});
+  progrun::Outcome o = dxftest::Run("tuf2drw", {RootPath("DOCS/a.tuf"), "b.001"});
   EXPECT_NE(o.err.find("TUF files are the maker's own format and cannot be converted here"), std::string::npos);
+  // A file that is not there is named as missing, not judged by its format.
+  o = dxftest::Run("tuf2drw", {RootPath("DOCS/none.tuf"), "b.001"});
+  EXPECT_EQ(o.code, 2);
+  EXPECT_NE(o.err.find("none.tuf"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("does not exist"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("TUF files are"), std::string::npos) << o.err;
 }
 
 // The print-setting entries: an R2000 file whose root dictionary names them.

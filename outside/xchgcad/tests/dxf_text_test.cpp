@@ -12,7 +12,6 @@
 namespace {
 
 // UTF-8 literals as the bytes they are.
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 const std::string kHyo = "\x95\x5C";  // "表" in CP932: its trail byte is a backslash
 

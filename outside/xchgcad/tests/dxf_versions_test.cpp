@@ -11,7 +11,6 @@
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 DxfDoc Drawing(const std::string& version) {
   DxfFileSpec spec = DxfSpec(version, version >= "AC1021" ? "ANSI_1252" : "ANSI_932");

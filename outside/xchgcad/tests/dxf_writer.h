@@ -211,3 +211,16 @@ inline DxfFileSpec DxfSpec(const std::string& version, const std::string& codepa
   s.codepage = codepage;
   return s;
 }
+
+// A whole file: the head of spec, then the blocks and the entities given.
+inline std::string DxfFileText(const DxfDoc& entities, const DxfDoc& blocks = DxfDoc(),
+                               const DxfFileSpec& spec = DxfFileSpec{}) {
+  DxfDoc d;
+  DxfWriteHead(&d, spec);
+  d.Section("BLOCKS").Append(blocks).End();
+  d.Section("ENTITIES").Append(entities).End().Eof();
+  return d.Ascii();
+}
+
+// UTF-8 text of a u8 literal, as the converter's inputs and outputs hold it.
+inline std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }

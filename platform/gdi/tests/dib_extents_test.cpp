@@ -27,7 +27,6 @@ struct SmallDib {
   }
 };
 
-constexpr uint32_t kWhite = 0xFFFFFF;
 
 void FillWhite(TestDib& d) {
   for (int y = 0; y < d.h; ++y)

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "platform/gdi/gdi_ext.h"
+#include "platform/gdi/gdi_meta.h"
+
+// The white a cleared test picture holds.
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 struct TestDib {
   HDC dc = 0;
@@ -52,3 +56,10 @@ struct TestDib {
   const gdi::Surface& surface() const { return *gdi::BitmapSurface(bmp); }
   uint32_t stored(int x, int y) const { return gdi::GetStored(surface(), x, y); }
 };
+
+// An enhanced metafile's bytes, as GetEnhMetaFileBits hands them out.
+inline std::vector<uint8_t> MetafileBytes(HENHMETAFILE emf) {
+  std::vector<uint8_t> b(GetEnhMetaFileBits(emf, 0, nullptr));
+  GetEnhMetaFileBits(emf, static_cast<UINT>(b.size()), b.data());
+  return b;
+}

@@ -15,7 +15,6 @@
 namespace {
 
 const int W = 80, H = 60;
-const COLORREF kWhite = RGB(255, 255, 255);
 
 void Clear(HDC dc) {
   RECT r{0, 0, W, H};
@@ -38,14 +37,8 @@ struct Recorder {
   RECT Dest() const { return RECT{0, 0, devX, devY}; }
 };
 
-std::vector<uint8_t> Bits(HENHMETAFILE emf) {
-  std::vector<uint8_t> b(GetEnhMetaFileBits(emf, 0, nullptr));
-  GetEnhMetaFileBits(emf, static_cast<UINT>(b.size()), b.data());
-  return b;
-}
-
 bool HasRecord(HENHMETAFILE emf, DWORD type) {
-  std::vector<uint8_t> b = Bits(emf);
+  std::vector<uint8_t> b = MetafileBytes(emf);
   for (size_t at = 0; at + 8 <= b.size();) {
     gdi::emr::Rec r;
     std::memcpy(&r, b.data() + at, sizeof(r));
@@ -199,7 +192,7 @@ TEST(MetafileCalls, PolyTextOutRecordsPlayAsTheirTexts) {
     bool wide = type == gdi::emr::POLYTEXTOUTW;
     Recorder rec;
     HENHMETAFILE empty = CloseEnhMetaFile(rec.dc);
-    std::vector<uint8_t> b = Bits(empty);
+    std::vector<uint8_t> b = MetafileBytes(empty);
     DeleteEnhMetaFile(empty);
     std::vector<uint8_t> r(40 + 2 * sizeof(gdi::emr::EmrText), 0);
     DWORD n = 2;

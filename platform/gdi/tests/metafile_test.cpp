@@ -120,12 +120,6 @@ struct Source {
   }
 };
 
-std::vector<uint8_t> Bits(HENHMETAFILE emf) {
-  std::vector<uint8_t> b(GetEnhMetaFileBits(emf, 0, nullptr));
-  GetEnhMetaFileBits(emf, static_cast<UINT>(b.size()), b.data());
-  return b;
-}
-
 HENHMETAFILE RecordScene(const Source& src, bool withText, RECT& frame, int& devX, int& devY) {
   frame = DisplayFrame(devX, devY);
   HDC mdc = CreateEnhMetaFileA(0, nullptr, &frame, "vek\0scene\0");
@@ -157,7 +151,7 @@ TEST(Metafile, RecordedSavedReloadedPlayGivesDirectPixels) {
   ASSERT_NE(loaded, 0u);
   {
     // The blits with a mask, a key colour or a blend keep their own records.
-    std::vector<uint8_t> b = Bits(loaded);
+    std::vector<uint8_t> b = MetafileBytes(loaded);
     bool mask = false, transparent = false, alpha = false;
     for (size_t at = 0; at + 8 <= b.size();) {
       gdi::emr::Rec r;
@@ -276,7 +270,7 @@ std::vector<uint8_t> WithRecord(std::vector<uint8_t> b, const std::vector<uint8_
   return b;
 }
 
-std::vector<uint8_t> Rec(DWORD type, std::vector<DWORD> params) {
+std::vector<uint8_t> RecordBytes(DWORD type, std::vector<DWORD> params) {
   std::vector<uint8_t> r(8 + params.size() * 4);
   DWORD head[2] = {type, static_cast<DWORD>(r.size())};
   std::memcpy(r.data(), head, 8);
@@ -288,7 +282,7 @@ TEST(Metafile, CommentsAndUnknownRecordsAreSkippedBadIndexFails) {
   HDC mdc = CreateEnhMetaFileA(0, nullptr, nullptr, nullptr);
   Rectangle(mdc, 0, 0, 10, 10);
   HENHMETAFILE emf = CloseEnhMetaFile(mdc);
-  auto base = Bits(emf);
+  auto base = MetafileBytes(emf);
   DeleteEnhMetaFile(emf);
   TestDib d(20, 20, 24, true);
   RECT dest{0, 0, 9, 9};
@@ -298,14 +292,14 @@ TEST(Metafile, CommentsAndUnknownRecordsAreSkippedBadIndexFails) {
     bool plays;
     uint32_t skipped;
   } cases[] = {
-      {"EMF+ comment", Rec(gdi::emr::GDICOMMENT, {8, 0x2B464D45, 0}), true, 1},
-      {"unknown record", Rec(250, {1, 2}), true, 1},
-      {"comment longer than its record", Rec(gdi::emr::GDICOMMENT, {400}), false, 0},
-      {"object index past the table", Rec(gdi::emr::SELECTOBJECT, {999}), false, 0},
-      {"stock index past the stock", Rec(gdi::emr::SELECTOBJECT, {0x80000000u + 40}), false, 0},
-      {"polyline count past the record", Rec(gdi::emr::POLYLINE, {0, 0, 9, 9, 1000, 1, 1}), false, 0},
-      {"restore below the play", Rec(gdi::emr::RESTOREDC, {static_cast<DWORD>(-1)}), false, 0},
-      {"record shorter than its fields", Rec(gdi::emr::ROUNDRECT, {1, 2}), false, 0},
+      {"EMF+ comment", RecordBytes(gdi::emr::GDICOMMENT, {8, 0x2B464D45, 0}), true, 1},
+      {"unknown record", RecordBytes(250, {1, 2}), true, 1},
+      {"comment longer than its record", RecordBytes(gdi::emr::GDICOMMENT, {400}), false, 0},
+      {"object index past the table", RecordBytes(gdi::emr::SELECTOBJECT, {999}), false, 0},
+      {"stock index past the stock", RecordBytes(gdi::emr::SELECTOBJECT, {0x80000000u + 40}), false, 0},
+      {"polyline count past the record", RecordBytes(gdi::emr::POLYLINE, {0, 0, 9, 9, 1000, 1, 1}), false, 0},
+      {"restore below the play", RecordBytes(gdi::emr::RESTOREDC, {static_cast<DWORD>(-1)}), false, 0},
+      {"record shorter than its fields", RecordBytes(gdi::emr::ROUNDRECT, {1, 2}), false, 0},
   };
   for (const Case& c : cases) {
     auto bytes = WithRecord(base, c.rec);
@@ -424,7 +418,7 @@ TEST(Metafile, TruncatedAndFlippedEmfPlaysOrFails) {
   RECT frame;
   int devX, devY;
   HENHMETAFILE emf = RecordScene(src, false, frame, devX, devY);
-  auto good = Bits(emf);
+  auto good = MetafileBytes(emf);
   DeleteEnhMetaFile(emf);
   TestDib d(64, 64, 24, true);
   // Cut at every record boundary, with the header's length following the cut.

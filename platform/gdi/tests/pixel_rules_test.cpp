@@ -3,7 +3,6 @@
 #include "platform/gdi/tests/gdi_test_util.h"
 
 namespace {
-const COLORREF kWhite = RGB(255, 255, 255);
 
 int CountSet(const TestDib& d, COLORREF c) {
   int n = 0;

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string readBytes(const std::string& path) {
+std::string readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -40,7 +40,7 @@ class RegistryTest : public ::testing::Test {
     unsetenv("VEK_RUNDIR");
     Kernel_ConfigReload();
   }
-  std::string store() { return readBytes(dir_ + "/root/registry.txt"); }
+  std::string store() { return readFileBytes(dir_ + "/root/registry.txt"); }
 
   std::string dir_;
 };

@@ -288,6 +288,10 @@ void PrnTestCupsd::Stop(bool show_log) {
   }
 }
 
+bool PrnTestCupsd::Pause() { return pid_ > 0 && kill(pid_, SIGSTOP) == 0; }
+
+bool PrnTestCupsd::Resume() { return pid_ > 0 && kill(pid_, SIGCONT) == 0; }
+
 void PrnTestCupsd::Use() const {
   setenv("CUPS_SERVER", Socket().c_str(), 1);
   // libcups keeps the server it read first; this thread reads it again.

@@ -32,6 +32,10 @@ class PrnTestCupsd {
   // standard error first. The folder is removed.
   void Stop(bool show_log);
   bool Running() const { return pid_ > 0; }
+  // SIGSTOP and SIGCONT: a stopped scheduler still takes connections (the
+  // system queues them) and answers none, as a hung one does.
+  bool Pause();
+  bool Resume();
 
   // Makes this process (and the children it starts) use the scheduler:
   // CUPS_SERVER names its socket.

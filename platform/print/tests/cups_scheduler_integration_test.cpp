@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -17,6 +18,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/print/cups_backend.h"
 #include "platform/print/tests/print_fixture.h"
 #include "platform/print/testing/test_cupsd.h"
 #include "platform/print/winspool.h"
@@ -28,7 +30,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Slurp(const fs::path& p) { return PrnTest_Read(p); }
-int Pages(const std::string& pdf) { return PrnTest_Pages(pdf); }
 
 void SleepMs(int ms) {
   timespec t{ms / 1000, (ms % 1000) * 1000000L};
@@ -46,7 +47,7 @@ bool WaitFor(F done, int seconds = 15) {
 }
 
 // Prints one page of each paper (landscape) as a document of `title`.
-bool PrintPapers(const char* printer, const std::vector<short>& papers, const char* title, DWORD* error = nullptr) {
+bool PrintPapersTo(const char* printer, const std::vector<short>& papers, const char* title, DWORD* error = nullptr) {
   HDC dc = CreateDCA("WINSPOOL", printer, nullptr, nullptr);
   if (!dc) return false;
   DOCINFOA doc{sizeof(DOCINFOA), title, nullptr, nullptr, 0};
@@ -129,7 +130,7 @@ TEST_F(CupsSchedulerIntegration, QueuesListedAfterFilePrintersAndByVekprint) {
 TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted) {
   PRN_USE_TEST_CUPSD(cupsd);
   size_t before = cupsd->KeptJobs("vektest_a").size();
-  ASSERT_TRUE(PrintPapers("vektest_a", {9, 8}, "印刷テスト"));
+  ASSERT_TRUE(PrintPapersTo("vektest_a", {9, 8}, "印刷テスト"));
   ASSERT_TRUE(WaitFor([&] { return cupsd->KeptJobs("vektest_a").size() == before + 2; }))
       << cupsd->ErrorLog();
   std::vector<int> kept = cupsd->KeptJobs("vektest_a");
@@ -138,7 +139,7 @@ TEST_F(CupsSchedulerIntegration, OneJobPerPaperWithItsOptionsThenListedCompleted
     std::string base = cupsd->QueueFolder("vektest_a") + "/" + std::to_string(kept[before + i]);
     std::string pdf = Slurp(base + ".pdf"), text = Slurp(base + ".txt");
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
-    EXPECT_EQ(Pages(pdf), 1);
+    EXPECT_EQ(PrnTest_Pages(pdf), 1);
     EXPECT_NE(text.find(media[i]), std::string::npos) << text;
     EXPECT_NE(text.find("orientation-requested=4"), std::string::npos) << text;
     EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"title=印刷テスト")), std::string::npos) << text;
@@ -172,7 +173,7 @@ TEST_F(CupsSchedulerIntegration, RefusedDocumentFailsEndDocAndIsKeptUnsent) {
   std::string why;
   ASSERT_TRUE(cupsd->SetAccepting("vektest_b", false, &why)) << why;
   DWORD error = 0;
-  EXPECT_FALSE(PrintPapers("vektest_b", {9}, "refused", &error));
+  EXPECT_FALSE(PrintPapersTo("vektest_b", {9}, "refused", &error));
   EXPECT_NE(error, 0u);
   ASSERT_TRUE(cupsd->SetAccepting("vektest_b", true, &why)) << why;
   std::vector<fs::path> kept;
@@ -190,8 +191,8 @@ TEST_F(CupsSchedulerIntegration, PausedQueueJobsPendingHeldReleasedCancelled) {
   HANDLE h = 0;
   ASSERT_TRUE(OpenPrinterA(const_cast<char*>("vektest_jobs"), &h, nullptr));
   ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
-  ASSERT_TRUE(PrintPapers("vektest_jobs", {9}, "released"));
-  ASSERT_TRUE(PrintPapers("vektest_jobs", {8}, "cancelled"));
+  ASSERT_TRUE(PrintPapersTo("vektest_jobs", {9}, "released"));
+  ASSERT_TRUE(PrintPapersTo("vektest_jobs", {8}, "cancelled"));
   std::vector<JobRow> jobs = Jobs(h);
   ASSERT_EQ(jobs.size(), 2u);
   for (auto& j : jobs) EXPECT_EQ(j.status, 0u) << "a paused queue's job is pending, never printing";
@@ -235,4 +236,73 @@ TEST_F(CupsSchedulerIntegration, QueueAddedBringsAWatchingWindowDevicesWithinFiv
   EXPECT_LT(b.tv_sec - a.tv_sec, 5);
   PrnSys_UnwatchDevices(hwnd);
   DestroyWindow(hwnd);
+}
+
+// A stopped scheduler takes connections and answers none. A caller that
+// waits gives up at the exchange's deadline with no queues; a thread that
+// never waits keeps the queues listed last at once; answering again, the
+// scheduler's queues are back.
+TEST_F(CupsSchedulerIntegration, AStoppedSchedulerHoldsNoCaller) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  Prn_SetCupsDeadlineMs(500);
+  struct Restore {
+    PrnTestCupsd* cupsd;
+    ~Restore() {
+      cupsd->Resume();
+      Prn_SetCupsDeadlineMs(0);
+    }
+  } restore{cupsd};
+  auto has_queue = [](const std::vector<PrnPrinter>& printers) {
+    for (const PrnPrinter& p : printers)
+      if (p.name == "vektest_a") return true;
+    return false;
+  };
+  auto seconds_since = [](const timespec& a) {
+    timespec b{};
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return static_cast<double>(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9;
+  };
+  ASSERT_TRUE(has_queue(Prn_Printers()));
+  std::vector<PrnPrinter> held;
+  PrnAnswerState state = PrnAnswerState::kNotAsked;
+  double held_seconds = 99;
+  auto never_waits = [&] {
+    std::thread dialog([&] {
+      Prn_NeverWaitOnThisThread();
+      timespec a{};
+      clock_gettime(CLOCK_MONOTONIC, &a);
+      held = Prn_Printers();
+      state = Prn_PrintSystemState();
+      held_seconds = seconds_since(a);
+    });
+    dialog.join();
+  };
+  never_waits();  // the listing it holds has the queues
+  ASSERT_TRUE(WaitFor([&] {
+    never_waits();
+    return state == PrnAnswerState::kAnswering && has_queue(held);
+  }));
+
+  ASSERT_TRUE(cupsd->Pause());
+  timespec a{};
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  EXPECT_FALSE(has_queue(Prn_Printers()));
+  EXPECT_LT(seconds_since(a), 5.0) << "the exchange's deadline is 0.5 s";
+  never_waits();
+  EXPECT_TRUE(has_queue(held));
+  EXPECT_LT(held_seconds, 0.5);
+  ASSERT_TRUE(WaitFor([&] {
+    never_waits();
+    return state == PrnAnswerState::kNotAnswering;
+  }));
+  EXPECT_TRUE(has_queue(held)) << "the queues known stay while it is silent";
+  progrun::Outcome list = progrun::Run("vekprint", {"list"}, root_, environ);
+  EXPECT_NE(list.err.find("CUPS: no scheduler"), std::string::npos) << list.err;
+
+  ASSERT_TRUE(cupsd->Resume());
+  EXPECT_TRUE(WaitFor([&] { return has_queue(Prn_Printers()); }));
+  EXPECT_TRUE(WaitFor([&] {
+    never_waits();
+    return state == PrnAnswerState::kAnswering;
+  }));
 }

@@ -42,7 +42,6 @@ std::vector<fs::path> Files(const fs::path& folder) {
 }
 
 std::string Read(const fs::path& p) { return PrnTest_Read(p); }
-int Pages(const std::string& pdf) { return PrnTest_Pages(pdf); }
 
 // Prints pages of the given papers (DEVMODE paper codes) to a DC.
 bool PrintPapers(HDC dc, const std::vector<short>& papers, const char* title = "テスト") {
@@ -76,6 +75,9 @@ TEST_F(Printers, NoSchedulerListsFilePrintersQuicklyAndRefusesQueues) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
   EXPECT_EQ(CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
+  // No scheduler at all is an answer (no queues), not a silent one: the
+  // operator is not told of a print system that does not answer.
+  EXPECT_EQ(Prn_PrintSystemState(), PrnAnswerState::kAnswering);
 }
 
 TEST_F(Printers, DefaultFromWinIniElseFirstFilePrinter) {
@@ -158,7 +160,7 @@ TEST_F(Printers, FilePrinterWritesOneWholeDocumentOfAllPapers) {
   std::string name = files[0].filename().string();
   EXPECT_EQ(name.rfind(reinterpret_cast<const char*>(u8"図面_A_B_"), 0), 0u) << name;
   EXPECT_EQ(name.substr(name.size() - 6), "_1.pdf");
-  EXPECT_EQ(Pages(Read(files[0])), 2);
+  EXPECT_EQ(PrnTest_Pages(Read(files[0])), 2);
 
   // Aborted: nothing, not even the temporary file.
   dc = CreateDCA("WINSPOOL", "VEK PS", nullptr, nullptr);
@@ -190,8 +192,8 @@ TEST_F(Printers, QueueGetsOneJobPerPaperRunWithOptions) {
   DeleteDC(dc);
   auto docs = fake_->Documents();
   ASSERT_EQ(docs.size(), 2u);
-  EXPECT_EQ(Pages(docs[0].data), 2);
-  EXPECT_EQ(Pages(docs[1].data), 1);
+  EXPECT_EQ(PrnTest_Pages(docs[0].data), 2);
+  EXPECT_EQ(PrnTest_Pages(docs[1].data), 1);
   auto option = [](const PrnFakeQueues::Document& d, const std::string& key) {
     for (auto& [k, v] : d.options)
       if (k == key) return v;

@@ -27,7 +27,7 @@ class QuietPresenter : public UiPresenter {
   void Sync(HWND) override {}
 };
 
-struct Seen {
+struct BoxSeen {
   std::vector<std::pair<int, std::string>> buttons;  // id and label, left to right
   int focus = 0;
   bool ownerEnabled = true;
@@ -36,7 +36,7 @@ struct Seen {
 };
 
 void Look(HWND dialog, int, void* context) {
-  auto* seen = static_cast<Seen*>(context);
+  auto* seen = static_cast<BoxSeen*>(context);
   std::vector<std::pair<int, HWND>> found;
   for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
     if (HWND b = GetDlgItem(dialog, id)) found.push_back({id, b});
@@ -94,7 +94,7 @@ TEST_F(BoxWindowTest, ButtonsComeInWindowsOrderAndAnswerByTheirIds) {
   };
   HWND owner = Make("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   for (const Case& c : cases) {
-    Seen seen;
+    BoxSeen seen;
     seen.press = c.press;
     Ui_SetDialogHook(Look, &seen);
     int answer = MessageBoxA(owner, "よろしいですか", "確認", c.type);
@@ -111,7 +111,7 @@ TEST_F(BoxWindowTest, ButtonsComeInWindowsOrderAndAnswerByTheirIds) {
 TEST_F(BoxWindowTest, LongTextWrapsWithinThreeQuartersOfTheScreen) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "長い説明の文です。";
-  Seen seen;
+  BoxSeen seen;
   seen.press = IDOK;
   Ui_SetDialogHook(Look, &seen);
   EXPECT_EQ(MessageBoxA(0, text.c_str(), "説明", MB_OK | MB_ICONINFORMATION), IDOK);

@@ -17,7 +17,7 @@
 namespace {
 
 // What the popup hook saw of the window while the menu was tracked.
-struct Seen {
+struct MenuWindowSeen {
   HWND window = 0;
   bool visible = false;
   std::string className;
@@ -29,13 +29,13 @@ struct Seen {
   bool shot = false;
 };
 
-Seen gSeen;
+MenuWindowSeen gSeen;
 std::string gPngPath;
-UINT gChoice = 0;
+UINT gMenuChoice = 0;
 std::function<void()> gInHook;
 
 UINT observer(HMENU menu, HWND, UINT, POINT) {
-  gSeen = Seen{};
+  gSeen = MenuWindowSeen{};
   gSeen.window = Ui_PopupMenuWindow(menu);
   gSeen.visible = IsWindowVisible(gSeen.window) != 0;
   char name[32] = "";
@@ -51,7 +51,7 @@ UINT observer(HMENU menu, HWND, UINT, POINT) {
   }
   gSeen.shot = Ui_Snapshot(gSeen.window, gPngPath) && ReadTestPng(gPngPath, &gSeen.png, TestPngRows::Rgb);
   if (gInHook) gInHook();
-  return gChoice;
+  return gMenuChoice;
 }
 
 COLORREF pixel(const TestPng& png, int x, int y) {
@@ -87,7 +87,7 @@ class MenuWindowTest : public menutest::WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     gPngPath = dir_ + "/popup.png";
-    gChoice = 0;
+    gMenuChoice = 0;
     gInHook = nullptr;
     Ui_SetPopupMenuHook(observer);
     owner_ = makeWindow();
@@ -99,7 +99,7 @@ class MenuWindowTest : public menutest::WindowTest {
     WindowTest::TearDown();
   }
   // The menu built by fill, tracked at (100, 100); what the hook saw.
-  Seen track(const std::function<void(HMENU)>& fill, UINT flags = 0, POINT at = {100, 100}) {
+  MenuWindowSeen track(const std::function<void(HMENU)>& fill, UINT flags = 0, POINT at = {100, 100}) {
     HMENU menu = CreatePopupMenu();
     fill(menu);
     TrackPopupMenu(menu, flags, at.x, at.y, 0, owner_, nullptr);
@@ -113,7 +113,7 @@ TEST_F(MenuWindowTest, ShownWhileTrackedWithoutTakingActivation) {
   SetActiveWindow(owner_);
   HMENU menu = CreatePopupMenu();
   AppendMenuA(menu, MF_STRING, 4516, "リフレッシュ");
-  gChoice = 4516;
+  gMenuChoice = 4516;
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 100, 120, 0, owner_, nullptr), 4516);
   ASSERT_NE(gSeen.window, 0u);
   EXPECT_TRUE(gSeen.visible);
@@ -146,7 +146,7 @@ TEST_F(MenuWindowTest, PlacedAsTheAlignmentAsksAndKeptOnTheScreen) {
     AppendMenuA(m, MF_STRING, 1, "&Open\tCtrl+O");
     AppendMenuA(m, MF_STRING, 2, "&Close");
   };
-  const Seen plain = track(fill);
+  const MenuWindowSeen plain = track(fill);
   const int w = plain.rect.right - plain.rect.left, h = plain.rect.bottom - plain.rect.top;
   ASSERT_GT(w, 40);
   ASSERT_GT(h, 20);
@@ -162,7 +162,7 @@ TEST_F(MenuWindowTest, PlacedAsTheAlignmentAsksAndKeptOnTheScreen) {
       {TPM_CENTERALIGN, {sw - 2, 0}, {sw - 2 - w, 0}},
   };
   for (const Case& c : cases) {
-    const Seen seen = track(fill, c.flags, c.at);
+    const MenuWindowSeen seen = track(fill, c.flags, c.at);
     EXPECT_EQ(seen.rect.left, c.topLeft.x) << c.flags << " at " << c.at.x;
     EXPECT_EQ(seen.rect.top, c.topLeft.y) << c.flags << " at " << c.at.y;
     EXPECT_EQ(seen.rect.right - seen.rect.left, w);
@@ -183,8 +183,8 @@ TEST_F(MenuWindowTest, MnemonicsUnderlinedUnderTheirLetterOnly) {
       for (UINT i = 0; i < 4; ++i) AppendMenuA(m, MF_STRING, 10 + i, texts[i]);
     };
   };
-  const Seen with = track(build(marked));
-  const Seen without = track(build(bare));
+  const MenuWindowSeen with = track(build(marked));
+  const MenuWindowSeen without = track(build(bare));
   ASSERT_TRUE(with.shot && without.shot);
   ASSERT_EQ(with.items.size(), 4u);
   const std::vector<Spot> diff = differences(with.png, without.png);
@@ -243,7 +243,7 @@ TEST_F(MenuWindowTest, MarksDrawnInTheirItemAndColumn) {
     AppendMenuA(m, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(m, MF_STRING, 3, "ポインタ形状");
   };
-  const Seen base = track(fill);
+  const MenuWindowSeen base = track(fill);
   ASSERT_TRUE(base.shot);
   ASSERT_EQ(base.items.size(), 4u);
   const int width = base.png.width;
@@ -267,7 +267,7 @@ TEST_F(MenuWindowTest, MarksDrawnInTheirItemAndColumn) {
       {"greyed", [](HMENU m) { EnableMenuItem(m, 2, MF_BYCOMMAND | MF_GRAYED); }, 1, Text, GetSysColor(COLOR_GRAYTEXT)},
   };
   for (const Case& c : cases) {
-    const Seen seen = track([&](HMENU m) {
+    const MenuWindowSeen seen = track([&](HMENU m) {
       fill(m);
       c.change(m);
     });
@@ -330,7 +330,7 @@ TEST_F(MenuWindowTest, BarPopupOpensUnderItsItem) {
   RECT item{};
   ASSERT_TRUE(GetMenuItemRect(owner_, bar, 1, &item));
   const LPARAM at = MAKELPARAM(static_cast<WORD>(item.left + 3), static_cast<WORD>(item.top + 3));
-  gChoice = 4516;
+  gMenuChoice = 4516;
   SendMessageA(owner_, WM_NCLBUTTONDOWN, HTMENU, at);
   EXPECT_TRUE(gSeen.shot);
   EXPECT_EQ(gSeen.rect.left, item.left);

@@ -334,7 +334,10 @@ void Display::Impl::ApplyWindow(HWND hwnd) {
     if (s.titleUtf8 != w->title) SetTitle(*w, s.titleUtf8);
     SetOwner(*w, s);
   }
-  if (std::memcmp(&s.rect, &w->rect, sizeof(RECT)) != 0) {
+  w->parked = s.parked;
+  // A minimised window without a window manager keeps its desktop slot.
+  bool onDesktop = s.minimized && (w->onDesktop || !WmRunning());
+  if (!onDesktop && std::memcmp(&s.rect, &w->rect, sizeof(RECT)) != 0) {
     bool sized = (s.rect.right - s.rect.left) != (w->rect.right - w->rect.left) ||
                  (s.rect.bottom - s.rect.top) != (w->rect.bottom - w->rect.top);
     w->rect = s.rect;
@@ -386,7 +389,8 @@ void Display::Impl::Carry(const Request& r) {
       }
       break;
     case Request::MoveSize:
-      if (w == nullptr) break;
+      // A desktop icon stays in its slot.
+      if (w == nullptr || w->onDesktop) break;
       if (WmSupports(atoms.netWmMoveResize)) AskWmMoveSize(*w, r.value);
       else StartDrag(*w, r.value);
       break;

@@ -33,6 +33,12 @@ struct XWin {
   // The first request of our latest map or iconify: a state the window
   // manager reported before the server saw it is older than what we asked.
   unsigned long askedSerial = 0;
+  // Minimised without a window manager: shown as its caption in a slot
+  // along the bottom of the screen (rect), where the operator restores it;
+  // parked is where the layer keeps it meanwhile (the pointer is passed on
+  // as if over that).
+  bool onDesktop = false;
+  RECT parked{};
   bool focusWhenMapped = false;
   bool modal = false;
   Window transientFor = 0;
@@ -127,6 +133,10 @@ struct Display::Impl {
   // a window manager's iconify or restore passed back to the layer.
   void ShowNormal(XWin& w);
   void ShowMinimized(XWin& w);
+  RECT DesktopSlot(const XWin& w);
+  // A point on the display as the layer sees it (a desktop icon's pointer
+  // goes to where the layer parks the window).
+  POINT LayerPoint(const XWin& w, POINT root) const;
   void Withdraw(XWin& w);
   // A window manager announced itself (MANAGER for WM_S<screen>).
   void ManagerArrived();

@@ -117,8 +117,9 @@ void Display::Impl::Handle(XEvent& ev) {
       pointer = pt;
       lastTime = ev.xbutton.time;
       unsigned button = ev.xbutton.button;
+      POINT at = LayerPoint(*w, pt);
       if (button >= 4 && button <= 7) {
-        if (press) Ui_RawWheel(hwnd, pt, (button == 4 || button == 6) ? 1 : -1, button >= 6);
+        if (press) Ui_RawWheel(hwnd, at, (button == 4 || button == 6) ? 1 : -1, button >= 6);
         break;
       }
       int layerButton = LayerButton(button);
@@ -137,7 +138,7 @@ void Display::Impl::Handle(XEvent& ev) {
         break;
       }
       if (press && w->viewable) XSetInputFocus(dpy, w->id, RevertToParent, ev.xbutton.time);
-      Ui_RawMouseButton(hwnd, pt, layerButton, press, static_cast<DWORD>(ev.xbutton.time));
+      Ui_RawMouseButton(hwnd, at, layerButton, press, static_cast<DWORD>(ev.xbutton.time));
       ButtonsChanged(button, press);
       break;
     }
@@ -148,7 +149,7 @@ void Display::Impl::Handle(XEvent& ev) {
       POINT pt{ev.xmotion.x_root, ev.xmotion.y_root};
       pointer = pt;
       if (drag.active) DragTo(pt);
-      else Ui_RawMouseMove(hwnd, pt);
+      else Ui_RawMouseMove(hwnd, LayerPoint(*w, pt));
       break;
     }
     case KeyPress:

@@ -5,8 +5,12 @@
 //
 // With a window manager a minimised window is mapped iconic (ICCCM: the
 // manager keeps it off the screen and lists it, where the operator restores
-// it). Without one nothing would keep a mapped window off the screen, so a
-// minimised window is not mapped at all until it is restored.
+// it). Without one the operator would have nothing to restore it from: it
+// is shown as Windows shows minimised windows on a desktop without a task
+// bar, its caption at the size the layer draws it, in a slot along the
+// bottom of the screen from the left; a double click there (or its restore
+// box) restores it.
+#include <algorithm>
 #include <vector>
 
 #include "platform/user/message.h"
@@ -72,7 +76,45 @@ void Display::Impl::WriteNetWmState(XWin& w, bool hidden) {
   w.netHidden = hidden;
 }
 
+RECT Display::Impl::DesktopSlot(const XWin& w) {
+  int width = std::max<int>(1, w.parked.right - w.parked.left), height = std::max<int>(1, w.parked.bottom - w.parked.top);
+  // The windows on the screen, of this program and of every other (each
+  // spooler is a program of its own): a slot with one at its corner is
+  // taken.
+  std::vector<POINT> corners;
+  Window rootOut = 0, parentOut = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(dpy, root, &rootOut, &parentOut, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes a{};
+      if (children[i] != w.id && XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+        corners.push_back(POINT{a.x, a.y});
+    }
+    if (children) XFree(children);
+  }
+  // The first free slot, left to right, then a row up.
+  int perRow = std::max(1, DisplayWidth(dpy, screen) / width);
+  for (int slot = 0;; ++slot) {
+    RECT r{(slot % perRow) * width, DisplayHeight(dpy, screen) - (slot / perRow + 1) * height, 0, 0};
+    r.right = r.left + width;
+    r.bottom = r.top + height;
+    bool taken = std::any_of(corners.begin(), corners.end(), [&](POINT c) { return c.x == r.left && c.y == r.top; });
+    if (!taken || r.top < 0) return r;
+  }
+}
+
+POINT Display::Impl::LayerPoint(const XWin& w, POINT root) const {
+  if (!w.onDesktop) return root;
+  return POINT{root.x - w.rect.left + w.parked.left, root.y - w.rect.top + w.parked.top};
+}
+
 void Display::Impl::ShowNormal(XWin& w) {
+  if (w.onDesktop) {
+    // Back from its desktop slot (the caller has moved it to its place).
+    w.onDesktop = false;
+    XRaiseWindow(dpy, w.id);
+  }
   if (w.mapped && !w.wmIconic) {
     // The manager restored it (the layer followed): nothing to ask, and an
     // ask now would make its next iconify look older than our wish.
@@ -91,11 +133,25 @@ void Display::Impl::ShowNormal(XWin& w) {
 }
 
 void Display::Impl::ShowMinimized(XWin& w) {
-  // Already so: an icon of its manager, or kept off the screen without one.
-  if (w.iconic && (!w.mapped || w.wmIconic)) return;
+  // Already so: an icon of its manager, or on the desktop without one.
+  if (w.iconic && (w.onDesktop || w.wmIconic)) return;
   if (!WmRunning()) {
-    if (w.mapped) XUnmapWindow(dpy, w.id);
-    w.mapped = false;
+    // Programs minimising at once each take a slot of their own: the
+    // server serves only this one from the look at the screen to the map.
+    XGrabServer(dpy);
+    RECT slot = DesktopSlot(w);
+    w.rect = slot;
+    w.onDesktop = true;
+    XMoveResizeWindow(dpy, w.id, slot.left, slot.top, static_cast<unsigned>(slot.right - slot.left),
+                      static_cast<unsigned>(slot.bottom - slot.top));
+    if (!w.mapped) {
+      SetInitialState(dpy, w.id, NormalState);
+      WriteNetWmState(w, false);
+    }
+    XMapRaised(dpy, w.id);
+    XUngrabServer(dpy);
+    XFlush(dpy);
+    w.mapped = true;
     w.iconic = true;
     w.wmIconic = false;
     return;
@@ -114,12 +170,21 @@ void Display::Impl::ShowMinimized(XWin& w) {
 }
 
 void Display::Impl::ManagerArrived() {
-  // Windows minimised while no manager ran were kept off the screen: they
-  // are handed to it now, as icons it lists.
-  for (auto& [h, w] : wins) {
-    if (!w.iconic || w.mapped) continue;
-    w.iconic = false;
-    ShowMinimized(w);
+  // Windows minimised while no manager ran were shown on the desktop: they
+  // are handed to it now, as icons it lists, at the place they are
+  // restored to.
+  std::vector<HWND> icons;
+  for (auto& [h, w] : wins)
+    if (w.onDesktop) icons.push_back(h);
+  for (HWND h : icons) {
+    XWin* w = Find(h);
+    if (w == nullptr) continue;
+    XUnmapWindow(dpy, w->id);
+    w->mapped = false;
+    w->onDesktop = false;
+    w->iconic = false;
+    w->rect = RECT{};  // moved back to its place as the state is applied
+    ApplyWindow(h);
   }
 }
 
@@ -137,6 +202,7 @@ void Display::Impl::Withdraw(XWin& w) {
   }
   w.mapped = false;
   w.iconic = w.wmIconic = false;
+  w.onDesktop = false;
 }
 
 void Display::Impl::StateReported(XWin& w, const XPropertyEvent& e) {

@@ -29,6 +29,9 @@ struct WindowState {
   bool modal = false;     // its owner is disabled by a modal loop
   bool fixedSize = false;
   RECT rect{};
+  // Minimised: where the layer parks it, at the size it draws its caption
+  // (shown as such on a display without a window manager).
+  RECT parked{};
   std::string titleUtf8;
   HWND owner = 0;
   int minWidth = 1, minHeight = 1, maxWidth = 0, maxHeight = 0;  // 0: no maximum

@@ -99,6 +99,7 @@ WindowState ReadState(HWND top) {
   // it keeps the place it is restored to, where a window manager shows it.
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
+  if (s.minimized) s.parked = s.rect;
   if (s.minimized && GetWindowPlacement(top, &placement)) s.rect = placement.rcNormalPosition;
   char title[kWindowTextMax + 1] = {};
   GetWindowTextA(top, title, sizeof title);

@@ -21,7 +21,11 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/print/testing/test_cupsd.h"
+#include "spooler/splemu/tests/pump_wait.h"
 #include "toolframe/nmp/nmp.h"
+
+using splemutest::WaitFor;
 
 extern char** environ;
 
@@ -57,7 +61,7 @@ int WaitExit(pid_t pid, int seconds) {
 }
 
 template <typename Predicate>
-bool WaitFor(Predicate predicate, int seconds) {
+bool WaitForSeconds(Predicate predicate, int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
     if (predicate()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -113,7 +117,7 @@ class SpoolMainIntegration : public ::testing::Test {
   pid_t StartSpooler() {
     pid_t pid = Spawn({"vekspool", "102"});
     started_.push_back(pid);
-    EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
+    EXPECT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
     return pid;
   }
 
@@ -166,7 +170,7 @@ TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDown
   pid_t second = Spawn({"vekspool", "102"});
   EXPECT_EQ(WaitExit(second, 10), 0);
   ASSERT_EQ(Throw("KINDS.DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Ended() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Ended() == 1; }, 30));
   // The sheet reaches the device titled, with the machine's pens marked, so
   // the drawing is plotted rather than skipped.
   const std::string log = Logs().at(0);
@@ -176,7 +180,7 @@ TEST_F(SpoolMainIntegration, QueuedDrawingReachesTheDeviceMainProgramAndShutDown
   // It plots the drawing's mirrored copy, which goes with the sheet.
   EXPECT_NE(log.find(".U01\r\nFLAGS "), std::string::npos) << log;
   EXPECT_NE(log.find(" MIRROR 0\r\n"), std::string::npos) << log;
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 10));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 10));
   EXPECT_EQ(MirroredCopies(), 0);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -196,7 +200,7 @@ TEST_F(SpoolMainIntegration, JobsWaitingAtShutDownAreSavedAndPrintedAfterTheRest
   EXPECT_EQ(SaveFiles(), 3);
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
   spooler = StartSpooler();
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 60));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
   EXPECT_EQ(Ended(), 3);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -207,11 +211,11 @@ TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
   pid_t spooler = StartSpooler();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
   // Kill it while the second job plots.
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 2; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 2; }, 30));
   kill(spooler, SIGKILL);
   waitpid(spooler, nullptr, 0);
   spooler = StartSpooler();
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0; }, 60));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
   // The first ended before the kill; the second was plotted again (its
   // first log ended ABORTED when the old device main program was ended).
   std::vector<std::string> logs = Logs();
@@ -230,7 +234,7 @@ TEST_F(SpoolMainIntegration, DeviceMainProgramDyingEndsTheSpoolerWithItsListSave
   pid_t spooler = StartSpooler();
   // Spool mode 1 and no continuous flag: the job waits at the head.
   ASSERT_EQ(Throw("KINDS.DRW", false), 0);
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 1; }, 10));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 1; }, 10));
   KillDevMain();
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   EXPECT_EQ(SaveFiles(), 1);
@@ -291,11 +295,11 @@ TEST_F(SpoolMainIntegration, SixJobsSurviveAKillWhileTheThirdPlots) {
     fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
   pid_t spooler = StartSpooler();
   for (int i = 1; i <= 6; ++i) ASSERT_EQ(Throw("J" + std::to_string(i) + ".DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 3; }, 60));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 3; }, 60));
   kill(spooler, SIGKILL);
   waitpid(spooler, nullptr, 0);
   spooler = StartSpooler();
-  ASSERT_TRUE(WaitFor([&] { return SaveFiles() == 0 && Ended() >= 6; }, 120));
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0 && Ended() >= 6; }, 120));
   // Per job (its sheet line): the logs and those that ended.
   std::map<std::string, std::pair<int, int>> jobs;
   for (const std::string& log : Logs()) {
@@ -346,11 +350,11 @@ std::string WindowLineOf(const std::string& dir, pid_t pid) {
 TEST_F(SpoolMainIntegration, ASecondStartShowsTheFirstSpoolersWindow) {
   pid_t spooler = StartSpooler();
   std::string line;
-  ASSERT_TRUE(WaitFor([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
+  ASSERT_TRUE(WaitForSeconds([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
   // The spooler starts with its dialog out of the way.
   ASSERT_NE(line.find("\tminimised"), std::string::npos) << line;
   EXPECT_EQ(WaitExit(Spawn({"vekspool", "102"}), 10), 0);
-  EXPECT_TRUE(WaitFor([&] { return (line = WindowLineOf(dir_, spooler)).find("\tshown") != std::string::npos; }, 5))
+  EXPECT_TRUE(WaitForSeconds([&] { return (line = WindowLineOf(dir_, spooler)).find("\tshown") != std::string::npos; }, 5))
       << line;
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -383,7 +387,7 @@ TEST_F(SpoolMainIntegration, ShutDownSavesEveryJobInListOrderClearsItsSlotAndEnd
   for (const std::string& name : names) fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + name + ".DRW");
   pid_t spooler = StartSpooler();
   for (const std::string& name : names) ASSERT_EQ(Throw(name + ".DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   EXPECT_TRUE(SlotShown(dir_, "102"));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
@@ -412,7 +416,7 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
   SetStepMs(1000);
   pid_t spooler = StartSpooler();
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   // A sender that keeps going while the spooler is told to end, until it
   // has ended.
   std::atomic<int> accepted{0};
@@ -423,7 +427,7 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
       if (run.code == 0) ++accepted;
     }
   });
-  ASSERT_TRUE(WaitFor([&] { return accepted >= 2; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return accepted >= 2; }, 30));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   ended = true;
@@ -432,7 +436,7 @@ TEST_F(SpoolMainIntegration, AJobSentDuringTheShutDownIsRefusedOrSaved) {
   // what it took at its own end.
   for (pid_t other : SpoolersOf(dir_)) {
     kill(other, SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return kill(other, 0) != 0; }, 40));
+    EXPECT_TRUE(WaitForSeconds([&] { return kill(other, 0) != 0; }, 40));
   }
   // Every acknowledged job has its save file; none was plotted to its end.
   EXPECT_EQ(Ended(), 0);
@@ -444,7 +448,7 @@ TEST_F(SpoolMainIntegration, TheSpoolerEndsWithinThreeSecondsOfTheDevicePrograms
   pid_t spooler = StartSpooler();
   ASSERT_EQ(Throw("KINDS.DRW"), 0);
   // Killed in the middle of a job, with the status link open.
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   KillDevMain();
   EXPECT_EQ(WaitExit(spooler, 3), 0);
   EXPECT_EQ(SaveFiles(), 1);
@@ -455,7 +459,7 @@ TEST_F(SpoolMainIntegration, KzmMainStartsOneSpooler) {
     auto run = progrun::Run("kzmmain", {"102"}, dir_, environ);
     EXPECT_EQ(run.code, 0) << run.err;
   }
-  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
+  ASSERT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM102", 50) != 0; }, 20));
   auto spoolers = [&] { return SpoolersOf(dir_); };
 
   // A second spooler, had one been started, would end within moments.
@@ -463,7 +467,7 @@ TEST_F(SpoolMainIntegration, KzmMainStartsOneSpooler) {
   std::vector<pid_t> pids = spoolers();
   ASSERT_EQ(pids.size(), 1u);
   kill(pids[0], SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return spoolers().empty(); }, 40));
+  EXPECT_TRUE(WaitForSeconds([&] { return spoolers().empty(); }, 40));
 }
 
 TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSavedAndEnded) {
@@ -472,7 +476,7 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
   SetStepMs(300);
   pid_t spooler = StartSpooler();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
-  ASSERT_TRUE(WaitFor([&] { return Logs().size() == 1; }, 30));
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
   // The plotting head's save file is rewritten through "<n>.CTW": a folder
   // of that name makes the write fail.
   long head = -1;
@@ -497,15 +501,14 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
 }
 
 // Machine 101 prints through the plot driver into PDF files: a kill while
-// the driver prints the third job loses none and prints none but that one
-// twice at most.
+// the driver prints the third job loses none and prints none twice.
 TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThirdPrints) {
   for (int i = 1; i <= 6; ++i)
     fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
   auto start = [&] {
     pid_t pid = Spawn({"vekspool", "101"});
     started_.push_back(pid);
-    EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+    EXPECT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
     return pid;
   };
   auto pdfs = [&] {
@@ -529,9 +532,11 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
       if (entry.path().extension() == ".CTL") ++count;
     return count;
   };
+  // The kill comes while the printer stage makes the third PDF: the
+  // driver, orphaned, must not finish a sheet the next start prints again.
   bool caught = false;
   for (int i = 0; i < 60000 && !caught && pdfs().size() <= 2; ++i) {
-    caught = saved() == 4 && pdfs().size() == 2 && !ProcessesOf(dir_, "drvvk").empty();
+    caught = saved() == 4 && pdfs().size() == 2 && !ProcessesOf(dir_, "drvvkprn").empty();
     if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(caught) << pdfs().size() << " PDFs";
@@ -540,18 +545,100 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
   spooler = start();
   auto empty = [&] {
     auto list = progrun::Run("veklist", {"101"}, dir_, environ);
-    return list.out.find("count 0") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
+    return list.out.find("count 0") != std::string::npos && ProcessesOf(dir_, "drvvk").empty() &&
+           ProcessesOf(dir_, "drvvkprn").empty();
   };
-  ASSERT_TRUE(WaitFor(empty, 120));
+  ASSERT_TRUE(WaitForSeconds(empty, 120));
   const std::vector<std::string> made = pdfs();
-  EXPECT_GE(made.size(), 6u);
-  EXPECT_LE(made.size(), 7u);
+  EXPECT_EQ(made.size(), 6u) << ::testing::PrintToString(made);
   for (int i = 1; i <= 6; ++i) {
     const std::string sheet = "[J" + std::to_string(i) + "]";
     const auto count = std::count_if(made.begin(), made.end(),
                                      [&](const std::string& name) { return name.find(sheet) != std::string::npos; });
-    EXPECT_GE(count, 1) << sheet;
-    EXPECT_LE(count, i == 3 ? 2 : 1) << sheet << " in " << ::testing::PrintToString(made);
+    EXPECT_EQ(count, 1) << sheet << " in " << ::testing::PrintToString(made);
+  }
+  // Nothing of the earlier start's run is left in the run folder.
+  for (const auto& entry : fs::directory_iterator(dir_ + "/run"))
+    EXPECT_NE(entry.path().filename().string().rfind("vekout-", 0), 0u) << entry.path();
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// Machine 101's spooler, started and serving its job pipe.
+pid_t StartPdfSpooler(std::vector<pid_t>* started) {
+  pid_t pid = Spawn({"vekspool", "101"});
+  started->push_back(pid);
+  EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  return pid;
+}
+
+// The printer stage cannot make the PDF (its folder is a file): the sheet
+// was not put out and stays listed, awaiting an instruction (state 1).
+TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
+  auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  fs::create_directories(root_ + "/print");
+  fs::remove_all(root_ + "/print/pdf");
+  std::ofstream(root_ + "/print/pdf") << "not a folder";
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.err;
+  auto ended = [&] {
+    const std::string text = list();
+    return text.find(" state 1 count 1\n") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
+  };
+  EXPECT_TRUE(WaitFor(ended, 60)) << list();
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A driver ended by a signal: its sheet stays listed as an error (state 3),
+// and the trace says so.
+TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
+  auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.err;
+  bool killed = false;
+  for (int i = 0; i < 60000 && !killed; ++i) {
+    for (pid_t driver : ProcessesOf(dir_, "drvvk")) killed = kill(driver, SIGKILL) == 0;
+    if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(killed);
+  EXPECT_TRUE(WaitFor([&] { return list().find(" state 3 count 1\n") != std::string::npos; }, 30)) << list();
+  bool traced = false;
+  for (const std::string& line : monitor.waitFor(1000, 2000))
+    if (line.find("DRVVK ended by signal 9") != std::string::npos) traced = true;
+  EXPECT_TRUE(traced);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A print system that takes connections and answers none (its scheduler
+// stopped) holds no message of the main dialog: the spooler starts, a job
+// arrives, the printer watch finds the queues gone, and the list is answered
+// within a second all along.
+TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
+  PRN_USE_TEST_CUPSD(cupsd);
+  struct Resume {
+    PrnTestCupsd* cupsd;
+    ~Resume() { cupsd->Resume(); }
+  } resume{cupsd};
+  ASSERT_TRUE(cupsd->Pause());
+  pid_t spooler = Spawn({"vekspool", "101"});
+  started_.push_back(spooler);
+  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  auto answers = [&] {
+    auto list = progrun::Run("veklist", {"--timeout", "1", "101"}, dir_, environ);
+    return list.code == 0;
+  };
+  EXPECT_TRUE(answers());
+  auto sent = progrun::Run("vekthrow", {"101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  ASSERT_EQ(sent.code, 0) << sent.err;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(answers()) << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
   }
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);

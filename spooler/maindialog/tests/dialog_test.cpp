@@ -28,11 +28,15 @@ TEST_F(SpoolDialog, ContinuousModeRunsDriverWithItsParameterFileAndFinishes) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A driver that crashed or was killed, or whose output program was (12),
+// leaves the head in the error state: the list shows it.
 TEST_F(SpoolDialog, FailedDriverKeepsTheHeadAwaitingAnInstruction) {
   struct Case {
     const char* exit_code;  // null: the program is missing
     bool kept;
-  } cases[] = {{"1", true}, {"11", true}, {"kill", true}, {nullptr, true}, {"100", false}, {"0", false}};
+    int state = kVekJobInstruction;
+  } cases[] = {{"1", true},   {"11", true},   {"kill", true, kVekJobError}, {"12", true, kVekJobError},
+               {nullptr, true}, {"100", false}, {"0", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exit_code ? c.exit_code : "missing");
     Boxes().clear();
@@ -47,8 +51,8 @@ TEST_F(SpoolDialog, FailedDriverKeepsTheHeadAwaitingAnInstruction) {
     WaitIdle();
     if (c.kept) {
       ASSERT_EQ(VekQueue_Count(), 1);
-      EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
-      EXPECT_EQ(VekSpool_StatusColour(), kSpoolColourYellow);
+      EXPECT_EQ(VekQueue_HeadState(), c.state);
+      EXPECT_EQ(VekSpool_StatusColour(), c.state == kVekJobError ? kSpoolColourRed : kSpoolColourYellow);
       ASSERT_EQ(Boxes().size(), 1u);
       EXPECT_EQ(Boxes()[0], "出力できませんでした");
       // Ended by the operator, not by the failure.

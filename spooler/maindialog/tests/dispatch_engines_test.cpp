@@ -143,6 +143,44 @@ TEST_F(DispatchEngines, AnFtfSheetGoesWholeToItsEngine) {
   EXPECT_TRUE(FilesIn("/tmp/101").empty());
 }
 
+// An engine's exit code is read: only 0 puts the sheet out. Its input
+// refused (1), nothing printed (2) or a missing engine fail the sheet, which
+// stays at the head; a crash or a kill shows as an error in the list.
+TEST_F(DispatchEngines, AnEnginesExitCodeDecidesTheSheetsEnd) {
+  struct Case {
+    const char* exit_code;  // null: the engine is missing
+    const char* box;        // null: printed
+    int state;
+  } cases[] = {
+      {"0", nullptr, 0},
+      {"1", "出力できませんでした", kVekJobInstruction},
+      {"2", "出力できませんでした", kVekJobInstruction},
+      {"kill", "出力できませんでした", kVekJobError},
+      {nullptr, "出力できませんでした", kVekJobInstruction},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exit_code ? c.exit_code : "missing");
+    Boxes().clear();
+    if (c.exit_code) setenv("SPOOLTEST_EXIT_DRVVKFTF", c.exit_code, 1);
+    else VekSpool_SetProgram("DRVVKFTF.EXE", "no-such-program");
+    PostJob("ENGINE", 1, kVekSheetFtf);
+    Ui_Pump();
+    SendMessageA(dialog_, WM_COMMAND, kSpoolStart, 0);
+    WaitIdle();
+    unsetenv("SPOOLTEST_EXIT_DRVVKFTF");
+    VekSpool_SetProgram("DRVVKFTF.EXE", "spooltest-prog");
+    if (c.box) {
+      ASSERT_EQ(Boxes().size(), 1u);
+      EXPECT_EQ(Boxes()[0], c.box);
+      EXPECT_EQ(VekQueue_HeadState(), c.state);
+    } else {
+      EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    }
+    SendMessageA(dialog_, WM_COMMAND, kSpoolEnd, 0);
+    ASSERT_EQ(VekQueue_Count(), 0);
+  }
+}
+
 // A sheet kind no engine takes, and images the driver cannot turn: refused
 // with their messages, nothing run, the head kept for the operator.
 TEST_F(DispatchEngines, RefusedSheetsRunNothing) {

@@ -21,9 +21,9 @@ using spooltest::Items;
 
 namespace {
 
-using Drive = std::function<void(HWND)>;
-std::map<int, Drive>& Drivers() {
-  static std::map<int, Drive> drivers;
+using DialogDriver = std::function<void(HWND)>;
+std::map<int, DialogDriver>& Drivers() {
+  static std::map<int, DialogDriver> drivers;
   return drivers;
 }
 
@@ -75,7 +75,7 @@ class PrintObjectAdjust : public spooltest::PrintObjectDialog {
   }
   // Runs dialog 400 on the head: `settings` drives it before it is
   // confirmed (OK), `adjust` drives 4300 when `settings` opens it.
-  void Run(Drive settings, Drive adjust) {
+  void Run(DialogDriver settings, DialogDriver adjust) {
     Drivers()[kSimpleSettingsDialog] = [settings](HWND dialog) {
       if (settings) settings(dialog);
       Ui_ClickItem(dialog, IDOK);

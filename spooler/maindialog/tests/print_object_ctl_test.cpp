@@ -126,6 +126,23 @@ TEST_F(PrintObjectGroup, AnotherObjectBringsItsOwnStandardInput) {
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&record->print)[kVekPshQuality], 1);
 }
 
+// The print sheet's parts from the machine's standard input, and the paper
+// of an object's standard input stored into a sheet.
+TEST_F(PrintObjectGroup, StandardInputFillsAPrintSheet) {
+  UseModel(8551);
+  VekPrintCondition sheet{};
+  VekPrn_R3PshRep(1, 1, kMid, 0, &sheet);
+  EXPECT_EQ(+sheet.machine_id, kMid);
+  VekPrn_R3InputToSheetOfObj(1, kMid, 2, 2, 3, &sheet);  // A3 landscape
+  EXPECT_EQ(+sheet.paper.paper_kind, kVekPaperKindA);
+  EXPECT_EQ(+sheet.paper.size.series.number, 3);
+  EXPECT_EQ(+sheet.paper.size.series.orientation, 2);
+  VekPrn_R3InputToSheetOfObj(1, kMid, 3, 1, 4, &sheet);  // B4 portrait
+  EXPECT_EQ(+sheet.paper.paper_kind, 3);
+  EXPECT_EQ(+sheet.paper.size.series.number, 4);
+  EXPECT_EQ(+sheet.paper.size.series.orientation, 1);
+}
+
 TEST_F(PrintObjectGroup, TheObjectsNameIsBlueOnWhite) {
   UseModel(8551);
   ASSERT_EQ(VekPrnObj_Attach(group_, Record("PLAN")), 1);

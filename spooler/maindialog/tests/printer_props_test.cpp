@@ -42,7 +42,7 @@ struct Answers {
   std::vector<int> script;
   std::vector<std::string> texts;
 };
-Answers& Boxes() {
+Answers& BoxAnswers() {
   static Answers answers;
   return answers;
 }
@@ -65,12 +65,12 @@ class PrinterProps : public SpoolDialog {
     row.printdriver = 1;
     ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), &row, 1), 1);
     VekSpool_Ctx().def.common.connection_kind = 10;
-    Boxes() = Answers{};
+    BoxAnswers() = Answers{};
     Ui_SetMsgBoxResponder([](HWND, const char* text, const char*, UINT) -> int {
-      Boxes().texts.push_back(text);
-      if (Boxes().script.empty()) return IDOK;
-      int answer = Boxes().script.front();
-      Boxes().script.erase(Boxes().script.begin());
+      BoxAnswers().texts.push_back(text);
+      if (BoxAnswers().script.empty()) return IDOK;
+      int answer = BoxAnswers().script.front();
+      BoxAnswers().script.erase(BoxAnswers().script.begin());
       return answer;
     });
     Pick() = PrinterPick{};
@@ -113,7 +113,7 @@ TEST_F(PrinterProps, AReceivedJobGetsTheDefaultPrinterAndPrintsWithIt) {
   size_t at = log.find("  > PPTFILE = [C:\\spool\\101\\");
   ASSERT_NE(at, std::string::npos) << log;
   EXPECT_EQ(log.substr(log.find(']', at) - 4, 4), ".PPT") << log;
-  EXPECT_TRUE(Boxes().texts.empty());
+  EXPECT_TRUE(BoxAnswers().texts.empty());
   EXPECT_EQ(Pick().shown, 0);
 }
 
@@ -121,12 +121,12 @@ TEST_F(PrinterProps, TheStartRuleAsksUntilAPrinterIsChosenOrTheJobDropped) {
   // Cancel, then keep it (Cancel), then choose: the selection writes the
   // file and the job prints with it.
   std::string ppt = QueueWithoutPpt("CHOOSE");
-  Boxes().script = {IDCANCEL, IDCANCEL, IDOK};
+  BoxAnswers().script = {IDCANCEL, IDCANCEL, IDOK};
   Pick().entry = "Office Laser";
   SetMode(3);
   SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(kSpoolModeList, CBN_SELCHANGE), 0);
   WaitIdle();
-  EXPECT_EQ((Boxes().texts), (std::vector<std::string>{kAskStart, kAskDrop, kAskStart}));
+  EXPECT_EQ((BoxAnswers().texts), (std::vector<std::string>{kAskStart, kAskDrop, kAskStart}));
   EXPECT_EQ(Pick().shown, 1);
   EXPECT_EQ(VekQueue_Count(), 0);
   EXPECT_NE(Log().find("  > PPTFILE = [C:\\spool\\101\\"), std::string::npos) << Log();
@@ -135,12 +135,12 @@ TEST_F(PrinterProps, TheStartRuleAsksUntilAPrinterIsChosenOrTheJobDropped) {
   // job unprinted.
   std::filesystem::remove(log_);
   QueueWithoutPpt("DROP");
-  Boxes() = Answers{{IDOK, IDCANCEL, IDOK}, {}};
+  BoxAnswers() = Answers{{IDOK, IDCANCEL, IDOK}, {}};
   Pick() = PrinterPick{};
   SetMode(3);
   SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(kSpoolModeList, CBN_SELCHANGE), 0);
   WaitIdle();
-  EXPECT_EQ((Boxes().texts), (std::vector<std::string>{kAskStart, kAskStart, kAskDrop}));
+  EXPECT_EQ((BoxAnswers().texts), (std::vector<std::string>{kAskStart, kAskStart, kAskDrop}));
   EXPECT_EQ(Pick().shown, 1);
   EXPECT_EQ(VekQueue_Count(), 0);
   EXPECT_EQ(Log(), "");
@@ -148,18 +148,18 @@ TEST_F(PrinterProps, TheStartRuleAsksUntilAPrinterIsChosenOrTheJobDropped) {
 
 TEST_F(PrinterProps, AManualStartWithoutPrinterAsksAndStartsAgainAfterTheChoice) {
   const std::string ppt = QueueWithoutPpt("MANUAL");
-  Boxes().script = {IDCANCEL};
+  BoxAnswers().script = {IDCANCEL};
   SendMessageA(dialog_, WM_COMMAND, kSpoolStart, 0);
   Ui_Pump();
-  EXPECT_EQ((Boxes().texts), (std::vector<std::string>{kAskManual}));
+  EXPECT_EQ((BoxAnswers().texts), (std::vector<std::string>{kAskManual}));
   EXPECT_EQ(Log(), "");
   EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
 
-  Boxes() = Answers{};
+  BoxAnswers() = Answers{};
   Pick().entry = "VEK PDF";
   SendMessageA(dialog_, WM_COMMAND, kSpoolStart, 0);
   WaitIdle();
-  EXPECT_EQ((Boxes().texts), (std::vector<std::string>{kAskManual}));
+  EXPECT_EQ((BoxAnswers().texts), (std::vector<std::string>{kAskManual}));
   EXPECT_EQ(Pick().shown, 1);
   EXPECT_NE(Log().find("  > PPTFILE = [C:\\spool\\101\\"), std::string::npos) << Log();
   ASSERT_EQ(VekQueue_Count(), 1);

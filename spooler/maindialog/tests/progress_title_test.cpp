@@ -90,9 +90,16 @@ TEST_F(ProgressWindow, StaysClosedWithTheSwitchOffAndNamesThePdfMakersWork) {
   WaitIdle();
   EXPECT_EQ(VekSpool_ProgressWindow(), 0u);
 
+  // It opens centred on the main dialog, not at the screen's corner.
+  ShowWindow(dialog_, SW_RESTORE);
   VekSpool_ProgressOpen(dialog_, "BOOK", true);
   HWND window = WaitProgress(true);
   ASSERT_NE(window, 0u);
+  RECT shown{}, owner{};
+  GetWindowRect(window, &shown);
+  GetWindowRect(dialog_, &owner);
+  EXPECT_NEAR((shown.left + shown.right) / 2, (owner.left + owner.right) / 2, 1);
+  EXPECT_NEAR((shown.top + shown.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
   EXPECT_EQ(TextOf(window), "ＰＤＦ作成...");
   EXPECT_EQ(TextOf(GetDlgItem(window, kProgressStopButton)), "作成中止");
   // A second open while one is there makes no second window.

@@ -15,7 +15,7 @@ using spooltest::Items;
 namespace {
 
 // Sets how the test answers the dialog.
-void Drive(std::function<void(HWND)> drive) { spooltest::DriveDialog("簡易印刷設定", std::move(drive)); }
+void DriveSettings(std::function<void(HWND)> drive) { spooltest::DriveDialog("簡易印刷設定", std::move(drive)); }
 
 // Machine 101 of the fixture under a raster or printer model.
 class SimpleSettings : public spooltest::PrintObjectDialog {
@@ -39,7 +39,7 @@ TEST_F(SimpleSettings, CancelKeepsEveryByte) {
   VekSheetRecord* head = Queue("PLAN.DWG");
   const VekSheetRecord before = *head;
   bool shown = false;
-  Drive([&](HWND dialog) {
+  DriveSettings([&](HWND dialog) {
     shown = true;
     Ui_ClickItem(dialog, kPrnObjQualityFast);
     Ui_ClickItem(dialog, IDCANCEL);
@@ -59,7 +59,7 @@ TEST_F(SimpleSettings, ConfirmStoresTheChoiceAndTheNamesSourceKind) {
   }
   UseModel(8501);
   Queue("PLAN.DWG");
-  Drive([](HWND dialog) {
+  DriveSettings([](HWND dialog) {
     Ui_ClickItem(dialog, kPrnObjQualityFast);
     Ui_ClickItem(dialog, kPrnObjMono);
     Ui_ClickItem(dialog, IDOK);
@@ -77,7 +77,7 @@ TEST_F(SimpleSettings, CutSheetsOfModel8501FitTheDocumentOnB5) {
   UseModel(8501);
   Queue("SMALL");
   std::vector<std::string> papers;
-  Drive([&](HWND dialog) {
+  DriveSettings([&](HWND dialog) {
     Ui_SelectItem(GetDlgItem(dialog, kPrnObjFeed), IndexOf(dialog, kPrnObjFeed, 3));
     papers = Items(dialog, kPrnObjPaper);
     Ui_ClickItem(dialog, kPrnObjFitDocument);
@@ -96,7 +96,7 @@ TEST_F(SimpleSettings, CutSheetsOfModel8501FitTheDocumentOnB5) {
 TEST_F(SimpleSettings, FitTheFrameGivesScaleMinusThreeWithTheFlag) {
   UseModel(8021);
   Queue("FRAME");
-  Drive([](HWND dialog) {
+  DriveSettings([](HWND dialog) {
     Ui_SelectItem(GetDlgItem(dialog, kPrnObjScale), IndexOf(dialog, kPrnObjScale, kPrnObjScaleFitFrame));
     Ui_ClickItem(dialog, IDOK);
   });
@@ -112,7 +112,7 @@ TEST_F(SimpleSettings, TheRipEngineOfModel8551PrintsInColour) {
   UseModel(8551);
   Queue("RIP");
   std::string engine_label;
-  Drive([&](HWND dialog) {
+  DriveSettings([&](HWND dialog) {
     char text[32] = "";
     GetDlgItemTextA(dialog, kPrnObjRaster1, text, sizeof text);
     engine_label = text;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "drawlib/device_def_writer.h"
 #include "spooler/printobj/print_object.h"
@@ -51,7 +52,8 @@ TEST(StdInputLayout, FieldsLieAtTheirModelsOffsets) {
            Case{8551, kStdRasterKind, 14, 4},   Case{8551, kStdMaterial, 38, 4},
            Case{8551, kStdBackLayer, 62, 1},    Case{8551, kStdTransparency, 63, 2},
            Case{8551, kStdLevelOrEdge, 65, 1},  Case{8551, kStdFitFrame, 66, 1},
-           Case{8551, kStdImageLevel, -1, 0},   Case{97, kStdSeries, -1, 0},
+           Case{8551, kStdImageLevel, -1, 0},   Case{97, kStdSeries, 26, 4},
+           Case{61, kStdScale, 38, 4},          Case{61, kStdFeed, -1, 0},
            Case{0, kStdSeries, -1, 0},
        }) {
     int width = 0;
@@ -242,6 +244,45 @@ TEST_F(PrintObject, PartsOfThePrintSheet) {
   }
   EXPECT_EQ(VekR3Ctl_PshRep(4, 1, 0, 0, &sheet), 0);
   EXPECT_EQ(VekR3Ctl_PshRep(1, 1, 851, 0, nullptr), 0);
+}
+
+// The default pens carry a colour and a width the plot driver can print:
+// in the ISO holder where the machine has one, else in its pen holder, else
+// (no holder the defaults know) the holder's pen number alone.
+TEST_F(PrintObject, DefaultPensHaveAColourAndAWidthOfTheMachinesHolder) {
+  struct Case {
+    int holder;                 // the machine's holder, 0 none
+    int16_t kind, thickness[3]; // pens 1..3
+  } cases[] = {
+      {20, 20, {3, 5, 7}},  // ISO 0.25, 0.5, 0.7 mm
+      {1, 1, {4, 7, 9}},    // plotter pens 0.25, 0.5, 0.7 mm
+      {0, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    VekMachiMachine machine;
+    std::memset(&machine, 0, sizeof machine);
+    machine.mid = 860;
+    machine.def.pen.pen_count = 10;
+    if (c.holder) ASSERT_EQ(VekDevDef_SetHolder(&machine.def, c.holder), 1);
+    if (c.holder == 20) ASSERT_EQ(VekDevDef_SetHolder(&machine.def, 1), 1);  // the ISO holder comes first
+    ASSERT_EQ(VekMachi_WriteFiles("C:\\vek", &machine, 1), 1);
+    VekPrintCondition sheet = Sheet();
+    sheet.machine_id = 860;
+    ASSERT_EQ(VekR3Ctl_PshRep(3, 1, 9, 0, &sheet), 1);
+    for (int n = 1; n <= 10; ++n) {
+      const VekPenAttrRow* row = VekPrn_PenRow(&sheet, n);
+      EXPECT_EQ(row->holder_pen, n);
+      EXPECT_EQ(row->holder_kind, c.kind) << n;
+      if (n <= 3) EXPECT_EQ(row->thickness, c.thickness[n - 1]) << n;
+      if (c.holder) EXPECT_GT(row->thickness, 0) << n;
+    }
+    const int colours[3] = {VekPrn_PenRow(&sheet, 1)->colour, VekPrn_PenRow(&sheet, 2)->colour,
+                            VekPrn_PenRow(&sheet, 10)->colour};
+    if (c.holder == 20) EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{1, 2, 10}));
+    if (c.holder == 1) EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{1, 2, 2}));
+    if (c.holder == 0) EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{0, 0, 0}));
+  }
 }
 
 TEST(PrintObjectEngine, OneBlockPerRasterKind) {

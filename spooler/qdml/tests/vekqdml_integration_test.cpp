@@ -106,6 +106,18 @@ TEST_F(VekqdmlIntegration, PdfAndTextPages) {
   ASSERT_EQ(out.code, 0) << out.err;
   EXPECT_EQ(out.out, "page 1: 210 x 297 mm, image 00100001.PNG\npage 2: 210 x 148 mm, image 00200001.PNG\n");
   ExpectSquarePages(dir_ + "/p", 2);
+  // Beside the square each page keeps its line of text (the band a tenth
+  // of the height from the top) and its drawing (the cross and circle
+  // about 85 % down the middle).
+  for (const char* page : {"/p/page-001.png", "/p/page-002.png"}) {
+    const Picture picture = Load(dir_ + page);
+    int text = 255, drawing = 255;
+    for (double fy = 0.07; fy <= 0.12; fy += 0.002)
+      for (double fx = 0.1; fx < 0.7; fx += 0.003) text = std::min(text, picture.Grey(fx, fy));
+    for (double fy = 0.7; fy <= 0.97; fy += 0.002) drawing = std::min(drawing, picture.Grey(0.5, fy));
+    EXPECT_LT(text, 128) << page;
+    EXPECT_LT(drawing, 192) << page;
+  }
 
   out = Run("vekqdml", {"101", dir_ + "/d/text.qdf", dir_ + "/t"});
   ASSERT_EQ(out.code, 0) << out.err;

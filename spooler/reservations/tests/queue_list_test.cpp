@@ -183,6 +183,33 @@ TEST_F(QueueList, MoveTable) {
   }
 }
 
+// The head's first record goes out as a copy without its link; a record's
+// print sheet comes back into the head's first record alone.
+TEST_F(QueueList, TheHeadRecordIsCopiedOutAndItsPrintSheetSetBack) {
+  VekSheetRecord out;
+  std::memset(&out, 0x5A, sizeof out);
+  const VekSheetRecord untouched = out;
+  VekQueue_CopyHeadRecord(&out);  // an empty list: nothing
+  EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0);
+  VekQueue_SetHeadSheet(&out);  // nothing either, and no crash
+
+  Queue("A", 2);
+  Queue("B");
+  VekQueue_CopyHeadRecord(&out);
+  char name[40];
+  VekSheet_SheetName(&out, name, sizeof name);
+  EXPECT_STREQ(name, "A-1");
+  EXPECT_EQ(VekSheet_Next(&out), nullptr);
+
+  out.print.copies = 7;
+  VekSheet_SetSheetName(&out, "CHANGED");
+  VekQueue_SetHeadSheet(&out);
+  EXPECT_EQ(+VekQueue_SheetRecord(1, 0)->print.copies, 7);
+  EXPECT_EQ(+VekQueue_SheetRecord(1, 1)->print.copies, +VekQueue_SheetRecord(2, 0)->print.copies);
+  VekSheet_SheetName(VekQueue_SheetRecord(1, 0), name, sizeof name);
+  EXPECT_STREQ(name, "A-1") << "only the print sheet goes back";
+}
+
 TEST_F(QueueList, ToHeadKeepsTheHeadAndOneJobChangesNothing) {
   Queue("A");
   EXPECT_EQ(SheetListTop(0), 1);

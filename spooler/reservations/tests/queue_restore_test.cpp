@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "spooler/reservations/queue_list.h"
+#include "spooler/transfer/throw_control.h"
+#include "spooler/transfer/throw_receive.h"
 #include "spooler/reservations/tests/queue_fixture.h"
 
 using QueueRestore = QueueTest;
@@ -115,11 +119,11 @@ TEST_F(QueueRestore, FilesOfNoListedJobAreSweptOnceEverySaveFileWasRead) {
 namespace {
 
 int g_stop_after = 0;
-int g_steps = 0;
+int g_restoreSteps = 0;
 int g_ack_fd = -1;
 
 void stopHere() {
-  if (++g_steps == g_stop_after) _exit(0);
+  if (++g_restoreSteps == g_stop_after) _exit(0);
 }
 
 // Runs `change` in a child stopped after its k-th step; false once the
@@ -129,7 +133,7 @@ bool runChildStoppedAt(int k, int ack_fd, Change change) {
   const pid_t pid = fork();
   if (pid == 0) {
     g_stop_after = k;
-    g_steps = 0;
+    g_restoreSteps = 0;
     g_ack_fd = ack_fd;
     VekQueue_SetStepHook(stopHere);
     change();
@@ -177,6 +181,39 @@ TEST_F(QueueRestore, AMoveOrRestoreStoppedAfterEachRenameKeepsEveryJobOnce) {
     if (!stopped) break;
     ASSERT_LT(k, 20);
   }
+}
+
+// The reception's save file: a spooler killed after writing it but before
+// its acknowledgement (the sender keeps the job as unsent and sends it
+// again) comes back without the job and its files; one acknowledged, with it.
+TEST_F(QueueRestore, AReceivedJobIsKeptOnlyOnceItWasAcknowledged) {
+  VekThrowReception rx;
+  ThrowControl_SaveFiles(&rx);
+  std::unique_ptr<VekSheetJob> unacknowledged(MakeJob("unacknowledged", 2));
+  ASSERT_EQ(rx.write_job_file(unacknowledged.get()), 1);  // killed here, before the reply
+  std::unique_ptr<VekSheetJob> acknowledged(MakeJob("acknowledged"));
+  ASSERT_EQ(rx.write_job_file(acknowledged.get()), 1);
+  if (rx.commit_job_file) ASSERT_EQ(rx.commit_job_file(acknowledged.get()), 1);  // after the reply
+  char drawing[100];
+  VekSheet_DrawingPath(unacknowledged->First(), drawing, sizeof drawing);
+  Restart();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"acknowledged-1"}));
+  EXPECT_FALSE(std::filesystem::exists(Native(drawing)));
+  EXPECT_TRUE(Entries(".CTW").empty());
+}
+
+// The head finished and deleted, and the spooler killed before the new
+// head's state was written: that job comes back as the head awaiting an
+// instruction, not as one waiting behind another that no start takes.
+TEST_F(QueueRestore, AHeadSavedAsWaitingComesBackAwaitingAnInstruction) {
+  Queue("first");
+  Queue("second");
+  VekQueue_SetState(2, kVekJobWaiting);  // as the list shows it behind the head
+  ASSERT_EQ(VekQueue_Sync(2), 1);
+  ASSERT_EQ(VekQueue_Delete(1), 1);
+  Restart();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"second-1"}));
+  EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
 }
 
 TEST_F(QueueRestore, AKillKeepsEveryAcknowledgedJobInOrder) {

@@ -365,15 +365,15 @@ struct Heard {
   WPARAM wp = 0;
   LPARAM lp = 0;
 };
-Heard g_heard;
-LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == kSplEmuClosedMessage) g_heard = Heard{msg, wp, lp};
+Heard g_windowHeard;
+LRESULT WindowMainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kSplEmuClosedMessage) g_windowHeard = Heard{msg, wp, lp};
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 HWND MainDialog(const char* title, int x, int y, int w, int h) {
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = MainProc;
+  wc.lpfnWndProc = WindowMainProc;
   wc.lpszClassName = "VekSplEmuMainTest";
   RegisterClassExA(&wc);
   return CreateWindowExA(0, "VekSplEmuMainTest", title, WS_OVERLAPPED, x, y, w, h, 0, 0, 0, nullptr);
@@ -384,15 +384,15 @@ TEST_F(SplEmuWindowTest, SystemCloseHidesSavesAndTellsTheMainDialog) {
   Start();
   SplEmu_SetMainDialog(emu_, main);
   SplEmu_ShowWindow(emu_, 1);
-  g_heard = Heard{};
+  g_windowHeard = Heard{};
   SendMessageA(SplEmu_Hwnd(emu_), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(IsWindowVisible(SplEmu_Hwnd(emu_)));
   EXPECT_TRUE(IsWindow(SplEmu_Hwnd(emu_)));
   EXPECT_NE(GetProfileInt("SPLEMU", "SIZ_X", 0), 0u);
   EXPECT_NE(GetProfileInt("SPLEMU", "CLM_0", 0), 0u);
-  ASSERT_TRUE(WaitFor([] { return g_heard.msg != 0; }));
-  EXPECT_EQ(g_heard.wp, kSplEmuClosedWParam);
-  EXPECT_EQ(g_heard.lp, kSplEmuClosedLParam);
+  ASSERT_TRUE(WaitFor([] { return g_windowHeard.msg != 0; }));
+  EXPECT_EQ(g_windowHeard.wp, kSplEmuClosedWParam);
+  EXPECT_EQ(g_windowHeard.lp, kSplEmuClosedLParam);
   DestroyWindow(main);
 }
 
@@ -451,7 +451,7 @@ TEST_F(SplEmuWindowTest, FollowsTheMainDialogAndStaysBehindIt) {
   // Without a main dialog the hooks are gone: the dialog's own procedure is
   // back and moving it leaves the window.
   SplEmu_SetMainDialog(emu_, 0);
-  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(main, GWLP_WNDPROC)), MainProc);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(main, GWLP_WNDPROC)), WindowMainProc);
   before = origin(w);
   MoveWindow(main, 10, 500, 500, 300, TRUE);
   Ui_Pump();
@@ -459,7 +459,7 @@ TEST_F(SplEmuWindowTest, FollowsTheMainDialogAndStaysBehindIt) {
   SplEmu_SetMainDialog(emu_, main);
   SplEmu_Stop(emu_);  // unhooks the dialog, which outlives the window
   emu_ = nullptr;
-  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(main, GWLP_WNDPROC)), MainProc);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(main, GWLP_WNDPROC)), WindowMainProc);
   DestroyWindow(main);
 }
 

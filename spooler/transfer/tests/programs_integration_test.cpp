@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadProgramFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -45,7 +45,7 @@ class ProgramsIntegration : public ::testing::Test {
   // Runs a program of the build; its exit code, output in out_.
   int Run(const std::string& program, const std::vector<std::string>& args) {
     int code = jobtest::Run(program, args, {}, dir_ + "/out.txt");
-    out_ = ReadFile(dir_ + "/out.txt");
+    out_ = ReadProgramFile(dir_ + "/out.txt");
     return code;
   }
   // Starts spoolnode with the arguments, its output into node.txt.
@@ -56,7 +56,7 @@ class ProgramsIntegration : public ::testing::Test {
   }
   bool WaitForLine(const std::string& text, int ms = 10000) {
     for (int waited = 0; waited < ms; waited += 20) {
-      if (ReadFile(dir_ + "/node.txt").find(text) != std::string::npos) return true;
+      if (ReadProgramFile(dir_ + "/node.txt").find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

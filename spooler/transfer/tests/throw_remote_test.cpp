@@ -34,7 +34,7 @@ int KeepMessage(const char* text) {
 }
 
 // Bytes of a drawing-like file: a zero header (no images), then a pattern.
-std::string Pattern(size_t n, char seed) {
+std::string RemotePattern(size_t n, char seed) {
   std::string s(n, '\0');
   for (size_t i = 2048; i < n; ++i) s[i] = static_cast<char>(seed + i * 13);
   return s;
@@ -179,7 +179,7 @@ class TransferTest : public ReceptionTest {
 
 TEST_F(TransferTest, ThreeSheetsToAnotherComputerThenSourcesGo) {
   VekSheetJob job;
-  const std::string sizes[] = {"", Pattern(4096, 1), Pattern(4097, 2)};
+  const std::string sizes[] = {"", RemotePattern(4096, 1), RemotePattern(4097, 2)};
   for (int i = 0; i < 3; ++i) Sheet(job, Src("D" + std::to_string(i) + ".001", sizes[i]), 2);
   Receiver receiver(101, rx_);
   char prefix[MAX_PATH];
@@ -205,8 +205,8 @@ TEST_F(TransferTest, ThreeSheetsToAnotherComputerThenSourcesGo) {
 
 TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
   VekSheetJob job;
-  Sheet(job, Src("A.001", Pattern(5000, 3)), 2);
-  Sheet(job, Src("B.001", Pattern(10, 4)), 2);
+  Sheet(job, Src("A.001", RemotePattern(5000, 3)), 2);
+  Sheet(job, Src("B.001", RemotePattern(10, 4)), 2);
   VekThrowReception refusing = rx_;
   refusing.write_job_file = [](VekSheetJob*) { return 0; };  // the receiver cannot make it durable
   Receiver receiver(101, refusing);
@@ -224,8 +224,8 @@ TEST_F(TransferTest, WithoutTheFinalReplyTheSourcesStay) {
 // keeps nothing of it either, or it would print twice.
 TEST_F(TransferTest, AJobWhoseFinalReplyIsLostIsNotKept) {
   VekSheetJob job;
-  Sheet(job, Src("A.001", Pattern(5000, 3)), 2);
-  Sheet(job, Src("B.001", Pattern(10, 4)), 2);
+  Sheet(job, Src("A.001", RemotePattern(5000, 3)), 2);
+  Sheet(job, Src("B.001", RemotePattern(10, 4)), 2);
   Receiver receiver(101, rx_, 2);
   char prefix[MAX_PATH];
   EXPECT_EQ(ThrowRemote(0, prefix, job.First(), nullptr), 0);
@@ -241,7 +241,7 @@ TEST_F(TransferTest, AJobWhoseFinalReplyIsLostIsNotKept) {
 // died): the job fails and every source stays with the sender.
 TEST_F(TransferTest, AConnectionBrokenMidTransferKeepsTheSources) {
   VekSheetJob job;
-  Sheet(job, Src("A.001", Pattern(200000, 5)), 2);
+  Sheet(job, Src("A.001", RemotePattern(200000, 5)), 2);
   const std::string name = std::string(kVekThrowPipePrefix) + "101";
   HANDLE pipe = Nmp_MakePipe(name.c_str(), PIPE_ACCESS_DUPLEX, 0, 2048);
   std::thread peer([pipe] {
@@ -310,7 +310,7 @@ TEST_F(TransferTest, ThreeHundredMegabytesAgainst250Free) {
 }
 
 TEST_F(TransferTest, ACabinetFileGoesAsItsHeaderOnly) {
-  std::ofstream(root_.dir() + "/cabinet/1/CAB.001", std::ios::binary) << Pattern(5000, 5);
+  std::ofstream(root_.dir() + "/cabinet/1/CAB.001", std::ios::binary) << RemotePattern(5000, 5);
   VekSheetJob job;
   Sheet(job, "C:\\cabinet\\1\\CAB.001", 2);
   ThrowRemote_Bytes(job.First())[kRecDeleteAfter] = 0;
@@ -324,7 +324,7 @@ TEST_F(TransferTest, ACabinetFileGoesAsItsHeaderOnly) {
   std::memcpy(&file, receiver.read.data() + 3 * 2048, sizeof file);
   EXPECT_EQ(file.size, 5000);
   ASSERT_EQ(receiver.result, VekThrowResult::kJob);
-  EXPECT_EQ(Stored(receiver.job->First(), ".001"), Pattern(5000, 5));
+  EXPECT_EQ(Stored(receiver.job->First(), ".001"), RemotePattern(5000, 5));
 }
 
 // A missing BMPF file in the middle: the later images still rewrite their

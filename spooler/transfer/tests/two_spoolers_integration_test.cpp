@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
+std::string ReadSpoolerFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -62,7 +62,7 @@ class TwoSpoolersIntegration : public ::testing::Test {
       ASSERT_EQ(Run(*c, "vekroot", {"init", c->root}), 0) << out_;
       const Computer& other = c == &a_ ? b_ : a_;
       // The root's own network sections give way to these.
-      std::string conf = ReadFile(c->root + "/vek.conf");
+      std::string conf = ReadSpoolerFile(c->root + "/vek.conf");
       for (const char* section : {"[network]", "[computers]"}) {
         size_t at = conf.find(section);
         if (at != std::string::npos) conf.replace(at, std::string(section).size(), "[unused]");
@@ -94,7 +94,7 @@ class TwoSpoolersIntegration : public ::testing::Test {
   }
   int Run(const Computer& c, const std::string& program, const std::vector<std::string>& args) {
     int code = jobtest::Run(program, args, Env(c), dir_ + "/out.txt");
-    out_ = ReadFile(dir_ + "/out.txt");
+    out_ = ReadSpoolerFile(dir_ + "/out.txt");
     return code;
   }
   pid_t Start(const Computer& c, const std::string& program, std::vector<std::string> args,
@@ -103,7 +103,7 @@ class TwoSpoolersIntegration : public ::testing::Test {
   }
   static bool WaitFor(const std::string& file, const std::string& text, int ms = 15000) {
     for (int waited = 0; waited < ms; waited += 20) {
-      if (ReadFile(file).find(text) != std::string::npos) return true;
+      if (ReadSpoolerFile(file).find(text) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -127,8 +127,8 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
   std::ofstream(d + "/IMAGES.PPP", std::ios::binary) << std::string(4097, 'P');
   std::ofstream(d + "/IMAGES.EXI", std::ios::binary) << "";
   ASSERT_EQ(Run(a_, "vekthrow", {"101", d + "/IMAGES.DRW", d + "/KINDS.DRW"}), 0) << out_;
-  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "forwarded")) << ReadFile(a_.root + "/node.txt");
-  ASSERT_TRUE(WaitFor(b_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadFile(b_.root + "/node.txt");
+  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "forwarded")) << ReadSpoolerFile(a_.root + "/node.txt");
+  ASSERT_TRUE(WaitFor(b_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadSpoolerFile(b_.root + "/node.txt");
 
   ASSERT_EQ(Run(a_, "veklist", {"--host", "PCB", "--timeout", "5", "102"}), 0) << out_;
   EXPECT_NE(out_.find("list 102 net 2 state 1 count 1\nIMAGES.DRW "), std::string::npos) << out_;
@@ -146,14 +146,14 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
   ASSERT_FALSE(images_base.empty());
   ASSERT_FALSE(kinds_base.empty());
   int kinds_refs = 0, kinds_b_refs = 0;
-  EXPECT_TRUE(WithoutTexts(ReadFile(b_.root + "/spool/102/" + kinds_base + ".001"), {kinds_base + ".B1"},
-                           &kinds_b_refs) == WithoutTexts(ReadFile(d + "/KINDS.DRW"), {"SAMPLE.BMP"}, &kinds_refs));
+  EXPECT_TRUE(WithoutTexts(ReadSpoolerFile(b_.root + "/spool/102/" + kinds_base + ".001"), {kinds_base + ".B1"},
+                           &kinds_b_refs) == WithoutTexts(ReadSpoolerFile(d + "/KINDS.DRW"), {"SAMPLE.BMP"}, &kinds_refs));
   EXPECT_EQ(kinds_refs, 1);
   EXPECT_EQ(kinds_b_refs, 1);
-  EXPECT_TRUE(ReadFile(b_.root + "/spool/102/" + kinds_base + ".B1") == ReadFile(d + "/SAMPLE.BMP"));
+  EXPECT_TRUE(ReadSpoolerFile(b_.root + "/spool/102/" + kinds_base + ".B1") == ReadSpoolerFile(d + "/SAMPLE.BMP"));
   int source_refs = 0, b_refs = 0;
-  const std::string source = WithoutTexts(ReadFile(d + "/IMAGES.DRW"), {"BACK.BMP", "PASTE1.BMP", "PASTE2.BMP"}, &source_refs);
-  const std::string received = WithoutTexts(ReadFile(b_.root + "/spool/102/" + images_base + ".001"),
+  const std::string source = WithoutTexts(ReadSpoolerFile(d + "/IMAGES.DRW"), {"BACK.BMP", "PASTE1.BMP", "PASTE2.BMP"}, &source_refs);
+  const std::string received = WithoutTexts(ReadSpoolerFile(b_.root + "/spool/102/" + images_base + ".001"),
                                             {images_base + ".B0", images_base + ".B1", images_base + ".B2"}, &b_refs);
   EXPECT_EQ(source_refs, 3);
   EXPECT_EQ(b_refs, 3);  // the background and both pasted images name B's files
@@ -166,7 +166,7 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
     std::string seen;
     for (const std::string& name : b_files)
       if (EndsWith(name, ext)) {
-        if (ReadFile(b_.root + "/spool/102/" + name) == bytes) return true;
+        if (ReadSpoolerFile(b_.root + "/spool/102/" + name) == bytes) return true;
         seen += name + " ";
       }
     ADD_FAILURE() << "no " << ext << " file with the source's bytes among: " << seen;
@@ -175,9 +175,9 @@ TEST_F(TwoSpoolersIntegration, AJobGoesOnToTheOtherComputer) {
   EXPECT_TRUE(with(".PPT", std::string(4096, 'T')));
   EXPECT_TRUE(with(".PPP", std::string(4097, 'P')));
   EXPECT_TRUE(with(".EXI", ""));
-  EXPECT_TRUE(with(".B1", ReadFile(d + "/PASTE1.BMP")));
-  EXPECT_TRUE(with(".B2", ReadFile(d + "/PASTE2.BMP")));
-  EXPECT_TRUE(with(".B0", ReadFile(d + "/BACK.BMP")));
+  EXPECT_TRUE(with(".B1", ReadSpoolerFile(d + "/PASTE1.BMP")));
+  EXPECT_TRUE(with(".B2", ReadSpoolerFile(d + "/PASTE2.BMP")));
+  EXPECT_TRUE(with(".B0", ReadSpoolerFile(d + "/BACK.BMP")));
 
   // A keeps nothing of the job.
   std::vector<std::string> a_files = Spool(a_, "101");
@@ -194,8 +194,8 @@ TEST_F(TwoSpoolersIntegration, AFailedForwardStaysWithTheSender) {
   relay_b_ = -1;
   ASSERT_EQ(Run(a_, "vekdb", {"sample", dir_ + "/d"}), 0) << out_;
   ASSERT_EQ(Run(a_, "vekthrow", {"101", dir_ + "/d/IMAGES.DRW"}), 0) << out_;
-  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadFile(a_.root + "/node.txt");
-  EXPECT_EQ(ReadFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
+  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW")) << ReadSpoolerFile(a_.root + "/node.txt");
+  EXPECT_EQ(ReadSpoolerFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
   std::vector<std::string> b_files = Spool(b_, "102");
   EXPECT_TRUE(b_files.empty()) << b_files.size() << " files on B";
 }
@@ -220,7 +220,7 @@ TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWit
       if (EndsWith(name, ".PPP")) partial = b_.root + "/spool/102/" + name;
     if (partial.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  ASSERT_FALSE(partial.empty()) << ReadFile(a_.root + "/node.txt");
+  ASSERT_FALSE(partial.empty()) << ReadSpoolerFile(a_.root + "/node.txt");
   ASSERT_EQ(kill(node_b_, SIGSTOP), 0);
   std::error_code ec;
   const auto received = std::filesystem::file_size(partial, ec);
@@ -230,11 +230,11 @@ TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWit
   ASSERT_EQ(kill(node_b_, SIGCONT), 0);
   ASSERT_LT(received, big) << "the transfer ended before the relay was killed";
 
-  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW", 30000)) << ReadFile(a_.root + "/node.txt");
-  EXPECT_EQ(ReadFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
+  ASSERT_TRUE(WaitFor(a_.root + "/node.txt", "queued 1 IMAGES.DRW", 30000)) << ReadSpoolerFile(a_.root + "/node.txt");
+  EXPECT_EQ(ReadSpoolerFile(a_.root + "/node.txt").find("forwarded"), std::string::npos);
   std::string a_pens;
   for (const std::string& name : Spool(a_, "101"))
-    if (EndsWith(name, ".PPP")) a_pens = ReadFile(a_.root + "/spool/101/" + name);
+    if (EndsWith(name, ".PPP")) a_pens = ReadSpoolerFile(a_.root + "/spool/101/" + name);
   EXPECT_TRUE(a_pens == pens) << "A's companion has " << a_pens.size() << " bytes";
   // B drops what it had of the job.
   std::vector<std::string> b_files = Spool(b_, "102");
@@ -243,7 +243,7 @@ TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWit
     b_files = Spool(b_, "102");
   }
   EXPECT_TRUE(b_files.empty()) << b_files.size() << " files on B";
-  EXPECT_EQ(ReadFile(b_.root + "/node.txt").find("queued"), std::string::npos);
+  EXPECT_EQ(ReadSpoolerFile(b_.root + "/node.txt").find("queued"), std::string::npos);
 }
 
 }  // namespace

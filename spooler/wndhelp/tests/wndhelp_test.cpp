@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kClass = "VekWndHelpTest";
+constexpr const char* kHelpClass = "VekWndHelpTest";
 
 int g_setTexts = 0;
 
@@ -27,11 +27,11 @@ class WndHelp : public usertest::UserTest {
   WndHelp() : UserTest("wndhelp") {}
   void SetUp() override {
     UserTest::SetUp();
-    usertest::RegisterTestClass(kClass, CountingProc);
+    usertest::RegisterTestClass(kHelpClass, CountingProc);
     g_setTexts = 0;
   }
   HWND top(const char* title, int x = 10, int y = 10) {
-    return makeTop(kClass, title, WS_OVERLAPPEDWINDOW, x, y, 300, 200);
+    return makeTop(kHelpClass, title, WS_OVERLAPPEDWINDOW, x, y, 300, 200);
   }
 };
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
-constexpr double kAngles[] = {0.0, kPi / 2, kPi, 3 * kPi / 2, 0.7321};
+constexpr double kAngles[] = {0.0, kGeomPi / 2, kGeomPi, 3 * kGeomPi / 2, 0.7321};
 constexpr double kScales[] = {1.0, 0.25, 2.5};
 
 // The outputs of one fit, so a refused call can be shown to leave them all.
@@ -67,7 +66,7 @@ TEST(FitArbitraryTwoPoints, QuarterTurnCase) {
   ASSERT_EQ(Fit_ArbitraryTwoPoints(&o.m, &o.ox, &o.oy, &o.angle, &o.sx, &o.sy, 0, 0, 50, 50, 100,
                                    0, 50, 150),
             0);
-  EXPECT_NEAR(o.angle, kPi / 2, 1e-12);
+  EXPECT_NEAR(o.angle, kGeomPi / 2, 1e-12);
   EXPECT_NEAR(o.sx, 1.0, 1e-12);
   EXPECT_NEAR(o.ox, 50.0, 1e-12);
   EXPECT_NEAR(o.oy, 50.0, 1e-12);
@@ -168,13 +167,13 @@ Calib CalibFrom(int order, const MathPt& p1, const MathPt& p2, const MathPt& p3,
   Math_NormalizeAngle(&c.theta);
   double hs = order == 1 ? d12 : d23, vs = order == 1 ? d23 : d12;
   c.sx = std::fabs(hs / w);
-  c.sy = std::fabs(std::cos(kPi / 2 - c.theta) * vs / h);
+  c.sy = std::fabs(std::cos(kGeomPi / 2 - c.theta) * vs / h);
   return c;
 }
 
 TEST(FitThreePoints, EachReadingOrderOnARotatedShearedFrame) {
   const double w = 400, h = 300;
-  const double thetas[] = {kPi / 2, 1.3, 1.9};
+  const double thetas[] = {kGeomPi / 2, 1.3, 1.9};
   for (double s : kAngles) {
     for (double t : thetas) {
       Frame f = MakeFrame(MathPt{35, -20}, s, t, 0.8 * w, 1.3 * h);
@@ -184,7 +183,7 @@ TEST(FitThreePoints, EachReadingOrderOnARotatedShearedFrame) {
         MathPt p3 = order == 1 ? f.ul : order == 2 ? f.ur : f.ll;
         Calib c = CalibFrom(order, p1, p2, p3, w, h);
         Outputs o;
-        o.angle = c.s + 4 * kPi;  // normalised on the way out
+        o.angle = c.s + 4 * kGeomPi;  // normalised on the way out
         ASSERT_EQ(Fit_ThreePoints(&o.m, &o.ox, &o.oy, &o.angle, c.sx, c.sy, order, &p1, &p2, &p3,
                                   c.theta),
                   0);
@@ -228,7 +227,7 @@ TEST(FitThreePoints, Frame400x300GivesTheIdentity) {
       p3 = Corner(c.r3, 2, c.off, c.off, s);
     }
     Calib k = CalibFrom(1, p1, p2, p3, 400, 300);
-    EXPECT_NEAR(k.theta, kPi / 2, 1e-12);
+    EXPECT_NEAR(k.theta, kGeomPi / 2, 1e-12);
     EXPECT_NEAR(k.sx, 1.0, 1e-12);
     EXPECT_NEAR(k.sy, 1.0, 1e-12);
     Outputs o;
@@ -294,14 +293,14 @@ TEST(FitSolvers, DegenerateInputLeavesEveryOutput) {
     const char* what;
   } three[] = {
       {&b, &a, &c, 1, 1, 0.0, 1, kGeomErrDegenerate, "collinear: inner angle 0"},
-      {&b, &a, &c, 1, 1, kPi, 1, kGeomErrDegenerate, "collinear: inner angle pi"},
-      {&b, &a, &a, 1, 1, kPi / 2, 1, kGeomErrDegenerate, "order 1: P2 = P3"},
-      {&a, &a, &d, 1, 1, kPi / 2, 2, kGeomErrDegenerate, "order 2: P1 = P2"},
-      {&b, &a, &d, 0.0, 1, kPi / 2, 1, kGeomErrDegenerate, "scale x 0"},
-      {&b, &a, &d, 1, 0.000001, kPi / 2, 1, kGeomErrDegenerate, "scale y tiny"},
+      {&b, &a, &c, 1, 1, kGeomPi, 1, kGeomErrDegenerate, "collinear: inner angle pi"},
+      {&b, &a, &a, 1, 1, kGeomPi / 2, 1, kGeomErrDegenerate, "order 1: P2 = P3"},
+      {&a, &a, &d, 1, 1, kGeomPi / 2, 2, kGeomErrDegenerate, "order 2: P1 = P2"},
+      {&b, &a, &d, 0.0, 1, kGeomPi / 2, 1, kGeomErrDegenerate, "scale x 0"},
+      {&b, &a, &d, 1, 0.000001, kGeomPi / 2, 1, kGeomErrDegenerate, "scale y tiny"},
       {&b, &a, &d, 1, 1, NAN, 1, kGeomErrDegenerate, "inner angle NaN"},
-      {&b, &a, &d, 1, 1, kPi / 2, 0, kGeomErrArgument, "order 0"},
-      {&b, &a, &d, 1, 1, kPi / 2, 4, kGeomErrArgument, "order 4"},
+      {&b, &a, &d, 1, 1, kGeomPi / 2, 0, kGeomErrArgument, "order 0"},
+      {&b, &a, &d, 1, 1, kGeomPi / 2, 4, kGeomErrArgument, "order 4"},
   };
   for (const auto& t : three) {
     Outputs o;
@@ -313,7 +312,7 @@ TEST(FitSolvers, DegenerateInputLeavesEveryOutput) {
     Outputs o;
     double keep = o.angle;
     o.angle = INFINITY;
-    EXPECT_EQ(Fit_ThreePoints(&o.m, &o.ox, &o.oy, &o.angle, 1, 1, 1, &b, &a, &d, kPi / 2),
+    EXPECT_EQ(Fit_ThreePoints(&o.m, &o.ox, &o.oy, &o.angle, 1, 1, 1, &b, &a, &d, kGeomPi / 2),
               kGeomErrDegenerate);
     EXPECT_TRUE(std::isinf(o.angle));
     o.angle = keep;

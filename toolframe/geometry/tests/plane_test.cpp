@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
 
 TEST(MathRoundHalfAway, Table) {
   struct Case {
@@ -26,9 +25,9 @@ TEST(MathDirAngle, Table) {
   struct Case {
     double x1, y1, x2, y2, out;
   } cases[] = {
-      {0, 0, 0, -5, 3 * kPi / 2}, {0, 0, -1, -1, 5 * kPi / 4}, {0, 0, 0, 5, kPi / 2},
-      {0, 0, 0, 0, 0},            {0, 0, 0.000001, 3, kPi / 2}, {0, 0, 1, 0, 0},
-      {2, 2, 1, 2, kPi},          {0, 0, 1, -1, 7 * kPi / 4},
+      {0, 0, 0, -5, 3 * kGeomPi / 2}, {0, 0, -1, -1, 5 * kGeomPi / 4}, {0, 0, 0, 5, kGeomPi / 2},
+      {0, 0, 0, 0, 0},            {0, 0, 0.000001, 3, kGeomPi / 2}, {0, 0, 1, 0, 0},
+      {2, 2, 1, 2, kGeomPi},          {0, 0, 1, -1, 7 * kGeomPi / 4},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(Math_DirAngle(c.x1, c.y1, c.x2, c.y2), c.out, 1e-12) << c.x2 << "," << c.y2;
@@ -37,25 +36,25 @@ TEST(MathDirAngle, Table) {
 TEST(MathSweepAngle, EqualDirectionsGiveZeroNotFullTurn) {
   EXPECT_EQ(Math_SweepAngle(0, 0, 1, 0, 2, 0), 0.0);
   EXPECT_EQ(Math_SweepAngle(0, 0, 1, 1, 3, 3), 0.0);
-  EXPECT_NEAR(Math_SweepAngle(0, 0, 1, 0, 0, 1), kPi / 2, 1e-12);
-  EXPECT_NEAR(Math_SweepAngle(0, 0, 0, 1, 1, 0), 3 * kPi / 2, 1e-12);
-  EXPECT_NEAR(Math_SweepAngle(1, 1, 2, 1, 0, 1), kPi, 1e-12);
+  EXPECT_NEAR(Math_SweepAngle(0, 0, 1, 0, 0, 1), kGeomPi / 2, 1e-12);
+  EXPECT_NEAR(Math_SweepAngle(0, 0, 0, 1, 1, 0), 3 * kGeomPi / 2, 1e-12);
+  EXPECT_NEAR(Math_SweepAngle(1, 1, 2, 1, 0, 1), kGeomPi, 1e-12);
 }
 
 TEST(MathAngleConversions, TruncateFullTurns) {
-  EXPECT_NEAR(Math_RadToDeg360(kPi), 180.0, 1e-9);
-  EXPECT_NEAR(Math_RadToDeg360(2 * kPi + kPi / 2), 90.0, 1e-9);
-  EXPECT_NEAR(Math_RadToDeg360(-kPi / 2), -90.0, 1e-9);  // trunc keeps the sign
-  EXPECT_NEAR(Math_DegToRad2Pi(450.0), kPi / 2, 1e-12);
-  EXPECT_NEAR(Math_DegToRad2Pi(-90.0), -kPi / 2, 1e-12);
+  EXPECT_NEAR(Math_RadToDeg360(kGeomPi), 180.0, 1e-9);
+  EXPECT_NEAR(Math_RadToDeg360(2 * kGeomPi + kGeomPi / 2), 90.0, 1e-9);
+  EXPECT_NEAR(Math_RadToDeg360(-kGeomPi / 2), -90.0, 1e-9);  // trunc keeps the sign
+  EXPECT_NEAR(Math_DegToRad2Pi(450.0), kGeomPi / 2, 1e-12);
+  EXPECT_NEAR(Math_DegToRad2Pi(-90.0), -kGeomPi / 2, 1e-12);
 }
 
 TEST(MathRotate, VectorAndPointAbout) {
   double x = 2.0, y = 0.0;
-  Math_RotateVector(&x, &y, kPi / 2, 1);
+  Math_RotateVector(&x, &y, kGeomPi / 2, 1);
   EXPECT_NEAR(x, 0.0, 1e-12);
   EXPECT_NEAR(y, 2.0, 1e-12);
-  Math_RotateVector(&x, &y, kPi / 2, 2);
+  Math_RotateVector(&x, &y, kGeomPi / 2, 2);
   EXPECT_NEAR(x, 2.0, 1e-12);
   EXPECT_NEAR(y, 0.0, 1e-12);
   double tiny_x = 0.000001, tiny_y = -0.000001;
@@ -63,10 +62,10 @@ TEST(MathRotate, VectorAndPointAbout) {
   EXPECT_EQ(tiny_x, 0.000001);
   EXPECT_EQ(tiny_y, -0.000001);
   double px = 3.0, py = 1.0;
-  Math_RotatePointAbout(1.0, 1.0, &px, &py, kPi, 1);
+  Math_RotatePointAbout(1.0, 1.0, &px, &py, kGeomPi, 1);
   EXPECT_NEAR(px, -1.0, 1e-12);
   EXPECT_NEAR(py, 1.0, 1e-12);
-  Math_RotatePointAbout(1.0, 1.0, &px, &py, kPi, 7);  // unknown mode: unchanged
+  Math_RotatePointAbout(1.0, 1.0, &px, &py, kGeomPi, 7);  // unknown mode: unchanged
   EXPECT_NEAR(px, -1.0, 1e-12);
 }
 

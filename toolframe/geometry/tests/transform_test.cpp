@@ -9,13 +9,12 @@
 
 namespace {
 
-constexpr double kPi = kGeomPi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(MtxCompose, MapsScaleThenRotateThenTranslate) {
   Mtx m;
-  ASSERT_EQ(Mtx_Compose(&m, 10.0, 20.0, kPi / 2.0, 2.0, 3.0), 0);
+  ASSERT_EQ(Mtx_Compose(&m, 10.0, 20.0, kGeomPi / 2.0, 2.0, 3.0), 0);
   double x = 1.0, y = 1.0;
   ASSERT_EQ(Mtx_ApplyPoint(&m, &x, &y), 0);
   // (2, 3) turned a quarter to (-3, 2), then moved by (10, 20).
@@ -30,8 +29,8 @@ TEST(MtxCompose, MapsScaleThenRotateThenTranslate) {
 
 TEST(MtxCompose, AngleIsNormalisedAndScaleMatrixIsExact) {
   Mtx a, b;
-  ASSERT_EQ(Mtx_Compose(&a, 1.0, 2.0, -kPi / 2.0, 1.0, 1.0), 0);
-  ASSERT_EQ(Mtx_Compose(&b, 1.0, 2.0, 3.0 * kPi / 2.0, 1.0, 1.0), 0);
+  ASSERT_EQ(Mtx_Compose(&a, 1.0, 2.0, -kGeomPi / 2.0, 1.0, 1.0), 0);
+  ASSERT_EQ(Mtx_Compose(&b, 1.0, 2.0, 3.0 * kGeomPi / 2.0, 1.0, 1.0), 0);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-12) << i;
   ASSERT_EQ(Mtx_Compose(&a, 0.0, 0.0, 0.0, 1.5, 1.5), 0);
   Mtx s;
@@ -101,11 +100,11 @@ TEST(MathNormalizeAngle, Table) {
     double in, out;
   } cases[] = {
       {0.0, 0.0},
-      {kPi, kPi},
-      {-kPi / 2.0, 3.0 * kPi / 2.0},
-      {2.0 * kPi, 0.0},
-      {5.0 * kPi, kPi},
-      {-4.0 * kPi, 0.0},
+      {kGeomPi, kGeomPi},
+      {-kGeomPi / 2.0, 3.0 * kGeomPi / 2.0},
+      {2.0 * kGeomPi, 0.0},
+      {5.0 * kGeomPi, kGeomPi},
+      {-4.0 * kGeomPi, 0.0},
       {-1e-17, 0.0},  // the rest rounds up to 2pi, which is outside the range
   };
   for (const auto& c : cases) {
@@ -137,18 +136,18 @@ TEST(MathVectorAngle, EdgeValues) {
   EXPECT_DOUBLE_EQ(Math_VectorAngle(1.0, 0.0), kGeomTwoPi);  // callers normalise afterwards
   EXPECT_EQ(Math_VectorAngle(0.0, 0.0), 0.0);
   EXPECT_EQ(Math_VectorAngle(0.00001, -0.00001), 0.0);
-  EXPECT_DOUBLE_EQ(Math_VectorAngle(0.0, 1.0), kPi / 2.0);
-  EXPECT_DOUBLE_EQ(Math_VectorAngle(-1.0, 0.0), kPi);
-  EXPECT_DOUBLE_EQ(Math_VectorAngle(0.0, -1.0), 3.0 * kPi / 2.0);
+  EXPECT_DOUBLE_EQ(Math_VectorAngle(0.0, 1.0), kGeomPi / 2.0);
+  EXPECT_DOUBLE_EQ(Math_VectorAngle(-1.0, 0.0), kGeomPi);
+  EXPECT_DOUBLE_EQ(Math_VectorAngle(0.0, -1.0), 3.0 * kGeomPi / 2.0);
   EXPECT_EQ(Math_VectorAngle(kNan, 1.0), 0.0);
   EXPECT_EQ(Math_SegmentAngle(1.0, 1.0, 5.0, 1.0), 0.0);
-  EXPECT_DOUBLE_EQ(Math_SegmentAngle(1.0, 1.0, 0.0, 0.0), 5.0 * kPi / 4.0);
+  EXPECT_DOUBLE_EQ(Math_SegmentAngle(1.0, 1.0, 0.0, 0.0), 5.0 * kGeomPi / 4.0);
   EXPECT_EQ(Math_SegmentAngle(1.0, 1.0, 1.0, 1.0), 0.0);
 }
 
 TEST(MathAnglesAndDistances, SmallFunctions) {
-  EXPECT_NEAR(Math_RadToDeg(-kPi / 2.0), 270.0, 1e-9);
-  EXPECT_NEAR(Math_RadToDeg(kGeomTwoPi + kPi), 180.0, 1e-9);
+  EXPECT_NEAR(Math_RadToDeg(-kGeomPi / 2.0), 270.0, 1e-9);
+  EXPECT_NEAR(Math_RadToDeg(kGeomTwoPi + kGeomPi), 180.0, 1e-9);
   EXPECT_EQ(Math_RadToDeg(kInf), 0.0);
   EXPECT_EQ(Math_NearlyEqual(1.0, 1.000009), 1);
   EXPECT_EQ(Math_NearlyEqual(1.0, 1.00002), 0);

@@ -206,8 +206,8 @@ class RemotePipeIntegration : public PipeProcessIntegration {
     ASSERT_NE(relay, 0u);
     processes_.push_back(relay);
     use(a_);
-    // Until the relay listens.
-    for (int i = 0; i < 100; ++i) {
+    // Until the relay listens (a loaded machine may take seconds to start it).
+    for (int i = 0; i < 1000; ++i) {
       int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in addr{};
       addr.sin_family = AF_INET;
@@ -293,31 +293,81 @@ bool closedWithin(int fd, int ms) {
   return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
 }
 
-// A connection the relay keeps (a slot just given back may take a moment to
-// be free again), or -1.
-int holdSlot(int port) {
-  for (int i = 0; i < 50; ++i) {
+
+// Sends the relay's request for `name` on a raw connection.
+bool sendRequest(int fd, const std::string& name) {
+  std::string request("VKR1");
+  request += '\0';
+  request += static_cast<char>(name.size() & 0xFF);
+  request += static_cast<char>(name.size() >> 8);
+  request += name;
+  return ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+}
+
+// The next byte within ms: 1 read, 0 the connection ended, -1 none came.
+int recvByte(int fd, char* byte, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, ms) <= 0) return -1;
+  return ::recv(fd, byte, 1, 0) == 1 ? 1 : 0;
+}
+
+// One request of the test server through a relayed connection: true when
+// its sum comes back.
+bool alive(int fd) {
+  unsigned char message[8] = {4, 0, 0, 0, 1, 2, 3, 4};
+  if (::send(fd, message, sizeof message, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof message)) return false;
+  uint32_t sum = 0;
+  char* at = reinterpret_cast<char*>(&sum);
+  for (size_t got = 0; got < sizeof sum; ++got)
+    if (recvByte(fd, at + got, 10000) != 1) return false;
+  return sum == 10;
+}
+
+// A conversation with `name` that the relay has taken: its acceptance read
+// back. A connection the relay refuses (a slot just given back may take a
+// moment to be free again) is tried again; -1 when it is never taken.
+int holdSlot(int port, const std::string& name) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
     int fd = connectRelay(port);
-    if (fd >= 0 && !closedWithin(fd, 100)) return fd;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+      char answer = 0;
+      if (sendRequest(fd, name) && recvByte(fd, &answer, 10000) == 1) {
+        if (answer == 'A') return fd;
+        ::close(fd);
+        return -1;
+      }
+      ::close(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return -1;
 }
 
+// Every step waits for the relay's own answer, never for a time: the
+// relay's acceptance for a slot taken, the end of the connection for one
+// refused, a request answered for a slot still held.
 TEST_F(RemotePipeIntegration, OneHostHoldsAtMostItsShareOfTheSlots) {
   startB("127.0.0.1", "\\PIPE\\VEK\\APM5", "PER_HOST = 2\n");
-  int first = holdSlot(port_), second = holdSlot(port_);
+  use(b_);
+  startServer("\\PIPE\\VEK\\APM6");
+  use(a_);
+  int first = holdSlot(port_, "\\PIPE\\VEK\\APM5"), second = holdSlot(port_, "\\PIPE\\VEK\\APM6");
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
+  // A third is refused: closed unanswered (a slot given would answer that
+  // no server has the name).
   int third = connectRelay(port_);
   ASSERT_GE(third, 0);
-  EXPECT_TRUE(closedWithin(third, 2000));
-  EXPECT_FALSE(closedWithin(first, 0));
-  EXPECT_FALSE(closedWithin(second, 0));
+  sendRequest(third, "\\PIPE\\VEK\\APM7");
+  char answer = 0;
+  EXPECT_EQ(recvByte(third, &answer, 10000), 0) << "answered '" << answer << "'";
+  EXPECT_TRUE(alive(first));
+  EXPECT_TRUE(alive(second));
   // A slot given back can be taken again.
   ::close(first);
-  int again = holdSlot(port_);
-  EXPECT_GE(again, 0);
+  int again = holdSlot(port_, "\\PIPE\\VEK\\APM5");
+  ASSERT_GE(again, 0);
+  EXPECT_TRUE(alive(again));
   ::close(again);
   ::close(second);
   ::close(third);

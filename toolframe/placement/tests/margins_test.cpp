@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-9;
+constexpr double kMarginEps = 1e-9;
 
 class MarginSources : public PlacementTest {
  protected:
@@ -69,11 +69,11 @@ TEST_F(MarginSources, PrintableAreaOfThePrinterUnderTheFlag) {
 
   // Area 202 x 287, margins 4 and 5: usable 194 x 277 from (4, 5).
   ASSERT_EQ(VekPrn_LayoutCalc(&sheet_, 1, "Office600"), 1);
-  EXPECT_NEAR(sheet_.x_offset, 4 + (194 - 100) / 2.0, kEps);
-  EXPECT_NEAR(sheet_.y_offset, 5 + (277 - 200) / 2.0, kEps);
+  EXPECT_NEAR(sheet_.x_offset, 4 + (194 - 100) / 2.0, kMarginEps);
+  EXPECT_NEAR(sheet_.y_offset, 5 + (277 - 200) / 2.0, kMarginEps);
   // Without the flag the full paper is used.
   ASSERT_EQ(VekPrn_LayoutCalc(&sheet_, 0, "Office600"), 1);
-  EXPECT_NEAR(sheet_.x_offset, 4 + (202 - 100) / 2.0, kEps);
+  EXPECT_NEAR(sheet_.x_offset, 4 + (202 - 100) / 2.0, kMarginEps);
 }
 
 TEST_F(MarginSources, UnreadablePrinterPlacesAsWithoutPrinter) {
@@ -94,8 +94,8 @@ TEST_F(MarginSources, UnreadablePrinterPlacesAsWithoutPrinter) {
     // definition, so the whole A4 less the 15 mm margins.
     trace_.clear();
     ASSERT_EQ(VekPrn_LayoutCalc(&sheet_, 1, name), 1) << name;
-    EXPECT_NEAR(sheet_.x_offset, 15 + (180 - 100) / 2.0, kEps) << name;
-    EXPECT_NEAR(sheet_.y_offset, 15 + (267 - 200) / 2.0, kEps) << name;
+    EXPECT_NEAR(sheet_.x_offset, 15 + (180 - 100) / 2.0, kMarginEps) << name;
+    EXPECT_NEAR(sheet_.y_offset, 15 + (267 - 200) / 2.0, kMarginEps) << name;
     EXPECT_EQ(trace_.size(), 3u) << name;
     TearDown();
   }
@@ -155,8 +155,8 @@ TEST_F(MarginSources, MachineMarginsByOutputKind) {
   // The automatic placement on the machine's area.
   sheet_.machine_id = 8042;
   ASSERT_EQ(VekPrn_LayoutCalc(&sheet_, 1, nullptr), 1);
-  EXPECT_NEAR(sheet_.x_offset, 15 + (170 - 100) / 2.0, kEps);
-  EXPECT_NEAR(sheet_.y_offset, 15 + (250 - 200) / 2.0, kEps);
+  EXPECT_NEAR(sheet_.x_offset, 15 + (170 - 100) / 2.0, kMarginEps);
+  EXPECT_NEAR(sheet_.y_offset, 15 + (250 - 200) / 2.0, kMarginEps);
 }
 
 }  // namespace

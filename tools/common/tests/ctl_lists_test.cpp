@@ -47,6 +47,10 @@ TEST_F(CtlLists, EntriesAreChosenAndReadByTheirData) {
   EXPECT_EQ(Ctl_CbGetSelData(dialog_, 10), 0);
   EXPECT_EQ(Ctl_LbAddItem(dialog_, 11, 5, "a"), 0);
   EXPECT_EQ(SendDlgItemMessageA(dialog_, 11, LB_GETITEMDATA, 0, 0), 5);
+  EXPECT_EQ(Ctl_LbReset(dialog_, 11), 0);
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, 11, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(Ctl_LbAddItem(dialog_, 11, 6, "b"), 0);  // the list takes entries again
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, 11, LB_GETITEMDATA, 0, 0), 6);
   EXPECT_EQ(Ctl_CbAddItem(dialog_, 99, 1, "no control"), kCtlAddRefused);
 }
 

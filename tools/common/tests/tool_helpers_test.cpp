@@ -2,6 +2,8 @@
 #include "tools/common/tool_helpers.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -33,6 +35,17 @@ TEST(ToolPaths, ReplaceNameKeepsDriveAndFolderWithinTheBuffer) {
   char tiny[8];
   EXPECT_EQ(Path_ReplaceName("C:\\DIR\\A.DRW", "B.TXT", tiny, sizeof tiny), 0);
   EXPECT_EQ(VekDos_OpenFileSize(nullptr), 0);
+}
+
+TEST(ToolPaths, DeletingAFileSaysWhetherItWent) {
+  char name[] = "/tmp/vek-delete-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(VekDos_DeleteFile(name), 1);
+  EXPECT_NE(access(name, F_OK), 0);
+  EXPECT_EQ(VekDos_DeleteFile(name), 0);  // already gone
+  EXPECT_EQ(VekDos_DeleteFile(nullptr), 0);
 }
 
 namespace {

@@ -20,11 +20,32 @@ TEST_F(MonitorTest, ScaleIsWholePixelsPerThousandUnitsOfTheAreaWithItsMargin) {
   EXPECT_EQ(Mon_GetScale(mon_), 8196);
   // The area is centred: the drawing's centre lands in the view's centre.
   int px = 0, py = 0;
-  // The Part's W and H count one unit more than the margins: the centre of
-  // the view is half a unit beyond the drawing's.
+  // The area's width and height count one unit more than the drawing and
+  // its margins: the centre of the view is half a unit beyond the drawing's.
   ASSERT_EQ(Mon_WorldToClient(mon_, 50.5, 25.5, &px, &py), 0);
   EXPECT_NEAR(px, 500, 1);
   EXPECT_NEAR(py, Bar() + 250, 1);
+}
+
+// Zooming to an area is setting the view to it: the older systems' limit on
+// the bitmap's size does not apply here.
+TEST_F(MonitorTest, ZoomingToAnAreaSetsTheViewToIt) {
+  SizeView(1000, 500);
+  Show(SaveDrawing("zoom.DRW", 100, 50));
+  for (double w : {40.0, 0.01}) {
+    ASSERT_EQ(Mon_SetViewArea(mon_, 10, 10, w, w / 2, 0.05), 0);
+    const int set = Mon_GetScale(mon_);
+    int sx = 0, sy = 0;
+    ASSERT_EQ(Mon_WorldToClient(mon_, 12, 11, &sx, &sy), 0);
+    Mon_ZoomAll(mon_, 0.05);
+    ASSERT_EQ(Mon_ZoomArea(mon_, 10, 10, w, w / 2, 0.05), 0);
+    EXPECT_EQ(Mon_GetScale(mon_), set) << w;
+    int zx = 0, zy = 0;
+    ASSERT_EQ(Mon_WorldToClient(mon_, 12, 11, &zx, &zy), 0);
+    EXPECT_EQ(zx, sx);
+    EXPECT_EQ(zy, sy);
+  }
+  EXPECT_EQ(Mon_ZoomArea(mon_, 0, 0, 0, 10, 0.05), -5);
 }
 
 TEST_F(MonitorTest, MoreThanAThousandUnitsPerPixelKeepScaleOne) {
@@ -94,7 +115,7 @@ TEST_F(MonitorTest, SetPointerKeepsTheSizeAndSendPointerCommandTheKind) {
   SetWindowLongPtrA(parent_, GWLP_WNDPROC, static_proc);
 }
 
-TEST_F(MonitorTest, ZoomCommandsShowThePartsViewAreas) {
+TEST_F(MonitorTest, ZoomCommandsShowTheirViewAreas) {
   SizeView(1000, 800);
   Show(SaveDrawing("zoom.DRW", 400, 300));
   const int bar = Bar();

@@ -119,4 +119,22 @@ class DemoTest : public ::testing::Test {
   Child demo_;
 };
 
+// A DemoTest with a suite root of its own, made by vekroot init, for the
+// programs that need one; Env() of a derived test adds VEK_ROOT.
+class RootTest : public DemoTest {
+ protected:
+  void SetUp() override {
+    DemoTest::SetUp();
+    root_ = dir_ + "/root";
+    std::filesystem::create_directories(dir_ + "/run");
+    std::vector<std::string> env = DemoTest::Env();
+    env.push_back("VEK_ROOT=" + root_);
+    Child init;
+    ASSERT_TRUE(init.Start({ProgramFolder() + "/vekroot", "init", root_}, env));
+    ASSERT_EQ(init.Wait(30000), 0) << init.err();
+  }
+
+  std::string root_;
+};
+
 }  // namespace x11test

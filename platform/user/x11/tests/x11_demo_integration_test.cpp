@@ -115,15 +115,7 @@ TEST_F(X11DemoIntegration, DeleteWindowClosesTheDialog) {
   StartDemo();
   TestDisplay x(server_.display());
   LoggedWindow top = TopLevel();
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = top.xwindow;
-  ev.xclient.message_type = XInternAtom(x.dpy(), "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = static_cast<long>(XInternAtom(x.dpy(), "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x.dpy(), top.xwindow, False, NoEventMask, &ev);
-  XSync(x.dpy(), False);
+  x.AskToClose(top.xwindow);
   EXPECT_EQ(demo_.Wait(), 2) << demo_.out() << demo_.err();
 }
 
@@ -172,7 +164,10 @@ TEST_F(X11MenuIntegration, ClickingFileThenCloseChoosesTheCommand) {
   x.Click(file.centreX(), file.centreY());
   ASSERT_TRUE(WaitItem(this, log_, 1, 202, &close)) << ReadFile(log_);
   // The popup's items are logged a moment before the server shows it, and a
-  // click that lands before is lost: click until the command is logged.
+  // press that lands on the dialog before leaves the menu: wait for the
+  // popup window on the display, then click until the command is logged.
+  ASSERT_TRUE(LogHas(" class=#32768 ")) << ReadFile(log_);
+  SleepMs(100);
   bool chosen = false;
   for (int attempt = 0; attempt < 5 && !chosen; ++attempt) {
     x.Click(close.centreX(), close.centreY());

@@ -337,6 +337,19 @@ class TestDisplay {
     XSync(dpy_, False);
   }
 
+  // What a window manager's close button sends (WM_DELETE_WINDOW).
+  void AskToClose(Window w) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &ev);
+    XSync(dpy_, False);
+  }
+
   bool Geometry(Window w, int* x, int* y, int* width, int* height, bool* mapped) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(dpy_, w, &a)) return false;

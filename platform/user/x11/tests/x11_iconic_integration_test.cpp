@@ -2,9 +2,9 @@
 // manager on its private Xvfb (it redirects the root's maps, so nothing is
 // mapped unless it maps it): a window shown minimised is mapped iconic, so
 // a manager lists it; the manager's iconify and restore reach the program
-// as its minimise and restore; without a manager a minimised window stays
-// off the screen until it is restored, and is handed to a manager that
-// starts later.
+// as its minimise and restore; without a manager a minimised window shows
+// at the bottom left of the screen until the operator restores it, and is
+// handed to a manager that starts later.
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -272,35 +272,47 @@ TEST_F(X11IconicIntegration, AProgramRefusingTheManagersMinimiseIsShownAgain) {
   EXPECT_FALSE(IsIconic(top));
 }
 
-TEST_F(X11IconicIntegration, WithoutAManagerAMinimisedWindowStaysOffTheScreen) {
+// Without a manager nothing would list a minimised window: it shows as its
+// caption at the bottom left of the screen, as on a desktop without a task
+// bar, and the operator restores it with a double click there.
+TEST_F(X11IconicIntegration, WithoutAManagerAMinimisedWindowShowsAtTheBottomLeftAndRestoresOnADoubleClick) {
   TestDisplay x(server_.display());
   HWND top = MakeWindow();
-  auto viewable = [&](Window w) {
+  HWND second = MakeWindow();
+  auto geometry = [&](Window w) {
     int wx = 0, wy = 0, ww = 0, wh = 0;
     bool mapped = false;
-    return x.Geometry(w, &wx, &wy, &ww, &wh, &mapped) && mapped;
+    if (!x.Geometry(w, &wx, &wy, &ww, &wh, &mapped) || !mapped) return std::vector<int>{};
+    return std::vector<int>{wx, wy, ww, wh};
   };
   ShowWindow(top, SW_SHOWMINIMIZED);
   Window xw = Shown(top);
   ASSERT_NE(xw, 0u);
-  EXPECT_FALSE(viewable(xw));
-  ShowWindow(top, SW_RESTORE);
-  Shown(top);
-  EXPECT_TRUE(viewable(xw));
-  int wx = 0, wy = 0, ww = 0, wh = 0;
-  bool mapped = false;
-  ASSERT_TRUE(x.Geometry(xw, &wx, &wy, &ww, &wh, &mapped));
-  EXPECT_EQ((std::vector<int>{wx, wy, ww, wh}), (std::vector<int>{100, 120, 300, 200}));
-  ShowWindow(top, SW_MINIMIZE);
-  Shown(top);
-  EXPECT_FALSE(viewable(xw)) << "nothing would keep a mapped window off the screen";
-  ShowWindow(top, SW_RESTORE);
-  Shown(top);
-  EXPECT_TRUE(viewable(xw));
+  RECT parked{};
+  GetWindowRect(top, &parked);
+  const int iw = parked.right - parked.left, ih = parked.bottom - parked.top;
+  const int screenH = DisplayHeight(x.dpy(), DefaultScreen(x.dpy()));
+  EXPECT_EQ(geometry(xw), (std::vector<int>{0, screenH - ih, iw, ih}));
+  // A second one takes the next slot.
+  ShowWindow(second, SW_SHOWMINIMIZED);
+  Window xw2 = Shown(second);
+  EXPECT_EQ(geometry(xw2), (std::vector<int>{iw, screenH - ih, iw, ih}));
+
+  // The operator double-clicks the first one's caption.
+  g_seen.clear();
+  const int cx = iw / 2, cy = screenH - ih + 10;
+  x.Click(cx, cy);
+  x.Click(cx, cy);
+  ASSERT_TRUE(PumpUntilIconic(top, false)) << "restored by the double click";
+  Ui_PresentSync(top);
+  EXPECT_TRUE(SawMessage(WM_SYSCOMMAND, SC_RESTORE));
+  EXPECT_EQ(geometry(xw), (std::vector<int>{100, 120, 300, 200}));
+  EXPECT_TRUE(IsIconic(second));
 
   // Minimised again, then a manager starts: it is handed the window to list.
   ShowWindow(top, SW_MINIMIZE);
   Shown(top);
+  EXPECT_FALSE(geometry(xw).empty());
   TestWindowManager wm(x.dpy());
   ASSERT_TRUE(wm.WaitMapRequest(xw));
   EXPECT_EQ(wm.InitialState(xw), IconicState);

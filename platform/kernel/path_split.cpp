@@ -1,4 +1,4 @@
-#include "toolframe/path_split.h"
+#include "platform/kernel/path_split.h"
 
 #include "platform/kernel/text.h"
 
@@ -36,4 +36,18 @@ PathParts Path_Split(std::string_view path) {
     parts.name = text.substr(name_start, end - name_start);
   }
   return parts;
+}
+
+std::string Path_Folder(std::string_view path) {
+  PathParts parts = Path_Split(path);
+  return parts.drive + parts.dir;
+}
+
+std::string Path_WithExt(std::string_view path, std::string_view ext) {
+  if (path.empty()) return "";
+  PathParts parts = Path_Split(path);
+  std::string out = parts.drive + parts.dir + parts.name;
+  if (!ext.empty() && ext[0] != '.') out += '.';
+  out += ext;
+  return out.size() < static_cast<size_t>(MAX_PATH) ? out : "";
 }

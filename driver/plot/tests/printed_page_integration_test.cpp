@@ -1,0 +1,118 @@
+// KINDS.DRW printed on machine 101 (the plot driver, then the printer stage to
+// the PDF file printer) against monrender of the same drawing at the size the
+// sheet places it: the page rendered to pixels (pdftoppm) and the monitor's
+// picture compared mark by mark.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/plot/tests/drv_root_fixture.h"
+#include "driver/printout/tests/golden_pages.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kDpi = 72;
+constexpr double kPixelsPerMm = kDpi / 25.4;
+
+// Dark enough to be a mark: strokes and text, not the paper's pale fill tint.
+// pdftoppm's picture of the PDF's page at 72 dpi into `png`.
+bool PageToPng(const std::string& pdf, const std::string& png) {
+  const std::string base = png.substr(0, png.size() - 4);
+  std::vector<std::string> args = {"pdftoppm", "-r", "72", "-singlefile", "-png", pdf, base};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/usr/bin/pdftoppm", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Ink(const GoldenImage& image, int x, int y) {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
+  const unsigned char* p = &image.rgb[(size_t(y) * image.width + x) * 3];
+  return std::min({p[0], p[1], p[2]}) < 160;
+}
+
+bool InkNear(const GoldenImage& image, int x, int y, int reach) {
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      if (Ink(image, x + dx, y + dy)) return true;
+  return false;
+}
+
+class PrintedPageIntegration : public DrvJobTest {};
+
+TEST_F(PrintedPageIntegration, KindsOnPaperIsTheMonitorsDrawingWhereTheSheetPlacesIt) {
+  Sheet("K", 101, "KINDS.DRW", {"copies=1"});
+  const progrun::Outcome run = Run("drvvk", {Job("K.PMP", {{"KINDS.DRW", "K"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> pdfs;
+  for (const auto& e : fs::directory_iterator(dir_ + "/r/print/pdf")) pdfs.push_back(e.path().string());
+  ASSERT_EQ(pdfs.size(), 1u);
+  VekPrintCondition sheet;
+  ASSERT_EQ(VekPrn_QueryPrintingSheet(Data("K.PS").c_str(), &sheet), 1);
+
+  const std::string page = dir_ + "/page.png";
+  ASSERT_TRUE(PageToPng(pdfs[0], page));
+  GoldenImage paper, monitor;
+  ASSERT_TRUE(Golden_LoadPng(page, &paper));
+  // The frame of 420 x 297 mm at the sheet's scale, from its offsets.
+  const int w = int(std::lround(420 * sheet.x_scale * kPixelsPerMm));
+  const int h = int(std::lround(297 * sheet.y_scale * kPixelsPerMm));
+  const progrun::Outcome shot = Run("monrender", {Data("KINDS.DRW"), "--window", "0,0,420,297", "--size",
+                                                  std::to_string(w) + "x" + std::to_string(h), "--white-screen",
+                                                  "--images", "-o", dir_ + "/monitor.png"});
+  ASSERT_EQ(shot.code, 0) << shot.err;
+  ASSERT_TRUE(Golden_LoadPng(dir_ + "/monitor.png", &monitor));
+  const int left = int(std::lround(sheet.x_offset * kPixelsPerMm));
+  const int top = paper.height - int(std::lround(sheet.y_offset * kPixelsPerMm)) - h;
+
+  // Every mark on paper lies on the monitor's drawing within 2 pixels
+  // (0.7 mm): nothing misplaced, scaled otherwise or drawn that the monitor
+  // does not show.
+  int marks = 0, matched = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (Ink(paper, left + x, top + y)) {
+        ++marks;
+        matched += InkNear(monitor, x, y, 2);
+      }
+  ASSERT_GT(marks, 2000);
+  EXPECT_GE(double(matched) / marks, 0.98) << matched << " of " << marks;
+  // The other way at least 40 %: the monitor also dots the fill and shows
+  // the layers the sheet does not print.
+  int shown = 0, printed = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (Ink(monitor, x, y)) {
+        ++shown;
+        printed += InkNear(paper, left + x, top + y, 2);
+      }
+  EXPECT_GE(double(printed) / shown, 0.4) << printed << " of " << shown;
+  // The character in the circle of radius 2.5 mm about (300, 200) is on the
+  // paper as on the monitor, not an empty circle.
+  auto inside = [&](const GoldenImage& image, int ox, int oy) {
+    int n = 0;
+    const double cx = 300 * sheet.x_scale * kPixelsPerMm, cy = h - 200 * sheet.y_scale * kPixelsPerMm;
+    const double r = 1.6 * sheet.x_scale * kPixelsPerMm;
+    for (int y = int(cy - r); y <= int(cy + r); ++y)
+      for (int x = int(cx - r); x <= int(cx + r); ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) n += Ink(image, ox + x, oy + y);
+    return n;
+  };
+  EXPECT_GT(inside(monitor, 0, 0), 0);
+  EXPECT_GT(inside(paper, left, top), 0);
+}
+
+}  // namespace

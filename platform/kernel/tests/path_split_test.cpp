@@ -1,0 +1,39 @@
+#include "platform/kernel/path_split.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Folders and extensions by the Windows path rules: both slashes separate,
+// a drive letter starts the path, and a trail byte 0x5C (表 is 95 5C, ソ is
+// 83 5C) stays inside its character.
+TEST(PathFolderAndExtension, WindowsRules) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* pdf;
+  } cases[] = {
+      {"C:\\a\\b.txt", "C:\\a\\", "C:\\a\\b.pdf"},
+      {"C:\\表\\図面", "C:\\表\\", "C:\\表\\図面.pdf"},
+      {"C:\\a\\ソ", "C:\\a\\", "C:\\a\\ソ.pdf"},
+      {"C:\\a.b\\c", "C:\\a.b\\", "C:\\a.b\\c.pdf"},
+      {"C:/a/b.PS", "C:/a/", "C:/a/b.pdf"},
+      {"C:b.txt", "C:", "C:b.pdf"},
+      {"\\b.txt", "\\", "\\b.pdf"},
+      {"b.txt", "", "b.pdf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Path_Folder(c.path), c.folder) << c.path;
+    EXPECT_EQ(Path_WithExt(c.path, ".pdf"), c.pdf) << c.path;
+    EXPECT_EQ(Path_WithExt(c.path, "pdf"), c.pdf) << c.path;
+  }
+  EXPECT_EQ(Path_WithExt("C:\\a\\b.txt", ""), "C:\\a\\b");
+  EXPECT_EQ(Path_WithExt("", ".PPT"), "");
+  const std::string long_name = "C:\\" + std::string(252, 'x') + ".DRW";
+  EXPECT_EQ(Path_WithExt(long_name, ".PPT"), long_name.substr(0, long_name.size() - 4) + ".PPT");
+  EXPECT_EQ(Path_WithExt(long_name, ".joboptions"), "");  // no Windows call takes 263 bytes
+}
+
+}  // namespace

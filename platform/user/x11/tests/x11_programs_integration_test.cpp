@@ -1,0 +1,125 @@
+// Programs other than the spooler that make windows show them on the
+// display: the send-status window of vekspl, the status window of the plot
+// driver on a RIP machine, and the book progress window of the printer
+// output stage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/user/x11/tests/x11_demo_fixture.h"
+
+namespace {
+
+using namespace x11test;
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// The UI log's line of a window shown on the display whose line holds text.
+bool ShownLine(const std::string& log, const std::string& text, LoggedWindow* out) {
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.find(text) == std::string::npos) continue;
+    std::vector<LoggedWindow> one = LoggedWindows(line);
+    if (!one.empty() && one[0].xwindow != 0) {
+      *out = one[0];
+      return true;
+    }
+  }
+  return false;
+}
+
+// A page of a book for machine 101 (the demonstration root prints it to
+// its PDF file printer): BOOK 3 opens the book, 1 adds a page, 5 closes it
+// and puts it out.
+std::string BookPage(const std::string& path, int book, int lines) {
+  std::ofstream out(path, std::ios::binary);
+  out << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [page]\r\n"
+         "PAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = []\r\nBOOK = "
+      << book << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n0 0 0 0 10\r\n";
+  for (int i = 0; i < lines; ++i)
+    out << "2 " << 1000 + i % 15000 << " 1000 " << 2000 + i % 15000 << " 20000\r\n";
+  out << "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+  return path;
+}
+
+class X11ProgramsIntegration : public RootTest {
+ protected:
+  std::vector<std::string> Env() const {
+    std::vector<std::string> env = DemoTest::Env();
+    env.push_back("VEK_ROOT=" + root_);
+    env.push_back("VEK_MSGBOX=ok");
+    env.push_back("CUPS_SERVER=" + dir_ + "/no-cups.sock");
+    return env;
+  }
+  // Runs a program to its end; its exit code.
+  int RunToEnd(const std::vector<std::string>& argv, std::string* err = nullptr) {
+    Child c;
+    if (!c.Start(argv, Env())) return -1;
+    int code = c.Wait(60000);
+    if (err) *err = c.err();
+    return code;
+  }
+  bool WaitShownLine(const std::string& text, LoggedWindow* out, int timeoutMs = 20000) {
+    for (long long end = NowMs() + timeoutMs; NowMs() < end; SleepMs(20))
+      if (ShownLine(ReadFile(log_), text, out)) return true;
+    return false;
+  }
+};
+
+TEST_F(X11ProgramsIntegration, TheSendStatusWindowStaysUntilTheOperatorClosesIt) {
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/vekspl", "VEK PDF"}, Env()));
+  LoggedWindow shown;
+  ASSERT_TRUE(WaitShownLine(Utf8(u8"text=\"送信状況"), &shown)) << ReadFile(log_) << demo_.err();
+  SleepMs(300);
+  EXPECT_EQ(demo_.Wait(100), -1) << "vekspl ended with its window shown";
+  TestDisplay x(server_.display());
+  ASSERT_NE(x.dpy(), nullptr);
+  x.AskToClose(shown.xwindow);
+  EXPECT_EQ(demo_.Wait(10000), 0) << demo_.err();
+}
+
+TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsCentred) {
+  std::string err;
+  ASSERT_EQ(RunToEnd({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p1.pmp", 3, 10)}, &err), 0) << err;
+  ASSERT_EQ(RunToEnd({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p2.pmp", 1, 200000)}, &err), 0) << err;
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p3.pmp", 5, 10)}, Env()));
+  LoggedWindow shown;
+  ASSERT_TRUE(WaitShownLine(" class=__zez_ProgressWindowClass ", &shown)) << ReadFile(log_) << demo_.err();
+  // Centred on the 1280 x 1024 screen less its 40-pixel bar (it is placed
+  // just after it shows).
+  TestDisplay x(server_.display());
+  ASSERT_NE(x.dpy(), nullptr);
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  bool mapped = false;
+  for (long long end = NowMs() + 5000; NowMs() < end; SleepMs(20)) {
+    if (!x.Geometry(shown.xwindow, &wx, &wy, &ww, &wh, &mapped)) break;
+    if (std::abs(wx + ww / 2 - 640) <= 1 && std::abs(wy + wh / 2 - 492) <= 1) break;
+  }
+  EXPECT_NEAR(wx + ww / 2, 640, 1);
+  EXPECT_NEAR(wy + wh / 2, 492, 1);
+  EXPECT_EQ(demo_.Wait(60000), 0) << demo_.err();
+}
+
+TEST_F(X11ProgramsIntegration, ThePlotDriversStatusWindowShowsForARipMachine) {
+  const std::string data = root_ + "/data";
+  std::filesystem::create_directories(data);
+  std::string err;
+  ASSERT_EQ(RunToEnd({ProgramFolder() + "/vekdb", "sample", data}, &err), 0) << err;
+  ASSERT_EQ(RunToEnd({ProgramFolder() + "/vekprnsheet", "8651", "C:\\data\\KINDS.DRW", data + "/KINDS.PS", "copies=1",
+                      "rip=1"},
+                     &err),
+            0)
+      << err;
+  std::ofstream(data + "/job.PM", std::ios::binary)
+      << "ALLCOUNT = 1\r\nDESTINATION = [C:\\data\\job.PMP]\r\nPPTFILE = []\r\n"
+         "DRAFTFILE = [C:\\data\\KINDS.DRW]\r\nSHEETFILE = [C:\\data\\KINDS.PS]\r\n";
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/drvvk", "C:\\data\\job.PM"}, Env()));
+  LoggedWindow shown;
+  EXPECT_TRUE(WaitShownLine(Utf8(u8"印刷中です("), &shown)) << ReadFile(log_) << demo_.err();
+  EXPECT_EQ(demo_.Wait(60000), 0) << demo_.err();
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// Records of the output processes a spooler waits for (the plot driver, the
+// print engines): one file per process in the run folder, "vekout-<pid>",
+// holding "<machine id> <start time> <job>" and, once the process put its
+// job out, a second line "DONE". A killed spooler leaves them behind, so its
+// next start can end what it left running and learn whether the job it was
+// printing went out before its end could be taken.
+//
+// The start time is the kernel's (field 22 of /proc/<pid>/stat): with the
+// pid it names one process, so a pid used again by another process is never
+// taken for the recorded one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Writes the record of a started process. `job` names the job (its first
+// drawing's path; no line break). 1, or 0 when it cannot be written.
+int VekOut_Record(long machine_id, unsigned pid, const std::string& job);
+// Removes a process's record: its end has been taken into the list.
+void VekOut_Forget(unsigned pid);
+// Adds "DONE" to this process's record, when a spooler keeps one for it
+// (a program started otherwise writes nothing). 1 when it was added.
+int VekOut_MarkDone();
+
+struct VekOutLeft {
+  unsigned pid = 0;
+  unsigned long long start = 0;  // its start time
+  bool running = false;  // the recorded process still runs
+  bool done = false;     // it put its job out
+  std::string job;
+};
+// The records of the machine's processes, read from the run folder.
+std::vector<VekOutLeft> VekOut_Left(long machine_id);
