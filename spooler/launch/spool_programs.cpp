@@ -39,6 +39,11 @@ void VekSpool_CloseOutputStarts() {
   OutputStarts().closed = true;
 }
 
+void VekSpool_OpenOutputStarts() {
+  std::lock_guard<std::mutex> hold(OutputStarts().lock);
+  OutputStarts().closed = false;
+}
+
 VekSpoolContext& VekSpool_Ctx() {
   static VekSpoolContext context;
   return context;

@@ -108,6 +108,9 @@ int VekSpool_RunOutputAndWait(const char* exe_name, const std::vector<std::strin
 // an output program without its record would be unknown to the next
 // start). Called as the spooler ends.
 void VekSpool_CloseOutputStarts();
+// Opens them again for a spooler started anew in the same process (a
+// dialog made again after an end, as the dialog's tests do).
+void VekSpool_OpenOutputStarts();
 // The end of a sheet an exit code of the plot driver or of a print engine
 // (VekSpool_RunAndWait's: -1 not started, a signal as process.h gives it)
 // means: done only for 0; a signal, or the driver's 12 (its output program

@@ -80,6 +80,9 @@ class SpoolDialog : public ::testing::Test {
     ASSERT_EQ(device_machine_read(kMid, &ctx.def), 1);
     ctx.devmain_used = false;
     ctx.net_id = 0;
+    // An earlier test's dialog may have ended the spooler.
+    ctx.shutting_down = false;
+    VekSpool_OpenOutputStarts();
     VekQueue_Configure(kMid, "C:\\spool\\101", 0, "TEST");
     VekQueue_SetFlushes(false);
     log_ = root_.dir() + "/programs.log";
