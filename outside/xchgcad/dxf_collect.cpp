@@ -313,8 +313,9 @@ void DxfCollector::Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInheri
   path_.pop_back();
 }
 
-double DxfCollector::TreeCount(const DxfBlock& b) {
-  auto [it, fresh] = tree_counts_.try_emplace(&b, 0.0);
+double DxfCollector::TreeCount(const DxfBlock& b, int depth) {
+  if (depth > kMaxDepth) return 0;  // skipped when expanded
+  auto [it, fresh] = tree_counts_.try_emplace({&b, depth}, 0.0);
   if (!fresh) return it->second;  // counted, or on the path (a cycle counts nothing more)
   double n = 0;
   for (const DxfEntity& e : b.entities) {
@@ -329,13 +330,13 @@ double DxfCollector::TreeCount(const DxfBlock& b) {
         if (KindOf(e.type) == Kind::kInsert)
           copies = static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1))) *
                    static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1)));
-        n += copies * TreeCount(*inner) + static_cast<double>(e.children.size());
+        n += copies * TreeCount(*inner, depth + 1) + static_cast<double>(e.children.size());
         break;
       }
       default: n += 1;
     }
   }
-  tree_counts_[&b] = n;  // the map may have grown: look the entry up again
+  tree_counts_[{&b, depth}] = n;
   return n;
 }
 
@@ -361,7 +362,7 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   double rot = Dxf_Num(doc_, e, 50, 0) * std::numbers::pi / 180;
   int64_t cols = std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1)), rows = std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1));
   // Other writers save arrays under the type INSERT: the counts decide, not the name.
-  const double tree = TreeCount(*b) * static_cast<double>(cols) * static_cast<double>(rows);
+  const double tree = TreeCount(*b, res.depth) * static_cast<double>(cols) * static_cast<double>(rows);
   if (static_cast<double>(out_.prims.size()) + tree > static_cast<double>(opt_.max_elements)) {
     // Refused before anything of it is expanded: the tree can be far larger than memory.
     char n[32];

@@ -66,7 +66,10 @@ class DxfCollector {
   // The elements a block's whole insert tree would draw, counted before
   // anything is expanded: each entity of a drawn kind once, inner inserts
   // times their copies. A tree past the element cap is refused at once.
-  double TreeCount(const DxfBlock& b);
+  // `depth` is the nesting the block would be expanded at: levels past the
+  // expansion's limit draw nothing and are not counted, which also bounds
+  // the count's own recursion however deep a file nests its blocks.
+  double TreeCount(const DxfBlock& b, int depth);
   void Dimension(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   void Curve(const std::vector<DxfBezier>& spans, const DxfStyle2& st);
   void ArcOrEllipse(const DxfMatrix& ocs, DxfV3 c, double r, double a0, double a1, const DxfStyle2& st);
@@ -124,7 +127,7 @@ class DxfCollector {
   std::unordered_map<std::string, LayerInfo> layer_info_;
   std::unordered_map<const DxfStyle*, Font> style_fonts_;
   std::set<std::string> warned_;
-  std::unordered_map<const DxfBlock*, double> tree_counts_;
+  std::map<std::pair<const DxfBlock*, int>, double> tree_counts_;
   int shx_font_ = 0;
   const std::set<std::string>* frozen_ = nullptr;  // a viewport's frozen layers
 };
