@@ -32,7 +32,7 @@
 
 #include "driver/plot/drv_job.h"
 #include "driver/plot/prnsheet_make.h"
-#include "driver/plot/tests/generated_drawing.h"
+#include "maker/drawdb/tests/generated_drawing.h"
 #include "driver/pmp/pmp_writer.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/paths.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/plot/tests/drv_root_fixture.h"
-#include "driver/plot/tests/generated_drawing.h"
+#include "maker/drawdb/tests/generated_drawing.h"
 #include "maker/drawdb/records.h"
 #include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi.h"

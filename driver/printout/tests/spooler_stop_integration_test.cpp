@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/plot/tests/generated_drawing.h"
+#include "maker/drawdb/tests/generated_drawing.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/message.h"

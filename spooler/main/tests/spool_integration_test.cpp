@@ -18,6 +18,7 @@
 
 #include "base/dbgprt/tests/test_monitor.h"
 #include "drawlib/device_def_writer.h"
+#include "maker/drawdb/tests/generated_drawing.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
@@ -505,8 +506,11 @@ TEST_F(SpoolMainIntegration, ASaveFileThatCannotBeWrittenStillLetsTheRestBeSaved
 // Machine 101 prints through the plot driver into PDF files: a kill while
 // the driver prints the third job loses none and prints none twice.
 TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThirdPrints) {
+  // The third is long enough to print for a while, so the kill finds its
+  // printer stage at work however loaded the machine.
   for (int i = 1; i <= 6; ++i)
-    fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
+    if (i != 3) fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/J" + std::to_string(i) + ".DRW");
+  ASSERT_TRUE(Drv_WriteGeneratedDrawing(root_ + "/data/J3.DRW", 60000));
   auto start = [&] {
     pid_t pid = Spawn({"vekspool", "101"});
     started_.push_back(pid);

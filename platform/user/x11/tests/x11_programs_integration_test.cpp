@@ -88,11 +88,12 @@ TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsCentred) {
   std::string err;
   ASSERT_EQ(RunToEnd({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p1.pmp", 3, 10)}, &err), 0) << err;
   ASSERT_EQ(RunToEnd({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p2.pmp", 1, 200000)}, &err), 0) << err;
-  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p3.pmp", 5, 10)}, Env()));
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p3.pmp", 5, 200000)}, Env()));
   LoggedWindow shown;
   ASSERT_TRUE(WaitShownLine(" class=__zez_ProgressWindowClass ", &shown)) << ReadFile(log_) << demo_.err();
   // Centred on the 1280 x 1024 screen less its 40-pixel bar (it is placed
-  // just after it shows).
+  // just after it shows; the last page is long, so the window stays while
+  // it is read however loaded the machine).
   TestDisplay x(server_.display());
   ASSERT_NE(x.dpy(), nullptr);
   int wx = 0, wy = 0, ww = 0, wh = 0;

@@ -1,7 +1,7 @@
 // A drawing of many generated elements (lines, polylines, arcs, circles,
-// points, texts; solid, on layer 1) on an A1 frame, for the driver's stop
-// test and the page-script benchmark. Header-only: the benchmark includes
-// it too.
+// points, texts; solid, on layer 1) on an A1 frame, for the tests of long
+// sheets (a print that lasts, a stop inside it) and the page-script
+// benchmark. Header-only: the benchmark includes it too.
 #pragma once
 
 #include <cstdint>
