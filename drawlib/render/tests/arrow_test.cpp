@@ -63,7 +63,7 @@ TEST(Arrow, SlotsAndTrimsOfEveryKindByEndCode) {
       EXPECT_EQ(Arrow_OutlineMask(), expect) << "kind " << r.kind << " code " << code;
       ArrowStroke line{};
       ASSERT_TRUE(Arrow_NextStroke(&line));
-      EXPECT_EQ(line.kind, kStrokeLine);
+      EXPECT_EQ(+line.kind, kStrokeLine);
       EXPECT_NEAR(+line.x1, code != 2 ? r.trim * size : 0, 1e-9) << r.kind << "/" << code;
       EXPECT_NEAR(+line.x2, code != 1 ? 100 - r.trim * size : 100, 1e-9) << r.kind << "/" << code;
       bool filled = r.kind == 13 || r.kind == 14 || r.kind == 15;

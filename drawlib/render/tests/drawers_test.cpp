@@ -263,7 +263,7 @@ TEST(Drawers, LineSymbolStrokesAreKeptInsideTheBand) {
   };
   for (const Case& c : cases) {
     PlaneStroke s = c.in;
-    EXPECT_EQ(MonDraw_LSymClipLine(&s, &a, &b), c.keep) << c.in.x1;
+    EXPECT_EQ(MonDraw_LSymClipLine(&s, &a, &b), c.keep) << +c.in.x1;
     if (c.keep && s.kind == kStrokeLine) {
       EXPECT_NEAR(+s.x1, c.x1, 1e-9);
       EXPECT_NEAR(+s.x2, c.x2, 1e-9);
@@ -294,7 +294,7 @@ TEST(Drawers, LineSymbolCirclesAreCutAtTheBand) {
   };
   for (const Case& c : cases) {
     PlaneStroke pieces[2];
-    ASSERT_EQ(MonDraw_LSymClipCircle(&c.circle, &a, &b, pieces), c.pieces) << c.circle.x1;
+    ASSERT_EQ(MonDraw_LSymClipCircle(&c.circle, &a, &b, pieces), c.pieces) << +c.circle.x1;
     for (int i = 0; i < c.pieces; ++i) {
       const PlaneStroke& p = pieces[i];
       if (p.kind == kStrokeCircle) {
@@ -302,12 +302,14 @@ TEST(Drawers, LineSymbolCirclesAreCutAtTheBand) {
         EXPECT_NEAR(p.x1 + p.x2, c.max_x, 1e-9);
         continue;
       }
-      ASSERT_EQ(p.kind, kStrokeArc);
+      ASSERT_EQ(+p.kind, kStrokeArc);
       for (double x : {p.x1, p.x2, p.x3}) {
-        EXPECT_GE(x, c.min_x - 1e-9) << c.circle.x1;
-        EXPECT_LE(x, c.max_x + 1e-9) << c.circle.x1;
+        EXPECT_GE(x, c.min_x - 1e-9) << +c.circle.x1;
+        EXPECT_LE(x, c.max_x + 1e-9) << +c.circle.x1;
       }
-      for (auto [x, y] : {std::pair{p.x1, p.y1}, {p.x2, p.y2}, {p.x3, p.y3}})
+      // The strokes are packed: their fields are read as values (+), as a
+      // reference to one (a pair's constructor, gtest's <<) may be misaligned.
+      for (auto [x, y] : {std::pair{+p.x1, +p.y1}, {+p.x2, +p.y2}, {+p.x3, +p.y3}})
         EXPECT_NEAR(std::hypot(x - c.circle.x1, y - c.circle.y1), c.circle.x2, 1e-9);
     }
     PlaneStroke single = c.circle;

@@ -38,7 +38,10 @@ TEST_F(PrnSt, TheEntryHandsOutTheSitesBindingFile) {
   EXPECT_EQ(ref(&size), nullptr);  // an empty file: none either
   EXPECT_EQ(size, 0u);
 
-  const std::string bytes("\x15\x11\x11\x11 binding\0data", 19);
+  // The length is the array's less its closing zero: a length counted by
+  // hand read one byte past the literal.
+  static const char kRaw[] = "\x15\x11\x11\x11 binding\0data";
+  const std::string bytes(kRaw, sizeof kRaw - 1);
   std::ofstream(DataFile(), std::ios::binary) << bytes;
   const void* data = ref(&size);
   ASSERT_NE(data, nullptr);
