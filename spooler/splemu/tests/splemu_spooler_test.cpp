@@ -2,6 +2,7 @@
 // shown and hidden, holds, rebinding after the printers changed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -117,7 +118,18 @@ class SplEmuSpooler : public ::testing::Test {
   void WriteDriverIni(const std::string& line) {
     std::ofstream(root_ + "/sheets/PRNDRV.INI") << "[SUBSTITUTE_PRNDRV]\r\n" << line << "\r\n";
   }
-  static HWND Window() { return FindWindowA(nullptr, "送信状況"); }
+  // This process's send-status window: windows are shared by all the
+  // user's processes, and a test binary running beside this one may show
+  // its own.
+  static HWND Window() { return OwnWindow("送信状況"); }
+  static HWND OwnWindow(const char* title) {
+    for (HWND w = FindWindowExA(0, 0, nullptr, title); w; w = FindWindowExA(0, w, nullptr, title)) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(w, &pid);
+      if (pid == static_cast<DWORD>(getpid())) return w;
+    }
+    return 0;
+  }
   static std::string Title(HWND w) {
     char text[256] = {};
     GetWindowTextA(w, text, sizeof text);
@@ -244,7 +256,7 @@ TEST_F(SplEmuSpooler, DestroyLetsAWaitingHoldGoUnheld) {
   DestroyWindow(main_);
   main_ = 0;
   EXPECT_EQ(SplEmu_Hold(101), 0);
-  EXPECT_EQ(FindWindowA(nullptr, "送信状況"), HWND{0});
+  EXPECT_EQ(OwnWindow("送信状況"), HWND{0});
 }
 
 }  // namespace
