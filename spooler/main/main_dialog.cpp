@@ -53,6 +53,7 @@ int SelectedMode(HWND dialog) {
 void InitDialog(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   ctx.dialog = dialog;
+  VekSpool_OutputStartsOpen(true);
   VekSpool_ItemsReset();
   const int mid = static_cast<int>(ctx.mid);
   VekSpool_SendStatusInit(dialog);

@@ -34,9 +34,9 @@ OutputStartGate& OutputStarts() {
 
 }  // namespace
 
-void VekSpool_CloseOutputStarts() {
+void VekSpool_OutputStartsOpen(bool open) {
   std::lock_guard<std::mutex> hold(OutputStarts().lock);
-  OutputStarts().closed = true;
+  OutputStarts().closed = !open;
 }
 
 VekSpoolContext& VekSpool_Ctx() {

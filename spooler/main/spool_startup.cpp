@@ -136,7 +136,7 @@ int VekSpool_Startup() {
 int VekSpool_Shutdown() {
   VekSpoolContext& ctx = VekSpool_Ctx();
   ctx.shutting_down = true;
-  VekSpool_CloseOutputStarts();
+  VekSpool_OutputStartsOpen(false);
   // Reception first: a job acknowledged from now on could not be saved.
   ThrowControl_Stop();
   MSG msg;

@@ -103,11 +103,11 @@ int VekSpool_RunAndWait(const char* exe_name, const std::vector<std::string>& ar
 // id, 0 when it was not started.
 int VekSpool_RunOutputAndWait(const char* exe_name, const std::vector<std::string>& args, const std::string& job,
                               unsigned* pid);
-// Lets the output programs' starts end: one under way has its record
-// written first, and none starts after (the process may end at once, and
-// an output program without its record would be unknown to the next
-// start). Called as the spooler ends.
-void VekSpool_CloseOutputStarts();
+// Closed as the spooler ends: a start of an output program under way has
+// its record written first, and none starts after (the process may end at
+// once, and an output program without its record would be unknown to the
+// next start). Open while the main dialog lives.
+void VekSpool_OutputStartsOpen(bool open);
 // The end of a sheet an exit code of the plot driver or of a print engine
 // (VekSpool_RunAndWait's: -1 not started, a signal as process.h gives it)
 // means: done only for 0; a signal, or the driver's 12 (its output program
