@@ -31,9 +31,9 @@
 #include "platform/kernel/config.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/jobs/queue_list.h"
-#include "spooler/jobs/throw_control.h"
-#include "spooler/jobs/throw_remote.h"
+#include "spooler/reservations/queue_list.h"
+#include "spooler/transfer/throw_control.h"
+#include "spooler/transfer/throw_remote.h"
 
 namespace {
 

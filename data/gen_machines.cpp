@@ -9,7 +9,7 @@
 #include "data/machine_table.h"
 #include "drawlib/device_def_writer.h"
 #include "maker/devinfo/devinfo_writer.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

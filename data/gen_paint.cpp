@@ -7,7 +7,7 @@
 #include "data/machine_table.h"
 #include "drawlib/paint_writer.h"
 #include "drawlib/whole_file.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

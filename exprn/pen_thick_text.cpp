@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "drawlib/pen_attr.h"
-#include "tools/common/pen_tables.h"
+#include "tools/machines/pen_tables.h"
 
 void PenAttr_ThickText(int holder_kind, int value, char* out) {
   if (!out) return;

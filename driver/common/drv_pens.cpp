@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "drawlib/pen_attr.h"
-#include "tools/common/pen_tables.h"
+#include "tools/machines/pen_tables.h"
 
 double DraftRast_PenWidthPx(int holder_kind, int code) {
   double width = 0.0;

@@ -8,7 +8,7 @@
 #include "driver/common/drv_pens.h"
 #include "driver/plot/draft_emitter.h"
 #include "maker/idlist/idl_terms.h"
-#include "tools/common/pen_tables.h"
+#include "tools/machines/pen_tables.h"
 
 namespace {
 

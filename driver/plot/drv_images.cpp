@@ -15,7 +15,7 @@
 #include "driver/plot/drv_trace.h"
 #include "platform/kernel/files.h"
 #include "maker/devinfo/devinfo.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 #include "maker/settings/settings.h"
 #include "spooler/bmp_resolution.h"
 #include "spooler/drawing_head.h"

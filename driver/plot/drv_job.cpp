@@ -27,7 +27,7 @@
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_sheet_file.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

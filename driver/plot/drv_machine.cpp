@@ -12,9 +12,9 @@
 #include "spooler/machine/machine.h"
 #include "toolframe/geometry/plane.h"
 #include "toolframe/placement/print_areas.h"
-#include "tools/common/machine_ids.h"
-#include "tools/common/printer_ppt.h"
-#include "tools/common/printer_query.h"
+#include "tools/machines/machine_ids.h"
+#include "tools/printerfiles/printer_ppt.h"
+#include "tools/printerfiles/printer_query.h"
 
 namespace {
 

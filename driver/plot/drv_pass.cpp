@@ -17,7 +17,7 @@
 #include "driver/plot/drv_trace.h"
 #include "driver/plot/plot_sink.h"
 #include "maker/idlist/idl_terms.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

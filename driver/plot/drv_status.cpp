@@ -27,7 +27,7 @@
 #include "toolframe/dlg_template.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/wnd_place.h"
-#include "tools/common/res_dll.h"
+#include "tools/controls/res_dll.h"
 
 namespace {
 

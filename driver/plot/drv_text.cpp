@@ -11,7 +11,7 @@
 #include "driver/common/draft_fonts.h"
 #include "toolframe/geometry/plane.h"
 #include "toolframe/sjis.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

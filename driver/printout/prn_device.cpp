@@ -15,7 +15,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
-#include "tools/common/dib_image.h"
+#include "tools/images/dib_image.h"
 #include "toolframe/geometry/plane.h"
 
 struct DrvDevice {

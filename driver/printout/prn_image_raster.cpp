@@ -10,7 +10,7 @@
 #include "driver/printout/prn_image_parts.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/vector_dc.h"
-#include "tools/common/dib_image.h"
+#include "tools/images/dib_image.h"
 #include "toolframe/mem_blocks.h"
 
 namespace {

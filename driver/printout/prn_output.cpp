@@ -19,7 +19,7 @@
 #include "spooler/printers/printer_papers.h"
 #include "spooler/wndhelp/warning.h"
 #include "toolframe/placement/print_areas.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "drawlib/pen_attr.h"
-#include "exprn/path_base_name.h"
+#include "toolframe/path_base_name.h"
 #include "exprn/pen_thick_text.h"
 
 namespace {

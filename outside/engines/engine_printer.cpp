@@ -15,7 +15,7 @@
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
 #include "spooler/sheetdefs/sheet_paper.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 int Engine_ChoosePrinter(const VekPrintCondition& sheet, const std::string& property_file, EnginePrintJob* job,
                          int* code, std::string* why) {

@@ -13,7 +13,7 @@
 #include "spooler/qdml/qdml_document.h"
 #include "spooler/qdml/qdml_extension.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 
 namespace {
 

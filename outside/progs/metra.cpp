@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "exprn/path_base_name.h"
+#include "toolframe/path_base_name.h"
 #include "outside/progs/progs.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/crt.h"
@@ -16,8 +16,8 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/program_usage.h"
-#include "spooler/jobs/throw_remote.h"
-#include "spooler/jobs/throw_sheet.h"
+#include "spooler/transfer/throw_remote.h"
+#include "spooler/transfer/throw_sheet.h"
 #include "spooler/machine/machine.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/printsheet/sheet_job.h"

@@ -9,7 +9,7 @@
 #include "platform/kernel/files.h"
 #include "spooler/k3s/k3s_chart.h"
 #include "toolframe/dos_files.h"
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Machines with a fixed role and the window icon by machine series.
 #include "maker/devinfo/devinfo.h"
 #include "spooler/machine/machine.h"
-#include "tools/common/res_dll.h"
+#include "tools/controls/res_dll.h"
 
 int VekDev_IsPdfMakerMid(long machine_id) { return machine_id == kVekPdfMakerMid ? 1 : 0; }
 

@@ -5,7 +5,7 @@
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/user/x11/presenter.h"
-#include "spooler/main/vek_spool.h"
+#include "spooler/launch/vek_spool.h"
 
 namespace {
 
@@ -32,5 +32,5 @@ int main(int argc, char** argv) {
   // The printer selection and the image adjustment take their templates
   // from the resource library.
   VekRes_Register();
-  return VekSpool_Main(argc, argv);
+  return VekSpool_Main(argc, argv, {VekSpool_RegisterTemplate, VekSpool_DialogProc, VekSpool_StartNext});
 }

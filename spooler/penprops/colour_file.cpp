@@ -8,7 +8,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
 #include "platform/user/msgbox.h"
-#include "tools/common/dib_image.h"
+#include "tools/images/dib_image.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "spooler/penprops/colour_file.h"
-#include "tools/common/str_split_comma.h"
+#include "toolframe/str_split_comma.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "tools/common/machine_ids.h"
-#include "tools/common/pen_tables.h"
+#include "tools/machines/machine_ids.h"
+#include "tools/machines/pen_tables.h"
 
 namespace {
 

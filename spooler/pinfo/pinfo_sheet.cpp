@@ -8,7 +8,7 @@
 #include "spooler/pinfo/draw_kind_id.h"
 #include "spooler/pinfo/pen_entry.h"
 #include "spooler/pinfo/pinfo_reader.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 #include "toolframe/printsheet/sheet_versions.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
-#include "tools/common/printer_query.h"
+#include "tools/printerfiles/printer_query.h"
 
 namespace {
 

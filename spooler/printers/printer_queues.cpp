@@ -13,7 +13,7 @@
 #include "spooler/printers/size_first.h"
 #include "spooler/str_list.h"
 #include "spooler/vek_str.h"
-#include "tools/common/printer_query.h"
+#include "tools/printerfiles/printer_query.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "toolframe/dos_files.h"
 #include "toolframe/mem_blocks.h"
 #include "toolframe/placement/paper_sizes.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 int VekPrn_SelectPrinterPpt(HWND owner, HWND driver_owner, int flags, const char* ppt_path, int machine_id,
                             int sheet_kind, VekSheetRecord* record) {

@@ -15,8 +15,8 @@
 #include "spooler/printers/printer_select.h"
 #include "spooler/vek_str.h"
 #include "toolframe/mem_blocks.h"
-#include "tools/common/printer_ppt.h"
-#include "tools/common/wnd_place_cursor.h"
+#include "tools/printerfiles/printer_ppt.h"
+#include "tools/controls/wnd_place_cursor.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "spooler/qdml/qdml_inf.h"
 #include "spooler/printers/port_binding.h"
 #include "spooler/printers/printer_papers.h"
-#include "tools/common/printer_query.h"
+#include "tools/printerfiles/printer_query.h"
 #include "toolframe/placement/paper_sizes.h"
 
 namespace {

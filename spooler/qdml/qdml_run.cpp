@@ -16,7 +16,7 @@
 #include "spooler/qdml/qdml_message.h"
 #include "spooler/printers/port_binding.h"
 #include "spooler/printers/printer_queues.h"
-#include "tools/common/printer_query.h"
+#include "tools/printerfiles/printer_query.h"
 
 namespace {
 

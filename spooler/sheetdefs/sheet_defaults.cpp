@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exprn/path_base_name.h"
+#include "toolframe/path_base_name.h"
 #include "maker/settings/settings.h"
 #include "spooler/printobj/print_object.h"
 #include "platform/kernel/crt.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 #include "toolframe/geometry/angles.h"
 #include "toolframe/placement/paper_sizes.h"
 

@@ -14,7 +14,7 @@
 #include "spooler/printers/port_binding.h"
 #include "spooler/splemu/splemu_object.h"
 #include "spooler/splemu/splemu_queue.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 

@@ -68,3 +68,24 @@ TEST(GroupAppend, FindAsksForThePaddedNameAndNoneGivesMinusOne) {
   }
   EXPECT_TRUE(padded);
 }
+
+// The group's end: the manager finishes the element being written, and the
+// number is the one before the end position it answers; a refusal gives
+// no number.
+TEST(GroupAppend, EndGivesTheLastElementOrNoneWhenRefused) {
+  DbTestRoot root;
+  int32_t refusal = 0;
+  F fake([&](const DbcalRequest& in) {
+    DbcalRequest out = in;
+    out.dbcb.position = 300;  // element 300 - 300 / 128 = 298
+    if (in.code == 14) F::Set<int32_t>(out, 290, refusal);
+    return std::vector<DbcalRequest>{out};
+  });
+  DBCB dbcb{};
+  int32_t number = 0;
+  ASSERT_EQ(VekDb_GroupAppendEnd(&dbcb, &number), 0);
+  EXPECT_EQ(number, 297);
+  refusal = 5;
+  EXPECT_EQ(VekDb_GroupAppendEnd(&dbcb, &number), -1);
+  EXPECT_EQ(number, -1);
+}

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/frame_host.h"
+#include "tools/frame/frame_host.h"
 
 // The host and exit rule of a program name (without folder or extension,
 // case ignored): the demo's own name and unknown names are vektooldemo's.

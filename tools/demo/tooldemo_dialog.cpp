@@ -10,8 +10,8 @@
 #include "platform/user/resources.h"
 #include "toolframe/dlg_show.h"
 #include "tools/monitor/wnd_mon.h"
-#include "tools/common/frame_host.h"
-#include "tools/common/paper_set.h"
+#include "tools/frame/frame_host.h"
+#include "tools/frame/paper_set.h"
 #include "tools/demo/tooldemo.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "maker/drawdb/records.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "tools/common/frame_file.h"
+#include "tools/frame/frame_file.h"
 #include "tools/demo/tooldemo.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/print/page_caps.h"
 #include "platform/print/testing/fake_page_caps.h"
 #include "platform/print/winspool.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 
 namespace {
 

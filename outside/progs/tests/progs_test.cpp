@@ -9,7 +9,7 @@
 #include "maker/drawdb/records.h"
 #include "outside/progs/progs.h"
 #include "platform/kernel/crt.h"
-#include "spooler/jobs/tests/program_runner.h"
+#include "spooler/transfer/tests/program_runner.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/scratch_root.h"
 

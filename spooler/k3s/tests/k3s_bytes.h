@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 
 namespace k3stest {
 

@@ -13,7 +13,7 @@
 #include "spooler/k3s/k3s_sheet.h"
 #include "spooler/k3s/tests/k3s_bytes.h"
 #include "toolframe/tests/temp_root.h"
-#include "tools/common/k3s_files.h"
+#include "tools/k3s/k3s_files.h"
 
 namespace {
 

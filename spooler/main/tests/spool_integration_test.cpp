@@ -22,7 +22,10 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/print/testing/test_cupsd.h"
+#include "spooler/splemu/tests/pump_wait.h"
 #include "toolframe/nmp/nmp.h"
+
+using splemutest::WaitFor;
 
 extern char** environ;
 
@@ -246,9 +249,11 @@ TEST_F(SpoolMainIntegration, ExitCodesOfTheCommandLine) {
   auto help = progrun::Run("vekspool", {"--help"}, dir_, environ);
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: vekspool"), std::string::npos);
-  // A text on a machine that takes none: traced, nothing sent, 0.
+  // A text on a machine that takes none: nothing sent, the file and the
+  // reason named, 1.
   auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
-  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.code, 1);
+  EXPECT_NE(text.err.find("x.TXT"), std::string::npos) << text.err;
 }
 
 TEST_F(SpoolMainIntegration, MachinesThatAreNoPrintingDeviceEndWithFour) {
@@ -278,7 +283,7 @@ TEST_F(SpoolMainIntegration, AFileTheMachineDoesNotTakeIsTracedAndNotSent) {
   TestMonitor monitor;
   ASSERT_TRUE(monitor.serving());
   auto text = progrun::Run("vekspool", {"102", "C:\\data\\x.TXT"}, dir_, environ);
-  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.code, 1);
   std::vector<std::string> texts = monitor.waitFor(1, 5000);
   bool traced = false;
   for (const std::string& line : texts)
@@ -565,7 +570,7 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
 pid_t StartPdfSpooler(std::vector<pid_t>* started) {
   pid_t pid = Spawn({"vekspool", "101"});
   started->push_back(pid);
-  EXPECT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  EXPECT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
   return pid;
 }
 
@@ -583,7 +588,7 @@ TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
     const std::string text = list();
     return text.find(" state 1 count 1\n") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
   };
-  EXPECT_TRUE(WaitFor(ended, 60)) << list();
+  EXPECT_TRUE(WaitForSeconds(ended, 60)) << list();
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
@@ -603,7 +608,7 @@ TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
     if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_TRUE(killed);
-  EXPECT_TRUE(WaitFor([&] { return list().find(" state 3 count 1\n") != std::string::npos; }, 30)) << list();
+  EXPECT_TRUE(WaitForSeconds([&] { return list().find(" state 3 count 1\n") != std::string::npos; }, 30)) << list();
   bool traced = false;
   for (const std::string& line : monitor.waitFor(1000, 2000))
     if (line.find("DRVVK ended by signal 9") != std::string::npos) traced = true;
@@ -625,7 +630,7 @@ TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
   ASSERT_TRUE(cupsd->Pause());
   pid_t spooler = Spawn({"vekspool", "101"});
   started_.push_back(spooler);
-  ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
+  ASSERT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM101", 50) != 0; }, 20));
   auto answers = [&] {
     auto list = progrun::Run("veklist", {"--timeout", "1", "101"}, dir_, environ);
     return list.code == 0;

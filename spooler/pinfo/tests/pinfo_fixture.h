@@ -12,7 +12,7 @@
 
 #include "maker/devinfo/devinfo_writer.h"
 #include "maker/drawdb/drawing.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 #include "toolframe/printsheet/sheet_versions.h"
 #include "toolframe/tests/scratch_root.h"
 

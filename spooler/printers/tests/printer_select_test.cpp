@@ -17,7 +17,7 @@
 #include "spooler/printers/printer_select.h"
 #include "spooler/printers/tests/printers_root.h"
 #include "toolframe/mem_blocks.h"
-#include "tools/common/printer_ppt.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "spooler/qdml/qdml_document.h"
 #include "spooler/qdml/qdml_inf.h"
 #include "spooler/qdml/tests/qdml_fixture.h"
-#include "tools/common/printer_query.h"
+#include "tools/printerfiles/printer_query.h"
 
 using namespace qdmltest;
 

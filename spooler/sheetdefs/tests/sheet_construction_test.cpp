@@ -7,7 +7,7 @@
 #include "spooler/sheetdefs/sheet_layout.h"
 #include "spooler/sheetdefs/sheet_paper.h"
 #include "spooler/sheetdefs/sheet_pens.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace {

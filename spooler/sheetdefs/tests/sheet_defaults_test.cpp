@@ -20,7 +20,7 @@
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/printsheet/sheet_versions.h"
-#include "tools/common/machine_ids.h"
+#include "tools/machines/machine_ids.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace {

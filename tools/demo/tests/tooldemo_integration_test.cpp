@@ -28,7 +28,7 @@
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/tests/manager_process.h"
 #include "tools/window/base_window.h"
-#include "tools/common/frame_file.h"
+#include "tools/frame/frame_file.h"
 
 extern char** environ;
 

@@ -34,12 +34,17 @@ bool ShownLine(const std::string& log, const std::string& text, LoggedWindow* ou
 // and puts it out.
 std::string BookPage(const std::string& path, int book, int lines) {
   std::ofstream out(path, std::ios::binary);
+  // Every header key the page-script format asks for, in its order.
   out << "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [page]\r\n"
-         "PAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nPROPERTY_FILE = []\r\nBOOK = "
-      << book << "\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n0 0 0 0 10\r\n";
+         "PAPER_X = 297\r\nPAPER_Y = 210\r\nFREE_SIZE = 0\r\nSCALE_X = 1.000000\r\nSCALE_Y = 1.000000\r\n"
+         "DOUBLEFACE = 0\r\nBIND_POS = 0\r\nBIND_SIZE = 0\r\nIMAGE_MAX_RES = 0\r\nPROPERTY_FILE = []\r\n"
+         "VECTOR_MERGE = 1\r\nVECTOR_LINE_ENDCAP = 1\r\nVECTOR_LINE_JOIN = 1\r\nCUTTER = 0\r\n"
+         "PLOTTER_CODE = [101]\r\nMIRROR = 0\r\nMATERIAL_CODE = [101-0-0]\r\nDITHER_PAT = 0\r\nDITHER_MODE = 0\r\n"
+         "HEADER_FILE = []\r\nPORT = []\r\nBOOK = "
+      << book << "\r\nMONOCHROME = 0\r\nGO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n0 0 0 0 10\r\n";
   for (int i = 0; i < lines; ++i)
     out << "2 " << 1000 + i % 15000 << " 1000 " << 2000 + i % 15000 << " 20000\r\n";
-  out << "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_OUTPUT\r\nDRVVKPRN_END\r\n";
+  out << "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_END\r\n";
   return path;
 }
 

@@ -1,0 +1,97 @@
+// The drawing sheet vekthrow and vekmetra send: what a device main program
+// and the printer output stage read from it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "drawlib/device_def_writer.h"
+#include "maker/drawdb/records.h"
+#include "spooler/transfer/throw_sheet.h"
+#include "spooler/sheetdefs/sheet_defaults.h"
+#include "spooler/sheetdefs/sheet_pens.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/printsheet/sheet_versions.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace {
+
+// Machine 802 is a plotter with 4 pens; the sample drawings are in C:\data.
+class ThrowSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"/sheets", "/vek", "/data"}) std::filesystem::create_directories(root_.dir() + dir);
+    VekMachiMachine machine;
+    std::memset(&machine, 0, sizeof machine);
+    machine.mid = 802;
+    machine.def.pen.pen_count = 4;
+    ASSERT_EQ(VekMachi_WriteFiles("C:\\vek", &machine, 1), 1);
+    std::string error;
+    ASSERT_TRUE(DrawDb_WriteSamples("C:\\data", &error)) << error;
+  }
+  // The pens the start rule marks for use before the device gets the sheet.
+  static int UsedPens(VekPrintCondition sheet) {
+    sheet.pen_select_mode = 1;
+    VekPrn_SetPenUseBits(&sheet);
+    return sheet.pen_use_bits[0] | sheet.pen_use_bits[1] << 8;
+  }
+  tftest::ScratchRoot root_{"vek-throwsheet-test"};
+};
+
+TEST_F(ThrowSheet, ADrawingWithoutSheetIsTitledAndPlotsWithTheMachinesPens) {
+  // The paper the drawing's frame is: KINDS 420 x 297, IMAGES 297 x 210.
+  const std::map<std::string, int> paper_number = {{"KINDS.DRW", 3}, {"IMAGES.DRW", 4}};
+  for (const char* drawing : {"KINDS.DRW", "IMAGES.DRW"}) {
+    VekSheetRecord record;
+    std::string why;
+    const std::string path = std::string("C:\\data\\") + drawing;
+    ASSERT_EQ(VekThrow_DrawingSheet(&record, 802, path.c_str(), "", 0, false, &why), 1) << why;
+    const VekPrintCondition& sheet = record.print;
+    const std::string base(drawing, std::strchr(drawing, '.'));
+    EXPECT_EQ(std::string(record.sheet_name), drawing);
+    // The title of the page script and of the printed document.
+    EXPECT_EQ(std::string(sheet.name), base);
+    EXPECT_EQ(std::string(sheet.name2), base);
+    EXPECT_EQ(UsedPens(sheet), 0x1E) << drawing;  // pens 1..4
+    EXPECT_EQ(+sheet.machine_id, 802);
+    // A sheet sent without one: one copy of every print item, on the
+    // paper of the drawing's frame, placed whole at actual size (the
+    // machine has no defaults of its own that would shrink it).
+    EXPECT_EQ(+sheet.copies, 1);
+    EXPECT_EQ(+sheet.print_items, 7);
+    EXPECT_EQ(+sheet.paper.paper_kind, kVekPaperKindA);
+    EXPECT_EQ(+sheet.paper.size.series.number, paper_number.at(drawing)) << drawing;
+    EXPECT_EQ(+sheet.paper.size.series.orientation, 2);
+    EXPECT_NE(+sheet.scale_selection, -3);
+    EXPECT_DOUBLE_EQ(+sheet.x_scale, 1.0) << drawing;
+    EXPECT_DOUBLE_EQ(+sheet.y_scale, 1.0) << drawing;
+    EXPECT_EQ(+sheet.extent_x, +record.drawing_width);
+  }
+}
+
+TEST_F(ThrowSheet, AGivenPrintSheetIsSentAsItStands) {
+  VekSheetRecord record;
+  std::string why;
+  ASSERT_EQ(VekThrow_DrawingSheet(&record, 802, "C:\\data\\KINDS.DRW", "", 0, false, &why), 1) << why;
+  VekPrn_SetText(&record.print, kVekPrnTextName, "GIVEN");
+  ASSERT_EQ(VekPrn_MakePrintSheet("C:\\data\\GIVEN.PS", &record.print), 1);
+  VekSheetRecord given;
+  ASSERT_EQ(VekThrow_DrawingSheet(&given, 802, "C:\\data\\KINDS.DRW", "C:\\data\\GIVEN.PS", 0, false, &why), 1)
+      << why;
+  EXPECT_STREQ(given.print.name, "GIVEN");
+  EXPECT_EQ(std::memcmp(&given.print, &record.print, sizeof given.print), 0);
+}
+
+TEST_F(ThrowSheet, AMachineWithoutDefinitionStillGetsATitledSheet) {
+  // The machine may live on another computer only: the sheet is made all
+  // the same, without pens to mark.
+  VekSheetRecord record;
+  std::string why;
+  ASSERT_EQ(VekThrow_DrawingSheet(&record, 4242, "C:\\data\\KINDS.DRW", "", 0, false, &why), 1) << why;
+  EXPECT_STREQ(record.print.name, "KINDS");
+  EXPECT_EQ(UsedPens(record.print), 0);
+}
+
+}  // namespace

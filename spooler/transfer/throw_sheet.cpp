@@ -1,0 +1,126 @@
+#include "spooler/transfer/throw_sheet.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "maker/drawdb/reader.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/files.h"
+#include "spooler/transfer/throw_remote_internal.h"
+#include "spooler/pinfo/pinfo_sheet.h"
+#include "spooler/sheetdefs/sheet_defaults.h"
+#include "spooler/sheetdefs/sheet_paper.h"
+#include "toolframe/dos_files.h"
+#include "toolframe/placement/layout.h"
+#include "toolframe/printsheet/fixed_text.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/printsheet/sheet_versions.h"
+
+namespace {
+
+constexpr size_t kSheetNameBytes = 34;
+
+// The frame's extents in millimetres: 1, or 0 when it cannot be read.
+int DrawingFrame(const char* path, double* width, double* height) {
+  DBCB dbcb{};
+  if (ODB_OPEN_forREAD(&dbcb, path) != 0) return 0;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  int read = OGET_PFRAME(&dbcb, &min_x, &min_y, &max_x, &max_y) == 0;
+  ODB_CLOSE(&dbcb);
+  *width = max_x - min_x;
+  *height = max_y - min_y;
+  return read && *width > 0 && *height > 0;
+}
+
+}  // namespace
+
+int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* drawing, const char* ps_path,
+                          int net_index, bool continuous, std::string* why) {
+  std::memset(record, 0, sizeof *record);
+  DWORD attributes = GetFileAttributes(drawing);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *why = "the drawing does not exist";
+    return 0;
+  }
+  if (std::strlen(drawing) >= sizeof record->drawing_path) {
+    *why = "the drawing's path is longer than 80 bytes";
+    return 0;
+  }
+  double width = 0, height = 0;
+  if (!DrawingFrame(drawing, &width, &height)) {
+    *why = "the drawing's frame cannot be read";
+    return 0;
+  }
+  VekSheet_SetDrawingPath(record, drawing);
+  const char* name = drawing;
+  for (const char* p = drawing; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  char sheet_name[kSheetNameBytes + 1] = {};
+  FixedText_Put(sheet_name, sizeof sheet_name, name);
+  VekSheet_SetSheetName(record, sheet_name);
+  record->drawing_width = width;
+  record->drawing_height = height;
+
+  VekPrintCondition& sheet = record->print;
+  if (ps_path && ps_path[0]) {
+    if (!VekPrn_QueryPrintingSheet(ps_path, &sheet)) {
+      *why = "the print sheet cannot be read";
+      return 0;
+    }
+  } else {
+    // Made as the spooler makes the sheet of a drawing path: the drawing's
+    // name is the sheet's title, and the machine's pens are the ones a
+    // device plots; bare defaults would leave both empty and a plotter
+    // would skip every element.
+    if (VekPrn_MakeForDrawing(static_cast<int>(machine_id), drawing, &sheet) != 0) {
+      *why = "the drawing's header cannot be read";
+      return 0;
+    }
+    // Conditions stored in the drawing are the ones its author chose: only
+    // a sheet made from the machine's defaults gets its paper here.
+    if (!VekPInfo_IsFromDrawing(&sheet)) {
+      sheet.copies = 1;
+      sheet.print_items = 7;
+      // The drawing goes out on the standard paper its frame is or fits in,
+      // as far as the machine takes it, placed by the machine's own rule
+      // (actual size, or shrunk to the paper): a fixed A3 fitted both ways
+      // printed an A4 drawing enlarged to the A3 paper.
+      int series = 0, orientation = 0, number = 0;
+      VekPrn_PaperFromSize(height, width, &series, &orientation, &number);
+      VekPrn_PaperRangeClamp(static_cast<int>(machine_id), &series, orientation, &number);
+      VekPaper_SetSeries(&sheet.paper, series, orientation, number);
+    }
+  }
+  sheet.extent_x = width;
+  sheet.extent_y = height;
+  if (!ps_path || !ps_path[0]) {
+    if (VekPrn_Layout(&sheet) < 0) {
+      *why = "the drawing cannot be placed on the paper";
+      return 0;
+    }
+  }
+  sheet.machine_id = static_cast<int32_t>(machine_id);
+  uint8_t* bytes = ThrowRemote_Bytes(record);
+  bytes[kRecNetIndex] = static_cast<uint8_t>(net_index);
+  bytes[kRecContinuous] = continuous ? 1 : 0;
+  uint8_t flags = 0;
+  const char* companions[] = {".PPP", ".PPT", ".EXI"};
+  for (int bit = 0; bit < 3; ++bit) {
+    char path[MAX_PATH];
+    if (VekDos_ChangeExt(drawing, companions[bit], path, sizeof path) == 0 && ThrowRemote_Exists(path))
+      flags |= static_cast<uint8_t>(1 << bit);
+  }
+  bytes[kRecFileFlags] = flags;
+  return 1;
+}
+
+int VekThrow_NetIdOfName(const char* name) {
+  USHORT ids[256];
+  int count = VekIni_SovGetNetCount(3, ids, 256);
+  for (int i = 0; i < count && i < 256; ++i) {
+    char known[MAX_PATH] = "";
+    if (VekIni_SovGetNetName(ids[i], known) && strcasecmp(known, name) == 0) return ids[i];
+  }
+  return -1;
+}
