@@ -77,11 +77,11 @@ int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, con
   return 0;
 }
 
-int QueueFile_CommitTemp(long number) {
+int QueueFile_CommitTemp(long number, bool write_through) {
   char temp[300], target[300];
   VekQueue_TempFilePath(number, temp, sizeof temp);
   VekQueue_SaveFilePath(number, target, sizeof target);
-  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (Queue_Flushes() ? MOVEFILE_WRITE_THROUGH : 0);
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | (write_through && Queue_Flushes() ? MOVEFILE_WRITE_THROUGH : 0);
   if (MoveFileEx(temp, target, flags)) {
     Queue_Step();
     return 1;
@@ -92,7 +92,7 @@ int QueueFile_CommitTemp(long number) {
 
 int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
                     bool* open_failed) {
-  return QueueFile_WriteTemp(number, nodes, job, open_failed) && QueueFile_CommitTemp(number);
+  return QueueFile_WriteTemp(number, nodes, job, open_failed) && QueueFile_CommitTemp(number, true);
 }
 
 QueueFileMatch QueueFile_Compare(long number, const std::vector<unsigned char>& bytes) {

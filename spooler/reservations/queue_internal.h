@@ -46,10 +46,11 @@ int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const V
                     bool* open_failed = nullptr);
 // Its two steps: "<number>.CTW" written and flushed (a start removes such a
 // file: the job it holds counts for nothing yet), then renamed to
-// "<number>.CTL". 1 done; 0 (no temporary left behind) on failure.
+// "<number>.CTL" (write_through: the folder synced too). 1 done; 0 (no
+// temporary left behind) on failure.
 int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
                         bool* open_failed = nullptr);
-int QueueFile_CommitTemp(long number);
+int QueueFile_CommitTemp(long number, bool write_through);
 // What "<number>.CTL" holds against these bytes. The one look at the file
 // tells both whether it is there and whether it is current.
 enum class QueueFileMatch { kMissing, kDiffers, kSame };

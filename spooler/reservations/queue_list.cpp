@@ -44,7 +44,10 @@ void VekQueue_MakeNodes(const VekSheetJob& job, std::vector<VekQueueNode>& nodes
 }
 
 int VekQueue_WriteJobFile(VekSheetJob* job) {
-  return VekQueue_WritePendingJobFile(job) && VekQueue_CommitJobFile(job);
+  if (!VekQueue_WritePendingJobFile(job)) return 0;
+  const int done = VekQueue_CommitJobFile(job);
+  VekQueue_SyncFolder();
+  return done;
 }
 
 int VekQueue_WritePendingJobFile(VekSheetJob* job) {
@@ -55,7 +58,13 @@ int VekQueue_WritePendingJobFile(VekSheetJob* job) {
   return QueueFile_WriteTemp(job->number, nodes, *job);
 }
 
-int VekQueue_CommitJobFile(const VekSheetJob* job) { return job && job->number > 0 && QueueFile_CommitTemp(job->number); }
+int VekQueue_CommitJobFile(const VekSheetJob* job) {
+  return job && job->number > 0 && QueueFile_CommitTemp(job->number, false);
+}
+
+void VekQueue_SyncFolder() {
+  if (Queue_Flushes()) Kernel_SyncFolder(VekQueue_SpoolDir());
+}
 
 void Queue_TellOperator(const char* text) { VekTool_RunMsg(0, text); }
 

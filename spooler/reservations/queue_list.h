@@ -90,12 +90,14 @@ const char* VekQueue_MoveStateText(int state);
 // Writes the job's save file (taking a number when it has none) through the
 // temporary name; on 1 the file is on the disk.
 int VekQueue_WriteJobFile(VekSheetJob* job);
-// The same in two steps, for the reception: the job written whole under the
-// temporary name before the job is acknowledged, and made its save file
-// after. A spooler killed between the two comes back without the job, as
-// its sender, who heard no acknowledgement, keeps it. 1 done, 0 failed.
+// The same in steps, for the reception: the job written whole (flushed)
+// under the temporary name, made its save file by a rename without waiting
+// for the disk right before the job is acknowledged, and the folder synced
+// after. A file never made the job's counts for nothing at the next start.
+// 1 done, 0 failed.
 int VekQueue_WritePendingJobFile(VekSheetJob* job);
 int VekQueue_CommitJobFile(const VekSheetJob* job);
+void VekQueue_SyncFolder();
 
 // --- The list (dialog thread) -------------------------------------------
 

@@ -225,6 +225,7 @@ void Receive() {
 void ThrowControl_SaveFiles(VekThrowReception* rx) {
   rx->write_job_file = [](VekSheetJob* job) { return VekQueue_WritePendingJobFile(job); };
   rx->commit_job_file = [](const VekSheetJob* job) { return VekQueue_CommitJobFile(job); };
+  rx->settle_job_file = [](const VekSheetJob*) { VekQueue_SyncFolder(); };
 }
 
 int ThrowControlInit(int machine_id) {

@@ -29,8 +29,8 @@ void ThrowControl_Stop();
 
 struct VekThrowReception;
 // The list's save file of a received job, as the reception writes it: whole
-// under its temporary name before the job is acknowledged, made the job's
-// after the acknowledgement.
+// under its temporary name, made the job's right before the acknowledgement
+// (no wait for the disk between), the folder synced after it.
 void ThrowControl_SaveFiles(VekThrowReception* rx);
 
 // Test seams: the idle limit of a connection, the box shown for an error

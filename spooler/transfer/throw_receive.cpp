@@ -645,6 +645,10 @@ class Receiver {
     }
     job_->counted = true;
     if (!rx_.write_job_file || !rx_.write_job_file(job_.get())) return Drop("ThrowControl !SaveFile");
+    // Made the job's right before the reply, without waiting for the disk:
+    // a kill between the two keeps a job its sender was not told of only in
+    // that instant, and none after the reply can lose it.
+    if (rx_.commit_job_file && !rx_.commit_job_file(job_.get())) return Drop("ThrowControl !SaveFile");
     stored_.clear();  // the job's files belong to its save file now
     if (!Reply()) {
       // The sender never heard that the job arrived and keeps it as unsent
@@ -653,10 +657,7 @@ class Receiver {
       VekQueue_Discard(job_.release());
       return VekThrowResult::kDropped;
     }
-    // Only now the job's own: killed before the acknowledgement, this
-    // spooler comes back without it, as its sender keeps it as unsent.
-    if (rx_.commit_job_file && !rx_.commit_job_file(job_.get()))
-      DbgPrt_Printf("ThrowControl !SaveFile commit %ld: the list writes it\n", job_->number);
+    if (rx_.settle_job_file) rx_.settle_job_file(job_.get());
     *out = std::move(job_);
     return VekThrowResult::kJob;
   }

@@ -4,8 +4,8 @@
 //
 // A job is acknowledged (its last 4-byte reply) only when it is whole and
 // durable: every file stored and flushed, the ".PS" files written and the
-// job's save file on the disk under its temporary name, made the job's
-// right after the reply. Anything short of that drops the job with every
+// job's save file written under its temporary name and made the job's right
+// before the reply (its folder synced after it). Anything short of that drops the job with every
 // file it stored, and the sender, without its last reply, keeps it.
 // Wire input is bounded before it is used: tags and controls in every
 // header, file sizes, ids, image and companion counts, record texts and the
@@ -42,10 +42,12 @@ struct VekThrowReception {
   std::function<void(const std::string& text)> message;
   // Writes the job's save file whole before the last reply: 1 written.
   std::function<int(VekSheetJob* job)> write_job_file;
-  // Makes that file the job's after the reply (none: write_job_file made it
-  // so already). A file written and never made the job's counts for nothing
-  // at the next start; 0 leaves the job to be written by the list.
+  // Makes that file the job's right before the reply (none: write_job_file
+  // made it so already); a file written and never made the job's counts for
+  // nothing at the next start. 1 done.
   std::function<int(const VekSheetJob* job)> commit_job_file;
+  // After the reply: the job's file made durable on the disk (none: it is).
+  std::function<void(const VekSheetJob* job)> settle_job_file;
 };
 
 enum class VekThrowResult {
