@@ -271,11 +271,13 @@ TEST_F(PrintObject, DefaultPensHaveAColourAndAWidthOfTheMachinesHolder) {
     sheet.machine_id = 860;
     ASSERT_EQ(VekR3Ctl_PshRep(3, 1, 9, 0, &sheet), 1);
     for (int n = 1; n <= 10; ++n) {
+      // The row is packed: its fields are read as values, never bound to
+      // the references the checks take.
       const VekPenAttrRow* row = VekPrn_PenRow(&sheet, n);
-      EXPECT_EQ(row->holder_pen, n);
-      EXPECT_EQ(row->holder_kind, c.kind) << n;
-      if (n <= 3) EXPECT_EQ(row->thickness, c.thickness[n - 1]) << n;
-      if (c.holder) EXPECT_GT(row->thickness, 0) << n;
+      EXPECT_EQ(+row->holder_pen, n);
+      EXPECT_EQ(+row->holder_kind, c.kind) << n;
+      if (n <= 3) EXPECT_EQ(+row->thickness, c.thickness[n - 1]) << n;
+      if (c.holder) EXPECT_GT(+row->thickness, 0) << n;
     }
     const int colours[3] = {VekPrn_PenRow(&sheet, 1)->colour, VekPrn_PenRow(&sheet, 2)->colour,
                             VekPrn_PenRow(&sheet, 10)->colour};
