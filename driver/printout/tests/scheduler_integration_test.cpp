@@ -148,3 +148,22 @@ TEST_F(SchedulerIntegration, AQueueRejectingJobsFailsTheRunAndKeepsTheDocument) 
   EXPECT_EQ(Slurp(unsent[0]).rfind("%PDF", 0), 0u);
   EXPECT_EQ(cupsd->KeptJobs("vektest_b").size(), before);
 }
+
+// The print system gone (its socket dead) while a sheet goes out: the run
+// fails, so the plot driver and the spooler keep the sheet; a run that put
+// nothing out is never reported as printed.
+TEST_F(SchedulerIntegration, APrintSystemGoneFailsTheRun) {
+  std::string script;
+  {
+    PRN_USE_TEST_CUPSD(cupsd);
+    script = GoldenFor("vektest_b");
+  }
+  const char* was = std::getenv("CUPS_SERVER");
+  const std::string saved = was ? was : "";
+  setenv("CUPS_SERVER", (dir_ + "/gone.sock").c_str(), 1);
+  auto run = Run("drvvkprn", {script});
+  if (was) setenv("CUPS_SERVER", saved.c_str(), 1);
+  else unsetenv("CUPS_SERVER");
+  EXPECT_NE(run.code, 0) << run.err;
+  EXPECT_NE(run.code, 3) << "a failed output is no stop: " << run.err;
+}
