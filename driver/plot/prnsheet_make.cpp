@@ -5,6 +5,7 @@
 
 #include "base/devdef/device_def.h"
 #include "maker/drawdb/reader.h"
+#include "spooler/printobj/print_object.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/sheet_versions.h"
 
@@ -114,6 +115,10 @@ int VekPrnSheet_SetField(VekPrintCondition* sheet, const char* assignment, std::
     sheet->page_number_start = int16_t(v);
   } else if (field == "pens" && (ok = Number(value, 0, 1, &v))) {
     sheet->pen_colours_from_sheet = uint8_t(v);
+  } else if (field == "machinepens" && (ok = Number(value, 0, 1, &v))) {
+    // The machine's own pen rows (holder, width and colour of each pen), as
+    // the spooler's print object gives a sheet it makes.
+    if (v) ok = VekR3Ctl_PshRep(3, 1, sheet->block.drawing_kind_id, 0, sheet) == 1;
   } else if (field == "material" && (ok = Number(value, 0, 255, &v))) {
     sheet->material_number = uint8_t(v);
   } else if (field == "clip" && (ok = Number(value, -1, 2, &v))) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,25 @@ TEST_F(DrvvkIntegration, ThreeCopiesRunTheOutputProgramOnIdenticalScripts) {
   // The stand-in deleted the script; the backup is gone too.
   EXPECT_FALSE(fs::exists(Data("job.PMP")));
   EXPECT_FALSE(fs::exists(Data("job.~BK")));
+}
+
+// A sheet made with the machine's pen rows plots each pen at its width and
+// colour; without them every pen is black at the thinnest width.
+TEST_F(DrvvkIntegration, TheMachinesPenRowsGiveThePensWidthAndColour) {
+  auto pens = [&](const std::vector<std::string>& fields) {
+    Sheet("KINDS", 103, "KINDS.DRW", fields);
+    const progrun::Outcome run = Run("drvvk", {Job("job.PMP", {{"KINDS.DRW", "KINDS"}})});
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::set<std::string> seen;
+    for (const std::string& line : Lines(Received(103, "DRVGPOUT-1.PMP")))
+      if (line.rfind("0 ", 0) == 0) seen.insert(line.substr(0, line.find_last_not_of("\r") + 1));
+    fs::remove_all(Received(103, ""));
+    return seen;
+  };
+  EXPECT_EQ(pens({}), (std::set<std::string>{"0 0 0 0 1"}));
+  const std::set<std::string> machine = pens({"machinepens=1"});
+  EXPECT_TRUE(machine.count("0 0 0 0 25")) << ::testing::PrintToString(machine);
+  EXPECT_TRUE(machine.count("0 0 0 255 50")) << ::testing::PrintToString(machine);
 }
 
 TEST_F(DrvvkIntegration, ExitCodes) {
