@@ -96,6 +96,7 @@ int BmpFile_PutDib(const char* path, POINT position, HDC dc, HBITMAP dib, const 
   if (!path || !dc || !dib || palette_count < 0 || (palette_count && !palette)) return -9090;
   DibPixels src;
   if (int rc = ReadDib(dc, dib, &src); rc != 0) return rc;
+  if (src.colours && Dib_GetPalette(dc, dib, src.info.colours) != 4 * src.colours) return -9091;
   if (palette && src.colours) std::memcpy(src.info.colours, palette, 4 * std::min({palette_count, 256, src.colours}));
   BmpMapped file;
   if (BmpMapped_Open(path, true, &file) != 0) return -9092;

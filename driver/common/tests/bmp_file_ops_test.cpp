@@ -24,6 +24,12 @@ BITMAPINFOHEADER Header(int width, int height, int bits) {
   return h;
 }
 
+// BITMAPINFO with room for a full colour table.
+struct PaletteInfo {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[256];
+};
+
 class BmpFileOps : public DrvRoot {};
 
 TEST_F(BmpFileOps, CreateFilledWritesAWholeReadableFile) {
@@ -223,10 +229,7 @@ namespace {
 // The colour table of a DIB section: 4 bytes per entry for 1 to 8 bits, none
 // for more, and a refusal without a DC or a bitmap.
 TEST(DibPalette, ColourTableOfADibSection) {
-  struct {
-    BITMAPINFOHEADER header;
-    RGBQUAD colours[256];
-  } info{};
+  PaletteInfo info{};
   info.header = Header(4, 4, 8);
   info.header.biClrUsed = 256;
   for (int i = 0; i < 256; ++i) info.colours[i] = RGBQUAD{BYTE(i), BYTE(255 - i), 7, 0};
@@ -247,6 +250,41 @@ TEST(DibPalette, ColourTableOfADibSection) {
   EXPECT_EQ(Dib_GetPalette(0, dib, got), -9279);
   EXPECT_EQ(Dib_GetPalette(dc, 0, got), -9279);
   Dib_DeleteMemDC(dc, dib);
+}
+
+// A palette DIB written into a 24-bit file takes its colours from the
+// section's colour table; a given palette replaces the first entries.
+TEST_F(BmpFileOps, PutDibColoursPalettePixelsByTheColourTable) {
+  const std::string path = Path("work/P.BMP");
+  BITMAPINFOHEADER file_header = Header(4, 2, 24);
+  ASSERT_EQ(BmpFile_CreateFilled(path.c_str(), &file_header, 0), 0);
+  PaletteInfo info{};
+  info.header = Header(2, 1, 8);
+  info.header.biClrUsed = 256;
+  info.colours[0] = RGBQUAD{10, 20, 30, 0};
+  info.colours[1] = RGBQUAD{40, 50, 60, 0};
+  HDC dc = 0;
+  HBITMAP dib = 0;
+  void* bits = nullptr;
+  ASSERT_EQ(Dib_CreateSection(0, reinterpret_cast<BITMAPINFO*>(&info), &dc, &dib, &bits), 0);
+  static_cast<uint8_t*>(bits)[0] = 1;
+  static_cast<uint8_t*>(bits)[1] = 0;
+  ASSERT_EQ(BmpFile_PutDib(path.c_str(), POINT{1, 0}, dc, dib, nullptr, nullptr, nullptr, 0), 0);
+  const RGBQUAD given{70, 80, 90, 0};
+  ASSERT_EQ(BmpFile_PutDib(path.c_str(), POINT{1, 1}, dc, dib, nullptr, nullptr, &given, 1), 0);
+  Dib_DeleteMemDC(dc, dib);
+
+  const std::string bytes = Read(path);
+  ASSERT_EQ(bytes.size(), 54u + 12 * 2);
+  auto pixel = [&](int x, int y) {  // blue, green, red of the pixel, y from the top
+    const size_t at = 54 + 12 * (1 - y) + 3 * x;
+    return std::vector<int>{uint8_t(bytes[at]), uint8_t(bytes[at + 1]), uint8_t(bytes[at + 2])};
+  };
+  EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(pixel(1, 0), (std::vector<int>{40, 50, 60}));
+  EXPECT_EQ(pixel(2, 0), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(pixel(1, 1), (std::vector<int>{40, 50, 60}));
+  EXPECT_EQ(pixel(2, 1), (std::vector<int>{70, 80, 90}));
 }
 
 }  // namespace
