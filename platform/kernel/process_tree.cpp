@@ -1,11 +1,12 @@
 // Processes by pid and start time, read from /proc: a pid alone may name
 // another process once the first has ended, the pair never does.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,9 +18,24 @@ namespace {
 
 // Fields of /proc/<pid>/stat after the program's name, which may hold
 // blanks and brackets: the first is field 3 (the state).
+// Read with read(2): a process that ends between the open and the read
+// fails the read (ESRCH), which the standard streams turn into an exception
+// that would end the caller; here it is a process that is gone.
 std::vector<std::string> StatFields(DWORD pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat", std::ios::binary);
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stat;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        stat.clear();
+        break;
+      }
+      stat.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+  }
   const size_t close = stat.rfind(')');
   std::vector<std::string> fields;
   if (close == std::string::npos) return fields;
