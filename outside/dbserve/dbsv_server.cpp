@@ -13,6 +13,7 @@
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
 #include "outside/dbserve/dbsv_state.h"
 
 using namespace dbsv;
@@ -29,29 +30,12 @@ constexpr size_t kTagAt = 546;
 constexpr size_t kOpenResult = 550;
 constexpr size_t kCloseResult = 294;
 
-// The state letter of a process from /proc/<pid>/stat (after the name in
-// brackets, which may itself hold brackets and blanks); 0 when unreadable.
-char processState(int32_t pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  HANDLE h = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  char text[512];
-  DWORD got = 0;
-  BOOL ok = ReadFile(h, text, sizeof text - 1, &got, nullptr);
-  CloseHandle(h);
-  if (!ok) return 0;
-  std::string_view line(text, got);
-  size_t close = line.rfind(')');
-  if (close == std::string_view::npos || close + 2 >= line.size()) return 0;
-  return line[close + 2];
-}
-
 // A holder that died but is not reaped yet (a zombie) still answers a
 // signal probe; its state says it is gone, so its drawing is free.
 bool processAlive(int32_t pid) {
   if (pid <= 0) return true;  // unknown peer: cannot tell, keep the hold
   if (::kill(pid, 0) != 0 && errno != EPERM) return false;
-  char state = processState(pid);
+  const char state = Kernel_ProcessState(static_cast<DWORD>(pid));
   return state != 'Z' && state != 'X';
 }
 

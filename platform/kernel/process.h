@@ -61,6 +61,9 @@ bool Kernel_ParentEnded();
 // /proc/<pid>/stat): with the pid it names one process, even after the pid
 // is used again. 0 when no such process runs (a zombie has ended).
 unsigned long long Kernel_ProcessStartTime(DWORD pid);
+// The state letter of a process (field 3 of /proc/<pid>/stat: R, S, Z...);
+// 0 when it cannot be read (no such process).
+char Kernel_ProcessState(DWORD pid);
 // Kills the process and every process it started, and theirs, when the pid
 // still names the process that started at `start`.
 void Kernel_KillProcessTree(DWORD pid, unsigned long long start);

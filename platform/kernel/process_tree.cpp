@@ -63,6 +63,11 @@ std::multimap<DWORD, DWORD> Children() {
 
 }  // namespace
 
+char Kernel_ProcessState(DWORD pid) {
+  const std::vector<std::string> fields = StatFields(pid);
+  return fields.empty() || fields[0].empty() ? 0 : fields[0][0];
+}
+
 unsigned long long Kernel_ProcessStartTime(DWORD pid) {
   const std::vector<std::string> fields = StatFields(pid);
   // Field 22; a zombie has ended already.

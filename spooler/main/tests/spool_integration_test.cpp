@@ -23,10 +23,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/print/testing/test_cupsd.h"
-#include "spooler/splemu/tests/pump_wait.h"
 #include "toolframe/nmp/nmp.h"
-
-using splemutest::WaitFor;
 
 extern char** environ;
 
