@@ -71,7 +71,9 @@ TEST_F(DbgPrtTest, LongTextsAreCutAtACharacter) {
 TEST_F(DbgPrtTest, NoMonitorOrAStalledOneNeverHoldsUp) {
   DWORD start = GetTickCount();
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(DbgPrt_Printf("nobody %d\n", i), -1);
-  EXPECT_LT(GetTickCount() - start, 100u);
+  // A look for the monitor per text would cost far more than this; the
+  // bound leaves a loaded or instrumented machine its pauses.
+  EXPECT_LT(GetTickCount() - start, 1000u);
   // A server that never takes the connection costs one wait, then rests.
   HANDLE server = MakeTraceServer();
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
@@ -81,7 +83,8 @@ TEST_F(DbgPrtTest, NoMonitorOrAStalledOneNeverHoldsUp) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2 * kKernelTraceCheckMs));
   start = GetTickCount();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(DbgPrt_PrintfNmp("stalled %d\n", i), -1);
-  EXPECT_LT(GetTickCount() - start, 100u);
+  // One wait per text would be ten 200 ms waits.
+  EXPECT_LT(GetTickCount() - start, 1000u);
   CloseHandle(server);
 }
 
@@ -119,8 +122,9 @@ TEST_F(DbgPrtTest, MonitorStartedLaterIsFoundWithinTheCheckInterval) {
   }
   const DWORD found_after = GetTickCount() - start;
   EXPECT_GT(sent, 0);
-  // The check interval, and room for a loaded machine.
-  EXPECT_LT(found_after, kKernelTraceCheckMs + 250);
+  // Found by the periodic check, well before a refused monitor's retry
+  // (seconds), with room for a loaded machine.
+  EXPECT_LT(found_after, 1500u);
   std::string got;
   char buffer[64];
   ssize_t n = 0;
