@@ -201,7 +201,9 @@ int VekDb32_Pdb2Ppp(const char* drawing_path, const char* ppp_path, long machine
     uint8_t r = 0, g = 0, b = 0;
     double width_mm = 0.10;
     if (kind == 5 || kind == 16) {
-      const int16_t pen = i16At(element.data(), 34);
+      // A filled area names its paint pen through its face attribute.
+      int16_t pen = -1, fill_style = 0;
+      if (OGET_ATT_FACE(dbcb, i16At(element.data(), 8), &pen, &fill_style) != 0) pen = -1;
       if (pen >= 0 && !ODB_Get_PaintPenInfo_CL(dbcb, pen, &r, &g, &b, &width_mm, nullptr, nullptr)) {
         DbgPrt_Printf("VekDb32_Pdb2Ppp !Get_PaintPenInfo_CL pid=%ld pkind=%d penno=%d\n", static_cast<long>(position),
                       kind, pen);
@@ -209,7 +211,8 @@ int VekDb32_Pdb2Ppp(const char* drawing_path, const char* ppp_path, long machine
         return 2;
       }
     } else if ((kind >= 1 && kind <= 4) || (kind >= 6 && kind <= 12) || (kind >= 17 && kind <= 19)) {
-      const int16_t pen = i16At(element.data(), 6);
+      // Every other drawn element names its pen through its attribute.
+      const int16_t pen = static_cast<int16_t>(Ppp_ElementPen(dbcb, element.data()));
       if (pen > 0 && !ODB_Get_PenInfo_CL(dbcb, pen, &r, &g, &b, &width_mm, nullptr, nullptr)) {
         DbgPrt_Printf("VekDb32_Pdb2Ppp !Get_PenInfo_CL pid=%ld pkind=%d penno=%d\n", static_cast<long>(position), kind,
                       pen);

@@ -51,16 +51,19 @@ class PenProps : public ::testing::Test {
     DrawDb_InitNewDefaults(&d);
     const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 3, 1, nullptr);
     const int16_t point = DrawDb_RegisterAttr(&d, kAttrPoint, 5, 0, nullptr);
+    EXPECT_NE(line, 3);  // so a pen read from the attribute number is caught
     DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 0, line).F64(0).F64(0).F64(10).F64(10).Bytes());
     DrawDb_Append(&d, DrawDbRecordBuilder(1, 2, 0, point).F64(1).F64(1).Bytes());
-    DrawDb_Append(&d, DrawDbRecordBuilder(5, 3, 0, 0).Zeros(26).I16(4).Zeros(20).Bytes());
+    const int16_t face = DrawDb_RegisterAttr(&d, kAttrFace, 4, 1, nullptr);  // paint pen 4
+    DrawDb_Append(&d, DrawDbRecordBuilder(5, 3, 0, line).I16(face).F64(5).F64(5).F64(2).Bytes());
     DrawDb_Append(&d, DrawDbRecordBuilder(13, 1, 0, 0).Zeros(16).Bytes());
     const int32_t outline[1] = {3}, centre[1] = {9};
     DrawDb_DefineLayer(&d, 1, "外形", outline, 1);
     DrawDb_DefineLayer(&d, 2, "中心", centre, 1);
     if (define_pens) {
-      DrawDb_SetPen(&d, false, line, 255, 0, 0, 0.5, 0, 0);
-      DrawDb_SetPen(&d, false, point, 255, 255, 255, 0.29, 0, 0);
+      // Pens by their numbers (3 and 5), not by the attributes that name them.
+      DrawDb_SetPen(&d, false, 3, 255, 0, 0, 0.5, 0, 0);
+      DrawDb_SetPen(&d, false, 5, 255, 255, 255, 0.29, 0, 0);
       DrawDb_SetPen(&d, true, 4, 0, 0, 255, 0.355, 0, 0);
     }
     const std::string path = dir_ + "/D.001";
@@ -160,6 +163,24 @@ TEST_F(PenProps, DrawingPensWithTheColourFile) {
   EXPECT_EQ(VekDb32_Pdb2Ppp(undefined.c_str(), ppp.c_str(), 101), 3);
   EXPECT_FALSE(std::filesystem::exists(ppp));
   EXPECT_EQ(VekDb32_Pdb2Ppp((dir_ + "/none.001").c_str(), ppp.c_str(), 101), 1);
+
+  // The sample with every kind of element: each drawn element takes one of
+  // the drawing's own pens (lines pen 1, faces paint pen 2, texts pen 2).
+  DrawDbDrawing kinds;
+  DrawDb_BuildKindsSample(&kinds);
+  const std::string sample = dir_ + "/KINDS.DRW";
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(sample, kinds, &error)) << error;
+  ASSERT_EQ(VekDb32_Pdb2Ppp(sample.c_str(), ppp.c_str(), 101), 0);
+  int line = 0, paint = 0, text = 0;
+  for (const auto& r : ReadPpp(ppp)) {
+    line += Rgbw(r) == std::vector<int>{80, 10, 200, 25};
+    paint += Rgbw(r) == std::vector<int>{200, 120, 0, 20};
+    text += Rgbw(r) == std::vector<int>{160, 10, 200, 50};
+  }
+  EXPECT_GT(line, 0);
+  EXPECT_GT(paint, 0);
+  EXPECT_GT(text, 0);
 }
 
 TEST_F(PenProps, ColourConversions) {
