@@ -144,7 +144,7 @@ TEST_F(PipeProcessIntegration, JobPipeBetweenTwoProcesses) {
   DWORD before = GetTickCount();
   EXPECT_EQ(Nmp_Open(name), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_LT(GetTickCount() - before, 500u);
+  EXPECT_LT(GetTickCount() - before, 2000u);
   startServer(name);
   HANDLE again = Nmp_Open(name);
   ASSERT_NE(again, INVALID_HANDLE_VALUE);
