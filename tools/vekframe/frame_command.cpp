@@ -1,0 +1,132 @@
+// The command line of vekframe.
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
+#include "tools/frame/frame_file.h"
+#include "tools/vekframe/frame_tool.h"
+
+namespace {
+
+const KernelProgram kVekframe{
+    "vekframe",
+    "usage: vekframe drawing DIR NAME W H\n"
+    "       vekframe new OUT.WF MID FILE... [--face 2] [--drawing-kind K] [--sheet-kind K]\n"
+    "                [--set OFF=[u8|i16|i32|f64:]V]...\n"
+    "       vekframe show FRAME.WF\n"
+    "drawing writes DIR/NAME.DRW, a W x H mm sample drawing (frame, grid, zigzag, circles,\n"
+    "a filled figure, texts).\n"
+    "new writes a frame file with one sheet record per FILE for machine MID, made as the\n"
+    "spooler makes it: --face 2 puts it on the back side, --drawing-kind sets record 1943\n"
+    "(2 a survey drawing), --sheet-kind record 1918 (default 1, a drawing), --set writes\n"
+    "bytes at a record offset (a plain value is one byte) after everything else.\n"
+    "show prints each record's placement fields.\n"};
+
+bool number(const char* text, double* out) {
+  char* end = nullptr;
+  *out = std::strtod(text, &end);
+  return text[0] && !*end;
+}
+
+bool whole(const char* text, int* out) {
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (!text[0] || *end || value < -2147483647L || value > 2147483647L) return false;
+  *out = int(value);
+  return true;
+}
+
+int drawingCommand(int argc, char** argv) {
+  if (argc != 6) return Kernel_UsageError(kVekframe, "drawing needs DIR NAME W H");
+  double w = 0, h = 0;
+  if (!number(argv[4], &w) || !number(argv[5], &h) || !(w > 0) || !(h > 0))
+    return Kernel_UsageError(kVekframe, "W and H must be numbers above 0");
+  std::string error;
+  if (!FrameTool_WriteDrawing(argv[2], argv[3], w, h, &error)) return Kernel_PrintError(kVekframe.name, error);
+  return 0;
+}
+
+int newCommand(int argc, char** argv) {
+  if (argc < 5) return Kernel_UsageError(kVekframe, "new needs OUT.WF MID FILE...");
+  const char* out = argv[2];
+  int mid = 0;
+  if (!whole(argv[3], &mid) || mid <= 0) return Kernel_UsageError(kVekframe, "MID must be a machine id");
+  FrameToolSheetOptions options;
+  std::vector<std::string> files;
+  for (int i = 4; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool takes_value = arg == "--face" || arg == "--drawing-kind" || arg == "--sheet-kind" || arg == "--set";
+    if (!takes_value) {
+      if (arg.size() > 1 && arg[0] == '-') return Kernel_BadArgument(kVekframe, argv[i]);
+      files.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= argc) return Kernel_UsageError(kVekframe, arg + " needs a value");
+    const char* value = argv[++i];
+    int n = 0;
+    if (arg == "--set") {
+      FrameToolSet set;
+      if (!FrameTool_ParseSet(value, &set)) return Kernel_BadArgument(kVekframe, value);
+      options.sets.push_back(set);
+    } else if (!whole(value, &n)) {
+      return Kernel_BadArgument(kVekframe, value);
+    } else if (arg == "--face") {
+      if (n != 1 && n != 2) return Kernel_UsageError(kVekframe, "--face is 1 or 2");
+      options.face = n;
+    } else if (arg == "--drawing-kind") {
+      if (n < 0 || n > 65535) return Kernel_BadArgument(kVekframe, value);
+      options.drawing_kind = n;
+    } else {
+      if (n < 1 || n > 12) return Kernel_UsageError(kVekframe, "--sheet-kind is 1 to 12");
+      options.sheet_kind = n;
+    }
+  }
+  if (files.empty()) return Kernel_UsageError(kVekframe, "new needs at least one FILE");
+  std::vector<VekSheetRecord> records(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string error;
+    if (!FrameTool_MakeRecord(mid, files[i], options, &records[i], &error))
+      return Kernel_PrintError(kVekframe.name, error);
+  }
+  if (!Kernel_OutputPath(kVekframe.name, out)) return kExitFailed;
+  if (!FrameExeFile_Write(out, records.data(), int(records.size())))
+    return Kernel_PrintError(kVekframe.name, "cannot write " + Kernel_UserPath(out));
+  return 0;
+}
+
+int showCommand(int argc, char** argv) {
+  if (argc != 3) return Kernel_UsageError(kVekframe, "show needs FRAME.WF");
+  VekSheetRecord* block = nullptr;
+  int count = 0;
+  if (!FrameExeFile_Read(argv[2], &block, &count))
+    return Kernel_PrintError(kVekframe.name, "cannot read " + Kernel_UserPath(argv[2]));
+  const std::string text = FrameTool_ShowText(block, count);
+  FrameExeFile_Free(block);
+  // UTF-8 already: straight to the descriptor, past the stream that turns
+  // CP932 into UTF-8 on a terminal.
+  std::fflush(stdout);
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) return Kernel_PrintError(kVekframe.name, "cannot write to standard output");
+    done += size_t(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int FrameTool_Main(int argc, char** argv) {
+  Kernel_InitProcess(argc, argv);
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekframe);
+  if (argc < 2) return Kernel_UsageError(kVekframe, "a command is needed: drawing, new or show");
+  const std::string command = argv[1];
+  if (command == "drawing") return drawingCommand(argc, argv);
+  if (command == "new") return newCommand(argc, argv);
+  if (command == "show") return showCommand(argc, argv);
+  return Kernel_BadArgument(kVekframe, argv[1]);
+}

@@ -1,0 +1,45 @@
+// The fixtures of the sheet tools: a sample drawing, a frame file of sheet
+// records made for files as the spooler makes them, and a frame file shown
+// field by field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "toolframe/printsheet/sheet_record.h"
+
+// DIR/NAME.DRW of W x H mm: header rectangles A and B (0, 0)-(W, H), a
+// border, a 10 x 10 grid, a zigzag polyline, three circles, a filled
+// figure, the text "見本 NAME" and the x position at every tenth of the
+// width. CP932 texts. False with the reason.
+bool FrameTool_WriteDrawing(const std::string& dir, const std::string& name, double width, double height,
+                            std::string* error);
+
+// One --set: bytes written into the record at an offset.
+struct FrameToolSet {
+  int offset = 0;
+  std::vector<uint8_t> bytes;
+};
+// "OFF=[u8|i16|i32|f64:]V" (a plain value is one byte). False for text that
+// is none of these or bytes that would pass the record's end.
+bool FrameTool_ParseSet(const std::string& text, FrameToolSet* out);
+
+struct FrameToolSheetOptions {
+  int face = 0;          // 2: the back side (record 1762 and its committed copy)
+  int drawing_kind = -1; // record 1943 when set
+  int sheet_kind = 1;    // record 1918
+  std::vector<FrameToolSet> sets;
+};
+// The sheet record of one file for machine `mid`: a drawing (sheet kind 1)
+// gets the print sheet the spooler makes for a drawing file and its frame
+// from rectangle A; another kind the machine's defaults of its kind. False
+// with the reason (a missing file named as given).
+bool FrameTool_MakeRecord(int mid, const std::string& file, const FrameToolSheetOptions& options,
+                          VekSheetRecord* record, std::string* error);
+
+// The lines of `vekframe show` for the records, UTF-8.
+std::string FrameTool_ShowText(const VekSheetRecord* records, int count);
+
+// The program: drawing, new, show; the exit code.
+int FrameTool_Main(int argc, char** argv);
