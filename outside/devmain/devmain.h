@@ -22,6 +22,11 @@ constexpr int kDevMainExitServed = 2;
 // kind's paths ends inside its field.
 bool DevMain_OrderAcceptable(const DevOrder& order, int mid);
 
+// The text of a manual element order: from 1588 up to its first NUL at or
+// before 1668 (an 80-byte text ends with its NUL there); a field without a
+// NUL gives its 80 bytes.
+std::string DevMain_ManualText(const DevOrderManual& order);
+
 // Writes a status message into the pipe (opened within 10 s) and reads the
 // echo; true when both went through.
 bool DevMain_SendStatus(const char* pipe_name, const DevStatusMsg& message);

@@ -157,12 +157,7 @@ class Manual {
         char values[160] = {};
         size_t used = 0;
         for (int32_t v : m.params) used += size_t(std::snprintf(values + used, sizeof values - used, " %d", v));
-        // The text is as long as the byte after it says, and never longer
-        // than its field.
-        size_t length = m.extra_flag < sizeof m.extra ? m.extra_flag : sizeof m.extra;
-        const void* zero = std::memchr(m.extra, '\0', length);
-        if (zero) length = size_t(static_cast<const char*>(zero) - m.extra);
-        std::string text(m.extra, length);
+        std::string text = DevMain_ManualText(m);
         if (type == 7 || type == 8) log_.Line("ELEMENT %u DEVICE%s TEXT %s", type, values, text.c_str());
         else log_.Line("ELEMENT %u DEVICE%s", type, values);
         break;
@@ -196,16 +191,6 @@ int StepMs(int mid) {
   }
   int ms = std::atoi(value);
   return ms < 0 ? 0 : ms;
-}
-
-void SetReply(DevOrder* order, int16_t value) {
-  switch (order->head.kind) {
-    case kDevOrderPrintJob: order->print.reply = value; break;
-    case kDevOrderCoordBegin: order->coord.reply = value; break;
-    case kDevOrderManualBegin: order->manual_begin.reply = value; break;
-    case kDevOrderManual: order->manual.reply = value; break;
-    default: break;
-  }
 }
 
 }  // namespace
@@ -267,7 +252,7 @@ int DevMain_Serve(int mid) {
         default: break;
       }
     }
-    SetReply(&order, reply);
+    DevOrder_SetReply(&order, reply);
     Nmp_Write(pipe, order.bytes, kDevOrderSize, &count);
     Nmp_DisConnect(pipe);
     if (!ours) continue;

@@ -132,6 +132,18 @@ static_assert(offsetof(DevOrderManual, param16) == 1586);
 static_assert(offsetof(DevOrderManual, extra) == 1588);
 static_assert(offsetof(DevOrderManual, extra_flag) == 1668);
 
+// Writes the reply word where the order's kind keeps it (the kinds that
+// carry none are left as they are).
+inline void DevOrder_SetReply(DevOrder* order, int16_t value) {
+  switch (order->head.kind) {
+    case kDevOrderPrintJob: order->print.reply = value; break;
+    case kDevOrderCoordBegin: order->coord.reply = value; break;
+    case kDevOrderManualBegin: order->manual_begin.reply = value; break;
+    case kDevOrderManual: order->manual.reply = value; break;
+    default: break;
+  }
+}
+
 enum : int16_t { kDevStatusKind = 11 };
 enum DevState : int16_t {
   kDevStateJobEnd = 3,       // sub-state 0 done, 5 failed

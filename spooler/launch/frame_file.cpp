@@ -79,10 +79,13 @@ void FrameExe_Init(const char* frame_path, const char* list_path) {
     }
   }
   if (sheet == 0) {
-    // An empty list: one blank record that carries this machine.
+    // An empty list: one blank record that carries this machine, its
+    // device definition and its id, so a tool that links to the record's
+    // machine (the special printing tool) can still reach the device.
     VekSheetRecord blank;
     std::memset(&blank, 0, sizeof blank);
     blank.device = VekSpool_Ctx().def;
+    blank.print.machine_id = static_cast<int32_t>(VekSpool_Ctx().mid);
     if (!file.Write(blank)) DbgPrt_Printf("FrameExe_Init !fwrite 2\n");
   }
 }

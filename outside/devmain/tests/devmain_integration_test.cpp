@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,19 @@ class DevMainIntegration : public ::testing::Test {
     sheet.pen_select_mode = 1;
     sheet.pen_use_bits[0] = 1 << 2;
     ASSERT_EQ(VekPrn_MakePrintSheet("C:\\spool\\102\\J.PS", &sheet), 1);
+  }
+  // A manual element order of a text element: the text at 1588, byte 1668
+  // as given. The device's reply, or -1 when undelivered.
+  int SendText(int16_t kind, const char* text, uint8_t byte80) {
+    DevOrder order;
+    std::memset(&order, 0, sizeof order);
+    order.head.kind = kDevOrderManual;
+    std::strcpy(order.head.status_pipe, DevLink_StatusPipeName());
+    order.manual.sub_command = kDevManualElement;
+    std::memcpy(order.manual.element, &kind, sizeof kind);
+    std::memcpy(order.manual.extra, text, std::min<size_t>(std::strlen(text), sizeof order.manual.extra));
+    order.manual.extra_flag = byte80;
+    return Main2DevOrder(window_, kMid, &order) ? order.manual.reply : -1;
   }
   int SendEnd() {
     DevOrder order;
@@ -226,13 +240,22 @@ TEST_F(DevMainIntegration, AManualOperationIsLogged) {
   EXPECT_EQ(DevOrder_ManualOpen(window_, &condition), 1);  // a second open
   EXPECT_EQ(DevOrder_ManualMove(window_, 10.5, 20), 0);
   EXPECT_EQ(DevOrder_ManualSwitch(window_, 1), 0);
+  // Text elements: the text runs to its NUL, whatever byte 80 of the
+  // sender's buffer (at 1668) holds; an 80-byte text has its NUL there.
+  EXPECT_EQ(SendText(7, "TEST", 0), 0);
+  EXPECT_EQ(SendText(8, "AB", 'x'), 0);
+  EXPECT_EQ(SendText(7, std::string(80, 'L').c_str(), 0), 0);
   EXPECT_EQ(DevOrder_ManualClose(window_), 0);
   auto lines = Lines(Log(1));
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-1");
   EXPECT_EQ(lines[2], "MOVE 10.500 20.000");
   EXPECT_EQ(lines[3], "SWITCH 1");
-  EXPECT_EQ(lines[4], "END MANUAL");
+  const std::string zeros = " 0 0 0 0 0 0 0 0 0 0 0";
+  EXPECT_EQ(lines[4], "ELEMENT 7 DEVICE" + zeros + " TEXT TEST");
+  EXPECT_EQ(lines[5], "ELEMENT 8 DEVICE" + zeros + " TEXT AB");
+  EXPECT_EQ(lines[6], "ELEMENT 7 DEVICE" + zeros + " TEXT " + std::string(80, 'L'));
+  EXPECT_EQ(lines[7], "END MANUAL");
 }
 
 class SlowDevMainIntegration : public DevMainIntegration {

@@ -50,6 +50,26 @@ TEST(DevMainOrders, OnlyItsOwnStatusPipesAndTerminatedPathsAreAccepted) {
   EXPECT_FALSE(DevMain_OrderAcceptable(manual, 102));
 }
 
+TEST(DevMainOrders, TheManualTextRunsToItsNul) {
+  struct Case {
+    std::string text;  // the 80 bytes at 1588
+    uint8_t byte80;    // 1668
+    std::string read;
+  } cases[] = {
+      {"TEST", 0, "TEST"},
+      {"TEST", 2, "TEST"},                       // byte 80 is no length
+      {std::string(80, 'L'), 0, std::string(80, 'L')},
+      {std::string(80, 'L'), 'x', std::string(80, 'L')},  // no NUL: the field, never more
+      {"", 'x', ""},
+  };
+  for (const Case& c : cases) {
+    DevOrder o = Order(kDevOrderManual, "\\PIPE\\DMI102-32");
+    std::memcpy(o.manual.extra, c.text.data(), c.text.size());
+    o.manual.extra_flag = c.byte80;
+    EXPECT_EQ(DevMain_ManualText(o.manual), c.read) << c.text << " " << int(c.byte80);
+  }
+}
+
 class PlotJobTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,6 +1,5 @@
-// A suite root, a machine with a port, windows that record the status
-// messages they receive, and a scripted device main program serving
-// "\PIPE\MD<mid>" on a thread.
+// A suite root, a machine with a port and windows that record the status
+// messages they receive; the scripted device main program is FakeDevMain.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/devlink/devlink.h"
+#include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
 
@@ -50,50 +50,7 @@ inline LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// A scripted device main program: serves the order pipe for `orders`
-// exchanges, hands each order to the script, which may change it into the
-// answer; returning false drops the connection without an answer.
-class FakeDevMain {
- public:
-  using Script = std::function<bool(DevOrder*)>;
-  FakeDevMain(int machine_id, Script script) : script_(std::move(script)) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\PIPE\\MD%d", machine_id);
-    pipe_ = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX, 0, kDevOrderSize);
-    EXPECT_NE(pipe_, INVALID_HANDLE_VALUE);
-    thread_ = std::thread([this] {
-      while (Nmp_Connect(pipe_)) {
-        DevOrder order;
-        DWORD n = 0;
-        if (!Nmp_Read(pipe_, order.bytes, kDevOrderSize, &n)) {
-          Nmp_DisConnect(pipe_);
-          continue;
-        }
-        {
-          std::lock_guard<std::mutex> hold(lock_);
-          seen_.push_back(order);
-        }
-        if (script_(&order)) Nmp_Write(pipe_, order.bytes, kDevOrderSize, &n);
-        Nmp_DisConnect(pipe_);
-      }
-    });
-  }
-  ~FakeDevMain() {
-    Nmp_Close(pipe_);
-    thread_.join();
-  }
-  std::vector<DevOrder> Seen() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return seen_;
-  }
-
- private:
-  Script script_;
-  HANDLE pipe_;
-  std::thread thread_;
-  std::mutex lock_;
-  std::vector<DevOrder> seen_;
-};
+using ::FakeDevMain;
 
 // Writes one status message into a status pipe and reads the echo; true
 // when the echo equals what was sent.

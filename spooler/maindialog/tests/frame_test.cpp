@@ -1,5 +1,6 @@
 // The frame file handed to settings tools and read back from them.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/kernel/crt.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
@@ -24,8 +25,16 @@ TEST_F(SpoolDialog, FrameOfAnEmptyListIsOneBlankRecordOfThisMachine) {
   FrameExe_Init(frame);
   auto records = ReadFrame(frame);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].drawing_path[0], 0);
-  EXPECT_EQ(std::memcmp(&records[0].device, &VekSpool_Ctx().def, sizeof records[0].device), 0);
+  // The device definition at 134 and the machine id at 1694; zeros elsewhere.
+  VekSheetRecord expected;
+  std::memset(&expected, 0, sizeof expected);
+  expected.device = VekSpool_Ctx().def;
+  const int32_t mid = kMid;
+  std::memcpy(reinterpret_cast<unsigned char*>(&expected) + 1694, &mid, sizeof mid);
+  const auto* got = reinterpret_cast<const unsigned char*>(&records[0]);
+  const auto* want = reinterpret_cast<const unsigned char*>(&expected);
+  for (size_t at = 0; at < sizeof expected; ++at) ASSERT_EQ(got[at], want[at]) << "byte " << at;
+  EXPECT_EQ(VekSheet_MachineId(&records[0]), kMid);
 }
 
 TEST_F(SpoolDialog, ShortenedFrameReplacesOnlyTheRecordsItHolds) {

@@ -1,0 +1,40 @@
+// A scripted device main program for tests: serves "\PIPE\MD<mid>" on a
+// thread, keeps a copy of every order it read and hands each order to the
+// script, which may change it into the answer; a script that returns false
+// drops the connection without an answer. A script may also block (hold its
+// answer) while the test looks at the requester.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/kernel/win_types.h"
+#include "spooler/devlink/dev_records.h"
+
+class FakeDevMain {
+ public:
+  using Script = std::function<bool(DevOrder*)>;
+  FakeDevMain(int machine_id, Script script);
+  ~FakeDevMain();
+  FakeDevMain(const FakeDevMain&) = delete;
+  FakeDevMain& operator=(const FakeDevMain&) = delete;
+
+  // Whether the pipe could be made (another server of the machine: no).
+  bool Serving() const;
+  // The orders read so far, in order.
+  std::vector<DevOrder> Seen();
+
+  // A script answering every order with the reply word (at 64 for kind 5, 603
+  // for kind 1, and so on for the kind).
+  static Script Answer(int16_t reply);
+
+ private:
+  void Serve();
+  Script script_;
+  HANDLE pipe_;
+  std::thread thread_;
+  std::mutex lock_;
+  std::vector<DevOrder> seen_;
+};
