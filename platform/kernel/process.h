@@ -102,7 +102,8 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR file_name, DWOR
 // The run directory a process of this user uses, from the environment it
 // was started with (VEK_RUNDIR, else $XDG_RUNTIME_DIR/vek, else
 // /tmp/vek-<uid>, as Kernel_RunDirPath derives ours); empty when its
-// environment cannot be read (another user's, or ended). Programs that end
+// environment cannot be read (another user's, ended, or still being loaded
+// by a start that has just returned). Programs that end
 // others compare it with Kernel_RunDirPath(), so another root's or test's
 // processes survive.
 std::string Kernel_ProcessRunDir(DWORD pid);

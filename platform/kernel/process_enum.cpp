@@ -120,7 +120,10 @@ DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR file_name, DWOR
 std::string Kernel_ProcessRunDir(DWORD pid) {
   std::string environment;
   struct stat st;
-  if (!readProcFile(procPath(pid, "environ"), &environment) ||
+  // A program that is still being loaded shows no environment yet (the
+  // starter may run on before the kernel has set it up): unknown, not the
+  // default.
+  if (!readProcFile(procPath(pid, "environ"), &environment) || environment.empty() ||
       ::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0)
     return std::string();
   std::string run_dir, runtime_dir;

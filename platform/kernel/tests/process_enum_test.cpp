@@ -35,6 +35,14 @@ class SleepingChild {
   HANDLE handle_;
 };
 
+// A start returns while the kernel may still be setting up the child's
+// environment: until then its run directory reads as unknown.
+std::string runDirOnceLoaded(DWORD pid) {
+  std::string dir;
+  for (int i = 0; i < 250 && (dir = Kernel_ProcessRunDir(pid)).empty(); ++i) Sleep(20);
+  return dir;
+}
+
 std::vector<DWORD> listedProcesses() {
   std::vector<DWORD> ids(65536);
   DWORD needed = 0;
@@ -170,7 +178,7 @@ TEST(ProcessEnumIntegration, RunDirComesFromTheChildsEnvironment) {
       child.emplace();
     }
     ASSERT_NE(child->handle(), 0u);
-    EXPECT_EQ(Kernel_ProcessRunDir(child->pid()), c.expected);
+    EXPECT_EQ(runDirOnceLoaded(child->pid()), c.expected);
   }
   EXPECT_EQ(Kernel_ProcessRunDir(GetCurrentProcessId()), Kernel_RunDirPath());
   EXPECT_EQ(Kernel_ProcessRunDir(0x7FFFFFF0), "");
