@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -28,8 +29,24 @@ struct ModuleTable {
   std::vector<Module> modules;  // index = (handle - first) / step
 };
 
+// The system libraries the suite loads by name that the kernel itself
+// provides: present from the start, in every program.
+void addSystemModules(ModuleTable& t) {
+  Module psapi;
+  psapi.name = "PSAPI.DLL";
+  psapi.handle = kFirstModuleHandle + static_cast<HMODULE>(t.modules.size()) * kModuleHandleStep;
+  psapi.present = true;
+  psapi.procs["EnumProcesses"] = reinterpret_cast<FARPROC>(&EnumProcesses);
+  psapi.procs["GetModuleFileNameExA"] = reinterpret_cast<FARPROC>(&GetModuleFileNameExA);
+  t.modules.push_back(std::move(psapi));
+}
+
 ModuleTable& moduleTable() {
-  static ModuleTable* table = new ModuleTable();  // lives through exit
+  static ModuleTable* table = [] {
+    auto* t = new ModuleTable();  // lives through exit
+    addSystemModules(*t);
+    return t;
+  }();
   return *table;
 }
 

@@ -222,7 +222,8 @@ BOOL CreateProcess(LPCSTR application, LPSTR command_line, void*, void*, BOOL, D
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  auto process = spawnChild(program.c_str(), argv, current_directory, (flags & DETACHED_PROCESS) != 0);
+  const bool detached = (flags & (DETACHED_PROCESS | CREATE_NEW_CONSOLE)) != 0;
+  auto process = spawnChild(program.c_str(), argv, current_directory, detached);
   if (!process) return FALSE;
   HANDLE h_process = Kernel_HandleAdd(process);
   HANDLE h_thread = h_process ? Kernel_HandleAdd(process) : 0;
@@ -256,6 +257,7 @@ BOOL GetExitCodeProcess(HANDLE handle, DWORD* exit_code) {
 }
 
 BOOL TerminateProcess(HANDLE handle, UINT exit_code) {
+  if (int sent = Kernel_OpenedProcessSignal(handle, SIGKILL)) return sent > 0;
   auto process = getProcess(handle);
   if (!process) return FALSE;
   std::lock_guard<std::mutex> guard(Kernel_WaitLock());
@@ -269,6 +271,21 @@ BOOL TerminateProcess(HANDLE handle, UINT exit_code) {
   }
   ::kill(process->pid, SIGKILL);
   return TRUE;
+}
+
+bool Kernel_RequestEnd(HANDLE handle) {
+  if (int sent = Kernel_OpenedProcessSignal(handle, SIGTERM)) return sent > 0;
+  auto process = getProcess(handle);
+  if (!process) return false;
+  // Under the wait lock: until the exit is published the child is not
+  // reaped, so its pid names no other process.
+  std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+  if (process->exited) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  ::kill(process->pid, SIGTERM);
+  return true;
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }

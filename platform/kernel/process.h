@@ -20,9 +20,18 @@ constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
 constexpr DWORD CREATE_NO_WINDOW = 0x08000000;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x20;
 
+// CREATE_NEW_CONSOLE: there is no console to give, so the child runs as
+// with DETACHED_PROCESS (standard streams on /dev/null).
+// STARTUPINFO's show flags are accepted and ignored: a child's windows
+// decide for themselves.
+constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 struct STARTUPINFO {
   DWORD cb;
-  DWORD reserved[16];
+  DWORD reserved[10];
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD reserved_word;
+  DWORD reserved_tail[4];
 };
 struct PROCESS_INFORMATION {
   HANDLE hProcess;
@@ -38,17 +47,29 @@ BOOL CreateProcess(LPCSTR application, LPSTR command_line, void* process_securit
                    LPCSTR current_directory, STARTUPINFO* startup, PROCESS_INFORMATION* info);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exit_code);
 
+constexpr DWORD PROCESS_TERMINATE = 0x0001;
+constexpr DWORD PROCESS_VM_READ = 0x0010;
 constexpr DWORD PROCESS_QUERY_INFORMATION = 0x0400;
 constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+constexpr DWORD PROCESS_ALL_ACCESS = 0x001FFFFF;
 // A waitable handle of any process of the user (not only our children):
-// the wait ends when it exits. Access beyond SYNCHRONIZE and the query
-// rights gives ERROR_ACCESS_DENIED; an unknown pid ERROR_INVALID_PARAMETER.
+// the wait ends when it exits. SYNCHRONIZE, the query rights, PROCESS_VM_READ,
+// PROCESS_TERMINATE and PROCESS_ALL_ACCESS are granted; any other right
+// gives ERROR_ACCESS_DENIED, an unknown pid ERROR_INVALID_PARAMETER.
 // GetExitCodeProcess does not answer for it (the process is not our child).
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
 // The process id of a process handle (CreateProcess or OpenProcess), 0 with
 // ERROR_INVALID_HANDLE for other handles.
 DWORD GetProcessId(HANDLE process);
+// Kills a child, or a process opened with PROCESS_TERMINATE (SIGKILL through
+// its pidfd, so a pid used again is never hit). Such a process reports its
+// own end, not exit_code. ERROR_ACCESS_DENIED once it has ended or without
+// the right.
 BOOL TerminateProcess(HANDLE process, UINT exit_code);
+// Asks a child or a process opened with PROCESS_TERMINATE to end (SIGTERM):
+// the suite's programs shut down in order on it. False with the last error
+// as TerminateProcess.
+bool Kernel_RequestEnd(HANDLE process);
 DWORD GetCurrentProcessId();
 // The signal that ended a child, from its exit code: 0 when it exited.
 int Kernel_ExitSignal(DWORD exit_code);
@@ -68,6 +89,24 @@ char Kernel_ProcessState(DWORD pid);
 // still names the process that started at `start`.
 void Kernel_KillProcessTree(DWORD pid, unsigned long long start);
 [[noreturn]] void ExitProcess(UINT code);
+
+// Process enumeration, the exports of the kernel's built-in "PSAPI.DLL".
+// The ids of the user's own processes (read from /proc), as many as fit in
+// `bytes`; *needed gets the bytes written. A full buffer may mean more.
+BOOL EnumProcesses(DWORD* process_ids, DWORD bytes, DWORD* needed);
+// The Windows path of a process's program (/proc/<pid>/exe; a program file
+// replaced since its start still names its path). `module` must be 0 (the
+// program). Cut to size - 1 bytes on a character boundary; the bytes copied,
+// 0 with the last error on failure. An opened handle needs a query right.
+DWORD GetModuleFileNameExA(HANDLE process, HMODULE module, LPSTR file_name, DWORD size);
+// The run directory a process of this user uses, from the environment it
+// was started with (VEK_RUNDIR, else $XDG_RUNTIME_DIR/vek, else
+// /tmp/vek-<uid>, as Kernel_RunDirPath derives ours); empty when its
+// environment cannot be read (another user's, ended, or still being loaded
+// by a start that has just returned). Programs that end
+// others compare it with Kernel_RunDirPath(), so another root's or test's
+// processes survive.
+std::string Kernel_ProcessRunDir(DWORD pid);
 
 // The Microsoft C run-time split of a command line into arguments.
 std::vector<std::string> Kernel_SplitCommandLine(const char* command_line);

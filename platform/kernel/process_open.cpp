@@ -1,8 +1,10 @@
-// OpenProcess for waiting on any process of the user (the Distiller the
-// output stage talks to, found by its window): a pidfd watched by a thread
-// that signals the handle when the process ends. Such a handle only waits;
-// it has no exit code (the process is not our child).
+// OpenProcess for any process of the user (the Distiller the output stage
+// talks to, found by its window; the programs a clean-up ends): a pidfd
+// watched by a thread that signals the handle when the process ends. Such a
+// handle waits, and with PROCESS_TERMINATE signals the process through the
+// pidfd; it has no exit code (the process is not our child).
 #include <poll.h>
+#include <signal.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -19,7 +21,7 @@ namespace {
 
 class OpenedProcess : public KernelObject {
  public:
-  OpenedProcess(pid_t p, int pidfd, int wake) : pid(p), pidfd_(pidfd), wake_(wake) {}
+  OpenedProcess(pid_t p, DWORD rights, int pidfd, int wake) : pid(p), access(rights), pidfd_(pidfd), wake_(wake) {}
   ~OpenedProcess() override {
     ::close(pidfd_);
     ::close(wake_);
@@ -49,7 +51,23 @@ class OpenedProcess : public KernelObject {
     Kernel_WaitNotify();
   }
 
+  // Through the pidfd, which names this process even after its pid is
+  // used again; refused once it has ended.
+  bool Signal(int sig) {
+    std::lock_guard<std::mutex> guard(Kernel_WaitLock());
+    if (ended) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return false;
+    }
+    if (::syscall(SYS_pidfd_send_signal, pidfd_, sig, nullptr, 0) != 0) {
+      SetLastError(errno == ESRCH ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
+      return false;
+    }
+    return true;
+  }
+
   const pid_t pid;
+  const DWORD access;
   bool ended = false;  // guarded by Kernel_WaitLock()
 
  private:
@@ -71,7 +89,12 @@ void* watchMain(void* arg) {
 }  // namespace
 
 HANDLE OpenProcess(DWORD access, BOOL, DWORD process_id) {
-  if (access & ~(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION)) {
+  constexpr DWORD kGranted = SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION |
+                             PROCESS_VM_READ | PROCESS_TERMINATE;
+  // The older header's PROCESS_ALL_ACCESS (0x1F0FFF) asks for the same.
+  constexpr DWORD kOldAllAccess = 0x001F0FFF;
+  if (access == PROCESS_ALL_ACCESS || access == kOldAllAccess) access = kGranted;
+  if (access & ~kGranted) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
@@ -90,7 +113,7 @@ HANDLE OpenProcess(DWORD access, BOOL, DWORD process_id) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  auto object = std::make_shared<OpenedProcess>(static_cast<pid_t>(process_id), pidfd, wake);
+  auto object = std::make_shared<OpenedProcess>(static_cast<pid_t>(process_id), access, pidfd, wake);
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -107,8 +130,28 @@ HANDLE OpenProcess(DWORD access, BOOL, DWORD process_id) {
   return Kernel_HandleAdd(object);
 }
 
+namespace {
+std::shared_ptr<OpenedProcess> openedOf(HANDLE handle) {
+  return std::dynamic_pointer_cast<OpenedProcess>(Kernel_HandleGet(handle));
+}
+}  // namespace
+
 DWORD Kernel_OpenedProcessId(HANDLE handle) {
-  auto object = Kernel_HandleGet(handle);
-  auto opened = std::dynamic_pointer_cast<OpenedProcess>(object);
+  auto opened = openedOf(handle);
   return opened ? static_cast<DWORD>(opened->pid) : 0;
+}
+
+int Kernel_OpenedProcessSignal(HANDLE handle, int sig) {
+  auto opened = openedOf(handle);
+  if (!opened) return 0;
+  if (!(opened->access & PROCESS_TERMINATE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  return opened->Signal(sig) ? 1 : -1;
+}
+
+bool Kernel_OpenedProcessMayQuery(HANDLE handle) {
+  auto opened = openedOf(handle);
+  return !opened || (opened->access & (PROCESS_QUERY_INFORMATION | PROCESS_QUERY_LIMITED_INFORMATION));
 }

@@ -115,11 +115,14 @@ UINT SetErrorMode(UINT mode) { return g_error_mode.exchange(mode); }
 
 namespace {
 std::atomic<BeepSink> g_beep_sink{nullptr};
+std::atomic<BeepSink> g_beep_log{nullptr};
 }  // namespace
 
 void Beep_SetSink(BeepSink sink) { g_beep_sink.store(sink); }
+void Beep_SetLogHook(BeepSink hook) { g_beep_log.store(hook); }
 
 BOOL Beep(DWORD frequency, DWORD duration) {
+  if (BeepSink log = g_beep_log.load()) log(frequency, duration);
   if (BeepSink sink = g_beep_sink.load()) sink(frequency, duration);
   return TRUE;
 }

@@ -18,11 +18,14 @@ constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
 // The mode is kept only; the previous value is returned.
 UINT SetErrorMode(UINT mode);
 
-// Beeps are written to the debug trace later; here they make no sound. A
-// sink, when set, sees every beep (tests use it); null removes it.
+// Beeps make no sound of their own. A sink, when set, sees every beep (the
+// display's bell, tests); null removes it. The log hook is the window
+// layer's, set as it starts, which writes "Beep f d" to the UI event log and
+// the trace; it sees every beep too, whatever the sink.
 BOOL Beep(DWORD frequency, DWORD duration);
 using BeepSink = void (*)(DWORD frequency, DWORD duration);
 void Beep_SetSink(BeepSink sink);
+void Beep_SetLogHook(BeepSink hook);
 
 // The system version the suite sees: Windows NT (platform 2) 5.1, build
 // 2600, no service pack. The suite's branches for older systems are never

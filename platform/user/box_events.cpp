@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/trace_pipe.h"
 #include "platform/user/box_internal.h"
@@ -87,6 +88,19 @@ void Ui_EventLogClear() {
   std::lock_guard<std::mutex> guard(eventLog().lock);
   eventLog().lines.clear();
 }
+
+namespace {
+void logBeep(DWORD frequency, DWORD duration) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Beep %u %u", static_cast<unsigned>(frequency), static_cast<unsigned>(duration));
+  user::boxes::LogEvent(line);
+}
+// Also set as this file loads: a program that beeps before its first
+// window still has its beeps logged.
+const bool g_beep_log_installed = (user::boxes::InstallBeepLog(), true);
+}  // namespace
+
+void user::boxes::InstallBeepLog() { Beep_SetLogHook(logBeep); }
 
 BOOL MessageBeep(UINT type) {
   char line[64];

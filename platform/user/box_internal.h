@@ -16,6 +16,8 @@ constexpr size_t kTraceMax = 511;
 
 // Adds the line to the event log and writes it to the debug trace.
 void LogEvent(const std::string& line);
+// Makes the kernel's Beep write "Beep f d" to the event log and the trace.
+void InstallBeepLog();
 
 // The length of text cut to at most limit bytes, never inside a
 // double-byte character.

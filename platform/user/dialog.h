@@ -89,5 +89,12 @@ LONG Ui_DialogBaseUnits(HWND dialog);
 // its controls, to IsDialogMessage, so keys typed by tests (Enter, Esc, Tab)
 // act as in the modal loop. True when the message was taken (dispatched).
 bool Ui_DialogPreTranslate(MSG* msg);
+// The modal run of a dialog that already exists and lives on after it (a
+// form's dialog made once at start): disables the owner, shows the dialog,
+// calls the dialog hook when first idle and runs until EndDialog; then hides
+// it, enables the owner again and gives EndDialog's value (-1 when the
+// window went or WM_QUIT came first, or for a window that is no dialog of
+// this process). DialogBoxParamA's loop, callable again and again.
+INT_PTR Ui_RunModal(HWND dialog);
 // Whether a modal loop runs for the dialog.
 bool Ui_IsModalDialog(HWND dialog);

@@ -13,7 +13,8 @@
 //        8     4  extended style
 //       12     2  item count
 //       14     2  point size (DS_SETFONT only) = kDialogTemplatePointSizeOffset
-//       16     8  x, y, cx, cy (signed 16-bit, dialog units)
+//       16     8  x, y, cx, cy (signed 16-bit, dialog units; pixels with
+//                 DS_USEPIXELS, the items' too)
 //       24     2  menu id (0: none, or the menu name below)
 //       26     2  font weight (0: normal)
 //       28     4  offset of the menu name (0: none)
@@ -61,6 +62,9 @@ enum : DWORD {
   DS_CENTERMOUSE = 0x1000,
   DS_CONTEXTHELP = 0x2000,
   DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS,
+  // Ours (no Windows style uses the bit): the header's and items'
+  // rectangles are pixels, not dialog units, for forms laid out in pixels.
+  DS_USEPIXELS = 0x8000,
 };
 
 // Predefined control classes of template items.
@@ -140,7 +144,10 @@ struct DialogItemSpec {
 //                    .Build();
 class DialogTemplateBuilder {
  public:
-  DialogTemplateBuilder& Style(DWORD style);  // keeps DS_SETFONT once Font() was called
+  // Keeps DS_SETFONT once Font() was called, and DS_USEPIXELS once Pixels() was.
+  DialogTemplateBuilder& Style(DWORD style);
+  // Sets DS_USEPIXELS: every rectangle given is in pixels.
+  DialogTemplateBuilder& Pixels();
   DialogTemplateBuilder& ExStyle(DWORD exStyle);
   DialogTemplateBuilder& Rect(short x, short y, short cx, short cy);
   // Sets DS_SETFONT.

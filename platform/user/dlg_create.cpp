@@ -184,10 +184,15 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* tpl, HWND parent, DLGPRO
   HMENU menu = 0;
   if (menuName && !child) menu = LoadMenuA(instance, menuName);
 
-  RECT r{0, 0, MulDiv(t.cx, state->baseX, 4), MulDiv(t.cy, state->baseY, 8)};
+  // Dialog units, or pixels as they stand for a form laid out in pixels.
+  const bool pixels = (t.style & DS_USEPIXELS) != 0;
+  auto toX = [&](int v) { return pixels ? v : MulDiv(v, state->baseX, 4); };
+  auto toY = [&](int v) { return pixels ? v : MulDiv(v, state->baseY, 8); };
+  style &= ~static_cast<DWORD>(DS_USEPIXELS);
+  RECT r{0, 0, toX(t.cx), toY(t.cy)};
   AdjustWindowRectEx(&r, style, menu != 0, exStyle);
   int width = r.right - r.left, height = r.bottom - r.top;
-  POINT pos{MulDiv(t.x, state->baseX, 4), MulDiv(t.y, state->baseY, 8)};
+  POINT pos{toX(t.x), toY(t.y)};
   HWND owner = parent;
   if (!child) {
     owner = parent ? GetAncestor(parent, GA_ROOT) : 0;
@@ -220,8 +225,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* tpl, HWND parent, DLGPRO
   if (t.style & DS_SETFONT) SendMessageA(dialog, WM_SETFONT, static_cast<WPARAM>(state->font), 0);
 
   for (const DialogItemView& item : t.items) {
-    int x = MulDiv(item.x, state->baseX, 4), y = MulDiv(item.y, state->baseY, 8);
-    int w = MulDiv(item.cx, state->baseX, 4), h = MulDiv(item.cy, state->baseY, 8);
+    int x = toX(item.x), y = toY(item.y);
+    int w = toX(item.cx), h = toY(item.cy);
     HWND control = CreateWindowExA(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
                                    item.style | WS_CHILD, x, y, w, h, dialog, static_cast<HMENU>(item.id),
                                    instance, const_cast<BYTE*>(item.data));
@@ -251,11 +256,11 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* tpl, HWND parent, DLGPRO
   return dialog;
 }
 
-INT_PTR RunModal(HINSTANCE instance, const void* tpl, HWND parent, DLGPROC proc, LPARAM param) {
-  HWND dialog = CreateFromTemplate(instance, tpl, parent, proc, param, true);
-  if (!dialog) return -1;
-  auto state = Find(dialog);
-  if (!state) return -1;
+// The modal loop of a dialog that exists: disables the owner, shows the
+// dialog when first idle, lets the hook drive it once, and runs until
+// EndDialog. The owner is enabled again; the caller decides the dialog's
+// fate. -1 when the loop ended without EndDialog (the window went, WM_QUIT).
+INT_PTR ModalLoop(HWND dialog, const std::shared_ptr<DialogState>& state) {
   HWND owner = GetWindow(dialog, GW_OWNER);
   if (owner && IsWindowEnabled(owner) && !state->ended) {
     EnableWindow(owner, FALSE);
@@ -306,6 +311,15 @@ INT_PTR RunModal(HINSTANCE instance, const void* tpl, HWND parent, DLGPROC proc,
   t_modal.erase(std::find(t_modal.begin(), t_modal.end(), dialog));
   INT_PTR result = state->ended ? state->result.load() : INT_PTR{-1};
   EnableOwnerAgain(*state);
+  return result;
+}
+
+INT_PTR RunModal(HINSTANCE instance, const void* tpl, HWND parent, DLGPROC proc, LPARAM param) {
+  HWND dialog = CreateFromTemplate(instance, tpl, parent, proc, param, true);
+  if (!dialog) return -1;
+  auto state = Find(dialog);
+  if (!state) return -1;
+  INT_PTR result = ModalLoop(dialog, state);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
 }
@@ -364,6 +378,25 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
                SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   PostMessageA(dialog, WM_NULL, 0, 0);  // wakes the modal loop
   return TRUE;
+}
+
+INT_PTR Ui_RunModal(HWND dialog) {
+  auto state = Find(dialog);
+  if (!state || !IsWindow(dialog)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  if (std::find(t_modal.begin(), t_modal.end(), dialog) != t_modal.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);  // its loop runs already
+    return -1;
+  }
+  // A new run: the last one's EndDialog is spent.
+  state->ended = false;
+  state->modal = true;
+  INT_PTR result = ModalLoop(dialog, state);
+  state->modal = false;
+  if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
+  return result;
 }
 
 void Ui_SetDialogHook(DialogHook hook, void* context) {

@@ -19,9 +19,14 @@ const char* DialogAtomClassName(WORD atom) {
 // ---- Building ----
 
 DialogTemplateBuilder& DialogTemplateBuilder::Style(DWORD style) {
-  style_ = style | (style_ & DS_SETFONT);
+  style_ = style | (style_ & (DS_SETFONT | DS_USEPIXELS));
   return *this;
 }
+DialogTemplateBuilder& DialogTemplateBuilder::Pixels() {
+  style_ |= DS_USEPIXELS;
+  return *this;
+}
+
 DialogTemplateBuilder& DialogTemplateBuilder::ExStyle(DWORD exStyle) {
   exStyle_ = exStyle;
   return *this;

@@ -1,5 +1,5 @@
-// The shell's pieces the suite uses: the tray (notification area) and files
-// dropped on a window.
+// The shell's pieces the suite uses: the tray (notification area), files
+// dropped on a window, and opening a program.
 //
 // Headless, the tray is state: the entries are kept and tests read them;
 // Ui_TrayEvent makes an entry's callback message arrive as a click would.
@@ -62,3 +62,19 @@ void DragFinish(HDROP drop);
 // WM_DROPFILES (wParam the drop handle) to it. False unless the window
 // exists, is visible and enabled, and accepts files.
 bool Ui_DropFiles(HWND hwnd, const std::vector<std::string>& files, POINT clientPoint);
+
+// Opening a file. Only suite programs open: the file is resolved by the
+// kernel's program lookup as starting it would be ("C:\vek\vekstate.exe"
+// is the program folder's vekstate), and started detached in `folder`
+// (null or empty: ours) with the parameters split by the C run-time rules.
+// The verb must be "open" or null. The result is above 32 on success;
+// SE_ERR_NOASSOC for any other file or verb, ERROR_PATH_NOT_FOUND when the
+// folder is missing, SE_ERR_OOM when the start fails otherwise. `show` is
+// accepted and ignored (a program's windows decide for themselves).
+constexpr INT_PTR SE_ERR_OOM = 8;
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
+constexpr INT_PTR SE_ERR_NOASSOC = 31;
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show);
+inline HINSTANCE ShellExecute(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR folder, INT show) {
+  return ShellExecuteA(owner, verb, file, parameters, folder, show);
+}

@@ -12,6 +12,7 @@
 
 #include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/box_internal.h"
 #include "platform/user/message.h"
 #include "platform/user/win_core.h"
 #include "platform/user/window.h"
@@ -195,6 +196,8 @@ void EnsureSystemClasses() {
   if (t_inSystemClasses) return;
   std::call_once(once, [] {
     t_inSystemClasses = true;
+    // Beeps go to the event log as message beeps do.
+    boxes::InstallBeepLog();
     RegisterDialogClass();
     RegisterStandardControls();
     RegisterCommonControls();

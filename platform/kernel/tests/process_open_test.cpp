@@ -41,7 +41,9 @@ TEST(OpenProcess, WaitEndsWhenAnUnrelatedProcessExits) {
 
 TEST(OpenProcess, RefusesOtherRightsAndUnknownIds) {
   SetLastError(0);
-  EXPECT_EQ(OpenProcess(1 /* PROCESS_TERMINATE */, FALSE, getpid()), 0u);
+  EXPECT_EQ(OpenProcess(0x0020 /* PROCESS_VM_WRITE */, FALSE, getpid()), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(OpenProcess(0x0002 /* PROCESS_CREATE_THREAD */ | SYNCHRONIZE, FALSE, getpid()), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0), 0u);
   EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0x7FFFFFF0), 0u);

@@ -233,6 +233,17 @@ TEST_F(ProcessIntegration, WorkingFolderDetachedStreamsAndDescriptors) {
     WaitForSingleObject(process, INFINITE);
     CloseHandle(process);
   }
+  // A new console is none here: the child's output goes nowhere either.
+  char console_line[] = "KERNELTEST-CHILD.EXE console";
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcess(nullptr, console_line, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                            &startup, &info));
+  WaitForSingleObject(info.hProcess, INFINITE);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
   ::dup2(saved, 1);
   ::close(saved);
   std::fclose(f);

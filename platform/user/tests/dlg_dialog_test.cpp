@@ -187,6 +187,51 @@ TEST_F(DlgDialog, ModalDialogDrivenFromTheHook) {
   Ui_ClearResources(0);
 }
 
+TEST_F(DlgDialog, PixelFormRunsModalAgainAndAgain) {
+  // A form laid out in pixels: no dialog-unit conversion, whatever the font.
+  std::vector<BYTE> tpl = user::DialogTemplateBuilder()
+                              .Style(WS_POPUP | WS_CAPTION | WS_SYSMENU)
+                              .Pixels()
+                              .Rect(0, 0, 300, 200)
+                              .Font(9, "ＭＳ Ｐゴシック")
+                              .Title("ピクセル")
+                              .AddItem(kDlgAtomEdit, "", 101, DWORD{WS_TABSTOP} | ES_AUTOHSCROLL, 17, 23, 120, 21)
+                              .AddItem(kDlgAtomButton, "二", 202, BS_AUTOCHECKBOX, 17, 60, 80, 17)
+                              .AddItem(kDlgAtomButton, "OK", IDOK, DWORD{BS_DEFPUSHBUTTON}, 150, 160, 75, 25)
+                              .AddItem(kDlgAtomButton, "キャンセル", IDCANCEL, 0, 225, 160, 75, 25)
+                              .Build();
+  dialog_ = CreateDialogIndirectParamA(0, tpl.data(), owner_, TestDlgProc, 0);
+  ASSERT_NE(dialog_, 0u);
+  RECT client;
+  GetClientRect(dialog_, &client);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 200);
+  RECT edit;
+  GetWindowRect(GetDlgItem(dialog_, 101), &edit);
+  POINT origin{0, 0};
+  ClientToScreen(dialog_, &origin);
+  EXPECT_EQ(edit.left - origin.x, 17);
+  EXPECT_EQ(edit.top - origin.y, 23);
+  EXPECT_EQ(edit.right - edit.left, 120);
+  EXPECT_EQ(edit.bottom - edit.top, 21);
+
+  // The same window runs modal twice, the hook driving each run; between
+  // runs it is hidden, its owner enabled, and its controls keep their state.
+  Ui_SetDialogHook(DriveForm, &record_);
+  EXPECT_EQ(Ui_RunModal(dialog_), 77);
+  EXPECT_FALSE(record_.ownerEnabledInHook);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_FALSE(IsWindowVisible(dialog_));
+  ASSERT_TRUE(IsWindow(dialog_));
+  EXPECT_EQ(IsDlgButtonChecked(dialog_, 202), static_cast<UINT>(BST_CHECKED));
+  Ui_SetDialogHook([](HWND dialog, int, void*) { Ui_ClickItem(dialog, IDCANCEL); }, nullptr);
+  EXPECT_EQ(Ui_RunModal(dialog_), 66);
+  EXPECT_EQ(record_.radio2, static_cast<UINT>(BST_CHECKED));
+  EXPECT_FALSE(IsWindowVisible(dialog_));
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(Ui_RunModal(owner_), -1);  // no dialog
+}
+
 TEST_F(DlgDialog, MissingOrBrokenTemplateGivesMinusOne) {
   Ui_SetDialogHook(DriveForm, &record_);
   EXPECT_EQ(DialogBoxParamA(0, MAKEINTRESOURCEA(9999), owner_, TestDlgProc, 0), -1);

@@ -1,8 +1,16 @@
 // The tray kept as state, and files dropped on a window.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <stdlib.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/kernel/system.h"
+#include "platform/kernel/threads.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/shell.h"
 #include "platform/user/tests/menu_test_window.h"
@@ -88,14 +96,49 @@ TEST_F(ShellTest, BeepAndFlashGoToTheEventLog) {
   ASSERT_NE(w, 0u);
   Ui_EventLogClear();
   EXPECT_TRUE(MessageBeep(MB_ICONQUESTION));
+  // The kernel's Beep is logged too, and still reaches the bell's sink.
+  static DWORD rung = 0;
+  rung = 0;
+  Beep_SetSink([](DWORD frequency, DWORD) { rung = frequency; });
+  EXPECT_TRUE(Beep(300, 100));
+  Beep_SetSink(nullptr);
+  EXPECT_EQ(rung, 300u);
   EXPECT_FALSE(FlashWindow(w, TRUE));
   EXPECT_TRUE(FlashWindow(w, TRUE));
   const auto lines = Ui_EventLogLines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "beep question (0x20)");
-  EXPECT_NE(lines[1].find("flash"), std::string::npos);
+  EXPECT_EQ(lines[1], "Beep 300 100");
+  EXPECT_NE(lines[2].find("flash"), std::string::npos);
   Ui_EventLogClear();
   EXPECT_TRUE(Ui_EventLogLines().empty());
 }
 
 }  // namespace
+
+// Opening a program: the folder its text names is ignored, the parameters
+// are split as a command line, and it runs in the folder given.
+TEST(ShellExecuteIntegration, OpensSuiteProgramsOnly) {
+  char dir_template[] = "/tmp/vekshellXXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  const std::string out = dir + "/args.txt";
+  setenv("KERNELTEST_OUT", out.c_str(), 1);
+  HINSTANCE opened = ShellExecuteA(0, "open", "C:\\vek\\kerneltest-child.exe", "--cwd \"a b\"", dir.c_str(), SW_SHOW);
+  unsetenv("KERNELTEST_OUT");
+  EXPECT_GT(opened, 32u);
+  std::string text;
+  for (int i = 0; i < 250 && text.find("cwd=") == std::string::npos; ++i) {
+    Sleep(20);
+    std::ifstream in(out);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(text, "[C:\\vek\\kerneltest-child.exe]\n[--cwd]\n[a b]\ncwd=" + dir + "\n");
+
+  EXPECT_EQ(ShellExecuteA(0, "open", "C:\\vek\\PORTCTL.exe", nullptr, dir.c_str(), SW_SHOW),
+            static_cast<HINSTANCE>(SE_ERR_NOASSOC));
+  EXPECT_EQ(ShellExecuteA(0, "print", "kerneltest-child", nullptr, nullptr, SW_SHOW),
+            static_cast<HINSTANCE>(SE_ERR_NOASSOC));
+  EXPECT_LE(ShellExecuteA(0, nullptr, "kerneltest-child", nullptr, (dir + "/missing").c_str(), SW_SHOW), 32u);
+  std::filesystem::remove_all(dir);
+}
