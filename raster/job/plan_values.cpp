@@ -2,18 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "tools/machines/machine_ids.h"
-
-namespace {
-template <class T>
-T RecordField(const RasterJob& job, size_t offset) {
-  T value;
-  std::memcpy(&value, reinterpret_cast<const uint8_t*>(&job.record) + offset, sizeof value);
-  return value;
-}
-}  // namespace
 
 long RastPlan_PlotterResolution(double step_mm) {
   if (std::fabs(step_mm) <= 0.00001) return 0;
@@ -21,8 +11,8 @@ long RastPlan_PlotterResolution(double step_mm) {
 }
 
 long RastPlan_DeviceResolution(const RasterJob& job) {
-  const long plotter = RastPlan_PlotterResolution(RecordField<float>(job, 486));
-  const int divisor = RecordField<int16_t>(job, 1565);
+  const long plotter = RastPlan_PlotterResolution(RastJob_Float(job, 486));
+  const int divisor = RastJob_Int16(job, 1565);
   const long device = divisor >= 1 && divisor <= 10 ? static_cast<long>(plotter / static_cast<double>(divisor) + 0.5)
                                                     : plotter;
   return device == 0 ? 11811 : device;

@@ -15,6 +15,8 @@ int RastJob_MachineId(const RasterJob& job) { return VekSheet_MachineId(&job.rec
 int RastJob_MaterialNumber(const RasterJob& job) { return Field<int16_t>(job, 1700); }
 uint8_t RastJob_Byte(const RasterJob& job, size_t offset) { return Field<uint8_t>(job, offset); }
 double RastJob_Double(const RasterJob& job, size_t offset) { return Field<double>(job, offset); }
+float RastJob_Float(const RasterJob& job, size_t offset) { return Field<float>(job, offset); }
+int RastJob_Int16(const RasterJob& job, size_t offset) { return Field<int16_t>(job, offset); }
 int RastJob_ClipKind(const RasterJob& job) { return Field<int16_t>(job, 1158 + 235); }
 int RastJob_SheetVersion(const RasterJob& job) { return Field<int16_t>(job, 1158); }
 

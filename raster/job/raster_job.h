@@ -62,6 +62,8 @@ int RastJob_MachineId(const RasterJob& job);
 int RastJob_MaterialNumber(const RasterJob& job);  // 1700
 uint8_t RastJob_Byte(const RasterJob& job, size_t offset);
 double RastJob_Double(const RasterJob& job, size_t offset);
+float RastJob_Float(const RasterJob& job, size_t offset);
+int RastJob_Int16(const RasterJob& job, size_t offset);
 // The print sheet's clip kind (record 1393) and version (record 1158).
 int RastJob_ClipKind(const RasterJob& job);
 int RastJob_SheetVersion(const RasterJob& job);
