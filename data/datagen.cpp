@@ -41,5 +41,5 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
          DataGen_DrawKinds(out_dir + "/vek", error) &&
          DataGen_UserFont(hershey_dir, out_dir + "/fonts", out_dir + "/sheets", error) &&
          DataGen_Printers(out_dir, error) && DataGen_PenPallets(out_dir + "/cabinet/2", error) &&
-         DataGen_RipPallets(out_dir, error);
+         DataGen_RipPallets(out_dir, error) && DataGen_Materials(out_dir + "/vek", error);
 }

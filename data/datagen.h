@@ -24,6 +24,9 @@ bool DataGen_PaintAndPatterns(const std::string& fonts_dir, const std::string& s
 // The pen colour pallets of the RIP machines for the raster stage:
 // "<mid>.RGB" into sheets/ of out_dir, the lines of DataGen_PenPallets.
 bool DataGen_RipPallets(const std::string& out_dir, std::string* error);
+// vek/Material.ini: MATERIAL01 to MATERIAL10 of machine 8651, each with its
+// PrintterProfile "8651-<nn>.ICC".
+bool DataGen_Materials(const std::string& vek_dir, std::string* error);
 // The user lettering font USERFILE.KEY / USERFILE.DAT (Hershey script
 // letters and digits) into fonts_dir and fontdib.tbl into sheets_dir.
 bool DataGen_UserFont(const std::string& hershey_dir, const std::string& fonts_dir, const std::string& sheets_dir,

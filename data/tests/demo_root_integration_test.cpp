@@ -69,6 +69,17 @@ TEST_F(DemoRootIntegration, DumpDecodesEachMachine) {
                           "holder 20 ISO規格\n"});
 }
 
+TEST_F(DemoRootIntegration, MaterialsOfTheRipMachine) {
+  const std::string ini = ReadAll(*scratch_ + "/root/vek/Material.ini");
+  for (int n = 1; n <= 10; ++n) {
+    char section[80];
+    std::snprintf(section, sizeof section, "[MATERIAL%02d]\r\nPrintterProfile=8651-%02d.ICC\r\n", n, n);
+    EXPECT_NE(ini.find(section), std::string::npos) << section << ini;
+  }
+  EXPECT_EQ(ini.find("MATERIAL00"), std::string::npos);
+  EXPECT_EQ(ini.find("MATERIAL11"), std::string::npos);
+}
+
 TEST_F(DemoRootIntegration, UnknownMachineExitsOne) {
   const Outcome run = Run("vekdev", {"dump", "4242"});
   EXPECT_EQ(run.code, 1);

@@ -286,11 +286,31 @@ int Dib_AdjustColor(BITMAPINFO* info, void* pixels, double hue, double saturatio
   if (h.biBitCount != 24) return -9189;
   if (!pixels) return -9701;
   if (!Walkable(h)) return -9175;
+  // Per pixel the hue turn, the chroma factor and the luma offset make one
+  // linear map of red, green and blue plus the offset: worked out once here
+  // instead of an arc tangent, a root and two angles per pixel.
+  const double turn = hue / 57.29577951308232, cs = std::cos(turn), sn = std::sin(turn);
+  double m[3][3];  // m[out][in], out and in red, green, blue
+  for (int in = 0; in < 3; ++in) {
+    const double r = in == 0, g = in == 1, b = in == 2;
+    const double y = 0.30 * r + 0.59 * g + 0.11 * b, u = b - y, v = r - y;
+    const double u2 = factor * (u * cs - v * sn), v2 = factor * (u * sn + v * cs);
+    m[0][in] = y + v2;
+    m[1][in] = y - 0.5084745762711864 * v2 - 0.1864406779661017 * u2;
+    m[2][in] = y + u2;
+  }
+  auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); };
+  const bool wr = mask & 0xFF0000, wg = mask & 0xFF00, wb = mask & 0xFF;
   uint64_t rowBytes = Bmp_RowBytes64(h.biWidth, 24);
   auto* px = static_cast<uint8_t*>(pixels);
   for (int64_t y = 0; y < Rows(h); ++y) {
     uint8_t* p = px + static_cast<uint64_t>(y) * rowBytes;
-    for (int64_t x = 0; x < h.biWidth; ++x, p += 3) adjust(p[2], p[1], p[0]);
+    for (int64_t x = 0; x < h.biWidth; ++x, p += 3) {
+      const double r = p[2], g = p[1], b = p[0];
+      if (wr) p[2] = byte(m[0][0] * r + m[0][1] * g + m[0][2] * b + offset);
+      if (wg) p[1] = byte(m[1][0] * r + m[1][1] * g + m[1][2] * b + offset);
+      if (wb) p[0] = byte(m[2][0] * r + m[2][1] * g + m[2][2] * b + offset);
+    }
   }
   return 0;
 }

@@ -5,31 +5,13 @@
 
 #include "drawlib/global_mem.h"
 #include "raster/bmpimg/bmp_image.h"
+#include "raster/bmpimg/tests/bmp_test_images.h"
 #include "toolframe/mem_blocks.h"
 
 namespace {
-struct Info {
-  BITMAPINFOHEADER h;
-  RGBQUAD colors[256];
-};
-
-void* Block(const std::vector<uint8_t>& bytes) {
-  void* b = Mem_GlobalAlloc(bytes.size());
-  std::memcpy(b, bytes.data(), bytes.size());
-  return b;
-}
-
-Info MakeInfo(int width, int height, int bits, int used) {
-  Info info{};
-  info.h.biSize = 40;
-  info.h.biWidth = width;
-  info.h.biHeight = height;
-  info.h.biPlanes = 1;
-  info.h.biBitCount = static_cast<WORD>(bits);
-  info.h.biClrUsed = static_cast<DWORD>(used);
-  for (int i = 0; i < 256; ++i) info.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(100 + i / 4), 7, 0};
-  return info;
-}
+using bmpimgtest::Block;
+using bmpimgtest::Info;
+using bmpimgtest::MakeInfo;
 
 struct ExpandCase {
   int bits, width, used;

@@ -232,6 +232,40 @@ TEST(DibImageTest, AdjustColor) {
   Mem_Free(px);
 }
 
+// The 24-bit pixels take the adjustment as one map per call; each pixel
+// stays within one unit of the hue, chroma and luma formula worked per pixel.
+TEST(DibImageTest, AdjustColorOfPixelsFollowsTheFormula) {
+  const struct {
+    double hue, saturation, brightness;
+  } settings[] = {{30, 20, 10}, {-45, -50, 0}, {180, 100, 40}, {359, 0, 0}, {0, -100, 20}, {90, 10, -30}};
+  BITMAPINFO* info = nullptr;
+  void* px = nullptr;
+  for (const auto& s : settings) {
+    Make24(16, 16, [](int x, int y) {
+      return std::tuple<uint8_t, uint8_t, uint8_t>(x * 17, y * 17, (x * 7 + y * 11) % 256);
+    }, &info, &px);
+    const uint64_t row = Dib_RowBytes(&info->bmiHeader);
+    std::vector<uint8_t> before(static_cast<uint8_t*>(px), static_cast<uint8_t*>(px) + row * 16);
+    ASSERT_EQ(Dib_AdjustColor(info, px, s.hue, s.saturation, s.brightness, 0xFFFFFF), 0);
+    const double factor = std::max((s.saturation + 100) * 0.01, 0.0), offset = std::max(s.brightness * 2.55, 0.0);
+    const auto* p = static_cast<const uint8_t*>(px);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint8_t* was = before.data() + y * row + x * 3;
+        double hh, c, l;
+        Color_RgbToHcy(was[2], was[1], was[0], &hh, &c, &l);
+        int r, g, b;
+        Color_HcyToRgb(hh + s.hue, c * factor, l + offset, &r, &g, &b);
+        const uint8_t* now = p + y * row + x * 3;
+        ASSERT_NEAR(now[2], r, 1) << s.hue << " " << x << "," << y;
+        ASSERT_NEAR(now[1], g, 1) << s.hue << " " << x << "," << y;
+        ASSERT_NEAR(now[0], b, 1) << s.hue << " " << x << "," << y;
+      }
+    Mem_Free(info);
+    Mem_Free(px);
+  }
+}
+
 TEST(DibImageTest, MemoryDCs) {
   HDC dc = 0;
   HBITMAP bm = 0;
