@@ -7,7 +7,10 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +18,7 @@
 
 #include "platform/gdi/rop.h"
 #include "platform/gdi/utf.h"
+#include "platform/gdi/vector_join.h"
 
 namespace gdi {
 
@@ -41,6 +45,29 @@ struct SurfaceGuard {
     if (s) cairo_surface_destroy(s);
   }
 };
+
+// An unnamed read-write file beside the output (else in TMPDIR): gone with
+// the process, whatever ends it. Null when none can be made.
+FILE* OpenSpool(const std::string& nearPath) {
+  std::string dir;
+  size_t slash = nearPath.rfind('/');
+  if (slash != std::string::npos) dir = nearPath.substr(0, slash + 1);
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    dir = tmp && *tmp ? tmp : "/tmp";
+  }
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = dir + (dir.back() == '/' ? "" : "/") + ".vek-pdf-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    unlink(name.c_str());
+  }
+  FILE* f = fdopen(fd, "w+b");
+  if (!f) close(fd);
+  return f;
+}
 
 void RegionPath(cairo_t* cr, const Region& rgn) {
   for (const Region::Band& b : rgn.Bands())
@@ -91,14 +118,41 @@ bool VectorBackend::Write(const unsigned char* data, size_t size) {
   // rather than lays out the rest of its page for nothing.
   if (discard_) return false;
   if (writeFailed_) return false;
-  bool ok = false;
-  if (file_) {
-    ok = std::fwrite(data, 1, size, file_) == size;
-  } else if (target_.stream) {
-    ok = target_.stream(data, size);
-  }
+  bool ok = spool_ ? std::fwrite(data, 1, size, spool_) == size : Emit(data, size);
   if (!ok) writeFailed_ = true;
   return ok;
+}
+
+bool VectorBackend::Emit(const unsigned char* data, size_t size) {
+  if (file_) return std::fwrite(data, 1, size, file_) == size;
+  if (target_.stream) return target_.stream(data, size);
+  return false;
+}
+
+bool VectorBackend::Deliver() {
+  if (std::fflush(spool_) != 0 || std::fseek(spool_, 0, SEEK_SET) != 0) return false;
+  if (split_) {
+    std::string why;
+    return JoinPdfSubPages(spool_, subPages_, [this](const unsigned char* p, size_t n) { return Emit(p, n); }, &why);
+  }
+  unsigned char buf[65536];
+  for (;;) {
+    size_t n = std::fread(buf, 1, sizeof buf, spool_);
+    if (n > 0 && !Emit(buf, n)) return false;
+    if (n < sizeof buf) return !std::ferror(spool_);
+  }
+}
+
+void VectorBackend::CountOp() {
+  if (!spool_ || target_.pdfOpsPerFlush <= 0) return;
+  if (pageOps_ >= target_.pdfOpsPerFlush) {
+    cairo_show_page(cr_);
+    ++pageSubPages_;
+    split_ = true;
+    pageOps_ = 0;
+    clipValid_ = false;
+  }
+  ++pageOps_;
 }
 
 bool VectorBackend::StartDoc(const DOCINFOA* doc) {
@@ -128,6 +182,8 @@ bool VectorBackend::StartDoc(const DOCINFOA* doc) {
 bool VectorBackend::OpenPart() {
   writeFailed_ = discard_ = false;
   partPages_ = 0;
+  subPages_.clear();
+  split_ = false;
   if (target_.start) {
     DOCINFOA doc{static_cast<int>(sizeof(DOCINFOA)), hasName_ ? docName_.c_str() : nullptr,
                  hasOutput_ ? docOutput_.c_str() : nullptr, hasType_ ? docType_.c_str() : nullptr,
@@ -144,6 +200,10 @@ bool VectorBackend::OpenPart() {
   } else if (!target_.stream) {
     return false;
   }
+  // Without a spool file the PDF goes straight out and its pages are
+  // recorded whole.
+  if (target_.format == VectorTarget::Format::Pdf && target_.pdfOpsPerFlush > 0)
+    spool_ = OpenSpool(target_.path);
   surface_ = target_.format == VectorTarget::Format::Pdf
                  ? cairo_pdf_surface_create_for_stream(WriteToBackend, this, geo_.pointsW, geo_.pointsH)
                  : cairo_ps_surface_create_for_stream(WriteToBackend, this, geo_.pointsW, geo_.pointsH);
@@ -165,6 +225,7 @@ bool VectorBackend::FinishPart() {
   cairo_surface_finish(surface_);
   report_.cairoStatus = cairo_surface_status(surface_);
   bool ok = report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
+  if (ok && spool_) ok = Deliver();
   if (file_ && std::fflush(file_) != 0) ok = false;
   Close(!ok);
   if (ok && target_.end && !target_.end(part_)) ok = false;
@@ -197,6 +258,8 @@ bool VectorBackend::StartPage() {
   cairo_reset_clip(cr_);
   clipValid_ = false;
   inPage_ = true;
+  pageOps_ = 0;
+  pageSubPages_ = 1;
   return true;
 }
 
@@ -206,6 +269,7 @@ bool VectorBackend::EndPage() {
   inPage_ = false;
   ++report_.pagesDone;
   ++partPages_;
+  subPages_.push_back(pageSubPages_);
   report_.cairoStatus = cairo_status(cr_);
   return report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
 }
@@ -244,6 +308,10 @@ void VectorBackend::Close(bool abort) {
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = nullptr;
   inPage_ = false;
+  if (spool_) {
+    std::fclose(spool_);
+    spool_ = nullptr;
+  }
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
@@ -363,6 +431,7 @@ bool VectorBackend::SourceForRop2(const Paint& paint, int rop2) {
 
 void VectorBackend::FillRegion(const Region& rgn, const Paint& paint, int rop2) {
   if (!Drawing() || rgn.Empty() || paint.kind == Paint::Kind::Null) return;
+  CountOp();
   if (!SourceForRop2(paint, rop2)) return;
   SetClip(nullptr);
   cairo_new_path(cr_);
@@ -374,6 +443,7 @@ void VectorBackend::FillRegion(const Region& rgn, const Paint& paint, int rop2) 
 void VectorBackend::FillPolygons(const std::vector<std::vector<PointD>>& polys, int fillMode, const Paint& paint,
                                  int rop2, const Region& clip) {
   if (!Drawing() || paint.kind == Paint::Kind::Null || clip.Empty()) return;
+  CountOp();
   if (!SourceForRop2(paint, rop2)) return;
   SetClip(&clip);
   cairo_new_path(cr_);
@@ -397,6 +467,7 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   int64_t start = phase;
   phase += static_cast<int64_t>(std::llround(steps));
   if (!Drawing() || clip.Empty()) return;
+  CountOp();
   if (!SourceForRop2(SolidPaint(pen.color), rop2)) return;
   SetClip(&clip);
   auto path = [&] {
@@ -438,6 +509,7 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
 void VectorBackend::StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2,
                                const Region& clip) {
   if (!Drawing() || clip.Empty() || lines.empty()) return;
+  CountOp();
   if (!SourceForRop2(SolidPaint(pen.color), rop2)) return;
   SetClip(&clip);
   cairo_new_path(cr_);
@@ -472,6 +544,7 @@ void VectorBackend::StrokeWide(const std::vector<WideLine>& lines, const Geometr
 
 COLORREF VectorBackend::SetPixel(int x, int y, COLORREF color) {
   if (!Drawing()) return color & 0xFFFFFF;
+  CountOp();
   SetClip(nullptr);
   cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   cairo_set_source_rgb(cr_, R(color), G(color), B(color));
@@ -551,6 +624,7 @@ bool VectorBackend::Blit(const BlitRequest& req, const Region& clip) {
   double dy0 = req.h > 0 ? req.y : static_cast<double>(req.y) + req.h + 1;
   double dw = std::fabs(static_cast<double>(req.w)), dh = std::fabs(static_cast<double>(req.h));
   if (!Drawing() || clip.Empty()) return true;
+  CountOp();
   SetClip(&clip);
 
   auto opFor = [&](uint8_t rop, bool& invert, bool& source, bool& draw, cairo_operator_t& op) {
@@ -680,6 +754,7 @@ void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
     Backend::DrawText(run, clip);  // no outline face: the glyph masks as regions
     return;
   }
+  CountOp();
   if (!SourceForRop2(SolidPaint(run.color), run.rop2)) return;
   SetClip(&clip);
   cairo_set_font_face(cr_, face);

@@ -1,6 +1,24 @@
 // The cairo backend behind vector DCs (internal to the layer): device
 // space is the printable area in pixels at the target resolution; each
 // page of the document is one cairo PDF/PostScript page.
+//
+// Memory of a long page. cairo's PDF and PostScript surfaces record every
+// operation of a page and lay the page out only when it is shown (they
+// must know the whole page to decide what needs a raster fallback), about
+// 1 KB per figure: a page of 500,000 figures took gigabytes. For PDF the
+// backend shows the page every `pdfOpsPerFlush` operations, so cairo lays
+// out and frees a sub-page at a time (cairo_show_page keeps the context's
+// transform and clip; the clip is set again all the same). cairo's output
+// then goes to an unnamed spool file, not to the target: when the part
+// ends, a part without split pages is copied to the target as it is, and
+// one with them is rewritten by JoinPdfSubPages (libqpdf), which puts each
+// page's sub-pages back on one page as form XObjects drawn in order, with
+// no transparency group of their own so they draw straight onto the page:
+// same pages, sizes and looks, text still text. Chosen over a page content
+// writer of our own, which would have to redo cairo's fonts, patterns and
+// images. PostScript has no such join (a DSC page cannot be cut into
+// independent pieces and put together again without reinterpreting it):
+// its pages are still recorded whole and need memory by their size.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/gdi/backend.h"
 #include "platform/gdi/vector_dc.h"
@@ -76,6 +95,12 @@ class VectorBackend : public Backend {
   void Close(bool abort);
   bool OpenPart();
   bool FinishPart();
+  // Counts a drawing operation of the page, first showing what the page
+  // holds as a sub-page when it is full.
+  void CountOp();
+  // The part's PDF from the spool to the target, joined when pages were split.
+  bool Deliver();
+  bool Emit(const unsigned char* data, size_t size);
 
   VectorTarget target_;
   VectorGeometry geo_;
@@ -85,6 +110,11 @@ class VectorBackend : public Backend {
   bool writeFailed_ = false;
   bool discard_ = false;
   FILE* file_ = nullptr;
+  FILE* spool_ = nullptr;        // cairo's PDF until the part ends (unnamed)
+  int pageOps_ = 0;              // operations in the current sub-page
+  int pageSubPages_ = 1;         // sub-pages of the current page
+  std::vector<int> subPages_;    // per ended page of the part
+  bool split_ = false;           // a page of the part has more than one
   bool clipValid_ = false;
   Region clip_;
   VectorDcReport report_;

@@ -47,6 +47,12 @@ struct VectorTarget {
   // paper) closes the part and opens a new one: a queue that takes one paper
   // per job gets one job per run of equal paper.
   bool splitOnPaperChange = false;
+  // cairo keeps a page's every operation until the page ends. A PDF page
+  // hands its recording over as a sub-page each time it holds this many
+  // operations, and the sub-pages are joined into the one page when the
+  // part ends: memory follows this count, not the page (0 records pages
+  // whole). PostScript pages are always recorded whole.
+  int pdfOpsPerFlush = 20000;
 };
 
 // A printer DC: device units are the page's pixels at the target

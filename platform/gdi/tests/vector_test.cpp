@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <cstring>
 #include <sstream>
@@ -315,4 +316,119 @@ TEST(VectorDcIntegration, PdfRendersLikeTheRasterBackend) {
   EXPECT_EQ(dash[0], 0);
   EXPECT_EQ(dash[2], 255);
   EXPECT_EQ(gap[0], 255);
+}
+
+namespace {
+
+// One page as a DC draws it, rendered at 72 dpi (device pixels are points).
+struct RenderedPdf {
+  std::string pdf, info, text;
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+};
+
+// Two pages: the scene with text, a row of figures and a multiply blit
+// over earlier drawing on the first, one figure on the second; every
+// `opsPerFlush` operations the page's recording is flushed (0: never).
+RenderedPdf DrawSplitDocument(const std::string& dir, int opsPerFlush) {
+  RenderedPdf r;
+  gdi::VectorTarget t = A4(72);
+  t.path = dir + "/out.pdf";
+  t.pdfOpsPerFlush = opsPerFlush;
+  HDC dc = gdi::CreateVectorDC(t);
+  EXPECT_GT(StartDocA(dc, nullptr), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  DrawScene(dc);
+  TextOutA(dc, 20, 250, "VEKSPLIT 12345", 14);
+  for (int i = 0; i < 40; ++i) {
+    MoveToEx(dc, 250 + i * 8, 20, nullptr);
+    LineTo(dc, 250 + i * 8 + 4, 300);
+  }
+  // A multiply blit darkens what lies beneath it, drawn several sub-pages
+  // before: half over the red fill, half over white.
+  TestDib grey(60, 40, 24, true);
+  RECT all{0, 0, 60, 40};
+  HBRUSH g = CreateSolidBrush(RGB(128, 128, 255));
+  FillRect(grey.dc, &all, g);
+  DeleteObject(g);
+  BitBlt(dc, 90, 50, 60, 40, grey.dc, 0, 0, SRCAND);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(StartPage(dc), 0);
+  Ellipse(dc, 100, 100, 300, 200);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  r.pdf = Slurp(t.path);
+  EXPECT_EQ(SpawnProgram({"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-aa", "no", "-aaVector", "no", t.path,
+                          dir + "/page"}),
+            0);
+  EXPECT_EQ(SpawnProgram({"pdfinfo", "-f", "1", "-l", "2", t.path}, dir + "/info.txt"), 0);
+  EXPECT_EQ(SpawnProgram({"pdftotext", t.path, dir + "/text.txt"}), 0);
+  std::string ppm = dir + "/page-1.ppm";
+  if (access(ppm.c_str(), F_OK) != 0) ppm = dir + "/page-01.ppm";
+  EXPECT_TRUE(ReadPpm(ppm, r.w, r.h, r.rgb));
+  // Only what the split may change: pages, their sizes, the text.
+  std::istringstream info(Slurp(dir + "/info.txt"));
+  for (std::string line; std::getline(info, line);)
+    if (line.rfind("Pages:", 0) == 0 || line.rfind("Page ", 0) == 0) r.info += line + "\n";
+  r.text = Slurp(dir + "/text.txt");
+  return r;
+}
+
+}  // namespace
+
+// A page whose recording is flushed every few operations comes out as the
+// page recorded whole: same pages and sizes, same pixels, text still text.
+TEST(VectorDcIntegration, FlushedPageLooksLikeTheWholePage) {
+  TempDir wholeDir("gvec"), splitDir("gvec");
+  RenderedPdf whole = DrawSplitDocument(wholeDir.path, 0);
+  RenderedPdf split = DrawSplitDocument(splitDir.path, 3);
+  EXPECT_EQ(Count(whole.pdf, "/VekPart"), 0);
+  EXPECT_GT(Count(split.pdf, "/VekPart"), 10) << "the page was not split";
+  EXPECT_NE(split.info.find("Pages:"), std::string::npos);
+  EXPECT_EQ(split.info, whole.info);
+  EXPECT_NE(split.text.find("VEKSPLIT 12345"), std::string::npos);
+  EXPECT_EQ(split.text, whole.text);
+  ASSERT_EQ(split.w, whole.w);
+  ASSERT_EQ(split.h, whole.h);
+  ASSERT_EQ(split.rgb.size(), whole.rgb.size());
+  int differ = 0;
+  for (size_t i = 0; i + 2 < whole.rgb.size(); i += 3)
+    if (std::abs(split.rgb[i] - whole.rgb[i]) > 8 || std::abs(split.rgb[i + 1] - whole.rgb[i + 1]) > 8 ||
+        std::abs(split.rgb[i + 2] - whole.rgb[i + 2]) > 8)
+      ++differ;
+  EXPECT_LE(differ, 20) << "pixels differing between the flushed and the whole page";
+  // The multiply blit darkened the red beneath it (red x (128,128,255)).
+  const unsigned char* over = &split.rgb[(static_cast<size_t>(60) * split.w + 100) * 3];
+  EXPECT_NEAR(over[0], 128, 8);
+  EXPECT_NEAR(over[1], 0, 8);
+}
+
+// A flushed page that is abandoned or whose output fails leaves nothing.
+TEST(VectorDc, FlushedPageAbortedOrRefusedLeavesNoDocument) {
+  TempDir tmp("gvec");
+  gdi::VectorTarget t = A4(72);
+  t.path = tmp.path + "/out.pdf";
+  t.pdfOpsPerFlush = 2;
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  for (int i = 0; i < 10; ++i) Rectangle(dc, i * 10, 0, i * 10 + 5, 50);
+  EXPECT_GT(AbortDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_NE(access(t.path.c_str(), F_OK), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << "a spool file was left beside the output";
+
+  Sink sink;
+  gdi::VectorTarget s = A4(72);
+  s.stream = sink.Fn();
+  s.pdfOpsPerFlush = 2;
+  dc = gdi::CreateVectorDC(s);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  for (int i = 0; i < 10; ++i) Rectangle(dc, i * 10, 0, i * 10 + 5, 50);
+  ASSERT_GT(EndPage(dc), 0);
+  sink.fail = true;  // the stream refuses the joined document
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  DeleteDC(dc);
 }
