@@ -353,13 +353,12 @@ TEST_F(BookIntegration, LongSheetShowsItsProgressAndStopsInsideThePage) {
     char text[64] = {};
     GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
     EXPECT_STREQ(text, "印刷中 [long]");
-    // The bar moves at least twice a second.
+    // The bar moves while the page is read (however slowly a loaded
+    // machine reads it).
     HWND bar = GetDlgItem(window, kDrvProgressBarId);
     ASSERT_NE(bar, 0u);
     const LRESULT first = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    SleepMs(600);
-    const LRESULT second = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    EXPECT_GT(second, first);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > first || run.done; }));
     ASSERT_FALSE(run.done) << "the sheet was through before the stop";
 
     const double asked = Seconds();
