@@ -31,10 +31,6 @@ std::vector<uint8_t> RectRegion(double x, double y, double w, double h) {
 
 using CutRequests = ManagerInProcessTest;
 
-DrawDbBytes LineRecord(double x1, double y1, double x2, double y2) {
-  return DrawDbRecordBuilder(2, 1, 1, 0).F64(x1).F64(y1).F64(x2).F64(y2).Bytes();
-}
-
 DrawDbBytes GroupRecord(const char* name, std::vector<int32_t> members) {
   DrawDbBytes r(4, 0);
   int16_t kind = 13, layer = 1;
@@ -55,8 +51,8 @@ DrawDbBytes GroupRecord(const char* name, std::vector<int32_t> members) {
 
 TEST_F(CutRequests, RegionSearchesCarryTheAreaAndContinueAcrossBatches) {
   std::vector<DrawDbBytes> records;
-  for (int i = 0; i < 150; ++i) records.push_back(LineRecord(20, 20 + 0.1 * i, 30, 20 + 0.1 * i));
-  records.push_back(LineRecord(250, 30, 260, 30));  // the mirror image of the others' place
+  for (int i = 0; i < 150; ++i) records.push_back(ManagerTest_Line(20, 20 + 0.1 * i, 30, 20 + 0.1 * i));
+  records.push_back(ManagerTest_Line(250, 30, 260, 30));  // the mirror image of the others' place
   const std::string path = Write("search.drw", records);
   DBCB dbcb{};
   ASSERT_EQ(DB_OPEN(&dbcb, path.c_str()), 0);
@@ -102,7 +98,7 @@ TEST_F(CutRequests, RegionSearchesCarryTheAreaAndContinueAcrossBatches) {
 }
 
 TEST_F(CutRequests, ExtendedValuesAreAskedEvenWithoutOutputsAndReadBack) {
-  const std::string path = Write("ext.drw", {LineRecord(0, 0, 1, 1)});
+  const std::string path = Write("ext.drw", {ManagerTest_Line(0, 0, 1, 1)});
   DBCB dbcb{};
   ASSERT_EQ(DB_OPEN(&dbcb, path.c_str()), 0);
   const size_t before = host_->requests().size();
@@ -126,7 +122,7 @@ TEST_F(CutRequests, ExtendedValuesAreAskedEvenWithoutOutputsAndReadBack) {
 }
 
 TEST_F(CutRequests, GroupsOfAnElementAreWalkedToTheEnd) {
-  const std::string path = Write("groups.drw", {LineRecord(0, 0, 1, 1), LineRecord(2, 2, 3, 3),
+  const std::string path = Write("groups.drw", {ManagerTest_Line(0, 0, 1, 1), ManagerTest_Line(2, 2, 3, 3),
                                                 GroupRecord("G1", {1, 2}), GroupRecord("G2", {2}),
                                                 GroupRecord("G3", {1})});
   DBCB dbcb{};
@@ -143,7 +139,7 @@ TEST_F(CutRequests, GroupsOfAnElementAreWalkedToTheEnd) {
 }
 
 TEST_F(CutRequests, CloseEndsAnOpenBracketFirst) {
-  const std::string path = Write("bracket.drw", {LineRecord(0, 0, 1, 1)});
+  const std::string path = Write("bracket.drw", {ManagerTest_Line(0, 0, 1, 1)});
   DBCB dbcb{};
   ASSERT_EQ(DB_OPEN(&dbcb, path.c_str()), 0);
   const size_t before = host_->requests().size();
@@ -160,7 +156,7 @@ TEST_F(CutRequests, CloseEndsAnOpenBracketFirst) {
 }
 
 TEST_F(CutRequests, AppendedPolylineNumberIsTheStoredElementsNumber) {
-  const std::string path = Write("append.drw", {LineRecord(0, 0, 1, 1), LineRecord(2, 2, 3, 3)});
+  const std::string path = Write("append.drw", {ManagerTest_Line(0, 0, 1, 1), ManagerTest_Line(2, 2, 3, 3)});
   DBCB dbcb{};
   ASSERT_EQ(DB_OPEN(&dbcb, path.c_str()), 0);
   const double points[6] = {0, 0, 10, 0, 10, 10};
@@ -186,7 +182,7 @@ TEST_F(CutRequests, AppendedPolylineNumberIsTheStoredElementsNumber) {
 }
 
 TEST_F(CutRequests, RewriteGoesThroughTheParameterTransaction) {
-  const std::string path = Write("rewrite.drw", {LineRecord(0, 0, 1, 1)});
+  const std::string path = Write("rewrite.drw", {ManagerTest_Line(0, 0, 1, 1)});
   DBCB dbcb{};
   ASSERT_EQ(DB_OPEN(&dbcb, path.c_str()), 0);
   ASSERT_EQ(DB_SEEK(&dbcb, 1), 0);
