@@ -83,7 +83,7 @@ bool FiniteBytes(const CutPiece& p) {
 CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, const uint8_t* head,
                          const uint8_t* data, int first, int last) {
   CutOutElement out;
-  std::memcpy(out.head, head, kDbHeadSize);
+  std::memcpy(out.head, head, kCutHeadBytes);
   const CutPiece& a = store.Piece(first).piece;
   const CutPiece& z = store.Piece(last).piece;
   const int kind = AbsKind(head);
@@ -157,9 +157,7 @@ CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, con
       const CutClothoidGeom ge = CutPiece_Get<CutClothoidGeom>(&z);
       g.sx = gs.sx, g.sy = gs.sy, g.r1 = gs.r1, g.d1 = gs.d1, g.osx = gs.osx, g.osy = gs.osy;
       g.ex = ge.ex, g.ey = ge.ey, g.r2 = ge.r2, g.d2 = ge.d2, g.oex = ge.oex, g.oey = ge.oey;
-      const auto* b = reinterpret_cast<const uint8_t*>(&g);
-      std::memcpy(out.head + 34, b, kCutClothoidHeadBytes);
-      out.data.assign(b + kCutClothoidHeadBytes, b + sizeof g);
+      std::memcpy(out.head + 34, &g, sizeof g);
       break;
     }
     default:
@@ -233,7 +231,7 @@ bool CutGeom_SpanInside(const CutWorkStore& store, const CutClipWork& work, int 
   return false;
 }
 
-int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kDbHeadSize], const uint8_t* data,
+int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kCutHeadBytes], const uint8_t* data,
                  int length, double far, std::vector<CutOutElement>* out) {
   out->clear();
   store->ClearPieces();
@@ -280,7 +278,7 @@ int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kDbH
       CutOutElement whole;
       whole.whole = true;
       whole.fill_outlines = kind == 5 || kind == 6 || kind == 16;
-      std::memcpy(whole.head, head, kDbHeadSize);
+      std::memcpy(whole.head, head, kCutHeadBytes);
       out->push_back(std::move(whole));
     }
     return kCutDecompOk;

@@ -17,9 +17,9 @@ struct CutOutElement {
   // outlines.
   bool whole = false;
   bool fill_outlines = false;
-  // Otherwise a part: the source header with the part's geometry, and its
-  // data (polyline points, contour records, a clothoid's last bytes).
-  uint8_t head[kDbHeadSize] = {};
+  // Otherwise a part: the source header (and extra word) with the part's
+  // geometry, and its data (polyline points, contour records).
+  uint8_t head[kCutHeadBytes] = {};
   std::vector<uint8_t> data;
 };
 
@@ -51,5 +51,5 @@ bool CutGeom_SpanInside(const CutWorkStore& store, const CutClipWork& work, int 
 // word; the sign is kept). kCutDecompOk (the list may be empty: nothing lies
 // inside), kCutDecompSkip for a kind without geometry, kCutDecompUnusable
 // for unusable geometry.
-int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kDbHeadSize], const uint8_t* data,
+int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kCutHeadBytes], const uint8_t* data,
                  int length, double far, std::vector<CutOutElement>* out);
