@@ -1,5 +1,6 @@
 #include "exprn/cut/cut_clip_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -166,6 +167,28 @@ CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, con
   return out;
 }
 
+// The polygon of circle record n, built on first use.
+const std::vector<MathPt>* PolygonOf(CutClipWork* work, int n, const CutRegion& rec) {
+  if (static_cast<int>(work->polygons.size()) <= n) work->polygons.resize(n + 1);
+  CutCachedPolygon& c = work->polygons[n];
+  if (c.cx != rec.v[0] || c.cy != rec.v[1] || c.r != rec.v[2]) {
+    CutGeom_CirclePolygon(rec, &c.pts);
+    c.cx = rec.v[0], c.cy = rec.v[1], c.r = rec.v[2];
+  }
+  return &c.pts;
+}
+
+// A clothoid's box: its walk's points, widened by a step.
+bool WalkBox(const CutClothoidWalk& walk, CutBox* box) {
+  if (walk.pts.empty()) return false;
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const MathPt& p : walk.pts) {
+    x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+  }
+  *box = CutBox{x1 - 0.31, y1 - 0.31, x2 + 0.31, y2 + 0.31};
+  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+}
+
 }  // namespace
 
 int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
@@ -186,12 +209,24 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
     if (Cut_SetPiece(&curve, &src.piece) != 0) return kCutDecompUnusable;
     params.Start(curve.length);
     CutBox piece_box;
-    const bool boxed = CutGeom_CurveBox(curve, &piece_box);
+    CutCrossAid aid;
+    bool boxed;
+    if (curve.kind == kCutPieceClothoid) {
+      Cut_ClothoidWalk(&curve, &work->walk);
+      aid.walk = &work->walk;
+      boxed = WalkBox(work->walk, &piece_box);
+    } else {
+      boxed = CutGeom_CurveBox(curve, &piece_box);
+    }
+    if (boxed) aid.piece_box = &piece_box;
     for (int n = 1; n <= store->RecordCount(); ++n) {
       const CutRegion& rec = store->Record(n);
       CutBox rec_box;
       if (boxed && CutGeom_RecordBox(rec, &rec_box) && !CutGeom_BoxesMeet(piece_box, rec_box)) continue;
-      CutGeom_Crossings(curve, rec, &params);
+      aid.polygon = rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
+                        ? PolygonOf(work, n, rec)
+                        : nullptr;
+      CutGeom_Crossings(curve, rec, &params, &aid);
     }
     if (params.Count() == 0) {
       if (!store->AppendPiece(src)) return kCutDecompUnusable;

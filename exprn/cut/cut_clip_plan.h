@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawlib/cutgeometry/cut_geometry.h"
 #include "exprn/cut/cut_decompose.h"
 #include "exprn/cut/cut_work_store.h"
 
@@ -30,11 +31,19 @@ struct CutSpan {
   double t0, t1;
 };
 
+// A circle record's polygon, kept while the record stays the same.
+struct CutCachedPolygon {
+  double cx = 0, cy = 0, r = -1;
+  std::vector<MathPt> pts;
+};
+
 // Buffers the clipping of one element after another reuses.
 struct CutClipWork {
   std::vector<CutStoredPiece> sources;
   std::vector<CutSpan> spans;
   std::vector<uint8_t> inside;
+  CutClothoidWalk walk;
+  std::vector<CutCachedPolygon> polygons;  // by record number
 };
 
 // Splits the pieces in the store's piece list (the element's, as taken
