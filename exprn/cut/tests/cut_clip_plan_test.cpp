@@ -193,6 +193,16 @@ TEST(CutClipPlan, UnsplitCircleIsTestedOnItsLineNotByItsCentre) {
   Check(&store, Case{"circle in the hole", Circle(50, 50, 10), Nothing()});
 }
 
+// A polyline whose vertex lies on a boundary is split by no crossing (both
+// sides meet it at an end), yet one side lies outside: only the inside side
+// is written; decided by its last side the whole polyline was.
+TEST(CutClipPlan, PolylineWithAVertexOnTheBoundaryKeepsOnlyItsInsideSide) {
+  CutWorkStore store;
+  store.AddRecord(true, CutRegion_Rect(10, 0, 20, 10));
+  Check(&store, Case{"outside, then inside", Polyline({0, 5, 10, 5, 20, 5}), Parts(6, {{{10, 5}, {20, 5}}})});
+  Check(&store, Case{"inside, then outside", Polyline({20, 5, 10, 5, 0, 5}), Parts(6, {{{20, 5}, {10, 5}}})});
+}
+
 TEST(CutClipPlan, DegenerateAndHostileRegions) {
   struct RegionCase {
     std::string name;
