@@ -111,6 +111,15 @@ void Mark(CutWorkStore* store, DBCB* monitor, const std::vector<CutRegion>& reco
   }
 }
 
+// Opens a result drawing and a session on it and on the source.
+bool Begin(DBCB* monitor, DBCB* result, const std::string& path) {
+  if (DB_OPEN(result, path.c_str()) != 0 || DB_SESSION_BEGIN(monitor) != 0 || DB_SESSION_BEGIN(result) != 0) {
+    std::fprintf(stderr, "cut_clip: cannot open %s with a session through the manager\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 // Milliseconds of the monotonic clock (<chrono> does not build under the
 // suite's execution character set).
 double NowMs() {
@@ -158,13 +167,15 @@ int main() {
   DBCB result{};
   int written = 0;
   double start = NowMs();
-  DB_OPEN(&result, clipped.c_str());
-  DB_SESSION_BEGIN(&monitor);
-  DB_SESSION_BEGIN(&result);
+  if (!Begin(&monitor, &result, clipped)) return 1;
   CutClipWork work;
   for (int i = store.ElementCount(); i >= 1; --i) {
     const int n = CutClip_Element(&store, &monitor, store.Element(i), &result, kFar, &work);
-    if (n > 0) written += n;
+    if (n < 0) {
+      std::fprintf(stderr, "cut_clip: writing element %d into %s failed\n", store.Element(i), clipped.c_str());
+      return 1;
+    }
+    written += n;
   }
   DB_SESSION_END(&result);
   DB_SESSION_END(&monitor);
@@ -172,9 +183,7 @@ int main() {
   const double clip_ms = NowMs() - start;
 
   start = NowMs();
-  DB_OPEN(&result, copied.c_str());
-  DB_SESSION_BEGIN(&monitor);
-  DB_SESSION_BEGIN(&result);
+  if (!Begin(&monitor, &result, copied)) return 1;
   std::vector<uint8_t> data;
   for (int i = store.ElementCount(); i >= 1; --i) {
     uint8_t head[kDbHeadSize];

@@ -28,7 +28,6 @@ CutPiece PartOf(const CutCurve& curve, const CutPiece& source, double t0, double
   Cut_Evaluate(&curve, &part, 1, t0);
   if (part.kind == kCutPieceArc) Cut_Evaluate(&curve, &part, 2, (t0 + t1) / 2.0);
   Cut_Evaluate(&curve, &part, 3, t1);
-  part.kind = source.kind == kCutPieceCircle ? kCutPieceArc : source.kind;
   return part;
 }
 
