@@ -156,6 +156,18 @@ TEST(CutClipPlan, ClothoidKeepsItsPartBetweenTheCrossings) {
   EXPECT_NEAR(ends[0].x, 140, 0.01);
   EXPECT_NEAR(ends[1].x, 200, 0.01);
   EXPECT_GT(ends[1].y, ends[0].y);  // it turns left, as the source does
+
+  // Against a circle alone, which a clothoid meets as its polygon of 126
+  // sides, found to 0.01 mm: both ends of the part lie on the circle
+  // within 0.02 mm.
+  CutWorkStore circle;
+  circle.AddRecord(true, CutRegion_Circle(170, 20, 20));
+  ASSERT_EQ(Plan(&circle, Clothoid(100, 120, 12, 0, 100), &out), kCutDecompOk);
+  ASSERT_EQ(out.size(), 1u);
+  ends = PointsOf(out[0]);
+  for (const MathPt& p : ends) EXPECT_NEAR(std::hypot(p.x - 170, p.y - 20), 20, 0.02) << p.x << "," << p.y;
+  EXPECT_LT(ends[0].x, 160);
+  EXPECT_GT(ends[1].x, 180);
 }
 
 TEST(CutClipPlan, LineEdgeCasesOfOneAndTwoRectangles) {
