@@ -347,8 +347,15 @@ TEST_F(BookIntegration, LongSheetShowsItsProgressAndStopsInsideThePage) {
     SCOPED_TRACE(by_flag ? "stop flag" : "Cancel");
     Background run;
     Start(run, LinesScript(0, "long", 500000));
+    // The window with its controls (it is found between its own creation
+    // and theirs too).
     HWND window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kDrvProgressClass, nullptr)) != 0 || run.done; }));
+    ASSERT_TRUE(WaitFor([&] {
+      window = FindWindowA(kDrvProgressClass, nullptr);
+      return (window != 0 && GetDlgItem(window, kDrvProgressBarId) != 0 &&
+              GetWindowTextLengthA(GetDlgItem(window, kDrvProgressTextId)) > 0) ||
+             run.done;
+    }));
     ASSERT_NE(window, 0u) << "no window for the sheet";
     char text[64] = {};
     GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
