@@ -1,0 +1,60 @@
+// The dialogs of vekpset: the main dialog 20000 and its sub-dialogs, each
+// given the main dialog's PaperSet.
+#pragma once
+
+#include "platform/user/user_types.h"
+#include "tools/frame/paper_set.h"
+
+// 21300 "図郭２点合わせ".
+enum : int {
+  kFit2IdOffsetX = 21301,
+  kFit2IdOffsetY = 21302,
+  kFit2IdLowerLeftX = 21303,
+  kFit2IdLowerLeftY = 21304,
+  kFit2IdUpperRightX = 21305,
+  kFit2IdUpperRightY = 21306,
+  kFit2IdResult = 21307,  // origin X, Y, angle, scale 縦, 横 (.. 21311)
+};
+
+// 21600 "キャリブレーション合わせ".
+enum : int {
+  kCalibIdOrder1 = 21601,  // .. 21603
+  kCalibIdOffsetX = 21604,
+  kCalibIdOffsetY = 21605,
+  kCalibIdP1X = 21606,  // P1 X, Y, P2 X, Y, P3 X, Y (.. 21611)
+  kCalibIdD12 = 21612,
+  kCalibIdScaleH = 21613,
+  kCalibIdD23 = 21614,
+  kCalibIdScaleV = 21615,
+  kCalibIdInner = 21616,
+  kCalibIdResult = 21617,  // .. 21621
+};
+
+// 23200 "ﾘﾐｯﾄﾁｪｯｸ(図郭-装置,用紙)".
+enum : int {
+  kLimitIdCorner1 = 23201,  // 1:左下, 2:右下, 3:右上, 4:左上
+  kLimitIdX = 23205,
+  kLimitIdY = 23206,
+};
+
+INT_PTR PSetMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR LimitFrame_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR VekDlg_Conform(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+
+// What the fitting dialogs share: the point read by the device or clicked
+// goes to the pair the current step is on.
+struct PSetPointEntry {
+  int step = 0;   // the field that last got the focus, 1-based, 0 none
+  int mask = 0;   // fields entered
+};
+
+// The main dialog's frame in the monitor through a matrix (the current
+// sheet, with the placement information) and the monitor redrawn: what
+// the fitting dialogs show of a fit before it is taken.
+void PSet_DrawFrameWithMatrix(const PaperSet* set, const Mtx* matrix);
+// Starts and stops the coordinate reading of the device for a dialog: true
+// when reading runs.
+bool PSet_CoordReadStart(HWND dialog, const VekSheetRecord* record);
+void PSet_CoordReadStop(HWND dialog, bool* running);
