@@ -16,6 +16,16 @@ enum : int {
   kFit2IdResult = 21307,  // origin X, Y, angle, scale 縦, 横 (.. 21311)
 };
 
+// 21500 "アングルコレクト合わせ".
+enum : int {
+  kAngleIdVertical = 21501,
+  kAngleIdHorizontal = 21502,
+  kAngleIdOffsetX = 21503,
+  kAngleIdOffsetY = 21504,
+  kAngleIdOriginX = 21505,  // origin X, Y, direction X, Y (.. 21508)
+  kAngleIdResult = 21509,   // origin X, Y, angle (.. 21511)
+};
+
 // 21600 "キャリブレーション合わせ".
 enum : int {
   kCalibIdOrder1 = 21601,  // .. 21603
@@ -39,6 +49,7 @@ enum : int {
 
 INT_PTR PSetMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR FitAngle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR LimitFrame_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR VekDlg_Conform(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

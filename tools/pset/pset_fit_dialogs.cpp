@@ -20,10 +20,22 @@ int solveFrame(HWND dialog, const PaperSet* set, PSetFit* fit);
 int solveCalib(HWND dialog, const PaperSet* set, PSetFit* fit);
 void showCalib(HWND dialog, const PSetFit& fit);
 
+int solveAngle(HWND dialog, const PaperSet* set, PSetFit* fit);
+
 const FitEntrySpec kFrame2Pt{kPSetFrame2PtTemplate, "213", kFit2IdOffsetX, kFit2IdLowerLeftX, 2, kFit2IdResult,
-                             solveFrame, nullptr, kPSetMethodFrame2Pt};
+                             true, solveFrame, nullptr, kPSetMethodFrame2Pt};
 const FitEntrySpec kCalib{kPSetCalibTemplate, "216", kCalibIdOffsetX, kCalibIdP1X, 3, kCalibIdResult,
-                          solveCalib, showCalib, kPSetMethodCalib};
+                          true, solveCalib, showCalib, kPSetMethodCalib};
+const FitEntrySpec kAngle{kPSetAngleTemplate, "215", kAngleIdOffsetX, kAngleIdOriginX, 2, kAngleIdResult,
+                          false, solveAngle, nullptr, kPSetMethodAngle};
+
+// The scales stay the sheet's own, as stored in its record.
+int solveAngle(HWND dialog, const PaperSet* set, PSetFit* fit) {
+  const bool vertical = IsDlgButtonChecked(dialog, kAngleIdVertical) == BST_CHECKED;
+  return FitAngle_Solve(offset(dialog, kAngleIdOffsetX), offset(dialog, kAngleIdOffsetY),
+                        FitEntry_Point(dialog, &kAngle, 0), FitEntry_Point(dialog, &kAngle, 1), vertical,
+                        set->record->print.x_scale, set->record->print.y_scale, fit);
+}
 
 int solveFrame(HWND dialog, const PaperSet* set, PSetFit* fit) {
   return FitFrame2Pt_Solve(offset(dialog, kFit2IdOffsetX), offset(dialog, kFit2IdOffsetY), set->record->drawing_width,
@@ -75,7 +87,14 @@ bool takeCalib(FitEntry* e, HWND dialog) {
   return true;
 }
 
-FitEntry g_frame, g_calib;
+// 設定 of 21500: the fit when there is one, and the offsets.
+bool takeAngle(FitEntry* e, HWND dialog) {
+  if (e->fitted) FitEntry_Store(e);
+  FitEntry_WriteOffsets(e, dialog);
+  return true;
+}
+
+FitEntry g_frame, g_calib, g_angle;
 
 }  // namespace
 
@@ -97,5 +116,14 @@ INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     return TRUE;
   }
   const bool taken = FitEntry_Handle(&g_calib, dialog, msg, wp, lp, takeCalib);
+  return msg == WM_INITDIALOG ? FALSE : taken;
+}
+
+INT_PTR FitAngle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    g_angle = FitEntry{&kAngle};
+    CheckRadioButton(dialog, kAngleIdVertical, kAngleIdHorizontal, kAngleIdHorizontal);
+  }
+  const bool taken = FitEntry_Handle(&g_angle, dialog, msg, wp, lp, takeAngle);
   return msg == WM_INITDIALOG ? FALSE : taken;
 }

@@ -19,7 +19,15 @@ constexpr double kOffsetLimit = 99999999;
 
 int mid(const FitEntry* e) { return VekSheet_MachineId(e->set->record); }
 
-bool isOffset(const FitEntry* e, int id) { return id == e->spec->offset_x_id || id == e->spec->offset_x_id + 1; }
+bool isOffset(const FitEntry* e, int id) {
+  return e->spec->offset_x_id && (id == e->spec->offset_x_id || id == e->spec->offset_x_id + 1);
+}
+
+void showFit(const FitEntry* e, HWND dialog, double x, double y, double angle, double sx, double sy) {
+  const int r = e->spec->result_id;
+  const bool scales = e->spec->shows_scales;
+  DlgShow_FitValues(dialog, x, y, angle, sx, sy, r, r + 1, r + 2, scales ? r + 4 : 0, scales ? r + 3 : 0);
+}
 
 // The pair of a point field, -1 for another control.
 int pairOf(const FitEntry* e, int id) {
@@ -40,9 +48,7 @@ void calculate(FitEntry* e, HWND dialog) {
   }
   e->fit = fit;
   e->fitted = true;
-  const int r = e->spec->result_id;
-  DlgShow_FitValues(dialog, fit.origin_x, fit.origin_y, fit.angle, fit.scale_x, fit.scale_y, r, r + 1, r + 2, r + 4,
-                    r + 3);
+  showFit(e, dialog, fit.origin_x, fit.origin_y, fit.angle, fit.scale_x, fit.scale_y);
   if (e->spec->show_extra) e->spec->show_extra(dialog, fit);
   PSet_DrawFrameWithMatrix(e->set, &fit.matrix);
 }
@@ -68,10 +74,8 @@ void init(FitEntry* e, HWND dialog, PaperSet* set) {
   e->reading = PSet_CoordReadStart(dialog, set->record);
   if (!e->reading) Msg_PrintError(dialog, "ﾌﾟﾛｯﾀがｵﾌﾗｲﾝの為､座標ﾘｰﾄﾞはできません");
   e->fit.matrix = set->matrix;
-  const int r = e->spec->result_id;
-  DlgShow_FitValues(dialog, set->origin_x, set->origin_y, set->angle, set->scale_x, set->scale_y, r, r + 1, r + 2,
-                    r + 4, r + 3);
-  for (int axis = 0; axis < 2; ++axis) {
+  showFit(e, dialog, set->origin_x, set->origin_y, set->angle, set->scale_x, set->scale_y);
+  for (int axis = 0; axis < 2 && e->spec->offset_x_id; ++axis) {
     const double offset = PSet_ReadOffset(mid(e), e->spec->section, axis ? "Y" : "X");
     DlgEdit_WriteNumber(dialog, e->spec->offset_x_id + axis, -kOffsetLimit, kOffsetLimit, 3, offset, nullptr);
   }
@@ -102,7 +106,7 @@ void FitEntry_Store(FitEntry* e) {
 }
 
 void FitEntry_WriteOffsets(const FitEntry* e, HWND dialog) {
-  for (int axis = 0; axis < 2; ++axis)
+  for (int axis = 0; axis < 2 && e->spec->offset_x_id; ++axis)
     PSet_WriteOffset(mid(e), e->spec->section, axis ? "Y" : "X",
                      DlgEdit_ReadNumber(dialog, e->spec->offset_x_id + axis));
 }
@@ -135,7 +139,7 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
     case WM_CHAR:
       if (wp == 13) {
         // Through the entry fields in order, then to 設定.
-        const int first = e->spec->offset_x_id, last = e->spec->first_point_id + 2 * e->spec->pairs - 1;
+        const int first = e->spec->offset_x_id ? e->spec->offset_x_id : e->spec->first_point_id, last = e->spec->first_point_id + 2 * e->spec->pairs - 1;
         const bool inside = e->field >= first && e->field < last;
         SetFocus(GetDlgItem(dialog, inside ? e->field + 1 : IDOK));
       }

@@ -11,10 +11,11 @@
 struct FitEntrySpec {
   int template_id;
   const char* section;  // the offsets' ini section ("213", "216")
-  int offset_x_id;      // offset Y is the next id
+  int offset_x_id;      // offset Y is the next id; 0: no offsets
   int first_point_id;   // X of the first pair
   int pairs;
   int result_id;        // origin X, Y, angle, scale 縦, 横
+  bool shows_scales;    // false: origin and angle only
   // Computes the fit from the dialog's fields once every point is in;
   // kPSetFit* code.
   int (*solve)(HWND dialog, const PaperSet* set, PSetFit* fit);

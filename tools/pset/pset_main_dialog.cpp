@@ -105,6 +105,7 @@ void openSub(HWND dialog, int id) {
     DLGPROC proc;
   } subs[] = {
       {kPSetIdFrame2Pt, kPSetFrame2PtTemplate, FitFrame2Pt_Proc},
+      {kPSetIdAngleFit, kPSetAngleTemplate, FitAngle_Proc},
       {kPSetIdCalib, kPSetCalibTemplate, FitCalib_Proc},
       {kPSetIdLimitFrame, kPSetLimitFrameTemplate, LimitFrame_Proc},
       {kPSetIdPenTest, kPSetPenTestTemplate, VekDlg_Conform},

@@ -99,6 +99,24 @@ void frame2PtDialog() {
   registerTemplate(kPSetFrame2PtTemplate, b);
 }
 
+void angleDialog() {
+  user::DialogTemplateBuilder b;
+  b.Style(kSubStyle).Rect(0, 0, 190, 150).Font(9, kFont).Title("アングルコレクト合わせ");
+  b.AddItem(kDlgAtomButton, "方向", -1, BS_GROUPBOX, 2, 2, 186, 26)
+      .AddItem(kDlgAtomButton, "図郭縦軸", kAngleIdVertical, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 12, 80, 10)
+      .AddItem(kDlgAtomButton, "図郭横軸", kAngleIdHorizontal, BS_AUTORADIOBUTTON, 96, 12, 80, 10);
+  pair(b, "ｵﾌｾｯﾄ", kAngleIdOffsetX, kAngleIdOffsetY, 34);
+  pair(b, "原点", kAngleIdOriginX, kAngleIdOriginX + 1, 50);
+  pair(b, "方向点", kAngleIdOriginX + 2, kAngleIdOriginX + 3, 66);
+  b.AddItem(kDlgAtomStatic, "原点", -1, kLabel, 4, 90, 56, 10)
+      .AddItem(kDlgAtomStatic, "", kAngleIdResult, kValue, 70, 88, 50, 12)
+      .AddItem(kDlgAtomStatic, "", kAngleIdResult + 1, kValue, 132, 88, 50, 12)
+      .AddItem(kDlgAtomStatic, "回転角", -1, kLabel, 4, 106, 56, 10)
+      .AddItem(kDlgAtomStatic, "", kAngleIdResult + 2, kValue, 70, 104, 50, 12);
+  setOrCancel(b, 128);
+  registerTemplate(kPSetAngleTemplate, b);
+}
+
 void calibDialog() {
   user::DialogTemplateBuilder b;
   b.Style(kSubStyle).Rect(0, 0, 190, 238).Font(9, kFont).Title("キャリブレーション合わせ");
@@ -157,6 +175,7 @@ void PSet_RegisterTemplates() {
   std::call_once(once, [] {
     mainDialog();
     frame2PtDialog();
+    angleDialog();
     calibDialog();
     limitFrameDialog();
     penTestDialog();
