@@ -40,6 +40,9 @@ enum : int {
   kCalibIdResult = 21617,  // .. 21621
 };
 
+// 23300 "ﾘﾐｯﾄﾁｪｯｸ(図形-装置)": the list of figures beyond the area.
+constexpr int kLimitFigureIdList = 23302;
+
 // 23200 "ﾘﾐｯﾄﾁｪｯｸ(図郭-装置,用紙)".
 enum : int {
   kLimitIdCorner1 = 23201,  // 1:左下, 2:右下, 3:右上, 4:左上
@@ -52,6 +55,7 @@ INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitAngle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR LimitFrame_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR LimitFigure_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR VekDlg_Conform(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
 // What the fitting dialogs share: the point read by the device or clicked

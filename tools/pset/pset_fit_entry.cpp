@@ -82,7 +82,7 @@ void init(FitEntry* e, HWND dialog, PaperSet* set) {
   SetFocus(GetDlgItem(dialog, e->spec->first_point_id));
 }
 
-void close(FitEntry* e, HWND dialog) {
+void closeDialog(FitEntry* e, HWND dialog) {
   PSet_CoordReadStop(dialog, &e->reading);
   PostMessageA(VekFrame_GetChildDialog(1), WM_USER_SUBDLGEND, WPARAM(e->spec->template_id), 0);
 }
@@ -130,9 +130,9 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
         e->mask |= 1 << (id - e->spec->first_point_id);
         calculate(e, dialog);
       } else if (code == BN_CLICKED && id == IDOK) {
-        if (take_fit(e, dialog)) close(e, dialog);
+        if (take_fit(e, dialog)) closeDialog(e, dialog);
       } else if (code == BN_CLICKED && id == IDCANCEL) {
-        close(e, dialog);
+        closeDialog(e, dialog);
       }
       return true;
     }
@@ -157,7 +157,7 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
       return true;
     }
     case WM_CLOSE:
-      if (e->set) close(e, dialog);
+      if (e->set) closeDialog(e, dialog);
       return true;
     default:
       return false;

@@ -145,6 +145,12 @@ void VekYousiHyouteiWindow::DrawCurrent(const Mtx* through) {
 
 void VekYousiHyouteiWindow::RedrawMonitor() { DrawCurrent(nullptr); }
 
+void VekYousiHyouteiWindow::RebuildMonitor() {
+  WndMon_UnloadDraft();
+  dropDrafts();
+  buildMonitor();
+}
+
 void VekYousiHyouteiWindow::OnOk() { PSet_SavePrevPlacement(Block()); }
 
 LRESULT VekYousiHyouteiWindow::ToolMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp) {

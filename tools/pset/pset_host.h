@@ -17,6 +17,9 @@ class VekYousiHyouteiWindow : public VekFrameHost {
   // The current sheet's frame as current (through the matrix when given,
   // else its stored placement) and the monitor redrawn.
   void DrawCurrent(const Mtx* through);
+  // The orientation monitor made again (after a check showed another
+  // drawing there).
+  void RebuildMonitor();
   void RedrawMonitor() override;
   void OnOk() override;
   LRESULT ToolMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp) override;

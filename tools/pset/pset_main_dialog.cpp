@@ -108,6 +108,7 @@ void openSub(HWND dialog, int id) {
       {kPSetIdAngleFit, kPSetAngleTemplate, FitAngle_Proc},
       {kPSetIdCalib, kPSetCalibTemplate, FitCalib_Proc},
       {kPSetIdLimitFrame, kPSetLimitFrameTemplate, LimitFrame_Proc},
+      {kPSetIdLimitFigure, kPSetLimitFigureTemplate, LimitFigure_Proc},
       {kPSetIdPenTest, kPSetPenTestTemplate, VekDlg_Conform},
   };
   if (id == kPSetIdAny2PtSurvey && g_main.record->print.block.drawing_kind_id != 2) {

@@ -158,6 +158,17 @@ void limitFrameDialog() {
   registerTemplate(kPSetLimitFrameTemplate, b);
 }
 
+void limitFigureDialog() {
+  user::DialogTemplateBuilder b;
+  b.Style(kSubStyle).Rect(0, 0, 200, 150).Font(9, kFont).Title("ﾘﾐｯﾄﾁｪｯｸ(図形-装置)");
+  b.AddItem(kDlgAtomStatic, "有効範囲を越えた図形一覧", -1, kLabel, 6, 4, 188, 10)
+      .AddItem(kDlgAtomListBox, "", kLimitFigureIdList, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, 6, 16,
+               188, 104)
+      .AddItem(kDlgAtomButton, "詳細検査", IDOK, kButton, 40, 128, 60, 14)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, kButton, 110, 128, 60, 14);
+  registerTemplate(kPSetLimitFigureTemplate, b);
+}
+
 void penTestDialog() {
   user::DialogTemplateBuilder b;
   b.Style(kSubStyle).Rect(0, 0, 150, 60).Font(9, kFont).Title("描画ペンテスト");
@@ -178,6 +189,7 @@ void PSet_RegisterTemplates() {
     angleDialog();
     calibDialog();
     limitFrameDialog();
+    limitFigureDialog();
     penTestDialog();
   });
 }
