@@ -135,20 +135,23 @@ bool LimitFigure_RunCheck(DBCB* check, int machine_id, double a, double b, const
   DB_CLOSE(&moved);
   DeleteFile(temp);
   // What is left on the drawing's own layers, but groups, fills and the
-  // kinds that are no figures.
-  ok = ok && DB_REWIND(check) == 0;
-  while (ok) {
-    int32_t element = 0;
-    if (DB_EOF(check, &element)) break;
+  // kinds that are no figures. The manager's search over everything names
+  // the live figures with a place, in batches: a walk of the drawing would
+  // ask for every deleted element as well.
+  constexpr double kEverywhere = 1e300;
+  if (ok) search(check, -kEverywhere, -kEverywhere, 2 * kEverywhere, 2 * kEverywhere, &found);
+  for (size_t i = 0; ok && i < found.size(); ++i) {
     uint8_t head[kDbHeadSize];
-    if (DB_HEAD(check, head, nullptr)) break;
+    if (DB_SEEK(check, found[i]) || DB_HEAD(check, head, nullptr)) {
+      ok = false;
+      break;
+    }
     int16_t kind, layer;
     std::memcpy(&kind, head, 2);
     std::memcpy(&layer, head + 2, 2);
     const bool figure = kind != 13 && kind != 14 && kind != 15 && kind != 16 && kind != 21 && kind != 22 &&
                         kind != -7 && kind != -8;
-    if (layer >= 1 && layer <= 999 && figure) lines->push_back(LimitFigureLine{element, kind});
-    if (DB_NEXT(check)) break;
+    if (layer >= 1 && layer <= 999 && figure) lines->push_back(LimitFigureLine{found[i], kind});
   }
   DB_SESSION_END(check);
   redraws.Last();
