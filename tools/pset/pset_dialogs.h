@@ -16,6 +16,16 @@ enum : int {
   kFit2IdResult = 21307,  // origin X, Y, angle, scale 縦, 横 (.. 21311)
 };
 
+// 21400 "任意２点合わせ".
+enum : int {
+  kAnyIdDevice1X = 21401,  // device P1 X, Y, P2 X, Y, then sheet P1 X, Y, P2 X, Y (.. 21408)
+  kAnyIdMonitorOn = 21409,
+  kAnyIdMonitorOff = 21410,
+  kAnyIdResult = 21411,  // .. 21415
+  kAnyIdMetres = 21419,  // and 21420: the "m" labels of the survey system
+  kAnyIdNote = 21421,    // and 21422
+};
+
 // 21500 "アングルコレクト合わせ".
 enum : int {
   kAngleIdVertical = 21501,
@@ -52,6 +62,10 @@ enum : int {
 
 INT_PTR PSetMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR FitAny2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+// The pictures 21417, 21418 (high resolution) and 21423, 21424 beside the
+// device points of 21400, drawn by code.
+void PSet_RegisterAny2PtPictures();
 INT_PTR FitAngle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR LimitFrame_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

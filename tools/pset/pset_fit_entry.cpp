@@ -29,11 +29,7 @@ void showFit(const FitEntry* e, HWND dialog, double x, double y, double angle, d
   DlgShow_FitValues(dialog, x, y, angle, sx, sy, r, r + 1, r + 2, scales ? r + 4 : 0, scales ? r + 3 : 0);
 }
 
-// The pair of a point field, -1 for another control.
-int pairOf(const FitEntry* e, int id) {
-  const int index = id - e->spec->first_point_id;
-  return index >= 0 && index < 2 * e->spec->pairs ? index / 2 : -1;
-}
+int pairOf(const FitEntry* e, int id) { return FitEntry_PairOf(e, id); }
 
 int complete(const FitEntry* e) { return (1 << (2 * e->spec->pairs)) - 1; }
 
@@ -50,19 +46,19 @@ void calculate(FitEntry* e, HWND dialog) {
   e->fitted = true;
   showFit(e, dialog, fit.origin_x, fit.origin_y, fit.angle, fit.scale_x, fit.scale_y);
   if (e->spec->show_extra) e->spec->show_extra(dialog, fit);
-  PSet_DrawFrameWithMatrix(e->set, &fit.matrix);
+  if (e->spec->show_fit)
+    e->spec->show_fit(e, dialog);
+  else
+    PSet_DrawFrameWithMatrix(e->set, &fit.matrix);
 }
 
 // A point read by the device or clicked: into the pair the current field
 // is on; the focus goes on to the next pair, or to 設定 after the last.
 void takePoint(FitEntry* e, HWND dialog, double x, double y) {
   const int pair = pairOf(e, e->field);
-  if (pair < 0) return;
-  const int id = e->spec->first_point_id + 2 * pair;
-  DlgShow_XY3(dialog, id, x, id + 1, y);
-  e->mask |= 3 << (2 * pair);
-  SetFocus(GetDlgItem(dialog, pair + 1 < e->spec->pairs ? id + 2 : IDOK));
-  calculate(e, dialog);
+  const int device_pairs = e->spec->device_pairs ? e->spec->device_pairs : e->spec->pairs;
+  if (pair < 0 || pair >= device_pairs) return;
+  FitEntry_TakePoint(e, dialog, pair, x, y, false);
 }
 
 void init(FitEntry* e, HWND dialog, PaperSet* set) {
@@ -88,6 +84,22 @@ void closeDialog(FitEntry* e, HWND dialog) {
 }
 
 }  // namespace
+
+int FitEntry_PairOf(const FitEntry* e, int id) {
+  const int index = id - e->spec->first_point_id;
+  return index >= 0 && index < 2 * e->spec->pairs ? index / 2 : -1;
+}
+
+void FitEntry_TakePoint(FitEntry* e, HWND dialog, int pair, double x, double y, bool four_decimals) {
+  const int id = e->spec->first_point_id + 2 * pair;
+  if (four_decimals)
+    DlgShow_XY4(dialog, id, x, id + 1, y);
+  else
+    DlgShow_XY3(dialog, id, x, id + 1, y);
+  e->mask |= 3 << (2 * pair);
+  SetFocus(GetDlgItem(dialog, pair + 1 < e->spec->pairs ? id + 2 : IDOK));
+  calculate(e, dialog);
+}
 
 MathPt FitEntry_Point(HWND dialog, const FitEntrySpec* spec, int pair) {
   const int id = spec->first_point_id + 2 * pair;
@@ -127,6 +139,9 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
         DlgEdit_Normalize(dialog, id, -kOffsetLimit, kOffsetLimit, 3, nullptr, nullptr, nullptr);
         calculate(e, dialog);
       } else if (code == EN_KILLFOCUS && pairOf(e, id) >= 0) {
+        HWND field = GetDlgItem(dialog, id);
+        if (e->spec->needs_modify && !SendMessageA(field, EM_GETMODIFY, 0, 0)) return true;
+        SendMessageA(field, EM_SETMODIFY, FALSE, 0);
         e->mask |= 1 << (id - e->spec->first_point_id);
         calculate(e, dialog);
       } else if (code == BN_CLICKED && id == IDOK) {
@@ -153,7 +168,11 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
     }
     case WM_MON_CLICK: {
       double x = 0, y = 0;
-      if (e->set && WndMon_ClientToDraft(lp, &x, &y) == 0) takePoint(e, dialog, x, y);
+      if (!e->set) return true;
+      if (e->spec->monitor_click)
+        e->spec->monitor_click(e, dialog, lp);
+      else if (WndMon_ClientToDraft(lp, &x, &y) == 0)
+        takePoint(e, dialog, x, y);
       return true;
     }
     case WM_CLOSE:

@@ -22,6 +22,17 @@ struct FitEntrySpec {
   // Shows what only this dialog shows of a fit (may be null).
   void (*show_extra)(HWND dialog, const PSetFit& fit);
   int16_t method;       // record 1355 when the fit is taken
+  // Pairs a device reading fills (from the first; 0: all).
+  int device_pairs = 0;
+  // A coordinate field counts as entered on leaving it only when it was
+  // changed.
+  bool needs_modify = false;
+  // A monitor click of the dialog's own (null: the point goes to the pair
+  // the current field is on).
+  void (*monitor_click)(struct FitEntry* entry, HWND dialog, LPARAM point) = nullptr;
+  // What a new fit shows in the monitor (null: the current frame through
+  // the fit's matrix).
+  void (*show_fit)(struct FitEntry* entry, HWND dialog) = nullptr;
 };
 
 struct FitEntry {
@@ -42,5 +53,11 @@ bool FitEntry_Handle(FitEntry* entry, HWND dialog, UINT msg, WPARAM wp, LPARAM l
 void FitEntry_Store(FitEntry* entry);
 // The offsets written back to the machine's ini.
 void FitEntry_WriteOffsets(const FitEntry* entry, HWND dialog);
+// A point into pair `pair` (both its bits set), shown with 3 decimals or
+// 4 (survey metres); the focus goes on to the next pair or to 設定, then the
+// fit is computed.
+void FitEntry_TakePoint(FitEntry* entry, HWND dialog, int pair, double x, double y, bool four_decimals);
+// The pair a field belongs to, -1 for another control.
+int FitEntry_PairOf(const FitEntry* entry, int id);
 // A point field's value.
 MathPt FitEntry_Point(HWND dialog, const FitEntrySpec* spec, int pair);

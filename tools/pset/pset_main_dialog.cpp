@@ -105,6 +105,8 @@ void openSub(HWND dialog, int id) {
     DLGPROC proc;
   } subs[] = {
       {kPSetIdFrame2Pt, kPSetFrame2PtTemplate, FitFrame2Pt_Proc},
+      {kPSetIdAny2PtSurvey, kPSetAny2PtTemplate, FitAny2Pt_Proc},
+      {kPSetIdAny2PtDrawing, kPSetAny2PtTemplate, FitAny2Pt_Proc},
       {kPSetIdAngleFit, kPSetAngleTemplate, FitAngle_Proc},
       {kPSetIdCalib, kPSetCalibTemplate, FitCalib_Proc},
       {kPSetIdLimitFrame, kPSetLimitFrameTemplate, LimitFrame_Proc},
@@ -118,7 +120,8 @@ void openSub(HWND dialog, int id) {
   for (const auto& sub : subs) {
     if (sub.button != id) continue;
     PSet_CoordReadStop(dialog, &g_main.reading);
-    g_main.set.flag = 0;
+    // The drawing-system variant of 21400 is told by the flag.
+    g_main.set.flag = id == kPSetIdAny2PtDrawing ? 1 : 0;
     g_main.sub = VekFrame_SubDialogOpen(dialog, sub.template_id, sub.proc, reinterpret_cast<LPARAM>(&g_main.set));
     if (!g_main.sub) g_main.reading = PSet_CoordReadStart(dialog, g_main.record);
     return;

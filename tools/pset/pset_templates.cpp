@@ -99,6 +99,32 @@ void frame2PtDialog() {
   registerTemplate(kPSetFrame2PtTemplate, b);
 }
 
+void any2PtDialog() {
+  user::DialogTemplateBuilder b;
+  b.Style(kSubStyle).Rect(0, 0, 200, 196).Font(9, kFont).Title("任意２点合わせ");
+  const struct {
+    const char* label;
+    int id;
+    short y;
+  } rows[] = {{"装置 P1", kAnyIdDevice1X, 8}, {"装置 P2", kAnyIdDevice1X + 2, 30},
+              {"成果ｼｰﾄ P1", kAnyIdDevice1X + 4, 54}, {"成果ｼｰﾄ P2", kAnyIdDevice1X + 6, 70}};
+  for (const auto& row : rows) {
+    b.AddItem(kDlgAtomStatic, row.label, -1, kLabel, 4, short(row.y + 2), 42, 10)
+        .AddItem(kDlgAtomEdit, "", row.id, kEdit, 76, row.y, 50, 12)
+        .AddItem(kDlgAtomEdit, "", row.id + 1, kEdit, 132, row.y, 50, 12);
+  }
+  b.AddItem(kDlgAtomStatic, "m", kAnyIdMetres, kLabel, 186, 56, 10, 10)
+      .AddItem(kDlgAtomStatic, "m", kAnyIdMetres + 1, kLabel, 186, 72, 10, 10)
+      .AddItem(kDlgAtomStatic, "図形モニタ", -1, kLabel, 4, 90, 60, 10)
+      .AddItem(kDlgAtomButton, "有り", kAnyIdMonitorOn, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 76, 90, 40, 10)
+      .AddItem(kDlgAtomButton, "無し", kAnyIdMonitorOff, BS_AUTORADIOBUTTON, 132, 90, 40, 10);
+  results(b, kAnyIdResult, 106);
+  b.AddItem(kDlgAtomStatic, "裏図面の場合はモニタをピックして", kAnyIdNote, kLabel, 4, 150, 192, 10)
+      .AddItem(kDlgAtomStatic, "座標を入力してください", kAnyIdNote + 1, kLabel, 4, 160, 192, 10);
+  setOrCancel(b, 176);
+  registerTemplate(kPSetAny2PtTemplate, b);
+}
+
 void angleDialog() {
   user::DialogTemplateBuilder b;
   b.Style(kSubStyle).Rect(0, 0, 190, 150).Font(9, kFont).Title("アングルコレクト合わせ");
@@ -186,10 +212,12 @@ void PSet_RegisterTemplates() {
   std::call_once(once, [] {
     mainDialog();
     frame2PtDialog();
+    any2PtDialog();
     angleDialog();
     calibDialog();
     limitFrameDialog();
     limitFigureDialog();
     penTestDialog();
+    PSet_RegisterAny2PtPictures();
   });
 }

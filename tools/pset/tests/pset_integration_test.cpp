@@ -262,6 +262,40 @@ TEST_F(PSetIntegration, TheAngleCorrectionKeepsTheSheetsScales) {
   EXPECT_NE(Ini().find("215_OffX=5.000000"), std::string::npos);
 }
 
+TEST_F(PSetIntegration, TheArbitraryTwoPointFitInBothSystems) {
+  // The drawing system: sheet points typed, device points read.
+  const std::string frame = Frame("ANY.WF");
+  const progrun::Outcome run =
+      Tool(frame, "click=20008;click=21401;digitize=50:50;digitize=50:150;type=21405:0;type=21406:0;type=21407:100;"
+                  "type=21408:0;click=21401;show=21413;show=21414;click=1;wait=20008;ok");
+  ASSERT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.out.find("21413=90.00000\n21414=1.000000\n"), std::string::npos) << run.out;
+  const std::string after = ReadAll(frame);
+  EXPECT_EQ(At<int16_t>(after, 1355), 8);
+  EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
+
+  // Sheet points picked on the drawing: survey metres with 4 decimals,
+  // drawing millimetres with 3; the machine frame is back after closing
+  // and the drawing's draft gone.
+  const std::string survey = dir_ + "/SURVEY.WF";
+  ASSERT_EQ(Run("vekframe", {"new", survey, "102", dir_ + "/SAMPLE.DRW", "--drawing-kind", "2"}).code, 0);
+  const progrun::Outcome picked =
+      Tool(survey, "click=20007;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20007;"
+                   "click=20008;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20008;ok");
+  ASSERT_EQ(picked.code, 1) << picked.err;
+  const size_t first = picked.out.find("21405="), second = picked.out.find("21405=", first + 1);
+  ASSERT_NE(second, std::string::npos) << picked.out;
+  auto decimals = [&](size_t at) {
+    const size_t dot = picked.out.find('.', at), end = picked.out.find('\n', at);
+    return end - dot - 1;
+  };
+  EXPECT_EQ(decimals(first), 4u) << picked.out;
+  EXPECT_EQ(decimals(second), 3u) << picked.out;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE.Z01"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE.D01"));
+}
+
 TEST_F(PSetIntegration, TheMainDialogTakesFieldsAsTheOperatorLeavesThem) {
   const std::string frame = Frame("FIELDS.WF");
   const progrun::Outcome run =
