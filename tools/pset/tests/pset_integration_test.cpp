@@ -416,6 +416,63 @@ TEST_F(PSetIntegration, ThePreviousPlacementIsOneWholeRecord) {
   EXPECT_NEAR(At<double>(ReadAll(frame), 1185), 55, 1e-9);
 }
 
+TEST_F(PSetIntegration, EveryRecordGetsTheWorkFieldReset) {
+  const std::string frame = dir_ + "/RESET.WF", drawing = dir_ + "/SAMPLE.DRW";
+  ASSERT_EQ(Run("vekframe", {"new", frame, "102", drawing, drawing, "--set", "3165=i16:-3", "--set", "2944=2",
+                             "--set", "1563=i16:15", "--set", "2949=f64:7.5", "--set", "2957=f64:8.5"})
+                .code,
+            0);
+  // Written back after Cancel too (the exit code tells the starter not to
+  // read them).
+  ASSERT_EQ(Tool(frame, "cancel").code, 0);
+  const std::string after = ReadAll(frame);
+  for (size_t r : {size_t(0), kRecord}) {
+    EXPECT_EQ(At<int16_t>(after, r + 3165), 0);
+    EXPECT_EQ(At<uint8_t>(after, r + 2944), 1);
+    EXPECT_EQ(At<int16_t>(after, r + 1563), 0);
+    EXPECT_EQ(At<double>(after, r + 2949), 0.0);
+    EXPECT_EQ(At<double>(after, r + 2957), 0.0);
+  }
+}
+
+TEST_F(PSetIntegration, ACalibrationWithoutAPlacementIsRefusedBeforeAnythingIsStored) {
+  const std::string drawing = dir_ + "/SAMPLE.DRW";
+  const std::string blank = dir_ + "/BLANK.WF";
+  // A sheet without a frame, as the spooler's record of an empty list.
+  ASSERT_EQ(Run("vekframe", {"new", blank, "102", drawing, "--set", "118=f64:0", "--set", "126=f64:0"}).code, 0);
+  struct Case {
+    std::string frame;
+    const char* points;
+  };
+  const Case cases[] = {
+      {blank, "digitize=300:50;digitize=100:50;digitize=250:200"},     // a zero frame
+      {Frame("LINE.WF"), "digitize=300:50;digitize=100:50;digitize=0:50"},  // corners on one line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    const std::string before = ReadAll(c.frame);
+    const progrun::Outcome run =
+        Tool(c.frame, std::string("click=20010;") + c.points + ";show=21617;msgbox=ok;click=1;wait=20010;cancel");
+    // 設定 without a fit closes the dialog and the tool goes on.
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find(U8(u8"計算できません")), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("21617=0.000\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find(U8(u8"キャリブレーション合わせは")), std::string::npos);
+    const std::string after = ReadAll(c.frame);
+    EXPECT_EQ(At<int16_t>(after, 1355), At<int16_t>(before, 1355));
+    EXPECT_EQ(after.substr(1763, 128), before.substr(1763, 128));
+  }
+}
+
+TEST_F(PSetIntegration, TheFrameCheckNeedsTheDevice) {
+  // Machine 101 prints through a printer: no device main program answers.
+  const std::string frame = dir_ + "/OFFLINE.WF";
+  ASSERT_EQ(Run("vekframe", {"new", frame, "101", dir_ + "/SAMPLE.DRW"}).code, 0);
+  const progrun::Outcome run = Tool(frame, "click=20019;click=2;wait=20019;ok");
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find(U8(u8"ﾌﾟﾛｯﾀがｵﾌﾗｲﾝの為､実行できません")), std::string::npos) << run.err;
+}
+
 TEST_F(PSetIntegration, ExitCodes) {
   const std::string before = ReadAll(dir_ + "/F0.WF");
   EXPECT_EQ(Tool(Frame("E1.WF"), "ok").code, 1);
