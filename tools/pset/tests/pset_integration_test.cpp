@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -139,7 +140,8 @@ TEST_F(PSetIntegration, FitsChecksAndTestsThePensAsAReviewerDoes) {
   const std::set<std::string> logs_before = PlotLogs();
   const progrun::Outcome run =
       Tool(frame, "click=20006;digitize=300:100;digitize=150:300;show=21307;show=21308;show=21309;show=21310;click=1;"
-                  "snapshot=" + png + ";click=20019;click=23201;key=enter;key=enter;key=enter;show=23205;show=23206;"
+                  "snapshot=" + png + ";monpoint=700:500;monpoint=300:100;monpoint=300:300;monpoint=150:300;monpoint=150:100;"
+                  "place=20001;click=20019;click=23201;key=enter;key=enter;key=enter;show=23205;show=23206;"
                   "click=2;click=20021;click=1;wait=20021;ok");
   ASSERT_EQ(run.code, 1) << run.err;
   for (const char* line : {"21307=300.000\n", "21308=100.000\n", "21309=90.00000\n", "21310=0.500000\n",
@@ -188,6 +190,43 @@ TEST_F(PSetIntegration, FitsChecksAndTestsThePensAsAReviewerDoes) {
   ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
   EXPECT_EQ(image.width, 1280);
   EXPECT_EQ(image.height, 1024);
+  auto pixel = [&](long x, long y) {
+    const uint8_t* p = &image.rows[size_t(y)][size_t(x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The fitted frame passes each of its corners: within one pixel of it the
+  // monitor's black ground gives way.
+  for (const char* corner : {"300:100", "300:300", "150:300", "150:100"}) {
+    const std::string key = std::string("monpoint=") + corner + "=";
+    const size_t at = run.out.find(key);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    long x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + at + key.size(), "%ld,%ld", &x, &y), 2);
+    bool drawn = false;
+    for (long dy = -1; dy <= 1; ++dy)
+      for (long dx = -1; dx <= 1; ++dx)
+        if (x + dx >= 0 && y + dy >= 0 && x + dx < image.width && y + dy < image.height)
+          drawn = drawn || pixel(x + dx, y + dy) != std::array<int, 3>{0, 0, 0};
+    EXPECT_TRUE(drawn) << corner << " at " << x << "," << y;
+  }
+  // Where nothing is drawn the ground shows: the places are the picture's.
+  const size_t empty = run.out.find("monpoint=700:500=");
+  ASSERT_NE(empty, std::string::npos);
+  long ex = 0, ey = 0;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + empty + 17, "%ld,%ld", &ex, &ey), 2);
+  EXPECT_EQ(pixel(ex, ey), (std::array<int, 3>{0, 0, 0}));
+  // The origin field shows its value in dark text.
+  const size_t at = run.out.find("place=20001=");
+  ASSERT_NE(at, std::string::npos);
+  long l = 0, t = 0, r = 0, b = 0;
+  ASSERT_EQ(std::sscanf(run.out.c_str() + at + 12, "%ld,%ld,%ld,%ld", &l, &t, &r, &b), 4);
+  int dark = 0;
+  for (long y = t + 2; y < b - 2; ++y)
+    for (long x = l + 2; x < r - 2; ++x) {
+      const auto c = pixel(x, y);
+      dark += c[0] < 80 && c[1] < 80 && c[2] < 80;
+    }
+  EXPECT_GT(dark, 20);
 }
 
 TEST_F(PSetIntegration, TheSmallerScreenHoldsTheWholeMainDialog) {
