@@ -106,6 +106,7 @@ void dropPenTestFiles() {
 }  // namespace
 
 INT_PTR LimitFrame_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return PSet_StaticColours(wp, lp);
   switch (msg) {
     case WM_INITDIALOG:
       g_limit = LimitFrame{};

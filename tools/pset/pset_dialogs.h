@@ -60,6 +60,10 @@ enum : int {
   kLimitIdY = 23206,
 };
 
+// WM_CTLCOLORSTATIC of every dialog of the tool: the brush, or FALSE for
+// the default.
+INT_PTR PSet_StaticColours(WPARAM wp, LPARAM lp);
+
 INT_PTR PSetMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR FitAny2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

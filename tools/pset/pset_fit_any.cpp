@@ -242,6 +242,7 @@ void PSet_RegisterAny2PtPictures() {
 }
 
 INT_PTR FitAny2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return PSet_StaticColours(wp, lp);
   if (msg == WM_INITDIALOG) {
     g_entry = FitEntry{&kAny};
     init(dialog, reinterpret_cast<PaperSet*>(lp));

@@ -99,6 +99,7 @@ FitEntry g_frame, g_calib, g_angle;
 }  // namespace
 
 INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return PSet_StaticColours(wp, lp);
   if (msg == WM_INITDIALOG) g_frame = FitEntry{&kFrame2Pt};
   const bool taken = FitEntry_Handle(&g_frame, dialog, msg, wp, lp, takeFrame);
   // The focus set at opening stays where it was put.
@@ -106,6 +107,7 @@ INT_PTR FitFrame2Pt_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return PSet_StaticColours(wp, lp);
   if (msg == WM_INITDIALOG) {
     g_calib = FitEntry{&kCalib};
     CheckRadioButton(dialog, kCalibIdOrder1, kCalibIdOrder1 + 2, kCalibIdOrder1);
@@ -120,6 +122,7 @@ INT_PTR FitCalib_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 INT_PTR FitAngle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return PSet_StaticColours(wp, lp);
   if (msg == WM_INITDIALOG) {
     g_angle = FitEntry{&kAngle};
     CheckRadioButton(dialog, kAngleIdVertical, kAngleIdHorizontal, kAngleIdHorizontal);

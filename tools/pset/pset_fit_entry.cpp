@@ -178,6 +178,7 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
     case WM_CLOSE:
       if (e->set) closeDialog(e, dialog);
       return true;
+
     default:
       return false;
   }

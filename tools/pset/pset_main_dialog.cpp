@@ -205,6 +205,7 @@ void PSet_CoordReadStop(HWND dialog, bool* running) {
 }
 
 INT_PTR PSetMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CTLCOLORSTATIC) return PSet_StaticColours(wp, lp);
   switch (msg) {
     case WM_INITDIALOG: {
       auto* record = reinterpret_cast<VekSheetRecord*>(lp);
