@@ -355,6 +355,14 @@ TEST_F(PSetIntegration, TheMainDialogTakesFieldsAsTheOperatorLeavesThem) {
   EXPECT_EQ(after.substr(1763, 128), after.substr(1227, 128));
 }
 
+TEST_F(PSetIntegration, EnterMovesThroughTheFieldsAndRoundAgain) {
+  // A minus typed after Enter lands in the field that got the focus.
+  const progrun::Outcome run = Tool(Frame("ENTER.WF"), "click=20001;key=enter;key=minus;show=20002;"
+                                                       "click=20005;key=enter;key=minus;show=20001;cancel");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("20002=-\n20001=-\n"), std::string::npos) << run.out;
+}
+
 TEST_F(PSetIntegration, TheFrameTwoPointFitWaitsForAllFourCorners) {
   std::filesystem::remove(dir_ + "/root/ini/VEK102.INI");
   const std::string frame = Frame("WAIT.WF");
