@@ -189,6 +189,20 @@ TEST_F(PasteImgIntegration, FailuresExitWithTheirCodeAndBox) {
   }
 }
 
+TEST_F(PasteImgIntegration, PlainModeGoesThroughTheConverter) {
+  WriteBmp(Path("t.bmp"), 8, {kWhite, kBlack, kRed, kGrey}, Filled(4, 3, 0));
+  WriteBmp(Path("i.bmp"), 8, {kRed, kGrey}, {{0, 1, 1}, {1, 0, 0}}, 11811);
+  RastPrmPasteImg p = Params(Path("t.bmp"), Path("i.bmp"));
+  p.positionX = 1;
+  p.positionY = 1;
+  p.clipEndX = 1;
+  p.clipEndY = 1;
+  p.material.lead = 1;
+  const auto run = Run(p);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(ReadBmp(Path("t.bmp")), (std::vector<std::vector<uint32_t>>{{0, 0, 0, 0}, {0, 2, 3, 0}, {0, 3, 2, 0}}));
+}
+
 TEST_F(PasteImgIntegration, PlainModeConverterFailureExitsMinusTwo) {
   WriteBmp(Path("t.bmp"), 8, {kWhite, kBlack}, Filled(4, 4, 0));
   // Four-bit images are nothing the converter takes.
