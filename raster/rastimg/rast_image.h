@@ -61,3 +61,12 @@ int RastImg_PasteDib(const char* path, const BmpPoint* position, const BITMAPINF
 constexpr int kRastImgGammaCount = 500;
 int RastImg_PasteFile(const char* target, const BmpPoint* position, const char* source, const BmpPoint* from,
                       const BmpPoint* to, const COLORREF* transparent, const void* palette, int count);
+
+// A one-bit BMP of `size` pixels in which what the metafile draws (dark or
+// light) is white and the rest black: the picture's part at `offset` of
+// `image_size` (its frame pixels when null) stretched over the size. -1 no
+// paths or size, -2 the frame cannot be read, -6 the file cannot be
+// created, -3 a band bitmap cannot be made, -4 a band cannot be drawn, -5 a
+// band cannot be written; the file is deleted after any failure.
+int RastImg_MetaMask(const char* metafile, const char* output, const SIZE* size, const POINT* offset,
+                     const SIZE* image_size);
