@@ -40,20 +40,20 @@ int RastCtl_MetaToBitmap(RasterJob& job, PasteRecord& record) {
   char mfb[MAX_PATH];
   if (!TmpFile_Create(mid, "MFB", mfb)) return 0;
   const std::string metafile = record.path;
-  const SIZE part_size{part.right - part.left + 1, part.top - part.bottom + 1};
+  const SIZE part_size{static_cast<LONG>(part.right - part.left + 1), static_cast<LONG>(part.top - part.bottom + 1)};
   BITMAPINFOHEADER th{};
   if (Bmp_ReadInfoHeader(job.targetPath.c_str(), &th) != 0) {
     DeleteFile(mfb);
     return 0;
   }
   // The picture's own pixels (y from its top) of the part.
-  const POINT offset{part.left - image.left, image.top - part.top};
+  const POINT offset{static_cast<LONG>(part.left - image.left), static_cast<LONG>(image.top - part.top)};
   if (th.biBitCount == 24 || th.biClrUsed != 1) {
     if (VekState_StopGet(mid)) {
       DeleteFile(mfb);
       return 1;
     }
-    const SIZE whole{width, height};
+    const SIZE whole{static_cast<LONG>(width), static_cast<LONG>(height)};
     int rc = RastImg_MetaMask(metafile.c_str(), mfb, &part_size, &offset, &whole);
     if (rc != 0) {
       VekDrv_ErrorBox(0, "メタファイルマスクの作成に失敗しました\n[%s] → [%s]\nErrorCode = %ld", metafile.c_str(), mfb,
@@ -83,10 +83,11 @@ int RastCtl_MetaToBitmap(RasterJob& job, PasteRecord& record) {
   }
   // The part and its border in the picture's frame pixels.
   const double kx = double(frame.right - frame.left + 1) / width, ky = double(frame.bottom - frame.top + 1) / height;
-  const SIZE out{part_size.cx + 2 * border_x, part_size.cy + 2 * border_y};
+  const SIZE out{static_cast<LONG>(part_size.cx + 2 * border_x), static_cast<LONG>(part_size.cy + 2 * border_y)};
   const POINT src_off{static_cast<LONG>(std::lround((offset.x - border_x) * kx)),
                       static_cast<LONG>(std::lround((offset.y - border_y) * ky))};
-  const SIZE src_size{std::max<LONG>(1, std::lround(out.cx * kx)), std::max<LONG>(1, std::lround(out.cy * ky))};
+  const SIZE src_size{std::max<LONG>(1, static_cast<LONG>(std::lround(out.cx * kx))),
+                      std::max<LONG>(1, static_cast<LONG>(std::lround(out.cy * ky)))};
   const COLORREF white = RGB(255, 255, 255);
   const int rc = MetaBand_Render(metafile.c_str(), mfb, &out, &src_off, &src_size, 1, &white);
   if (rc != 0) {
@@ -95,8 +96,14 @@ int RastCtl_MetaToBitmap(RasterJob& job, PasteRecord& record) {
     DeleteFile(mfb);
     return 0;
   }
-  VekBmp_SetResolution(mfb, job.resolution, job.resolution);
-  std::snprintf(record.path, sizeof record.path, "%s", mfb);
+  VekBmp_SetResolution(mfb, static_cast<int32_t>(job.resolution), static_cast<int32_t>(job.resolution));
+  // The record's path field is shorter than a temporary path may be: a name
+  // that does not fit would name another file.
+  if (std::strlen(mfb) >= sizeof record.path) {
+    DeleteFile(mfb);
+    return 0;
+  }
+  std::memcpy(record.path, mfb, std::strlen(mfb) + 1);
   record.crop_flag = -1;
   record.x = static_cast<int32_t>(part.left - border_x);
   record.y = static_cast<int32_t>(part.bottom - border_y);
