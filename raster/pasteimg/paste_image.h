@@ -46,6 +46,9 @@ int PasteImg_PasteTile(const RastPrmPasteImg& p, const BmpPoint& at, const BmpPo
 int PasteImg_PlainPaste(const RastPrmPasteImg& p, const BmpPoint& at, const BmpPoint& from, const BmpPoint& to);
 // DIB2CMYK's exit code, -1 when it cannot be run.
 int PasteImg_RunDib2Cmyk(const RastPrmPasteImg& p, const char* source, const char* output, long resolution);
+// The pixels of the rectangle (corners as Dib_ClipRect), read row by row
+// from the file. -9133 unreadable, -9005 not a usable BMP, -9309 outside.
+int PasteImg_LoadTile(const char* path, const BmpPoint& from, const BmpPoint& to, BITMAPINFO** info, void** pixels);
 int PasteImg_ScaleFile(const char* source, const char* target, double scale_x, double scale_y, int stretch_mode);
 // A new BMP of the rectangle of the source, rows appended one by one.
 // -9041 a rectangle outside the image, -9042 cannot append, -9043 rows

@@ -111,7 +111,7 @@ int PasteImg_PasteTile(const RastPrmPasteImg& p, const BmpPoint& at, const BmpPo
   if (Bmp_ReadInfoHeader(p.targetPath.c_str(), &target) != 0) return kPasteImgTargetHeader;
   void* pixels = nullptr;
   BITMAPINFO* raw = nullptr;
-  if (Dib_LoadBmpRect(p.imagePath.c_str(), &from, &to, &pixels, &raw) != 0) return kPasteImgLoad;
+  if (PasteImg_LoadTile(p.imagePath.c_str(), from, to, &raw, &pixels) != 0) return kPasteImgLoad;
   rastimg::InfoPtr info(raw);
   rastimg::BitsPtr bits(pixels);
   const int depth = info->bmiHeader.biBitCount;
