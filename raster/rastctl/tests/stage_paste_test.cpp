@@ -224,4 +224,20 @@ TEST_F(StagePaste, MetafileMaskIsWhiteUnderEveryShape) {
   EXPECT_FALSE(fs::exists(Path("m2.bmp")));
 }
 
+// The stage as the controller runs it: pasteimg found by its name in the
+// program folder, the images in the target afterwards.
+class StagePasteIntegration : public StagePaste {};
+
+TEST_F(StagePasteIntegration, PasteProgramIsFoundByItsName) {
+  WriteBmp(Path("a.bmp"), 24, {}, std::vector<std::vector<uint32_t>>(2, std::vector<uint32_t>(3, kRed)), 11811);
+  job_.pasted.push_back(Record(Path("a.bmp"), 5, 6));
+  ASSERT_EQ(RastCtl_StagePaste(job_), 1);
+  EXPECT_EQ(job_.pastedCount, 1);
+  const auto rows = ReadBmp(Path("t.bmp"));
+  EXPECT_EQ(rows[6][5], kRed);
+  EXPECT_EQ(rows[7][7], kRed);
+  EXPECT_EQ(rows[8][5], kBlue);
+  EXPECT_EQ(rows[6][8], kBlue);
+}
+
 }  // namespace
