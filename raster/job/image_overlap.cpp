@@ -17,10 +17,12 @@ void RastJob_RecordClip(const PasteRecord& record, const BITMAPINFOHEADER& heade
   const long w = header.biWidth, h = header.biHeight < 0 ? -header.biHeight : header.biHeight;
   long a = 0, b = 0, c = w - 1, d = h - 1;
   if (record.crop_flag == 0 || record.crop_flag == 2) {
-    a = std::min(record.crop[0], record.crop[2]);
-    c = std::max(record.crop[0], record.crop[2]);
-    b = std::min(record.crop[1], record.crop[3]);
-    d = std::max(record.crop[1], record.crop[3]);
+    // By value: the record is packed, its fields unaligned.
+    const long l = record.crop[0], t = record.crop[1], r = record.crop[2], u = record.crop[3];
+    a = std::min(l, r);
+    c = std::max(l, r);
+    b = std::min(t, u);
+    d = std::max(t, u);
   }
   *x0 = std::clamp(a, 0L, w - 1);
   *y0 = std::clamp(b, 0L, h - 1);

@@ -174,7 +174,8 @@ TEST_F(StagePaste, MetafilesAreConvertedOnlyWhereTheyMeetTheTarget) {
   job_.pasted.push_back(far);
   ASSERT_EQ(Stage(), 1);
   EXPECT_TRUE(Recorded().empty());
-  EXPECT_EQ(job_.pasted[0].crop_flag, -1);
+  const int untouched = job_.pasted[0].crop_flag;
+  EXPECT_EQ(untouched, -1);
   EXPECT_STREQ(job_.pasted[0].path, Path("m.emf").c_str());
 
   // Inside: 8 x 4 mm at (1 mm, 1 mm) are 94 x 47 pixels at (12, 12).
@@ -187,11 +188,14 @@ TEST_F(StagePaste, MetafilesAreConvertedOnlyWhereTheyMeetTheTarget) {
   ASSERT_EQ(Stage(), 1);
   const auto files = Recorded();
   ASSERT_EQ(files.size(), 1u);
-  // The record names the bitmap at the target resolution: no clip, scales 1.
-  EXPECT_EQ(job_.pasted[0].crop_flag, -1);
-  EXPECT_EQ(job_.pasted[0].x_factor, 1.0);
-  EXPECT_EQ(job_.pasted[0].rotation, 0.0);
-  EXPECT_EQ(job_.pasted[0].x, 12);
+  // The record names the bitmap at the target resolution: no clip, scales 1
+  // (fields read by value: the record is packed).
+  const int clip = job_.pasted[0].crop_flag, x = job_.pasted[0].x;
+  const double factor = job_.pasted[0].x_factor, angle = job_.pasted[0].rotation;
+  EXPECT_EQ(clip, -1);
+  EXPECT_EQ(factor, 1.0);
+  EXPECT_EQ(angle, 0.0);
+  EXPECT_EQ(x, 12);
   EXPECT_NE(std::string(job_.pasted[0].path).find(".MFB"), std::string::npos);
   EXPECT_NE(files[0].find("\r\n12 12\r\n"), std::string::npos) << files[0];
   EXPECT_NE(files[0].find("1.0000000000 1.0000000000\r\n10 20 30\r\n1\r\n"), std::string::npos) << files[0];
