@@ -147,6 +147,9 @@ void VectorBackend::CountOp() {
   if (!spool_ || target_.pdfOpsPerFlush <= 0) return;
   if (pageOps_ >= target_.pdfOpsPerFlush) {
     cairo_show_page(cr_);
+    // The size again, as at the page's start: cairo bounds the next
+    // sub-page's clips by it as it bounded the page's first one.
+    cairo_pdf_surface_set_size(surface_, geo_.pointsW, geo_.pointsH);
     ++pageSubPages_;
     split_ = true;
     pageOps_ = 0;
