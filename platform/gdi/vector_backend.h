@@ -98,6 +98,7 @@ class VectorBackend : public Backend {
   // Counts a drawing operation of the page, first showing what the page
   // holds as a sub-page when it is full.
   void CountOp();
+  void CoverSubPage();
   // The part's PDF from the spool to the target, joined when pages were split.
   bool Deliver();
   bool Emit(const unsigned char* data, size_t size);
