@@ -1,5 +1,6 @@
 #include "outside/vekclean/clean_folders.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -132,15 +133,28 @@ std::vector<VekCleanFolder> VekClean_Run() {
       plan.push_back({sub, mid, common, {}});
       subs.insert(sub.substr(sub.find_last_of('\\') + 1));
     }
-    for (const char* job : kJobFolders) {
-      plan.push_back({tmp + "\\" + job, mid, common, {}});
-      subs.insert(job);
+    // The front end's and PDF maker's work folders live in machine 0's
+    // folder, and only while they have work.
+    if (mid == 0) {
+      for (const char* job : kJobFolders) {
+        const std::string path = tmp + "\\" + job;
+        subs.insert(job);
+        const DWORD attributes = GetFileAttributes(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+          plan.push_back({path, mid, common, {}});
+      }
     }
     plan.push_back({tmp, mid, common, {}});
     plan.back().keep_names = subs;
   };
-  for (int mid : ids) add_machine(mid, mid == 0);
-  for (int session : kSessionIds) add_machine(session, true);
+  auto is_session = [](int mid) {
+    for (int session : kSessionIds)
+      if (mid == session) return true;
+    return false;
+  };
+  for (int mid : ids) add_machine(mid, mid == 0 || is_session(mid));
+  for (int session : kSessionIds)
+    if (!std::count(ids.begin(), ids.end(), session)) add_machine(session, true);
   char system_tmp[MAX_PATH] = "";
   if (VekIni_GetSystemTempPath(system_tmp)) plan.push_back({system_tmp, -1, true, {}});
 
