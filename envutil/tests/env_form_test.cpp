@@ -8,12 +8,14 @@
 #include "envutil/env_forms.h"
 #include "maker/settings/tests/fresh_root_fixture.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/tests/png_compare.h"
 #include "platform/kernel/text.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -40,6 +42,7 @@ struct Opening {
   bool palette = false, pen_group = false;
   std::vector<std::string> palette_memo, pen_group_memo;
   bool open_after_clicks = false;
+  std::string snapshot;  // where to write the dialog's picture, if anywhere
 };
 std::vector<Opening>* g_openings = nullptr;
 size_t g_next = 0;
@@ -52,6 +55,7 @@ void driveDialog(HWND dialog, int template_id, void*) {
   o.pen_group = IsDlgButtonChecked(dialog, kVekEnvChkIgnPPenGrp) == BST_CHECKED;
   o.palette_memo = lines(dialog, kVekEnvMemUseZmnPPal);
   o.pen_group_memo = lines(dialog, kVekEnvMemIgnPPenGrp);
+  if (!o.snapshot.empty()) Ui_Snapshot(dialog, o.snapshot);
   for (int id : o.clicks) Ui_ClickItem(dialog, id);
   o.open_after_clicks = Ui_IsModalDialog(dialog);
   if (o.open_after_clicks) Ui_ClickItem(dialog, IDCANCEL);
@@ -274,6 +278,26 @@ TEST_F(EnvForm, WithoutASuiteFolderKeysReadZeroAndNothingIsWritten) {
   EXPECT_FALSE(o.open_after_clicks);
   EXPECT_TRUE(g_boxes.empty());
   EXPECT_FALSE(fs::exists(scratch_ + "/no-root"));
+}
+
+// The pictures checked in beside this file.
+std::string checkedIn(const char* name) {
+  return (std::filesystem::path(__FILE__).parent_path() / "testdata" / name).string();
+}
+
+TEST_F(EnvForm, PicturesOfTheFormAndTheDialog) {
+  envtest::WriteText(ini_, "[COMMON]\r\nUSEZUMENPAINTPALETTE=1\r\nIGNOREPAINTPENGROUP=0\r\n");
+  ASSERT_NE(makeForm(), 0u);
+  const std::string form_png = scratch_ + "/form.png", dialog_png = scratch_ + "/dialog.png";
+  ASSERT_TRUE(Ui_Snapshot(form_, form_png));
+  EXPECT_LE(PngDifferingShare(form_png, checkedIn("vekenv_form.png")), 0.01);
+  EXPECT_GE(PngDifferingShare(form_png, checkedIn("vekenv_form.png")), 0.0);
+  Opening o;
+  o.clicks = {IDCANCEL};
+  o.snapshot = dialog_png;
+  open(o);
+  EXPECT_LE(PngDifferingShare(dialog_png, checkedIn("vekenv_dialog.png")), 0.01);
+  EXPECT_GE(PngDifferingShare(dialog_png, checkedIn("vekenv_dialog.png")), 0.0);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/user/message.h"
 #include "platform/user/controls.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/paint.h"
+#include "platform/gdi/tests/png_compare.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct Drive {
   std::string shown;  // white's R, G, B as the dialog opened
   std::vector<std::string> boxes;
   bool open_after = false;
+  std::string snapshot;  // where to write the dialog's picture as it opened
 };
 Drive* g_drive = nullptr;
 
@@ -46,6 +49,7 @@ void driveColours(HWND dialog, int template_id, void*) {
     GetDlgItemTextA(dialog, SxfColor_EditId(kWhiteIndex, c), text, sizeof text);
     g_drive->shown += std::string(c ? "," : "") + text;
   }
+  if (!g_drive->snapshot.empty()) Ui_Snapshot(dialog, g_drive->snapshot);
   setText(dialog, SxfColor_EditId(kWhiteIndex, 0), g_drive->r);
   setText(dialog, SxfColor_EditId(kWhiteIndex, 1), g_drive->g);
   setText(dialog, SxfColor_EditId(kWhiteIndex, 2), g_drive->b);
@@ -108,8 +112,14 @@ TEST_F(SxfColour, OkWritesTheFileAndTheDrawingPrintsThroughIt) {
   // The next opening shows what the file holds.
   Drive again;
   again.button = IDCANCEL;
+  again.snapshot = scratch_ + "/sxfcolor.png";
   EXPECT_EQ(run(&again), 0);
   EXPECT_EQ(again.shown, "0,0,0");
+  const std::string checked_in =
+      (std::filesystem::path(__FILE__).parent_path() / "testdata" / "sxfcolor_dialog.png").string();
+  const double differing = PngDifferingShare(again.snapshot, checked_in);
+  EXPECT_GE(differing, 0.0);
+  EXPECT_LE(differing, 0.01);
 }
 
 TEST_F(SxfColour, CancelAndBadValuesWriteNothing) {
