@@ -15,7 +15,9 @@
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/paths.h"
+#include "maker/settings/settings.h"
 #include "platform/user/input.h"
+#include "platform/user/shell.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -182,6 +184,16 @@ TEST_F(VekenvIntegration, ForcedRestartEndsOurManagerWarnsOfPortctlAndStartsTheM
   WaitForSingleObject(theirs, 5000);
   CloseHandle(theirs);
   CloseHandle(ours);
+}
+
+TEST_F(VekenvIntegration, ShellExecuteOpensTheProgramFoldersMonitorOnly) {
+  char suite[300];
+  ASSERT_NE(VekIni_GetVekDir(suite), 0);
+  const std::string monitor = std::string(suite) + "\\vekstate.exe";
+  EXPECT_GT(ShellExecuteA(0, "open", monitor.c_str(), nullptr, suite, SW_SHOW), 32u);
+  EXPECT_TRUE(envtest::WaitFor([&] { return runningOf("vekstate", run_dir_).size() == 1; }, 5));
+  EXPECT_EQ(ShellExecuteA(0, "open", (std::string(suite) + "\\PORTCTL.exe").c_str(), nullptr, suite, SW_SHOW),
+            static_cast<HINSTANCE>(SE_ERR_NOASSOC));
 }
 
 }  // namespace

@@ -90,14 +90,15 @@ std::vector<StopAllEnded> StopAll_EndListed(const std::vector<std::string>& name
 
   std::vector<Candidate> asked;
   for (DWORD pid : ids) {
-    if (pid == self) continue;
+    // Another root's or test's programs (another run directory) are not
+    // ours; asked first, as it needs no handle.
+    if (pid == self || Kernel_ProcessRunDir(pid) != own_run_dir) continue;
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE | SYNCHRONIZE,
                                  FALSE, pid);
     if (!process) continue;
     char path[1024];
     const DWORD length = GetModuleFileNameExA(process, 0, path, sizeof path);
-    // Another root's or test's programs (another run directory) are not ours.
-    if (length == 0 || !programs.count(std::string(path, length)) || Kernel_ProcessRunDir(pid) != own_run_dir) {
+    if (length == 0 || !programs.count(std::string(path, length))) {
       CloseHandle(process);
       continue;
     }

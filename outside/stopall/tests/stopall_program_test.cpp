@@ -1,6 +1,7 @@
 // stopall run as a program on processes the test starts: which it ends,
 // which it spares, and how it says so.
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 
 #include "maker/settings/tests/fresh_root_fixture.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/pipes.h"
 #include "platform/kernel/process.h"
 
 namespace {
@@ -104,12 +106,29 @@ TEST_F(StopallIntegration, EndsListedProgramsOfItsOwnRunDirectoryOnly) {
   Started other_run(program("kerneltest-child"), scratch_ + "/run2", {"--sleep", "60000"});
   Started unlisted(program("stopalltest-stubborn"), run_dir_);
   ASSERT_GT(ours.pid(), 0);
+  // The debug monitor of our run directory, its lines in a file.
+  const std::string trace = scratch_ + "/trace.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string monitor_path = program("vekmon");
+  char* monitor_argv[] = {const_cast<char*>("vekmon"), nullptr};
+  pid_t monitor = 0;
+  ASSERT_EQ(posix_spawn(&monitor, monitor_path.c_str(), &actions, nullptr, monitor_argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_TRUE(envtest::WaitFor([] { return WaitNamedPipe("\\PIPE\\DBGPRT\\VEKMON", 50) != 0; }, 10));
 
   const progrun::Outcome run =
       Run("stopall", {controlFile("# test list\r\n  KERNELTEST-CHILD.EXE  # the child\r\n\r\nno-such-program\r\n"),
                       "/NOUI"});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out, "kerneltest-child " + std::to_string(ours.pid()) + " ended\n");
+  const std::string line = "kerneltest-child " + std::to_string(ours.pid()) + " ended";
+  EXPECT_EQ(run.out, line + "\n");
+  EXPECT_TRUE(envtest::WaitFor(
+      [&] { return envtest::ReadText(trace).find("STOPALL: " + line + "\n") != std::string::npos; }, 5))
+      << envtest::ReadText(trace);
+  ::kill(monitor, SIGTERM);
+  ::waitpid(monitor, nullptr, 0);
   ASSERT_TRUE(ours.Ended(5));
   EXPECT_EQ(ours.signal(), SIGTERM);
   EXPECT_FALSE(copy.Ended(0));
