@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "envutil/env_forms.h"
+#include "maker/sxfcolor/sxf_color_dialog.h"
 #include "maker/settings/tests/fresh_root_fixture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tests/png_compare.h"
@@ -278,6 +279,25 @@ TEST_F(EnvForm, WithoutASuiteFolderKeysReadZeroAndNothingIsWritten) {
   EXPECT_FALSE(o.open_after_clicks);
   EXPECT_TRUE(g_boxes.empty());
   EXPECT_FALSE(fs::exists(scratch_ + "/no-root"));
+}
+
+TEST_F(EnvForm, TheColourButtonShowsTheSxfColourDialog) {
+  ASSERT_NE(makeForm(), 0u);
+  static int seen = 0;
+  static HWND owner = 0;
+  seen = 0;
+  Ui_SetDialogHook(
+      [](HWND dialog, int template_id, void*) {
+        seen = template_id;
+        owner = GetWindow(dialog, GW_OWNER);
+        Ui_ClickItem(dialog, IDCANCEL);
+      },
+      nullptr);
+  ASSERT_TRUE(Ui_ClickItem(form_, kVekEnvBtnColorChg));
+  Ui_Pump();
+  EXPECT_EQ(seen, kSxfColorTemplateId);
+  EXPECT_EQ(owner, form_);
+  EXPECT_FALSE(fs::exists(root_ + "/vek/SXFCOLOR.INI"));  // cancelled
 }
 
 // The pictures checked in beside this file.
