@@ -29,13 +29,15 @@ std::string joinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// What one form keeps: its dialog, the remembered memo and the buttons'
-// own procedures under our subclass.
+// What one form keeps: its dialog and the remembered memo.
 struct FormState {
   HWND dialog = 0;
   int remembered = 0;
-  std::map<HWND, WNDPROC> buttonProcs;
 };
+// The button class's own procedure under our subclass. Kept apart from the
+// forms: a button still gets its last messages after its form is gone,
+// and its own procedure must see them to free what it holds.
+WNDPROC g_button_proc = nullptr;
 std::map<HWND, FormState>& forms() {
   static auto* all = new std::map<HWND, FormState>();
   return *all;
@@ -68,16 +70,9 @@ void remember(HWND form, int memo) {
 }
 
 LRESULT buttonProc(HWND button, UINT msg, WPARAM wp, LPARAM lp) {
-  HWND form = GetParent(button);
-  FormState* state = stateOf(form);
-  WNDPROC own = nullptr;
-  if (state) {
-    auto it = state->buttonProcs.find(button);
-    if (it != state->buttonProcs.end()) own = it->second;
-  }
   // The memo beside a button has the same place in its row: id + 10.
-  if (msg == WM_MOUSEMOVE) remember(form, GetDlgCtrlID(button) + 10);
-  return own ? CallWindowProcA(own, button, msg, wp, lp) : DefWindowProcA(button, msg, wp, lp);
+  if (msg == WM_MOUSEMOVE) remember(GetParent(button), GetDlgCtrlID(button) + 10);
+  return g_button_proc ? CallWindowProcA(g_button_proc, button, msg, wp, lp) : DefWindowProcA(button, msg, wp, lp);
 }
 
 // ---- Common print settings dialog ----
@@ -167,11 +162,11 @@ std::vector<BYTE> dialogTemplate() {
 INT_PTR formProc(HWND form, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: {
-      FormState& state = forms()[form];
+      forms()[form];
       for (int id = kVekEnvBtnCommonJkn; id <= kVekEnvBtnReUp; ++id) {
-        HWND button = GetDlgItem(form, id);
-        state.buttonProcs[button] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buttonProc)));
+        const auto own = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(GetDlgItem(form, id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buttonProc)));
+        if (own && own != &buttonProc) g_button_proc = own;
       }
       return TRUE;
     }
