@@ -21,12 +21,19 @@ if(VEK_MOLD)
   endif()
 endif()
 
+set(VEK_LIBRARY_KIND STATIC)
 if(VEK_SANITIZE)
   # Sanitizer reports need line tables only, and -O1 runs the tests well
   # faster than -O0 while keeping the stack traces readable. Asserts stay on.
   set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # The instrumented code is several times larger than the plain code, and
+  # linked statically it would be written again into each of some 160 test
+  # binaries and programs (6 GB): here each library is one shared object,
+  # found through the build tree's run path.
+  set(VEK_LIBRARY_KIND SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 else()
   # Full debug information, kept out of the objects: each object's variables
   # and types go to its .dwo once, and the linker copies only line tables
