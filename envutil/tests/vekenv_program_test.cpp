@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "envutil/env_forms.h"
 #include "maker/settings/tests/fresh_root_fixture.h"
 #include "platform/kernel/handles.h"
@@ -165,10 +166,20 @@ TEST_F(VekenvIntegration, ForcedRestartEndsOurManagerWarnsOfPortctlAndStartsTheM
   ASSERT_TRUE(envtest::WaitFor([] { return WaitNamedPipe("\\PIPE\\DBMAN", 50) != 0; }, 10));
   ASSERT_TRUE(envtest::WaitFor([&] { return runningOf("dbserve", other_run).size() == 1; }, 5));
 
+  TestMonitor monitor;  // stopall's trace, read here
+  ASSERT_TRUE(monitor.serving());
   ASSERT_NE(makeForm(), 0u);
   ASSERT_TRUE(Ui_ClickItem(form_, kVekEnvBtnReUp));
   Ui_Pump();
-  // stopall ended ours (in order: exit 0), not the other run directory's.
+  // stopall ended ours (in order: exit 0), not the other run directory's,
+  // and its trace line names it.
+  const std::string ended = "STOPALL: dbserve " + std::to_string(GetProcessId(ours)) + " ended\n";
+  bool traced = false;
+  for (size_t seen = 0, round = 0; !traced && round < 20; ++round) {
+    const std::vector<std::string> texts = monitor.waitFor(seen + 1, 250);
+    for (; seen < texts.size(); ++seen) traced = traced || texts[seen] == ended;
+  }
+  EXPECT_TRUE(traced) << ended;
   EXPECT_EQ(WaitForSingleObject(ours, 5000), WAIT_OBJECT_0);
   DWORD code = 1;
   GetExitCodeProcess(ours, &code);

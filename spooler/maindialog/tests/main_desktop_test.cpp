@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/dbgprt/dbgprt.h"
+#include "base/dbgprt/tests/test_monitor.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/handles.h"
@@ -233,6 +235,11 @@ TEST_F(SpoolDesktop, EntriesRunTheirActions) {
 }
 
 TEST_F(SpoolDesktop, TheEnvironmentEntryStartsTheRealLauncherOnce) {
+  TestMonitor monitor;  // the spooler's trace, read here
+  ASSERT_TRUE(monitor.serving());
+  // The trace reaches the monitor (so a line missing below was not written).
+  for (int tries = 0; tries < 50 && DbgPrt_Printf("desktop test\n") < 0; ++tries) usleep(20000);
+  ASSERT_EQ(monitor.waitFor(1).size(), 1u);
   Reopen(11);
   VekSpool_SetProgram("VEKENV.EXE", nullptr);  // the program folder's vekenv
   ASSERT_TRUE(Choose(kSpoolMenuEnvironment));
@@ -243,6 +250,8 @@ TEST_F(SpoolDesktop, TheEnvironmentEntryStartsTheRealLauncherOnce) {
   DWORD pid = 0;
   GetWindowThreadProcessId(launcher, &pid);
   ASSERT_NE(pid, 0u);
+  const std::vector<std::string> traced = monitor.waitFor(1000, 300);
+  for (const std::string& text : traced) EXPECT_EQ(text.find("!StartProcess VEKENV.EXE"), std::string::npos) << text;
   // A second choice brings the same window to the front; the second start
   // leaves at once.
   HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
