@@ -68,7 +68,9 @@ class ExPrnWindowTest : public ::testing::Test {
       return 1;
     });
     Boxes().clear();
-    DevLink_SetPortAnswer([](int, int) { return -3; });
+    // Machine 102 has a port, so print jobs can be sent.
+    std::ofstream(dir_ + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
+    Kernel_ConfigReload();
     ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpecialTool), 1);
     VekExPrn_ClearFunctions();
     VekExPrn_ClearChanged();
@@ -81,7 +83,6 @@ class ExPrnWindowTest : public ::testing::Test {
     CloseWindow();
     VekSheet_UnlinkBlock(sheets_);
     Dev_to_MainClose(kMid, kDevListenerSpecialTool);
-    DevLink_SetPortAnswer(nullptr);
     Ui_SetMsgBoxResponder(nullptr);
     SetMarker(false);
   }
