@@ -78,6 +78,9 @@ int VekExPrn_Run(const char* path) {
   if (window->GetHwnd()) {
     SetFocus(window->GetHwnd());
     window->MessageLoop();
+  } else {
+    // Nothing was shown, so nothing changed: the spooler keeps its records.
+    Kernel_PrintError(kVekexprn.name, "the window cannot be made (see the trace)");
   }
   const int code = VekExPrn_Term(VekExPrn_Changed(), &head);
   delete window;
