@@ -137,6 +137,16 @@ class ExPrnIntegration : public ::testing::Test {
     ASSERT_NE(button, 0u) << id;
     ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));
   }
+  // 試し描画 opened, then the end message of a confirmed joining posted to
+  // the panel with the open dialog, as the joining dialog would post it.
+  void ConfirmAJoining() {
+    Press(kExPrnButtonDrawTest);
+    HWND dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowA(nullptr, "座標追加ﾌﾟﾛｯﾄ")) != 0; }));
+    HWND panel = GetParent(Control(Frame(), kExPrnButtonDrawTest));
+    ASSERT_TRUE(PostMessageA(panel, VekExPrnPanelMsg, (1 << 16) | 22000, static_cast<LPARAM>(dialog)));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+  }
   void SetMarker() { std::ofstream(dir_ + "/r/vek/VEKEXPRN.TXT") << ""; }
   ino_t Inode() const {
     struct stat s {};
@@ -189,12 +199,7 @@ TEST_F(ExPrnIntegration, AConfirmedJoiningRewritesTheFrame) {
   Background run;
   Start(run, {"C:\\F2.WF"});
   WaitForFrame(run);
-  Press(kExPrnButtonDrawTest);
-  HWND dialog = 0;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowA(nullptr, "座標追加ﾌﾟﾛｯﾄ")) != 0; }));
-  HWND panel = GetParent(Control(Frame(), kExPrnButtonDrawTest));
-  ASSERT_TRUE(PostMessageA(panel, VekExPrnPanelMsg, (1 << 16) | 22000, static_cast<LPARAM>(dialog)));
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+  ConfirmAJoining();
   Press(IDOK);
   EXPECT_EQ(run.Wait().code, 1) << run.outcome.err;
   EXPECT_EQ(progrun::ReadFile(frame_), before_);
@@ -220,12 +225,7 @@ TEST_F(ExPrnIntegration, ARefusedRewriteKeepsTheOldFrame) {
   ASSERT_TRUE(shown);
   ASSERT_FALSE(run.done) << run.Wait().code << " " << run.outcome.out << run.outcome.err;
   WaitForFrame(run);
-  Press(kExPrnButtonDrawTest);
-  HWND dialog = 0;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowA(nullptr, "座標追加ﾌﾟﾛｯﾄ")) != 0; }));
-  HWND panel = GetParent(Control(Frame(), kExPrnButtonDrawTest));
-  ASSERT_TRUE(PostMessageA(panel, VekExPrnPanelMsg, (1 << 16) | 22000, static_cast<LPARAM>(dialog)));
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+  ConfirmAJoining();
   Press(IDOK);
   progrun::Outcome& out = run.Wait();
   EXPECT_EQ(out.code, 0) << out.err;
