@@ -20,6 +20,7 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/frame_window.h"
 #include "maker/drawdb/drawing.h"
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/controls.h"
@@ -109,7 +110,7 @@ class ExPrnIntegration : public ::testing::Test {
   }
   // Drawing sheets of machine 102 (the first a long sheet), written as the
   // settings tools write frames; or the blank record of an empty list.
-  void WriteFrame(int count = 2, bool blank = false) {
+  void WriteFrame(int count = 2, bool blank = false, const char* second_drawing = "C:\\data\\KINDS.DRW") {
     std::vector<VekSheetRecord> records(static_cast<size_t>(count));
     std::memset(static_cast<void*>(records.data()), 0, records.size() * sizeof records[0]);
     for (int i = 0; i < count; ++i) {
@@ -117,7 +118,7 @@ class ExPrnIntegration : public ::testing::Test {
       device_machine_read(kMid, &r.device);
       r.print.machine_id = kMid;
       if (blank) continue;
-      VekSheet_SetDrawingPath(&r, "C:\\data\\KINDS.DRW");
+      VekSheet_SetDrawingPath(&r, i == 1 ? second_drawing : "C:\\data\\KINDS.DRW");
       VekSheet_SetSheetName(&r, i == 0 ? "SHEET-ONE" : "SHEET-TWO");
       r.print.output_code = kVekSheetDrawing;
       r.print.sheet_sub_kind = i == 0 ? 3 : 1;
@@ -244,6 +245,72 @@ TEST_F(ExPrnIntegration, TheBlankRecordOfAnEmptyListStillReachesTheMachine) {
   Press(IDOK);
   EXPECT_EQ(run.Wait().code, 0) << run.outcome.err;
   EXPECT_EQ(progrun::ReadFile(frame_), before_);
+}
+
+// The frame as vekwin shows it: the flow chart in red on the panel, its two
+// ends dark blue on white; choosing a sheet without a drawing changes the
+// panel (greyed buttons) and the sheet list, nothing else.
+TEST_F(ExPrnIntegration, SnapshotsShowThePanelsColours) {
+  WriteFrame(2, false, "C:\\data\\NONE.DRW");
+  SetMarker();
+  Background run;
+  Start(run, {"C:\\F2.WF"});
+  WaitForFrame(run);
+  const std::string title = reinterpret_cast<const char*>(u8"VEKｽﾌﾟｰﾗ(特殊印刷)");
+  auto Snap = [&](const std::string& png, TestPng* out) {
+    Ui_PumpUntil([](void*) { return false; }, nullptr, 300);  // let it paint
+    const progrun::Outcome shot = Run({"snapshot", title, png}, "vekwin");
+    ASSERT_EQ(shot.code, 0) << shot.err;
+    ASSERT_TRUE(ReadTestPng(png, out, TestPngRows::Rgb));
+  };
+  TestPng first, second;
+  Snap(dir_ + "/p.png", &first);
+  EXPECT_EQ(first.width, 1280);
+  EXPECT_EQ(first.height, 1024);
+  RECT frame{}, panel{}, list{};
+  GetWindowRect(Frame(), &frame);
+  HWND panel_window = GetParent(Control(Frame(), kExPrnButtonLine));
+  HWND combo = Control(Frame(), kExPrnSheetCombo);
+  GetWindowRect(panel_window, &panel);
+  GetWindowRect(GetParent(combo), &list);
+  auto Inside = [&](const RECT& r, int x, int y) {
+    return x >= r.left - frame.left && x < r.right - frame.left && y >= r.top - frame.top && y < r.bottom - frame.top;
+  };
+  auto Pixel = [](const TestPng& png, int x, int y) {
+    const uint8_t* p = png.rows[size_t(y)].data() + 3 * x;
+    return (p[0] << 16) | (p[1] << 8) | p[2];
+  };
+  int red = 0, blue = 0, white = 0;
+  for (int y = 0; y < first.height; ++y)
+    for (int x = 0; x < first.width; ++x) {
+      if (!Inside(panel, x, y)) continue;
+      const int c = Pixel(first, x, y);
+      red += c == 0xFF0000;
+      blue += c == 0x000096;
+      white += c == 0xFFFFFF;
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(blue, 0);
+  EXPECT_GT(white, 0);
+  // The second sheet has no drawing.
+  ASSERT_TRUE(PostMessageA(combo, CB_SETCURSEL, 1, 0));
+  ASSERT_TRUE(PostMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(kExPrnSheetCombo, CBN_SELCHANGE),
+                           static_cast<LPARAM>(combo)));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(Control(Frame(), kExPrnButtonDrawTest)); }));
+  Snap(dir_ + "/q.png", &second);
+  ASSERT_EQ(second.width, first.width);
+  ASSERT_EQ(second.height, first.height);
+  int panel_changes = 0, outside = 0;
+  for (int y = 0; y < first.height; ++y)
+    for (int x = 0; x < first.width; ++x) {
+      if (Pixel(first, x, y) == Pixel(second, x, y)) continue;
+      if (Inside(panel, x, y)) ++panel_changes;
+      else if (!Inside(list, x, y)) ++outside;
+    }
+  EXPECT_GT(panel_changes, 0);
+  EXPECT_EQ(outside, 0);
+  Press(IDOK);
+  EXPECT_EQ(run.Wait().code, 0) << run.outcome.err;
 }
 
 }  // namespace
