@@ -8,6 +8,7 @@
 #include "exprn/app/info_file.h"
 #include "exprn/app/panel.h"
 #include "exprn/dlg_helpers.h"
+#include "platform/kernel/crt.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
@@ -40,8 +41,11 @@ int VekExPrn_Init(const char* path, VekSheetRecord** head, int* count) {
   if (*count < 1 || machine == 0) {
     // The device link needs the first record's machine: nothing to run.
     DbgPrt_Printf("VekExPrn: %s holds no sheet record with a machine: nothing to do\n", path ? path : "");
-    Kernel_PrintError(kVekexprn.name, "the frame file " + Kernel_UserPath(path ? path : "") +
-                                          (*count < 1 ? " holds no sheet record" : " names no machine"));
+    const char* why = *count >= 1                         ? " names no machine"
+                      : !path || crt_access(path, 0) != 0 ? " does not exist"
+                      : !*InfoFile_Path()                 ? " cannot be opened"
+                                                          : " holds no sheet record";
+    Kernel_PrintError(kVekexprn.name, "the frame file " + Kernel_UserPath(path ? path : "") + why);
     SheetList_Free(head);
     *count = 0;
     return 1;
