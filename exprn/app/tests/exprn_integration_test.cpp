@@ -70,6 +70,10 @@ class ExPrnIntegration : public ::testing::Test {
     std::atomic<bool> done{false};
     progrun::Outcome outcome;
     ~Background() {
+      // A test that stopped half-way ends the tool as the frame's close would,
+      // whatever is open, instead of waiting for it for ever.
+      if (!done)
+        if (HWND frame = FindWindowA(nullptr, kExPrnTitle)) PostMessageA(frame, WM_COMMAND, IDOK, 0);
       if (thread.joinable()) thread.join();
     }
     progrun::Outcome& Wait() {
@@ -110,13 +114,14 @@ class ExPrnIntegration : public ::testing::Test {
   }
   // Drawing sheets of machine 102 (the first a long sheet), written as the
   // settings tools write frames; or the blank record of an empty list.
-  void WriteFrame(int count = 2, bool blank = false, const char* second_drawing = "C:\\data\\KINDS.DRW") {
+  void WriteFrame(int count = 2, bool blank = false, const char* second_drawing = "C:\\data\\KINDS.DRW",
+                  int machine = kMid) {
     std::vector<VekSheetRecord> records(static_cast<size_t>(count));
     std::memset(static_cast<void*>(records.data()), 0, records.size() * sizeof records[0]);
     for (int i = 0; i < count; ++i) {
       VekSheetRecord& r = records[size_t(i)];
-      device_machine_read(kMid, &r.device);
-      r.print.machine_id = kMid;
+      device_machine_read(machine, &r.device);
+      r.print.machine_id = machine;
       if (blank) continue;
       VekSheet_SetDrawingPath(&r, i == 1 ? second_drawing : "C:\\data\\KINDS.DRW");
       VekSheet_SetSheetName(&r, i == 0 ? "SHEET-ONE" : "SHEET-TWO");
@@ -245,6 +250,29 @@ TEST_F(ExPrnIntegration, TheBlankRecordOfAnEmptyListStillReachesTheMachine) {
   Press(IDOK);
   EXPECT_EQ(run.Wait().code, 0) << run.outcome.err;
   EXPECT_EQ(progrun::ReadFile(frame_), before_);
+}
+
+// The test draw's caption by the machine: 102 plots, 8651 prints.
+TEST_F(ExPrnIntegration, TheTestDrawIsATestPrintOnAPrinter) {
+  SetMarker();
+  struct Case {
+    int machine;
+    const char* caption;
+  } cases[] = {{102, "座標追加ﾌﾟﾛｯﾄ"}, {8651, "試し印刷"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    WriteFrame(1, false, "", c.machine);
+    Background run;
+    Start(run, {"C:\\F2.WF"});
+    WaitForFrame(run);
+    Press(kExPrnButtonDrawTest);
+    HWND dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindowA(nullptr, c.caption)) != 0; }));
+    ASSERT_TRUE(PostMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog) && IsWindowEnabled(Control(Frame(), IDOK)); }));
+    Press(IDOK);
+    EXPECT_EQ(run.Wait().code, 0) << run.outcome.err;
+  }
 }
 
 // The frame as vekwin shows it: the flow chart in red on the panel, its two
