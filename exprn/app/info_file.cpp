@@ -20,7 +20,7 @@ struct Remembered {
   bool name_marked = false;
 };
 
-Remembered& State() {
+Remembered& InfoState() {
   static Remembered state;
   return state;
 }
@@ -58,7 +58,7 @@ int SheetList_Append(std::vector<VekSheetRecord>* pieces, const VekSheetRecord* 
 int InfoFile_Read(const char* path, VekSheetRecord** head, int* count) {
   *head = nullptr;
   *count = 0;
-  Remembered& state = State();
+  Remembered& state = InfoState();
   state = Remembered();
   if (!path) return 0;
   const bool too_long = std::strlen(path) > size_t(kInfoFilePathMax);
@@ -99,12 +99,12 @@ int InfoFile_Read(const char* path, VekSheetRecord** head, int* count) {
 int InfoFile_MarkMissingDrawing(VekSheetRecord* head) {
   if (!head || SheetList_DrawingExists(head)) return 0;
   VekSheet_SetSheetName(head, kInfoFileNoSheetLabel);
-  State().name_marked = true;
+  InfoState().name_marked = true;
   return 1;
 }
 
 int InfoFile_Write(const VekSheetRecord* head) {
-  const Remembered& state = State();
+  const Remembered& state = InfoState();
   if (state.path.empty()) {
     TraceCannotOpen("");
     return 0;
@@ -124,7 +124,7 @@ int InfoFile_Write(const VekSheetRecord* head) {
   return 1;
 }
 
-const char* InfoFile_Path() { return State().path.c_str(); }
+const char* InfoFile_Path() { return InfoState().path.c_str(); }
 
 void SheetList_Delete(VekSheetRecord** head) {
   if (!head || !*head) return;

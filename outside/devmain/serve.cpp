@@ -154,9 +154,12 @@ class Manual {
       case kDevManualElement: {
         uint16_t type;
         std::memcpy(&type, m.element, 2);
+        // The element's points in device millimetres (the four doubles at
+        // 8: a point, a line's ends, a circle, a text's baseline).
+        double at[4];
+        std::memcpy(at, m.element + 8, sizeof at);
         char values[160] = {};
-        size_t used = 0;
-        for (int32_t v : m.params) used += size_t(std::snprintf(values + used, sizeof values - used, " %d", v));
+        std::snprintf(values, sizeof values, " %.3f %.3f %.3f %.3f", at[0], at[1], at[2], at[3]);
         std::string text = DevMain_ManualText(m);
         if (type == 7 || type == 8) log_.Line("ELEMENT %u DEVICE%s TEXT %s", type, values, text.c_str());
         else log_.Line("ELEMENT %u DEVICE%s", type, values);

@@ -13,6 +13,7 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 
@@ -120,21 +121,41 @@ std::vector<VekWinTop> VekWin_FindByTitle(const char* part) {
   return found;
 }
 
+namespace {
+
+// The window the user named by its handle or a part of its title: 0 with
+// *hwnd set, else the exit code after the words on stderr.
+int NamedWindow(const char* which, HWND* hwnd) {
+  if (auto handle = VekWin_ParseHandle(which)) {
+    *hwnd = *handle;
+    if (!IsWindow(*hwnd))
+      return Kernel_PrintError(kName, "no window " + HandleText(*hwnd) + ": it was closed or its process has ended");
+    return 0;
+  }
+  auto found = VekWin_FindByTitle(which);
+  const std::string part = Utf8(which);
+  if (found.empty()) return Kernel_PrintError(kName, "no top-level window's title holds '" + part + "'");
+  if (found.size() > 1)
+    return Kernel_PrintError(kName, std::to_string(found.size()) + " windows' titles hold '" + part +
+                                        "': name one by its handle (vekwin list)");
+  *hwnd = found[0].hwnd;
+  return 0;
+}
+
+}  // namespace
+
+int VekWin_Command(const char* which, int id) {
+  HWND hwnd = 0;
+  if (int code = NamedWindow(which, &hwnd)) return code;
+  if (!PostMessageA(hwnd, WM_COMMAND, static_cast<WPARAM>(id), 0))
+    return Kernel_PrintError(kName, "command " + std::to_string(id) + " could not be posted to window " +
+                                        HandleText(hwnd));
+  return 0;
+}
+
 int VekWin_Snapshot(const char* which, const char* file, unsigned timeoutMs) {
   HWND hwnd = 0;
-  if (auto handle = VekWin_ParseHandle(which)) {
-    hwnd = *handle;
-    if (!IsWindow(hwnd))
-      return Kernel_PrintError(kName, "no window " + HandleText(hwnd) + ": it was closed or its process has ended");
-  } else {
-    auto found = VekWin_FindByTitle(which);
-    const std::string part = Utf8(which);
-    if (found.empty()) return Kernel_PrintError(kName, "no top-level window's title holds '" + part + "'");
-    if (found.size() > 1)
-      return Kernel_PrintError(kName, std::to_string(found.size()) + " windows' titles hold '" + part +
-                                          "': name one by its handle (vekwin list)");
-    hwnd = found[0].hwnd;
-  }
+  if (int code = NamedWindow(which, &hwnd)) return code;
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
   const std::string who = "window " + HandleText(hwnd) + " (process " + std::to_string(pid) + ")";

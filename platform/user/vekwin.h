@@ -42,3 +42,8 @@ std::vector<VekWinTop> VekWin_FindByTitle(const char* part);
 // renamed into place when whole. Errors go to stderr in words naming the
 // window; returns the exit code (0 written, 1 failed).
 int VekWin_Snapshot(const char* which, const char* file, unsigned timeoutMs);
+
+// `vekwin command`: posts WM_COMMAND with the id (as a click on a button or
+// menu item of that id would) to the window named as for the snapshot.
+// Returns the exit code (0 posted, 1 no such window).
+int VekWin_Command(const char* which, int id);

@@ -20,7 +20,10 @@ const KernelProgram kProgram = {
     "       vekwin snapshot WINDOW FILE.png [--timeout SECONDS]\n"
     "           the process that owns WINDOW (a handle as vekwin list prints it, or a part of\n"
     "           one window's title) writes its picture, hidden windows too; waits SECONDS\n"
-    "           (default 10) for it\n"};
+    "           (default 10) for it\n"
+    "       vekwin command WINDOW ID\n"
+    "           posts the command ID (1 to 65535) to WINDOW, as a click on its button or menu\n"
+    "           item of that id would\n"};
 
 constexpr unsigned kDefaultTimeoutS = 10;
 constexpr unsigned kLongestTimeoutS = 3600;
@@ -60,6 +63,17 @@ int main(int argc, char** argv) {
     if (count < 2) return Kernel_UsageError(kProgram, "the PNG file is missing");
     if (std::string why = Kernel_RunDirProblem(); !why.empty()) return Kernel_PrintError(kProgram.name, why);
     return VekWin_Snapshot(positional[0], positional[1], timeoutS * 1000);
+  }
+  if (command == "command") {
+    if (argc < 3) return Kernel_UsageError(kProgram, "the window is missing");
+    if (argc < 4) return Kernel_UsageError(kProgram, "the command id is missing");
+    if (argc > 4) return Kernel_BadArgument(kProgram, argv[4]);
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(argv[3], &end, 10);
+    if (!std::isdigit(static_cast<unsigned char>(argv[3][0])) || *end || id == 0 || id > 0xFFFF)
+      return Kernel_BadArgument(kProgram, argv[3]);
+    if (std::string why = Kernel_RunDirProblem(); !why.empty()) return Kernel_PrintError(kProgram.name, why);
+    return VekWin_Command(argv[2], static_cast<int>(id));
   }
   return Kernel_BadArgument(kProgram, argv[1]);
 }

@@ -111,6 +111,9 @@ int VekFrame_ExitPanel(int result);      // the result itself
 
 // --- for dialogs: nothing without an open host -------------------------------
 VekFrameHost* VekFrame_Get();
+// Makes the host the open one (null: none). The road does it around its
+// loop; a tool that builds its own window does it while the window exists.
+void VekFrame_SetOpenHost(VekFrameHost* host);
 HWND VekFrame_GetChildDialog(int slot);
 int VekFrame_AttachMonitorDialog(HWND dialog);
 // The panel calls the host's EnableControls, the OK/Cancel host greys its

@@ -14,8 +14,6 @@
 #include "tools/frame/frame_file.h"
 #include "tools/frame/frame_host.h"
 
-void VekFrame_SetOpenHost(VekFrameHost* host);
-
 int VekFrame_ExitOkIs1(int result) { return result == 1 ? 1 : 0; }
 int VekFrame_ExitOkIs0(int result) { return result == 1 ? 0 : 1; }
 int VekFrame_ExitPanel(int result) { return result; }

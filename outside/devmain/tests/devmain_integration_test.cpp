@@ -23,6 +23,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/devlink/devlink.h"
+#include "spooler/devlink/testing/devmain_process.h"
 #include "spooler/devlink/tests/status_recorder.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/printsheet/print_condition.h"
@@ -58,25 +59,10 @@ class DevMainIntegration : public ::testing::Test {
     std::filesystem::create_directories(root_.dir() + "/spool/102/PLOT");
     std::ofstream(root_.dir() + "/ini/VEK102.INI") << "[DEVMAIN]\r\nStepMs=" << StepMs() << "\r\n";
     Kernel_ConfigReload();
-    VekMachiMachine machine;
-    std::memset(&machine, 0, sizeof machine);
-    machine.mid = kMid;
-    machine.def.common.device_class = 1;
-    machine.def.prm.width_mm = 1000;
-    machine.def.prm.height_mm = 800;
-    ASSERT_EQ(VekMachi_WriteFiles((root_.dir() + "/vek").c_str(), &machine, 1), 1);
+    ASSERT_TRUE(DevMainTest_WriteMachine(root_.dir() + "/vek", kMid));
     WriteJobFiles();
-
-    std::string program = Kernel_ProgramFolder() + "/devmain";
-    char* argv[] = {const_cast<char*>("devmain"), const_cast<char*>("102"), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    // The pipe does not exist until the program has read its machine.
-    bool served = false;
-    for (int i = 0; i < 200 && !served; ++i) {
-      served = Nmp_WaitPipeTimeout("\\PIPE\\MD102", 100);
-      if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(served);
+    pid_ = DevMainTest_Start(kMid);
+    ASSERT_GT(pid_, 0);
 
     Ui_SetMsgBoxResponder([](HWND, const char*, const char*, UINT) { return 1; });
     WNDCLASSA wc{};
@@ -251,7 +237,7 @@ TEST_F(DevMainIntegration, AManualOperationIsLogged) {
   EXPECT_EQ(lines[0], "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-1");
   EXPECT_EQ(lines[2], "MOVE 10.500 20.000");
   EXPECT_EQ(lines[3], "SWITCH 1");
-  const std::string zeros = " 0 0 0 0 0 0 0 0 0 0 0";
+  const std::string zeros = " 0.000 0.000 0.000 0.000";
   EXPECT_EQ(lines[4], "ELEMENT 7 DEVICE" + zeros + " TEXT TEST");
   EXPECT_EQ(lines[5], "ELEMENT 8 DEVICE" + zeros + " TEXT AB");
   EXPECT_EQ(lines[6], "ELEMENT 7 DEVICE" + zeros + " TEXT " + std::string(80, 'L'));

@@ -158,6 +158,9 @@ TEST_F(VekwinIntegration, RefusesWithWordsNamingTheWindow) {
     auto run = vekwin({"snapshot", handleText_, shot});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("no window " + handleText_), std::string::npos) << run.err;
+    auto command = vekwin({"command", handleText_, "1"});
+    EXPECT_EQ(command.code, 1);
+    EXPECT_NE(command.err.find("no window " + handleText_), std::string::npos) << command.err;
     EXPECT_EQ(vekwin({"list"}).out.find(handleText_), std::string::npos);
   }
   // An owner that takes no messages: the time limit ends the wait.
@@ -207,7 +210,13 @@ TEST_F(VekwinIntegration, AnswersHelpAndNamesWrongArguments) {
                         Case{{"snapshot", "00010002", "a.png", "b.png"}, "'b.png'"},
                         Case{{"snapshot", "00010002", "a.png", "--timeout", "0"}, "'0'"},
                         Case{{"snapshot", "00010002", "a.png", "--timeout"}, "--timeout needs"},
-                        Case{{"snapshot", "00010002", "a.png", "--wait"}, "'--wait'"}}) {
+                        Case{{"snapshot", "00010002", "a.png", "--wait"}, "'--wait'"},
+                        Case{{"command"}, "the window is missing"},
+                        Case{{"command", "00010002"}, "the command id is missing"},
+                        Case{{"command", "00010002", "0"}, "'0'"},
+                        Case{{"command", "00010002", "65536"}, "'65536'"},
+                        Case{{"command", "00010002", "1x"}, "'1x'"},
+                        Case{{"command", "00010002", "1", "2"}, "'2'"}}) {
     auto run = vekwin(c.args);
     EXPECT_EQ(run.code, 2) << c.said;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;

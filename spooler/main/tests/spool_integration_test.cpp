@@ -23,6 +23,9 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/print/testing/test_cupsd.h"
+#include "platform/user/controls.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "toolframe/nmp/nmp.h"
 
 extern char** environ;
@@ -643,6 +646,51 @@ TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
     EXPECT_TRUE(answers()) << i;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
   }
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// The special printing tool from the main dialog (特殊印刷, command 123) on a
+// waiting job: it shows the job's sheet, and closing it hands the spooler
+// back its records unchanged.
+TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesNothing) {
+  ASSERT_EQ(progrun::Run("vekdef", {"102", "SplMode=2"}, dir_, environ).code, 0);
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  pid_t spooler = StartSpooler();
+  std::string line;
+  ASSERT_TRUE(WaitForSeconds([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
+  HWND dialog = static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
+  ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 1; }, 20));
+  auto SavedBytes = [&] {
+    for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
+      if (entry.path().extension() == ".CTL") return progrun::ReadFile(entry.path().string());
+    return std::string();
+  };
+  const std::string saved = SavedBytes();
+  ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, 123, 0));
+  HWND tool = 0;
+  ASSERT_TRUE(WaitForSeconds([&] { return (tool = FindWindowA(nullptr, "VEKｽﾌﾟｰﾗ(特殊印刷)")) != 0; }, 20));
+  HWND combo = 0;
+  ASSERT_TRUE(WaitForSeconds(
+      [&] {
+        for (HWND child = GetWindow(tool, GW_CHILD); child && !combo; child = GetWindow(child, GW_HWNDNEXT))
+          combo = GetDlgItem(child, 12032);
+        return combo != 0;
+      },
+      10));
+  char shown[64] = {};
+  GetWindowTextA(combo, shown, sizeof shown);
+  EXPECT_STREQ(shown, "KINDS.DRW");  // the job's sheet name
+  ASSERT_TRUE(PostMessageA(GetDlgItem(tool, IDOK), BM_CLICK, 0, 0));
+  ASSERT_TRUE(WaitForSeconds([&] { return !IsWindow(tool); }, 20));
+  bool ended = false;
+  for (int i = 0; i < 50 && !ended; ++i)
+    for (const std::string& trace : monitor.waitFor(1000, 100))
+      ended = ended || trace == "VekSpool_ToolThread VEKEXPRN.EXE exit code 0\n";
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(SavedBytes(), saved);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }

@@ -1,0 +1,3 @@
+#include "exprn/app/exprn_run.h"
+
+int main(int argc, char** argv) { return VekExPrn_Main(argc, argv); }
