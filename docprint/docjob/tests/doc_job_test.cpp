@@ -13,11 +13,15 @@
 
 #include "docprint/docjob/doc_job.h"
 #include "docprint/docjob/doc_job_internal.h"
+#include "drawlib/images/image_drafts.h"
 #include "drawlib/printer_settings.h"
 #include "maker/settings/root.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/msgbox.h"
+#include "spooler/down_level.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/tests/scratch_root.h"
 
@@ -255,6 +259,71 @@ TEST_F(DocJob, AFileOfNoPrintableKindEndsWithTheRecordText) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], "印刷情報が取れません。このドキュメントは印刷できません。");
   EXPECT_TRUE(g_spawned.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing database and a metafile go to the plot driver, always through
+// a drawing of the work folder.
+TEST_F(DocJob, ADrawingIsPrintedThroughItsCopyWithTheMachinesSheet) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, doc.c_str(), 0), 1);
+  ASSERT_EQ(Run(doc, 3), 1) << (g_boxes.empty() ? "" : g_boxes[0]);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  const Spawned& s = g_spawned[0];
+  EXPECT_EQ(s.program, "DRVVK.EXE");
+  const std::string prm = s.files[0];
+  const std::string script = LineValue(prm, "DESTINATION = ["), ppt = LineValue(prm, "PPTFILE = [");
+  const std::string draft = LineValue(prm, "DRAFTFILE = ["), sheet = LineValue(prm, "SHEETFILE = [");
+  EXPECT_EQ(prm, "ALLCOUNT = 1\r\nDESTINATION = [" + script + "\r\nPPTFILE = [" + ppt + "\r\nDRAFTFILE = [" + draft +
+                     "\r\nSHEETFILE = [" + sheet + "\r\n");
+  const std::string draft_path = draft.substr(0, draft.size() - 1);  // without "]"
+  EXPECT_NE(draft_path, doc);
+  EXPECT_NE(draft_path.find("\\CALLVEK\\"), std::string::npos);
+  EXPECT_EQ(draft_path.substr(draft_path.size() - 4), ".001");
+  VekPrintCondition c;
+  const std::string bytes = ReadNative(Native(sheet.substr(0, sheet.size() - 1)));
+  ASSERT_EQ(bytes.size(), sizeof c);
+  std::memcpy(&c, bytes.data(), sizeof c);
+  // Choice 3 on a drawing: 15 mm margins, the scale id stays 0.
+  EXPECT_EQ(c.margin_x, 15.0);
+  EXPECT_EQ(c.margin_y, 15.0);
+  EXPECT_EQ(c.scale_selection, 0);
+  EXPECT_EQ(c.machine_id, 12001);
+  EXPECT_EQ(c.output_code, 1);
+  EXPECT_EQ(c.extent_x, 400.0);
+  EXPECT_EQ(c.extent_y, 280.0);
+  EXPECT_EQ(c.pen_use_bits[0], 0xFF);
+}
+
+TEST_F(DocJob, AMetafileBecomesADrawingForThePlotDriver) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/note.emf");
+  const RECT frame{0, 0, 10000, 5000};  // 100 x 50 mm
+  HDC dc = CreateEnhMetaFileA(0, doc.c_str(), &frame, nullptr);
+  ASSERT_NE(dc, 0u);
+  Rectangle(dc, 10, 10, 200, 100);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  ASSERT_EQ(Run(doc, 2), 1) << (g_boxes.empty() ? "" : g_boxes[0]);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  EXPECT_EQ(g_spawned[0].program, "DRVVK.EXE");
+  const std::string draft = LineValue(g_spawned[0].files[0], "DRAFTFILE = [");
+  EXPECT_EQ(draft.substr(draft.size() - 5), ".001]");
+}
+
+TEST_F(DocJob, ADrawingWhoseCopyCannotBeConvertedIsNotPrintedInPlace) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, doc.c_str(), 0), 1);
+  VekDbmk_SetProgramForTests("DBMKTEST-FAKE.EXE");
+  setenv("DBMKTEST_MODE", "fail", 1);
+  const int result = Run(doc, 2);
+  VekDbmk_SetProgramForTests(nullptr);
+  unsetenv("DBMKTEST_MODE");
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(g_spawned.empty());
+  ASSERT_EQ(g_boxes.size(), 1u);  // one box: the converter's step, not a second one
+  EXPECT_EQ(g_boxes[0], kDocJobNoRecordText);
 }
 
 }  // namespace
