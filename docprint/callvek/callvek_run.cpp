@@ -15,6 +15,7 @@
 #include "maker/settings/settings.h"
 #include "maker/stepfile/q3stpprt.h"
 #include "platform/kernel/program_usage.h"
+#include "platform/print/printer_dc.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/dos_delete.h"
@@ -54,6 +55,7 @@ std::string titleOf(const char* document) {
 }  // namespace
 
 void CallVek_RegisterModules() {
+  Prn_Register();  // printer information contexts for the printer's page size
   VekRes_Register();
   VekSpInfo_Register();
   VekStp_Register();

@@ -20,6 +20,7 @@
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/paths.h"
+#include "platform/print/printer_dc.h"
 #include "platform/user/msgbox.h"
 #include "spooler/down_level.h"
 #include "spooler/state/vek_state.h"
@@ -75,6 +76,7 @@ class DocJob : public ::testing::Test {
     g_spawn_result = 0;
     DocJob_SetSpawnForTests(&RecordSpawn);
     Ui_SetMsgBoxResponder(&RecordBox);
+    Prn_Register();  // printer information contexts, as the front end registers them
     ASSERT_EQ(Prn_GetDevMode("VEK PDF", &devmode_), 0);
     VekState_StopGetInit();
     VekState_ClaimSlot(12001);
@@ -296,6 +298,11 @@ TEST_F(DocJob, ADrawingIsPrintedThroughItsCopyWithTheMachinesSheet) {
   EXPECT_EQ(c.extent_x, 400.0);
   EXPECT_EQ(c.extent_y, 280.0);
   EXPECT_EQ(c.pen_use_bits[0], 0xFF);
+  // Fitted into the printer's A4 portrait page less 15 mm on each side.
+  EXPECT_EQ(c.paper.paper_kind, kVekPaperKindCustom);
+  EXPECT_EQ(c.paper.size.custom.width_mm, 210.0f);
+  EXPECT_EQ(c.paper.size.custom.height_mm, 297.0f);
+  EXPECT_NEAR(c.x_scale, 180.0 / 280.0, 1e-9);  // turned: 280 mm across the 180 mm left
 }
 
 TEST_F(DocJob, AMetafileBecomesADrawingForThePlotDriver) {
