@@ -14,6 +14,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
 #include "toolframe/tests/scratch_root.h"
 
@@ -113,6 +114,31 @@ TEST_F(CallVekIntegration, PostScriptPrinterChosenInTheDialog) {
   ASSERT_EQ(Run({Letter()}), 0);
   EXPECT_EQ(Files("print/pdf"), 0);
   EXPECT_EQ(Files("print/ps"), 1);
+}
+
+TEST_F(CallVekIntegration, OnlyTheProgramFoldersManagerIsEnded) {
+  // The manager of the program folder serving this run directory ends with
+  // the front end; a copy elsewhere keeps running.
+  const std::string own = Kernel_ProgramFolder() + "/dbserve";
+  fs::create_directories(scratch_.dir() + "/elsewhere");
+  const std::string other = scratch_.dir() + "/elsewhere/dbserve";
+  fs::copy_file(own, other);
+  HANDLE served = Kernel_StartNativeProgram(own, {own});
+  ASSERT_NE(served, 0u);
+  for (int i = 0; i < 250 && Kernel_ProcessRunDir(GetProcessId(served)).empty(); ++i) Sleep(20);
+  ASSERT_EQ(Run({Letter()}), 0);
+  EXPECT_EQ(WaitForSingleObject(served, 10000), WAIT_OBJECT_0);
+  CloseHandle(served);
+  // A second manager finds the pipe served and leaves: the copy starts once
+  // the first has gone, and survives a further run.
+  HANDLE copy = Kernel_StartNativeProgram(other, {other});
+  ASSERT_NE(copy, 0u);
+  for (int i = 0; i < 250 && Kernel_ProcessRunDir(GetProcessId(copy)).empty(); ++i) Sleep(20);
+  ASSERT_EQ(Run({Letter()}), 0);
+  EXPECT_EQ(WaitForSingleObject(copy, 300), WAIT_TIMEOUT);
+  TerminateProcess(copy, 1);
+  WaitForSingleObject(copy, 5000);
+  CloseHandle(copy);
 }
 
 }  // namespace
