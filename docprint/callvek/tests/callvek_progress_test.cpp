@@ -33,6 +33,8 @@ TEST(CallVekProgress, CancelStopsTheSessionAndTheWindowStaysUntilEnded) {
   GetDlgItemTextA(window, 101, text, sizeof text);
   EXPECT_STREQ(text, "印刷中．．．");
 
+  // The modal loop shows the window when its thread first goes idle.
+  for (int i = 0; i < 250 && !IsWindowVisible(window); ++i) Sleep(20);
   ASSERT_TRUE(Ui_ClickItem(window, IDCANCEL));  // posted to the window's thread
   for (int i = 0; i < 100 && !VekState_StopGet(kCallVekSession); ++i) Sleep(20);
   EXPECT_EQ(VekState_StopGet(kCallVekSession), 1);
