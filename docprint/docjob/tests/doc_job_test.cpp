@@ -13,7 +13,11 @@
 
 #include "docprint/docjob/doc_job.h"
 #include "docprint/docjob/doc_job_internal.h"
+#include "docprint/docjob/sheet_info.h"
 #include "drawlib/images/image_drafts.h"
+#include "drawlib/images/paste_list.h"
+#include "maker/stepfile/q3stpprt.h"
+#include "maker/stepfile/sfc_writer.h"
 #include "drawlib/printer_settings.h"
 #include "maker/settings/root.h"
 #include "platform/gdi/gdi.h"
@@ -331,6 +335,31 @@ TEST_F(DocJob, ADrawingWhoseCopyCannotBeConvertedIsNotPrintedInPlace) {
   EXPECT_TRUE(g_spawned.empty());
   ASSERT_EQ(g_boxes.size(), 1u);  // one box: the converter's step, not a second one
   EXPECT_EQ(g_boxes[0], kDocJobNoRecordText);
+}
+
+TEST_F(DocJob, AnSfcDrawingBecomesABlankPaperWithItselfPastedAndTheDefaultCondition) {
+  VekStp_Register();
+  SfcWriter w;
+  w.Layer("A").Sheet(3, 1).Line(1, 1, 9, 0, 0, 420, 297);
+  const std::string native = root_dir_ + "/plan.sfc";
+  ASSERT_TRUE(w.Save(native.c_str()));
+  const std::string doc = *Kernel_NativeToWindows(native);
+  std::string converted;
+  ASSERT_EQ(DocJob_Convert(kDocJobFrontEnd, doc.c_str(), &converted), kDocJobConverted)
+      << (g_boxes.empty() ? "" : g_boxes[0]);
+  VekPasteList* list = VekDb_PasteList_Open(converted.c_str());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(VekImg_PasteTotal(list), 1);
+  PasteRecord record;
+  ASSERT_TRUE(VekDb_PasteList_Get(list, &record, 1));
+  EXPECT_EQ(std::string(record.path), doc);
+  EXPECT_EQ(record.x_factor, 420.0);  // an A3 sheet lying: 420 across
+  EXPECT_EQ(record.y_factor, 297.0);
+  VekDb_PasteList_Free(list);
+  VekPrintCondition stored[4];
+  ASSERT_EQ(SheetInfo_ReadAll(converted.c_str(), 4, stored), 1);
+  EXPECT_EQ(stored[0].machine_id, 12001);
+  EXPECT_EQ(stored[0].pens_from_drawing, 0);
 }
 
 }  // namespace
