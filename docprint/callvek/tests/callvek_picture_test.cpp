@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ bool Load(const std::string& path, Picture* out) {
 void ExpectLooksLike(const std::string& taken, const std::string& name) {
   const std::string reference = std::string(CALLVEK_TESTDATA) + "/" + name;
   if (std::getenv("VEK_PICTURE_UPDATE")) {
-    std::system(("cp '" + taken + "' '" + reference + "'").c_str());
+    std::filesystem::copy_file(taken, reference, std::filesystem::copy_options::overwrite_existing);
   }
   Picture got, want;
   ASSERT_TRUE(Load(taken, &got));
