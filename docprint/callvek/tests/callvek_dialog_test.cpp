@@ -98,7 +98,7 @@ TEST_F(CallVekDialog, ARememberedMarginChoiceShowsWithoutItsMarginForLimitedDocu
     int shown = -1;
     ASSERT_EQ(Show(c.document, [&](HWND d) { shown = ComboData(d, 1555); }), 1) << c.document;
     EXPECT_EQ(shown, c.shown) << c.document << " PosID " << c.pos;
-    EXPECT_EQ(block_.scaling, c.shown);
+    EXPECT_EQ(+block_.scaling, c.shown);
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(CallVekDialog, OkRemembersThePrinterItsSettingsAndTheChoice) {
   EXPECT_NE(printers.find("VEK PDF MAKER;"), std::string::npos);
   const CallVekRemembered r = CallVek_ReadRemembered();
   EXPECT_EQ(r.printer, "VEK PDF");
-  EXPECT_EQ(r.pos_id, 2);  // 3 remembered by default, shown as 2 for text
+  EXPECT_EQ(+r.pos_id, 2);  // 3 remembered by default, shown as 2 for text
   ASSERT_GE(r.devmode.size(), size_t{kDevModePublicSize});
   EXPECT_EQ(Prn_DevModeName(*devmode_), "VEK PDF");
 }
@@ -142,7 +142,7 @@ TEST_F(CallVekDialog, AChoiceThePrintDialogRefusesIsForgottenAndTheDialogShownAg
   EXPECT_EQ(g_showings, 1);
   const CallVekRemembered r = CallVek_ReadRemembered();
   EXPECT_EQ(r.printer, "VEK PDF");
-  EXPECT_EQ(r.pos_id, 4);  // read before the dialog, as the block's choice
+  EXPECT_EQ(+r.pos_id, 4);  // read before the dialog, as the block's choice
   DEVMODEA dm;
   ASSERT_GE(r.devmode.size(), sizeof dm);
   std::memcpy(&dm, r.devmode.data(), sizeof dm);
@@ -151,9 +151,9 @@ TEST_F(CallVekDialog, AChoiceThePrintDialogRefusesIsForgottenAndTheDialogShownAg
 
 TEST_F(CallVekDialog, CopiesReachTheSettingsAndANonNumberKeepsThoseShown) {
   ASSERT_EQ(Show("C:\\a.pdf", [](HWND d) { Ui_TypeText(GetDlgItem(d, 1553), "2"); }), 1);
-  EXPECT_EQ(devmode_->dmCopies, 2);
+  EXPECT_EQ(+devmode_->dmCopies, 2);
   ASSERT_EQ(Show("C:\\a.pdf", [](HWND d) { Ui_TypeText(GetDlgItem(d, 1553), "abc"); }), 1);
-  EXPECT_EQ(devmode_->dmCopies, 2);  // the copies shown: the remembered 2
+  EXPECT_EQ(+devmode_->dmCopies, 2);  // the copies shown: the remembered 2
 }
 
 TEST_F(CallVekDialog, ThePageRangeFollowsTheDocumentAndStaysInRange) {
@@ -168,9 +168,9 @@ TEST_F(CallVekDialog, ThePageRangeFollowsTheDocumentAndStaysInRange) {
             1);
   EXPECT_FALSE(dwg_range);
   EXPECT_TRUE(pdf_range);
-  EXPECT_EQ(block_.range, 1);
-  EXPECT_EQ(block_.first_page, 1);
-  EXPECT_EQ(block_.last_page, 32767);
+  EXPECT_EQ(+block_.range, 1);
+  EXPECT_EQ(+block_.first_page, 1);
+  EXPECT_EQ(+block_.last_page, 32767);
 }
 
 TEST_F(CallVekDialog, ARememberedDevModeThatIsNotWholeCountsAsNone) {

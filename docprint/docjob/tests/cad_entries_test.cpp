@@ -66,7 +66,7 @@ TEST_F(CadEntries, TheHigherOfTwoMatchingEntriesWins) {
   g_entries["QUZVEK_PRN4"] = Entry(kMachineB, 4);
   VekPrintCondition out{};
   ASSERT_EQ(CadPrn_FindForDevice("C:\\a b.dxf", kMachineA, kCadKindDxf, &out), 1);
-  EXPECT_EQ(out.copies, 3);
+  EXPECT_EQ(+out.copies, 3);
   ASSERT_EQ(g_commands.size(), 4u);
   EXPECT_EQ(Kernel_SplitCommandLine(g_commands[0].c_str())[2], "C:\\a b.dxf");
 }

@@ -148,12 +148,12 @@ TEST_F(DocJob, DocumentsGoToTheDocumentEngineWithTheirConverter) {
     std::memcpy(&x, bytes.data(), sizeof x);
     return x;
   }();
-  EXPECT_EQ(c.scale_selection, -3);
-  EXPECT_EQ(c.margin_x, 15.0);
-  EXPECT_EQ(c.margin_y, 15.0);
-  EXPECT_EQ(c.enlarge, 2);
-  EXPECT_EQ(c.shrink, 2);
-  EXPECT_EQ(c.copies, 1);
+  EXPECT_EQ(+c.scale_selection, -3);
+  EXPECT_EQ(+c.margin_x, 15.0);
+  EXPECT_EQ(+c.margin_y, 15.0);
+  EXPECT_EQ(+c.enlarge, 2);
+  EXPECT_EQ(+c.shrink, 2);
+  EXPECT_EQ(+c.copies, 1);
   EXPECT_STREQ(c.name, "T");
 }
 
@@ -172,10 +172,10 @@ TEST_F(DocJob, ScalingChoicesOnADocument) {
     const std::string bytes = ReadNative(Native(sheet));
     ASSERT_EQ(bytes.size(), sizeof c);
     std::memcpy(&c, bytes.data(), sizeof c);
-    EXPECT_EQ(c.enlarge, k.enlarge) << k.scaling;
-    EXPECT_EQ(c.shrink, k.shrink) << k.scaling;
-    EXPECT_EQ(c.scale_selection, k.scale_id) << k.scaling;
-    EXPECT_EQ(c.margin_x, k.margin) << k.scaling;
+    EXPECT_EQ(+c.enlarge, k.enlarge) << k.scaling;
+    EXPECT_EQ(+c.shrink, k.shrink) << k.scaling;
+    EXPECT_EQ(+c.scale_selection, k.scale_id) << k.scaling;
+    EXPECT_EQ(+c.margin_x, k.margin) << k.scaling;
   }
 }
 
@@ -205,8 +205,8 @@ TEST_F(DocJob, FtfGoesToItsEngineWithTheWholeRecord) {
   VekSheetRecord r;
   std::memcpy(&r, s.files[0].data(), sizeof r);
   EXPECT_EQ(std::string(r.drawing_path), doc);
-  EXPECT_EQ(r.print.output_code, 9);
-  EXPECT_EQ(r.print.scale_selection, -1);
+  EXPECT_EQ(+r.print.output_code, 9);
+  EXPECT_EQ(+r.print.scale_selection, -1);
 }
 
 TEST_F(DocJob, ThePdfMakerUsesItsOwnEnginesAndPropertyFile) {
@@ -221,7 +221,7 @@ TEST_F(DocJob, ThePdfMakerUsesItsOwnEnginesAndPropertyFile) {
   ASSERT_EQ(g_spawned.size(), 1u);
   EXPECT_EQ(g_spawned[0].program, "TXTPRNT.EXE");
   EXPECT_NE(g_spawned[0].files[1].find("PROPERTYFILE C:\\job.PPT\r\n"), std::string::npos);
-  EXPECT_EQ(record.print.machine_id == 12003 || record.print.machine_id != 0, true);
+  EXPECT_EQ(+record.print.machine_id, 12003);
 }
 
 TEST_F(DocJob, AStopFlagSetBeforehandStartsNothing) {
@@ -294,19 +294,19 @@ TEST_F(DocJob, ADrawingIsPrintedThroughItsCopyWithTheMachinesSheet) {
   ASSERT_EQ(bytes.size(), sizeof c);
   std::memcpy(&c, bytes.data(), sizeof c);
   // Choice 3 on a drawing: 15 mm margins, the scale id stays 0.
-  EXPECT_EQ(c.margin_x, 15.0);
-  EXPECT_EQ(c.margin_y, 15.0);
-  EXPECT_EQ(c.scale_selection, 0);
-  EXPECT_EQ(c.machine_id, 12001);
-  EXPECT_EQ(c.output_code, 1);
-  EXPECT_EQ(c.extent_x, 400.0);
-  EXPECT_EQ(c.extent_y, 280.0);
-  EXPECT_EQ(c.pen_use_bits[0], 0xFF);
+  EXPECT_EQ(+c.margin_x, 15.0);
+  EXPECT_EQ(+c.margin_y, 15.0);
+  EXPECT_EQ(+c.scale_selection, 0);
+  EXPECT_EQ(+c.machine_id, 12001);
+  EXPECT_EQ(+c.output_code, 1);
+  EXPECT_EQ(+c.extent_x, 400.0);
+  EXPECT_EQ(+c.extent_y, 280.0);
+  EXPECT_EQ(+c.pen_use_bits[0], 0xFF);
   // Fitted into the printer's A4 portrait page less 15 mm on each side.
-  EXPECT_EQ(c.paper.paper_kind, kVekPaperKindCustom);
-  EXPECT_EQ(c.paper.size.custom.width_mm, 210.0f);
-  EXPECT_EQ(c.paper.size.custom.height_mm, 297.0f);
-  EXPECT_NEAR(c.x_scale, 180.0 / 280.0, 1e-9);  // turned: 280 mm across the 180 mm left
+  EXPECT_EQ(+c.paper.paper_kind, kVekPaperKindCustom);
+  EXPECT_EQ(+c.paper.size.custom.width_mm, 210.0f);
+  EXPECT_EQ(+c.paper.size.custom.height_mm, 297.0f);
+  EXPECT_NEAR(+c.x_scale, 180.0 / 280.0, 1e-9);  // turned: 280 mm across the 180 mm left
 }
 
 TEST_F(DocJob, AMetafileBecomesADrawingForThePlotDriver) {
@@ -353,13 +353,13 @@ TEST_F(DocJob, AnSfcDrawingBecomesABlankPaperWithItselfPastedAndTheDefaultCondit
   PasteRecord record;
   ASSERT_TRUE(VekDb_PasteList_Get(list, &record, 1));
   EXPECT_EQ(std::string(record.path), doc);
-  EXPECT_EQ(record.x_factor, 420.0);  // an A3 sheet lying: 420 across
-  EXPECT_EQ(record.y_factor, 297.0);
+  EXPECT_EQ(+record.x_factor, 420.0);  // an A3 sheet lying: 420 across
+  EXPECT_EQ(+record.y_factor, 297.0);
   VekDb_PasteList_Free(list);
   VekPrintCondition stored[4];
   ASSERT_EQ(SheetInfo_ReadAll(converted.c_str(), 4, stored), 1);
-  EXPECT_EQ(stored[0].machine_id, 12001);
-  EXPECT_EQ(stored[0].pens_from_drawing, 0);
+  EXPECT_EQ(+stored[0].machine_id, 12001);
+  EXPECT_EQ(+stored[0].pens_from_drawing, 0);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(PrnTransfer, TheSameDeviceClassChangesOnlyTheMachineId) {
   c.block.body.pens.rows[0] = Row(20, 4, 3);
   VekPrintCondition before = c;
   EXPECT_EQ(PrnCond_TransferToMachine(kRasterA2, &c), 1);
-  EXPECT_EQ(c.machine_id, kRasterA2);
+  EXPECT_EQ(+c.machine_id, kRasterA2);
   before.machine_id = kRasterA2;
   EXPECT_EQ(std::memcmp(&c, &before, sizeof c), 0);
 }
@@ -110,8 +110,8 @@ TEST_F(PrnTransfer, IsoPensTakeTheNearestWidthTheTargetHas) {
   for (const auto& k : cases) {
     VekPenAttrRow row = Row(20, k.code, 2);
     PrnCond_ConvertPen(source, target, defaults, &row);
-    EXPECT_EQ(row.thickness, k.expected) << "code " << k.code;
-    EXPECT_EQ(row.holder_kind, 20);
+    EXPECT_EQ(+row.thickness, k.expected) << "code " << k.code;
+    EXPECT_EQ(+row.holder_kind, 20);
   }
 }
 
@@ -124,9 +124,9 @@ TEST_F(PrnTransfer, FewDistinctRowsKeepTheirNumbers) {
   PrnCond_TransferToMachine(kRasterB, &c);
   const std::string line = testing::internal::GetCapturedStdout();
   EXPECT_NE(line.find(" 使用ﾍﾟﾝ[12] 作成ﾍﾟﾝ[10] Maxﾍﾟﾝ[10]\n"), std::string::npos) << line;
-  EXPECT_EQ(c.machine_id, kRasterB);
-  EXPECT_EQ(c.block.second_machine_id, 8551);
-  for (int n = 1; n <= 3; ++n) EXPECT_EQ(c.block.body.pens.rows[n - 1].colour, n) << "pen " << n;
+  EXPECT_EQ(+c.machine_id, kRasterB);
+  EXPECT_EQ(+c.block.second_machine_id, 8551);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(+c.block.body.pens.rows[n - 1].colour, n) << "pen " << n;
   const int expected_refs[12] = {1, 1, 1, 1, 2, 2, 2, 3, 3, 3};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(RefAt(c, i), expected_refs[i]) << "entry " << i;
   EXPECT_EQ(RefAt(c, 10), RefAt(c, 11));  // pens 11 and 12 do not exist: one (unset) row
@@ -147,7 +147,7 @@ TEST_F(PrnTransfer, MergedPensKeepEveryReferenceOnItsOwnGroupsRow) {
   const int new_pen[12] = {1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10, 10};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(RefAt(c, i), new_pen[i]) << "entry " << i;
   const int colour_of_pen[9] = {10, 9, 8, 7, 5, 4, 3, 2, 1};
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(c.block.body.pens.rows[n - 1].colour, colour_of_pen[n - 1]) << "pen " << n;
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(+c.block.body.pens.rows[n - 1].colour, colour_of_pen[n - 1]) << "pen " << n;
 }
 
 TEST_F(PrnTransfer, RowsDifferingInLetterCaseStayApart) {
@@ -161,8 +161,8 @@ TEST_F(PrnTransfer, RowsDifferingInLetterCaseStayApart) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(RefAt(c, 0), 1);
   EXPECT_EQ(RefAt(c, 1), 2);
-  EXPECT_EQ(c.block.body.pens.rows[0].reserved_28[0], 0x41);
-  EXPECT_EQ(c.block.body.pens.rows[1].reserved_28[0], 0x61);
+  EXPECT_EQ(+c.block.body.pens.rows[0].reserved_28[0], 0x41);
+  EXPECT_EQ(+c.block.body.pens.rows[1].reserved_28[0], 0x61);
 }
 
 }  // namespace

@@ -260,10 +260,12 @@ TEST(PmpReader, ThePageOfAManyPageImage) {
   Recorder r;
   EXPECT_EQ(Pmp_ReadBytes(with_page, Record, &r).status, PmpReadStatus::kRead);
   ASSERT_NE(r.First(kPmpImage), nullptr);
-  EXPECT_EQ(r.First(kPmpImage)->image.pageNo, 3);
+  const int32_t page = r.First(kPmpImage)->image.pageNo;  // packed fields are read by value
+  EXPECT_EQ(page, 3);
   Recorder plain;
   EXPECT_EQ(Pmp_ReadBytes(script, Record, &plain).status, PmpReadStatus::kRead);
-  EXPECT_EQ(plain.First(kPmpImage)->image.pageNo, 0);
+  const int32_t none = plain.First(kPmpImage)->image.pageNo;
+  EXPECT_EQ(none, 0);
 
   std::string twice = with_page;
   twice.insert(go, "PAGE_NO = 3\r\n");

@@ -27,7 +27,8 @@ int Listen(int code, const void* record, const char*, void* context) {
   auto* h = static_cast<Heard*>(context);
   if (code == kPmpImage) {
     h->images.push_back(*static_cast<const PmpImageRecord*>(record));
-    h->page_nos.push_back(h->images.back().pageNo);
+    const int32_t page = h->images.back().pageNo;  // a packed field: read by value
+    h->page_nos.push_back(page);
   }
   if (code == kPmpPageChange) ++h->page_changes;
   return 1;
@@ -81,11 +82,13 @@ TEST_F(PageJob, AManyPageImageGivesOneImagePerPageWithItsNumber) {
   EXPECT_EQ(heard.page_changes, 2);
   // Fitted into A4 less 15 mm, centred, never turned.
   const PmpImageRecord& first = heard.images[0];
-  EXPECT_EQ(first.kakudoId, 1);
-  EXPECT_GE(first.offsetSX, 1500);
-  EXPECT_LE(first.offsetEX, 21000 - 1500);
-  EXPECT_NEAR((first.offsetSX + first.offsetEX) / 2.0, 10500, 2);
-  EXPECT_NEAR((first.offsetSY + first.offsetEY) / 2.0, 14850, 2);
+  const int kakudo = first.kakudoId;
+  const long sx = first.offsetSX, ex = first.offsetEX, sy = first.offsetSY, ey = first.offsetEY;
+  EXPECT_EQ(kakudo, 1);
+  EXPECT_GE(sx, 1500);
+  EXPECT_LE(ex, 21000 - 1500);
+  EXPECT_NEAR((sx + ex) / 2.0, 10500, 2);
+  EXPECT_NEAR((sy + ey) / 2.0, 14850, 2);
 }
 
 TEST_F(PageJob, ARangeTakesItsPagesClampedToTheDocument) {
