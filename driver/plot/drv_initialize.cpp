@@ -77,30 +77,18 @@ int VekDrv_TextExtent(const char* text, double* width, double* height) {
   return size.cx > 0 && size.cy > 0 ? 1 : 0;
 }
 
-int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
-  const VekPrintCondition* s = &job->sheet;
+void VekPmp_InitRecordOfSheet(const VekPrintCondition* s, const char* property_file, VekPmpInitRecord* out) {
   const long mid = s->machine_id;
   VekPmpInitRecord rec;
   rec.vek_id = mid;
   rec.copies = 1;
   PaperOfSheet(s, &rec.paper_x, &rec.paper_y);
-  if (VekDrv_IsRipMid(mid) && sheet_index < job->param.sheets.size()) {
-    // The RIP engine's page is the placed frame plus 20 mm: the largest
-    // frame of all sheets when one page job holds them all, else this
-    // sheet's own.
-    const bool all = first && s->sheet_sub_kind != 5;
-    const VekDrvSheetEntry* entries = all ? job->param.sheets.data() : &job->param.sheets[sheet_index];
-    if (!VekDrv_RipPageSize(entries, all ? job->param.sheets.size() : 1, all ? s->extra_length : 0.0, &rec.paper_x,
-                            &rec.paper_y))
-      VekDrv_Trace("VekPmp_WriteInitialize Mid=%ld: no frame on the paper could be read; PAPER_X/Y from the paper\n",
-                   mid);
-  }
   rec.free_size = s->paper.paper_kind == 1 ? 1 : 0;
   rec.doubleface = (mid == 8030 || mid == 8031) ? s->double_sided : 0;
   rec.bind_pos = rec.doubleface == 1 ? s->binding_side : 0;
   rec.bind_size = 0;
   rec.image_max_res = ImageMaxRes(s);
-  CopyText(rec.property_file, sizeof rec.property_file, job->param.header.ppt_file);
+  CopyText(rec.property_file, sizeof rec.property_file, property_file ? property_file : "");
   const bool image_print = VekDev_IsImagePrintMid(mid);
   if (image_print) {
     rec.vector_merge = s->rip_vector_merge == 1 ? 2 : 1;
@@ -130,6 +118,25 @@ int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
     CopyText(rec.title, sizeof rec.title, "ﾏﾙﾁ一括");
   else
     VekPrn_GetText(s, kVekPrnTextName, rec.title, sizeof rec.title);
+  *out = rec;
+}
+
+int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first) {
+  const VekPrintCondition* s = &job->sheet;
+  const long mid = s->machine_id;
+  VekPmpInitRecord rec;
+  VekPmp_InitRecordOfSheet(s, job->param.header.ppt_file, &rec);
+  if (VekDrv_IsRipMid(mid) && sheet_index < job->param.sheets.size()) {
+    // The RIP engine's page is the placed frame plus 20 mm: the largest
+    // frame of all sheets when one page job holds them all, else this
+    // sheet's own.
+    const bool all = first && s->sheet_sub_kind != 5;
+    const VekDrvSheetEntry* entries = all ? job->param.sheets.data() : &job->param.sheets[sheet_index];
+    if (!VekDrv_RipPageSize(entries, all ? job->param.sheets.size() : 1, all ? s->extra_length : 0.0, &rec.paper_x,
+                            &rec.paper_y))
+      VekDrv_Trace("VekPmp_WriteInitialize Mid=%ld: no frame on the paper could be read; PAPER_X/Y from the paper\n",
+                   mid);
+  }
 
   VekPmpScript* script = job->script;
   VekPmp_WriteSection(script, 100);
@@ -216,10 +223,10 @@ int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing) {
   return 1;
 }
 
-void VekPmp_WritePageNumber(VekDrvJob* job) {
-  const VekPrintCondition* s = &job->sheet;
+void VekPmp_WritePageNumberOf(VekPmpScript* script, const VekDrvVariant& variant, const VekPrintCondition* s,
+                              const char* property_file, long number) {
   if (!(VekPrn_GetBookFlags(s) & 1) || !s->page_numbering || s->page_number_column < 1 || s->page_number_column > 3) return;
-  const long n = job->sheet_counter + s->page_number_start - 1;
+  const long n = number + s->page_number_start - 1;
   if (n < 1) return;
   char text[64];
   std::snprintf(text, sizeof text, "%s %ld %s", "-", n, "-");
@@ -228,17 +235,20 @@ void VekPmp_WritePageNumber(VekDrvJob* job) {
   double height = 0, width = 0;
   VekPrn_PaperSize(&s->paper, &height, &width);
   double m[4];
-  VekDrv_PrintableArea(*job->variant, s->machine_id, job->param.header.ppt_file, width >= height ? 2 : 1, m);
+  VekDrv_PrintableArea(variant, s->machine_id, property_file, width >= height ? 2 : 1, m);
   const double box_w = (width - m[0] - m[2] - 2) * 100, box_h = (height - m[1] - m[3] - 2) * 100;
   if (box_w <= 0 || box_h <= 0) return;
   const int column = s->page_number_column;
   const int place = (s->page_number_row == 1 ? 6 : 0) + column;
   double x = 0, y = 0, w = 0, h = 0;
   Math_FitRectInBox(100, 100, box_w, box_h, tw, th, place, 0, 0, &x, &y, &w, &h);
-  VekPmpScript* script = job->script;
   VekPmp_Face(script, "ＭＳ 明朝");
   VekPmp_FontNumber(script, 1, 2);
   VekPmp_CharSize(script, 350, 350);
   VekPmp_Pen(script, 0, 0, 0, 0);
   VekPmp_Stamp(script, RoundLong(x), RoundLong(y), RoundLong(x + w), RoundLong(y + h), text);
+}
+
+void VekPmp_WritePageNumber(VekDrvJob* job) {
+  VekPmp_WritePageNumberOf(job->script, *job->variant, &job->sheet, job->param.header.ppt_file, job->sheet_counter);
 }

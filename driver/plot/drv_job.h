@@ -44,6 +44,10 @@ int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_
 // sheet at `sheet_index` of the table. `first` is set for the first page
 // job of the job.
 int VekPmp_WriteInitialize(VekDrvJob* job, size_t sheet_index, int first);
+// The initialise section's header values of a sheet, every one but the RIP
+// engine's page (the job's own table decides it), for writers without a
+// driver job (the document page job).
+void VekPmp_InitRecordOfSheet(const VekPrintCondition* sheet, const char* property_file, VekPmpInitRecord* out);
 // The background image of the drawing: 1, or 0 when its header or image
 // cannot be read.
 int VekPmp_WriteBackgroundImage(VekDrvJob* job, const char* drawing);
@@ -55,6 +59,9 @@ long VekPrn_GetBookFlags(const VekPrintCondition* sheet);
 int VekDrv_TextExtent(const char* text, double* width, double* height);
 // The page-number stamp of the current sheet.
 void VekPmp_WritePageNumber(VekDrvJob* job);
+// The same stamp for sheet `number` of a book, without a driver job.
+void VekPmp_WritePageNumberOf(VekPmpScript* script, const VekDrvVariant& variant, const VekPrintCondition* sheet,
+                              const char* property_file, long number);
 
 // In output mode 5, the start of the sheet at `index` of the table after
 // the one written last: "DRVVKPRN_PAGE_CHANGE" when that one was

@@ -93,6 +93,10 @@ const PmpKey kImageKeys[] = {
     Int("SEETHROUGH_RANGE"),
 };
 
+// The page of a many-page image file, after the image keys of a page job's
+// image: written only for a page above 0, so other scripts stay as they were.
+const PmpKey kImagePageKey = Int("PAGE_NO", 1, 32767);
+
 const PmpKey kCmsKeys[] = {
     Text("CMS_FILENAME", 260),
     Int("CMS_GAMMUT"),
@@ -180,6 +184,7 @@ const PmpSection* Pmp_SectionByKind(PmpSectionKind kind) {
 
 std::span<const PmpKey> Pmp_HeaderKeys() { return kHeaderKeys; }
 std::span<const PmpKey> Pmp_ImageKeys() { return kImageKeys; }
+const PmpKey& Pmp_ImagePageKey() { return kImagePageKey; }
 std::span<const PmpKey> Pmp_CmsKeys() { return kCmsKeys; }
 
 std::span<const PmpRecordSpec> Pmp_Records() { return kRecords; }

@@ -64,6 +64,9 @@ struct PmpKey {
 std::span<const PmpKey> Pmp_HeaderKeys();
 // The keys of one image, in their order; "GO_IMAGE" follows them.
 std::span<const PmpKey> Pmp_ImageKeys();
+// "PAGE_NO", the page of a many-page image file: at most once, after the
+// last image key and before "GO_IMAGE".
+const PmpKey& Pmp_ImagePageKey();
 // The two colour-management keys a paint or draft section may open with.
 std::span<const PmpKey> Pmp_CmsKeys();
 

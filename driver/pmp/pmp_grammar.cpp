@@ -234,6 +234,10 @@ std::string PmpGrammar::InImage(string_view line) {
     kind_ = PmpLineKind::kGoImage;
     return {};
   }
+  if (key_ == keys.size() && line.substr(0, line.find(" = ")) == Pmp_ImagePageKey().name) {
+    ++key_;  // only GO_IMAGE may follow
+    return Key(line, Pmp_ImagePageKey(), "image");
+  }
   if (key_ >= keys.size()) return "GO_IMAGE expected after the image keys, found " + Quote(line);
   std::string problem = Key(line, keys[key_], "image");
   ++key_;

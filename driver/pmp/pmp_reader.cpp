@@ -159,6 +159,7 @@ class Reading {
     else if (name == "KAKUDO_ID") rec.kakudoId = static_cast<int16_t>(i);
     else if (name == "CLR_2_FLG") rec.clr2Flag = i;
     else if (name == "SEETHROUGH_RANGE") rec.seeThroughRange = static_cast<uint8_t>(i);
+    else if (name == "PAGE_NO") rec.pageNo = static_cast<int32_t>(i);
   }
 
   PmpReadCallback callback_;

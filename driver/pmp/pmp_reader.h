@@ -44,7 +44,7 @@ struct PmpImageRecord {
   int32_t clr2Flag;
   int16_t clr2Method;      // not written by the plot driver: 0
   uint8_t seeThroughRange;
-  int32_t pageNo;          // not written by the plot driver: 0
+  int32_t pageNo;          // PAGE_NO of a page job; 0 without it (the plot driver writes none)
 };
 #pragma pack(pop)
 static_assert(offsetof(PmpInitRecord, title) == 6);

@@ -424,7 +424,8 @@ int VekPmp_WriteImageKeys(VekPmpScript* s, const VekPmpImageRecord& r) {
                             r.offset_ey, r.clip_sx, r.clip_sy, r.clip_ex, r.clip_ey, r.kakudo_id, r.clr_2_flg,
                             field(r.cms_filename, sizeof r.cms_filename), r.cms_gammut, r.sharpness_type,
                             r.sharpness_rate, r.transparency, r.seethrough, r.seethrough_range});
-  return VekPmp_WriteWord(s, PmpWord::kGoImage) & ok;
+  const int page = r.page_no > 0 ? writeKeys(s, std::span<const PmpKey>(&Pmp_ImagePageKey(), 1), {r.page_no}) : 1;
+  return VekPmp_WriteWord(s, PmpWord::kGoImage) & ok & page;
 }
 
 int VekPmp_WriteCmsKeys(VekPmpScript* s) { return writeKeys(s, Pmp_CmsKeys(), {"", 0}); }

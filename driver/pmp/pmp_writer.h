@@ -148,6 +148,7 @@ struct VekPmpImageRecord {
   long transparency = 0;
   long seethrough = 0;
   long seethrough_range = 0;
+  long page_no = 0;  // the page of a many-page image file; written when above 0
 };
 // The image keys and "GO_IMAGE". An image whose path holds a CR or LF is
 // left out: nothing is written, the debug trace says so, and the result is

@@ -90,27 +90,37 @@ std::vector<BYTE> DriverStatus() {
       .Build();
 }
 
-// 1539: the print setup page of the document printing tool (copies,
-// scaling, page range).
+// 1539: the print setup page of the document printing tool: the setup
+// form's printer, paper and orientation (Windows' ids), then copies,
+// scaling and page range.
 std::vector<BYTE> PrintSetup() {
   const DWORD number = ES_AUTOHSCROLL | ES_NUMBER | ES_RIGHT | WS_BORDER | kTab;
+  const int y = 70;  // the document part below the printer part
   return DialogTemplateBuilder()
       .Style(kModal | DS_CENTER)
-      .Rect(0, 0, 220, 132)
+      .Rect(0, 0, 220, 132 + y)
       .Font(9, kFace)
       .Title("印刷の設定")
-      .AddItem(kDlgAtomStatic, "部数(&C):", IDC_STATIC, SS_LEFT, 8, 10, 60, 10)
-      .AddItem(kDlgAtomEdit, nullptr, 1553, number, 72, 8, 40, 12)
-      .AddItem(kDlgAtomStatic, "拡大縮小(&S):", 1554, SS_LEFT, 8, 28, 60, 10)
-      .AddItem(kDlgAtomComboBox, nullptr, 1555, CBS_DROPDOWNLIST | WS_VSCROLL | kTab, 72, 26, 100, 80)
-      .AddItem(kDlgAtomButton, "印刷範囲", IDC_STATIC, BS_GROUPBOX, 6, 44, 208, 62)
-      .AddItem(kDlgAtomButton, "すべて(&A)", 1556, BS_AUTORADIOBUTTON | WS_GROUP | kTab, 14, 58, 80, 10)
-      .AddItem(kDlgAtomButton, "ページ指定(&G)", 1557, BS_AUTORADIOBUTTON, 14, 74, 80, 10)
-      .AddItem(kDlgAtomEdit, nullptr, 1558, number | WS_GROUP, 98, 72, 36, 12)
-      .AddItem(kDlgAtomStatic, "～", IDC_STATIC, SS_LEFT, 138, 74, 10, 10)
-      .AddItem(kDlgAtomEdit, nullptr, 1559, number, 150, 72, 36, 12)
-      .AddItem(kDlgAtomButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | kTab, 106, 112, 50, 14)
-      .AddItem(kDlgAtomButton, "キャンセル", IDCANCEL, BS_PUSHBUTTON | kTab, 164, 112, 50, 14)
+      .AddItem(kDlgAtomButton, "プリンタ", IDC_STATIC, BS_GROUPBOX, 6, 4, 208, 62)
+      .AddItem(kDlgAtomStatic, "プリンタ名(&N):", IDC_STATIC, SS_LEFT, 12, 18, 56, 10)
+      .AddItem(kDlgAtomComboBox, nullptr, 1136, CBS_DROPDOWNLIST | WS_VSCROLL | kTab, 72, 16, 80, 80)
+      .AddItem(kDlgAtomButton, "プロパティ(&P)", 1025, BS_PUSHBUTTON | kTab, 156, 15, 54, 14)
+      .AddItem(kDlgAtomStatic, "用紙(&Z):", IDC_STATIC, SS_LEFT, 12, 34, 56, 10)
+      .AddItem(kDlgAtomComboBox, nullptr, 1137, CBS_DROPDOWNLIST | WS_VSCROLL | kTab, 72, 32, 100, 80)
+      .AddItem(kDlgAtomButton, "縦", 1056, BS_AUTORADIOBUTTON | WS_GROUP | kTab, 72, 50, 40, 10)
+      .AddItem(kDlgAtomButton, "横", 1057, BS_AUTORADIOBUTTON, 120, 50, 40, 10)
+      .AddItem(kDlgAtomStatic, "部数(&C):", IDC_STATIC, SS_LEFT, 8, 10 + y, 60, 10)
+      .AddItem(kDlgAtomEdit, nullptr, 1553, number | WS_GROUP, 72, 8 + y, 40, 12)
+      .AddItem(kDlgAtomStatic, "拡大縮小(&S):", 1554, SS_LEFT, 8, 28 + y, 60, 10)
+      .AddItem(kDlgAtomComboBox, nullptr, 1555, CBS_DROPDOWNLIST | WS_VSCROLL | kTab, 72, 26 + y, 140, 80)
+      .AddItem(kDlgAtomButton, "印刷範囲", IDC_STATIC, BS_GROUPBOX, 6, 44 + y, 208, 62)
+      .AddItem(kDlgAtomButton, "すべて(&A)", 1556, BS_AUTORADIOBUTTON | WS_GROUP | kTab, 14, 58 + y, 80, 10)
+      .AddItem(kDlgAtomButton, "ページ指定(&G)", 1557, BS_AUTORADIOBUTTON, 14, 74 + y, 80, 10)
+      .AddItem(kDlgAtomEdit, nullptr, 1558, number | WS_GROUP, 98, 72 + y, 36, 12)
+      .AddItem(kDlgAtomStatic, "～", IDC_STATIC, SS_LEFT, 138, 74 + y, 10, 10)
+      .AddItem(kDlgAtomEdit, nullptr, 1559, number, 150, 72 + y, 36, 12)
+      .AddItem(kDlgAtomButton, "OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | kTab, 106, 112 + y, 50, 14)
+      .AddItem(kDlgAtomButton, "キャンセル", IDCANCEL, BS_PUSHBUTTON | kTab, 164, 112 + y, 50, 14)
       .Build();
 }
 

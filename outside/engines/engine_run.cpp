@@ -1,12 +1,24 @@
 // The runs of the four engines: everything is read and checked before the
 // printer is opened, so a bad parameter file or input prints nothing.
-// TXTPRN prints its text; the stand-ins for the calculation-sheet, FTF and
-// document engines print one page that says what they were given.
+// TXTPRN prints its text, PRNQDML a document's own pages through a page job;
+// the stand-ins for the calculation-sheet and FTF engines print one page that
+// says what they were given.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "base/dbgprt/dbgprt.h"
+#include "drawlib/programs.h"
+#include "drawlib/whole_file.h"
+#include "maker/imagefile/imagefile.h"
+#include "maker/settings/settings.h"
 #include "outside/engines/engines.h"
+#include "outside/engines/pagejob/page_job.h"
+#include "platform/kernel/files.h"
+#include "spooler/qdml/qdml_conversion.h"
+#include "spooler/state/vek_state.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/text.h"
 #include "spooler/ftf/ftf_file.h"
@@ -119,23 +131,100 @@ int Engine_DrvVkFtf(const char* record_path, const char* property_path, std::str
   return PrintOn(record.print, ppt, "DRVVKFTF", text, why, true);
 }
 
+namespace {
+
+// The pages of a converter's document, from the conversion.
+std::vector<PageJobPage> ConvertedPages(QdmlConversion* conversion) {
+  std::vector<PageJobPage> pages;
+  for (int i = 1;; ++i) {
+    char path[kQdmlPathSize] = {};
+    int w = 0, h = 0;
+    if (!QdmlConv_GetPage(conversion, i, path, &w, &h)) break;
+    PageJobPage page;
+    page.image = path;
+    page.width_mm = w;
+    page.height_mm = h;
+    int32_t px = 0, py = 0, bits = 0, xppm = 0, yppm = 0;
+    if (GetImageFileInfo(path, &px, &py, &bits, &xppm, &yppm) == 0) page.pixels_x = px, page.pixels_y = py;
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+struct ConversionCloser {
+  void operator()(QdmlConversion* c) const { QdmlConv_Close(c); }
+};
+
+}  // namespace
+
 int Engine_PrnQdml(const char* param_path, std::string* why) {
   PrnQdmlParams params;
   VekPrintCondition sheet;
   if (!Engine_ReadPrnQdmlParams(param_path, &params, why)) return kEngineBadInput;
   if (!Engine_ReadSheet(params.sheet_file.c_str(), kVekSheetDocument, &sheet, why)) return kEngineBadInput;
   if (!Readable(params.document)) return Bad(why, "cannot read the document " + params.document);
-  // The converter goes with the document's extension; a TIFF document is
-  // read without one.
-  const char* expected = QdmlDoc_ConverterFor(params.document.c_str());
-  if (params.converter.empty() ? !Kernel_EqualNoCase(Qdml_Extension(params.document.c_str()), ".TIF")
-                               : !Kernel_EqualNoCase(params.converter, expected))
-    return Bad(why, "DRVNAME " + (params.converter.empty() ? std::string("missing") : params.converter) +
-                        " does not go with the document " + params.document);
-  const std::string text = Summary("PRNQDML", sheet,
-                                   {{"PSHEET", params.sheet_file},
-                                    {"PROPERTY", params.property_file},
-                                    {"DRVNAME", params.converter},
-                                    {"QDMLNAME", params.document}});
-  return PrintOn(sheet, params.property_file, "PRNQDML", text, why, true);
+  // A converter goes with the document's extension; without one the
+  // document is an image file.
+  std::unique_ptr<QdmlConversion, ConversionCloser> conversion;
+  std::vector<PageJobPage> pages;
+  if (!params.converter.empty()) {
+    const char* expected = QdmlDoc_ConverterFor(params.document.c_str());
+    if (!expected || !Kernel_EqualNoCase(params.converter, expected))
+      return Bad(why, "DRVNAME " + params.converter + " does not go with the document " + params.document);
+    int code = 0;
+    conversion.reset(QdmlConv_Open(sheet.machine_id, params.converter.c_str(), params.document.c_str(), &code));
+    if (!conversion) {
+      *why = "the converter " + params.converter + " failed on " + params.document + " (" + std::to_string(code) + ")";
+      return kEngineNotPrinted;
+    }
+    pages = ConvertedPages(conversion.get());
+  } else {
+    pages = PageJob_ImagePages(params.document.c_str());
+    if (pages.empty()) return Bad(why, "DRVNAME missing and " + params.document + " is no image file");
+  }
+  pages = PageJob_Range(sheet, pages);
+  if (pages.empty()) return Bad(why, "no page of " + params.document + " in the range asked for");
+  char folder[MAX_PATH] = {}, script[MAX_PATH] = {};
+  if (!VekIni_GetTmpDir(0, folder) || !GetTempFileName(folder, "PJ", 0, script))
+    return Bad(why, "no page script can be made in the temporary folder");
+  // Without a property file the output stage gets the settings of the
+  // printer the engines choose for the sheet.
+  std::string property_file = params.property_file, own_ppt;
+  if (property_file.empty()) {
+    EnginePrintJob job;
+    int code = kEngineNotPrinted;
+    char ppt[MAX_PATH] = {};
+    if (!Engine_ChoosePrinter(sheet, property_file, &job, &code, why)) {
+      DeleteFile(script);
+      return code;
+    }
+    if (!GetTempFileName(folder, "PJ", 0, ppt) || !WholeFile_Write(ppt, job.devmode)) {
+      DeleteFile(script);
+      DeleteFile(ppt);
+      return Bad(why, "no printer property file can be made in the temporary folder");
+    }
+    own_ppt = property_file = ppt;
+  }
+  bool stopped = false;
+  VekState_StopGetInit();  // the machine's stop flag is read before each page
+  const int written = PageJob_WriteScript(script, sheet, property_file.c_str(), pages, &stopped);
+  VekState_StopGetTerm();
+  int result = kEnginePrinted;
+  if (stopped) {
+    DbgPrt_Printf("PRNQDML: stopped before all pages of %s were written\n", params.document.c_str());
+    *why = "stopped";
+    result = kEngineNotPrinted;
+  } else if (!written) {
+    *why = "the page script " + std::string(script) + " cannot be written";
+    result = kEngineNotPrinted;
+  } else {
+    const intptr_t code = Exe_Spawn(0, "DRVVKPRN.EXE", "DRVVKPRN.EXE", script, nullptr);
+    if (code != 0) {
+      *why = "DRVVKPRN ended with " + std::to_string(static_cast<long long>(code));
+      result = kEngineNotPrinted;
+    }
+  }
+  DeleteFile(script);
+  if (!own_ppt.empty()) DeleteFile(own_ppt.c_str());
+  return result;
 }

@@ -476,3 +476,36 @@ LONG RegCloseKey(HKEY key) {
     return ERROR_INVALID_HANDLE;
   return Kernel_HandleRemove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+
+LONG RegDeleteKey(HKEY key, LPCSTR subkey) {
+  auto path = keyPath(key);
+  if (!path) return ERROR_INVALID_HANDLE;
+  if (!subkey || !*subkey) return ERROR_INVALID_PARAMETER;  // a key never deletes itself here
+  if (!joinPath(&*path, subkey)) return ERROR_FILE_NOT_FOUND;
+  if (rootName(key) && *path == *rootName(key)) return ERROR_ACCESS_DENIED;
+  std::string file = registryFile();
+  if (file.empty()) return ERROR_PATH_NOT_FOUND;
+  LONG result = ERROR_SUCCESS;
+  bool ok = kernel_files::RewriteFile(file, [&](std::string& bytes, bool) {
+    Document doc(bytes);
+    if (!keyExists(doc, *path)) {
+      result = ERROR_FILE_NOT_FOUND;
+      return true;
+    }
+    std::string_view name;
+    for (size_t i = 0; i < doc.lineCount(); ++i) {
+      if (doc.sectionName(i, &name) && namesKeyOrChild(name, *path) && name.size() != path->size()) {
+        result = ERROR_ACCESS_DENIED;  // subkeys first, as Windows asks
+        return true;
+      }
+    }
+    // Every section of the key goes with its values (a store edited by hand
+    // may hold it twice).
+    for (size_t header; (header = doc.findSection(*path)) != Document::npos;)
+      doc.eraseLines(header, doc.sectionEnd(header));
+    bytes = doc.bytes();
+    return true;
+  });
+  if (!ok) return lastErrorOr(ERROR_ACCESS_DENIED);
+  return result;
+}

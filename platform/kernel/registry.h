@@ -30,4 +30,7 @@ LONG RegOpenKeyEx(HKEY key, LPCSTR subkey, DWORD options, DWORD access, HKEY* re
 LONG RegQueryValueEx(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size);
 LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValue(HKEY key, LPCSTR name);
+// Deletes a key that has no subkeys, its values with it: ERROR_ACCESS_DENIED
+// while it has subkeys, ERROR_FILE_NOT_FOUND when it does not exist.
+LONG RegDeleteKey(HKEY key, LPCSTR subkey);
 LONG RegCloseKey(HKEY key);

@@ -11,6 +11,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/user/box_internal.h"
 #include "platform/user/controls.h"
+#include "platform/user/dlg_script.h"
 #include "platform/user/dlg_state.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
@@ -305,6 +306,9 @@ INT_PTR ModalLoop(HWND dialog, const std::shared_ptr<DialogState>& state) {
         fn(dialog, state->templateId, context);
         continue;
       }
+      // Headless runs of whole programs answer listed dialogs from
+      // VEK_DIALOG.
+      if (Ui_RunDialogScript(dialog, state->templateId)) continue;
     }
     WaitMessage();
   }

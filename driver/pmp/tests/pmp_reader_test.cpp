@@ -11,6 +11,7 @@
 
 #include "driver/pmp/pmp_check_file.h"
 #include "driver/pmp/pmp_reader.h"
+#include "driver/pmp/pmp_writer.h"
 #include "driver/pmp/tests/golden_scripts.h"
 
 namespace {
@@ -242,6 +243,52 @@ TEST(PmpReader, ReadingAFileAndCheckingItsBytesGiveOneVerdict) {
   // The corpus holds both kinds.
   EXPECT_GT(refused, corpus.size() / 3);
   EXPECT_LT(refused, corpus.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The page key of a page job's image: read into the record, accepted once
+// and only as the last key before GO_IMAGE.
+TEST(PmpReader, ThePageOfAManyPageImage) {
+  const std::string script = pmptest::Written(pmptest::WriteOneSheet);
+  const size_t go = script.find("GO_IMAGE\r\n");
+  ASSERT_NE(go, std::string::npos);
+  std::string with_page = script;
+  with_page.insert(go, "PAGE_NO = 3\r\n");
+  Recorder r;
+  EXPECT_EQ(Pmp_ReadBytes(with_page, Record, &r).status, PmpReadStatus::kRead);
+  ASSERT_NE(r.First(kPmpImage), nullptr);
+  const int32_t page = r.First(kPmpImage)->image.pageNo;  // packed fields are read by value
+  EXPECT_EQ(page, 3);
+  Recorder plain;
+  EXPECT_EQ(Pmp_ReadBytes(script, Record, &plain).status, PmpReadStatus::kRead);
+  const int32_t none = plain.First(kPmpImage)->image.pageNo;
+  EXPECT_EQ(none, 0);
+
+  std::string twice = with_page;
+  twice.insert(go, "PAGE_NO = 3\r\n");
+  EXPECT_EQ(Pmp_ReadBytes(twice, nullptr, nullptr).status, PmpReadStatus::kInvalid);
+  std::string early = script;
+  early.insert(script.find("SEETHROUGH_RANGE"), "PAGE_NO = 3\r\n");
+  EXPECT_EQ(Pmp_ReadBytes(early, nullptr, nullptr).status, PmpReadStatus::kInvalid);
+  std::string zero = script;
+  zero.insert(go, "PAGE_NO = 0\r\n");
+  EXPECT_EQ(Pmp_ReadBytes(zero, nullptr, nullptr).status, PmpReadStatus::kInvalid);
+}
+
+void WriteImagePage(VekPmpScript* s) {
+  VekPmpImageRecord image;
+  std::strcpy(image.filename, "C:\\three.tif");
+  image.page_no = 2;
+  VekPmp_WriteImageKeys(s, image);
+}
+
+TEST(PmpWriter, ThePageKeyIsWrittenOnlyForAPage) {
+  const std::string written = pmptest::Written(WriteImagePage);
+  EXPECT_NE(written.find("SEETHROUGH_RANGE = 0\r\nPAGE_NO = 2\r\nGO_IMAGE\r\n"), std::string::npos) << written;
+  EXPECT_EQ(pmptest::Written(pmptest::WriteOneSheet).find("PAGE_NO"), std::string::npos);
 }
 
 }  // namespace

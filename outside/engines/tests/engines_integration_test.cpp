@@ -12,6 +12,7 @@
 #include "maker/devinfo/devinfo_writer.h"
 #include "platform/kernel/config.h"
 #include "platform/print/devmode.h"
+#include "spooler/qdml/qdml_tool.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/printsheet/sheet_record.h"
 
@@ -249,7 +250,7 @@ TEST_F(EnginesIntegration, PrinterOfThePropertyFileElseTheMachineElseTheDefault)
   EXPECT_EQ(Pdfs().size(), 1u);
 }
 
-TEST_F(EnginesIntegration, StandInsPrintOneSummaryPage) {
+TEST_F(EnginesIntegration, StandInsPrintASummaryPageAndDocumentsTheirOwnPages) {
   // A calculation sheet's record file: the long form, its name length-prefixed.
   std::string k3s(3072, '\0');
   k3s.replace(4, 7, "\x06" "KEISAN");
@@ -272,23 +273,30 @@ TEST_F(EnginesIntegration, StandInsPrintOneSummaryPage) {
   Write("tmp/F.WF", std::string(reinterpret_cast<const char*>(&record), sizeof record));
   ASSERT_EQ(Run("drvvkftf", {"C:\\tmp\\F.WF"}), 0) << err_;
 
-  // A document and its converter.
-  Write("data/D.PDF", "%PDF-1.4\n");
+  // A many-page image document without a converter: its own pages.
+  const char* failed = nullptr;
+  ASSERT_EQ(QdmlTool_WriteSamples((root_ + "/data").c_str(), &failed), 1) << (failed ? failed : "");
   WriteSheet("tmp/Q.WF", Sheet(kVekSheetDocument, "D"));
-  Write("tmp/Q.PRM", "PSHEET C:\\tmp\\Q.WF\nDRVNAME PDFCONV.EXE\nQDMLNAME C:\\data\\D.PDF\n");
+  Write("tmp/Q.PRM", "PSHEET C:\\tmp\\Q.WF\nQDMLNAME C:\\data\\three.tif\n");
   ASSERT_EQ(Run("prnqdml", {"C:\\tmp\\Q.PRM"}), 0) << err_;
 
   auto pdfs = Pdfs();
   ASSERT_EQ(pdfs.size(), 3u);
   std::string all;
+  int one_page = 0, three_pages = 0;
   for (const std::string& pdf : pdfs) {
-    EXPECT_NE(Tool("pdfinfo", pdf).find("Pages:           1\n"), std::string::npos) << pdf;
+    const std::string info = Tool("pdfinfo", pdf);
+    one_page += info.find("Pages:           1\n") != std::string::npos;
+    three_pages += info.find("Pages:           3\n") != std::string::npos;
     all += Tool("pdftotext", pdf);
   }
+  EXPECT_EQ(one_page, 2);
+  EXPECT_EQ(three_pages, 1);
   for (const char* line : {"ENGINE CSHTPRN", "SHEET KEISAN", "K3S C:\\data\\A.K3S", "NAME KEISAN", "ENGINE DRVVKFTF",
-                           "FTF C:\\data\\B.FTF", "TITLE FTF TITLE", "ENGINE PRNQDML", "DRVNAME PDFCONV.EXE",
-                           "QDMLNAME C:\\data\\D.PDF"})
+                           "FTF C:\\data\\B.FTF", "TITLE FTF TITLE"})
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+
+  Write("data/D.PDF", "%PDF-1.4\n");
 
   // Files that are not what the parameter file says print nothing.
   Write("tmp/Q.PRM", "PSHEET C:\\tmp\\Q.WF\nDRVNAME OLECONV.EXE\nQDMLNAME C:\\data\\D.PDF\n");

@@ -196,3 +196,31 @@ TEST_F(RegistryTest, OddBytesInTextsRoundTrip) {
   EXPECT_EQ(store().find('\n', store().find('\n') + 1), store().size() - 1) << "one line per value";
   RegCloseKey(key);
 }
+
+namespace {
+
+TEST_F(RegistryTest, DeleteKeyTakesALeafKeyWithItsValues) {
+  HKEY quz = 0, callvek = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\QUZ", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &quz, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyEx(quz, "CALLVEK", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &callvek, nullptr), ERROR_SUCCESS);
+  const BYTE pos[] = "2";
+  ASSERT_EQ(RegSetValueEx(callvek, "PosID", 0, REG_SZ, pos, sizeof pos), ERROR_SUCCESS);
+  RegCloseKey(callvek);
+
+  // A key with a subkey stays; the leaf goes, and with it its value.
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\QUZ"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "software\\quz\\callvek"), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyEx(quz, "CALLVEK", 0, KEY_READ, &callvek), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(quz, "CALLVEK"), ERROR_FILE_NOT_FOUND);
+  // Created again, the key has no old value.
+  ASSERT_EQ(RegCreateKeyEx(quz, "CALLVEK", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &callvek, nullptr), ERROR_SUCCESS);
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueEx(callvek, "PosID", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(callvek);
+  EXPECT_EQ(RegDeleteKey(quz, "CALLVEK"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "SOFTWARE\\QUZ"), ERROR_SUCCESS);
+  RegCloseKey(quz);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The front end's run: one instance, the session slot, the dialog and the
+// job, then the clean-up in the order the engines expect.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/dbgprt/dbgprt.h"
+#include "docprint/callvek/callvek.h"
+#include "docprint/callvek/callvek_progress.h"
+#include "docprint/common/proc_terminate.h"
+#include "docprint/docjob/doc_job.h"
+#include "driver/printout/prn_util.h"
+#include "maker/resources/resources.h"
+#include "maker/settings/settings.h"
+#include "maker/stepfile/q3stpprt.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/print/printer_dc.h"
+#include "platform/user/msgbox.h"
+#include "platform/user/window.h"
+#include "spooler/dos_delete.h"
+#include "spooler/printobj/print_object.h"
+#include "spooler/spinfo/spinfo.h"
+#include "spooler/state/vek_state.h"
+
+namespace {
+
+const KernelProgram kCallVek{
+    "callvek",
+    "usage: callvek DOCUMENT [TITLE [PARENT-WINDOW-TITLE]]\n"
+    "  prints DOCUMENT (a drawing, DXF, DWG, TUF, SFC, P21, a metafile, PDF, office\n"
+    "  document, image, FTF or text) on a printer chosen in the print dialog\n"
+    "  exit 10 without a document; 0 otherwise (failures are shown in boxes)\n"};
+
+void infoBox(const char* text) { MessageBoxA(0, text, "印刷", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL); }
+
+std::string workDir() {
+  char tmp[MAX_PATH] = {};
+  VekIni_GetTmpDir(0, tmp);
+  std::string dir = tmp;
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  return dir + "CALLVEK";
+}
+
+// The file name without folder and extension.
+std::string titleOf(const char* document) {
+  std::string name = document;
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+void CallVek_RegisterModules() {
+  Prn_Register();  // printer information contexts for the printer's page size
+  VekRes_Register();
+  VekSpInfo_Register();
+  VekStp_Register();
+  CallVek_RegisterProgressDialog();
+}
+
+int CallVek_PrintDocument(const char* document, const char* title, const char* parent_title) {
+  if (!DocJob_IsPrintable(document)) {
+    DbgPrt_Printf("CALLVEK: not printable [%s]\n", document);
+    infoBox("このドキュメントは印刷できません。");
+    return 0;
+  }
+  HWND parent = parent_title ? FindWindowA(nullptr, parent_title) : 0;
+  const std::string own_title = title ? title : titleOf(document);
+  PrintChoice block = DocJob_ChoiceFor(document);
+  DEVMODEA* devmode = nullptr;
+  if (!CallVek_PrintDialog(parent, "印刷", &devmode, &block)) return 0;
+  HANDLE progress = CallVek_ProgressStart(parent);
+  if (!DocJob_Run(document, own_title.c_str(), devmode, &block)) {
+    std::free(devmode);
+    return 0;  // the progress window stays until the program ends
+  }
+  CallVek_ProgressEnd(progress);
+  std::free(devmode);
+  return 1;
+}
+
+int CallVek_Main(int argc, char** argv) {
+  if (argc >= 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kCallVek);
+  if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0)
+    return Kernel_UsageError(kCallVek, std::string("unknown option ") + argv[1]);
+  if (argc < 2) {
+    MessageBoxA(0, "パラメータ不足です。起動できません。\nCALLVEK [ドキュメントファイル名] (ドキュメントタイトル) (親ウィンドウタイトル)",
+                "印刷", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    return 10;
+  }
+  if (argc > 4) return 0;
+  HANDLE marker = 0;
+  void* view = VekShm_Open("CALLVEK", 100, &marker);
+  if (!view) return 0;  // another front end runs
+  CallVek_RegisterModules();
+  const std::string dir = workDir();
+  VekDos_DeleteDir(dir.c_str(), 0);
+  VekR3Ctl_Create();
+  VekState_StopGetInit();
+  VekState_ClaimSlot(kCallVekSession);
+  VekState_StopSet(kCallVekSession, 0);
+  VekIni_SysCab_FileCtl_exclusion();
+
+  CallVek_PrintDocument(argv[1], argc >= 3 ? argv[2] : nullptr, argc >= 4 ? argv[3] : nullptr);
+
+  VekState_StopSet(kCallVekSession, 0);
+  VekState_StopGetTerm();
+  VekR3Ctl_Fini();
+  VekDos_DeleteDir(dir.c_str(), 0);
+  Proc_TerminateByName("DBXTWO.EXE");
+  Proc_TerminateByName("DBSERVE.EXE");
+  VekShm_Close(view, marker);
+  return 0;
+}

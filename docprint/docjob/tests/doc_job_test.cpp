@@ -1,0 +1,365 @@
+// The document job engine in a fresh suite root: the record and print sheet
+// per document and choice, each engine's files byte for byte, the stop
+// flag, long paths and engines that die.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "docprint/docjob/doc_job.h"
+#include "docprint/docjob/doc_job_internal.h"
+#include "docprint/docjob/sheet_info.h"
+#include "drawlib/images/image_drafts.h"
+#include "drawlib/images/paste_list.h"
+#include "maker/stepfile/q3stpprt.h"
+#include "maker/stepfile/sfc_writer.h"
+#include "drawlib/printer_settings.h"
+#include "maker/settings/root.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_meta.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/paths.h"
+#include "platform/print/printer_dc.h"
+#include "platform/user/msgbox.h"
+#include "spooler/down_level.h"
+#include "spooler/state/vek_state.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Spawned {
+  std::string program;
+  std::vector<std::string> args;
+  std::vector<std::string> files;  // each argument's file content when it is one
+};
+std::vector<Spawned> g_spawned;
+long long g_spawn_result = 0;
+std::vector<std::string> g_boxes;
+
+std::string ReadNative(const std::string& native) {
+  std::ifstream in(native, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Native(const std::string& windows) {
+  const auto native = Kernel_MapPath(windows, PathMust::Exist);
+  return native ? *native : windows;
+}
+
+long long RecordSpawn(const char* program, const std::vector<std::string>& args) {
+  Spawned s{program, args, {}};
+  for (const std::string& a : args) s.files.push_back(ReadNative(Native(a)));
+  g_spawned.push_back(s);
+  return g_spawn_result;
+}
+
+int RecordBox(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  return IDOK;
+}
+
+class DocJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_dir_ = scratch_.dir() + "/root";
+    std::string message;
+    ASSERT_EQ(VekRoot_Init(root_dir_.c_str(), &message), 0) << message;
+    setenv("VEK_ROOT", root_dir_.c_str(), 1);
+    Kernel_ConfigReload();
+    g_spawned.clear();
+    g_boxes.clear();
+    g_spawn_result = 0;
+    DocJob_SetSpawnForTests(&RecordSpawn);
+    Ui_SetMsgBoxResponder(&RecordBox);
+    Prn_Register();  // printer information contexts, as the front end registers them
+    ASSERT_EQ(Prn_GetDevMode("VEK PDF", &devmode_), 0);
+    VekState_StopGetInit();
+    VekState_ClaimSlot(12001);
+    VekState_StopSet(12001, 0);
+  }
+  void TearDown() override {
+    VekState_StopSet(12001, 0);
+    VekState_StopGetTerm();
+    DocJob_SetSpawnForTests(nullptr);
+    Ui_SetMsgBoxResponder(nullptr);
+    std::free(devmode_);
+  }
+  // A document under the root; returns its Windows path.
+  std::string Document(const std::string& name, const std::string& content) {
+    std::ofstream(root_dir_ + "/" + name, std::ios::binary) << content;
+    return *Kernel_NativeToWindows(root_dir_ + "/" + name);
+  }
+  int Run(const std::string& document, int scaling, const char* title = "T") {
+    PrintChoice choice = DocJob_ChoiceFor(document.c_str());
+    choice.scaling = scaling;
+    return DocJob_Run(document.c_str(), title, devmode_, &choice);
+  }
+
+  tftest::ScratchRoot scratch_{"vek-docjob-test"};
+  std::string root_dir_;
+  DEVMODEA* devmode_ = nullptr;
+};
+
+// "KEY path" lines: the path after the key.
+std::string LineValue(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return text.substr(start, text.find("\r\n", start) - start);
+}
+
+TEST_F(DocJob, TextGoesToTheTextEngineWithItsParameterFile) {
+  const std::string doc = Document("letter.txt", "line\r\n");
+  ASSERT_EQ(Run(doc, 3), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  const Spawned& s = g_spawned[0];
+  EXPECT_EQ(s.program, "TXTPRN.EXE");
+  ASSERT_EQ(s.args.size(), 2u);
+  EXPECT_EQ(s.args[0], doc);
+  const std::string prm = s.files[1];
+  const std::string sheet = LineValue(prm, "SHEETFILE "), ppt = LineValue(prm, "PROPERTYFILE ");
+  EXPECT_EQ(prm, "OUTPUT_ID PRINTER\r\nSHEETFILE " + sheet + "\r\nPROPERTYFILE " + ppt + "\r\nTERMINATE\r\n");
+  EXPECT_EQ(ReadNative(Native(sheet)).size(), 2048u);
+  EXPECT_FALSE(ReadNative(Native(ppt)).empty());
+}
+
+TEST_F(DocJob, DocumentsGoToTheDocumentEngineWithTheirConverter) {
+  const std::string doc = Document("two.pdf", "%PDF-1.4\n");
+  ASSERT_EQ(Run(doc, 3), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  const Spawned& s = g_spawned[0];
+  EXPECT_EQ(s.program, "PRNQDML.EXE");
+  const std::string prm = s.files[0];
+  const std::string sheet = LineValue(prm, "PSHEET "), ppt = LineValue(prm, "PROPERTY ");
+  EXPECT_EQ(prm, "PSHEET " + sheet + "\r\nPROPERTY " + ppt + "\r\nDRVNAME PDFCONV.EXE\r\nQDMLNAME " + doc + "\r\n");
+  // Choice 3 on a document: fit with 15 mm margins, scale id "fit".
+  const VekPrintCondition c = [&] {
+    VekPrintCondition x;
+    const std::string bytes = ReadNative(Native(sheet));
+    std::memcpy(&x, bytes.data(), sizeof x);
+    return x;
+  }();
+  EXPECT_EQ(+c.scale_selection, -3);
+  EXPECT_EQ(+c.margin_x, 15.0);
+  EXPECT_EQ(+c.margin_y, 15.0);
+  EXPECT_EQ(+c.enlarge, 2);
+  EXPECT_EQ(+c.shrink, 2);
+  EXPECT_EQ(+c.copies, 1);
+  EXPECT_STREQ(c.name, "T");
+}
+
+TEST_F(DocJob, ScalingChoicesOnADocument) {
+  const std::string doc = Document("two.pdf", "%PDF-1.4\n");
+  struct {
+    int scaling, enlarge, shrink, scale_id;
+    double margin;
+  } cases[] = {{1, 1, 1, -1, 0}, {2, 2, 2, -3, 0}, {3, 2, 2, -3, 15}, {4, 1, 2, -2, 0}, {5, 1, 2, -2, 15}};
+  for (const auto& k : cases) {
+    g_spawned.clear();
+    ASSERT_EQ(Run(doc, k.scaling), 1);
+    ASSERT_EQ(g_spawned.size(), 1u);
+    const std::string sheet = LineValue(g_spawned[0].files[0], "PSHEET ");
+    VekPrintCondition c;
+    const std::string bytes = ReadNative(Native(sheet));
+    ASSERT_EQ(bytes.size(), sizeof c);
+    std::memcpy(&c, bytes.data(), sizeof c);
+    EXPECT_EQ(+c.enlarge, k.enlarge) << k.scaling;
+    EXPECT_EQ(+c.shrink, k.shrink) << k.scaling;
+    EXPECT_EQ(+c.scale_selection, k.scale_id) << k.scaling;
+    EXPECT_EQ(+c.margin_x, k.margin) << k.scaling;
+  }
+}
+
+TEST_F(DocJob, ImagesGoToTheDocumentEngineWithoutAConverter) {
+  // A PNG is no extension of the lists, yet the image library reads it.
+  static const unsigned char kPng[] = {
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1,
+      8,    0,   0,   0,   0,    0x3A, 0x7E, 0x9B, 0x55, 0, 0, 0, 0x0A, 'I', 'D', 'A', 'T', 0x78, 0x9C, 0x63,
+      0x60, 0,   0,   0,   2,    0,    1,    0xE5, 0x27, 0xDE, 0xFC, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42,
+      0x60, 0x82};
+  const std::string doc = Document("dot.png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
+  ASSERT_EQ(Run(doc, 2), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  EXPECT_EQ(g_spawned[0].program, "PRNQDML.EXE");
+  EXPECT_EQ(g_spawned[0].files[0].find("DRVNAME"), std::string::npos);
+  EXPECT_NE(g_spawned[0].files[0].find("QDMLNAME " + doc + "\r\n"), std::string::npos);
+}
+
+TEST_F(DocJob, FtfGoesToItsEngineWithTheWholeRecord) {
+  const std::string doc = Document("form.ftf", "FTF");
+  ASSERT_EQ(Run(doc, 1), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  const Spawned& s = g_spawned[0];
+  EXPECT_EQ(s.program, "DRVVKFTF.EXE");
+  ASSERT_EQ(s.args.size(), 2u);
+  ASSERT_EQ(s.files[0].size(), sizeof(VekSheetRecord));
+  VekSheetRecord r;
+  std::memcpy(&r, s.files[0].data(), sizeof r);
+  EXPECT_EQ(std::string(r.drawing_path), doc);
+  EXPECT_EQ(+r.print.output_code, 9);
+  EXPECT_EQ(+r.print.scale_selection, -1);
+}
+
+TEST_F(DocJob, ThePdfMakerUsesItsOwnEnginesAndPropertyFile) {
+  VekState_ClaimSlot(12003);
+  const std::string doc = Document("letter.txt", "line\r\n");
+  std::string converted;
+  VekSheetRecord record;
+  std::memset(&record, 0, sizeof record);
+  std::string path = doc;
+  ASSERT_EQ(DocJob_FillRecord(kDocJobPdfMaker, &path, "PDF作成", &record), 1);
+  ASSERT_EQ(DocJob_Dispatch(kDocJobPdfMaker, path.c_str(), &record, nullptr, "C:\\job.PPT"), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  EXPECT_EQ(g_spawned[0].program, "TXTPRNT.EXE");
+  EXPECT_NE(g_spawned[0].files[1].find("PROPERTYFILE C:\\job.PPT\r\n"), std::string::npos);
+  EXPECT_EQ(+record.print.machine_id, 12003);
+}
+
+TEST_F(DocJob, AStopFlagSetBeforehandStartsNothing) {
+  VekState_StopSet(12001, 1);
+  const std::string doc = Document("letter.txt", "line\r\n");
+  EXPECT_EQ(Run(doc, 2), 1);
+  EXPECT_TRUE(g_spawned.empty());
+  EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(DocJob, ALongDocumentPathPrintsThroughACopy) {
+  // Record offset 0 holds 80 bytes; a longer path would run over the title,
+  // version, id and extents that follow it.
+  const std::string folder = std::string(200, 'd');
+  fs::create_directories(root_dir_ + "/" + folder);
+  const std::string doc = Document(folder + "/two.pdf", "%PDF-1.4\n");
+  ASSERT_GT(doc.size(), 180u);
+  ASSERT_EQ(Run(doc, 2, "title"), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  const std::string printed = LineValue(g_spawned[0].files[0], "QDMLNAME ");
+  EXPECT_LE(printed.size(), 80u);
+  EXPECT_NE(printed, doc);
+  EXPECT_EQ(ReadNative(Native(printed)), "%PDF-1.4\n");
+  EXPECT_EQ(printed.substr(printed.size() - 4), ".PDF");
+}
+
+TEST_F(DocJob, AKilledEngineIsAFailedStart) {
+  g_spawn_result = static_cast<int32_t>(0xC0000009u);  // SIGKILL
+  const std::string doc = Document("letter.txt", "line\r\n");
+  EXPECT_EQ(Run(doc, 2), 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "印刷ドライバの呼び出しに失敗しました。\nこのドキュメントは印刷できません。");
+  EXPECT_TRUE(DocJob_SpawnStarted(0));
+  EXPECT_TRUE(DocJob_SpawnStarted(3));
+  EXPECT_FALSE(DocJob_SpawnStarted(-1));
+}
+
+TEST_F(DocJob, AFileOfNoPrintableKindEndsWithTheRecordText) {
+  const std::string doc = Document("photo.jpg", "not a jpeg");
+  EXPECT_EQ(Run(doc, 2), 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "印刷情報が取れません。このドキュメントは印刷できません。");
+  EXPECT_TRUE(g_spawned.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing database and a metafile go to the plot driver, always through
+// a drawing of the work folder.
+TEST_F(DocJob, ADrawingIsPrintedThroughItsCopyWithTheMachinesSheet) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, doc.c_str(), 0), 1);
+  ASSERT_EQ(Run(doc, 3), 1) << (g_boxes.empty() ? "" : g_boxes[0]);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  const Spawned& s = g_spawned[0];
+  EXPECT_EQ(s.program, "DRVVK.EXE");
+  const std::string prm = s.files[0];
+  const std::string script = LineValue(prm, "DESTINATION = ["), ppt = LineValue(prm, "PPTFILE = [");
+  const std::string draft = LineValue(prm, "DRAFTFILE = ["), sheet = LineValue(prm, "SHEETFILE = [");
+  EXPECT_EQ(prm, "ALLCOUNT = 1\r\nDESTINATION = [" + script + "\r\nPPTFILE = [" + ppt + "\r\nDRAFTFILE = [" + draft +
+                     "\r\nSHEETFILE = [" + sheet + "\r\n");
+  const std::string draft_path = draft.substr(0, draft.size() - 1);  // without "]"
+  EXPECT_NE(draft_path, doc);
+  EXPECT_NE(draft_path.find("\\CALLVEK\\"), std::string::npos);
+  EXPECT_EQ(draft_path.substr(draft_path.size() - 4), ".001");
+  VekPrintCondition c;
+  const std::string bytes = ReadNative(Native(sheet.substr(0, sheet.size() - 1)));
+  ASSERT_EQ(bytes.size(), sizeof c);
+  std::memcpy(&c, bytes.data(), sizeof c);
+  // Choice 3 on a drawing: 15 mm margins, the scale id stays 0.
+  EXPECT_EQ(+c.margin_x, 15.0);
+  EXPECT_EQ(+c.margin_y, 15.0);
+  EXPECT_EQ(+c.scale_selection, 0);
+  EXPECT_EQ(+c.machine_id, 12001);
+  EXPECT_EQ(+c.output_code, 1);
+  EXPECT_EQ(+c.extent_x, 400.0);
+  EXPECT_EQ(+c.extent_y, 280.0);
+  EXPECT_EQ(+c.pen_use_bits[0], 0xFF);
+  // Fitted into the printer's A4 portrait page less 15 mm on each side.
+  EXPECT_EQ(+c.paper.paper_kind, kVekPaperKindCustom);
+  EXPECT_EQ(+c.paper.size.custom.width_mm, 210.0f);
+  EXPECT_EQ(+c.paper.size.custom.height_mm, 297.0f);
+  EXPECT_NEAR(+c.x_scale, 180.0 / 280.0, 1e-9);  // turned: 280 mm across the 180 mm left
+}
+
+TEST_F(DocJob, AMetafileBecomesADrawingForThePlotDriver) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/note.emf");
+  const RECT frame{0, 0, 10000, 5000};  // 100 x 50 mm
+  HDC dc = CreateEnhMetaFileA(0, doc.c_str(), &frame, nullptr);
+  ASSERT_NE(dc, 0u);
+  Rectangle(dc, 10, 10, 200, 100);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  ASSERT_EQ(Run(doc, 2), 1) << (g_boxes.empty() ? "" : g_boxes[0]);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  EXPECT_EQ(g_spawned[0].program, "DRVVK.EXE");
+  const std::string draft = LineValue(g_spawned[0].files[0], "DRAFTFILE = [");
+  EXPECT_EQ(draft.substr(draft.size() - 5), ".001]");
+}
+
+TEST_F(DocJob, ADrawingWhoseCopyCannotBeConvertedIsNotPrintedInPlace) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, doc.c_str(), 0), 1);
+  VekDbmk_SetProgramForTests("DBMKTEST-FAKE.EXE");
+  setenv("DBMKTEST_MODE", "fail", 1);
+  const int result = Run(doc, 2);
+  VekDbmk_SetProgramForTests(nullptr);
+  unsetenv("DBMKTEST_MODE");
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(g_spawned.empty());
+  ASSERT_EQ(g_boxes.size(), 1u);  // one box: the converter's step, not a second one
+  EXPECT_EQ(g_boxes[0], kDocJobNoRecordText);
+}
+
+TEST_F(DocJob, AnSfcDrawingBecomesABlankPaperWithItselfPastedAndTheDefaultCondition) {
+  VekStp_Register();
+  SfcWriter w;
+  w.Layer("A").Sheet(3, 1).Line(1, 1, 9, 0, 0, 420, 297);
+  const std::string native = root_dir_ + "/plan.sfc";
+  ASSERT_TRUE(w.Save(native.c_str()));
+  const std::string doc = *Kernel_NativeToWindows(native);
+  std::string converted;
+  ASSERT_EQ(DocJob_Convert(kDocJobFrontEnd, doc.c_str(), &converted), kDocJobConverted)
+      << (g_boxes.empty() ? "" : g_boxes[0]);
+  VekPasteList* list = VekDb_PasteList_Open(converted.c_str());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(VekImg_PasteTotal(list), 1);
+  PasteRecord record;
+  ASSERT_TRUE(VekDb_PasteList_Get(list, &record, 1));
+  EXPECT_EQ(std::string(record.path), doc);
+  EXPECT_EQ(+record.x_factor, 420.0);  // an A3 sheet lying: 420 across
+  EXPECT_EQ(+record.y_factor, 297.0);
+  VekDb_PasteList_Free(list);
+  VekPrintCondition stored[4];
+  ASSERT_EQ(SheetInfo_ReadAll(converted.c_str(), 4, stored), 1);
+  EXPECT_EQ(+stored[0].machine_id, 12001);
+  EXPECT_EQ(+stored[0].pens_from_drawing, 0);
+}
+
+}  // namespace

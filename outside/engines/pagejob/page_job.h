@@ -1,0 +1,33 @@
+// A document's own pages as one page job of the printer output stage: each
+// page an image placed on the print sheet's paper, never turned, then
+// DRVVKPRN runs the script. The document engine PRNQDML prints through it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolframe/printsheet/print_condition.h"
+
+struct PageJobPage {
+  std::string image;   // the page's image file
+  int page_no = 0;     // the page in a many-page image file; 0 for a converter's page
+  double width_mm = 0, height_mm = 0;
+  long pixels_x = 0, pixels_y = 0;
+};
+
+// The pages of an image file (without a converter): the file itself with
+// each page's number, its size from the image's resolution (a resolution of
+// 0 takes the image library's default). Empty when the file has none.
+std::vector<PageJobPage> PageJob_ImagePages(const char* document);
+// The pages the print sheet asks for: all, or with byte 204 = 2 the range at
+// 1031..1033 clamped to the document.
+std::vector<PageJobPage> PageJob_Range(const VekPrintCondition& sheet, const std::vector<PageJobPage>& pages);
+// The image keys of a page placed on the sheet's paper (1/100 mm).
+struct PageJobPlacement {
+  long sx, sy, ex, ey;
+};
+PageJobPlacement PageJob_Place(const VekPrintCondition& sheet, const PageJobPage& page);
+// Writes the page script: 1, or 0 when it cannot be written. Stops before a
+// page when the machine's stop flag is set (*stopped then true).
+int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,
+                        const std::vector<PageJobPage>& pages, bool* stopped);
