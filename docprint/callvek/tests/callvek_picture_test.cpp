@@ -1,8 +1,7 @@
 // The print setup dialog and the progress window as the operator sees them:
 // snapshots compared by pixels with the pictures checked in beside this
-// file (VEK_PICTURE_UPDATE=1 writes them anew, to be looked at).
+// file (VEK_UPDATE_PICTURES=1 writes them anew, to be looked at).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "docprint/callvek/callvek.h"
 #include "docprint/callvek/callvek_progress.h"
 #include "maker/settings/root.h"
+#include "platform/gdi/tests/png_compare.h"
 #include "platform/kernel/config.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
@@ -23,46 +23,13 @@
 
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-};
-
-bool Load(const std::string& path, Picture* out) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  const bool read = png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return read;
-}
-
 // At most 1 % of the pixels may differ by more than 64 in a channel (font
-// hinting may move an edge).
+// hinting may move an edge). VEK_UPDATE_PICTURES=1 writes them anew.
 void ExpectLooksLike(const std::string& taken, const std::string& name) {
   const std::string reference = std::string(CALLVEK_TESTDATA) + "/" + name;
-  if (std::getenv("VEK_PICTURE_UPDATE")) {
-    std::filesystem::copy_file(taken, reference, std::filesystem::copy_options::overwrite_existing);
-  }
-  Picture got, want;
-  ASSERT_TRUE(Load(taken, &got));
-  ASSERT_TRUE(Load(reference, &want)) << "no picture " << reference;
-  ASSERT_EQ(got.width, want.width);
-  ASSERT_EQ(got.height, want.height);
-  size_t off = 0;
-  for (size_t i = 0; i < got.rgb.size(); i += 3) {
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(int(got.rgb[i + c]) - int(want.rgb[i + c])) > 64) {
-        ++off;
-        break;
-      }
-    }
-  }
-  EXPECT_LE(off * 100, got.rgb.size() / 3) << name << ": " << off << " pixels off";
+  const double share = PngDifferingShare(taken, reference);
+  ASSERT_GE(share, 0) << "no picture " << reference << ", or another size";
+  EXPECT_LE(share, 0.01) << name << ": " << share * 100 << " % of the pixels off";
 }
 
 std::string g_shot;
