@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "drawlib/cutgeometry/cut_geometry.h"
 #include "toolframe/dbcal_internal.h"
 
 namespace {
@@ -102,4 +103,11 @@ int VekDb_AppendData(DBCB* dbcb, int32_t* number, int16_t key, int16_t value, in
   DB_EOF(dbcb, &after);
   if (number) *number = after - 1;
   return 0;
+}
+
+int VekDb_CopyExtValues(DBCB* source, DBCB* result, int32_t s, int32_t t, const Mtx* matrix) {
+  double a = 0, b = 0, c = 0;
+  int32_t n = 0;
+  if (DB_GET_EXTVAL(source, s, &a, &n, &b, &c) != 0) return 0;
+  return DB_PUT_EXTVAL(result, t, a, n, b, Mtx_ScaleLength(matrix, c)) < 0 ? -1 : 0;
 }
