@@ -12,6 +12,7 @@
 #include "outside/dbserve/dbsv_connection.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "platform/kernel/pipes.h"
+#include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/nmp/nmp.h"
 

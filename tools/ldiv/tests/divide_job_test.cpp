@@ -1,0 +1,195 @@
+// The division job around the cutting program: the parameter file, every
+// way the cutting can fail leaving the record as it was, the part list read
+// whole and reversed on demand, and the turn of a portrait sheet given back.
+#include "tools/ldiv/divide_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/division/div_files.h"
+#include "toolframe/pdbdb.h"
+#include "toolframe/tests/db_test_root.h"
+#include "tools/division/tests/manager_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DivideJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp_ = root_.dir() + "/tmp/102";
+    fs::create_directories(tmp_);
+    std::memset(&record_, 0, sizeof record_);
+    std::strcpy(record_.drawing_path, "C:\\LONG.DRW");
+    record_.drawing_width = 1000;
+    record_.drawing_height = 250;
+    record_.print.machine_id = 102;
+    record_.print.mirror = 1;
+    record_.print.extent_x = 1000;
+    record_.print.extent_y = 250;
+    record_.print.x_scale = record_.print.y_scale = 1;
+    VekPrintCondition pc = record_.print;
+    DivTable_Init(&table_, &pc);
+    DivTable_Apply(nullptr, &table_, &pc, true, false, 250, 0);
+  }
+  // The cutting program's stand-in: copies `from` to `to` (native paths
+  // under the root; empty: nothing), marks that it ran, ends with `code`.
+  std::string Cutter(const std::string& from, const std::string& to, int code) {
+    setenv("LDIVTEST_RAN", (root_.dir() + "/started").c_str(), 1);
+    if (from.empty()) {
+      unsetenv("LDIVTEST_COPY_FROM");
+      unsetenv("LDIVTEST_COPY_TO");
+    } else {
+      setenv("LDIVTEST_COPY_FROM", (root_.dir() + "/" + from).c_str(), 1);
+      setenv("LDIVTEST_COPY_TO", (root_.dir() + "/" + to).c_str(), 1);
+    }
+    setenv("LDIVTEST_EXIT", std::to_string(code).c_str(), 1);
+    return "LDIVTEST-CUTTER.EXE";
+  }
+  int Run(const std::string& cutter, int descending = 0) {
+    DivJobOptions options;
+    options.cutter = cutter.c_str();
+    return DivideSheet_Cut(options, descending, &record_, &table_, nullptr, &problem_);
+  }
+  void PutEnd(const void* data, size_t n) {
+    std::ofstream(root_.dir() + "/prepared.END", std::ios::binary).write(static_cast<const char*>(data), n);
+  }
+  static DivEndRecord Part(const char* name, double w) {
+    DivEndRecord r{};
+    std::snprintf(r.drawing, sizeof r.drawing, "C:\\tmp\\102\\%s.001", name);
+    r.width = w;
+    r.height = 250;
+    std::snprintf(r.print_sheet, sizeof r.print_sheet, "C:\\tmp\\102\\%s.PS", name);
+    return r;
+  }
+
+  DbTestRoot root_;
+  std::string tmp_;
+  VekSheetRecord record_{};
+  DivTable table_{};
+  std::string problem_;
+};
+
+}  // namespace
+
+TEST_F(DivideJobTest, TheParameterFileCarriesThePathsAndTheTableAndAFailedCutChangesNothing) {
+  const std::string cutter = Cutter("tmp/102/VEKLSEAT.INF", "seen.inf", 1);
+  EXPECT_EQ(Run(cutter), 0);
+  const std::vector<uint8_t> inf = Bytes(root_.dir() + "/seen.inf");
+  ASSERT_EQ(inf.size(), 2870u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data()), "C:\\LONG.DRW");
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 100), "C:\\tmp\\102\\LONG.PS");
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 2770), "C:\\tmp\\102\\LONG.END");
+  EXPECT_EQ(std::memcmp(inf.data() + 200, &table_, sizeof table_), 0);
+  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/VEKLSEAT.INF"));
+  EXPECT_NE(problem_.find("ended with 1"), std::string::npos) << problem_;
+}
+
+TEST_F(DivideJobTest, AMissingCutterLeavesItsFilesAndAnUnwritableParameterFileStartsNone) {
+  EXPECT_EQ(Run("NO-SUCH-CUTTER.EXE"), 0);
+  EXPECT_TRUE(fs::exists(tmp_ + "/LONG.PS"));
+  EXPECT_EQ(Bytes(tmp_ + "/VEKLSEAT.INF").size(), 2870u);
+  fs::remove(tmp_ + "/LONG.PS");
+  fs::remove(tmp_ + "/VEKLSEAT.INF");
+
+  // A parameter file that cannot be written starts no cutting.
+  const std::string cutter = Cutter("", "", 0);
+  fs::create_directory(tmp_ + "/VEKLSEAT.INF");  // a folder in the file's place
+  EXPECT_EQ(Run(cutter), 0);
+  EXPECT_FALSE(fs::exists(root_.dir() + "/started"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
+  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+}
+
+TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
+  const std::vector<DivEndRecord> parts{Part("LONG_P01", 250), Part("LONG_P02", 250), Part("LONG_P03", 500)};
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LONG.END", 0);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> whole(reinterpret_cast<const uint8_t*>(parts.data()),
+                             reinterpret_cast<const uint8_t*>(parts.data()) + 3 * 249);
+  std::vector<uint8_t> odd = whole;
+  odd.push_back(0);
+  std::vector<uint8_t> no_end = whole;
+  std::memset(no_end.data() + 249, 'x', 133);
+  for (const Case& c : {Case{"3 x 249 + 1 bytes", odd}, Case{"a path without its end", no_end}}) {
+    PutEnd(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(Run(cutter), 0) << c.name;
+    EXPECT_EQ(record_.print.sheet_sub_kind, 0) << c.name;
+    EXPECT_EQ(Bytes(tmp_ + "/LONG.END"), c.bytes) << c.name;
+  }
+  PutEnd(whole.data(), whole.size());
+  ASSERT_EQ(Run(cutter, 1), 1) << problem_;
+  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  std::vector<DivEndRecord> back;
+  ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_STREQ(back[0].drawing, parts[2].drawing);
+  EXPECT_STREQ(back[2].drawing, parts[0].drawing);
+}
+
+TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
+  DivManagerHost host;
+  ASSERT_TRUE(host.ok());
+  DBCB db{};
+  ASSERT_EQ(DB_OPEN(&db, "C:\\TALL.DRW"), 0);
+  const double rect[4] = {0, 0, 300, 1200};
+  ASSERT_EQ(DB_PUT_HEADRECT_A(&db, rect), 0);
+  ASSERT_EQ(DB_PUT_HEADRECT_B(&db, rect), 0);
+  int32_t circle = 0;
+  ASSERT_EQ(VekDb_PutCircle(&db, &circle, 1, 100, 1000, 20), 0);
+  ASSERT_EQ(DB_CLOSE(&db), 0);
+
+  std::strcpy(record_.drawing_path, "C:\\TALL.DRW");
+  record_.drawing_width = record_.print.extent_x = 300;
+  record_.drawing_height = record_.print.extent_y = 1200;
+  const VekSheetRecord given = record_;
+  DivTurn turn;
+  ASSERT_EQ(DivideSheet_TurnSheet(&record_, &turn), 1);
+  EXPECT_EQ(record_.drawing_width, 1200);
+  EXPECT_EQ(record_.drawing_height, 300);
+  EXPECT_EQ(record_.print.extent_x, 1200);
+  EXPECT_EQ(record_.print.extent_y, 300);
+  const std::string turned = record_.drawing_path;
+  EXPECT_NE(turned.find("TATEYOKO.CHG"), std::string::npos) << turned;
+
+  DBCB check{};
+  ASSERT_EQ(DB_OPEN(&check, turned.c_str()), 0);
+  double a[4] = {};
+  ASSERT_EQ(DB_GET_HEADRECT_A(&check, a), 0);
+  EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{0, 0, 1200, 300}));
+  ASSERT_EQ(DB_SEEK(&check, 1), 0);
+  uint8_t head[kDbHeadSize];
+  ASSERT_EQ(DB_HEAD(&check, head, nullptr), 0);
+  double centre[2];
+  std::memcpy(centre, head + 34, sizeof centre);
+  EXPECT_NEAR(centre[0], 1000, 1e-9);  // (x, y) -> (y, W - x)
+  EXPECT_NEAR(centre[1], 200, 1e-9);
+  DB_CLOSE(&check);
+
+  DivideSheet_UndoTurn(&record_, &turn);
+  EXPECT_EQ(std::memcmp(&record_, &given, sizeof given), 0);
+  EXPECT_FALSE(fs::exists(root_.dir() + "/tmp/102/TATEYOKO.CHG"));
+  // A landscape sheet is left alone.
+  std::swap(record_.drawing_width, record_.drawing_height);
+  DivTurn none;
+  EXPECT_EQ(DivideSheet_TurnSheet(&record_, &none), 0);
+  EXPECT_FALSE(none.turned);
+}
