@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_median.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/kernel/files.h"
@@ -37,11 +38,6 @@ double now() {
   timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 bool makeDrawing(const std::string& path) {
@@ -153,8 +149,8 @@ int main() {
     ratios.push_back(turn_time / copy_time);
   }
   tftest::StopManager();
-  std::printf("turn of %d elements: %.3f s, plain copy: %.3f s (medians of %d rounds)\n", kElements, median(turns),
-              median(copies), kRounds);
-  std::printf("ldiv_turn_vs_copy %.2f target %.0f\n", median(ratios), kTarget);
+  std::printf("turn of %d elements: %.3f s, plain copy: %.3f s (medians of %d rounds)\n", kElements, Bench_Median(turns),
+              Bench_Median(copies), kRounds);
+  std::printf("ldiv_turn_vs_copy %.2f target %.0f\n", Bench_Median(ratios), kTarget);
   return 0;
 }
