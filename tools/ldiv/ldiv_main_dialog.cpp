@@ -17,7 +17,6 @@
 #include "toolframe/dlg_show.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
-#include "toolframe/wnd_place.h"
 #include "tools/division/div_mon.h"
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
@@ -148,7 +147,6 @@ void Init(HWND dialog, VekSheetRecord* record) {
   MainState& s = S();
   s.record = record;
   s.divided = false;
-  Wnd_PlaceOnWorkArea(dialog, 3);
   DivideSheet_TurnSheet(record, &s.turn);
   s.saved = record->print;
   s.saved_taken = true;
@@ -349,42 +347,42 @@ void VekLDiv_RegisterTemplates() {
   const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
   auto block = user::DialogTemplateBuilder()
                    .Style(WS_CHILD | WS_VISIBLE)
-                   .Rect(0, 0, 230, 250)
+                   .Rect(0, 0, 207, 140)
                    .Font(9, "ＭＳ ゴシック")
                    .Title("長尺分割配置")
-                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 4, 36, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdMachine, white, 42, 3, 184, 11)
-                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 17, 36, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdDrawing, white, 42, 16, 184, 11)
-                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 30, 36, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdKind, white, 42, 29, 184, 11)
-                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 43, 36, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdPaper, white, 42, 42, 184, 11)
-                   .AddItem(kDlgAtomButton, "表", kLDivIdFront, BS_AUTORADIOBUTTON | WS_GROUP, 4, 58, 30, 10)
-                   .AddItem(kDlgAtomButton, "裏", kLDivIdBack, BS_AUTORADIOBUTTON, 36, 58, 30, 10)
-                   .AddItem(kDlgAtomStatic, "原点 X", -1, SS_LEFT, 4, 72, 30, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdOriginX, white, 36, 71, 70, 11)
-                   .AddItem(kDlgAtomStatic, "Y", -1, SS_LEFT, 112, 72, 10, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdOriginY, white, 124, 71, 70, 11)
-                   .AddItem(kDlgAtomStatic, "回転角", -1, SS_LEFT, 4, 86, 30, 10)
-                   .AddItem(kDlgAtomButton, "0゜", kLDivIdAngle0, BS_AUTORADIOBUTTON | WS_GROUP, 36, 86, 30, 10)
-                   .AddItem(kDlgAtomButton, "90゜", kLDivIdAngle90, BS_AUTORADIOBUTTON, 68, 86, 34, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdAngle, white, 124, 85, 70, 11)
-                   .AddItem(kDlgAtomStatic, "分割ｻｲｽﾞ 横", -1, SS_LEFT, 4, 104, 60, 10)
-                   .AddItem(kDlgAtomEdit, "", kLDivIdSize, edit | WS_GROUP, 66, 102, 70, 12)
-                   .AddItem(kDlgAtomStatic, "長尺線位置 縦", -1, SS_LEFT, 4, 120, 60, 10)
-                   .AddItem(kDlgAtomEdit, "", kLDivIdLongLine, edit, 66, 118, 70, 12)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdParts, white, 142, 110, 24, 11)
-                   .AddItem(kDlgAtomStatic, "ﾊﾟｰﾂ", -1, SS_LEFT, 168, 111, 30, 10)
-                   .AddItem(kDlgAtomStatic, "パーツ並び", -1, SS_LEFT, 4, 138, 50, 10)
-                   .AddItem(kDlgAtomButton, "昇順", kLDivIdAscending, BS_AUTORADIOBUTTON | WS_GROUP, 66, 138, 34, 10)
-                   .AddItem(kDlgAtomButton, "降順", kLDivIdDescending, BS_AUTORADIOBUTTON, 104, 138, 34, 10)
-                   .AddItem(kDlgAtomStatic, "図形モニタ", -1, SS_LEFT, 4, 152, 50, 10)
-                   .AddItem(kDlgAtomButton, "有り", kLDivIdFigureOn, BS_AUTORADIOBUTTON | WS_GROUP, 66, 152, 34, 10)
-                   .AddItem(kDlgAtomButton, "無し", kLDivIdFigureOff, BS_AUTORADIOBUTTON, 104, 152, 34, 10)
-                   .AddItem(kDlgAtomButton, "分割線移動", kLDivIdMove, button | WS_GROUP, 4, 170, 70, 14)
-                   .AddItem(kDlgAtomButton, "分割線ｽﾄﾚｯﾁ", kLDivIdStretch, button, 78, 170, 70, 14)
-                   .AddItem(kDlgAtomButton, "定型ｼｰﾄｻｲｽﾞ", kLDivIdStdSheet, button, 152, 170, 70, 14)
+                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 3, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdMachine, white, 38, 2, 140, 11)
+                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 13, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdDrawing, white, 38, 12, 140, 11)
+                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 22, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdKind, white, 38, 21, 140, 11)
+                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 32, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdPaper, white, 38, 31, 140, 11)
+                   .AddItem(kDlgAtomButton, "表", kLDivIdFront, BS_AUTORADIOBUTTON | WS_GROUP, 4, 43, 27, 10)
+                   .AddItem(kDlgAtomButton, "裏", kLDivIdBack, BS_AUTORADIOBUTTON, 32, 43, 27, 10)
+                   .AddItem(kDlgAtomStatic, "原点 X", -1, SS_LEFT, 4, 53, 27, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdOriginX, white, 32, 53, 63, 11)
+                   .AddItem(kDlgAtomStatic, "Y", -1, SS_LEFT, 101, 53, 9, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdOriginY, white, 112, 53, 50, 11)
+                   .AddItem(kDlgAtomStatic, "回転角", -1, SS_LEFT, 4, 64, 27, 10)
+                   .AddItem(kDlgAtomButton, "0゜", kLDivIdAngle0, BS_AUTORADIOBUTTON | WS_GROUP, 32, 64, 27, 10)
+                   .AddItem(kDlgAtomButton, "90゜", kLDivIdAngle90, BS_AUTORADIOBUTTON, 61, 64, 31, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdAngle, white, 112, 63, 50, 11)
+                   .AddItem(kDlgAtomStatic, "分割ｻｲｽﾞ 横", -1, SS_LEFT, 4, 77, 54, 10)
+                   .AddItem(kDlgAtomEdit, "", kLDivIdSize, edit | WS_GROUP, 59, 75, 63, 12)
+                   .AddItem(kDlgAtomStatic, "長尺線位置 縦", -1, SS_LEFT, 4, 89, 54, 10)
+                   .AddItem(kDlgAtomEdit, "", kLDivIdLongLine, edit, 59, 87, 63, 12)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdParts, white, 128, 81, 22, 11)
+                   .AddItem(kDlgAtomStatic, "ﾊﾟｰﾂ", -1, SS_LEFT, 151, 82, 27, 10)
+                   .AddItem(kDlgAtomStatic, "パーツ並び", -1, SS_LEFT, 4, 102, 45, 10)
+                   .AddItem(kDlgAtomButton, "昇順", kLDivIdAscending, BS_AUTORADIOBUTTON | WS_GROUP, 59, 102, 31, 10)
+                   .AddItem(kDlgAtomButton, "降順", kLDivIdDescending, BS_AUTORADIOBUTTON, 94, 102, 31, 10)
+                   .AddItem(kDlgAtomStatic, "図形モニタ", -1, SS_LEFT, 4, 112, 45, 10)
+                   .AddItem(kDlgAtomButton, "有り", kLDivIdFigureOn, BS_AUTORADIOBUTTON | WS_GROUP, 59, 112, 31, 10)
+                   .AddItem(kDlgAtomButton, "無し", kLDivIdFigureOff, BS_AUTORADIOBUTTON, 94, 112, 31, 10)
+                   .AddItem(kDlgAtomButton, "分割線移動", kLDivIdMove, button | WS_GROUP, 4, 126, 56, 14)
+                   .AddItem(kDlgAtomButton, "分割線ｽﾄﾚｯﾁ", kLDivIdStretch, button, 62, 126, 56, 14)
+                   .AddItem(kDlgAtomButton, "定型ｼｰﾄｻｲｽﾞ", kLDivIdStdSheet, button, 120, 126, 56, 14)
                    .Build();
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kLDivMainTemplate), std::move(block));
 }

@@ -1,0 +1,126 @@
+// vekldiv in a fresh suite root with the real manager, driven by scripts as
+// its starter and an operator would: exit codes, the part count, the
+// refusals of the fields and buttons, and the frame given back byte for
+// byte when the tool ends without dividing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "toolframe/tests/manager_process.h"
+
+extern char** environ;
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+class VekldivIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vekldiv-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    unsetenv("VEK_TOOLSCRIPT");
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+  }
+  void TearDown() override {
+    unsetenv("VEK_TOOLSCRIPT");
+    tftest::StopManager();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // A frame of machine 102 over a new drawing of the size.
+  std::string Frame(const char* name, const char* width, const char* height) {
+    EXPECT_EQ(Run("vekframe", {"drawing", dir_, name, width, height}).code, 0);
+    const std::string frame = dir_ + "/" + name + ".WF";
+    const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/" + name + ".DRW"});
+    EXPECT_EQ(made.code, 0) << made.err;
+    return frame;
+  }
+  progrun::Outcome Tool(const std::string& frame, const std::string& script) {
+    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+    return Run("vekldiv", {frame});
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(VekldivIntegration, TheCommandLineGivesTheStartersCodes) {
+  EXPECT_EQ(Run("vekldiv", {}).code, 1);
+  EXPECT_EQ(Run("vekldiv", {dir_ + "/NONE.WF"}).code, 0);
+  const progrun::Outcome frob = Run("vekldiv", {"--frob"});
+  EXPECT_EQ(frob.code, 2);
+  EXPECT_NE(frob.err.find("vekldiv: unknown argument '--frob'"), std::string::npos) << frob.err;
+  const progrun::Outcome help = Run("vekldiv", {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: vekldiv"), std::string::npos);
+}
+
+TEST_F(VekldivIntegration, ASizeShowsItsPartsAndEndingWithoutDividingGivesTheFrameBack) {
+  struct Case {
+    const char* name;
+    const char* width;
+    const char* height;
+    const char* end;
+  };
+  // A portrait sheet is turned while the tool runs and given back as well.
+  for (Case c : {Case{"LONG", "1000", "250", "100"}, Case{"LONGC", "1000", "250", "close"},
+                 Case{"TALL", "300", "1200", "100"}}) {
+    const std::string frame = Frame(c.name, c.width, c.height);
+    const std::string given = Bytes(frame);
+    const progrun::Outcome run = Tool(frame, std::string("type=14012:250;click=14013;show=14014;") + c.end);
+    EXPECT_EQ(run.code, 100) << c.name << run.err;
+    EXPECT_EQ(Bytes(frame), given) << c.name;
+    if (std::string(c.name) == "LONG") {
+      EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out;
+    }
+  }
+}
+
+TEST_F(VekldivIntegration, FieldsAndButtonsRefuseWhatCannotBeDone) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  struct Case {
+    const char* script;
+    const char8_t* said;
+  };
+  for (Case c : {Case{"type=14012:0;click=14013;100", u8"分割線位置が不適当です"},
+                 Case{"type=14013:0;click=14012;100", u8"長尺線位置が不適当です"},
+                 Case{"type=14012:1000;click=14013;102;100", u8"分割できません"},
+                 Case{"type=14012:1000;click=14013;click=14019;100", u8"分割線が有りません"}}) {
+    const progrun::Outcome run = Tool(frame, c.script);
+    EXPECT_EQ(run.code, 100) << c.script << run.err;
+    EXPECT_NE(run.err.find(U8(c.said)), std::string::npos) << c.script << "\n" << run.err;
+  }
+  // 分割／直接印刷 takes no press: the step fails and the tool cancels.
+  const progrun::Outcome direct = Tool(frame, "101");
+  EXPECT_EQ(direct.code, 100);
+  EXPECT_NE(direct.err.find("toolscript: step 1 '101'"), std::string::npos) << direct.err;
+}
+
+TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string a3_landscape = "click=14021;click=2104;click=2116;click=1;";
+  const progrun::Outcome size = Tool(frame, "click=14012;" + a3_landscape + "show=14012;100");
+  EXPECT_NE(size.out.find("14012=420.000"), std::string::npos) << size.out << size.err;
+  const progrun::Outcome line = Tool(frame, "click=14013;" + a3_landscape + "show=14013;100");
+  EXPECT_NE(line.out.find("14013=297.000"), std::string::npos) << line.out << line.err;
+}
