@@ -11,6 +11,7 @@
 #include "tools/frame/frame_host.h"
 #include "tools/frame/std_sheet_dialog.h"
 #include "tools/ldiv/ldiv_dialog.h"
+#include "tools/ldiv/ldiv_state.h"
 #include "tools/monitor/wnd_mon.h"
 #include "tools/toolscript/toolscript.h"
 
@@ -75,6 +76,7 @@ int ExitCode(int result) {
 
 int VekLDiv_Run(int argc, char** argv) {
   VekLDiv_RegisterTemplates();
+  VekLDiv_RegisterMoveTemplate();
   StdSheet_RegisterTemplate();
   VekFrameRun run;
   run.make = MakeHost;

@@ -26,6 +26,7 @@
 #include "tools/frame/tool_helpers.h"
 #include "tools/ldiv/divide_job.h"
 #include "tools/ldiv/ldiv_dialog.h"
+#include "tools/ldiv/ldiv_state.h"
 #include "tools/monitor/wnd_mon.h"
 
 namespace {
@@ -33,55 +34,18 @@ namespace {
 constexpr int kFocusSize = 4;
 constexpr int kFocusLongLine = 5;
 
-// The dialog's state: one dialog per process.
-struct MainState {
-  VekSheetRecord* record = nullptr;
-  VekPrintCondition saved{};
-  bool saved_taken = false;
-  PaperSet set{};
-  DivTable table{};
-  DivTurn turn;
-  int focus = 0;
-  int parts = 0;
-  std::string frame_draft;
-  DBCB mon{};
-  bool mon_open = false;
-  std::thread worker;
-  int job_result = 0;
-  bool divided = false;
-};
-
-MainState& S() {
-  static MainState state;
-  return state;
-}
-
-void SetNumber(HWND dialog, int id, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%4.3f", value);
-  SetDlgItemTextA(dialog, id, text);
-}
-
-bool ReadNumber(HWND dialog, int id, double* value) {
-  char text[64] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  char* end = nullptr;
-  *value = std::strtod(text, &end);
-  return end != text;
-}
-
-void Info(HWND dialog, const char* text) { VekFrame_InfoBox(dialog, "%s", text); }
+VekLDivState& S() { return VekLDiv_State(); }
 
 void ShowPlacement(HWND dialog) {
-  MainState& s = S();
-  SetNumber(dialog, kLDivIdOriginX, s.set.origin_x);
-  SetNumber(dialog, kLDivIdOriginY, s.set.origin_y);
-  SetNumber(dialog, kLDivIdAngle, s.set.angle * 180.0 / M_PI);
+  VekLDivState& s = S();
+  LDiv_SetNumber(dialog, kLDivIdOriginX, s.set.origin_x);
+  LDiv_SetNumber(dialog, kLDivIdOriginY, s.set.origin_y);
+  LDiv_SetNumber(dialog, kLDivIdAngle, s.set.angle * 180.0 / M_PI);
   CheckRadioButton(dialog, kLDivIdFront, kLDivIdBack, s.set.face == 2 ? kLDivIdBack : kLDivIdFront);
 }
 
 void CloseMonitorDrawing() {
-  MainState& s = S();
+  VekLDivState& s = S();
   if (s.mon_open) DB_CLOSE(&s.mon);
   s.mon_open = false;
   WndMon_UnloadDraft();
@@ -91,7 +55,7 @@ void CloseMonitorDrawing() {
 
 // The machine frame with the sheet frame, then the division lines.
 void BuildMonitor(HWND dialog) {
-  MainState& s = S();
+  VekLDivState& s = S();
   VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
   CloseMonitorDrawing();
   VekSheetRecord* r = s.record;
@@ -120,14 +84,14 @@ void BuildMonitor(HWND dialog) {
 
 // The two fields into the table: both must be above 0.
 bool ApplyFields(HWND dialog) {
-  MainState& s = S();
+  VekLDivState& s = S();
   double long_y = 0, size = 0;
-  if (!ReadNumber(dialog, kLDivIdLongLine, &long_y) || !(long_y > 0)) {
-    Info(dialog, "長尺線位置が不適当です");
+  if (!LDiv_ReadNumber(dialog, kLDivIdLongLine, &long_y) || !(long_y > 0)) {
+    LDiv_Info(dialog, "長尺線位置が不適当です");
     return false;
   }
-  if (!ReadNumber(dialog, kLDivIdSize, &size) || !(size > 0)) {
-    Info(dialog, "分割線位置が不適当です");
+  if (!LDiv_ReadNumber(dialog, kLDivIdSize, &size) || !(size > 0)) {
+    LDiv_Info(dialog, "分割線位置が不適当です");
     return false;
   }
   s.parts = DivTable_Apply(s.mon_open ? &s.mon : nullptr, &s.table, &s.record->print, true, true, size, long_y);
@@ -144,7 +108,7 @@ void EnableDialog(HWND dialog, bool on) {
 }
 
 void Init(HWND dialog, VekSheetRecord* record) {
-  MainState& s = S();
+  VekLDivState& s = S();
   s.record = record;
   s.divided = false;
   DivideSheet_TurnSheet(record, &s.turn);
@@ -169,9 +133,9 @@ void Init(HWND dialog, VekSheetRecord* record) {
   CheckRadioButton(dialog, kLDivIdAngle0, kLDivIdAngle90, kLDivIdAngle0);
   CheckRadioButton(dialog, kLDivIdAscending, kLDivIdDescending, kLDivIdAscending);
   CheckRadioButton(dialog, kLDivIdFigureOn, kLDivIdFigureOff, kLDivIdFigureOff);
-  SetNumber(dialog, kLDivIdSize, std_w);
+  LDiv_SetNumber(dialog, kLDivIdSize, std_w);
   DivTable_Init(&s.table, &record->print);
-  SetNumber(dialog, kLDivIdLongLine, 1.1 * record->drawing_height);
+  LDiv_SetNumber(dialog, kLDivIdLongLine, 1.1 * record->drawing_height);
   s.table.long_y = 1.1 * record->drawing_height;
   s.parts = 0;
   SetDlgItemTextA(dialog, kLDivIdParts, " 0");
@@ -181,9 +145,9 @@ void Init(HWND dialog, VekSheetRecord* record) {
 }
 
 void StdSheet(HWND dialog) {
-  MainState& s = S();
+  VekLDivState& s = S();
   if (s.focus != kFocusSize && s.focus != kFocusLongLine) {
-    Info(dialog, "まず、分割位置の横か縦の入力ボックスをヒットして選んで下さい");
+    LDiv_Info(dialog, "まず、分割位置の横か縦の入力ボックスをヒットして選んで下さい");
     return;
   }
   VekPaperDesc paper{};
@@ -197,19 +161,19 @@ void StdSheet(HWND dialog) {
       !VekPrn_StdPaperLookup(paper.paper_kind, paper.size.series.orientation, paper.size.series.number, &w, &h))
     return;
   if (s.focus == kFocusSize) {
-    SetNumber(dialog, kLDivIdSize, w);
+    LDiv_SetNumber(dialog, kLDivIdSize, w);
     s.focus = kFocusLongLine;
   } else {
-    SetNumber(dialog, kLDivIdLongLine, h);
+    LDiv_SetNumber(dialog, kLDivIdLongLine, h);
     s.focus = kFocusSize;
   }
   ApplyFields(dialog);
 }
 
 void StartDivision(HWND dialog) {
-  MainState& s = S();
+  VekLDivState& s = S();
   if (s.parts <= 1) {
-    Info(dialog, "分割できません");
+    LDiv_Info(dialog, "分割できません");
     return;
   }
   VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
@@ -231,7 +195,7 @@ void StartDivision(HWND dialog) {
 }
 
 void WorkEnd(HWND dialog, WPARAM stage) {
-  MainState& s = S();
+  VekLDivState& s = S();
   if (stage == 1) {
     // The worker has no message loop: the progress window lives here.
     ProgDlg_Open(dialog, 0, "後処理計算中");
@@ -250,7 +214,7 @@ void WorkEnd(HWND dialog, WPARAM stage) {
 }
 
 void Command(HWND dialog, int id, int code) {
-  MainState& s = S();
+  VekLDivState& s = S();
   switch (id) {
     case kLDivIdSize:
     case kLDivIdLongLine:
@@ -280,7 +244,15 @@ void Command(HWND dialog, int id, int code) {
       return;
     case kLDivIdMove:
     case kLDivIdStretch:
-      if (s.parts <= 1) Info(dialog, "分割線が有りません");
+      if (code != BN_CLICKED) return;
+      if (s.parts <= 1) {
+        LDiv_Info(dialog, "分割線が有りません");
+        return;
+      }
+      if (id == kLDivIdMove) {
+        MDB_HiliteOff();
+        s.sub = VekFrame_SubDialogOpen(dialog, kLDivMoveTemplate, VekLDivMove_Proc, 0);
+      }
       return;
     case kLDivIdStdSheet:
       StdSheet(dialog);
@@ -301,8 +273,31 @@ void Command(HWND dialog, int id, int code) {
 
 bool VekLDiv_Divided() { return S().divided; }
 
+VekLDivState& VekLDiv_State() {
+  static VekLDivState state;
+  return state;
+}
+
+void LDiv_SetNumber(HWND dialog, int id, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%4.3f", value);
+  SetDlgItemTextA(dialog, id, text);
+}
+
+bool LDiv_ReadNumber(HWND dialog, int id, double* value) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  return end != text;
+}
+
+void LDiv_Info(HWND dialog, const char* text) { VekFrame_InfoBox(dialog, "%s", text); }
+
+DBCB* LDiv_Monitor() { return S().mon_open ? &S().mon : nullptr; }
+
 void VekLDiv_GiveBack() {
-  MainState& s = S();
+  VekLDivState& s = S();
   if (!s.record) return;
   if (!s.divided && s.saved_taken) {
     // Only the division's own mark stays: everything else as given.
@@ -327,6 +322,18 @@ INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_USER_WORKEND:
       WorkEnd(dialog, wp);
       return TRUE;
+    case WM_USER_SUBDLGEND: {
+      VekLDivState& s = S();
+      VekFrame_SubDialogClose(dialog, s.sub);
+      s.sub = 0;
+      // An inserted or deleted line changed the parts.
+      s.parts = DivTable_PartCount(&s.table);
+      char text[16];
+      std::snprintf(text, sizeof text, "%2d", s.parts);
+      SetDlgItemTextA(dialog, kLDivIdParts, text);
+      SetFocus(GetDlgItem(dialog, kLDivIdSize));
+      return TRUE;
+    }
     case WM_CLOSE:
       CloseMonitorDrawing();
       return TRUE;

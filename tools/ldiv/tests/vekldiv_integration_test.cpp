@@ -124,3 +124,23 @@ TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
   const progrun::Outcome line = Tool(frame, "click=14013;" + a3_landscape + "show=14013;100");
   EXPECT_NE(line.out.find("14013=297.000"), std::string::npos) << line.out << line.err;
 }
+
+TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  // A click lies on a pixel of the monitor: the amount is 50 within one.
+  const progrun::Outcome moved =
+      Tool(frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=300:125;show=14102;click=1;show=14014;100");
+  const size_t at = moved.out.find("14102=");
+  ASSERT_NE(at, std::string::npos) << moved.out << moved.err;
+  EXPECT_NEAR(std::stod(moved.out.substr(at + 6)), 50.0, 1.5) << moved.out;
+  EXPECT_NE(moved.out.find("14014= 4"), std::string::npos) << moved.out;
+  // The spare line (at 1.1 L) dragged to 600 makes a fifth part; a move
+  // onto the next line is refused.
+  const progrun::Outcome inserted =
+      Tool(frame, "type=14012:250;click=14013;click=14019;mon=1100:125;mon=600:125;click=1;show=14014;100");
+  EXPECT_NE(inserted.out.find("14014= 5"), std::string::npos) << inserted.out << inserted.err;
+  const progrun::Outcome refused =
+      Tool(frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=600:125;click=1;100");
+  EXPECT_NE(refused.err.find(U8(u8"移動できません")), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.code, 100);
+}
