@@ -144,3 +144,15 @@ TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
   EXPECT_NE(refused.err.find(U8(u8"移動できません")), std::string::npos) << refused.err;
   EXPECT_EQ(refused.code, 100);
 }
+
+TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
+  // A folder in the print sheet's place: the job fails and the dialog is
+  // usable again.
+  const std::string frame = Frame("LONG", "1000", "250");
+  std::filesystem::create_directories(dir_ + "/r/tmp/102/LONG.PS");
+  const std::string given = Bytes(frame);
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;102;wait=14012;wait=100;show=14014;100");
+  EXPECT_EQ(run.code, 100) << run.err;
+  EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(Bytes(frame), given);
+}
