@@ -77,6 +77,7 @@ int ExitCode(int result) {
 int VekLDiv_Run(int argc, char** argv) {
   VekLDiv_RegisterTemplates();
   VekLDiv_RegisterMoveTemplate();
+  VekLDiv_RegisterStretchTemplate();
   StdSheet_RegisterTemplate();
   VekFrameRun run;
   run.make = MakeHost;

@@ -249,10 +249,9 @@ void Command(HWND dialog, int id, int code) {
         LDiv_Info(dialog, "分割線が有りません");
         return;
       }
-      if (id == kLDivIdMove) {
-        MDB_HiliteOff();
-        s.sub = VekFrame_SubDialogOpen(dialog, kLDivMoveTemplate, VekLDivMove_Proc, 0);
-      }
+      MDB_HiliteOff();
+      s.sub = id == kLDivIdMove ? VekFrame_SubDialogOpen(dialog, kLDivMoveTemplate, VekLDivMove_Proc, 0)
+                                : VekFrame_SubDialogOpen(dialog, kLDivStretchTemplate, VekLDivStretch_Proc, 0);
       return;
     case kLDivIdStdSheet:
       StdSheet(dialog);

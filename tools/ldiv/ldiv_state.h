@@ -43,3 +43,5 @@ void LDiv_Info(HWND dialog, const char* text);
 
 INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 void VekLDiv_RegisterMoveTemplate();
+INT_PTR VekLDivStretch_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+void VekLDiv_RegisterStretchTemplate();

@@ -156,3 +156,24 @@ TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
   EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out << run.err;
   EXPECT_EQ(Bytes(frame), given);
 }
+
+TEST_F(VekldivIntegration, BendPointsAreSetInOrderDownTheLine) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string bend = "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=520:200;click=14203;mon=480:100;";
+  struct Case {
+    const char* rest;
+    const char8_t* said;
+  };
+  for (Case c : {Case{"click=14205;click=1;100", u8"折点は順番に指示してください"},
+                 Case{"mon=480:150;click=1;100", u8"折点位置が無効です"},
+                 Case{"mon=800:50;click=1;100", u8"折点位置が無効です"},
+                 Case{"click=14206;click=14213;click=1;100", u8"折点は順番に指示してください"}}) {
+    const progrun::Outcome run = Tool(frame, bend + c.rest);
+    EXPECT_EQ(run.code, 100) << c.rest << run.err;
+    EXPECT_NE(run.err.find(U8(c.said)), std::string::npos) << c.rest << "\n" << run.err;
+  }
+  // Set in order, the two bends take no refusal.
+  const progrun::Outcome clean = Tool(frame, bend + "click=1;show=14014;100");
+  EXPECT_EQ(clean.err.find("MessageBox"), std::string::npos) << clean.err;
+  EXPECT_NE(clean.out.find("14014= 4"), std::string::npos) << clean.out;
+}
