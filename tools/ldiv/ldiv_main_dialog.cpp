@@ -17,6 +17,7 @@
 #include "toolframe/dlg_show.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
+#include "tools/controls/wnd_place_cursor.h"
 #include "tools/division/div_mon.h"
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
@@ -292,6 +293,19 @@ bool LDiv_ReadNumber(HWND dialog, int id, double* value) {
 }
 
 void LDiv_Info(HWND dialog, const char* text) { VekFrame_InfoBox(dialog, "%s", text); }
+
+void LDiv_SubDialogBegin(HWND dialog, int line_field) {
+  WndMon_SetPointer(3);
+  WndMon_SendPointerCommand(1);
+  Wnd_PlaceAtCursorCode(dialog, 1);
+  SetFocus(GetDlgItem(dialog, line_field));
+}
+
+void LDiv_SubDialogEnd(int template_id) {
+  MDB_HiliteOff();
+  WndMon_Redraw();
+  if (HWND main = VekFrame_GetChildDialog(1)) PostMessageA(main, WM_USER_SUBDLGEND, template_id, 0);
+}
 
 DBCB* LDiv_Monitor() { return S().mon_open ? &S().mon : nullptr; }
 

@@ -155,11 +155,8 @@ INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
       g_move = MoveState{};
-      WndMon_SetPointer(kFigurePick);
-      WndMon_SendPointerCommand(1);
       EnableMove(dialog, false);
-      Wnd_PlaceAtCursorCode(dialog, 1);
-      SetFocus(GetDlgItem(dialog, kIdLine));
+      LDiv_SubDialogBegin(dialog, kIdLine);
       return FALSE;
     case WM_COMMAND:
       MoveCommand(dialog, LOWORD(wp), HIWORD(wp));
@@ -171,11 +168,7 @@ INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       MoveClick(dialog, lp);
       return TRUE;
     case WM_CLOSE:
-      MDB_HiliteOff();
-      WndMon_Redraw();
-      // To dialog 14000 itself: a popup's owner is the host, which would
-      // take the message as the tool's end.
-      if (HWND opener = VekFrame_GetChildDialog(1)) PostMessageA(opener, WM_USER_SUBDLGEND, kLDivMoveTemplate, 0);
+      LDiv_SubDialogEnd(kLDivMoveTemplate);
       return TRUE;
     default:
       return FALSE;

@@ -41,6 +41,13 @@ bool LDiv_ReadNumber(HWND dialog, int id, double* value);
 // The tool's notice box.
 void LDiv_Info(HWND dialog, const char* text);
 
+// The sub-dialogs' common start (figure-pick pointer, placed centred on the
+// cursor, focus on the line field) and end (highlight off, the end reported
+// to dialog 14000 itself: a popup's owner is the host, which would take the
+// message as the tool's end).
+void LDiv_SubDialogBegin(HWND dialog, int line_field);
+void LDiv_SubDialogEnd(int template_id);
+
 INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 void VekLDiv_RegisterMoveTemplate();
 INT_PTR VekLDivStretch_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

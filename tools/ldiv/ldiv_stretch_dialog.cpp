@@ -171,10 +171,7 @@ INT_PTR VekLDivStretch_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       g_stretch = StretchState{};
       EnableBendButtons(dialog, false);
-      WndMon_SetPointer(kStretchFigurePick);
-      WndMon_SendPointerCommand(1);
-      Wnd_PlaceAtCursorCode(dialog, 1);
-      SetFocus(GetDlgItem(dialog, kIdStretchLine));
+      LDiv_SubDialogBegin(dialog, kIdStretchLine);
       return FALSE;
     case WM_COMMAND:
       StretchCommand(dialog, LOWORD(wp), HIWORD(wp));
@@ -186,9 +183,7 @@ INT_PTR VekLDivStretch_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       StretchClick(dialog, lp);
       return TRUE;
     case WM_CLOSE:
-      MDB_HiliteOff();
-      WndMon_Redraw();
-      if (HWND opener = VekFrame_GetChildDialog(1)) PostMessageA(opener, WM_USER_SUBDLGEND, kLDivStretchTemplate, 0);
+      LDiv_SubDialogEnd(kLDivStretchTemplate);
       return TRUE;
     default:
       return FALSE;
