@@ -36,6 +36,9 @@ void SetPath(char* field, size_t size, const std::string& path) {
 // its second corner swapped (x1, y1, y2, x2). The source's rectangle A
 // comes back in rect. True when the copy is whole.
 bool CopyTurned(const std::string& from, const std::string& to, const Mtx* matrix, double rect[4]) {
+  // Opening a missing drawing would make an empty one: a part that is not
+  // there is not there.
+  if (GetFileAttributes(from.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
   DeleteFile(to.c_str());
   DBCB source{}, target{};
   if (DB_OPEN(&source, from.c_str()) != 0) return false;

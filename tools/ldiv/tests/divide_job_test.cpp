@@ -15,6 +15,7 @@
 
 #include "tools/division/div_files.h"
 #include "toolframe/pdbdb.h"
+#include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/tests/db_test_root.h"
 #include "tools/division/tests/manager_host.h"
 
@@ -192,4 +193,79 @@ TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
   DivTurn none;
   EXPECT_EQ(DivideSheet_TurnSheet(&record_, &none), 0);
   EXPECT_FALSE(none.turned);
+}
+
+TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
+  DivManagerHost host;
+  ASSERT_TRUE(host.ok());
+  // Two parts of a 300 x 1200 sheet turned to 1200 x 300, each 400 x 300
+  // as the cutting left them.
+  std::vector<DivEndRecord> parts;
+  for (int i = 1; i <= 2; ++i) {
+    DivEndRecord part{};
+    std::snprintf(part.drawing, sizeof part.drawing, "C:\\tmp\\102\\TALL_P%02d.001", i);
+    std::snprintf(part.print_sheet, sizeof part.print_sheet, "C:\\tmp\\102\\TALL_P%02d.PS", i);
+    part.width = 400;
+    part.height = 300;
+    DBCB db{};
+    ASSERT_EQ(DB_OPEN(&db, part.drawing), 0);
+    const double rect[4] = {0, 0, 400, 300};
+    ASSERT_EQ(DB_PUT_HEADRECT_A(&db, rect), 0);
+    int32_t circle = 0;
+    ASSERT_EQ(VekDb_PutCircle(&db, &circle, 1, 100, 50, 10), 0);
+    ASSERT_EQ(DB_CLOSE(&db), 0);
+    VekPrintCondition sheet = record_.print;
+    sheet.extent_x = 400;
+    sheet.extent_y = 300;
+    ASSERT_EQ(VekPrn_MakePrintSheet(part.print_sheet, &sheet), 1);
+    parts.push_back(part);
+  }
+  std::strcpy(record_.drawing_path, "C:\\TALL.DRW");
+  record_.drawing_width = 1200;
+  record_.drawing_height = 300;
+  DivTurn turn;
+  turn.turned = true;
+  const std::string cutter = Cutter("prepared.END", "tmp/102/TALL.END", 0);
+  DivJobOptions options;
+  options.cutter = cutter.c_str();
+
+  // A part that is not there ends the job with the list as the cutting
+  // left it and the record unmarked.
+  std::vector<DivEndRecord> with_missing{parts[0]};
+  std::strcpy(with_missing[0].drawing, "C:\\tmp\\102\\NONE.001");
+  with_missing.insert(with_missing.end(), parts.begin(), parts.end());
+  PutEnd(with_missing.data(), with_missing.size() * sizeof(DivEndRecord));
+  EXPECT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 0);
+  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_EQ(Bytes(tmp_ + "/TALL.END"), Bytes(root_.dir() + "/prepared.END"));
+
+  // Whole parts come back 300 x 400, named TYC00001.001 on.
+  PutEnd(parts.data(), parts.size() * sizeof(DivEndRecord));
+  ASSERT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 1) << problem_;
+  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  std::vector<DivEndRecord> back;
+  ASSERT_EQ(DivEnd_Read(tmp_ + "/TALL.END", &back), "");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_STREQ(back[0].drawing, "C:\\tmp\\102\\TYC00001.001");
+  EXPECT_STREQ(back[1].drawing, "C:\\tmp\\102\\TYC00002.001");
+  EXPECT_EQ(back[0].width, 300);
+  EXPECT_EQ(back[0].height, 400);
+  EXPECT_FALSE(fs::exists(tmp_ + "/TALL_P01.001"));
+  VekPrintCondition sheet{};
+  ASSERT_EQ(VekPrn_QueryPrintingSheet(back[0].print_sheet, &sheet), 1);
+  EXPECT_EQ(sheet.extent_x, 300);
+  EXPECT_EQ(sheet.extent_y, 400);
+  DBCB part{};
+  ASSERT_EQ(DB_OPEN(&part, back[0].drawing), 0);
+  double a[4] = {};
+  ASSERT_EQ(DB_GET_HEADRECT_A(&part, a), 0);
+  EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{0, 0, 300, 400}));
+  ASSERT_EQ(DB_SEEK(&part, 1), 0);
+  uint8_t head[kDbHeadSize];
+  ASSERT_EQ(DB_HEAD(&part, head, nullptr), 0);
+  double centre[2];
+  std::memcpy(centre, head + 34, sizeof centre);
+  EXPECT_NEAR(centre[0], 250, 1e-9);  // (x, y) -> (300 - y, x)
+  EXPECT_NEAR(centre[1], 100, 1e-9);
+  DB_CLOSE(&part);
 }
