@@ -28,6 +28,26 @@ std::vector<uint8_t> Bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A drawing's rectangle A and the centre of its first element (a circle).
+struct TurnedDrawing {
+  std::vector<double> rect;
+  double cx = 0, cy = 0;
+};
+TurnedDrawing ReadTurned(const char* path) {
+  TurnedDrawing out;
+  DBCB db{};
+  if (DB_OPEN(&db, path) != 0) return out;
+  double a[4] = {};
+  uint8_t head[kDbHeadSize] = {};
+  if (DB_GET_HEADRECT_A(&db, a) == 0) out.rect.assign(a, a + 4);
+  if (DB_SEEK(&db, 1) == 0 && DB_HEAD(&db, head, nullptr) == 0) {
+    std::memcpy(&out.cx, head + 34, 8);
+    std::memcpy(&out.cy, head + 42, 8);
+  }
+  DB_CLOSE(&db);
+  return out;
+}
+
 class DivideJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -171,19 +191,10 @@ TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
   const std::string turned = record_.drawing_path;
   EXPECT_NE(turned.find("TATEYOKO.CHG"), std::string::npos) << turned;
 
-  DBCB check{};
-  ASSERT_EQ(DB_OPEN(&check, turned.c_str()), 0);
-  double a[4] = {};
-  ASSERT_EQ(DB_GET_HEADRECT_A(&check, a), 0);
-  EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{0, 0, 1200, 300}));
-  ASSERT_EQ(DB_SEEK(&check, 1), 0);
-  uint8_t head[kDbHeadSize];
-  ASSERT_EQ(DB_HEAD(&check, head, nullptr), 0);
-  double centre[2];
-  std::memcpy(centre, head + 34, sizeof centre);
-  EXPECT_NEAR(centre[0], 1000, 1e-9);  // (x, y) -> (y, W - x)
-  EXPECT_NEAR(centre[1], 200, 1e-9);
-  DB_CLOSE(&check);
+  const TurnedDrawing sheet = ReadTurned(turned.c_str());
+  EXPECT_EQ(sheet.rect, (std::vector<double>{0, 0, 1200, 300}));
+  EXPECT_NEAR(sheet.cx, 1000, 1e-9);  // (x, y) -> (y, W - x)
+  EXPECT_NEAR(sheet.cy, 200, 1e-9);
 
   DivideSheet_UndoTurn(&record_, &turn);
   EXPECT_EQ(std::memcmp(&record_, &given, sizeof given), 0);
@@ -255,17 +266,8 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   ASSERT_EQ(VekPrn_QueryPrintingSheet(back[0].print_sheet, &sheet), 1);
   EXPECT_EQ(sheet.extent_x, 300);
   EXPECT_EQ(sheet.extent_y, 400);
-  DBCB part{};
-  ASSERT_EQ(DB_OPEN(&part, back[0].drawing), 0);
-  double a[4] = {};
-  ASSERT_EQ(DB_GET_HEADRECT_A(&part, a), 0);
-  EXPECT_EQ(std::vector<double>(a, a + 4), (std::vector<double>{0, 0, 300, 400}));
-  ASSERT_EQ(DB_SEEK(&part, 1), 0);
-  uint8_t head[kDbHeadSize];
-  ASSERT_EQ(DB_HEAD(&part, head, nullptr), 0);
-  double centre[2];
-  std::memcpy(centre, head + 34, sizeof centre);
-  EXPECT_NEAR(centre[0], 250, 1e-9);  // (x, y) -> (300 - y, x)
-  EXPECT_NEAR(centre[1], 100, 1e-9);
-  DB_CLOSE(&part);
+  const TurnedDrawing part = ReadTurned(back[0].drawing);
+  EXPECT_EQ(part.rect, (std::vector<double>{0, 0, 300, 400}));
+  EXPECT_NEAR(part.cx, 250, 1e-9);  // (x, y) -> (300 - y, x)
+  EXPECT_NEAR(part.cy, 100, 1e-9);
 }
