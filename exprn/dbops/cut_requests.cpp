@@ -109,5 +109,5 @@ int VekDb_CopyExtValues(DBCB* source, DBCB* result, int32_t s, int32_t t, const 
   double a = 0, b = 0, c = 0;
   int32_t n = 0;
   if (DB_GET_EXTVAL(source, s, &a, &n, &b, &c) != 0) return 0;
-  return DB_PUT_EXTVAL(result, t, a, n, b, Mtx_ScaleLength(matrix, c)) < 0 ? -1 : 0;
+  return DB_PUT_EXTVAL(result, t, a, n, b, Mtx_ScaleLength(matrix, c)) == 0 ? 0 : -1;
 }

@@ -6,8 +6,10 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
+#include "platform/user/resources.h"
 #include "platform/user/window.h"
 #include "toolframe/dlg_template.h"
+#include "tools/controls/wnd_place_cursor.h"
 #include "tools/frame/frame_host.h"
 #include "tools/frame/std_sheet_dialog.h"
 #include "tools/ldiv/ldiv_dialog.h"
@@ -28,6 +30,15 @@ class VekChoujyakuBunkatuWindow : public VekPanelToolWindow {
     AddHostButtons();
     if (VekButton* direct = FindButton(kVekPanelDirect)) SetWindowTextA(direct->GetHwnd(), "分割／直接印刷");
     if (VekButton* queue = FindButton(kVekPanelQueue)) SetWindowTextA(queue->GetHwnd(), "分割／印刷待機");
+    // The pictures of the resource library; 101 loses its own at once.
+    if (HMODULE library = LoadLibraryA("Q2IRES.DLL")) {
+      picture_direct_ = LoadBitmapA(library, MAKEINTRESOURCEA(high ? 3141 : 3191));
+      picture_queue_ = LoadBitmapA(library, MAKEINTRESOURCEA(high ? 3142 : 3192));
+    }
+    if (VekButton* direct = FindButton(kVekPanelDirect)) {
+      Ctl_SetButtonBitmap(direct->GetHwnd(), picture_direct_);
+      Ctl_SetButtonBitmap(direct->GetHwnd(), 0);
+    }
     EnableControls(1);
     WndMon_Show(1);
     ToolScript_Attach(GetHwnd(), kVekPanelCancel);
@@ -37,7 +48,10 @@ class VekChoujyakuBunkatuWindow : public VekPanelToolWindow {
   void EnableControls(int flag) override {
     if (VekButton* direct = FindButton(kVekPanelDirect)) EnableWindow(direct->GetHwnd(), FALSE);
     if (VekButton* cancel = FindButton(kVekPanelCancel)) EnableWindow(cancel->GetHwnd(), flag == 1 ? TRUE : FALSE);
-    if (VekButton* queue = FindButton(kVekPanelQueue)) EnableWindow(queue->GetHwnd(), flag == 1 ? TRUE : FALSE);
+    if (VekButton* queue = FindButton(kVekPanelQueue)) {
+      Ctl_SetButtonBitmap(queue->GetHwnd(), flag == 1 ? picture_queue_ : 0);
+      EnableWindow(queue->GetHwnd(), flag == 1 ? TRUE : FALSE);
+    }
   }
 
   LRESULT ToolMessage(HWND window, UINT msg, WPARAM wp, LPARAM) override {
@@ -58,6 +72,9 @@ class VekChoujyakuBunkatuWindow : public VekPanelToolWindow {
     if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) SetResult(kVekPanelCancel);
     return 0;
   }
+
+ private:
+  HBITMAP picture_direct_ = 0, picture_queue_ = 0;
 };
 
 VekFrameHost* MakeHost(VekSheetRecord* block, int count, void*) {

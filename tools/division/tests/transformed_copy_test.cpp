@@ -163,7 +163,7 @@ TEST_F(TransformedCopyTest, EveryKindIsTurnedAndKeepsItsNumber) {
   DB_CLOSE(&dst);
 }
 
-TEST_F(TransformedCopyTest, ScaleDoublesRadiiAndPitchesButTheThirdOfADashedLine) {
+TEST_F(TransformedCopyTest, ScaleDoublesRadiiPitchesAndExtendedValuesAndLayerOneAndSystemsComeAlong) {
   DBCB src{}, dst{};
   ASSERT_EQ(DB_OPEN(&src, Path("S2.DRW").c_str()), 0);
   ASSERT_EQ(DB_OPEN(&dst, Path("D2.DRW").c_str()), 0);
@@ -175,9 +175,33 @@ TEST_F(TransformedCopyTest, ScaleDoublesRadiiAndPitchesButTheThirdOfADashedLine)
     lines.push_back(DB_PUT_ATT_LINE(&src, 1, line_kind, params));
     ASSERT_GT(Append(&src, Builder(4, lines.back()).F64(8, {10, 10, 5}).r), 0);
   }
+  // A text with extended values, layer 1 and a second coordinate system.
+  const int16_t text = DB_PUT_ATT_TEXT(&src, 1, 0, 0, 0);
+  const int32_t texted = Append(&src, Builder(7, text).F64(8, {0, 0, 10, 0, 0}).I16(48, 2).Put(50, "AB", 2).r);
+  ASSERT_GT(texted, 0);
+  ASSERT_EQ(DB_PUT_EXTVAL(&src, texted, 1.0, 3, 2.0, 5.0), 0);
+  const int32_t layer_values[18] = {1};
+  ASSERT_EQ(DB_DEF_LAYER(&src, 1, "LAYER1", layer_values), 0);
+  const double system[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  ASSERT_EQ(DB_PUT_COORD(&src, 2, "CS2", 0, 0, system), 0);
   Mtx scale;
   Mtx_Compose(&scale, 0, 0, 0, 2, 2);
   ASSERT_EQ(VekDb_CopyTransformed(&src, &dst, &scale), 0);
+  double a = 0, b = 0, c = 0;
+  int32_t n = 0;
+  ASSERT_EQ(DB_GET_EXTVAL(&dst, texted, &a, &n, &b, &c), 0);
+  EXPECT_EQ(a, 1.0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(c, 10.0);  // the third scaled
+  DbLayerDef layer{};
+  ASSERT_EQ(DB_GET_LAYER(&dst, 1, &layer), 0);
+  EXPECT_GT(layer.state, 0);
+  char name[17] = {};
+  int16_t sa = 0, sb = 0;
+  double values[9] = {};
+  uint16_t undefined = 1;
+  ASSERT_EQ(DB_GET_COORD(&dst, 2, name, &sa, &sb, values, &undefined), 0);
+  EXPECT_EQ(undefined, 0);
   for (int32_t n = 1; n <= 2; ++n) {
     const Rec back = Read(&dst, n);
     EXPECT_DOUBLE_EQ(At<double>(back, 8), 20);

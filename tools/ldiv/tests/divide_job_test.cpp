@@ -271,3 +271,37 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   EXPECT_NEAR(part.cx, 250, 1e-9);  // (x, y) -> (300 - y, x)
   EXPECT_NEAR(part.cy, 100, 1e-9);
 }
+
+TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
+  DivManagerHost host;
+  ASSERT_TRUE(host.ok());
+  auto make = [](const char* path, double w, double h) {
+    DBCB db{};
+    if (DB_OPEN(&db, path) != 0) return false;
+    const double rect[4] = {0, 0, w, h};
+    int32_t circle = 0;
+    const bool ok = DB_PUT_HEADRECT_A(&db, rect) == 0 && DB_PUT_HEADRECT_B(&db, rect) == 0 &&
+                    VekDb_PutCircle(&db, &circle, 1, 50, 60, 10) == 0;
+    return DB_CLOSE(&db) == 0 && ok;
+  };
+  ASSERT_TRUE(make("C:\\LONG.DRW", 1000, 250));
+  DivEndRecord part{};
+  std::strcpy(part.drawing, "C:\\tmp\\102\\LONG_P01.001");
+  std::strcpy(part.print_sheet, "C:\\tmp\\102\\LONG_P01.PS");
+  part.width = part.height = 250;
+  ASSERT_TRUE(make(part.drawing, 250, 250));
+  PutEnd(&part, sizeof part);
+  record_.print.mirror = 2;
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LONG.END", 0);
+  ASSERT_EQ(Run(cutter), 1) << problem_;
+  std::vector<DivEndRecord> back;
+  ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
+  ASSERT_EQ(back.size(), 1u);
+  const std::string mirrored = back[0].drawing;
+  EXPECT_EQ(mirrored.substr(mirrored.size() - 4), ".U01") << mirrored;
+  const TurnedDrawing drawn = ReadTurned(mirrored.c_str());
+  EXPECT_NEAR(drawn.cx, 200, 1e-9);  // about x = 125
+  EXPECT_NEAR(drawn.cy, 60, 1e-9);
+  EXPECT_FALSE(fs::exists(tmp_ + "/URA00001.001"));
+  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+}
