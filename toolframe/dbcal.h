@@ -85,6 +85,7 @@ int32_t DB_ClientTag();
 int DB_OPEN(DBCB* dbcb, const char* path);
 int DB_OPEN_LONG(DBCB* dbcb, const char* path, int32_t mode);
 int DB_OPEN_TAGGED(DBCB* dbcb, const char* path, int32_t tag);
+// A drawing's close sends the bracket's end first while one is open.
 int DB_CLOSE(DBCB* dbcb);
 int DB_CLOSE_TAGGED(DBCB* dbcb);
 
@@ -159,10 +160,30 @@ int32_t DB_SEARCH_AREA(DBCB* dbcb, double x, double y, double radius);
 int32_t DB_SEARCH_COND(DBCB* dbcb, const void* condition);
 int32_t DB_SEARCH_NEXT(DBCB* dbcb);
 int32_t DB_FIND_GROUP(DBCB* dbcb, const char* name);
+// Region searches (415; 421 for drawings whose header asks for the other
+// search; 422 for a sheet printed on its back side): the 42-byte region
+// as bytes at 290, the first hit back from 332. The area search of the back
+// side (416): x, y, radius as 409 takes them, the first hit from 314. Each
+// keeps its condition for DB_SEARCH_NEXT and starts a new batch; -1 when
+// nothing is found or the transaction failed.
+int32_t DB_SEARCH_REGION(DBCB* dbcb, const void* region);
+int32_t DB_SEARCH_REGION_ALT(DBCB* dbcb, const void* region);
+int32_t DB_SEARCH_REGION_BACK(DBCB* dbcb, const void* region);
+int32_t DB_SEARCH_AREA_BACK(DBCB* dbcb, double x, double y, double radius);
+// The group figure that holds an element (413; the element is kept for
+// the next call) and the next group after `group` that holds the kept one
+// (414): the group's element number, -1 for none or a failed transaction.
+int32_t DB_GROUP_OF(DBCB* dbcb, int32_t element);
+int32_t DB_GROUP_NEXT(DBCB* dbcb, int32_t group);
 
 // --- sessions ----------------------------------------------------------------
 int DB_SESSION_BEGIN(DBCB* dbcb);
 int DB_SESSION_END(DBCB* dbcb);
+// A bracket around a run of changes (301) and its end (302); the client
+// remembers, process-wide, that one is open. 0, or -1.
+int DB_BRACKET_OPEN(DBCB* dbcb);
+int DB_BRACKET_CLOSE(DBCB* dbcb);
+int DB_BracketIsOpen();
 
 // --- tables of the header copy -------------------------------------------------
 // Counts: the count, -1 on failure.

@@ -175,6 +175,8 @@ int DB_OPEN_TAGGED(DBCB* dbcb, const char* path, int32_t tag) {
 
 int DB_CLOSE(DBCB* dbcb) {
   if (!dbcb) return -1;
+  // An open bracket ends before its drawing closes.
+  if (DB_BracketIsOpen()) DB_BRACKET_CLOSE(dbcb);
   dbcal::Request request(dbcb, 2);
   request.put<int32_t>(290, g_client_tag);
   int result = -1;

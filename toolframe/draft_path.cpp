@@ -1,4 +1,6 @@
 // The place of a temporary drawing made from a drawing (see temp_names.h).
+#include <strings.h>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -22,11 +24,12 @@ bool OnFloppyDrive(const char* path) {
   return back && back->size() >= 2 && IsFloppyLetter((*back)[0]) && (*back)[1] == ':';
 }
 
+// Names that differ only in case name one file to the suite's programs.
 bool SameFile(const char* a, const char* b) {
   std::optional<std::string> na = Kernel_MapPath(a, PathMust::MayCreate);
   std::optional<std::string> nb = Kernel_MapPath(b, PathMust::MayCreate);
-  if (na && nb) return *na == *nb;
-  return std::strcmp(a, b) == 0;
+  if (na && nb) return strcasecmp(na->c_str(), nb->c_str()) == 0;
+  return strcasecmp(a, b) == 0;
 }
 
 // True when a file can be written at `path`: a folder standing there, a
@@ -45,13 +48,18 @@ bool Writable(const char* path) {
 
 }  // namespace
 
+int TmpFile_BesideUsable(const char* drawing_path, const char* beside) {
+  if (!drawing_path || !beside || !beside[0]) return 0;
+  return !SameFile(beside, drawing_path) && Writable(beside) ? 1 : 0;
+}
+
 int TmpFile_DraftPath(const char* drawing_path, const char* ext, int machine_id, char* out_path) {
   if (!out_path) return 0;
   out_path[0] = 0;
   if (drawing_path && drawing_path[0] && !OnFloppyDrive(drawing_path)) {
     char beside[MAX_PATH];
-    if (VekDos_ChangeExt(drawing_path, ext, beside, sizeof beside) == 0 && beside[0] &&
-        !SameFile(beside, drawing_path) && Writable(beside)) {
+    if (VekDos_ChangeExt(drawing_path, ext, beside, sizeof beside) == 0 &&
+        TmpFile_BesideUsable(drawing_path, beside)) {
       std::memcpy(out_path, beside, std::strlen(beside) + 1);
       return 1;
     }

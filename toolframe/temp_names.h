@@ -16,6 +16,12 @@ int TmpFile_UniqueName(int machine_id, char* out_path);
 // kernel ("XXXX.TMP"). 1; 0 with an empty text on failure.
 int TmpFile_GetTempFileName(int machine_id, char* out_path);
 
+// Whether a file made from the drawing may be written at `beside`: not the
+// drawing's own file (after the path mapping, without case), and a place
+// where a new file can be written (no folder standing there, a folder that
+// takes files). 1 or 0.
+int TmpFile_BesideUsable(const char* drawing_path, const char* beside);
+
 // Where a temporary drawing made from a drawing goes (monitor drafts, pen
 // tests): the drawing's path with `ext`, unless that place will not do, and
 // then a unique name with `ext` in the machine's temporary folder. The place

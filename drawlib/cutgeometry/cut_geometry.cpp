@@ -133,6 +133,43 @@ void Bisect(const CutCurve* cv, const MathPt* a, const MathPt* b, double lo, dou
   }
 }
 
+// The walk's arc lengths: s0, then s0 + k step below s1, then s1.
+void WalkLengths(const CutClothoidState& st, std::vector<double>* s) {
+  s->clear();
+  const double s0 = st.l1, s1 = st.l2;
+  double step = kClothoidStep;
+  if ((s1 - s0) / step > kClothoidMaxSteps) step = (s1 - s0) / kClothoidMaxSteps;
+  s->push_back(s0);
+  for (double k = 1.0;; k += 1.0) {
+    double at = s0 + k * step;
+    if (!(at < s1)) break;
+    s->push_back(at);
+  }
+  s->push_back(s1);
+}
+
+// The walk over drawn points pts[i] at arc lengths s[i] (first and last the
+// ends): both ends on different sides bisect the whole length, else the
+// first step whose point changes side bisects the steps before and after.
+int CrossWalk(const CutCurve* cv, const double* s, const MathPt* pts, size_t count, const MathPt* a,
+              const MathPt* b, CutCross* out, int capacity) {
+  int n = 0;
+  const double s0 = s[0], s1 = s[count - 1];
+  int side0 = Side(a, b, pts[0]);
+  if (side0 != Side(a, b, pts[count - 1])) {
+    Bisect(cv, a, b, s0, s1, out, &n, capacity);
+    return n;
+  }
+  for (size_t k = 1; k + 1 < count; ++k) {
+    if (Side(a, b, pts[k]) != side0) {
+      Bisect(cv, a, b, s[k - 1], s[k], out, &n, capacity);
+      Bisect(cv, a, b, s[k], s1, out, &n, capacity);
+      break;
+    }
+  }
+  return n;
+}
+
 int CrossClothoidSegment(const CutCurve* cv, const MathPt* a, const MathPt* b, CutCross* out,
                          int capacity) {
   const CutClothoidState& st = cv->clothoid;
@@ -141,27 +178,9 @@ int CrossClothoidSegment(const CutCurve* cv, const MathPt* a, const MathPt* b, C
     return CrossLineSegment(p, q, a, b, out, capacity);
   }
   if (!Math_PointsDiffer(a, b)) return 0;
-  int n = 0;
-  double s0 = st.l1, s1 = st.l2;
-  int side0 = Side(a, b, Drawn(cv, s0));
-  if (side0 != Side(a, b, Drawn(cv, s1))) {
-    Bisect(cv, a, b, s0, s1, out, &n, capacity);
-    return n;
-  }
-  double step = kClothoidStep;
-  if ((s1 - s0) / step > kClothoidMaxSteps) step = (s1 - s0) / kClothoidMaxSteps;
-  double prev = s0;
-  for (double k = 1.0;; k += 1.0) {
-    double s = s0 + k * step;
-    if (s >= s1) break;
-    if (Side(a, b, Drawn(cv, s)) != side0) {
-      Bisect(cv, a, b, prev, s, out, &n, capacity);
-      Bisect(cv, a, b, s, s1, out, &n, capacity);
-      break;
-    }
-    prev = s;
-  }
-  return n;
+  CutClothoidWalk walk;
+  Cut_ClothoidWalk(cv, &walk);
+  return CrossWalk(cv, walk.s.data(), walk.pts.data(), walk.s.size(), a, b, out, capacity);
 }
 
 int CrossPolygon(const CutCurve* cv, const MathPt* centre, double r, CutCross* out, int capacity) {
@@ -565,4 +584,21 @@ int Cut_CrossCircle(const CutCurve* cv, const MathPt* centre, double r, CutCross
     default:
       return 0;
   }
+}
+
+void Cut_ClothoidWalk(const CutCurve* cv, CutClothoidWalk* walk) {
+  walk->s.clear();
+  walk->pts.clear();
+  if (cv->kind != kCutPieceClothoid || cv->clothoid.straight) return;
+  WalkLengths(cv->clothoid, &walk->s);
+  walk->pts.reserve(walk->s.size());
+  for (double at : walk->s) walk->pts.push_back(Drawn(cv, at));
+}
+
+int Cut_CrossSegmentWalked(const CutCurve* cv, const CutClothoidWalk* walk, const MathPt* a, const MathPt* b,
+                           CutCross out[3]) {
+  if (cv->kind != kCutPieceClothoid || cv->clothoid.straight || !walk || walk->s.size() < 2)
+    return Cut_CrossSegment(cv, a, b, out);
+  if (!Math_PointsDiffer(a, b)) return 0;
+  return CrossWalk(cv, walk->s.data(), walk->pts.data(), walk->s.size(), a, b, out, 2);
 }

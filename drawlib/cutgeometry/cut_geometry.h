@@ -9,6 +9,8 @@
 // crossing.
 #pragma once
 
+#include <vector>
+
 #include "drawlib/cutgeometry/cut_piece.h"
 #include "toolframe/geometry/geom_codes.h"
 #include "toolframe/geometry/mtx.h"
@@ -123,6 +125,19 @@ int Cut_CircleCircle(const MathPt* c1, double r1, const MathPt* c2, double r2, M
 // contour span, 2 for arcs, circles and clothoids, 1 for a line). Only pairs
 // whose parameters are both in range count; touching points are dropped.
 int Cut_CrossSegment(const CutCurve* curve, const MathPt* a, const MathPt* b, CutCross out[3]);
+
+// The drawn points of a clothoid piece where its crossing walk looks: the
+// start and end arc length and every 0.3 mm between. Taken once per piece,
+// they serve its crossings with any number of segments.
+struct CutClothoidWalk {
+  std::vector<double> s;
+  std::vector<MathPt> pts;
+};
+void Cut_ClothoidWalk(const CutCurve* curve, CutClothoidWalk* walk);
+// Cut_CrossSegment of a clothoid piece on its walk (the same crossings);
+// other pieces are crossed as Cut_CrossSegment does.
+int Cut_CrossSegmentWalked(const CutCurve* curve, const CutClothoidWalk* walk, const MathPt* a, const MathPt* b,
+                           CutCross out[3]);
 
 // Crossings with a boundary circle; up to `capacity` are written, the count
 // written is returned. Contour spans and clothoids meet the circle's polygon.

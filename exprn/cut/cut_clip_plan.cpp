@@ -1,5 +1,6 @@
 #include "exprn/cut/cut_clip_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -27,7 +28,6 @@ CutPiece PartOf(const CutCurve& curve, const CutPiece& source, double t0, double
   Cut_Evaluate(&curve, &part, 1, t0);
   if (part.kind == kCutPieceArc) Cut_Evaluate(&curve, &part, 2, (t0 + t1) / 2.0);
   Cut_Evaluate(&curve, &part, 3, t1);
-  part.kind = source.kind == kCutPieceCircle ? kCutPieceArc : source.kind;
   return part;
 }
 
@@ -83,7 +83,7 @@ bool FiniteBytes(const CutPiece& p) {
 CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, const uint8_t* head,
                          const uint8_t* data, int first, int last) {
   CutOutElement out;
-  std::memcpy(out.head, head, kDbHeadSize);
+  std::memcpy(out.head, head, kCutHeadBytes);
   const CutPiece& a = store.Piece(first).piece;
   const CutPiece& z = store.Piece(last).piece;
   const int kind = AbsKind(head);
@@ -157,15 +157,35 @@ CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, con
       const CutClothoidGeom ge = CutPiece_Get<CutClothoidGeom>(&z);
       g.sx = gs.sx, g.sy = gs.sy, g.r1 = gs.r1, g.d1 = gs.d1, g.osx = gs.osx, g.osy = gs.osy;
       g.ex = ge.ex, g.ey = ge.ey, g.r2 = ge.r2, g.d2 = ge.d2, g.oex = ge.oex, g.oey = ge.oey;
-      const auto* b = reinterpret_cast<const uint8_t*>(&g);
-      std::memcpy(out.head + 34, b, kCutClothoidHeadBytes);
-      out.data.assign(b + kCutClothoidHeadBytes, b + sizeof g);
+      std::memcpy(out.head + 34, &g, sizeof g);
       break;
     }
     default:
       break;
   }
   return out;
+}
+
+// The polygon of circle record n, built on first use.
+const std::vector<MathPt>* PolygonOf(CutClipWork* work, int n, const CutRegion& rec) {
+  if (static_cast<int>(work->polygons.size()) <= n) work->polygons.resize(n + 1);
+  CutCachedPolygon& c = work->polygons[n];
+  if (c.cx != rec.v[0] || c.cy != rec.v[1] || c.r != rec.v[2]) {
+    CutGeom_CirclePolygon(rec, &c.pts);
+    c.cx = rec.v[0], c.cy = rec.v[1], c.r = rec.v[2];
+  }
+  return &c.pts;
+}
+
+// A clothoid's box: its walk's points, widened by a step.
+bool WalkBox(const CutClothoidWalk& walk, CutBox* box) {
+  if (walk.pts.empty()) return false;
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (const MathPt& p : walk.pts) {
+    x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+  }
+  *box = CutBox{x1 - 0.31, y1 - 0.31, x2 + 0.31, y2 + 0.31};
+  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
 }  // namespace
@@ -188,12 +208,24 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
     if (Cut_SetPiece(&curve, &src.piece) != 0) return kCutDecompUnusable;
     params.Start(curve.length);
     CutBox piece_box;
-    const bool boxed = CutGeom_CurveBox(curve, &piece_box);
+    CutCrossAid aid;
+    bool boxed;
+    if (curve.kind == kCutPieceClothoid) {
+      Cut_ClothoidWalk(&curve, &work->walk);
+      aid.walk = &work->walk;
+      boxed = WalkBox(work->walk, &piece_box);
+    } else {
+      boxed = CutGeom_CurveBox(curve, &piece_box);
+    }
+    if (boxed) aid.piece_box = &piece_box;
     for (int n = 1; n <= store->RecordCount(); ++n) {
       const CutRegion& rec = store->Record(n);
       CutBox rec_box;
       if (boxed && CutGeom_RecordBox(rec, &rec_box) && !CutGeom_BoxesMeet(piece_box, rec_box)) continue;
-      CutGeom_Crossings(curve, rec, &params);
+      aid.polygon = rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
+                        ? PolygonOf(work, n, rec)
+                        : nullptr;
+      CutGeom_Crossings(curve, rec, &params, &aid);
     }
     if (params.Count() == 0) {
       if (!store->AppendPiece(src)) return kCutDecompUnusable;
@@ -233,7 +265,7 @@ bool CutGeom_SpanInside(const CutWorkStore& store, const CutClipWork& work, int 
   return false;
 }
 
-int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kDbHeadSize], const uint8_t* data,
+int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kCutHeadBytes], const uint8_t* data,
                  int length, double far, std::vector<CutOutElement>* out) {
   out->clear();
   store->ClearPieces();
@@ -280,7 +312,7 @@ int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kDbH
       CutOutElement whole;
       whole.whole = true;
       whole.fill_outlines = kind == 5 || kind == 6 || kind == 16;
-      std::memcpy(whole.head, head, kDbHeadSize);
+      std::memcpy(whole.head, head, kCutHeadBytes);
       out->push_back(std::move(whole));
     }
     return kCutDecompOk;

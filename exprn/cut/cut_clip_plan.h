@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drawlib/cutgeometry/cut_geometry.h"
 #include "exprn/cut/cut_decompose.h"
 #include "exprn/cut/cut_work_store.h"
 
@@ -17,9 +18,9 @@ struct CutOutElement {
   // outlines.
   bool whole = false;
   bool fill_outlines = false;
-  // Otherwise a part: the source header with the part's geometry, and its
-  // data (polyline points, contour records, a clothoid's last bytes).
-  uint8_t head[kDbHeadSize] = {};
+  // Otherwise a part: the source header (and extra word) with the part's
+  // geometry, and its data (polyline points, contour records).
+  uint8_t head[kCutHeadBytes] = {};
   std::vector<uint8_t> data;
 };
 
@@ -30,11 +31,19 @@ struct CutSpan {
   double t0, t1;
 };
 
+// A circle record's polygon, kept while the record stays the same.
+struct CutCachedPolygon {
+  double cx = 0, cy = 0, r = -1;
+  std::vector<MathPt> pts;
+};
+
 // Buffers the clipping of one element after another reuses.
 struct CutClipWork {
   std::vector<CutStoredPiece> sources;
   std::vector<CutSpan> spans;
   std::vector<uint8_t> inside;
+  CutClothoidWalk walk;
+  std::vector<CutCachedPolygon> polygons;  // by record number
 };
 
 // Splits the pieces in the store's piece list (the element's, as taken
@@ -51,5 +60,5 @@ bool CutGeom_SpanInside(const CutWorkStore& store, const CutClipWork& work, int 
 // word; the sign is kept). kCutDecompOk (the list may be empty: nothing lies
 // inside), kCutDecompSkip for a kind without geometry, kCutDecompUnusable
 // for unusable geometry.
-int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kDbHeadSize], const uint8_t* data,
+int CutClip_Plan(CutWorkStore* store, CutClipWork* work, const uint8_t head[kCutHeadBytes], const uint8_t* data,
                  int length, double far, std::vector<CutOutElement>* out);

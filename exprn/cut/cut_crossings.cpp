@@ -11,9 +11,10 @@ void AddAll(const CutCross* found, int n, CutParamList* params) {
   for (int i = 0; i < n; ++i) params->Add(found[i].t_piece);
 }
 
-void CrossSegment(const CutCurve& curve, const MathPt& a, const MathPt& b, CutParamList* params) {
+void CrossSegment(const CutCurve& curve, const MathPt& a, const MathPt& b, CutParamList* params,
+                  const CutCrossAid* aid) {
   CutCross found[3];
-  AddAll(found, Cut_CrossSegment(&curve, &a, &b, found), params);
+  AddAll(found, Cut_CrossSegmentWalked(&curve, aid ? aid->walk : nullptr, &a, &b, found), params);
 }
 
 CutRect RectOf(const CutRegion& r) { return CutRect{r.v[0], r.v[1], r.v[2], r.v[3], r.v[4]}; }
@@ -70,21 +71,45 @@ double CutGeom_FarDistance(double frame_side) {
   return 3.0 * std::max(50000.0, d);
 }
 
-void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamList* params) {
+void CutGeom_CirclePolygon(const CutRegion& circle, std::vector<MathPt>* out) {
+  out->clear();
+  const int sides = Cut_CircleSides(circle.v[2]);
+  const double r = circle.v[2];
+  for (int i = 0; i <= sides; ++i) {
+    const double a = kGeomTwoPi * i / sides;
+    out->push_back(MathPt{circle.v[0] + r * std::cos(a), circle.v[1] + r * std::sin(a)});
+  }
+}
+
+void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamList* params,
+                       const CutCrossAid* aid) {
   switch (record.type) {
     case kCutRegionRect: {
       const CutRect rect = RectOf(record);
       for (int k = 1; k <= 4; ++k) {
         MathPt a, b;
         Cut_RectEdge(k, &rect, &a, &b);
-        CrossSegment(curve, a, b, params);
+        CrossSegment(curve, a, b, params, aid);
       }
       return;
     }
     case kCutRegionEdge:
-      CrossSegment(curve, MathPt{record.v[0], record.v[1]}, MathPt{record.v[2], record.v[3]}, params);
+      CrossSegment(curve, MathPt{record.v[0], record.v[1]}, MathPt{record.v[2], record.v[3]}, params, aid);
       return;
     case kCutRegionCircle: {
+      const bool polygonal = curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid;
+      if (polygonal && aid && aid->polygon && record.v[2] > 0.0 && std::isfinite(record.v[2])) {
+        const std::vector<MathPt>& v = *aid->polygon;
+        for (size_t i = 0; i + 1 < v.size(); ++i) {
+          if (aid->piece_box) {
+            const CutBox side = Widened(std::min(v[i].x, v[i + 1].x), std::min(v[i].y, v[i + 1].y),
+                                        std::max(v[i].x, v[i + 1].x), std::max(v[i].y, v[i + 1].y));
+            if (!CutGeom_BoxesMeet(side, *aid->piece_box)) continue;
+          }
+          CrossSegment(curve, v[i], v[i + 1], params, aid);
+        }
+        return;
+      }
       CutCross found[kCrossMax];
       const MathPt centre{record.v[0], record.v[1]};
       AddAll(found, Cut_CrossCircle(&curve, &centre, record.v[2], found, kCrossMax), params);

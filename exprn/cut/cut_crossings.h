@@ -7,6 +7,8 @@
 #include "exprn/cut/cut_region.h"
 #include "exprn/cut/cut_work_store.h"
 
+#include <vector>
+
 // The 10-degree rise of the inside test's ray: L to the right, L sin 10 up.
 constexpr double kCutRaySin = 0.17364817766693033;
 
@@ -14,10 +16,26 @@ constexpr double kCutRaySin = 0.17364817766693033;
 // the drawing's frame).
 double CutGeom_FarDistance(double frame_side);
 
+// What speeds up the crossings of one piece with many records, without
+// changing them: a clothoid's walk taken once, the piece's box, and a
+// circle record's polygon built once (sides of it outside the box are not
+// crossed).
+struct CutBox;
+struct CutCrossAid {
+  const CutClothoidWalk* walk = nullptr;
+  const CutBox* piece_box = nullptr;
+  const std::vector<MathPt>* polygon = nullptr;
+};
+
 // Adds the parameters along the current piece where it meets the record: a
 // rectangle by its four edges (bottom, top, left, right), a polygon edge
 // itself, a circle as a circle (its polygon for contour and clothoid pieces).
-void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamList* params);
+void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamList* params,
+                       const CutCrossAid* aid = nullptr);
+
+// The vertices of the polygon standing in for a circle record (Cut_CircleSides
+// sides from angle 0 counter-clockwise, the first vertex again at the end).
+void CutGeom_CirclePolygon(const CutRegion& circle, std::vector<MathPt>* out);
 
 // Whether the point lies inside the region of `group` (from 1): the ray from
 // the point L to the right and L sin 10 degrees up crosses its boundary an

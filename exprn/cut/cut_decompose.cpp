@@ -102,12 +102,10 @@ int AddContour(const uint8_t* data, int length, std::vector<CutStoredPiece>* out
   return kCutDecompOk;
 }
 
-int AddClothoid(const uint8_t* head, const uint8_t* data, int length, std::vector<CutStoredPiece>* out) {
-  if (length < kCutClothoidDataBytes) return kCutDecompUnusable;
+int AddClothoid(const uint8_t* head, std::vector<CutStoredPiece>* out) {
   CutPiece p{};
   p.kind = kCutPieceClothoid;
-  std::memcpy(p.geom, head + 34, kCutClothoidHeadBytes);
-  std::memcpy(p.geom + kCutClothoidHeadBytes, data, kCutClothoidDataBytes);
+  std::memcpy(p.geom, head + 34, kCutGeometryBytes);
   double v[13];
   std::memcpy(v, p.geom, sizeof v);
   if (!Finite(v, 13)) return kCutDecompUnusable;
@@ -147,7 +145,7 @@ const CutKindTable kCutPolygonTable = {{
     D::kContour,     D::kClothoid, D::kPoint20,
 }};
 
-int CutGeom_DecomposeData(const uint8_t head[kDbHeadSize], const uint8_t* data, int length,
+int CutGeom_DecomposeData(const uint8_t head[kCutHeadBytes], const uint8_t* data, int length,
                           const CutKindTable& table, std::vector<CutStoredPiece>* out) {
   if (length < 0 || (length > 0 && !data)) length = 0;
   int16_t kind_word;
@@ -180,14 +178,14 @@ int CutGeom_DecomposeData(const uint8_t head[kDbHeadSize], const uint8_t* data, 
     case D::kPolyline:
     case D::kLeaderLines: return AddPointLines(data, length, out);
     case D::kContour: return AddContour(data, length, out);
-    case D::kClothoid: return AddClothoid(head, data, length, out);
+    case D::kClothoid: return AddClothoid(head, out);
     case D::kDimLine46: return AddHeadGeometry(kCutPieceLine, head, 46, out);
     case D::kDimArc46: return AddHeadGeometry(kCutPieceArc, head, 46, out);
   }
   return kCutDecompSkip;
 }
 
-int CutGeom_Decompose(DBCB* dbcb, const uint8_t head[kDbHeadSize], const CutKindTable& table,
+int CutGeom_Decompose(DBCB* dbcb, const uint8_t head[kCutHeadBytes], const CutKindTable& table,
                       std::vector<CutStoredPiece>* out, std::vector<uint8_t>* data) {
   const int length = DB_DATALEN(dbcb);
   data->assign(length > 0 ? length : 0, 0);

@@ -28,7 +28,7 @@ enum class CutDecomp : uint8_t {
   kCircle34,     // circle at 34
   kPolyline,     // a line per side of the data's points
   kContour,      // a span per pair of the data's 32-byte point records
-  kClothoid,     // the 104 bytes from 34 (the header's last bytes continue in the data)
+  kClothoid,     // the 104 bytes from 34 (the last two are the extra word)
   kLeaderLines,  // a line between consecutive points of the data
   kDimLine46,    // a line from the stored geometry at 46
   kDimArc46,     // an arc from the stored geometry at 46
@@ -51,16 +51,16 @@ enum CutDecompResult {
   kCutDecompUnusable = 2,  // non-finite or missing geometry, a collinear arc
 };
 
-// The clothoid's 104 bytes start at 34 of the header; the header ends at
-// 136, so the last two bytes are the first of the element's data.
-constexpr int kCutClothoidHeadBytes = kDbHeadSize - 34;
-constexpr int kCutClothoidDataBytes = static_cast<int>(kCutGeometryBytes) - kCutClothoidHeadBytes;
+// An element's header as the cut keeps it: the 136 bytes of DB_HEAD and
+// the extra word behind them, where the manager puts the last two of a
+// clothoid's 104 bytes (they start at 34).
+constexpr int kCutHeadBytes = kDbHeadSize + 2;
 
 // Appends the element's pieces (segment numbers from 1) to `out`.
-int CutGeom_DecomposeData(const uint8_t head[kDbHeadSize], const uint8_t* data, int length,
+int CutGeom_DecomposeData(const uint8_t head[kCutHeadBytes], const uint8_t* data, int length,
                           const CutKindTable& table, std::vector<CutStoredPiece>* out);
 
 // The element's data from where the context stands (after DB_HEAD), then
 // the pieces as above.
-int CutGeom_Decompose(DBCB* dbcb, const uint8_t head[kDbHeadSize], const CutKindTable& table,
+int CutGeom_Decompose(DBCB* dbcb, const uint8_t head[kCutHeadBytes], const CutKindTable& table,
                       std::vector<CutStoredPiece>* out, std::vector<uint8_t>* data);

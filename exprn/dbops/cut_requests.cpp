@@ -2,10 +2,26 @@
 
 #include <cstring>
 
-#include "drawlib/cutgeometry/cut_geometry.h"
-#include "toolframe/dbcal_internal.h"
 
 namespace {
+
+// A request block with its fields at offsets of the whole 740 bytes.
+struct Block {
+  DbcalRequest req{};
+  template <typename T>
+  void Put(int offset, T value) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&req) + offset, &value, sizeof value);
+  }
+  template <typename T>
+  T Get(int offset) const {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&req) + offset, sizeof value);
+    return value;
+  }
+  const uint8_t* At(int offset) const { return reinterpret_cast<const uint8_t*>(&req) + offset; }
+  // The transaction; the context comes back from a reply that arrived.
+  int Send(DBCB* dbcb, int16_t code) { return Client_TransactBuf(dbcb, code, &req) < 0 ? -1 : 0; }
+};
 
 constexpr int16_t kRewrite = 15;
 constexpr int16_t kGetLayer = 56;
@@ -23,45 +39,50 @@ constexpr int kLayerWords = 389;
 
 int DB_REWRITE(DBCB* dbcb) {
   if (!dbcb) return -1;
-  dbcal::Request request(dbcb, kRewrite);
-  if (Client_TransactPrm(&request.block, kDbcalRequestSize) < 0) return -1;
-  *dbcb = request.block.dbcb;
+  Block b;
+  b.req.code = kRewrite;
+  b.req.dbcb = *dbcb;
+  if (Client_TransactPrm(&b.req, kDbcalRequestSize) < 0) return -1;
+  *dbcb = b.req.dbcb;
   return 0;
 }
 
 int DB_GET_EXTVAL(DBCB* dbcb, int32_t element, double* a, int32_t* n, double* b, double* c) {
-  dbcal::Request request(dbcb, kGetExtVal);
-  request.put<int32_t>(290, element);
-  if (request.plain(dbcb) != 0) return -1;
-  if (a) *a = request.get<double>(294);
-  if (b) *b = request.get<double>(302);
-  if (c) *c = request.get<double>(310);
-  if (n) *n = request.get<int32_t>(318);
-  return request.get<int32_t>(322);
+  if (!dbcb) return -1;
+  Block r;
+  r.Put<int32_t>(290, element);
+  if (r.Send(dbcb, kGetExtVal) != 0) return -1;
+  if (a) *a = r.Get<double>(294);
+  if (b) *b = r.Get<double>(302);
+  if (c) *c = r.Get<double>(310);
+  if (n) *n = r.Get<int32_t>(318);
+  return r.Get<int32_t>(322);
 }
 
 int DB_PUT_EXTVAL(DBCB* dbcb, int32_t element, double a, int32_t n, double b, double c) {
-  dbcal::Request request(dbcb, kPutExtVal);
-  request.put<int32_t>(290, element);
-  request.put<double>(294, a);
-  request.put<double>(302, b);
-  request.put<double>(310, c);
-  request.put<int32_t>(318, n);
-  if (request.plain(dbcb) != 0) return -1;
-  return request.get<int32_t>(326);
+  if (!dbcb) return -1;
+  Block r;
+  r.Put<int32_t>(290, element);
+  r.Put<double>(294, a);
+  r.Put<double>(302, b);
+  r.Put<double>(310, c);
+  r.Put<int32_t>(318, n);
+  if (r.Send(dbcb, kPutExtVal) != 0) return -1;
+  return r.Get<int32_t>(326);
 }
 
 int DB_GET_LAYER(DBCB* dbcb, int16_t layer, DbLayerDef* out) {
   if (!out) return -1;
   std::memset(out, 0, sizeof *out);
-  dbcal::Request request(dbcb, kGetLayer);
-  request.put<int16_t>(290, layer);
-  if (request.plain(dbcb) != 0) return -1;
-  out->state = request.get<int16_t>(kLayerState);
+  if (!dbcb) return -1;
+  Block r;
+  r.Put<int16_t>(290, layer);
+  if (r.Send(dbcb, kGetLayer) != 0) return -1;
+  out->state = r.Get<int16_t>(kLayerState);
   // The length byte comes from the peer: a name never runs past its field.
-  DB_GetPascalStr(request.at(kLayerName), kLayerNameField, out->name, sizeof out->name);
-  request.getBytes(kLayerValues, out->values, sizeof out->values);
-  request.getBytes(kLayerWords, out->words, sizeof out->words);
+  DB_GetPascalStr(r.At(kLayerName), kLayerNameField, out->name, sizeof out->name);
+  std::memcpy(out->values, r.At(kLayerValues), sizeof out->values);
+  std::memcpy(out->words, r.At(kLayerWords), sizeof out->words);
   return 0;
 }
 
@@ -103,11 +124,4 @@ int VekDb_AppendData(DBCB* dbcb, int32_t* number, int16_t key, int16_t value, in
   DB_EOF(dbcb, &after);
   if (number) *number = after - 1;
   return 0;
-}
-
-int VekDb_CopyExtValues(DBCB* source, DBCB* result, int32_t s, int32_t t, const Mtx* matrix) {
-  double a = 0, b = 0, c = 0;
-  int32_t n = 0;
-  if (DB_GET_EXTVAL(source, s, &a, &n, &b, &c) != 0) return 0;
-  return DB_PUT_EXTVAL(result, t, a, n, b, Mtx_ScaleLength(matrix, c)) == 0 ? 0 : -1;
 }

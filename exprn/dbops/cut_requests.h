@@ -44,9 +44,3 @@ int VekDb_WriteXYXY(DBCB* dbcb, double x1, double y1, double x2, double y2);
 // 0, or -1.
 int VekDb_AppendData(DBCB* dbcb, int32_t* number, int16_t key, int16_t value, int32_t v1, int32_t v2,
                      const void* data, int length);
-
-// Copies element s's extended values to element t of the result, the third
-// double scaled by the transform; nothing when s has none. 0 when copied or
-// there were none, -1 when writing them failed.
-struct Mtx;
-int VekDb_CopyExtValues(DBCB* source, DBCB* result, int32_t s, int32_t t, const Mtx* matrix);

@@ -161,6 +161,9 @@ void addElement(const DrawDbDrawing& d, int32_t n, Grow& g, int depth) {
           if (m != n) addElement(d, m, g, depth + 1);
         }
       break;
+    case 15:  // spline: the points behind its fixed part
+      pointList(g, r, 28, 16);
+      break;
     case 16:
       fillBoundary(d, r, g, depth);
       break;

@@ -29,9 +29,11 @@ bool Readable(const std::string& path) { return crt_access(path.c_str(), 4) == 0
 
 // Chooses the printer for the sheet and prints the text on it.
 int PrintOn(const VekPrintCondition& sheet, const std::string& property_file, const char* engine,
-            const std::string& text, std::string* why) {
+            const std::string& text, std::string* why, bool summary) {
   EnginePrintJob job;
   job.title = engine;
+  job.sheet = &sheet;
+  job.summary = summary;
   int code = kEngineNotPrinted;
   if (!Engine_ChoosePrinter(sheet, property_file, &job, &code, why)) return code;
   return Engine_PrintText(job, text, why);
@@ -57,7 +59,7 @@ int Engine_TxtPrn(const char* text_path, const char* param_path, std::string* wh
   if (!Engine_ReadTxtPrnParams(param_path, &params, why)) return kEngineBadInput;
   if (!Engine_ReadSheet(params.sheet_file.c_str(), kVekSheetText, &sheet, why)) return kEngineBadInput;
   if (!Engine_ReadFile(text_path, kTextLimit, &text, why)) return kEngineBadInput;
-  return PrintOn(sheet, params.property_file, "TXTPRN", text, why);
+  return PrintOn(sheet, params.property_file, "TXTPRN", text, why, false);
 }
 
 int Engine_CshtPrn(const char* param_path, std::string* why) {
@@ -87,7 +89,7 @@ int Engine_CshtPrn(const char* param_path, std::string* why) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return kEnginePrinted;
   }
-  return PrintOn(sheet, params.property_file, "CSHTPRN", text, why);
+  return PrintOn(sheet, params.property_file, "CSHTPRN", text, why, true);
 }
 
 int Engine_DrvVkFtf(const char* record_path, const char* property_path, std::string* why) {
@@ -114,7 +116,7 @@ int Engine_DrvVkFtf(const char* record_path, const char* property_path, std::str
                {"PPT", ppt},
                {"TITLE", Ftf_FindFirst(ftf, FTF_TITLE, &title) ? title.text : ""},
                {"PAPERSIZE", Ftf_FindFirst(ftf, FTF_PAPERSIZE, &paper) ? paper.text : ""}});
-  return PrintOn(record.print, ppt, "DRVVKFTF", text, why);
+  return PrintOn(record.print, ppt, "DRVVKFTF", text, why, true);
 }
 
 int Engine_PrnQdml(const char* param_path, std::string* why) {
@@ -135,5 +137,5 @@ int Engine_PrnQdml(const char* param_path, std::string* why) {
                                     {"PROPERTY", params.property_file},
                                     {"DRVNAME", params.converter},
                                     {"QDMLNAME", params.document}});
-  return PrintOn(sheet, params.property_file, "PRNQDML", text, why);
+  return PrintOn(sheet, params.property_file, "PRNQDML", text, why, true);
 }

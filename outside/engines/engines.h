@@ -99,12 +99,20 @@ struct EnginePrintJob {
   std::string title;
   int machine_id = 0;
   std::vector<unsigned char> devmode;  // a DEVMODEA
+  // The sheet whose page range, page numbers, date and titles the pages
+  // carry (none: every page, no lines in the margins).
+  const VekPrintCondition* sheet = nullptr;
+  // A summary page stands for the whole sheet: it is printed whatever the
+  // range, with the lines of the first page the range prints.
+  bool summary = false;
 };
 int Engine_ChoosePrinter(const VekPrintCondition& sheet, const std::string& property_file, EnginePrintJob* job,
                          int* code, std::string* why);
 
 // Prints the text as Engine_LayoutText lays it out, in "ＭＳ ゴシック" 10.5 pt
-// with 15 mm margins. The machine's stop flag is asked before every page and
+// with 15 mm margins. With a sheet, only the pages of its range are printed
+// and each carries the sheet's page lines (VekCalc_PageLines) in its top and
+// bottom margins in "ＭＳ 明朝" 9 pt. The machine's stop flag is asked before every page and
 // by the print layer's abort procedure: once set, the document is dropped.
 // kEnginePrinted, or kEngineNotPrinted with *why.
 int Engine_PrintText(const EnginePrintJob& job, const std::string& text, std::string* why);

@@ -14,12 +14,17 @@
 #include "platform/kernel/process.h"
 #include "platform/print/printer_dc.h"
 #include "spooler/state/vek_state.h"
+#include "tools/k3s/page_texts.h"
 
 namespace {
 
 constexpr double kPointSize = 10.5;
 constexpr double kMarginMm = 15.0;
 constexpr char kFace[] = "ＭＳ ゴシック";
+constexpr double kLinePointSize = 9.0;
+constexpr char kLineFace[] = "ＭＳ 明朝";
+// Page lines stand this far inside the paper's top and bottom edges.
+constexpr double kLineEdgeMm = 5.0;
 
 // The machine whose stop flag the abort procedure asks.
 std::atomic<long> g_stop_machine{0};
@@ -41,10 +46,9 @@ class PrinterDocument {
   }
   ~PrinterDocument() {
     if (dc_ && open_) AbortDoc(dc_);
-    if (font_) {
-      SelectObject(dc_, GetStockObject(SYSTEM_FONT));
-      DeleteObject(font_);
-    }
+    if (font_ || line_font_) SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+    if (font_) DeleteObject(font_);
+    if (line_font_) DeleteObject(line_font_);
     if (dc_) DeleteDC(dc_);
   }
   PrinterDocument(const PrinterDocument&) = delete;
@@ -62,22 +66,58 @@ class PrinterDocument {
     open_ = false;
     return EndDoc(dc_) > 0;
   }
-  bool UseFont() {
-    if (!font_) {
-      const int height = -static_cast<int>(std::lround(kPointSize * GetDeviceCaps(dc_, LOGPIXELSY) / 72.0));
-      font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, kFace);
-    }
-    return font_ && SelectObject(dc_, font_);
-  }
+  bool UseFont() { return Use(&font_, kPointSize, kFace, FIXED_PITCH); }
+  bool UseLineFont() { return Use(&line_font_, kLinePointSize, kLineFace, 0); }
 
  private:
+  bool Use(HFONT* font, double points, const char* face, int pitch) {
+    if (!*font) {
+      const int height = -static_cast<int>(std::lround(points * GetDeviceCaps(dc_, LOGPIXELSY) / 72.0));
+      *font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, pitch, face);
+    }
+    return *font && SelectObject(dc_, *font);
+  }
+
   HDC dc_ = 0;
-  HFONT font_ = 0;
+  HFONT font_ = 0, line_font_ = 0;
   bool open_ = false;
 };
 
 int MmToPixels(HDC dc, int caps, double mm) {
   return static_cast<int>(std::lround(mm * GetDeviceCaps(dc, caps) / 25.4));
+}
+
+// The sheet's lines of page p in the margins: a band's lines of one
+// alignment stack in the order the sheet gives them, the top band's from
+// near the top edge down, the bottom band's up to near the bottom edge.
+void PrintPageLines(PrinterDocument* doc, const VekPrintCondition& sheet, int page, const SYSTEMTIME& today) {
+  VekPageLine lines[4];
+  const int count = VekCalc_PageLines(&sheet, page, today, lines);
+  if (count == 0 || !doc->UseLineFont()) return;
+  const HDC dc = doc->dc();
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  const int height = metrics.tmHeight + metrics.tmExternalLeading;
+  const int paper_w = GetDeviceCaps(dc, PHYSICALWIDTH), paper_h = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  const int off_x = GetDeviceCaps(dc, PHYSICALOFFSETX), off_y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  const int margin_x = MmToPixels(dc, LOGPIXELSX, kMarginMm), edge = MmToPixels(dc, LOGPIXELSY, kLineEdgeMm);
+  for (int i = 0; i < count; ++i) {
+    int before = 0, in_group = 0;  // lines of the same band and alignment
+    for (int j = 0; j < count; ++j)
+      if (lines[j].band == lines[i].band && lines[j].align == lines[i].align) {
+        before += j < i;
+        ++in_group;
+      }
+    const int y = lines[i].band == VekPageBand::kTop ? edge + before * height
+                                                     : paper_h - edge - (in_group - before) * height;
+    SIZE extent{};
+    const int length = static_cast<int>(std::strlen(lines[i].text));
+    GetTextExtentPoint32A(dc, lines[i].text, length, &extent);
+    const int x = lines[i].align == VekPageAlign::kLeft     ? margin_x
+                  : lines[i].align == VekPageAlign::kRight ? paper_w - margin_x - extent.cx
+                                                           : (paper_w - extent.cx) / 2;
+    TextOutA(dc, x - off_x, y - off_y, lines[i].text, length);
+  }
 }
 
 }  // namespace
@@ -125,7 +165,12 @@ int Engine_PrintText(const EnginePrintJob& job, const std::string& text, std::st
     *why = StopAsked() ? "printing stopped" : "the printer " + job.printer + " refused the document";
     result = kEngineNotPrinted;
   }
+  SYSTEMTIME today{};
+  VekCalc_Today(&today);
   for (size_t p = 0; result == kEnginePrinted && p < pages.size(); ++p) {
+    int page = static_cast<int>(p) + 1;
+    if (job.sheet && job.summary) page = job.sheet->page_range_flag == 2 ? job.sheet->block.body.pages.range_first : 1;
+    else if (job.sheet && !VekCalc_PagePrinted(job.sheet, page)) continue;
     if (StopAsked() || StartPage(dc) <= 0) {
       *why = StopAsked() ? "printing stopped" : "a page could not be started";
       result = kEngineNotPrinted;
@@ -138,6 +183,7 @@ int Engine_PrintText(const EnginePrintJob& job, const std::string& text, std::st
       for (const TextRun& run : pages[p][l])
         TextOutA(dc, left + run.x, top + static_cast<int>(l) * line_height, run.text.c_str(),
                  static_cast<int>(run.text.size()));
+    if (job.sheet) PrintPageLines(&doc, *job.sheet, page, today);
     if (EndPage(dc) <= 0) {
       *why = StopAsked() ? "printing stopped" : "a page could not be finished";
       result = kEngineNotPrinted;

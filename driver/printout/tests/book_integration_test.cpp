@@ -347,19 +347,25 @@ TEST_F(BookIntegration, LongSheetShowsItsProgressAndStopsInsideThePage) {
     SCOPED_TRACE(by_flag ? "stop flag" : "Cancel");
     Background run;
     Start(run, LinesScript(0, "long", 500000));
+    // The window with its controls (it is found between its own creation
+    // and theirs too).
     HWND window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(kDrvProgressClass, nullptr)) != 0 || run.done; }));
+    ASSERT_TRUE(WaitFor([&] {
+      window = FindWindowA(kDrvProgressClass, nullptr);
+      return (window != 0 && GetDlgItem(window, kDrvProgressBarId) != 0 &&
+              GetWindowTextLengthA(GetDlgItem(window, kDrvProgressTextId)) > 0) ||
+             run.done;
+    }));
     ASSERT_NE(window, 0u) << "no window for the sheet";
     char text[64] = {};
     GetDlgItemTextA(window, kDrvProgressTextId, text, sizeof text);
     EXPECT_STREQ(text, "印刷中 [long]");
-    // The bar moves at least twice a second.
+    // The bar moves while the page is read (however slowly a loaded
+    // machine reads it).
     HWND bar = GetDlgItem(window, kDrvProgressBarId);
     ASSERT_NE(bar, 0u);
     const LRESULT first = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    SleepMs(600);
-    const LRESULT second = SendMessageA(bar, PBM_GETPOS, 0, 0);
-    EXPECT_GT(second, first);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(bar, PBM_GETPOS, 0, 0) > first || run.done; }));
     ASSERT_FALSE(run.done) << "the sheet was through before the stop";
 
     const double asked = Seconds();

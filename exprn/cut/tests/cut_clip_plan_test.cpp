@@ -102,6 +102,49 @@ TEST(CutClipPlan, KindsAgainstTheSampleRegions) {
   EXPECT_EQ(Plan(&again, Fill({{20, 15, 30, 15}}).I16(38, -4), &out), kCutDecompSkip);
 }
 
+// The kinds against a convex polygon alone (a diamond) and a circle alone.
+TEST(CutClipPlan, KindsAgainstAConvexPolygonAndACircle) {
+  CutWorkStore diamond;
+  AddPolygon(&diamond, {{50, 0}, {100, 50}, {50, 100}, {0, 50}});
+  // the circle of radius 40 about the centre leaves the diamond where
+  // |dx| + |dy| = 50: th from each axis
+  const double th = std::asin(1.25 / std::sqrt(2.0)) - M_PI / 4, c = 40 * std::cos(th), s = 40 * std::sin(th);
+  const Case in_diamond[] = {
+      // both crossings are vertices, each met by two edges
+      {"line through two vertices", Line(-10, 50, 110, 50), Parts(2, {{{0, 50}, {100, 50}}})},
+      {"arc inside", Arc(20, 50, 50, 80, 80, 50), Whole()},
+      {"circle across the edges",
+       Circle(50, 50, 40),
+       Parts(3, {{{50 + c, 50 - s}, {90, 50}, {50 + c, 50 + s}},
+                 {{50 + s, 50 + c}, {50, 90}, {50 - s, 50 + c}},
+                 {{50 - c, 50 + s}, {10, 50}, {50 - c, 50 - s}},
+                 {{50 - s, 50 - c}, {50, 10}, {50 + s, 50 - c}}})},
+      {"text in the middle", Text(45, 49, 55, 51), Whole()},
+      {"text in a corner outside", Text(90, 90, 100, 100), Nothing()},
+      {"painted circle inside", PaintedCircle(50, 50, 60), Whole()},
+      {"painted circle outside", PaintedCircle(5, 5, 2), Nothing()},
+      {"fill starting inside", Fill({{40, 40, 60, 40}, {60, 40, 50, 60}, {50, 60, 40, 40}}), Whole()},
+      {"spline starting outside", Spline({5, 5, 50, 50, 95, 95}), Nothing()},
+      {"dimension line outside", Dimension(200, 200, 300, 200), Whole()},
+  };
+  for (const Case& c : in_diamond) Check(&diamond, c);
+  std::vector<CutOutElement> out;
+  EXPECT_EQ(Plan(&diamond, Kind(13), &out), kCutDecompSkip);
+
+  CutWorkStore circle;
+  circle.AddRecord(true, CutRegion_Circle(50, 50, 30));
+  const Case in_circle[] = {
+      {"line", Line(0, 50, 100, 50), Parts(2, {{{20, 50}, {80, 50}}})},
+      {"polyline", Polyline({0, 50, 50, 50, 50, 100}), Parts(6, {{{20, 50}, {50, 50}, {50, 80}}})},
+      // a contour meets the circle's polygon of 189 sides: within 0.01 mm
+      {"contour", Contour({{0, 50, 0}, {50, 50, 0}, {100, 50, 0}}, 50), Parts(17, {{{20, 50}, {50, 50}, {80, 50}}}),
+       0.01},
+      {"circle inside", Circle(50, 50, 10), Whole()},
+      {"circle around it", Circle(50, 50, 35), Nothing()},
+  };
+  for (const Case& c : in_circle) Check(&circle, c);
+}
+
 TEST(CutClipPlan, ClothoidKeepsItsPartBetweenTheCrossings) {
   CutWorkStore store;
   AddSampleRegions(&store);
@@ -113,6 +156,18 @@ TEST(CutClipPlan, ClothoidKeepsItsPartBetweenTheCrossings) {
   EXPECT_NEAR(ends[0].x, 140, 0.01);
   EXPECT_NEAR(ends[1].x, 200, 0.01);
   EXPECT_GT(ends[1].y, ends[0].y);  // it turns left, as the source does
+
+  // Against a circle alone, which a clothoid meets as its polygon of 126
+  // sides, found to 0.01 mm: both ends of the part lie on the circle
+  // within 0.02 mm.
+  CutWorkStore circle;
+  circle.AddRecord(true, CutRegion_Circle(170, 20, 20));
+  ASSERT_EQ(Plan(&circle, Clothoid(100, 120, 12, 0, 100), &out), kCutDecompOk);
+  ASSERT_EQ(out.size(), 1u);
+  ends = PointsOf(out[0]);
+  for (const MathPt& p : ends) EXPECT_NEAR(std::hypot(p.x - 170, p.y - 20), 20, 0.02) << p.x << "," << p.y;
+  EXPECT_LT(ends[0].x, 160);
+  EXPECT_GT(ends[1].x, 180);
 }
 
 TEST(CutClipPlan, LineEdgeCasesOfOneAndTwoRectangles) {
@@ -148,6 +203,16 @@ TEST(CutClipPlan, UnsplitCircleIsTestedOnItsLineNotByItsCentre) {
                       {70, 30}, {30, 30}, {30, 50}});
   Check(&store, Case{"circle around the hole", Circle(50, 50, 35), Whole()});
   Check(&store, Case{"circle in the hole", Circle(50, 50, 10), Nothing()});
+}
+
+// A polyline whose vertex lies on a boundary is split by no crossing (both
+// sides meet it at an end), yet one side lies outside: only the inside side
+// is written; decided by its last side the whole polyline was.
+TEST(CutClipPlan, PolylineWithAVertexOnTheBoundaryKeepsOnlyItsInsideSide) {
+  CutWorkStore store;
+  store.AddRecord(true, CutRegion_Rect(10, 0, 20, 10));
+  Check(&store, Case{"outside, then inside", Polyline({0, 5, 10, 5, 20, 5}), Parts(6, {{{10, 5}, {20, 5}}})});
+  Check(&store, Case{"inside, then outside", Polyline({20, 5, 10, 5, 0, 5}), Parts(6, {{{20, 5}, {10, 5}}})});
 }
 
 TEST(CutClipPlan, DegenerateAndHostileRegions) {

@@ -19,7 +19,7 @@
 namespace cuttest {
 
 struct Elem {
-  std::array<uint8_t, kDbHeadSize> head{};
+  std::array<uint8_t, kCutHeadBytes> head{};
   std::vector<uint8_t> data;
 
   Elem& I16(int at, int16_t v) {
@@ -99,8 +99,7 @@ inline Elem Clothoid(double a, double x, double y, double r1, double r2) {
   const double ex = x + x2 - x1, ey = y + y2 - y1;
   CutClothoidGeom g{a, x, y, r1, 0, ex, ey, r2, 0, x, y, ex, ey};
   Elem e = Kind(18);
-  std::memcpy(e.head.data() + 34, &g, kCutClothoidHeadBytes);
-  e.Bytes(reinterpret_cast<const uint8_t*>(&g) + kCutClothoidHeadBytes, kCutClothoidDataBytes);
+  std::memcpy(e.head.data() + 34, &g, sizeof g);
   return e;
 }
 
@@ -160,11 +159,8 @@ inline std::vector<MathPt> PointsOf(const CutOutElement& o) {
       }
       return pts;
     case 18: {
-      uint8_t g[kCutGeometryBytes];
-      std::memcpy(g, o.head + 34, kCutClothoidHeadBytes);
-      std::memcpy(g + kCutClothoidHeadBytes, o.data.data(), kCutClothoidDataBytes);
       CutClothoidGeom c;
-      std::memcpy(&c, g, sizeof c);
+      std::memcpy(&c, o.head + 34, sizeof c);
       return {{c.osx, c.osy}, {c.oex, c.oey}};
     }
     default: return pts;

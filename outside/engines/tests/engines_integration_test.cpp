@@ -140,6 +140,38 @@ TEST_F(EnginesIntegration, TextOfThreePagesGivesAThreePagePdf) {
   EXPECT_NE(pages[2].find(reinterpret_cast<const char*>(u8"last ・ byte")), std::string::npos) << pages[2];
 }
 
+TEST_F(EnginesIntegration, APageRangeWithNumbersDateAndTitle) {
+  std::string text;
+  for (int page = 1; page <= 3; ++page) text += "body of page " + std::to_string(page) + "\r\n\f";
+  Write("data/RANGE.TXT", text);
+  VekPrintCondition sheet = Sheet(kVekSheetText, "RANGE");
+  VekPrnBlockPages& b = sheet.block.body.pages;
+  sheet.page_range_flag = 2;
+  b.all_pages = 0, b.range_first = 2, b.range_last = 3;
+  b.page_number_on = 1, b.page_number_vertical = 2, b.page_number_horizontal = 2, b.first_page_number = 5;
+  std::strcpy(b.page_prefix, "-");
+  std::strcpy(b.page_suffix, "-");
+  b.top_title_on = 1, b.top_title_horizontal = 1;
+  std::strcpy(b.top_title, "TITLE LINE");
+  b.date_on = 1, b.date_form = 1, b.date_vertical = 1, b.date_horizontal = 3;
+  WriteSheet("tmp/S.WF", sheet);
+  Write("tmp/P.WF", "OUTPUT_ID PRINTER\nSHEETFILE C:\\tmp\\S.WF\nTERMINATE\n");
+  ASSERT_EQ(Run("txtprn", {"C:\\data\\RANGE.TXT", "C:\\tmp\\P.WF"}), 0) << err_;
+  ASSERT_EQ(Pdfs().size(), 1u);
+  EXPECT_NE(Tool("pdfinfo", Pdfs()[0]).find("Pages:           2\n"), std::string::npos);
+  const std::string words = Tool("pdftotext", Pdfs()[0]);
+  const size_t second = words.find('\f');
+  ASSERT_NE(second, std::string::npos) << words;
+  const std::string first_page = words.substr(0, second), second_page = words.substr(second);
+  EXPECT_EQ(words.find("body of page 1"), std::string::npos) << words;
+  EXPECT_NE(first_page.find("body of page 2"), std::string::npos) << first_page;
+  EXPECT_NE(first_page.find("- 5 -"), std::string::npos) << first_page;
+  EXPECT_NE(first_page.find("TITLE LINE"), std::string::npos) << first_page;
+  EXPECT_NE(first_page.find(reinterpret_cast<const char*>(u8"年")), std::string::npos) << first_page;
+  EXPECT_NE(second_page.find("body of page 3"), std::string::npos) << second_page;
+  EXPECT_NE(second_page.find("- 6 -"), std::string::npos) << second_page;
+}
+
 TEST_F(EnginesIntegration, BadOrMissingParametersPrintNothing) {
   Write("data/A.TXT", "text\r\n");
   WriteSheet("tmp/S.WF", Sheet(kVekSheetText, "A"));

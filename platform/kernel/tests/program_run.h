@@ -4,7 +4,9 @@
 // programs use it.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -23,9 +25,23 @@ struct Outcome {
   std::string err;
 };
 
+// The file's bytes; what was read before an error, empty when it cannot be
+// opened. Read with read(2): a /proc file of a process that ends meanwhile
+// fails with ESRCH, which a stream turns into an exception.
 inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[8192];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 // env: the program's environment, null-terminated.

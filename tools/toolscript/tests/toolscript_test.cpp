@@ -95,8 +95,9 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       const DevStatusMsg* status = DevStatus_FromLParam(lp);
       if (status->state == kDevStateWatchEnd) return TRUE;
       g_seen.states.push_back(status->state);
-      if (status->state == kDevStateRead && status->code == kDevCodeCoordinate)
-        g_seen.points.emplace_back(status->read_x, status->read_y);
+      // The record is packed: its doubles are read by value.
+      const double x = status->read_x, y = status->read_y;
+      if (status->state == kDevStateRead && status->code == kDevCodeCoordinate) g_seen.points.emplace_back(x, y);
       return TRUE;
     }
     case WM_COMMAND:

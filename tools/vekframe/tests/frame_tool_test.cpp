@@ -93,8 +93,8 @@ TEST_F(FrameTool, NewMakesTheSpoolersSheetWithTheOptionsOver) {
   for (const VekSheetRecord& r : records) {
     EXPECT_STREQ(r.drawing_path, drawing.c_str());
     EXPECT_STREQ(r.sheet_name, "SAMPLE.DRW");
-    EXPECT_EQ(r.drawing_width, 400);
-    EXPECT_EQ(r.drawing_height, 300);
+    EXPECT_EQ(At<double>(r, 118), 400);
+    EXPECT_EQ(At<double>(r, 126), 300);
     EXPECT_EQ(At<int32_t>(r, 1694), kMachine);
     EXPECT_EQ(At<int16_t>(r, 1943), 2);
     EXPECT_EQ(At<uint8_t>(r, 1762), 2);

@@ -15,18 +15,21 @@ namespace {
 using namespace x11test;
 
 // The UI log's line of a window shown on the display whose line holds text.
+// The newest window whose log line holds the text (a program may show one
+// progress window after another).
 bool ShownLine(const std::string& log, const std::string& text, LoggedWindow* out) {
   std::istringstream in(log);
   std::string line;
+  bool found = false;
   while (std::getline(in, line)) {
     if (line.find(text) == std::string::npos) continue;
     std::vector<LoggedWindow> one = LoggedWindows(line);
     if (!one.empty() && one[0].xwindow != 0) {
       *out = one[0];
-      return true;
+      found = true;
     }
   }
-  return false;
+  return found;
 }
 
 // A page of a book for machine 101 (the demonstration root prints it to
@@ -99,7 +102,8 @@ TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsCentred) {
   int wx = 0, wy = 0, ww = 0, wh = 0;
   bool mapped = false;
   for (long long end = NowMs() + 5000; NowMs() < end; SleepMs(20)) {
-    if (!x.Geometry(shown.xwindow, &wx, &wy, &ww, &wh, &mapped)) break;
+    ShownLine(ReadFile(log_), " class=__zez_ProgressWindowClass ", &shown);
+    if (!x.Geometry(shown.xwindow, &wx, &wy, &ww, &wh, &mapped)) continue;  // gone: the next one
     if (std::abs(wx + ww / 2 - 640) <= 1 && std::abs(wy + wh / 2 - 492) <= 1) break;
   }
   EXPECT_NEAR(wx + ww / 2, 640, 1);
