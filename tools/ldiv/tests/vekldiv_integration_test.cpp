@@ -21,6 +21,16 @@ namespace {
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
+// A part list record as the starter reads it.
+#pragma pack(push, 1)
+struct DivEndRecordView {
+  char drawing[133];
+  double width, height;
+  char print_sheet[100];
+};
+#pragma pack(pop)
+static_assert(sizeof(DivEndRecordView) == 249);
+
 class VekldivIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -176,4 +186,63 @@ TEST_F(VekldivIntegration, BendPointsAreSetInOrderDownTheLine) {
   const progrun::Outcome clean = Tool(frame, bend + "click=1;show=14014;100");
   EXPECT_EQ(clean.err.find("MessageBox"), std::string::npos) << clean.err;
   EXPECT_NE(clean.out.find("14014= 4"), std::string::npos) << clean.out;
+}
+
+namespace {
+
+std::vector<DivEndRecordView> ReadEnd(const std::string& path) {
+  std::vector<DivEndRecordView> out;
+  std::ifstream in(path, std::ios::binary);
+  DivEndRecordView r{};
+  while (in.read(reinterpret_cast<char*>(&r), sizeof r)) out.push_back(r);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(VekldivIntegration, ALongSheetIsDividedIntoPartsTheStarterReadsFromTheList) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;show=14014;102");
+  ASSERT_EQ(run.code, 102) << run.err;
+  EXPECT_NE(run.out.find("14014= 4"), std::string::npos);
+  const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/LONG.END");
+  ASSERT_EQ(parts.size(), 4u);
+  for (const DivEndRecordView& p : parts) {
+    EXPECT_NEAR(p.width, 250, 1e-6);
+    EXPECT_NEAR(p.height, 250, 1e-6);
+  }
+  for (int i = 1; i <= 4; ++i) {
+    const std::string part = dir_ + "/r/tmp/102/LONG_P0" + std::to_string(i) + ".001";
+    const progrun::Outcome check = Run("vekdb", {"check", part});
+    EXPECT_EQ(check.code, 0) << part << check.out << check.err;
+  }
+  // The second part holds the sample's texts of its span.
+  const progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/r/tmp/102/LONG_P02.001"});
+  EXPECT_NE(dump.out.find("text \"300\""), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("text \"400\""), std::string::npos);
+  const progrun::Outcome show = Run("vekframe", {"show", frame});
+  EXPECT_NE(show.out.find("sub-kind 3"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("LONG.DRW"), std::string::npos) << show.out;
+}
+
+TEST_F(VekldivIntegration, APortraitSheetsPartsComeBackUpright) {
+  const std::string frame = Frame("TALL", "300", "1200");
+  const progrun::Outcome run = Tool(frame, "type=14012:400;click=14013;102");
+  ASSERT_EQ(run.code, 102) << run.err;
+  const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/TATEYOKO.END");
+  ASSERT_EQ(parts.size(), 3u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string name = parts[i].drawing;
+    EXPECT_NE(name.find("TYC0000" + std::to_string(i + 1) + ".001"), std::string::npos) << name;
+    EXPECT_NEAR(parts[i].width, 300, 1e-6);
+    EXPECT_NEAR(parts[i].height, 400, 1e-6);
+  }
+  bool left = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ + "/r/tmp"))
+    if (entry.path().filename() == "TATEYOKO.CHG") left = true;
+  EXPECT_FALSE(left);
+  const progrun::Outcome show = Run("vekframe", {"show", frame});
+  EXPECT_NE(show.out.find("TALL.DRW"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("frame 300 1200"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("sub-kind 3"), std::string::npos) << show.out;
 }
