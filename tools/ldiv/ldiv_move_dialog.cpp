@@ -162,7 +162,15 @@ INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       MoveCommand(dialog, LOWORD(wp), HIWORD(wp));
       return TRUE;
     case WM_CHAR:
-      if (wp == 13) SetFocus(GetDlgItem(dialog, g_move.step == 1 ? kIdAmount : kIdLine));
+      if (wp != 13) return TRUE;
+      if (g_move.step == 1) {
+        // The number typed chooses the line before the focus moves on.
+        char text[32] = "";
+        GetDlgItemTextA(dialog, kIdLine, text, sizeof text);
+        SendDlgItemMessageA(dialog, kIdLine, EM_SETMODIFY, 0, 0);
+        ChooseLine(dialog, std::atoi(text));
+      }
+      SetFocus(GetDlgItem(dialog, g_move.step == 1 ? kIdAmount : kIdLine));
       return TRUE;
     case WM_MON_CLICK:
       MoveClick(dialog, lp);

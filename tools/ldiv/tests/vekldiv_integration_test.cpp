@@ -246,3 +246,31 @@ TEST_F(VekldivIntegration, APortraitSheetsPartsComeBackUpright) {
   EXPECT_NE(show.out.find("frame 300 1200"), std::string::npos) << show.out;
   EXPECT_NE(show.out.find("sub-kind 3"), std::string::npos) << show.out;
 }
+
+TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  // Line 1 moved by 50 typed: parts of 300, 200, 250 and 250.
+  const progrun::Outcome moved =
+      Tool(frame, "type=14012:250;click=14013;click=14019;type=14101:1;key=enter;type=14102:50;key=enter;click=1;102");
+  ASSERT_EQ(moved.code, 102) << moved.err;
+  std::vector<double> widths;
+  for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/LONG.END")) widths.push_back(p.width);
+  EXPECT_EQ(widths, (std::vector<double>{300, 200, 250, 250}));
+
+  // Line 2 bent through (520, 200) and (480, 100): parts 2 and 3 each 270
+  // wide (within the pixel a click lies on), the grid line at 500 split.
+  const std::string bent_frame = Frame("BENT", "1000", "250");
+  const progrun::Outcome bent = Tool(bent_frame,
+                                     "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=520:200;"
+                                     "click=14203;mon=480:100;click=1;102");
+  ASSERT_EQ(bent.code, 102) << bent.err;
+  const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/BENT.END");
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_NEAR(parts[1].width, 270, 1.5);
+  EXPECT_NEAR(parts[2].width, 270, 1.5);
+  for (int i : {1, 2}) {
+    const progrun::Outcome dump = Run("vekdb", {"dump", parts[i].drawing});
+    EXPECT_EQ(Run("vekdb", {"check", parts[i].drawing}).code, 0);
+    EXPECT_NE(dump.out.find("kind 2 (line)"), std::string::npos) << dump.out;
+  }
+}
