@@ -1,4 +1,4 @@
-// QUZFONTN.TXT, VEKSUB.INI and the Hershey acknowledgement.
+// QUZFONTN.TXT, VEKSUB.INI, vektgt.ctl and the Hershey acknowledgement.
 #include <string>
 #include <vector>
 
@@ -54,6 +54,26 @@ bool DataGen_Texts(const std::string& copyright, const std::string& out_dir, std
   std::string veksub = "[COMMON]\r\nUSEZUMENPAINTPALETTE=1\r\nIGNOREPAINTPENGROUP=0\r\n";
   if (!WholeFile_Write(out_dir + "/vek/VEKSUB.INI", veksub)) {
     *error = "cannot write VEKSUB.INI";
+    return false;
+  }
+  // The suite's background programs that the forced restart ends (stopall's
+  // control file). Never the launcher itself, the front end, the monitors
+  // or the settings tools.
+  std::string targets =
+      "# The suite's background programs, ended by stopall (one program name a line).\r\n"
+      "vekspool\r\ndevmain\r\ndbserve\r\n"
+      "# print engines and their T builds\r\n"
+      "txtprn\r\ncshtprn\r\ndrvvkftf\r\nprnqdml\r\ntxtprnt\r\ndrvvkftt\r\nprnqdmlt\r\n"
+      "# plot drivers and output stages\r\n"
+      "drvvk\r\ndrvvkt\r\ndrvvkprn\r\ndrvvkprt\r\n"
+      "# output programs\r\n"
+      "lipsout3\r\ndrvgpout\r\ndrvimout\r\nrova2\r\n"
+      "# converters\r\n"
+      "drvqdml1\r\ndrvqdml2\r\npdfconv\r\noleconv\r\nvekdbmk\r\nprevimg\r\nimg2dib\r\nxchgcad\r\nxchgstd\r\n"
+      "tuf2drw\r\n"
+      "vekdistill\r\nvekpiped\r\nvekstate\r\n";
+  if (!WholeFile_Write(out_dir + "/vek/vektgt.ctl", targets)) {
+    *error = "cannot write vektgt.ctl";
     return false;
   }
   std::string ack;

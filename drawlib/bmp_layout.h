@@ -35,6 +35,14 @@ inline int Bmp_PaletteIndex(const uint8_t* row, uint64_t x, int bits) {
   const uint64_t perByte = 8 / static_cast<uint64_t>(bits);
   return row[x / perByte] >> (8 - bits - static_cast<int>(x % perByte) * bits) & ((1 << bits) - 1);
 }
+// Stores a palette index as pixel x of such a row, its neighbours kept.
+inline void Bmp_SetPaletteIndex(uint8_t* row, uint64_t x, int bits, int value) {
+  const uint64_t perByte = 8 / static_cast<uint64_t>(bits);
+  const int shift = 8 - bits - static_cast<int>(x % perByte) * bits;
+  const int mask = ((1 << bits) - 1) << shift;
+  uint8_t& b = row[x / perByte];
+  b = static_cast<uint8_t>((b & ~mask) | ((value << shift) & mask));
+}
 
 // A new zeroed info block (global, at least sizeof(BITMAPINFO) bytes)
 // holding the header and the first count palette entries; null without

@@ -66,7 +66,7 @@ TEST_F(DataGenTest, TwoRunsGiveTheSameBytes) {
   for (const char* name : {"fonts/KANJI", "fonts/JIS.KEY", "fonts/JIS.DAT", "fonts/KANGI.KEY", "fonts/KANGI.DAT",
                            "fonts/QUZFONTN.TXT", "fonts/HPCPAINT.CLR", "fonts/HERSHEY.TXT", "sheets/HPCPAINT.RGB",
                            "symbols/SYMBSEAT.IDX", "symbols/SYMBSEAT.DAT", "symbols/LSYMSEAT.IDX",
-                           "symbols/LSYMSEAT.DAT", "patterns/PPATTERN.FIL", "vek/VEKSUB.INI", "vek/VEKMACHI.IDX", "vek/VEKMACHI.COM",
+                           "symbols/LSYMSEAT.DAT", "patterns/PPATTERN.FIL", "vek/VEKSUB.INI", "vek/vektgt.ctl", "vek/VEKMACHI.IDX", "vek/VEKMACHI.COM",
                            "vek/VEKMACHI.PRM", "vek/VEKMACHI.PEN", "vek/VEKMACHI.FON", "vek/DEVINFO.INI",
                            "sheets/DMY_PEN.BIN"})
     EXPECT_TRUE(a.count(name)) << name;

@@ -22,11 +22,7 @@ bool Open(const BmpRegion* r) { return r && r->tag == kRegionTag; }
 int GetPixel(const uint8_t* row, int64_t x, int bits) { return Bmp_PaletteIndex(row, static_cast<uint64_t>(x), bits); }
 
 void SetPixel(uint8_t* row, int64_t x, int bits, int value) {
-  const int per_byte = 8 / bits;
-  const int shift = 8 - bits - static_cast<int>(x % per_byte) * bits;
-  const int mask = ((1 << bits) - 1) << shift;
-  uint8_t& b = row[x / per_byte];
-  b = static_cast<uint8_t>((b & ~mask) | ((value << shift) & mask));
+  Bmp_SetPaletteIndex(row, static_cast<uint64_t>(x), bits, value);
 }
 
 // The file bytes of the region's row r (0 its top row).

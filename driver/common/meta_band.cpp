@@ -21,23 +21,15 @@ int ReadRanged(const char* key, int fallback, int low, int high, const std::stri
   return v >= low && v <= high ? v : fallback;
 }
 
-struct Emf {
-  HENHMETAFILE h = 0;
-  ~Emf() {
-    if (h) DeleteEnhMetaFile(h);
-  }
-};
-
-// One band's memory DC with a 24-bit DIB section.
-struct Band {
-  HDC dc = 0;
-  HBITMAP bitmap = 0;
-  ~Band() {
-    if (dc) Dib_DeleteMemDC(dc, bitmap);
-  }
-};
-
 }  // namespace
+
+MetaEmfHandle::~MetaEmfHandle() {
+  if (h) DeleteEnhMetaFile(h);
+}
+
+MetaBandDc::~MetaBandDc() {
+  if (dc) Dib_DeleteMemDC(dc, bitmap);
+}
 
 MetaBandSize MetaBand_ReadBandSize() {
   MetaBandSize s;
@@ -85,7 +77,7 @@ int MetaBand_Render(const char* metafile, const char* bmp_path, const SIZE* targ
     crt_remove(bmp_path);
     return code;
   };
-  Emf emf;
+  MetaEmfHandle emf;
   emf.h = Meta_OpenEnh(metafile);
   if (!emf.h) return fail(kMetaBandNoSize);
 
@@ -108,7 +100,7 @@ int MetaBand_Render(const char* metafile, const char* bmp_path, const SIZE* targ
   info.bmiHeader.biCompression = BI_RGB;
   for (int by = 0; by < dst.cy; by += bh) {
     for (int bx = 0; bx < dst.cx; bx += bw) {
-      Band b;
+      MetaBandDc b;
       if (Dib_CreateSection(0, &info, &b.dc, &b.bitmap, nullptr) != 0) return fail(kMetaBandNoDib);
       if (background)
         Dib_FillColor(b.dc, b.bitmap, GetRValue(*background), GetGValue(*background), GetBValue(*background));

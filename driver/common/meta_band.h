@@ -5,6 +5,18 @@
 
 #include "platform/gdi/gdi_types.h"
 
+// An enhanced metafile handle and a band's memory DC, released when their
+// scope ends (every early return of a band loop frees what it made).
+struct MetaEmfHandle {
+  HENHMETAFILE h = 0;
+  ~MetaEmfHandle();
+};
+struct MetaBandDc {
+  HDC dc = 0;
+  HBITMAP bitmap = 0;
+  ~MetaBandDc();
+};
+
 // Band sizes of VEKEXT.INI (program folder), section META_BND_SIZE; a value
 // outside its range keeps the default.
 struct MetaBandSize {

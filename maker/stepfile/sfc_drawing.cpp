@@ -6,24 +6,10 @@
 
 #include "maker/stepfile/sfc_syntax.h"
 #include "maker/stepfile/sfc_values.h"
+#include "maker/stepfile/sxf_colours.h"
 
 namespace {
 
-// The sixteen colours every SXF file may name without defining them.
-struct NamedColour {
-  const char* name;
-  COLORREF rgb;
-};
-constexpr NamedColour kPredefinedColours[16] = {
-    {"black", RGB(0, 0, 0)},          {"red", RGB(255, 0, 0)},
-    {"green", RGB(0, 255, 0)},        {"blue", RGB(0, 0, 255)},
-    {"yellow", RGB(255, 255, 0)},     {"magenta", RGB(255, 0, 255)},
-    {"cyan", RGB(0, 255, 255)},       {"white", RGB(255, 255, 255)},
-    {"deeppink", RGB(192, 0, 128)},   {"brown", RGB(192, 128, 64)},
-    {"orange", RGB(255, 128, 0)},     {"lightgreen", RGB(128, 192, 128)},
-    {"lightblue", RGB(0, 128, 255)},  {"lavender", RGB(128, 64, 255)},
-    {"lightgray", RGB(192, 192, 192)}, {"darkgray", RGB(128, 128, 128)},
-};
 constexpr int kMaxColourCode = 256;
 // The nine standard widths (codes 1..9); width features of other values
 // take codes 10..16.
@@ -53,6 +39,8 @@ struct Tables {
   std::vector<double> userWidths;
   int userLineTypes = 0;
   std::vector<std::string> fonts;
+  // What the predefined colours print in: the suite's colour settings.
+  SxfColourTable predefined = SxfColor_Load(SxfColor_IniPath());
 };
 
 class Reader {
@@ -139,7 +127,7 @@ class Reader {
 
   bool PredefinedColour(const SfcInstance& f) {
     if (!Named(f, 1)) return false;
-    for (const auto& c : kPredefinedColours)
+    for (const auto& c : kSxfPredefinedColours)
       if (strcasecmp(c.name, f.params[0].text.c_str()) == 0) return true;
     return Fail(f, "no such standard colour");
   }
@@ -193,7 +181,7 @@ class Reader {
     int code = 0;
     if (!Sfc_Integer(p, 1, kMaxColourCode, &code) || code > 16 + static_cast<int>(t_.userColours.size()))
       return Fail(f, "colour code names no colour");
-    *out = code <= 16 ? kPredefinedColours[code - 1].rgb : t_.userColours[static_cast<size_t>(code - 17)];
+    *out = code <= 16 ? t_.predefined[static_cast<size_t>(code - 1)] : t_.userColours[static_cast<size_t>(code - 17)];
     return true;
   }
 

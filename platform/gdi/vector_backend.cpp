@@ -143,10 +143,36 @@ bool VectorBackend::Deliver() {
   }
 }
 
+// cairo decides per page which operations it can write as they are by
+// adding each one's box to a region of the page. Scattered small figures
+// make that region ragged until they cover the page, and each addition
+// costs by its raggedness: paid again on every sub-page, that took a large
+// sheet half as long again. A figure whose box is the whole sheet makes
+// the region the whole sheet at once, so later additions cost nothing: two
+// points' squares beyond opposite corners, off the sheet and so never inked
+// (a figure of no area on the sheet would still ink its edge pixels, as
+// PostScript and PDF fill every pixel a shape touches).
+void VectorBackend::CoverSubPage() {
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_reset_clip(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, -3, -3, 1, 1);
+  cairo_rectangle(cr_, geo_.pointsW + 2, geo_.pointsH + 2, 1, 1);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
 void VectorBackend::CountOp() {
   if (!spool_ || target_.pdfOpsPerFlush <= 0) return;
   if (pageOps_ >= target_.pdfOpsPerFlush) {
     cairo_show_page(cr_);
+    // The size again, as at the page's start: cairo bounds the next
+    // sub-page's clips by it as it bounded the page's first one.
+    cairo_pdf_surface_set_size(surface_, geo_.pointsW, geo_.pointsH);
+    CoverSubPage();
     ++pageSubPages_;
     split_ = true;
     pageOps_ = 0;

@@ -5,7 +5,7 @@
 // Memory of a long page. cairo's PDF and PostScript surfaces record every
 // operation of a page and lay the page out only when it is shown (they
 // must know the whole page to decide what needs a raster fallback), about
-// 1 KB per figure: a page of 500,000 figures took gigabytes. For PDF the
+// 1 KB per figure: a page of 500,000 figures took 860 MB. For PDF the
 // backend shows the page every `pdfOpsPerFlush` operations, so cairo lays
 // out and frees a sub-page at a time (cairo_show_page keeps the context's
 // transform and clip; the clip is set again all the same). cairo's output
@@ -14,11 +14,14 @@
 // one with them is rewritten by JoinPdfSubPages (libqpdf), which puts each
 // page's sub-pages back on one page as form XObjects drawn in order, with
 // no transparency group of their own so they draw straight onto the page:
-// same pages, sizes and looks, text still text. Chosen over a page content
+// same pages, sizes and looks, text still text (a raster fallback would
+// see only its own sub-page, but the operators drawn here, over, multiply
+// and lighten, are all written as they are). Chosen over a page content
 // writer of our own, which would have to redo cairo's fonts, patterns and
-// images. PostScript has no such join (a DSC page cannot be cut into
-// independent pieces and put together again without reinterpreting it):
-// its pages are still recorded whole and need memory by their size.
+// images. PostScript has no such sound join: each of cairo's PostScript
+// pages brings its own page setup, bounding box, save and restore and
+// showpage, and a join would have to rewrite cairo's DSC output; its pages
+// are still recorded whole and need memory by their size.
 #pragma once
 
 #include <cstdio>
@@ -98,6 +101,7 @@ class VectorBackend : public Backend {
   // Counts a drawing operation of the page, first showing what the page
   // holds as a sub-page when it is full.
   void CountOp();
+  void CoverSubPage();
   // The part's PDF from the spool to the target, joined when pages were split.
   bool Deliver();
   bool Emit(const unsigned char* data, size_t size);

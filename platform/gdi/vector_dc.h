@@ -52,7 +52,7 @@ struct VectorTarget {
   // operations, and the sub-pages are joined into the one page when the
   // part ends: memory follows this count, not the page (0 records pages
   // whole). PostScript pages are always recorded whole.
-  int pdfOpsPerFlush = 20000;
+  int pdfOpsPerFlush = 10000;
 };
 
 // A printer DC: device units are the page's pixels at the target

@@ -21,21 +21,39 @@ struct OutputFailed : std::runtime_error {
   OutputFailed() : std::runtime_error("the output refused the joined PDF") {}
 };
 
+// A form XObject drawing the page. cairo writes a page's drawing as one
+// stream: that stream becomes the form as it stands, its compressed data
+// copied, not inflated and deflated again (which doubled a large sheet's
+// time). Pages of other shapes are copied through libqpdf's own form. No
+// group of its own either way: a sub-page draws straight onto the page, so
+// a multiply or lighten blit still meets what earlier sub-pages drew.
+QPDFObjectHandle SubPageForm(QPDFPageObjectHelper& page) {
+  QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+  if (!contents.isStream()) {
+    QPDFObjectHandle form = page.getFormXObjectForPage(false);
+    form.getDict().removeKey("/Group");
+    return form;
+  }
+  QPDFObjectHandle dict = contents.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/BBox", page.getMediaBox().shallowCopy());
+  dict.replaceKey("/Resources", page.getAttribute("/Resources", false).shallowCopy());
+  return contents;
+}
+
 // A new page in place of the n pages from `first` draws them in order; the
-// n pages go. The forms read their pages' contents when written, so those
-// pages keep theirs and the new page is a copy of the first one's
+// n pages go. libqpdf's forms read their pages' contents when written, so
+// those pages keep theirs and the new page is a copy of the first one's
 // dictionary (size, boxes, group) with contents of its own.
 void JoinRun(QPDF& pdf, QPDFPageDocumentHelper& doc, std::vector<QPDFPageObjectHelper>& pages, size_t first,
              int n) {
   QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
   std::string content;
   for (int i = 0; i < n; ++i) {
-    QPDFObjectHandle form = pages[first + i].getFormXObjectForPage(false);
-    // No group of its own: a sub-page draws straight onto the page, so a
-    // multiply or lighten blit still meets what earlier sub-pages drew.
-    form.getDict().removeKey("/Group");
+    QPDFObjectHandle form = SubPageForm(pages[first + i]);
     const std::string name = "/VekPart" + std::to_string(i);
-    xobjects.replaceKey(name, pdf.makeIndirectObject(form));
+    xobjects.replaceKey(name, form.isIndirect() ? form : pdf.makeIndirectObject(form));
     content += "q " + name + " Do Q\n";
   }
   QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();

@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/crt.h"
 #include "raster/bmpimg/bmp_image.h"
+#include "raster/bmpimg/file_guard.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ struct FullInfo {
   RGBQUAD colors[256];
 };
 
-// Deletes the file unless the save got through.
-struct FileGuard {
-  const char* path;
-  FILE* file = nullptr;
-  bool keep = false;
-  ~FileGuard() {
-    if (file) std::fclose(file);
-    if (!keep) crt_remove(path);
-  }
-};
 
 }  // namespace
 
@@ -52,7 +43,7 @@ int BmpImg_SaveHBitmap(HDC dc, HBITMAP bitmap, const char* path) {
 
   const int head = BmpImg_SaveHeader(reinterpret_cast<BITMAPINFO*>(&info), path);
   if (head != 0) return head;
-  FileGuard guard{path};
+  BmpFileGuard guard{path};
   guard.file = crt_fopen(path, "ab");
   if (!guard.file) return -9056;
   std::vector<uint8_t> row;
@@ -69,9 +60,7 @@ int BmpImg_SaveHBitmap(HDC dc, HBITMAP bitmap, const char* path) {
       return -9058;
     if (std::fwrite(row.data(), 1, row.size(), guard.file) != row.size()) return -9059;
   }
-  FILE* f = guard.file;
-  guard.file = nullptr;
-  if (std::fclose(f) != 0) return -9059;
+  if (!guard.Close()) return -9059;
   guard.keep = true;
   return 0;
 }

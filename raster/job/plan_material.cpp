@@ -22,7 +22,7 @@ bool QualifyProfiles(const char* copy) {
     const char* name = value;
     for (const char* p = value; *p; ++p)
       if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-    char path[MAX_PATH];
+    char path[2 * MAX_PATH];
     std::snprintf(path, sizeof path, "%s", name);
     if (!Exe_QualifyPath(path, sizeof path)) return false;
     if (!WritePrivateProfileString(section, "PrintterProfile", path, copy)) return false;

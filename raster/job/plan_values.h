@@ -24,3 +24,19 @@ double RastPlan_Gamma(const RasterJob& job, int entry);
 // caller's). A missing Material.ini gives an empty copy. False, with no
 // copy left, when the copy cannot be made.
 bool RastPlan_Material(const RasterJob& job, RastPrmMaterial* out, std::string* why = nullptr);
+
+// Where a pasted image lies in the target, in target pixels with y from the
+// bottom: the clip rectangle of a bitmap (clip kinds 0 and 2, negative
+// starts raised to 0; else the whole image) placed at (x0 x scale +
+// position) x target resolution / image resolution - origin, or a
+// metafile's rectangle (position in hundredths of a millimetre, size in
+// millimetres). 1 when it overlaps the target, also while the target's
+// size, resolution or passes are still 0.
+int RastCtl_ImageOverlaps(const RasterJob& job, const PasteRecord& record);
+// An image's x resolution as the stages use it: its header's, or the
+// target's when the header gives none. 0 when the header cannot be read.
+long RastJob_ImageResolution(const RasterJob& job, const char* path, BITMAPINFOHEADER* header);
+// The clip rectangle of a bitmap record in image pixels (kinds 0 and 2; any
+// other kind the whole image), ordered and limited to the image.
+void RastJob_RecordClip(const PasteRecord& record, const BITMAPINFOHEADER& header, long* x0, long* y0, long* x1,
+                        long* y1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include <vector>
 
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
@@ -299,17 +300,33 @@ int Dib_AdjustColor(BITMAPINFO* info, void* pixels, double hue, double saturatio
     m[1][in] = y - 0.5084745762711864 * v2 - 0.1864406779661017 * u2;
     m[2][in] = y + u2;
   }
-  auto byte = [](double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); };
+  // Each output channel is three table lookups in fixed point (16 bits of
+  // fraction; the offset rides in the red table).
+  constexpr int kShift = 16;
+  std::vector<int32_t> table(3 * 3 * 256);
+  for (int out = 0; out < 3; ++out)
+    for (int in = 0; in < 3; ++in)
+      for (int v = 0; v < 256; ++v) {
+        double f = m[out][in] * v + (in == 0 ? offset : 0.0);
+        table[(out * 3 + in) * 256 + v] = static_cast<int32_t>(std::lround(f * (1 << kShift)));
+      }
+  auto byte = [](int32_t fixed) {
+    // Limited to 0..255 before the half is added, as the formula does.
+    const int32_t top = 255 << kShift;
+    fixed = fixed < 0 ? 0 : fixed > top ? top : fixed;
+    return static_cast<uint8_t>((fixed + (1 << (kShift - 1))) >> kShift);
+  };
+  const int32_t* t = table.data();
   const bool wr = mask & 0xFF0000, wg = mask & 0xFF00, wb = mask & 0xFF;
   uint64_t rowBytes = Bmp_RowBytes64(h.biWidth, 24);
   auto* px = static_cast<uint8_t*>(pixels);
   for (int64_t y = 0; y < Rows(h); ++y) {
     uint8_t* p = px + static_cast<uint64_t>(y) * rowBytes;
     for (int64_t x = 0; x < h.biWidth; ++x, p += 3) {
-      const double r = p[2], g = p[1], b = p[0];
-      if (wr) p[2] = byte(m[0][0] * r + m[0][1] * g + m[0][2] * b + offset);
-      if (wg) p[1] = byte(m[1][0] * r + m[1][1] * g + m[1][2] * b + offset);
-      if (wb) p[0] = byte(m[2][0] * r + m[2][1] * g + m[2][2] * b + offset);
+      const int r = p[2], g = p[1], b = p[0];
+      if (wr) p[2] = byte(t[r] + t[256 + g] + t[512 + b]);
+      if (wg) p[1] = byte(t[768 + r] + t[1024 + g] + t[1280 + b]);
+      if (wb) p[0] = byte(t[1536 + r] + t[1792 + g] + t[2048 + b]);
     }
   }
   return 0;

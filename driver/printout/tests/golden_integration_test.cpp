@@ -1,5 +1,6 @@
 // The golden page script printed by drvvkprn to the file printer: one PDF
-// of two pages (A4 then A3, both landscape) whose text and pixels hold.
+// of two pages (A4 then A3, both landscape) whose text and pixels hold; a
+// sheet too long to be held at once still makes one page.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "driver/printout/tests/golden_pages.h"
+#include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 
 class GoldenIntegration : public StageRoot {};
@@ -110,4 +112,38 @@ TEST_F(GoldenIntegration, StageAndCheckerAgreeOnDamagedScripts) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_EQ(Files("print/pdf").size(), size_t(accepted));
+}
+
+// A sheet of more figures than the printer holds at once is still one page
+// of its size with all its text, however its drawing was handed over.
+TEST_F(GoldenIntegration, LongSheetIsOnePageWithAllItsText) {
+  std::string records = "-4 250 350\r\n";
+  char line[96];
+  for (int i = 0; i < 24000; ++i) {
+    const long x = (i * 7919L) % 28000, y = (i * 104729L) % 19000;
+    if (i % 400 == 399) {
+      std::snprintf(line, sizeof line, "7 %ld %ld %ld %ld 0.000000 [L-%d]\r\n", x, y, x + 1000, y, i / 400);
+    } else {
+      std::snprintf(line, sizeof line, "2 %ld %ld %ld %ld\r\n", x, y, x + 1500, y + 730);
+    }
+    records += line;
+  }
+  const std::string path = dir_ + "/long.pmp";
+  std::ofstream(path, std::ios::binary) << "DRVVKPRN_START\r\n"
+                                        << prntest::InitSection("PAPER_X = 420\r\nPAPER_Y = 297\r\n")
+                                        << prntest::DraftSection(records) << "DRVVKPRN_END\r\n";
+  auto run = Run("drvvkprn", {path});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> pdfs = Files("print/pdf");
+  ASSERT_EQ(pdfs.size(), 1u);
+  auto info = Tool("/usr/bin/pdfinfo", {"-f", "1", "-l", "1", pdfs[0]});
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("1 size:  1190.55 x 841.89 pts"), std::string::npos) << info.out;
+  // The labels in drawing order (the stage puts a text's characters apart).
+  auto text = Tool("/usr/bin/pdftotext", {"-raw", pdfs[0], "-"});
+  std::string drawn, labels;
+  for (char c : text.out)
+    if (c != ' ') drawn += c;
+  for (int n = 0; n < 60; ++n) labels += "L-" + std::to_string(n) + "\n";
+  EXPECT_NE(drawn.find(labels), std::string::npos) << drawn;
 }

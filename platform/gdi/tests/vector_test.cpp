@@ -344,6 +344,14 @@ RenderedPdf DrawSplitDocument(const std::string& dir, int opsPerFlush) {
     MoveToEx(dc, 250 + i * 8, 20, nullptr);
     LineTo(dc, 250 + i * 8 + 4, 300);
   }
+  // Figures over the sheet's bottom edge, where a page ends between whole
+  // points: every sub-page is cut there as the first one is.
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  RECT edge{300, 800, 500, 900};
+  FillRect(dc, &edge, green);
+  DeleteObject(green);
+  MoveToEx(dc, 100, 700, nullptr);
+  LineTo(dc, 200, 900);
   // A multiply blit darkens what lies beneath it, drawn several sub-pages
   // before: half over the red fill, half over white.
   TestDib grey(60, 40, 24, true);

@@ -11,6 +11,9 @@
 
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/handles.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/threads.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/shell.h"
@@ -227,6 +230,33 @@ TEST_F(SpoolDesktop, EntriesRunTheirActions) {
   SendMessageA(dialog_, WM_SYSCOMMAND, kSpoolMenuRipV2, 0);
   EXPECT_EQ(VekIni_ReadMid_Spl_LomVarV2(), 0);
   EXPECT_FALSE(HasEntry(kSpoolMenuRipV2));
+}
+
+TEST_F(SpoolDesktop, TheEnvironmentEntryStartsTheRealLauncherOnce) {
+  Reopen(11);
+  VekSpool_SetProgram("VEKENV.EXE", nullptr);  // the program folder's vekenv
+  ASSERT_TRUE(Choose(kSpoolMenuEnvironment));
+  HWND launcher = 0;
+  ASSERT_TRUE(Ui_PumpUntil(
+      [](void* found) { return (*static_cast<HWND*>(found) = FindWindowA("TTQuz_VekEnv", "印刷環境設定")) != 0; },
+      &launcher, 5000));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(launcher, &pid);
+  ASSERT_NE(pid, 0u);
+  // A second choice brings the same window to the front; the second start
+  // leaves at once.
+  HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(Choose(kSpoolMenuEnvironment));
+  EXPECT_TRUE(Ui_PumpUntil([](void* window) { return GetForegroundWindow() == *static_cast<HWND*>(window); },
+                           &launcher, 5000));
+  EXPECT_EQ(FindWindowA("TTQuz_VekEnv", nullptr), launcher);
+  DestroyWindow(other);
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  ASSERT_NE(process, 0u);
+  EXPECT_TRUE(Kernel_RequestEnd(process));
+  EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+  CloseHandle(process);
 }
 
 TEST_F(SpoolDesktop, TheWindowStandsAtTheWorkAreasBottomLeft) {

@@ -1,0 +1,30 @@
+// The clean-up of the suite root's temporary folders: each machine's
+// temporary folder with its book, document-conversion, CALLVEK and MAKEPDF
+// folders, and the system temporary folder. A folder a running program may
+// be using is kept; the spool folders (reservation lists) are never among
+// them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct VekCleanFolder {
+  std::string path;     // Windows text (CP932)
+  bool kept = false;
+  std::string why;      // why it was kept (UTF-8)
+  int removed = 0;      // entries deleted
+  int failed = 0;       // entries that could not be deleted
+};
+
+// Whether the spooler of a machine runs: its job pipe "\PIPE\VEK\APM<mid>"
+// answers a probe (or is busy), rather than not existing.
+bool VekClean_SpoolerRuns(int mid);
+// The document front end runs (its mapping "CALLVEK" exists).
+bool VekClean_FrontEndRuns();
+// The PDF maker runs (its mutex "VekMakePDF_Q2SMKPDF" is held).
+bool VekClean_PdfMakerRuns();
+
+// Cleans every folder, in order; empty when there is no suite root.
+std::vector<VekCleanFolder> VekClean_Run();
+// "cleaned <path> (<n> removed)" or "kept <path>: <why>" (UTF-8).
+std::string VekClean_Line(const VekCleanFolder& folder);
