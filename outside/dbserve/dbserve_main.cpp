@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
+#include "outside/dbserve/dbsv_connection.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/error_text.h"
@@ -42,28 +43,6 @@ const KernelProgram kDbserve{
 
 std::mutex g_lock;
 DbsvServer* g_server = nullptr;
-
-void serveConnection(HANDLE conn) {
-  NmpPeer peer{};
-  Nmp_GetPeer(conn, &peer);
-  DbsvPeer who{peer.uid, peer.pid};
-  DbsvBlock block{};
-  for (;;) {
-    DWORD got = 0;
-    if (!Nmp_Read(conn, block.data(), kDbsvBlockSize, &got) || got != kDbsvBlockSize) break;
-    std::vector<DbsvBlock> packets;
-    {
-      std::lock_guard<std::mutex> guard(g_lock);
-      Dbsv_Handle(g_server, who, block, &packets);
-    }
-    bool ok = true;
-    DWORD put = 0;
-    for (const auto& p : packets)
-      if (!(ok = Nmp_Write(conn, p.data(), kDbsvBlockSize, &put))) break;
-    if (!ok || !Nmp_Write(conn, block.data(), kDbsvBlockSize, &put)) break;
-  }
-  Nmp_Close(conn);
-}
 
 void waitForTerm() {
   sigset_t set;
@@ -129,6 +108,6 @@ int main(int argc, char** argv) {
     if (!Nmp_Connect(server)) continue;
     HANDLE conn = Kernel_PipeTakeClient(server);
     if (conn == INVALID_HANDLE_VALUE) continue;
-    std::thread(serveConnection, conn).detach();
+    std::thread(Dbsv_ServeConnection, g_server, &g_lock, conn).detach();
   }
 }

@@ -1,0 +1,215 @@
+#include "tools/division/div_mon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "drawlib/cutgeometry/cut_geometry.h"
+#include "drawlib/render/xform_point.h"
+#include "toolframe/pdbdb.h"
+#include "toolframe/pdbdb_group_append.h"
+#include "toolframe/sjis.h"
+
+namespace {
+
+constexpr int kGrid = 11;
+constexpr int16_t kPen = 1;
+constexpr int16_t kDashed = 2;
+
+struct MonState {
+  double width = 0.0, height = 0.0;  // drawing units
+  Mtx matrix{};
+  double sx = 1.0, sy = 1.0;
+  int16_t line_attr = 0, face_attr = 0, text_attr = 0;
+  double label_height = 0.0;  // drawing units
+  double bend_radius = 0.0;   // monitor units
+  bool long_drawn = false;
+  int32_t spare_element = -1;
+  int32_t labels[kGrid][kGrid];
+};
+
+MonState& State() {
+  static MonState state;
+  return state;
+}
+
+struct P {
+  double x, y;
+};
+
+// A table position (placed mm) as a monitor point.
+P Map(double x_mm, double y_mm) {
+  const MonState& s = State();
+  double p[2] = {x_mm / s.sx, y_mm / s.sy};
+  Xform_Point(&s.matrix, p);
+  return {p[0], p[1]};
+}
+
+// A point in drawing units as a monitor point.
+P MapUnits(double x, double y) {
+  double p[2] = {x, y};
+  Xform_Point(&State().matrix, p);
+  return {p[0], p[1]};
+}
+
+void Delete(DBCB* mon, int32_t* element) {
+  if (*element >= 0) DB_DELETE(mon, *element);
+  *element = -1;
+}
+
+// Writes a polyline in place of *element (the old one is deleted: a figure
+// of another length cannot take its place).
+void PutPolyline(DBCB* mon, int32_t* element, const std::vector<P>& points) {
+  Delete(mon, element);
+  std::vector<double> xy;
+  for (const P& p : points) {
+    xy.push_back(p.x);
+    xy.push_back(p.y);
+  }
+  int32_t number = -1;
+  if (VekDb_PutPolyline(mon, &number, kPen, kDashed, 0, 0, xy.data(), static_cast<int>(xy.size() * sizeof(double))) == 0)
+    *element = number;
+}
+
+void PutText(DBCB* mon, int32_t* element, P start, P end, double size, const char* text) {
+  Delete(mon, element);
+  int32_t number = -1;
+  if (VekDb_PutText(mon, &number, kPen, size, 0, start.x, start.y, end.x, end.y, text) == 0) *element = number;
+}
+
+}  // namespace
+
+double Mtx_RotateAngle(const Mtx* m) {
+  double a[2] = {0, 0}, b[2] = {100, 100};
+  Xform_Point(m, a);
+  Xform_Point(m, b);
+  return std::atan2(b[1] - a[1], b[0] - a[0]) - M_PI / 4;
+}
+
+void DivMon_AxisScales(const Mtx* m, double* sx, double* sy) {
+  double o[2] = {0, 0}, x[2] = {100, 0}, y[2] = {0, 100};
+  Xform_Point(m, o);
+  Xform_Point(m, x);
+  Xform_Point(m, y);
+  if (sx) *sx = std::hypot(x[0] - o[0], x[1] - o[1]) / 100.0;
+  if (sy) *sy = std::hypot(y[0] - o[0], y[1] - o[1]) / 100.0;
+}
+
+int DivMon_Begin(DBCB* mon, double width, double height, const Mtx* matrix) {
+  MonState& s = State();
+  s = MonState{};
+  for (auto& row : s.labels) std::fill(std::begin(row), std::end(row), -1);
+  s.width = width;
+  s.height = height;
+  s.matrix = *matrix;
+  DivMon_AxisScales(matrix, &s.sx, &s.sy);
+  // A degenerate placement would divide by zero: keep positions as given.
+  if (!(s.sx > 0.0)) s.sx = 1.0;
+  if (!(s.sy > 0.0)) s.sy = 1.0;
+  s.label_height = 0.05 * std::hypot(width, height);
+  s.bend_radius = Mtx_ScaleLength(matrix, 0.02 * std::min(width, height));
+  if (!mon) return 0;
+  const int32_t no_pitch[6] = {};
+  s.line_attr = DB_PUT_ATT_LINE(mon, kPen, kDashed, no_pitch);
+  s.face_attr = DB_PUT_ATT_FACE(mon, kPen, 0);
+  s.text_attr = DB_PUT_ATT_TEXT(mon, kPen, 0, 0, 0);
+  return s.line_attr && s.face_attr && s.text_attr ? 0 : -1;
+}
+
+double DivMon_LabelHeight() { return State().label_height; }
+double DivMon_BendRadius() { return State().bend_radius; }
+int32_t DivMon_LabelElement(int row, int column) {
+  if (row < 0 || row >= kGrid || column < 0 || column >= kGrid) return -1;
+  return State().labels[row][column];
+}
+
+void DivMon_DrawLine(DBCB* mon, DivTable* table, int k) {
+  if (!mon || k < 1 || k > table->count) return;
+  DivLineEntry* e = DivTable_Line(table, k);
+  std::vector<P> points{Map(e->x, table->height)};
+  for (int j = 0; j < e->bend_count && j < kDivMaxBends; ++j) points.push_back(Map(e->bends[j].x, e->bends[j].y));
+  points.push_back(Map(e->x, 0.0));
+  PutPolyline(mon, &e->element, points);
+  DivMon_Relabel(mon, table);
+}
+
+void DivMon_DrawBendMarker(DBCB* mon, int j, DivBendPoint* bend, bool draw) {
+  if (!mon || j < 1 || j > kDivMaxBends) return;
+  Delete(mon, &bend->marker);
+  Delete(mon, &bend->label);
+  if (!draw) return;
+  const double r = State().bend_radius;
+  const P at = Map(bend->x, bend->y);
+  int32_t number = -1;
+  if (VekDb_PutCircle(mon, &number, kPen, at.x, at.y, r) == 0) bend->marker = number;
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", j);
+  const double size = 2 * r;
+  const P start{at.x + r, at.y - r};
+  PutText(mon, &bend->label, start, {start.x + Sjis_CountChars(text) * size, start.y}, size, text);
+}
+
+void DivMon_DeleteLine(DBCB* mon, DivTable* table, int k) {
+  if (!mon || k < 1 || k > table->count) return;
+  DivLineEntry* e = DivTable_Line(table, k);
+  Delete(mon, &e->element);
+  for (int j = 0; j < kDivMaxBends; ++j) DivMon_DrawBendMarker(mon, j + 1, &e->bends[j], false);
+}
+
+void DivMon_DrawLongLine(DBCB* mon, DivTable* table) {
+  if (!mon) return;
+  MonState& s = State();
+  PutPolyline(mon, &table->long_element, {Map(0.0, table->long_y), MapUnits(s.width, table->long_y / s.sy)});
+  const double spare = DivTable_Line(table, kDivSpareLine)->x;
+  PutPolyline(mon, &s.spare_element, {Map(spare, table->height), Map(spare, 0.0)});
+  DivTable_Line(table, kDivSpareLine)->element = s.spare_element;
+  s.long_drawn = true;
+  DivMon_Relabel(mon, table);
+}
+
+void DivMon_Relabel(DBCB* mon, const DivTable* table) {
+  if (!mon) return;
+  MonState& s = State();
+  const int n = std::min<int>(table->count, kDivMaxLines);
+  // Edges in drawing units: columns 0..n, rows 0..r (r = 1 once the
+  // long-sheet line is drawn); a line above the sheet is taken at its top.
+  std::vector<double> xs{0.0};
+  for (int k = 1; k <= n; ++k) xs.push_back(DivTable_Line(table, k)->x / s.sx);
+  xs.push_back(s.width);
+  std::vector<double> ys{0.0};
+  const bool above = table->long_y / s.sy >= s.height;
+  if (s.long_drawn) ys.push_back(std::min(table->long_y / s.sy, s.height));
+  ys.push_back(s.height);
+  const int rows = static_cast<int>(ys.size()) - 1, columns = n + 1;
+  const bool numbered_rows = !(s.long_drawn || rows == 1 || above);
+  for (int i = 0; i < kGrid; ++i) {
+    for (int j = 0; j < kGrid; ++j) {
+      // Slots past the parts, and the upper row while it has no area.
+      if (i >= rows || j >= columns || (above && i == rows - 1 && i > 0)) {
+        Delete(mon, &s.labels[i][j]);
+        continue;
+      }
+      const int e = s.long_drawn && i > 0 ? n + 1 + (j + 1) : j + 1;
+      char text[16];
+      if (numbered_rows)
+        std::snprintf(text, sizeof text, "%d-%d", i + 1, e);
+      else
+        std::snprintf(text, sizeof text, "%d", e);
+      const double h = s.label_height;
+      const double half = Sjis_CountChars(text) * h / 2;
+      const double cx = (xs[j] + xs[j + 1]) / 2, cy = (ys[i] + ys[i + 1]) / 2;
+      PutText(mon, &s.labels[i][j], MapUnits(cx - half, cy - h / 2), MapUnits(cx + half, cy - h / 2),
+              Mtx_ScaleLength(&s.matrix, h), text);
+    }
+  }
+  const int32_t old = VekDb_GroupFind(mon, kDivLabelGroup, nullptr);
+  if (old >= 0) DB_DELETE(mon, old);
+  if (VekDb_GroupAppendBegin(mon, kDivLabelGroup) != 0) return;
+  for (auto& row : s.labels)
+    for (int32_t label : row)
+      if (label >= 0) VekDb_GroupAdd(mon, label);
+  int32_t group = -1;
+  VekDb_GroupAppendEnd(mon, &group);
+}

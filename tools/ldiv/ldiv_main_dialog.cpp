@@ -1,0 +1,408 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "drawlib/prog_dlg.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/dialog_template.h"
+#include "platform/user/message.h"
+#include "platform/user/resources.h"
+#include "toolframe/dbcal.h"
+#include "toolframe/drafts/drafts.h"
+#include "toolframe/dlg_show.h"
+#include "toolframe/placement/paper_sizes.h"
+#include "toolframe/printsheet/print_condition.h"
+#include "tools/controls/wnd_place_cursor.h"
+#include "tools/division/div_mon.h"
+#include "tools/division/div_table.h"
+#include "tools/drawedit/machine_frame_edit.h"
+#include "tools/frame/frame_host.h"
+#include "tools/frame/paper_set.h"
+#include "tools/frame/std_sheet_dialog.h"
+#include "tools/frame/tool_helpers.h"
+#include "tools/ldiv/divide_job.h"
+#include "tools/ldiv/ldiv_dialog.h"
+#include "tools/ldiv/ldiv_state.h"
+#include "tools/monitor/wnd_mon.h"
+
+namespace {
+
+constexpr int kFocusSize = 4;
+constexpr int kFocusLongLine = 5;
+
+VekLDivState& S() { return VekLDiv_State(); }
+
+void ShowPlacement(HWND dialog) {
+  VekLDivState& s = S();
+  LDiv_SetNumber(dialog, kLDivIdOriginX, s.set.origin_x);
+  LDiv_SetNumber(dialog, kLDivIdOriginY, s.set.origin_y);
+  LDiv_SetNumber(dialog, kLDivIdAngle, s.set.angle * 180.0 / M_PI);
+  CheckRadioButton(dialog, kLDivIdFront, kLDivIdBack, s.set.face == 2 ? kLDivIdBack : kLDivIdFront);
+}
+
+void CloseMonitorDrawing() {
+  VekLDivState& s = S();
+  if (s.mon_open) DB_CLOSE(&s.mon);
+  s.mon_open = false;
+  WndMon_UnloadDraft();
+  if (!s.frame_draft.empty()) MachineFrameDraft_Del();
+  s.frame_draft.clear();
+}
+
+// The machine frame with the sheet frame, then the division lines.
+void BuildMonitor(HWND dialog) {
+  VekLDivState& s = S();
+  VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
+  CloseMonitorDrawing();
+  VekSheetRecord* r = s.record;
+  char draft[MAX_PATH] = "";
+  if (MachineFrameDraft_Make(r->drawing_path, &r->device, &r->print, draft)) {
+    s.frame_draft = draft;
+    MachineFrameDraftEdit(draft, r->drawing_width, r->drawing_height, &r->print);
+    if (WndMon_LoadDraft(draft, VekSheet_MachineId(r), 0) == 0) {
+      char name[36] = "";
+      VekSheet_SheetName(r, name, sizeof name);
+      MachineFrameDraft_SheetEdit(name, r->drawing_width, r->drawing_height, &s.set.matrix);
+      WndMon_SetTitle(name);
+    }
+  }
+  s.mon_open = DB_OPEN(&s.mon, "*") == 0;
+  DBCB* mon = s.mon_open ? &s.mon : nullptr;
+  DivMon_Begin(mon, r->drawing_width, r->drawing_height, &s.set.matrix);
+  for (int k = 1; k <= s.table.count; ++k) {
+    DivMon_DrawLine(mon, &s.table, k);
+    DivLineEntry* e = DivTable_Line(&s.table, k);
+    for (int j = 0; j < e->bend_count; ++j) DivMon_DrawBendMarker(mon, j + 1, &e->bends[j], true);
+  }
+  DivMon_DrawLongLine(mon, &s.table);
+  WndMon_Redraw();
+}
+
+// The two fields into the table: both must be above 0.
+bool ApplyFields(HWND dialog) {
+  VekLDivState& s = S();
+  double long_y = 0, size = 0;
+  if (!LDiv_ReadNumber(dialog, kLDivIdLongLine, &long_y) || !(long_y > 0)) {
+    LDiv_Info(dialog, "長尺線位置が不適当です");
+    return false;
+  }
+  if (!LDiv_ReadNumber(dialog, kLDivIdSize, &size) || !(size > 0)) {
+    LDiv_Info(dialog, "分割線位置が不適当です");
+    return false;
+  }
+  s.parts = DivTable_Apply(s.mon_open ? &s.mon : nullptr, &s.table, &s.record->print, true, true, size, long_y);
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", s.parts);
+  SetDlgItemTextA(dialog, kLDivIdParts, text);
+  WndMon_Redraw();
+  return true;
+}
+
+void EnableDialog(HWND dialog, bool on) {
+  for (int id = kLDivIdFront; id <= kLDivIdStdSheet; ++id)
+    if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, on ? TRUE : FALSE);
+}
+
+void Init(HWND dialog, VekSheetRecord* record) {
+  VekLDivState& s = S();
+  s.record = record;
+  s.divided = false;
+  DivideSheet_TurnSheet(record, &s.turn);
+  s.saved = record->print;
+  s.saved_taken = true;
+  // The division works on the sheet unplaced: origin 0, angle 0, scale 1.
+  s.set = PaperSet{};
+  s.set.record = record;
+  PaperSet_ReadRecord(&s.set);
+  s.set.origin_x = s.set.origin_y = 0;
+  s.set.angle = 0;
+  s.set.scale_x = s.set.scale_y = 1.0;
+  Mtx_Compose(&s.set.matrix, 0, 0, 0, 1, 1);
+  PaperSet_WriteRecord(&s.set);
+  VekPrn_CommitPlacement(&record->print);
+
+  double std_w = 0, std_h = 0;
+  VekPrn_StdSheetFitLargest(record->device.prm.width_mm, record->device.prm.height_mm, 0, nullptr, nullptr, nullptr,
+                            &std_w, &std_h);
+  DlgShow_SheetInfo(dialog, record, kLDivIdKind, kLDivIdDrawing, kLDivIdMachine, kLDivIdPaper);
+  ShowPlacement(dialog);
+  CheckRadioButton(dialog, kLDivIdAngle0, kLDivIdAngle90, kLDivIdAngle0);
+  CheckRadioButton(dialog, kLDivIdAscending, kLDivIdDescending, kLDivIdAscending);
+  CheckRadioButton(dialog, kLDivIdFigureOn, kLDivIdFigureOff, kLDivIdFigureOff);
+  LDiv_SetNumber(dialog, kLDivIdSize, std_w);
+  DivTable_Init(&s.table, &record->print);
+  LDiv_SetNumber(dialog, kLDivIdLongLine, 1.1 * record->drawing_height);
+  s.table.long_y = 1.1 * record->drawing_height;
+  s.parts = 0;
+  SetDlgItemTextA(dialog, kLDivIdParts, " 0");
+  BuildMonitor(dialog);
+  VekFrame_SetEnterTarget(dialog);
+  SetFocus(GetDlgItem(dialog, kLDivIdSize));
+}
+
+void StdSheet(HWND dialog) {
+  VekLDivState& s = S();
+  if (s.focus != kFocusSize && s.focus != kFocusLongLine) {
+    LDiv_Info(dialog, "まず、分割位置の横か縦の入力ボックスをヒットして選んで下さい");
+    return;
+  }
+  VekPaperDesc paper{};
+  WndMon_AttachDialog(0);
+  StdSheet_RegisterTemplate();
+  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kStdSheetTemplate), dialog, StdSheet_Proc,
+                  reinterpret_cast<LPARAM>(&paper));
+  WndMon_AttachDialog(dialog);
+  double w = 0, h = 0;
+  if (paper.paper_kind == 0 ||
+      !VekPrn_StdPaperLookup(paper.paper_kind, paper.size.series.orientation, paper.size.series.number, &w, &h))
+    return;
+  if (s.focus == kFocusSize) {
+    LDiv_SetNumber(dialog, kLDivIdSize, w);
+    s.focus = kFocusLongLine;
+  } else {
+    LDiv_SetNumber(dialog, kLDivIdLongLine, h);
+    s.focus = kFocusSize;
+  }
+  ApplyFields(dialog);
+}
+
+void StartDivision(HWND dialog) {
+  VekLDivState& s = S();
+  if (s.parts <= 1) {
+    LDiv_Info(dialog, "分割できません");
+    return;
+  }
+  VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
+  PaperSet_WriteRecord(&s.set);
+  VekPrn_CommitPlacement(&s.record->print);
+  EnableDialog(dialog, false);
+  WndMon_AttachDialog(0);
+  VekFrame_EnableButtons(0);
+  const int descending = IsDlgButtonChecked(dialog, kLDivIdDescending) == BST_CHECKED ? 1 : 0;
+  VekSheetRecord* record = s.record;
+  const DivTable table = s.table;
+  const DivTurn* turn = &s.turn;
+  s.worker = std::thread([dialog, descending, record, table, turn] {
+    DivJobOptions options;
+    options.dialog = dialog;
+    S().job_result = DivideSheet_Cut(options, descending, record, &table, turn);
+    PostMessageA(dialog, WM_USER_WORKEND, 0, 0);
+  });
+}
+
+void WorkEnd(HWND dialog, WPARAM stage) {
+  VekLDivState& s = S();
+  if (stage == 1) {
+    // The worker has no message loop: the progress window lives here.
+    ProgDlg_Open(dialog, 0, "後処理計算中");
+    return;
+  }
+  ProgDlg_Close();
+  if (s.worker.joinable()) s.worker.join();
+  WndMon_AttachDialog(dialog);
+  if (s.job_result == 1) {
+    s.divided = true;
+    if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
+    return;
+  }
+  EnableDialog(dialog, true);
+  VekFrame_EnableButtons(1);
+}
+
+void Command(HWND dialog, int id, int code) {
+  VekLDivState& s = S();
+  switch (id) {
+    case kLDivIdSize:
+    case kLDivIdLongLine:
+      if (code == EN_SETFOCUS) {
+        SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
+        s.focus = id == kLDivIdSize ? kFocusSize : kFocusLongLine;
+      } else if (code == EN_KILLFOCUS && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) {
+        SendDlgItemMessageA(dialog, id, EM_SETMODIFY, 0, 0);
+        ApplyFields(dialog);
+      }
+      return;
+    case kLDivIdFront:
+    case kLDivIdBack:
+    case kLDivIdAngle0:
+    case kLDivIdAngle90:
+    case kLDivIdFigureOn:
+    case kLDivIdFigureOff:
+      if (code != BN_CLICKED) return;
+      if (id == kLDivIdAngle0 || id == kLDivIdAngle90) {
+        s.set.angle = id == kLDivIdAngle90 ? M_PI / 2 : 0;
+        s.set.origin_x = id == kLDivIdAngle90 ? s.record->drawing_height : 0;
+        s.set.origin_y = 0;
+        ShowPlacement(dialog);
+      }
+      if (id == kLDivIdFront || id == kLDivIdBack) s.record->print.mirror = id == kLDivIdBack ? 2 : 1;
+      BuildMonitor(dialog);
+      return;
+    case kLDivIdMove:
+    case kLDivIdStretch:
+      if (code != BN_CLICKED) return;
+      if (s.parts <= 1) {
+        LDiv_Info(dialog, "分割線が有りません");
+        return;
+      }
+      MDB_HiliteOff();
+      s.sub = id == kLDivIdMove ? VekFrame_SubDialogOpen(dialog, kLDivMoveTemplate, VekLDivMove_Proc, 0)
+                                : VekFrame_SubDialogOpen(dialog, kLDivStretchTemplate, VekLDivStretch_Proc, 0);
+      return;
+    case kLDivIdStdSheet:
+      StdSheet(dialog);
+      return;
+    case 1:
+      StartDivision(dialog);
+      return;
+    case 2:
+      // Cancel from the host: the print condition as it was given.
+      VekLDiv_GiveBack();
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+bool VekLDiv_Divided() { return S().divided; }
+
+VekLDivState& VekLDiv_State() {
+  static VekLDivState state;
+  return state;
+}
+
+void LDiv_SetNumber(HWND dialog, int id, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%4.3f", value);
+  SetDlgItemTextA(dialog, id, text);
+}
+
+bool LDiv_ReadNumber(HWND dialog, int id, double* value) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  char* end = nullptr;
+  *value = std::strtod(text, &end);
+  return end != text;
+}
+
+void LDiv_Info(HWND dialog, const char* text) { VekFrame_InfoBox(dialog, "%s", text); }
+
+void LDiv_SubDialogBegin(HWND dialog, int line_field) {
+  WndMon_SetPointer(3);
+  WndMon_SendPointerCommand(1);
+  Wnd_PlaceAtCursorCode(dialog, 1);
+  SetFocus(GetDlgItem(dialog, line_field));
+}
+
+void LDiv_SubDialogEnd(int template_id) {
+  MDB_HiliteOff();
+  WndMon_Redraw();
+  if (HWND main = VekFrame_GetChildDialog(1)) PostMessageA(main, WM_USER_SUBDLGEND, template_id, 0);
+}
+
+DBCB* LDiv_Monitor() { return S().mon_open ? &S().mon : nullptr; }
+
+void VekLDiv_GiveBack() {
+  VekLDivState& s = S();
+  if (!s.record) return;
+  if (!s.divided && s.saved_taken) {
+    // Only the division's own mark stays: everything else as given.
+    s.record->print = s.saved;
+  } else if (s.divided && s.saved_taken) {
+    const int16_t kind = s.record->print.sheet_sub_kind;
+    s.record->print = s.saved;
+    s.record->print.sheet_sub_kind = kind;
+  }
+  s.saved_taken = false;
+  DivideSheet_UndoTurn(s.record, &s.turn);
+}
+
+INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      Init(dialog, reinterpret_cast<VekSheetRecord*>(lp));
+      return FALSE;
+    case WM_COMMAND:
+      Command(dialog, LOWORD(wp), HIWORD(wp));
+      return TRUE;
+    case WM_USER_WORKEND:
+      WorkEnd(dialog, wp);
+      return TRUE;
+    case WM_USER_SUBDLGEND: {
+      VekLDivState& s = S();
+      VekFrame_SubDialogClose(dialog, s.sub);
+      s.sub = 0;
+      // An inserted or deleted line changed the parts.
+      s.parts = DivTable_PartCount(&s.table);
+      char text[16];
+      std::snprintf(text, sizeof text, "%2d", s.parts);
+      SetDlgItemTextA(dialog, kLDivIdParts, text);
+      SetFocus(GetDlgItem(dialog, kLDivIdSize));
+      return TRUE;
+    }
+    case WM_CLOSE:
+      CloseMonitorDrawing();
+      return TRUE;
+    case WM_DESTROY:
+      if (S().worker.joinable()) S().worker.join();
+      CloseMonitorDrawing();
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+void VekLDiv_RegisterTemplates() {
+  HMODULE program = GetModuleHandleA(nullptr);
+  if (FindResourceA(program, MAKEINTRESOURCEA(kLDivMainTemplate), MAKEINTRESOURCEA(RT_DIALOG))) return;
+  const DWORD white = SS_LEFT | WS_BORDER;
+  const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+  const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+  auto block = user::DialogTemplateBuilder()
+                   .Style(WS_CHILD | WS_VISIBLE)
+                   .Rect(0, 0, 207, 140)
+                   .Font(9, "ＭＳ ゴシック")
+                   .Title("長尺分割配置")
+                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 3, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdMachine, white, 38, 2, 140, 11)
+                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 13, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdDrawing, white, 38, 12, 140, 11)
+                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 22, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdKind, white, 38, 21, 140, 11)
+                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 32, 32, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdPaper, white, 38, 31, 140, 11)
+                   .AddItem(kDlgAtomButton, "表", kLDivIdFront, BS_AUTORADIOBUTTON | WS_GROUP, 4, 43, 27, 10)
+                   .AddItem(kDlgAtomButton, "裏", kLDivIdBack, BS_AUTORADIOBUTTON, 32, 43, 27, 10)
+                   .AddItem(kDlgAtomStatic, "原点 X", -1, SS_LEFT, 4, 53, 27, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdOriginX, white, 32, 53, 63, 11)
+                   .AddItem(kDlgAtomStatic, "Y", -1, SS_LEFT, 101, 53, 9, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdOriginY, white, 112, 53, 50, 11)
+                   .AddItem(kDlgAtomStatic, "回転角", -1, SS_LEFT, 4, 64, 27, 10)
+                   .AddItem(kDlgAtomButton, "0゜", kLDivIdAngle0, BS_AUTORADIOBUTTON | WS_GROUP, 32, 64, 27, 10)
+                   .AddItem(kDlgAtomButton, "90゜", kLDivIdAngle90, BS_AUTORADIOBUTTON, 61, 64, 31, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdAngle, white, 112, 63, 50, 11)
+                   .AddItem(kDlgAtomStatic, "分割ｻｲｽﾞ 横", -1, SS_LEFT, 4, 77, 54, 10)
+                   .AddItem(kDlgAtomEdit, "", kLDivIdSize, edit | WS_GROUP, 59, 75, 63, 12)
+                   .AddItem(kDlgAtomStatic, "長尺線位置 縦", -1, SS_LEFT, 4, 89, 54, 10)
+                   .AddItem(kDlgAtomEdit, "", kLDivIdLongLine, edit, 59, 87, 63, 12)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdParts, white, 128, 81, 22, 11)
+                   .AddItem(kDlgAtomStatic, "ﾊﾟｰﾂ", -1, SS_LEFT, 151, 82, 27, 10)
+                   .AddItem(kDlgAtomStatic, "パーツ並び", -1, SS_LEFT, 4, 102, 45, 10)
+                   .AddItem(kDlgAtomButton, "昇順", kLDivIdAscending, BS_AUTORADIOBUTTON | WS_GROUP, 59, 102, 31, 10)
+                   .AddItem(kDlgAtomButton, "降順", kLDivIdDescending, BS_AUTORADIOBUTTON, 94, 102, 31, 10)
+                   .AddItem(kDlgAtomStatic, "図形モニタ", -1, SS_LEFT, 4, 112, 45, 10)
+                   .AddItem(kDlgAtomButton, "有り", kLDivIdFigureOn, BS_AUTORADIOBUTTON | WS_GROUP, 59, 112, 31, 10)
+                   .AddItem(kDlgAtomButton, "無し", kLDivIdFigureOff, BS_AUTORADIOBUTTON, 94, 112, 31, 10)
+                   .AddItem(kDlgAtomButton, "分割線移動", kLDivIdMove, button | WS_GROUP, 4, 126, 56, 14)
+                   .AddItem(kDlgAtomButton, "分割線ｽﾄﾚｯﾁ", kLDivIdStretch, button, 62, 126, 56, 14)
+                   .AddItem(kDlgAtomButton, "定型ｼｰﾄｻｲｽﾞ", kLDivIdStdSheet, button, 120, 126, 56, 14)
+                   .Build();
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kLDivMainTemplate), std::move(block));
+}

@@ -1,0 +1,307 @@
+// The division job around the cutting program: the parameter file, every
+// way the cutting can fail leaving the record as it was, the part list read
+// whole and reversed on demand, and the turn of a portrait sheet given back.
+#include "tools/ldiv/divide_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/division/div_files.h"
+#include "toolframe/pdbdb.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/tests/db_test_root.h"
+#include "tools/division/tests/manager_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A drawing's rectangle A and the centre of its first element (a circle).
+struct TurnedDrawing {
+  std::vector<double> rect;
+  double cx = 0, cy = 0;
+};
+TurnedDrawing ReadTurned(const char* path) {
+  TurnedDrawing out;
+  DBCB db{};
+  if (DB_OPEN(&db, path) != 0) return out;
+  double a[4] = {};
+  uint8_t head[kDbHeadSize] = {};
+  if (DB_GET_HEADRECT_A(&db, a) == 0) out.rect.assign(a, a + 4);
+  if (DB_SEEK(&db, 1) == 0 && DB_HEAD(&db, head, nullptr) == 0) {
+    std::memcpy(&out.cx, head + 34, 8);
+    std::memcpy(&out.cy, head + 42, 8);
+  }
+  DB_CLOSE(&db);
+  return out;
+}
+
+class DivideJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmp_ = root_.dir() + "/tmp/102";
+    fs::create_directories(tmp_);
+    std::memset(&record_, 0, sizeof record_);
+    std::strcpy(record_.drawing_path, "C:\\LONG.DRW");
+    record_.drawing_width = 1000;
+    record_.drawing_height = 250;
+    record_.print.machine_id = 102;
+    record_.print.mirror = 1;
+    record_.print.extent_x = 1000;
+    record_.print.extent_y = 250;
+    record_.print.x_scale = record_.print.y_scale = 1;
+    VekPrintCondition pc = record_.print;
+    DivTable_Init(&table_, &pc);
+    DivTable_Apply(nullptr, &table_, &pc, true, false, 250, 0);
+  }
+  // The cutting program's stand-in: copies `from` to `to` (native paths
+  // under the root; empty: nothing), marks that it ran, ends with `code`.
+  std::string Cutter(const std::string& from, const std::string& to, int code) {
+    setenv("LDIVTEST_RAN", (root_.dir() + "/started").c_str(), 1);
+    if (from.empty()) {
+      unsetenv("LDIVTEST_COPY_FROM");
+      unsetenv("LDIVTEST_COPY_TO");
+    } else {
+      setenv("LDIVTEST_COPY_FROM", (root_.dir() + "/" + from).c_str(), 1);
+      setenv("LDIVTEST_COPY_TO", (root_.dir() + "/" + to).c_str(), 1);
+    }
+    setenv("LDIVTEST_EXIT", std::to_string(code).c_str(), 1);
+    return "LDIVTEST-CUTTER.EXE";
+  }
+  int Run(const std::string& cutter, int descending = 0) {
+    DivJobOptions options;
+    options.cutter = cutter.c_str();
+    return DivideSheet_Cut(options, descending, &record_, &table_, nullptr, &problem_);
+  }
+  void PutEnd(const void* data, size_t n) {
+    std::ofstream(root_.dir() + "/prepared.END", std::ios::binary).write(static_cast<const char*>(data), n);
+  }
+  static DivEndRecord Part(const char* name, double w) {
+    DivEndRecord r{};
+    std::snprintf(r.drawing, sizeof r.drawing, "C:\\tmp\\102\\%s.001", name);
+    r.width = w;
+    r.height = 250;
+    std::snprintf(r.print_sheet, sizeof r.print_sheet, "C:\\tmp\\102\\%s.PS", name);
+    return r;
+  }
+
+  DbTestRoot root_;
+  std::string tmp_;
+  VekSheetRecord record_{};
+  DivTable table_{};
+  std::string problem_;
+};
+
+}  // namespace
+
+TEST_F(DivideJobTest, TheParameterFileCarriesThePathsAndTheTableAndAFailedCutChangesNothing) {
+  const std::string cutter = Cutter("tmp/102/VEKLSEAT.INF", "seen.inf", 1);
+  EXPECT_EQ(Run(cutter), 0);
+  const std::vector<uint8_t> inf = Bytes(root_.dir() + "/seen.inf");
+  ASSERT_EQ(inf.size(), 2870u);
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data()), "C:\\LONG.DRW");
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 100), "C:\\tmp\\102\\LONG.PS");
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 2770), "C:\\tmp\\102\\LONG.END");
+  EXPECT_EQ(std::memcmp(inf.data() + 200, &table_, sizeof table_), 0);
+  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/VEKLSEAT.INF"));
+  EXPECT_NE(problem_.find("ended with 1"), std::string::npos) << problem_;
+}
+
+TEST_F(DivideJobTest, AMissingCutterLeavesItsFilesAndAnUnwritableParameterFileStartsNone) {
+  EXPECT_EQ(Run("NO-SUCH-CUTTER.EXE"), 0);
+  EXPECT_TRUE(fs::exists(tmp_ + "/LONG.PS"));
+  EXPECT_EQ(Bytes(tmp_ + "/VEKLSEAT.INF").size(), 2870u);
+  fs::remove(tmp_ + "/LONG.PS");
+  fs::remove(tmp_ + "/VEKLSEAT.INF");
+
+  // A parameter file that cannot be written starts no cutting.
+  const std::string cutter = Cutter("", "", 0);
+  fs::create_directory(tmp_ + "/VEKLSEAT.INF");  // a folder in the file's place
+  EXPECT_EQ(Run(cutter), 0);
+  EXPECT_FALSE(fs::exists(root_.dir() + "/started"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
+  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+}
+
+TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
+  const std::vector<DivEndRecord> parts{Part("LONG_P01", 250), Part("LONG_P02", 250), Part("LONG_P03", 500)};
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LONG.END", 0);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> whole(reinterpret_cast<const uint8_t*>(parts.data()),
+                             reinterpret_cast<const uint8_t*>(parts.data()) + 3 * 249);
+  std::vector<uint8_t> odd = whole;
+  odd.push_back(0);
+  std::vector<uint8_t> no_end = whole;
+  std::memset(no_end.data() + 249, 'x', 133);
+  for (const Case& c : {Case{"3 x 249 + 1 bytes", odd}, Case{"a path without its end", no_end}}) {
+    PutEnd(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(Run(cutter), 0) << c.name;
+    EXPECT_EQ(record_.print.sheet_sub_kind, 0) << c.name;
+    EXPECT_EQ(Bytes(tmp_ + "/LONG.END"), c.bytes) << c.name;
+  }
+  PutEnd(whole.data(), whole.size());
+  ASSERT_EQ(Run(cutter, 1), 1) << problem_;
+  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  std::vector<DivEndRecord> back;
+  ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_STREQ(back[0].drawing, parts[2].drawing);
+  EXPECT_STREQ(back[2].drawing, parts[0].drawing);
+}
+
+TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
+  DivManagerHost host;
+  ASSERT_TRUE(host.ok());
+  DBCB db{};
+  ASSERT_EQ(DB_OPEN(&db, "C:\\TALL.DRW"), 0);
+  const double rect[4] = {0, 0, 300, 1200};
+  ASSERT_EQ(DB_PUT_HEADRECT_A(&db, rect), 0);
+  ASSERT_EQ(DB_PUT_HEADRECT_B(&db, rect), 0);
+  int32_t circle = 0;
+  ASSERT_EQ(VekDb_PutCircle(&db, &circle, 1, 100, 1000, 20), 0);
+  ASSERT_EQ(DB_CLOSE(&db), 0);
+
+  std::strcpy(record_.drawing_path, "C:\\TALL.DRW");
+  record_.drawing_width = record_.print.extent_x = 300;
+  record_.drawing_height = record_.print.extent_y = 1200;
+  const VekSheetRecord given = record_;
+  DivTurn turn;
+  ASSERT_EQ(DivideSheet_TurnSheet(&record_, &turn), 1);
+  EXPECT_EQ(record_.drawing_width, 1200);
+  EXPECT_EQ(record_.drawing_height, 300);
+  EXPECT_EQ(record_.print.extent_x, 1200);
+  EXPECT_EQ(record_.print.extent_y, 300);
+  const std::string turned = record_.drawing_path;
+  EXPECT_NE(turned.find("TATEYOKO.CHG"), std::string::npos) << turned;
+
+  const TurnedDrawing sheet = ReadTurned(turned.c_str());
+  EXPECT_EQ(sheet.rect, (std::vector<double>{0, 0, 1200, 300}));
+  EXPECT_NEAR(sheet.cx, 1000, 1e-9);  // (x, y) -> (y, W - x)
+  EXPECT_NEAR(sheet.cy, 200, 1e-9);
+
+  DivideSheet_UndoTurn(&record_, &turn);
+  EXPECT_EQ(std::memcmp(&record_, &given, sizeof given), 0);
+  EXPECT_FALSE(fs::exists(root_.dir() + "/tmp/102/TATEYOKO.CHG"));
+  // A landscape sheet is left alone.
+  std::swap(record_.drawing_width, record_.drawing_height);
+  DivTurn none;
+  EXPECT_EQ(DivideSheet_TurnSheet(&record_, &none), 0);
+  EXPECT_FALSE(none.turned);
+}
+
+TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
+  DivManagerHost host;
+  ASSERT_TRUE(host.ok());
+  // Two parts of a 300 x 1200 sheet turned to 1200 x 300, each 400 x 300
+  // as the cutting left them.
+  std::vector<DivEndRecord> parts;
+  for (int i = 1; i <= 2; ++i) {
+    DivEndRecord part{};
+    std::snprintf(part.drawing, sizeof part.drawing, "C:\\tmp\\102\\TALL_P%02d.001", i);
+    std::snprintf(part.print_sheet, sizeof part.print_sheet, "C:\\tmp\\102\\TALL_P%02d.PS", i);
+    part.width = 400;
+    part.height = 300;
+    DBCB db{};
+    ASSERT_EQ(DB_OPEN(&db, part.drawing), 0);
+    const double rect[4] = {0, 0, 400, 300};
+    ASSERT_EQ(DB_PUT_HEADRECT_A(&db, rect), 0);
+    int32_t circle = 0;
+    ASSERT_EQ(VekDb_PutCircle(&db, &circle, 1, 100, 50, 10), 0);
+    ASSERT_EQ(DB_CLOSE(&db), 0);
+    VekPrintCondition sheet = record_.print;
+    sheet.extent_x = 400;
+    sheet.extent_y = 300;
+    ASSERT_EQ(VekPrn_MakePrintSheet(part.print_sheet, &sheet), 1);
+    parts.push_back(part);
+  }
+  std::strcpy(record_.drawing_path, "C:\\TALL.DRW");
+  record_.drawing_width = 1200;
+  record_.drawing_height = 300;
+  DivTurn turn;
+  turn.turned = true;
+  const std::string cutter = Cutter("prepared.END", "tmp/102/TALL.END", 0);
+  DivJobOptions options;
+  options.cutter = cutter.c_str();
+
+  // A part that is not there ends the job with the list as the cutting
+  // left it and the record unmarked.
+  std::vector<DivEndRecord> with_missing{parts[0]};
+  std::strcpy(with_missing[0].drawing, "C:\\tmp\\102\\NONE.001");
+  with_missing.insert(with_missing.end(), parts.begin(), parts.end());
+  PutEnd(with_missing.data(), with_missing.size() * sizeof(DivEndRecord));
+  EXPECT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 0);
+  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_EQ(Bytes(tmp_ + "/TALL.END"), Bytes(root_.dir() + "/prepared.END"));
+
+  // Whole parts come back 300 x 400, named TYC00001.001 on.
+  PutEnd(parts.data(), parts.size() * sizeof(DivEndRecord));
+  ASSERT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 1) << problem_;
+  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  std::vector<DivEndRecord> back;
+  ASSERT_EQ(DivEnd_Read(tmp_ + "/TALL.END", &back), "");
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_STREQ(back[0].drawing, "C:\\tmp\\102\\TYC00001.001");
+  EXPECT_STREQ(back[1].drawing, "C:\\tmp\\102\\TYC00002.001");
+  EXPECT_EQ(back[0].width, 300);
+  EXPECT_EQ(back[0].height, 400);
+  EXPECT_FALSE(fs::exists(tmp_ + "/TALL_P01.001"));
+  VekPrintCondition sheet{};
+  ASSERT_EQ(VekPrn_QueryPrintingSheet(back[0].print_sheet, &sheet), 1);
+  EXPECT_EQ(sheet.extent_x, 300);
+  EXPECT_EQ(sheet.extent_y, 400);
+  const TurnedDrawing part = ReadTurned(back[0].drawing);
+  EXPECT_EQ(part.rect, (std::vector<double>{0, 0, 300, 400}));
+  EXPECT_NEAR(part.cx, 250, 1e-9);  // (x, y) -> (300 - y, x)
+  EXPECT_NEAR(part.cy, 100, 1e-9);
+}
+
+TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
+  DivManagerHost host;
+  ASSERT_TRUE(host.ok());
+  auto make = [](const char* path, double w, double h) {
+    DBCB db{};
+    if (DB_OPEN(&db, path) != 0) return false;
+    const double rect[4] = {0, 0, w, h};
+    int32_t circle = 0;
+    const bool ok = DB_PUT_HEADRECT_A(&db, rect) == 0 && DB_PUT_HEADRECT_B(&db, rect) == 0 &&
+                    VekDb_PutCircle(&db, &circle, 1, 50, 60, 10) == 0;
+    return DB_CLOSE(&db) == 0 && ok;
+  };
+  ASSERT_TRUE(make("C:\\LONG.DRW", 1000, 250));
+  DivEndRecord part{};
+  std::strcpy(part.drawing, "C:\\tmp\\102\\LONG_P01.001");
+  std::strcpy(part.print_sheet, "C:\\tmp\\102\\LONG_P01.PS");
+  part.width = part.height = 250;
+  ASSERT_TRUE(make(part.drawing, 250, 250));
+  PutEnd(&part, sizeof part);
+  record_.print.mirror = 2;
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LONG.END", 0);
+  ASSERT_EQ(Run(cutter), 1) << problem_;
+  std::vector<DivEndRecord> back;
+  ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
+  ASSERT_EQ(back.size(), 1u);
+  const std::string mirrored = back[0].drawing;
+  EXPECT_EQ(mirrored.substr(mirrored.size() - 4), ".U01") << mirrored;
+  const TurnedDrawing drawn = ReadTurned(mirrored.c_str());
+  EXPECT_NEAR(drawn.cx, 200, 1e-9);  // about x = 125
+  EXPECT_NEAR(drawn.cy, 60, 1e-9);
+  EXPECT_FALSE(fs::exists(tmp_ + "/URA00001.001"));
+  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+}

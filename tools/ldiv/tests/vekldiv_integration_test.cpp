@@ -1,0 +1,276 @@
+// vekldiv in a fresh suite root with the real manager, driven by scripts as
+// its starter and an operator would: exit codes, the part count, the
+// refusals of the fields and buttons, and the frame given back byte for
+// byte when the tool ends without dividing.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "toolframe/tests/manager_process.h"
+
+extern char** environ;
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// A part list record as the starter reads it.
+#pragma pack(push, 1)
+struct DivEndRecordView {
+  char drawing[133];
+  double width, height;
+  char print_sheet[100];
+};
+#pragma pack(pop)
+static_assert(sizeof(DivEndRecordView) == 249);
+
+class VekldivIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vekldiv-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    unsetenv("VEK_TOOLSCRIPT");
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+  }
+  void TearDown() override {
+    unsetenv("VEK_TOOLSCRIPT");
+    tftest::StopManager();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // A frame of machine 102 over a new drawing of the size.
+  std::string Frame(const char* name, const char* width, const char* height) {
+    EXPECT_EQ(Run("vekframe", {"drawing", dir_, name, width, height}).code, 0);
+    const std::string frame = dir_ + "/" + name + ".WF";
+    const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/" + name + ".DRW"});
+    EXPECT_EQ(made.code, 0) << made.err;
+    return frame;
+  }
+  progrun::Outcome Tool(const std::string& frame, const std::string& script) {
+    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+    return Run("vekldiv", {frame});
+  }
+  static std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(VekldivIntegration, TheCommandLineGivesTheStartersCodes) {
+  EXPECT_EQ(Run("vekldiv", {}).code, 1);
+  EXPECT_EQ(Run("vekldiv", {dir_ + "/NONE.WF"}).code, 0);
+  const progrun::Outcome frob = Run("vekldiv", {"--frob"});
+  EXPECT_EQ(frob.code, 2);
+  EXPECT_NE(frob.err.find("vekldiv: unknown argument '--frob'"), std::string::npos) << frob.err;
+  const progrun::Outcome help = Run("vekldiv", {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: vekldiv"), std::string::npos);
+}
+
+TEST_F(VekldivIntegration, ASizeShowsItsPartsAndEndingWithoutDividingGivesTheFrameBack) {
+  struct Case {
+    const char* name;
+    const char* width;
+    const char* height;
+    const char* end;
+  };
+  // A portrait sheet is turned while the tool runs and given back as well.
+  for (Case c : {Case{"LONG", "1000", "250", "100"}, Case{"LONGC", "1000", "250", "close"},
+                 Case{"TALL", "300", "1200", "100"}}) {
+    const std::string frame = Frame(c.name, c.width, c.height);
+    const std::string given = Bytes(frame);
+    const progrun::Outcome run = Tool(frame, std::string("type=14012:250;click=14013;show=14014;") + c.end);
+    EXPECT_EQ(run.code, 100) << c.name << run.err;
+    EXPECT_EQ(Bytes(frame), given) << c.name;
+    if (std::string(c.name) == "LONG") {
+      EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out;
+    }
+  }
+}
+
+TEST_F(VekldivIntegration, FieldsAndButtonsRefuseWhatCannotBeDone) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  struct Case {
+    const char* script;
+    const char8_t* said;
+  };
+  for (Case c : {Case{"type=14012:0;click=14013;100", u8"分割線位置が不適当です"},
+                 Case{"type=14013:0;click=14012;100", u8"長尺線位置が不適当です"},
+                 Case{"type=14012:1000;click=14013;102;100", u8"分割できません"},
+                 Case{"type=14012:1000;click=14013;click=14019;100", u8"分割線が有りません"}}) {
+    const progrun::Outcome run = Tool(frame, c.script);
+    EXPECT_EQ(run.code, 100) << c.script << run.err;
+    EXPECT_NE(run.err.find(U8(c.said)), std::string::npos) << c.script << "\n" << run.err;
+  }
+  // 分割／直接印刷 takes no press: the step fails and the tool cancels.
+  const progrun::Outcome direct = Tool(frame, "101");
+  EXPECT_EQ(direct.code, 100);
+  EXPECT_NE(direct.err.find("toolscript: step 1 '101'"), std::string::npos) << direct.err;
+}
+
+TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string a3_landscape = "click=14021;click=2104;click=2116;click=1;";
+  const progrun::Outcome size = Tool(frame, "click=14012;" + a3_landscape + "show=14012;100");
+  EXPECT_NE(size.out.find("14012=420.000"), std::string::npos) << size.out << size.err;
+  const progrun::Outcome line = Tool(frame, "click=14013;" + a3_landscape + "show=14013;100");
+  EXPECT_NE(line.out.find("14013=297.000"), std::string::npos) << line.out << line.err;
+}
+
+TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  // A click lies on a pixel of the monitor: the amount is 50 within one.
+  const progrun::Outcome moved =
+      Tool(frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=300:125;show=14102;click=1;show=14014;100");
+  const size_t at = moved.out.find("14102=");
+  ASSERT_NE(at, std::string::npos) << moved.out << moved.err;
+  EXPECT_NEAR(std::stod(moved.out.substr(at + 6)), 50.0, 1.5) << moved.out;
+  EXPECT_NE(moved.out.find("14014= 4"), std::string::npos) << moved.out;
+  // The spare line (at 1.1 L) dragged to 600 makes a fifth part; a move
+  // onto the next line is refused.
+  const progrun::Outcome inserted =
+      Tool(frame, "type=14012:250;click=14013;click=14019;mon=1100:125;mon=600:125;click=1;show=14014;100");
+  EXPECT_NE(inserted.out.find("14014= 5"), std::string::npos) << inserted.out << inserted.err;
+  const progrun::Outcome refused =
+      Tool(frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=600:125;click=1;100");
+  EXPECT_NE(refused.err.find(U8(u8"移動できません")), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.code, 100);
+}
+
+TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
+  // A folder in the print sheet's place: the job fails and the dialog is
+  // usable again.
+  const std::string frame = Frame("LONG", "1000", "250");
+  std::filesystem::create_directories(dir_ + "/r/tmp/102/LONG.PS");
+  const std::string given = Bytes(frame);
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;102;wait=14012;wait=100;show=14014;100");
+  EXPECT_EQ(run.code, 100) << run.err;
+  EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out << run.err;
+  EXPECT_EQ(Bytes(frame), given);
+}
+
+TEST_F(VekldivIntegration, BendPointsAreSetInOrderDownTheLine) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string bend = "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=520:200;click=14203;mon=480:100;";
+  struct Case {
+    const char* rest;
+    const char8_t* said;
+  };
+  for (Case c : {Case{"click=14205;click=1;100", u8"折点は順番に指示してください"},
+                 Case{"mon=480:150;click=1;100", u8"折点位置が無効です"},
+                 Case{"mon=800:50;click=1;100", u8"折点位置が無効です"},
+                 Case{"click=14206;click=14213;click=1;100", u8"折点は順番に指示してください"}}) {
+    const progrun::Outcome run = Tool(frame, bend + c.rest);
+    EXPECT_EQ(run.code, 100) << c.rest << run.err;
+    EXPECT_NE(run.err.find(U8(c.said)), std::string::npos) << c.rest << "\n" << run.err;
+  }
+  // Set in order, the two bends take no refusal.
+  const progrun::Outcome clean = Tool(frame, bend + "click=1;show=14014;100");
+  EXPECT_EQ(clean.err.find("MessageBox"), std::string::npos) << clean.err;
+  EXPECT_NE(clean.out.find("14014= 4"), std::string::npos) << clean.out;
+}
+
+namespace {
+
+std::vector<DivEndRecordView> ReadEnd(const std::string& path) {
+  std::vector<DivEndRecordView> out;
+  std::ifstream in(path, std::ios::binary);
+  DivEndRecordView r{};
+  while (in.read(reinterpret_cast<char*>(&r), sizeof r)) out.push_back(r);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(VekldivIntegration, ALongSheetIsDividedIntoPartsTheStarterReadsFromTheList) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;show=14014;102");
+  ASSERT_EQ(run.code, 102) << run.err;
+  EXPECT_NE(run.out.find("14014= 4"), std::string::npos);
+  const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/LONG.END");
+  ASSERT_EQ(parts.size(), 4u);
+  for (const DivEndRecordView& p : parts) {
+    EXPECT_NEAR(p.width, 250, 1e-6);
+    EXPECT_NEAR(p.height, 250, 1e-6);
+  }
+  for (int i = 1; i <= 4; ++i) {
+    const std::string part = dir_ + "/r/tmp/102/LONG_P0" + std::to_string(i) + ".001";
+    const progrun::Outcome check = Run("vekdb", {"check", part});
+    EXPECT_EQ(check.code, 0) << part << check.out << check.err;
+  }
+  // The second part holds the sample's texts of its span.
+  const progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/r/tmp/102/LONG_P02.001"});
+  EXPECT_NE(dump.out.find("text \"300\""), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("text \"400\""), std::string::npos);
+  const progrun::Outcome show = Run("vekframe", {"show", frame});
+  EXPECT_NE(show.out.find("sub-kind 3"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("LONG.DRW"), std::string::npos) << show.out;
+}
+
+TEST_F(VekldivIntegration, APortraitSheetsPartsComeBackUpright) {
+  const std::string frame = Frame("TALL", "300", "1200");
+  const progrun::Outcome run = Tool(frame, "type=14012:400;click=14013;102");
+  ASSERT_EQ(run.code, 102) << run.err;
+  const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/TATEYOKO.END");
+  ASSERT_EQ(parts.size(), 3u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string name = parts[i].drawing;
+    EXPECT_NE(name.find("TYC0000" + std::to_string(i + 1) + ".001"), std::string::npos) << name;
+    EXPECT_NEAR(parts[i].width, 300, 1e-6);
+    EXPECT_NEAR(parts[i].height, 400, 1e-6);
+  }
+  bool left = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ + "/r/tmp"))
+    if (entry.path().filename() == "TATEYOKO.CHG") left = true;
+  EXPECT_FALSE(left);
+  const progrun::Outcome show = Run("vekframe", {"show", frame});
+  EXPECT_NE(show.out.find("TALL.DRW"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("frame 300 1200"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("sub-kind 3"), std::string::npos) << show.out;
+}
+
+TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  // Line 1 moved by 50 typed: parts of 300, 200, 250 and 250.
+  const progrun::Outcome moved =
+      Tool(frame, "type=14012:250;click=14013;click=14019;type=14101:1;key=enter;type=14102:50;key=enter;click=1;102");
+  ASSERT_EQ(moved.code, 102) << moved.err;
+  std::vector<double> widths;
+  for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/LONG.END")) widths.push_back(p.width);
+  EXPECT_EQ(widths, (std::vector<double>{300, 200, 250, 250}));
+
+  // Line 2 bent through (520, 200) and (480, 100): parts 2 and 3 each 270
+  // wide (within the pixel a click lies on), the grid line at 500 split.
+  const std::string bent_frame = Frame("BENT", "1000", "250");
+  const progrun::Outcome bent = Tool(bent_frame,
+                                     "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=520:200;"
+                                     "click=14203;mon=480:100;click=1;102");
+  ASSERT_EQ(bent.code, 102) << bent.err;
+  const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/BENT.END");
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_NEAR(parts[1].width, 270, 1.5);
+  EXPECT_NEAR(parts[2].width, 270, 1.5);
+  for (int i : {1, 2}) {
+    const progrun::Outcome dump = Run("vekdb", {"dump", parts[i].drawing});
+    EXPECT_EQ(Run("vekdb", {"check", parts[i].drawing}).code, 0);
+    EXPECT_NE(dump.out.find("kind 2 (line)"), std::string::npos) << dump.out;
+  }
+}
