@@ -69,11 +69,13 @@ std::string LSeat_CheckTable(const DivTable& t) {
 
 std::vector<LSeatPart> LSeat_Parts(const DivTable& t) {
   std::vector<std::pair<double, double>> rows;  // bottom, top
-  if (t.long_y >= t.height) {
-    rows.push_back({0.0, t.height});
+  // By value: the table is packed, and a pair binds its arguments by reference.
+  const double height = t.height, long_y = t.long_y;
+  if (long_y >= height) {
+    rows.push_back({0.0, height});
   } else {
-    rows.push_back({0.0, t.long_y});
-    rows.push_back({t.long_y, t.height});
+    rows.push_back({0.0, long_y});
+    rows.push_back({long_y, height});
   }
   std::vector<LSeatPart> parts;
   for (size_t r = 0; r < rows.size(); ++r) {

@@ -54,9 +54,18 @@ P MapUnits(double x, double y) {
   return {p[0], p[1]};
 }
 
+// Element numbers live in the packed table, so they are read and written by
+// copy, never through a misaligned int32_t.
+int32_t Get(const int32_t* element) {
+  int32_t v;
+  std::memcpy(&v, element, sizeof v);
+  return v;
+}
+void Set(int32_t* element, int32_t v) { std::memcpy(element, &v, sizeof v); }
+
 void Delete(DBCB* mon, int32_t* element) {
-  if (*element >= 0) DB_DELETE(mon, *element);
-  *element = -1;
+  if (Get(element) >= 0) DB_DELETE(mon, Get(element));
+  Set(element, -1);
 }
 
 // Writes a polyline in place of *element (the old one is deleted: a figure
@@ -70,13 +79,13 @@ void PutPolyline(DBCB* mon, int32_t* element, const std::vector<P>& points) {
   }
   int32_t number = -1;
   if (VekDb_PutPolyline(mon, &number, kPen, kDashed, 0, 0, xy.data(), static_cast<int>(xy.size() * sizeof(double))) == 0)
-    *element = number;
+    Set(element, number);
 }
 
 void PutText(DBCB* mon, int32_t* element, P start, P end, double size, const char* text) {
   Delete(mon, element);
   int32_t number = -1;
-  if (VekDb_PutText(mon, &number, kPen, size, 0, start.x, start.y, end.x, end.y, text) == 0) *element = number;
+  if (VekDb_PutText(mon, &number, kPen, size, 0, start.x, start.y, end.x, end.y, text) == 0) Set(element, number);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ TEST(LSeatTable, PartsRunBetweenTheLinesRowByRow) {
   EXPECT_EQ(one_row[1].xy, (std::vector<double>{500, 250, 500, 0, 250, 0, 250, 250}));
   const std::vector<LSeatPart> two_rows = LSeat_Parts(Table({500}, 100));
   ASSERT_EQ(two_rows.size(), 4u);
-  EXPECT_EQ(two_rows[0].row, 0);
-  EXPECT_EQ(two_rows[2].row, 1);
+  EXPECT_EQ(+two_rows[0].row, 0);
+  EXPECT_EQ(+two_rows[2].row, 1);
   EXPECT_EQ(two_rows[2].xy, (std::vector<double>{500, 250, 500, 100, 0, 100, 0, 250}));
   // A bend across the long-sheet line: the line is cut where it crosses.
   DivTable bent = Table({500}, 150);
@@ -65,7 +65,7 @@ TEST(LSeatTable, PartsRunBetweenTheLinesRowByRow) {
   ASSERT_EQ(parts.size(), 4u);
   // Lower left: right side from (566.67, 150) through (600, 100) to (500, 0).
   ASSERT_EQ(parts[0].xy.size(), 10u);
-  EXPECT_NEAR(parts[0].xy[0], 500 + 100 * (250.0 - 150) / 150, 1e-9);
-  EXPECT_EQ(parts[0].xy[2], 600);
-  EXPECT_EQ(parts[0].xy[4], 500);
+  EXPECT_NEAR(+parts[0].xy[0], 500 + 100 * (250.0 - 150) / 150, 1e-9);
+  EXPECT_EQ(+parts[0].xy[2], 600);
+  EXPECT_EQ(+parts[0].xy[4], 500);
 }

@@ -70,7 +70,7 @@ TEST_F(VeklseatIntegration, ArgumentsAreTheStartersOnly) {
   EXPECT_EQ(Run("veklseat", {}).code, 2);
   EXPECT_EQ(Run("veklseat", {"a", "b"}).code, 2);
   const progrun::Outcome frob = Run("veklseat", {"--frob"});
-  EXPECT_EQ(frob.code, 2);
+  EXPECT_EQ(+frob.code, 2);
   EXPECT_NE(frob.err.find("usage: veklseat"), std::string::npos);
   EXPECT_EQ(Run("veklseat", {"--help"}).code, 0);
 }
@@ -95,7 +95,7 @@ TEST_F(VeklseatIntegration, BadInputEndsWithOneAndWritesNothing) {
   ASSERT_EQ(VekPrn_MakePrintSheet("C:\\LONG.PS", &zero), 1);
   cases.push_back({"scale 0", Cut(table_)});
   for (const Case& c : cases) {
-    EXPECT_EQ(c.run.code, 1) << c.name << c.run.err;
+    EXPECT_EQ(+c.run.code, 1) << c.name << c.run.err;
     EXPECT_NE(c.run.err.find("veklseat: "), std::string::npos) << c.name;
     EXPECT_TRUE(NothingWritten()) << c.name;
   }
@@ -103,17 +103,17 @@ TEST_F(VeklseatIntegration, BadInputEndsWithOneAndWritesNothing) {
 
 TEST_F(VeklseatIntegration, AMissingDrawingOrAnUnwritablePartLeavesNothing) {
   const progrun::Outcome missing = Cut(table_, "C:\\NONE.DRW");
-  EXPECT_EQ(missing.code, 4);
+  EXPECT_EQ(+missing.code, 4);
   EXPECT_NE(missing.err.find("NONE.DRW"), std::string::npos) << missing.err;
   EXPECT_TRUE(NothingWritten());
   fs::create_directories(dir_ + "/r/out/LONG_P03.001");  // a folder in the third part's place
   const progrun::Outcome blocked = Cut(table_);
-  EXPECT_EQ(blocked.code, 3) << blocked.err;
+  EXPECT_EQ(+blocked.code, 3) << blocked.err;
   EXPECT_FALSE(fs::exists(dir_ + "/r/out/LONG_P01.001"));
   EXPECT_FALSE(fs::exists(dir_ + "/r/out/LONG_P01.PS"));
   EXPECT_FALSE(fs::exists(dir_ + "/r/out/LONG.END"));
   fs::remove(dir_ + "/r/out/LONG_P03.001");
   const progrun::Outcome whole = Cut(table_);
-  EXPECT_EQ(whole.code, 0) << whole.err;
+  EXPECT_EQ(+whole.code, 0) << whole.err;
   EXPECT_EQ(fs::file_size(dir_ + "/r/out/LONG.END"), 4u * 249);
 }

@@ -87,7 +87,7 @@ TEST(DivFiles, APartListIsReadOnlyWhole) {
   ASSERT_EQ(DivEnd_Read(path, &back), "");
   ASSERT_EQ(back.size(), 3u);
   EXPECT_STREQ(back[2].drawing, "/t/A_P03.001");
-  EXPECT_EQ(back[2].width, 500);
+  EXPECT_EQ(+back[2].width, 500);
 
   struct Case {
     const char* name;

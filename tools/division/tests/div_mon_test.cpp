@@ -132,13 +132,13 @@ TEST_F(DivMonTest, ABendMarkerIsACircleOfItsRadiusWithItsNumber) {
   ASSERT_EQ(DB_HEAD(&mon_, head, nullptr), 0);
   double circle[3];
   std::memcpy(circle, head + 34, sizeof circle);
-  EXPECT_EQ(circle[0], 420);
-  EXPECT_EQ(circle[1], 300);
-  EXPECT_NEAR(circle[2], 0.02 * 500, 1e-9);
+  EXPECT_EQ(+circle[0], 420);
+  EXPECT_EQ(+circle[1], 300);
+  EXPECT_NEAR(+circle[2], 0.02 * 500, 1e-9);
   EXPECT_EQ(Text(bend.label), "1");
   ASSERT_EQ(DivTable_DeleteBend(1, 1, &mon_, &table_), 1);
-  EXPECT_EQ(DivTable_Line(&table_, 1)->bends[0].marker, -1);
-  EXPECT_EQ(DivTable_Line(&table_, 1)->bends[0].label, -1);
+  EXPECT_EQ(+DivTable_Line(&table_, 1)->bends[0].marker, -1);
+  EXPECT_EQ(+DivTable_Line(&table_, 1)->bends[0].label, -1);
 }
 
 TEST_F(DivMonTest, AClickHitsALineAndTheSpareLineOnlyWhenMovingWithRoomForIt) {

@@ -29,7 +29,7 @@ DivTable Sized(double size) {
 
 std::vector<double> Xs(const DivTable& t) {
   std::vector<double> xs;
-  for (int k = 1; k <= t.count; ++k) xs.push_back(DivTable_Line(&t, k)->x);
+  for (int k = 1; k <= t.count; ++k) xs.push_back(+DivTable_Line(&t, k)->x);  // by value: the table is packed
   return xs;
 }
 
@@ -44,13 +44,13 @@ T At(const DivTable& t, size_t offset) {
 
 TEST(DivTable, InitialTableTakesTheSheetFromThePrintCondition) {
   const DivTable t = Table();
-  EXPECT_EQ(t.height, 500);
-  EXPECT_EQ(t.length, 1000);
-  EXPECT_EQ(t.count, 0);
-  EXPECT_EQ(t.long_y, 550);
-  EXPECT_EQ(t.long_element, -1);
-  EXPECT_EQ(DivTable_Line(&t, kDivSpareLine)->x, 1100);
-  EXPECT_EQ(DivTable_Line(&t, 3)->bends[4].marker, -1);
+  EXPECT_EQ(+t.height, 500);
+  EXPECT_EQ(+t.length, 1000);
+  EXPECT_EQ(+t.count, 0);
+  EXPECT_EQ(+t.long_y, 550);
+  EXPECT_EQ(+t.long_element, -1);
+  EXPECT_EQ(+DivTable_Line(&t, kDivSpareLine)->x, 1100);
+  EXPECT_EQ(+DivTable_Line(&t, 3)->bends[4].marker, -1);
   EXPECT_EQ(DivTable_PartCount(&t), 1);
 }
 
@@ -74,7 +74,7 @@ TEST(DivTable, ASizeDividesTheLengthIntoAtMostTenParts) {
     DivTable t = Table();
     EXPECT_EQ(DivTable_Apply(nullptr, &t, nullptr, true, false, c.size, 0), c.parts) << c.size;
     EXPECT_EQ(Xs(t), c.xs) << c.size;
-    EXPECT_EQ(DivTable_Line(&t, kDivSpareLine)->x, 1100) << c.size;
+    EXPECT_EQ(+DivTable_Line(&t, kDivSpareLine)->x, 1100) << c.size;
   }
 }
 
@@ -83,7 +83,7 @@ TEST(DivTable, TheLongSheetLineBelowTheSheetTopDoublesTheParts) {
   EXPECT_EQ(DivTable_Apply(nullptr, &t, nullptr, false, true, 0, 550), 4);
   EXPECT_EQ(DivTable_Apply(nullptr, &t, nullptr, false, true, 0, 500), 4);
   EXPECT_EQ(DivTable_Apply(nullptr, &t, nullptr, false, true, 0, 499.99), 8);
-  EXPECT_EQ(t.long_y, 499.99);
+  EXPECT_EQ(+t.long_y, 499.99);
 }
 
 TEST(DivTable, AMoveStaysBetweenTheNeighboursWithoutCrossing) {
@@ -102,14 +102,14 @@ TEST(DivTable, AMoveStaysBetweenTheNeighboursWithoutCrossing) {
   EXPECT_EQ(DivTable_CheckLineMove(40, &t, 2), 1);
   EXPECT_EQ(DivTable_CheckLineMove(100, &t, 2), 0);
   DivTable_MoveLine(2, 40, nullptr, &t);
-  EXPECT_EQ(DivTable_Line(&t, 2)->x, 540);
-  EXPECT_EQ(DivTable_Line(&t, 2)->bends[0].x, 740);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->x, 540);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bends[0].x, 740);
   // By click: the point rounded to two decimals, a refused move changes
   // nothing.
   EXPECT_EQ(DivTable_MoveLineCheck(1, 200.004, nullptr, &t), 1);
-  EXPECT_EQ(DivTable_Line(&t, 1)->x, 200);
+  EXPECT_EQ(+DivTable_Line(&t, 1)->x, 200);
   EXPECT_EQ(DivTable_MoveLineCheck(1, 600, nullptr, &t), 0);
-  EXPECT_EQ(DivTable_Line(&t, 1)->x, 200);
+  EXPECT_EQ(+DivTable_Line(&t, 1)->x, 200);
 }
 
 TEST(DivTable, TheSpareLineInsertsALineInXOrder) {
@@ -123,11 +123,11 @@ TEST(DivTable, TheSpareLineInsertsALineInXOrder) {
   EXPECT_EQ(Xs(t), (std::vector<double>{250, 500, 600, 750, 900}));
   EXPECT_EQ(DivTable_InsertLine(1000 - spare, nullptr, &t), 0);  // on the right edge
   EXPECT_EQ(DivTable_InsertLine(600 - spare, nullptr, &t), 0);   // on a line
-  EXPECT_EQ(DivTable_Line(&t, kDivSpareLine)->x, spare);
+  EXPECT_EQ(+DivTable_Line(&t, kDivSpareLine)->x, spare);
   // Nine lines leave no room for a tenth.
   DivTable full = Sized(50);
   EXPECT_EQ(DivTable_InsertLine(975 - spare, nullptr, &full), 0);
-  EXPECT_EQ(full.count, 9);
+  EXPECT_EQ(+full.count, 9);
 }
 
 TEST(DivTable, DeletingALineResetsTheLastEntryInUseAndKeepsTheSpare) {
@@ -137,16 +137,16 @@ TEST(DivTable, DeletingALineResetsTheLastEntryInUseAndKeepsTheSpare) {
   DivTable_SetBend(3, 1, 760, 300, nullptr, &t, &pending);
   DivTable_DeleteLine(2, nullptr, &t);
   EXPECT_EQ(Xs(t), (std::vector<double>{250, 750}));
-  EXPECT_EQ(DivTable_Line(&t, 2)->bend_count, 1);
-  EXPECT_EQ(DivTable_Line(&t, 2)->bends[0].x, 760);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bend_count, 1);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bends[0].x, 760);
   const DivLineEntry* third = DivTable_Line(&t, 3);
-  EXPECT_EQ(third->element, -1);
-  EXPECT_EQ(third->x, 0);
-  EXPECT_EQ(third->bend_count, 0);
-  EXPECT_EQ(third->bends[0].marker, -1);
-  EXPECT_EQ(third->bends[0].x, 0);
-  EXPECT_EQ(DivTable_Line(&t, kDivSpareLine)->element, 77);
-  EXPECT_EQ(DivTable_Line(&t, kDivSpareLine)->x, 1100);
+  EXPECT_EQ(+third->element, -1);
+  EXPECT_EQ(+third->x, 0);
+  EXPECT_EQ(+third->bend_count, 0);
+  EXPECT_EQ(+third->bends[0].marker, -1);
+  EXPECT_EQ(+third->bends[0].x, 0);
+  EXPECT_EQ(+DivTable_Line(&t, kDivSpareLine)->element, 77);
+  EXPECT_EQ(+DivTable_Line(&t, kDivSpareLine)->x, 1100);
 }
 
 TEST(DivTable, BendsRunDownwardsAndStayClearOfTheNeighbours) {
@@ -160,7 +160,7 @@ TEST(DivTable, BendsRunDownwardsAndStayClearOfTheNeighbours) {
   EXPECT_EQ(DivTable_CheckBend(2, 3, 480, 200, &t), 0);  // past m + 1
   ASSERT_EQ(DivTable_CheckBend(2, 2, 480, 100, &t), 1);
   DivTable_SetBend(2, 2, 480, 100, nullptr, &t, &pending);
-  EXPECT_EQ(DivTable_Line(&t, 2)->bend_count, 2);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bend_count, 2);
 
   // An insertion opens an empty slot and holds off every other choice
   // until it is set.
@@ -168,24 +168,24 @@ TEST(DivTable, BendsRunDownwardsAndStayClearOfTheNeighbours) {
   EXPECT_TRUE(pending);
   EXPECT_EQ(DivTable_InsertBend(2, 1, nullptr, &t, &pending), 0);
   EXPECT_FALSE(DivTable_CanChooseBend(&t, 2, 1, pending));
-  EXPECT_EQ(DivTable_Line(&t, 2)->bends[2].y, 100);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bends[2].y, 100);
   ASSERT_EQ(DivTable_CheckBend(2, 2, 500, 250, &t), 1);
   DivTable_SetBend(2, 2, 500, 250, nullptr, &t, &pending);
   EXPECT_FALSE(pending);
-  EXPECT_EQ(DivTable_Line(&t, 2)->bend_count, 3);
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bend_count, 3);
 
   ASSERT_EQ(DivTable_DeleteBend(2, 1, nullptr, &t), 1);
   const DivLineEntry* line = DivTable_Line(&t, 2);
-  EXPECT_EQ(line->bend_count, 2);
-  EXPECT_EQ(line->bends[0].y, 250);
-  EXPECT_EQ(line->bends[1].y, 100);
-  EXPECT_EQ(line->bends[2].x, 0);
+  EXPECT_EQ(+line->bend_count, 2);
+  EXPECT_EQ(+line->bends[0].y, 250);
+  EXPECT_EQ(+line->bends[1].y, 100);
+  EXPECT_EQ(+line->bends[2].x, 0);
   EXPECT_EQ(DivTable_DeleteBend(2, 3, nullptr, &t), 0);
 
   // A new size removes every bend.
   DivTable_Apply(nullptr, &t, nullptr, true, false, 300, 0);
-  for (int k = 1; k <= t.count; ++k) EXPECT_EQ(DivTable_Line(&t, k)->bend_count, 0) << k;
-  EXPECT_EQ(DivTable_Line(&t, 2)->bends[0].y, 0);
+  for (int k = 1; k <= t.count; ++k) EXPECT_EQ(+DivTable_Line(&t, k)->bend_count, 0) << k;
+  EXPECT_EQ(+DivTable_Line(&t, 2)->bends[0].y, 0);
 }
 
 TEST(DivTable, TheFieldsSitAtTheirFileOffsets) {

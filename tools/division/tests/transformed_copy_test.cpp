@@ -195,7 +195,7 @@ TEST_F(TransformedCopyTest, ScaleDoublesRadiiPitchesAndExtendedValuesAndLayerOne
   EXPECT_EQ(c, 10.0);  // the third scaled
   DbLayerDef layer{};
   ASSERT_EQ(DB_GET_LAYER(&dst, 1, &layer), 0);
-  EXPECT_GT(layer.state, 0);
+  EXPECT_GT(+layer.state, 0);
   char name[17] = {};
   int16_t sa = 0, sb = 0;
   double values[9] = {};
@@ -209,9 +209,9 @@ TEST_F(TransformedCopyTest, ScaleDoublesRadiiPitchesAndExtendedValuesAndLayerOne
     int16_t value = 0, kind = 0;
     double pitches[3] = {};
     ASSERT_EQ(DB_GET_ATT_LINE(&dst, At<int16_t>(back, 6), &value, &kind, pitches), 0);
-    EXPECT_DOUBLE_EQ(pitches[0], 4) << n;
-    EXPECT_DOUBLE_EQ(pitches[1], 6) << n;
-    EXPECT_DOUBLE_EQ(pitches[2], kind == 2 ? 4 : 8) << n;
+    EXPECT_DOUBLE_EQ(+pitches[0], 4) << n;
+    EXPECT_DOUBLE_EQ(+pitches[1], 6) << n;
+    EXPECT_DOUBLE_EQ(+pitches[2], kind == 2 ? 4 : 8) << n;
   }
   DB_CLOSE(&src);
   DB_CLOSE(&dst);

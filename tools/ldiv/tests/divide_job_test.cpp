@@ -115,7 +115,7 @@ TEST_F(DivideJobTest, TheParameterFileCarriesThePathsAndTheTableAndAFailedCutCha
   EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 100), "C:\\tmp\\102\\LONG.PS");
   EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 2770), "C:\\tmp\\102\\LONG.END");
   EXPECT_EQ(std::memcmp(inf.data() + 200, &table_, sizeof table_), 0);
-  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_EQ(+record_.print.sheet_sub_kind, 0);
   EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
   EXPECT_FALSE(fs::exists(tmp_ + "/VEKLSEAT.INF"));
   EXPECT_NE(problem_.find("ended with 1"), std::string::npos) << problem_;
@@ -134,7 +134,7 @@ TEST_F(DivideJobTest, AMissingCutterLeavesItsFilesAndAnUnwritableParameterFileSt
   EXPECT_EQ(Run(cutter), 0);
   EXPECT_FALSE(fs::exists(root_.dir() + "/started"));
   EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
-  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_EQ(+record_.print.sheet_sub_kind, 0);
 }
 
 TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
@@ -153,12 +153,12 @@ TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
   for (const Case& c : {Case{"3 x 249 + 1 bytes", odd}, Case{"a path without its end", no_end}}) {
     PutEnd(c.bytes.data(), c.bytes.size());
     EXPECT_EQ(Run(cutter), 0) << c.name;
-    EXPECT_EQ(record_.print.sheet_sub_kind, 0) << c.name;
+    EXPECT_EQ(+record_.print.sheet_sub_kind, 0) << c.name;
     EXPECT_EQ(Bytes(tmp_ + "/LONG.END"), c.bytes) << c.name;
   }
   PutEnd(whole.data(), whole.size());
   ASSERT_EQ(Run(cutter, 1), 1) << problem_;
-  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  EXPECT_EQ(+record_.print.sheet_sub_kind, kLongSheetKind);
   std::vector<DivEndRecord> back;
   ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
   ASSERT_EQ(back.size(), 3u);
@@ -184,23 +184,25 @@ TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
   const VekSheetRecord given = record_;
   DivTurn turn;
   ASSERT_EQ(DivideSheet_TurnSheet(&record_, &turn), 1);
-  EXPECT_EQ(record_.drawing_width, 1200);
-  EXPECT_EQ(record_.drawing_height, 300);
-  EXPECT_EQ(record_.print.extent_x, 1200);
-  EXPECT_EQ(record_.print.extent_y, 300);
+  EXPECT_EQ(+record_.drawing_width, 1200);
+  EXPECT_EQ(+record_.drawing_height, 300);
+  EXPECT_EQ(+record_.print.extent_x, 1200);
+  EXPECT_EQ(+record_.print.extent_y, 300);
   const std::string turned = record_.drawing_path;
   EXPECT_NE(turned.find("TATEYOKO.CHG"), std::string::npos) << turned;
 
   const TurnedDrawing sheet = ReadTurned(turned.c_str());
   EXPECT_EQ(sheet.rect, (std::vector<double>{0, 0, 1200, 300}));
-  EXPECT_NEAR(sheet.cx, 1000, 1e-9);  // (x, y) -> (y, W - x)
-  EXPECT_NEAR(sheet.cy, 200, 1e-9);
+  EXPECT_NEAR(+sheet.cx, 1000, 1e-9);  // (x, y) -> (y, W - x)
+  EXPECT_NEAR(+sheet.cy, 200, 1e-9);
 
   DivideSheet_UndoTurn(&record_, &turn);
   EXPECT_EQ(std::memcmp(&record_, &given, sizeof given), 0);
   EXPECT_FALSE(fs::exists(root_.dir() + "/tmp/102/TATEYOKO.CHG"));
   // A landscape sheet is left alone.
-  std::swap(record_.drawing_width, record_.drawing_height);
+  const double width = record_.drawing_width;  // packed fields: by value
+  record_.drawing_width = record_.drawing_height;
+  record_.drawing_height = width;
   DivTurn none;
   EXPECT_EQ(DivideSheet_TurnSheet(&record_, &none), 0);
   EXPECT_FALSE(none.turned);
@@ -247,29 +249,29 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   with_missing.insert(with_missing.end(), parts.begin(), parts.end());
   PutEnd(with_missing.data(), with_missing.size() * sizeof(DivEndRecord));
   EXPECT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 0);
-  EXPECT_EQ(record_.print.sheet_sub_kind, 0);
+  EXPECT_EQ(+record_.print.sheet_sub_kind, 0);
   EXPECT_EQ(Bytes(tmp_ + "/TALL.END"), Bytes(root_.dir() + "/prepared.END"));
 
   // Whole parts come back 300 x 400, named TYC00001.001 on.
   PutEnd(parts.data(), parts.size() * sizeof(DivEndRecord));
   ASSERT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 1) << problem_;
-  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  EXPECT_EQ(+record_.print.sheet_sub_kind, kLongSheetKind);
   std::vector<DivEndRecord> back;
   ASSERT_EQ(DivEnd_Read(tmp_ + "/TALL.END", &back), "");
   ASSERT_EQ(back.size(), 2u);
   EXPECT_STREQ(back[0].drawing, "C:\\tmp\\102\\TYC00001.001");
   EXPECT_STREQ(back[1].drawing, "C:\\tmp\\102\\TYC00002.001");
-  EXPECT_EQ(back[0].width, 300);
-  EXPECT_EQ(back[0].height, 400);
+  EXPECT_EQ(+back[0].width, 300);
+  EXPECT_EQ(+back[0].height, 400);
   EXPECT_FALSE(fs::exists(tmp_ + "/TALL_P01.001"));
   VekPrintCondition sheet{};
   ASSERT_EQ(VekPrn_QueryPrintingSheet(back[0].print_sheet, &sheet), 1);
-  EXPECT_EQ(sheet.extent_x, 300);
-  EXPECT_EQ(sheet.extent_y, 400);
+  EXPECT_EQ(+sheet.extent_x, 300);
+  EXPECT_EQ(+sheet.extent_y, 400);
   const TurnedDrawing part = ReadTurned(back[0].drawing);
   EXPECT_EQ(part.rect, (std::vector<double>{0, 0, 300, 400}));
-  EXPECT_NEAR(part.cx, 250, 1e-9);  // (x, y) -> (300 - y, x)
-  EXPECT_NEAR(part.cy, 100, 1e-9);
+  EXPECT_NEAR(+part.cx, 250, 1e-9);  // (x, y) -> (300 - y, x)
+  EXPECT_NEAR(+part.cy, 100, 1e-9);
 }
 
 TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
@@ -300,8 +302,8 @@ TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
   const std::string mirrored = back[0].drawing;
   EXPECT_EQ(mirrored.substr(mirrored.size() - 4), ".U01") << mirrored;
   const TurnedDrawing drawn = ReadTurned(mirrored.c_str());
-  EXPECT_NEAR(drawn.cx, 200, 1e-9);  // about x = 125
-  EXPECT_NEAR(drawn.cy, 60, 1e-9);
+  EXPECT_NEAR(+drawn.cx, 200, 1e-9);  // about x = 125
+  EXPECT_NEAR(+drawn.cy, 60, 1e-9);
   EXPECT_FALSE(fs::exists(tmp_ + "/URA00001.001"));
-  EXPECT_EQ(record_.print.sheet_sub_kind, kLongSheetKind);
+  EXPECT_EQ(+record_.print.sheet_sub_kind, kLongSheetKind);
 }

@@ -58,7 +58,7 @@ class VekldivIntegration : public ::testing::Test {
     EXPECT_EQ(Run("vekframe", {"drawing", dir_, name, width, height}).code, 0);
     const std::string frame = dir_ + "/" + name + ".WF";
     const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/" + name + ".DRW"});
-    EXPECT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(+made.code, 0) << made.err;
     return frame;
   }
   progrun::Outcome Tool(const std::string& frame, const std::string& script) {
@@ -78,10 +78,10 @@ TEST_F(VekldivIntegration, TheCommandLineGivesTheStartersCodes) {
   EXPECT_EQ(Run("vekldiv", {}).code, 1);
   EXPECT_EQ(Run("vekldiv", {dir_ + "/NONE.WF"}).code, 0);
   const progrun::Outcome frob = Run("vekldiv", {"--frob"});
-  EXPECT_EQ(frob.code, 2);
+  EXPECT_EQ(+frob.code, 2);
   EXPECT_NE(frob.err.find("vekldiv: unknown argument '--frob'"), std::string::npos) << frob.err;
   const progrun::Outcome help = Run("vekldiv", {"--help"});
-  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(+help.code, 0);
   EXPECT_NE(help.out.find("usage: vekldiv"), std::string::npos);
 }
 
@@ -98,7 +98,7 @@ TEST_F(VekldivIntegration, ASizeShowsItsPartsAndEndingWithoutDividingGivesTheFra
     const std::string frame = Frame(c.name, c.width, c.height);
     const std::string given = Bytes(frame);
     const progrun::Outcome run = Tool(frame, std::string("type=14012:250;click=14013;show=14014;") + c.end);
-    EXPECT_EQ(run.code, 100) << c.name << run.err;
+    EXPECT_EQ(+run.code, 100) << c.name << run.err;
     EXPECT_EQ(Bytes(frame), given) << c.name;
     if (std::string(c.name) == "LONG") {
       EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out;
@@ -117,12 +117,12 @@ TEST_F(VekldivIntegration, FieldsAndButtonsRefuseWhatCannotBeDone) {
                  Case{"type=14012:1000;click=14013;102;100", u8"分割できません"},
                  Case{"type=14012:1000;click=14013;click=14019;100", u8"分割線が有りません"}}) {
     const progrun::Outcome run = Tool(frame, c.script);
-    EXPECT_EQ(run.code, 100) << c.script << run.err;
+    EXPECT_EQ(+run.code, 100) << c.script << run.err;
     EXPECT_NE(run.err.find(U8(c.said)), std::string::npos) << c.script << "\n" << run.err;
   }
   // 分割／直接印刷 takes no press: the step fails and the tool cancels.
   const progrun::Outcome direct = Tool(frame, "101");
-  EXPECT_EQ(direct.code, 100);
+  EXPECT_EQ(+direct.code, 100);
   EXPECT_NE(direct.err.find("toolscript: step 1 '101'"), std::string::npos) << direct.err;
 }
 
@@ -152,7 +152,7 @@ TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
   const progrun::Outcome refused =
       Tool(frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=600:125;click=1;100");
   EXPECT_NE(refused.err.find(U8(u8"移動できません")), std::string::npos) << refused.err;
-  EXPECT_EQ(refused.code, 100);
+  EXPECT_EQ(+refused.code, 100);
 }
 
 TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
@@ -162,7 +162,7 @@ TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
   std::filesystem::create_directories(dir_ + "/r/tmp/102/LONG.PS");
   const std::string given = Bytes(frame);
   const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;102;wait=14012;wait=100;show=14014;100");
-  EXPECT_EQ(run.code, 100) << run.err;
+  EXPECT_EQ(+run.code, 100) << run.err;
   EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out << run.err;
   EXPECT_EQ(Bytes(frame), given);
 }
@@ -179,7 +179,7 @@ TEST_F(VekldivIntegration, BendPointsAreSetInOrderDownTheLine) {
                  Case{"mon=800:50;click=1;100", u8"折点位置が無効です"},
                  Case{"click=14206;click=14213;click=1;100", u8"折点は順番に指示してください"}}) {
     const progrun::Outcome run = Tool(frame, bend + c.rest);
-    EXPECT_EQ(run.code, 100) << c.rest << run.err;
+    EXPECT_EQ(+run.code, 100) << c.rest << run.err;
     EXPECT_NE(run.err.find(U8(c.said)), std::string::npos) << c.rest << "\n" << run.err;
   }
   // Set in order, the two bends take no refusal.
@@ -208,13 +208,13 @@ TEST_F(VekldivIntegration, ALongSheetIsDividedIntoPartsTheStarterReadsFromTheLis
   const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/LONG.END");
   ASSERT_EQ(parts.size(), 4u);
   for (const DivEndRecordView& p : parts) {
-    EXPECT_NEAR(p.width, 250, 1e-6);
-    EXPECT_NEAR(p.height, 250, 1e-6);
+    EXPECT_NEAR(+p.width, 250, 1e-6);
+    EXPECT_NEAR(+p.height, 250, 1e-6);
   }
   for (int i = 1; i <= 4; ++i) {
     const std::string part = dir_ + "/r/tmp/102/LONG_P0" + std::to_string(i) + ".001";
     const progrun::Outcome check = Run("vekdb", {"check", part});
-    EXPECT_EQ(check.code, 0) << part << check.out << check.err;
+    EXPECT_EQ(+check.code, 0) << part << check.out << check.err;
   }
   // The second part holds the sample's texts of its span.
   const progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/r/tmp/102/LONG_P02.001"});
@@ -234,8 +234,8 @@ TEST_F(VekldivIntegration, APortraitSheetsPartsComeBackUpright) {
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string name = parts[i].drawing;
     EXPECT_NE(name.find("TYC0000" + std::to_string(i + 1) + ".001"), std::string::npos) << name;
-    EXPECT_NEAR(parts[i].width, 300, 1e-6);
-    EXPECT_NEAR(parts[i].height, 400, 1e-6);
+    EXPECT_NEAR(+parts[i].width, 300, 1e-6);
+    EXPECT_NEAR(+parts[i].height, 400, 1e-6);
   }
   bool left = false;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ + "/r/tmp"))
@@ -266,8 +266,8 @@ TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
   ASSERT_EQ(bent.code, 102) << bent.err;
   const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/BENT.END");
   ASSERT_EQ(parts.size(), 4u);
-  EXPECT_NEAR(parts[1].width, 270, 1.5);
-  EXPECT_NEAR(parts[2].width, 270, 1.5);
+  EXPECT_NEAR(+parts[1].width, 270, 1.5);
+  EXPECT_NEAR(+parts[2].width, 270, 1.5);
   for (int i : {1, 2}) {
     const progrun::Outcome dump = Run("vekdb", {"dump", parts[i].drawing});
     EXPECT_EQ(Run("vekdb", {"check", parts[i].drawing}).code, 0);
