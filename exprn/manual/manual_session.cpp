@@ -4,6 +4,7 @@
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/cutgeometry/mtx_inverse.h"
+#include "exprn/manual_orders.h"
 #include "spooler/devlink/devlink.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/msg_box.h"
@@ -58,9 +59,9 @@ int Manual_CommitElement(DBCB* dbcb, int32_t* number, const ManualElement* eleme
   Manual_TransformElement(&inverse, &sheet);
   int placed = *number > 0 ? DB_SEEK(dbcb, *number) : DB_APPEND(dbcb);
   if (placed != 0 || DB_WRITE_DATA(dbcb, &sheet, size) != 0) return -1;
-  if (sheet.kind == kManualText && sheet.text_length > 0 && text &&
-      DB_WRITE_DATA(dbcb, text, sheet.text_length) != 0)
-    return -1;
+  // The text buffer holds at most 80 bytes of text, whatever the length says.
+  const int length = sheet.text_length < kManualTextRoom ? sheet.text_length : kManualTextRoom;
+  if (sheet.kind == kManualText && length > 0 && text && DB_WRITE_DATA(dbcb, text, length) != 0) return -1;
   int32_t written = -1;
   DB_EOF(dbcb, &written);
   *number = written;
