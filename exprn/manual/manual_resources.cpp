@@ -1,0 +1,61 @@
+#include "exprn/manual/manual_resources.h"
+
+#include <mutex>
+
+#include "exprn/app/exprn_app.h"
+#include "exprn/app/function_table.h"
+#include "exprn/manual/manual_line.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog_template.h"
+#include "platform/user/resources.h"
+#include "platform/user/window.h"
+
+namespace {
+
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kLabel = SS_LEFT;
+
+void RegisterLine(HMODULE program) {
+  user::DialogTemplateBuilder b;
+  b.Style(kPopup).Rect(0, 0, 163, 84).Font(12, "ＭＳ ゴシック").Title("直線");
+  b.AddItem(kDlgAtomStatic, "ｽﾄｯｶ", -1, kLabel, 4, 5, 24, 10)
+      .AddItem(kDlgAtomComboBox, "", kLineStocker, kList, 30, 3, 76, 100)
+      .AddItem(kDlgAtomStatic, "線種", -1, kLabel, 4, 19, 24, 10)
+      .AddItem(kDlgAtomComboBox, "", kLineType, kList, 30, 17, 76, 100)
+      .AddItem(kDlgAtomStatic, "間隔", -1, kLabel, 4, 33, 24, 10);
+  for (int i = 0; i < 3; ++i)
+    b.AddItem(kDlgAtomEdit, "", kLinePitch1 + i, kEdit, static_cast<short>(30 + 26 * i), 31, 24, 12);
+  b.AddItem(kDlgAtomStatic, "始点", -1, kLabel, 4, 51, 24, 10)
+      .AddItem(kDlgAtomEdit, "", 16106, kEdit, 30, 49, 52, 12)
+      .AddItem(kDlgAtomEdit, "", 16107, kEdit, 86, 49, 52, 12)
+      .AddItem(kDlgAtomStatic, "終点", -1, kLabel, 4, 67, 24, 10)
+      .AddItem(kDlgAtomEdit, "", 16108, kEdit, 30, 65, 52, 12)
+      .AddItem(kDlgAtomEdit, "", 16109, kEdit, 86, 65, 52, 12)
+      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 3, 46, 14)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 112, 19, 46, 14);
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualLineTemplate), b.Build());
+}
+
+}  // namespace
+
+void ManualDlg_RegisterTemplates() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    HMODULE program = GetModuleHandleA(nullptr);
+    RegisterLine(program);
+  });
+}
+
+void ManualDlg_Register() {
+  ManualDlg_RegisterTemplates();
+  VekExPrnFunction line;
+  line.button = kExPrnButtonLine;
+  line.text = "直線";
+  line.template_id = kManualLineTemplate;
+  line.proc = ManualLine;
+  line.enter_target = true;
+  VekExPrn_AddFunction(line);
+}

@@ -1,0 +1,201 @@
+// The line dialog opened by the panel in the test process, on a sheet
+// without a drawing, against a scripted device.
+#include "exprn/manual/manual_line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exprn/app/tests/exprn_fixture.h"
+#include "platform/user/dialog.h"
+#include "exprn/manual/manual_resources.h"
+#include "exprn/manual/manual_session.h"
+#include "spooler/devlink/testing/fake_dev_main.h"
+#include "toolframe/dlg_template.h"
+#include "toolframe/printsheet/print_sheet_file.h"
+
+using exprntest::ExPrnWindowTest;
+
+namespace {
+
+using Step = std::pair<int, int>;
+
+class ManualLineDialog : public ExPrnWindowTest {
+ protected:
+  void SetUp() override {
+    ExPrnWindowTest::SetUp();
+    ManualDlg_Register();
+    // A 1000 x 800 mm plotter with 8 stockers on every sheet.
+    for (VekSheetRecord& sheet : sheets_) {
+      sheet.device.common.device_class = 1;
+      sheet.device.prm.width_mm = 1000;
+      sheet.device.prm.height_mm = 800;
+      sheet.device.pen.pen_count = 8;
+    }
+  }
+  // Every order, and what the session's print sheet held when it opened.
+  FakeDevMain::Script Device(FakeDevMain::Replies replies = {}) {
+    return [this, replies](DevOrder* order) {
+      if (order->head.kind == kDevOrderManualBegin)
+        opened_ok_ = VekPrn_QueryPrintingSheet(order->manual_begin.path, &opened_);
+      return FakeDevMain::AnswerBy(replies)(order);
+    };
+  }
+  HWND OpenOn(int sheet) {
+    OpenWindow();
+    Choose(sheet);
+    Press(kExPrnButtonLine);
+    return VekExPrn_OpenFunctionDialog();
+  }
+  // The orders of the manual operation (readings left out).
+  static std::vector<Step> Operation(FakeDevMain& devmain) {
+    std::vector<Step> out;
+    for (const DevOrder& o : devmain.Seen()) {
+      const int kind = o.head.kind;
+      if (kind == kDevOrderCoordBegin || kind == kDevOrderCoordEnd || kind == kDevOrderCoordNext) continue;
+      int sub = FakeDevMain::SubCode(o);
+      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
+      out.push_back({kind, sub});
+    }
+    return out;
+  }
+  static const DevOrder* Element(FakeDevMain& devmain, std::vector<DevOrder>& seen) {
+    seen = devmain.Seen();
+    auto it = std::find_if(seen.begin(), seen.end(), [](const DevOrder& o) {
+      return o.head.kind == kDevOrderManual && o.manual.sub_command == kDevManualElement;
+    });
+    return it == seen.end() ? nullptr : &*it;
+  }
+  void Type(HWND dialog, int id, const char* text) {
+    ASSERT_TRUE(Ui_TypeText(GetDlgItem(dialog, id), text));
+    Ui_Pump();
+  }
+  // Start and end typed field by field, as the operator would.
+  void TypeLine(HWND dialog, const char* x1, const char* y1, const char* x2, const char* y2) {
+    Type(dialog, 16106, x1);
+    Type(dialog, 16107, y1);
+    Type(dialog, 16108, x2);
+    Type(dialog, 16109, y2);
+  }
+  std::string Field(HWND dialog, int id) {
+    char text[64] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+  }
+  VekPrintCondition opened_{};
+  bool opened_ok_ = false;
+};
+
+const std::vector<Step> kOneLine = {{4, -1}, {5, 50}, {5, 1}, {5, 2}, {5, 4}, {5, 50}, {6, -1}};
+
+// A sheet without a drawing: sheet and device coordinates coincide, the
+// line chains on from its end, and the tool's record stays as it was.
+TEST_F(ManualLineDialog, ASheetWithoutDrawingDrawsInItsOwnCopy) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  const VekSheetRecord before = sheets_[1];
+  HWND dialog = OpenOn(1);
+  ASSERT_NE(dialog, 0u);
+  TypeLine(dialog, "10", "20", "30.5", "40");
+  ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
+  Ui_Pump();
+  EXPECT_EQ(Operation(devmain), kOneLine);
+  std::vector<DevOrder> seen;
+  const DevOrder* element = Element(devmain, seen);
+  ASSERT_NE(element, nullptr);
+  ManualElement sent;
+  std::memcpy(&sent, element->manual.element, sizeof sent);
+  EXPECT_EQ(sent.kind, kManualLine);
+  EXPECT_EQ(sent.layer, kManualDrawnLayer);
+  EXPECT_EQ(sent.attribute, 0);  // no drawing, no attribute
+  EXPECT_EQ(sent.v[0], 10);
+  EXPECT_EQ(sent.v[1], 20);
+  EXPECT_EQ(sent.v[2], 30.5);
+  EXPECT_EQ(sent.v[3], 40);
+  // The session's print sheet: identity placement, the line's kind byte.
+  ASSERT_TRUE(opened_ok_);
+  Mtx identity;
+  Mtx_Identity(&identity);
+  EXPECT_EQ(std::memcmp(opened_.transform, &identity, sizeof identity), 0);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&opened_)[kManualKindAt], 1);
+  EXPECT_EQ(opened_.mirror, 1);
+  // The end became the start; the end fields wait for the next point.
+  EXPECT_EQ(Field(dialog, 16106), "30.5000");
+  EXPECT_EQ(Field(dialog, 16107), "40.0000");
+  EXPECT_EQ(Field(dialog, 16108), "");
+  EXPECT_EQ(Field(dialog, 16109), "");
+  EXPECT_EQ(std::memcmp(&before, &sheets_[1], sizeof before), 0);
+  EXPECT_TRUE(exprntest::Boxes().empty());
+
+  // A second 開始 without an end point.
+  ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
+  Ui_Pump();
+  EXPECT_EQ(exprntest::Boxes(), std::vector<std::string>{"未設定項目があります"});
+  EXPECT_EQ(Operation(devmain).size(), kOneLine.size());
+
+  ASSERT_TRUE(Ui_ClickItem(dialog, IDCANCEL));
+  Ui_Pump();
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(VekExPrn_OpenFunctionDialog(), 0u);
+}
+
+// A refused element keeps the points and says so; the next start is not
+// moved on to an end the device never drew.
+TEST_F(ManualLineDialog, ARefusedLineKeepsItsPoints) {
+  FakeDevMain devmain(exprntest::kMid, Device({{{kDevOrderManual, kDevManualPen}, 1}}));
+  HWND dialog = OpenOn(1);
+  ASSERT_NE(dialog, 0u);
+  TypeLine(dialog, "10", "20", "30", "40");
+  ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
+  Ui_Pump();
+  EXPECT_EQ(Operation(devmain), (std::vector<Step>{{4, -1}, {5, 50}, {5, 1}, {5, 50}, {6, -1}}));
+  EXPECT_EQ(exprntest::Boxes(), std::vector<std::string>{"装置が描画指令を受け付けませんでした"});
+  EXPECT_EQ(Field(dialog, 16106), "10.0000");
+  EXPECT_EQ(Field(dialog, 16108), "30.0000");
+}
+
+// Typed numbers: empty, unreadable and not finite keep the value; a leading
+// number is taken.
+TEST_F(ManualLineDialog, TypedCoordinatesKeepTheOldValueWhenUnreadable) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(1);
+  ASSERT_NE(dialog, 0u);
+  Type(dialog, 16106, "12.5");
+  Type(dialog, 16107, "");
+  for (const char* text : {"", "abc", "nan", "inf", "1e999"}) {
+    Type(dialog, 16106, text);
+    Type(dialog, 16107, "");
+    EXPECT_EQ(Field(dialog, 16106), "12.5000") << text;
+  }
+  Type(dialog, 16106, "7mm");
+  Type(dialog, 16107, "");
+  EXPECT_EQ(Field(dialog, 16106), "7.0000");
+}
+
+// Focusing a coordinate field starts a reading, leaving it ends it.
+TEST_F(ManualLineDialog, CoordinateFieldsStartAndEndReadings) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(1);
+  ASSERT_NE(dialog, 0u);
+  const size_t opening = devmain.Seen().size();
+  EXPECT_EQ(opening, 2u);  // the device test: a reading begun and ended
+  Type(dialog, 16106, "1");
+  Type(dialog, 16107, "2");
+  auto seen = devmain.Seen();
+  std::vector<int> kinds;
+  for (size_t i = opening; i < seen.size(); ++i) kinds.push_back(seen[i].head.kind);
+  EXPECT_EQ(kinds, (std::vector<int>{2, 3, 2}));
+}
+
+TEST_F(ManualLineDialog, ANullRecordEndsTheDialogAndSendsNothing) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  OpenWindow();
+  ManualDlg_RegisterTemplates();
+  HWND dialog = Dlg_CreateFromTemplate(0, kManualLineTemplate, Panel(), ManualLine, 0);
+  ASSERT_NE(dialog, 0u);
+  Ui_Pump();
+  EXPECT_TRUE(devmain.Seen().empty());
+  DestroyWindow(dialog);
+}
+
+}  // namespace
