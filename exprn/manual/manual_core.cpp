@@ -140,7 +140,12 @@ void ManualCore_TypedCoordinate(HWND dialog, ManualCore* c, int id, int point, i
   GetDlgItemTextA(dialog, id, text, sizeof text);
   ManualPoint& p = c->points[point];
   double value = axis == 0 ? p.sheet_x : p.sheet_y;
-  if (ManualCore_ParseNumber(text, &value) == 1) {
+  // A field left as it shows the kept value keeps it exactly: a point read
+  // from the device or picked is not rounded to the four decimals shown.
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.4lf", value);
+  const bool kept = (c->bits & (1u << (point * 4 + axis))) && std::strcmp(text, shown) == 0;
+  if (!kept && ManualCore_ParseNumber(text, &value) == 1) {
     (axis == 0 ? p.sheet_x : p.sheet_y) = value;
     c->bits |= 1u << (point * 4 + axis);
     // A coordinate not yet entered counts as 0.

@@ -12,6 +12,8 @@
 #include "exprn/manual/manual_resources.h"
 #include "exprn/manual/manual_session.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
+#include "toolframe/db_display.h"
+#include "toolframe/tests/manager_process.h"
 #include "toolframe/dlg_template.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
@@ -196,6 +198,78 @@ TEST_F(ManualLineDialog, ANullRecordEndsTheDialogAndSendsNothing) {
   Ui_Pump();
   EXPECT_TRUE(devmain.Seen().empty());
   DestroyWindow(dialog);
+}
+
+// A sheet with a drawing, placed with offset (100, 50), 30 degrees and
+// scale 2: the monitor drawing is opened through the real manager, and a
+// point read from the device and a typed one reach the device unchanged.
+class ManualLineOnDrawing : public ManualLineDialog {
+ protected:
+  void SetUp() override {
+    ManualLineDialog::SetUp();
+    montest::SaveDrawing("exprn/PLAIN.DRW", 200, 100);
+    DbServe_SetStartWait(30, 100);
+    Mtx_Compose(&placement_, 100, 50, M_PI / 6, 2, 2);
+    std::memcpy(sheets_[2].print.transform, &placement_, sizeof placement_);
+  }
+  void TearDown() override {
+    ManualLineDialog::TearDown();
+    tftest::StopManager();
+    DbServe_SetStartWait(-1, 0);
+  }
+  std::pair<double, double> OnDevice(double x, double y) const {
+    Mtx_ApplyPoint(&placement_, &x, &y);
+    return {x, y};
+  }
+  Mtx placement_;
+};
+
+TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(2);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(Ui_ClickItem(dialog, 16106));
+  Ui_Pump();
+  // The digitiser reports the device point of sheet point (10.123456, 20).
+  const auto start = OnDevice(10.123456, 20);
+  DevStatusMsg read{};
+  read.kind = kDevStatusKind;
+  read.state = kDevStateRead;
+  read.code = kDevCodeCoordinate;
+  read.read_x = start.first;
+  read.read_y = start.second;
+  const size_t before = devmain.Seen().size();
+  ASSERT_TRUE(devmain.SendStatus(read));
+  Ui_PumpUntil([](void* d) { return GetFocus() == GetDlgItem(*static_cast<HWND*>(d), 16108); }, &dialog, 5000);
+  EXPECT_EQ(Field(dialog, 16106), "10.1235");
+  EXPECT_EQ(Field(dialog, 16107), "20.0000");
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 16108));
+  // Every point read is followed by the request for the next.
+  auto seen = devmain.Seen();
+  ASSERT_GT(seen.size(), before);
+  EXPECT_EQ(seen[before].head.kind, kDevOrderCoordNext);
+
+  Type(dialog, 16108, "30");
+  Type(dialog, 16109, "40");
+  ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
+  Ui_Pump();
+  EXPECT_EQ(Operation(devmain), kOneLine);
+  std::vector<DevOrder> all;
+  const DevOrder* element = Element(devmain, all);
+  ASSERT_NE(element, nullptr);
+  ManualElement sent;
+  std::memcpy(&sent, element->manual.element, sizeof sent);
+  const auto end = OnDevice(30, 40);
+  EXPECT_NEAR(sent.v[0], start.first, 1e-9);
+  EXPECT_NEAR(sent.v[1], start.second, 1e-9);
+  EXPECT_NEAR(sent.v[2], end.first, 1e-9);
+  EXPECT_NEAR(sent.v[3], end.second, 1e-9);
+  EXPECT_GT(sent.attribute, 0);  // registered in the monitor drawing
+  ASSERT_TRUE(opened_ok_);
+  EXPECT_EQ(std::memcmp(opened_.transform, &placement_, sizeof placement_), 0);
+  EXPECT_TRUE(exprntest::Boxes().empty());
+  ASSERT_TRUE(Ui_ClickItem(dialog, IDCANCEL));
+  Ui_Pump();
 }
 
 }  // namespace
