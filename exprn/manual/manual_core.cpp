@@ -186,6 +186,38 @@ int ManualCore_StatusPoint(HWND dialog, LPARAM message, double* x, double* y) {
   return got;
 }
 
+int ManualCore_CoordinateCommand(HWND dialog, ManualCore* c, const int ids[4], int id, int code,
+                                 bool only_when_idle) {
+  for (int i = 0; i < 4; ++i) {
+    if (ids[i] != id) continue;
+    if (code == EN_SETFOCUS) ManualCore_CoordinateFocus(dialog, c, id, only_when_idle);
+    if (code != EN_KILLFOCUS) return 0;
+    ManualCore_TypedCoordinate(dialog, c, id, i / 2, i % 2);
+    return 1;
+  }
+  return -1;
+}
+
+int ManualCore_FocusedPoint(const ManualCore* c, const int ids[4]) {
+  for (int i = 0; i < 4; ++i)
+    if (c->focus_id == ids[i]) return i / 2;
+  return -1;
+}
+
+void ManualCore_FocusNext(HWND dialog, ManualCore* c, int next) {
+  SetFocus(GetDlgItem(dialog, next));
+  c->focus_id = next;
+}
+
+void ManualCore_FocusAfterPoint(HWND dialog, ManualCore* c, int point, const int ids[4]) {
+  ManualCore_FocusNext(dialog, c, point == 0 ? ids[2] : IDOK);
+}
+
+int ManualCore_SelectedData(HWND dialog, int id, int keep) {
+  auto at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+  return at < 0 ? keep : static_cast<int>(Dlg_ComboItemData(dialog, id, static_cast<int>(at)));
+}
+
 void ManualCore_ShowPoints(HWND dialog, const ManualCore* c, const int ids[4]) {
   for (int i = 0; i < 4; ++i) {
     const int point = i / 2, axis = i % 2;

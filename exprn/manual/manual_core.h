@@ -91,6 +91,23 @@ bool ManualCore_PickPoint(ManualCore* c, LPARAM click, double* x, double* y);
 // the read device point when the message carries one.
 int ManualCore_StatusPoint(HWND dialog, LPARAM message, double* x, double* y);
 
+// EN_SETFOCUS and EN_KILLFOCUS of the four coordinate fields (start x,
+// start y, end x, end y): 1 when a field was left (show the points again),
+// 0 for other notifications, -1 for another control.
+int ManualCore_CoordinateCommand(HWND dialog, ManualCore* c, const int ids[4], int id, int code,
+                                 bool only_when_idle);
+// Where a picked or read point goes: 0 start, 1 end by the focused field,
+// -1 (not used) with the focus elsewhere.
+int ManualCore_FocusedPoint(const ManualCore* c, const int ids[4]);
+// The focus after a point: from the start to the end's first field, from
+// the end to 開始 (remembered as 1).
+void ManualCore_FocusAfterPoint(HWND dialog, ManualCore* c, int point, const int ids[4]);
+// The Enter key along the dialog's order; from the last input to 開始.
+void ManualCore_FocusNext(HWND dialog, ManualCore* c, int next);
+
+// The item data of a list's selected entry; `keep` when none is selected.
+int ManualCore_SelectedData(HWND dialog, int id, int keep);
+
 // The entered sheet coordinates with "%.4lf" into the four fields (start x,
 // start y, end x, end y); fields of unset coordinates empty.
 void ManualCore_ShowPoints(HWND dialog, const ManualCore* c, const int ids[4]);

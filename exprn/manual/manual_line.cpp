@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kFields[4] = {16106, 16107, 16108, 16109};
+constexpr int kLineFields[4] = {16106, 16107, 16108, 16109};
 
 struct LineContext {
   ManualCore core;
@@ -30,15 +30,15 @@ struct LineContext {
   double memory[8] = {};  // 破線 0-1, １点鎖線 2-4, ２点鎖線 5-7
   int32_t echo = -1;
 };
-std::unique_ptr<LineContext>& Slot() {
+std::unique_ptr<LineContext>& LineSlot() {
   static std::unique_ptr<LineContext> slot;
   return slot;
 }
 
-int PitchCount(int type) { return type == 2 ? 2 : (type == 3 || type == 4) ? 3 : 0; }
-int PitchSlot(int type) { return type == 2 ? 0 : type == 3 ? 2 : 5; }
+int LinePitchCount(int type) { return type == 2 ? 2 : (type == 3 || type == 4) ? 3 : 0; }
+int LinePitchSlot(int type) { return type == 2 ? 0 : type == 3 ? 2 : 5; }
 
-void Echo(LineContext* l) {
+void LineEcho(LineContext* l) {
   ManualCore& c = l->core;
   if ((c.bits & kManualBothPoints) != kManualBothPoints) {
     ManualCore_EchoClear(&c, &l->echo, true);
@@ -48,10 +48,10 @@ void Echo(LineContext* l) {
                       c.points[1].sheet_x, c.points[1].sheet_y);
 }
 
-void SetPitchFields(HWND dialog, LineContext* l) {
-  const int n = PitchCount(l->type);
+void LineSetPitchFields(HWND dialog, LineContext* l) {
+  const int n = LinePitchCount(l->type);
   if (n > 0) {
-    for (int i = 0; i < n; ++i) l->pitches[i] = l->memory[PitchSlot(l->type) + i];
+    for (int i = 0; i < n; ++i) l->pitches[i] = l->memory[LinePitchSlot(l->type) + i];
   } else if (l->type != 0 && l->type != 1) {
     l->pitches[0] = l->pitches[1] = l->pitches[2] = 0;
   }
@@ -61,56 +61,40 @@ void SetPitchFields(HWND dialog, LineContext* l) {
     SetDlgItemTextA(dialog, kLinePitch1 + i, text);
     EnableWindow(GetDlgItem(dialog, kLinePitch1 + i), i < n ? TRUE : FALSE);
   }
-  Echo(l);
+  LineEcho(l);
 }
 
-void ShowPoints(HWND dialog, LineContext* l) {
-  ManualCore_ShowPoints(dialog, &l->core, kFields);
-  Echo(l);
-}
-
-int SelectedData(HWND dialog, int id, int keep) {
-  auto at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-  return at < 0 ? keep : static_cast<int>(Dlg_ComboItemData(dialog, id, static_cast<int>(at)));
-}
-
-void Focus(HWND dialog, LineContext* l, int id) {
-  SetFocus(GetDlgItem(dialog, id));
-  l->core.focus_id = id;
+void LineShowPoints(HWND dialog, LineContext* l) {
+  ManualCore_ShowPoints(dialog, &l->core, kLineFields);
+  LineEcho(l);
 }
 
 // A picked or read point: to the start from its fields, to the end from
 // its fields, ignored elsewhere.
-void TakePoint(HWND dialog, LineContext* l, double x, double y, bool device) {
-  const int focus = l->core.focus_id;
-  int point = focus == 16106 || focus == 16107 ? 0 : focus == 16108 || focus == 16109 ? 1 : -1;
+void LineTakePoint(HWND dialog, LineContext* l, double x, double y, bool device) {
+  const int point = ManualCore_FocusedPoint(&l->core, kLineFields);
   if (point < 0) return;
   if (device) ManualCore_SetDevicePoint(&l->core, point, x, y);
   else ManualCore_SetSheetPoint(&l->core, point, x, y);
-  ShowPoints(dialog, l);
-  if (point == 0) {
-    Focus(dialog, l, 16108);
-  } else {
-    SetFocus(GetDlgItem(dialog, IDOK));
-    l->core.focus_id = IDOK;
-  }
+  LineShowPoints(dialog, l);
+  ManualCore_FocusAfterPoint(dialog, &l->core, point, kLineFields);
 }
 
-bool FieldsHoldText(HWND dialog) {
-  for (int id : kFields)
+bool LineFieldsHoldText(HWND dialog) {
+  for (int id : kLineFields)
     if (GetWindowTextLengthA(GetDlgItem(dialog, id)) == 0) return false;
   return true;
 }
 
-void Start(HWND dialog, LineContext* l) {
-  l->stocker = SelectedData(dialog, kLineStocker, l->stocker);
-  l->type = SelectedData(dialog, kLineType, l->type);
-  const int n = PitchCount(l->type);
+void LineStart(HWND dialog, LineContext* l) {
+  l->stocker = ManualCore_SelectedData(dialog, kLineStocker, l->stocker);
+  l->type = ManualCore_SelectedData(dialog, kLineType, l->type);
+  const int n = LinePitchCount(l->type);
   if (n > 0 && !Dlg_GetEditDoubles(dialog, kLinePitch1, n, l->pitches)) {
     Msg_PrintInfo(dialog, "未設定項目があります");
     return;
   }
-  if (!FieldsHoldText(dialog) || (l->core.bits & kManualBothPoints) != kManualBothPoints) {
+  if (!LineFieldsHoldText(dialog) || (l->core.bits & kManualBothPoints) != kManualBothPoints) {
     Msg_PrintInfo(dialog, "未設定項目があります");
     return;
   }
@@ -121,11 +105,11 @@ void Start(HWND dialog, LineContext* l) {
   c.points[0] = c.points[1];
   c.bits = kManualStartX | kManualStartY;
   ManualCore_EchoClear(&c, &l->echo, true);
-  ManualCore_ShowPoints(dialog, &c, kFields);
-  Focus(dialog, l, 16108);
+  ManualCore_ShowPoints(dialog, &c, kLineFields);
+  ManualCore_FocusNext(dialog, &c, 16108);
 }
 
-void Enter(HWND dialog, LineContext* l) {
+void LineEnter(HWND dialog, LineContext* l) {
   const int focus = l->core.focus_id;
   auto enabled = [&](int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; };
   int next = 0;
@@ -139,15 +123,14 @@ void Enter(HWND dialog, LineContext* l) {
     case 16109: next = IDOK; break;
     default: return;
   }
-  SetFocus(GetDlgItem(dialog, next));
-  l->core.focus_id = next;
+  ManualCore_FocusNext(dialog, &l->core, next);
 }
 
-void Init(HWND dialog, LineContext* l) {
+void LineInit(HWND dialog, LineContext* l) {
   ManualCore& c = l->core;
   ManualCore_DeviceTest(dialog, &c, false);
   for (int id = kLinePitch1; id <= 16105; ++id) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 4, 0);
-  for (int id : kFields) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 12, 0);
+  for (int id : kLineFields) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 12, 0);
   PenList_Fill(dialog, 1, &c.record, kLineStocker, 0);
   int16_t type = 0, memory[8] = {};
   if (c.drawing) {
@@ -156,13 +139,13 @@ void Init(HWND dialog, LineContext* l) {
   }
   for (int i = 0; i < 8; ++i) l->memory[i] = memory[i] * 0.1;
   ManualList_Fill(dialog, kLineType, LineTypeName, 0, type);
-  l->type = SelectedData(dialog, kLineType, 0);
+  l->type = ManualCore_SelectedData(dialog, kLineType, 0);
   c.focus_id = kLineStocker;
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kLineType, CBN_SELCHANGE), 0);
 }
 
-void End(HWND dialog) {
-  if (auto& l = Slot()) {
+void LineEnd(HWND dialog) {
+  if (auto& l = LineSlot()) {
     ManualCore_EchoClear(&l->core, &l->echo, false);
     ManualCore_Close(dialog, &l->core);
     l.reset();
@@ -170,31 +153,25 @@ void End(HWND dialog) {
   ManualCore_PostEnd(dialog, kManualLineTemplate);
 }
 
-void Command(HWND dialog, LineContext* l, int id, int code) {
+void LineCommand(HWND dialog, LineContext* l, int id, int code) {
   if (id == kLineType && code == CBN_SELCHANGE) {
-    l->type = SelectedData(dialog, kLineType, l->type);
-    SetPitchFields(dialog, l);
+    l->type = ManualCore_SelectedData(dialog, kLineType, l->type);
+    LineSetPitchFields(dialog, l);
   } else if (id >= kLinePitch1 && id <= 16105) {
     if (code == EN_SETFOCUS) {
       l->core.focus_id = id;
       Dlg_SelectAllText(dialog, id);
-    } else if (code == EN_KILLFOCUS && PitchCount(l->type) > 0) {
+    } else if (code == EN_KILLFOCUS && LinePitchCount(l->type) > 0) {
       char text[81] = {};
       GetDlgItemTextA(dialog, id, text, sizeof text);
       double value;
-      if (ManualCore_ParseNumber(text, &value) == 1) l->memory[PitchSlot(l->type) + id - kLinePitch1] = value;
-      SetPitchFields(dialog, l);
+      if (ManualCore_ParseNumber(text, &value) == 1) l->memory[LinePitchSlot(l->type) + id - kLinePitch1] = value;
+      LineSetPitchFields(dialog, l);
     }
-  } else if (id >= 16106 && id <= 16109) {
-    const int point = id < 16108 ? 0 : 1, axis = (id - 16106) % 2;
-    if (code == EN_SETFOCUS) {
-      ManualCore_CoordinateFocus(dialog, &l->core, id, false);
-    } else if (code == EN_KILLFOCUS) {
-      ManualCore_TypedCoordinate(dialog, &l->core, id, point, axis);
-      ShowPoints(dialog, l);
-    }
+  } else if (int left = ManualCore_CoordinateCommand(dialog, &l->core, kLineFields, id, code, false); left >= 0) {
+    if (left) LineShowPoints(dialog, l);
   } else if (id == IDOK) {
-    Start(dialog, l);
+    LineStart(dialog, l);
   } else if (id == IDCANCEL) {
     PostMessageA(dialog, WM_CLOSE, 0, 0);
   }
@@ -235,7 +212,7 @@ int ManualLine_Draw(HWND dialog, ManualCore* c, int stocker, int type, const dou
 }
 
 INT_PTR ManualLine(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  auto& slot = Slot();
+  auto& slot = LineSlot();
   switch (msg) {
     case WM_INITDIALOG: {
       const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
@@ -260,28 +237,28 @@ INT_PTR ManualLine(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         ManualCore_PostEnd(dialog, kManualLineTemplate);
         return TRUE;
       }
-      Init(dialog, slot.get());
+      LineInit(dialog, slot.get());
       return TRUE;
     }
     case WM_COMMAND:
-      if (slot) Command(dialog, slot.get(), LOWORD(wp), HIWORD(wp));
+      if (slot) LineCommand(dialog, slot.get(), LOWORD(wp), HIWORD(wp));
       else if (LOWORD(wp) == IDCANCEL) PostMessageA(dialog, WM_CLOSE, 0, 0);
       return TRUE;
     case WM_CHAR:
-      if (wp == 13 && slot) Enter(dialog, slot.get());
+      if (wp == 13 && slot) LineEnter(dialog, slot.get());
       return TRUE;
     case WM_MON_CLICK: {
       double x, y;
-      if (slot && ManualCore_PickPoint(&slot->core, lp, &x, &y)) TakePoint(dialog, slot.get(), x, y, false);
+      if (slot && ManualCore_PickPoint(&slot->core, lp, &x, &y)) LineTakePoint(dialog, slot.get(), x, y, false);
       return TRUE;
     }
     case WM_CLOSE:
-      End(dialog);
+      LineEnd(dialog);
       return TRUE;
     default:
       if (msg == kDevStatusWindowMessage) {
         double x, y;
-        if (slot && ManualCore_StatusPoint(dialog, lp, &x, &y)) TakePoint(dialog, slot.get(), x, y, true);
+        if (slot && ManualCore_StatusPoint(dialog, lp, &x, &y)) LineTakePoint(dialog, slot.get(), x, y, true);
         return TRUE;
       }
       return FALSE;

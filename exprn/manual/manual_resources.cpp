@@ -5,6 +5,7 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/function_table.h"
 #include "exprn/manual/manual_line.h"
+#include "exprn/manual/manual_str.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_template.h"
@@ -39,6 +40,30 @@ void RegisterLine(HMODULE program) {
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualLineTemplate), b.Build());
 }
 
+void RegisterStr(HMODULE program) {
+  user::DialogTemplateBuilder b;
+  b.Style(kPopup).Rect(0, 0, 161, 120).Font(12, "ＭＳ ゴシック").Title("文字");
+  const char* const labels[] = {"ｽﾄｯｶ", "文字ﾌｫﾝﾄ", "文字割付", "文字方向"};
+  for (int i = 0; i < 4; ++i) {
+    const short y = static_cast<short>(3 + 14 * i);
+    b.AddItem(kDlgAtomStatic, labels[i], -1, kLabel, 4, static_cast<short>(y + 2), 40, 10)
+        .AddItem(kDlgAtomComboBox, "", kStrStocker + i, kList, 46, y, 62, 100);
+  }
+  b.AddItem(kDlgAtomStatic, "文字高さ", -1, kLabel, 4, 61, 40, 10)
+      .AddItem(kDlgAtomEdit, "", kStrHeight, kEdit, 46, 59, 30, 12)
+      .AddItem(kDlgAtomStatic, "文字列", -1, kLabel, 4, 75, 40, 10)
+      .AddItem(kDlgAtomEdit, "", kStrText, kEdit, 46, 73, 110, 12)
+      .AddItem(kDlgAtomStatic, "始点", -1, kLabel, 4, 91, 24, 10)
+      .AddItem(kDlgAtomEdit, "", 16207, kEdit, 46, 89, 54, 12)
+      .AddItem(kDlgAtomEdit, "", 16208, kEdit, 102, 89, 54, 12)
+      .AddItem(kDlgAtomStatic, "終点", -1, kLabel, 4, 105, 24, 10)
+      .AddItem(kDlgAtomEdit, "", 16209, kEdit, 46, 103, 54, 12)
+      .AddItem(kDlgAtomEdit, "", 16210, kEdit, 102, 103, 54, 12)
+      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 112, 3, 44, 14)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 112, 19, 44, 14);
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualStrTemplate), b.Build());
+}
+
 }  // namespace
 
 void ManualDlg_RegisterTemplates() {
@@ -46,6 +71,7 @@ void ManualDlg_RegisterTemplates() {
   std::call_once(once, [] {
     HMODULE program = GetModuleHandleA(nullptr);
     RegisterLine(program);
+    RegisterStr(program);
   });
 }
 
@@ -58,4 +84,11 @@ void ManualDlg_Register() {
   line.proc = ManualLine;
   line.enter_target = true;
   VekExPrn_AddFunction(line);
+  VekExPrnFunction text;
+  text.button = kExPrnButtonText;
+  text.text = "文字";
+  text.template_id = kManualStrTemplate;
+  text.proc = ManualStr;
+  text.enter_target = true;
+  VekExPrn_AddFunction(text);
 }

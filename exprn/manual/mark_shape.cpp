@@ -8,12 +8,12 @@
 
 namespace {
 
-std::unique_ptr<MarkShape>& Slot() {
+std::unique_ptr<MarkShape>& MarkSlot() {
   static std::unique_ptr<MarkShape> held;
   return held;
 }
 
-MarkFrame FrameOf(const MarkShape& m) {
+MarkFrame MarkFrameOf(const MarkShape& m) {
   MarkFrame f{};
   f.x = m.x;
   f.y = m.y;
@@ -29,7 +29,7 @@ MarkFrame FrameOf(const MarkShape& m) {
 }  // namespace
 
 void MarkDevelopDef(int kind, double size, double x, double y) {
-  auto& slot = Slot();
+  auto& slot = MarkSlot();
   if (slot) {
     Msg_PrintError(0, "メモリを解放しとらん!(MarkDevelopDef)");
   } else {
@@ -56,9 +56,9 @@ void MarkDevelopDef(int kind, double size, double x, double y) {
 
 void MarkDevelopPrim(int code, MarkPrimitive* out) {
   std::memset(out, 0, sizeof *out);
-  const MarkShape* m = Slot().get();
+  const MarkShape* m = MarkSlot().get();
   if (!m) return;
-  MarkStroke s = Mark_StrokeOf(FrameOf(*m), code);
+  MarkStroke s = Mark_StrokeOf(MarkFrameOf(*m), code);
   out->type = s.kind;
   out->v[0] = s.x1;
   out->v[1] = s.y1;
@@ -68,7 +68,7 @@ void MarkDevelopPrim(int code, MarkPrimitive* out) {
 
 int MarkDevelopNext(MarkPrimitive* out) {
   std::memset(out, 0, sizeof *out);
-  MarkShape* m = Slot().get();
+  MarkShape* m = MarkSlot().get();
   if (!m) return 0;
   int code = Mark_StrokeCode(m->kind, m->step);
   if (m->step < UINT16_MAX) ++m->step;
@@ -77,6 +77,6 @@ int MarkDevelopNext(MarkPrimitive* out) {
   return 1;
 }
 
-void MarkDevelopRelease() { Slot().reset(); }
+void MarkDevelopRelease() { MarkSlot().reset(); }
 
-const MarkShape* MarkDevelop_Held() { return Slot().get(); }
+const MarkShape* MarkDevelop_Held() { return MarkSlot().get(); }

@@ -7,72 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "exprn/app/tests/exprn_fixture.h"
-#include "platform/user/dialog.h"
-#include "exprn/manual/manual_resources.h"
 #include "exprn/manual/manual_session.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
+#include "exprn/manual/tests/manual_dialog_fixture.h"
 #include "toolframe/db_display.h"
-#include "toolframe/tests/manager_process.h"
 #include "toolframe/dlg_template.h"
-#include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/tests/manager_process.h"
 
-using exprntest::ExPrnWindowTest;
+using namespace manualtest;
 
 namespace {
 
-using Step = std::pair<int, int>;
-
-class ManualLineDialog : public ExPrnWindowTest {
+class ManualLineDialog : public ManualDialogTest {
  protected:
-  void SetUp() override {
-    ExPrnWindowTest::SetUp();
-    ManualDlg_Register();
-    // A 1000 x 800 mm plotter with 8 stockers on every sheet.
-    for (VekSheetRecord& sheet : sheets_) {
-      sheet.device.common.device_class = 1;
-      sheet.device.prm.width_mm = 1000;
-      sheet.device.prm.height_mm = 800;
-      sheet.device.pen.pen_count = 8;
-    }
-  }
-  // Every order, and what the session's print sheet held when it opened.
-  FakeDevMain::Script Device(FakeDevMain::Replies replies = {}) {
-    return [this, replies](DevOrder* order) {
-      if (order->head.kind == kDevOrderManualBegin)
-        opened_ok_ = VekPrn_QueryPrintingSheet(order->manual_begin.path, &opened_);
-      return FakeDevMain::AnswerBy(replies)(order);
-    };
-  }
-  HWND OpenOn(int sheet) {
-    OpenWindow();
-    Choose(sheet);
-    Press(kExPrnButtonLine);
-    return VekExPrn_OpenFunctionDialog();
-  }
-  // The orders of the manual operation (readings left out).
-  static std::vector<Step> Operation(FakeDevMain& devmain) {
-    std::vector<Step> out;
-    for (const DevOrder& o : devmain.Seen()) {
-      const int kind = o.head.kind;
-      if (kind == kDevOrderCoordBegin || kind == kDevOrderCoordEnd || kind == kDevOrderCoordNext) continue;
-      int sub = FakeDevMain::SubCode(o);
-      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
-      out.push_back({kind, sub});
-    }
-    return out;
-  }
-  static const DevOrder* Element(FakeDevMain& devmain, std::vector<DevOrder>& seen) {
-    seen = devmain.Seen();
-    auto it = std::find_if(seen.begin(), seen.end(), [](const DevOrder& o) {
-      return o.head.kind == kDevOrderManual && o.manual.sub_command == kDevManualElement;
-    });
-    return it == seen.end() ? nullptr : &*it;
-  }
-  void Type(HWND dialog, int id, const char* text) {
-    ASSERT_TRUE(Ui_TypeText(GetDlgItem(dialog, id), text));
-    Ui_Pump();
-  }
+  HWND OpenOn(int sheet) { return ManualDialogTest::OpenOn(sheet, kExPrnButtonLine); }
   // Start and end typed field by field, as the operator would.
   void TypeLine(HWND dialog, const char* x1, const char* y1, const char* x2, const char* y2) {
     Type(dialog, 16106, x1);
@@ -80,16 +27,9 @@ class ManualLineDialog : public ExPrnWindowTest {
     Type(dialog, 16108, x2);
     Type(dialog, 16109, y2);
   }
-  std::string Field(HWND dialog, int id) {
-    char text[64] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-  }
-  VekPrintCondition opened_{};
-  bool opened_ok_ = false;
 };
 
-const std::vector<Step> kOneLine = {{4, -1}, {5, 50}, {5, 1}, {5, 2}, {5, 4}, {5, 50}, {6, -1}};
+const std::vector<Step>& kOneLine = kOneElement;
 
 // A sheet without a drawing: sheet and device coordinates coincide, the
 // line chains on from its end, and the tool's record stays as it was.
@@ -102,11 +42,9 @@ TEST_F(ManualLineDialog, ASheetWithoutDrawingDrawsInItsOwnCopy) {
   ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
   Ui_Pump();
   EXPECT_EQ(Operation(devmain), kOneLine);
-  std::vector<DevOrder> seen;
-  const DevOrder* element = Element(devmain, seen);
-  ASSERT_NE(element, nullptr);
-  ManualElement sent;
-  std::memcpy(&sent, element->manual.element, sizeof sent);
+  DevOrder element;
+  ASSERT_TRUE(FindElement(devmain, &element));
+  const ManualElement sent = SentElement(element);
   EXPECT_EQ(sent.kind, kManualLine);
   EXPECT_EQ(sent.layer, kManualDrawnLayer);
   EXPECT_EQ(sent.attribute, 0);  // no drawing, no attribute
@@ -165,7 +103,8 @@ TEST_F(ManualLineDialog, TypedCoordinatesKeepTheOldValueWhenUnreadable) {
   Type(dialog, 16106, "12.5");
   Type(dialog, 16107, "");
   for (const char* text : {"", "abc", "nan", "inf", "1e999"}) {
-    Type(dialog, 16106, text);
+    ASSERT_TRUE(Ui_ClickItem(dialog, 16106));
+    SetDlgItemTextA(dialog, 16106, text);
     Type(dialog, 16107, "");
     EXPECT_EQ(Field(dialog, 16106), "12.5000") << text;
   }
@@ -254,11 +193,9 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
   Ui_Pump();
   EXPECT_EQ(Operation(devmain), kOneLine);
-  std::vector<DevOrder> all;
-  const DevOrder* element = Element(devmain, all);
-  ASSERT_NE(element, nullptr);
-  ManualElement sent;
-  std::memcpy(&sent, element->manual.element, sizeof sent);
+  DevOrder element;
+  ASSERT_TRUE(FindElement(devmain, &element));
+  const ManualElement sent = SentElement(element);
   const auto end = OnDevice(30, 40);
   EXPECT_NEAR(sent.v[0], start.first, 1e-9);
   EXPECT_NEAR(sent.v[1], start.second, 1e-9);
