@@ -6,6 +6,7 @@
 #include "exprn/app/function_table.h"
 #include "exprn/manual/manual_line.h"
 #include "exprn/manual/manual_str.h"
+#include "exprn/manual/manual_stylus.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_template.h"
@@ -64,6 +65,24 @@ void RegisterStr(HMODULE program) {
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualStrTemplate), b.Build());
 }
 
+void RegisterStylus(HMODULE program) {
+  user::DialogTemplateBuilder b;
+  b.Style(kPopup).Rect(0, 0, 174, 67).Font(12, "ＭＳ ゴシック").Title("ｽﾀｲﾗｽ移動");
+  b.AddItem(kDlgAtomButton, "座標", kStylusToPosition, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 6, 4, 40, 10)
+      .AddItem(kDlgAtomButton, "移動量", kStylusByDistance, BS_AUTORADIOBUTTON, 50, 4, 44, 10)
+      .AddItem(kDlgAtomStatic, "PS=", -1, kLabel, 4, 20, 16, 10)
+      .AddItem(kDlgAtomStatic, "", kStylusPresentX, kLabel, 22, 20, 56, 10)
+      .AddItem(kDlgAtomStatic, "", kStylusPresentY, kLabel, 82, 20, 56, 10)
+      .AddItem(kDlgAtomStatic, " X", kStylusCaptionX, kLabel, 22, 34, 20, 10)
+      .AddItem(kDlgAtomStatic, " Y", kStylusCaptionY, kLabel, 82, 34, 20, 10)
+      .AddItem(kDlgAtomStatic, "PE=", -1, kLabel, 4, 48, 16, 10)
+      .AddItem(kDlgAtomEdit, "", kStylusTargetX, kEdit | WS_GROUP, 22, 46, 56, 12)
+      .AddItem(kDlgAtomEdit, "", kStylusTargetY, kEdit, 82, 46, 56, 12)
+      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 142, 4, 28, 14)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 142, 22, 28, 14);
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualStylusTemplate), b.Build());
+}
+
 }  // namespace
 
 void ManualDlg_RegisterTemplates() {
@@ -72,6 +91,7 @@ void ManualDlg_RegisterTemplates() {
     HMODULE program = GetModuleHandleA(nullptr);
     RegisterLine(program);
     RegisterStr(program);
+    RegisterStylus(program);
   });
 }
 
@@ -91,4 +111,12 @@ void ManualDlg_Register() {
   text.proc = ManualStr;
   text.enter_target = true;
   VekExPrn_AddFunction(text);
+  VekExPrnFunction stylus;
+  stylus.button = kExPrnButtonStylus;
+  stylus.text = "ｽﾀｲﾗｽ移動";
+  stylus.template_id = kManualStylusTemplate;
+  stylus.proc = ManualStylus;
+  stylus.enter_target = true;
+  stylus.monitor_notices = true;
+  VekExPrn_AddFunction(stylus);
 }

@@ -14,6 +14,9 @@
 #include "exprn/manual/manual_resources.h"
 #include "platform/user/dialog.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
+#include "toolframe/db_display.h"
+#include "toolframe/geometry/mtx.h"
+#include "toolframe/tests/manager_process.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
 namespace manualtest {
@@ -88,6 +91,29 @@ class ManualDialogTest : public exprntest::ExPrnWindowTest {
   }
   VekPrintCondition opened_{};
   bool opened_ok_ = false;
+};
+
+// Sheet 2 with a drawing placed with offset (100, 50), 30 degrees and scale
+// 2, its monitor drawing opened through the real manager.
+class ManualDrawingTest : public ManualDialogTest {
+ protected:
+  void SetUp() override {
+    ManualDialogTest::SetUp();
+    montest::SaveDrawing("exprn/PLAIN.DRW", 200, 100);
+    DbServe_SetStartWait(30, 100);
+    Mtx_Compose(&placement_, 100, 50, M_PI / 6, 2, 2);
+    std::memcpy(sheets_[2].print.transform, &placement_, sizeof placement_);
+  }
+  void TearDown() override {
+    ManualDialogTest::TearDown();
+    tftest::StopManager();
+    DbServe_SetStartWait(-1, 0);
+  }
+  std::pair<double, double> OnDevice(double x, double y) const {
+    Mtx_ApplyPoint(&placement_, &x, &y);
+    return {x, y};
+  }
+  Mtx placement_;
 };
 
 // Every operation: open, switch 0, pen, element, execute, switch 0, end.

@@ -9,9 +9,7 @@
 
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/tests/manual_dialog_fixture.h"
-#include "toolframe/db_display.h"
 #include "toolframe/dlg_template.h"
-#include "toolframe/tests/manager_process.h"
 
 using namespace manualtest;
 
@@ -142,30 +140,11 @@ TEST_F(ManualLineDialog, ANullRecordEndsTheDialogAndSendsNothing) {
 // A sheet with a drawing, placed with offset (100, 50), 30 degrees and
 // scale 2: the monitor drawing is opened through the real manager, and a
 // point read from the device and a typed one reach the device unchanged.
-class ManualLineOnDrawing : public ManualLineDialog {
- protected:
-  void SetUp() override {
-    ManualLineDialog::SetUp();
-    montest::SaveDrawing("exprn/PLAIN.DRW", 200, 100);
-    DbServe_SetStartWait(30, 100);
-    Mtx_Compose(&placement_, 100, 50, M_PI / 6, 2, 2);
-    std::memcpy(sheets_[2].print.transform, &placement_, sizeof placement_);
-  }
-  void TearDown() override {
-    ManualLineDialog::TearDown();
-    tftest::StopManager();
-    DbServe_SetStartWait(-1, 0);
-  }
-  std::pair<double, double> OnDevice(double x, double y) const {
-    Mtx_ApplyPoint(&placement_, &x, &y);
-    return {x, y};
-  }
-  Mtx placement_;
-};
+class ManualLineOnDrawing : public ManualDrawingTest {};
 
 TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   FakeDevMain devmain(exprntest::kMid, Device());
-  HWND dialog = OpenOn(2);
+  HWND dialog = OpenOn(2, kExPrnButtonLine);
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(Ui_ClickItem(dialog, 16106));
   Ui_Pump();
