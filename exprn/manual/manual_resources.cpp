@@ -97,26 +97,19 @@ void ManualDlg_RegisterTemplates() {
 
 void ManualDlg_Register() {
   ManualDlg_RegisterTemplates();
-  VekExPrnFunction line;
-  line.button = kExPrnButtonLine;
-  line.text = "直線";
-  line.template_id = kManualLineTemplate;
-  line.proc = ManualLine;
-  line.enter_target = true;
-  VekExPrn_AddFunction(line);
-  VekExPrnFunction text;
-  text.button = kExPrnButtonText;
-  text.text = "文字";
-  text.template_id = kManualStrTemplate;
-  text.proc = ManualStr;
-  text.enter_target = true;
-  VekExPrn_AddFunction(text);
-  VekExPrnFunction stylus;
-  stylus.button = kExPrnButtonStylus;
-  stylus.text = "ｽﾀｲﾗｽ移動";
-  stylus.template_id = kManualStylusTemplate;
-  stylus.proc = ManualStylus;
-  stylus.enter_target = true;
-  stylus.monitor_notices = true;
-  VekExPrn_AddFunction(stylus);
+  // The line and the text attach themselves to the monitor when they have a
+  // drawing; the panel attaches the other two.
+  auto add = [](int button, const char* text, int template_id, DLGPROC proc, bool monitor) {
+    VekExPrnFunction row;
+    row.button = button;
+    row.text = text;
+    row.template_id = template_id;
+    row.proc = proc;
+    row.enter_target = true;
+    row.monitor_notices = monitor;
+    VekExPrn_AddFunction(row);
+  };
+  add(kExPrnButtonLine, "直線", kManualLineTemplate, ManualLine, false);
+  add(kExPrnButtonText, "文字", kManualStrTemplate, ManualStr, false);
+  add(kExPrnButtonStylus, "ｽﾀｲﾗｽ移動", kManualStylusTemplate, ManualStylus, true);
 }
