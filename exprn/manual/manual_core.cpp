@@ -286,6 +286,15 @@ void ManualCore_EchoLine(ManualCore* c, int32_t* echo, int type, const double pi
   AppendEcho(c, echo, e, nullptr);
 }
 
+void ManualCore_EchoMark(ManualCore* c, int32_t* echo, int kind, double size, double x, double y) {
+  ManualElement e = EchoHead(c, echo, kManualMark, x, y, 0, 0);
+  if (!c->echo_ready) return;
+  int32_t halves[2];
+  std::memcpy(halves, &size, sizeof halves);
+  e.attribute = DB_PUT_ATT_MARK(&c->monitor, -1, static_cast<int16_t>(kind), halves[0], halves[1]);
+  AppendEcho(c, echo, e, nullptr);
+}
+
 void ManualCore_EchoText(ManualCore* c, int32_t* echo, int font, double height, double x1, double y1, double x2,
                          double y2, double angle, const char* text) {
   ManualElement e = EchoHead(c, echo, kManualText, x1, y1, x2, y2);

@@ -117,6 +117,7 @@ void ManualCore_ShowPoints(HWND dialog, const ManualCore* c, const int ids[4]);
 void ManualCore_EchoClear(ManualCore* c, int32_t* echo, bool redraw);
 void ManualCore_EchoLine(ManualCore* c, int32_t* echo, int type, const double pitches[3], double x1, double y1,
                          double x2, double y2);
+void ManualCore_EchoMark(ManualCore* c, int32_t* echo, int kind, double size, double x, double y);
 void ManualCore_EchoText(ManualCore* c, int32_t* echo, int font, double height, double x1, double y1, double x2,
                          double y2, double angle, const char* text);
 

@@ -14,6 +14,21 @@ int ManualElement_Size(int kind) {
   }
 }
 
+ManualElement ManualElement_Text(int16_t attribute, double x1, double y1, double x2, double y2, double angle,
+                                 const char* text) {
+  ManualElement e{};
+  e.kind = kManualText;
+  e.layer = kManualDrawnLayer;
+  e.attribute = attribute;
+  e.v[0] = x1;
+  e.v[1] = y1;
+  e.v[2] = x2;
+  e.v[3] = y2;
+  e.angle = angle;
+  e.text_length = static_cast<int16_t>(strnlen(text, 80));
+  return e;
+}
+
 double Mtx_MeanScale(const Mtx* m, double length) {
   double x0, y0, z0, x1, y1, z1, x2, y2, z2;
   Mtx_ApplyPoint3D(m, 0, 0, 0, &x0, &y0, &z0);

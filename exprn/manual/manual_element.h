@@ -63,6 +63,11 @@ constexpr int16_t kManualEchoLayer = 32767;
 // 50); 0 for the kinds never written (points among them).
 int ManualElement_Size(int kind);
 
+// A drawn text (layer 1) on the baseline at the writing angle; its length
+// counts the text up to its NUL, at most 80 bytes.
+ManualElement ManualElement_Text(int16_t attribute, double x1, double y1, double x2, double y2, double angle,
+                                 const char* text);
+
 // The mean of the lengths the transform gives the two unit axes, times the
 // length: how long a length becomes on the other side of the transform.
 double Mtx_MeanScale(const Mtx* m, double length);

@@ -5,6 +5,7 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/function_table.h"
 #include "exprn/manual/manual_line.h"
+#include "exprn/manual/manual_plot.h"
 #include "exprn/manual/manual_str.h"
 #include "exprn/manual/manual_stylus.h"
 #include "platform/kernel/modules.h"
@@ -83,6 +84,43 @@ void RegisterStylus(HMODULE program) {
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualStylusTemplate), b.Build());
 }
 
+void RegisterPlot(HMODULE program) {
+  user::DialogTemplateBuilder b;
+  b.Style(kPopup).Rect(0, 0, 194, 157).Font(12, "ＭＳ ゴシック").Title("座標追加ﾌﾟﾛｯﾄ");
+  b.AddItem(kDlgAtomStatic, "ﾏｰｸｽﾄｯｶ", -1, kLabel, 4, 5, 44, 10)
+      .AddItem(kDlgAtomComboBox, "", kPlotMarkStocker, kList, 50, 3, 60, 100)
+      .AddItem(kDlgAtomStatic, "打点ｽﾄｯｶ", -1, kLabel, 4, 19, 44, 10)
+      .AddItem(kDlgAtomComboBox, "", kPlotDotStocker, kList, 50, 17, 60, 100)
+      .AddItem(kDlgAtomStatic, "文字ｻｲｽﾞ", -1, kLabel, 4, 33, 44, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotTextSize, kEdit, 50, 31, 26, 12)
+      .AddItem(kDlgAtomStatic, "ﾏｰｸｻｲｽﾞ", -1, kLabel, 4, 47, 44, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotMarkSize, kEdit, 50, 45, 26, 12);
+  // Text positions: the 3 x 3 grid without its centre, in reading order.
+  b.AddItem(kDlgAtomButton, "文字位置", -1, BS_GROUPBOX, 116, 2, 74, 54);
+  for (int cell = 0, position = 0; cell < 9; ++cell) {
+    if (cell == 4) continue;
+    const DWORD first = position == 0 ? WS_GROUP | WS_TABSTOP : 0;
+    b.AddItem(kDlgAtomButton, "", kPlotPosition1 + position++, BS_AUTORADIOBUTTON | first,
+              static_cast<short>(124 + 22 * (cell % 3)), static_cast<short>(14 + 13 * (cell / 3)), 10, 10);
+  }
+  // Marks: 3 rows of 5, each radio with its picture to the right.
+  b.AddItem(kDlgAtomButton, "ﾏｰｸ", -1, BS_GROUPBOX, 4, 60, 186, 52);
+  for (int m = 0; m < 15; ++m) {
+    const DWORD first = m == 0 ? WS_GROUP | WS_TABSTOP : 0;
+    b.AddItem(kDlgAtomButton, "", kPlotMark1 + m, BS_AUTORADIOBUTTON | first, static_cast<short>(10 + 36 * (m % 5)),
+              static_cast<short>(72 + 13 * (m / 5)), 10, 10);
+  }
+  b.AddItem(kDlgAtomStatic, "文字", -1, kLabel, 4, 118, 20, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotText, kEdit | WS_GROUP, 26, 116, 164, 12)
+      .AddItem(kDlgAtomStatic, "X", -1, kLabel, 4, 134, 8, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotX, kEdit, 12, 132, 50, 12)
+      .AddItem(kDlgAtomStatic, "Y", -1, kLabel, 66, 134, 8, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotY, kEdit, 74, 132, 50, 12)
+      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 128, 131, 30, 14)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 160, 131, 30, 14);
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualPlotTemplate), b.Build());
+}
+
 }  // namespace
 
 void ManualDlg_RegisterTemplates() {
@@ -92,6 +130,7 @@ void ManualDlg_RegisterTemplates() {
     RegisterLine(program);
     RegisterStr(program);
     RegisterStylus(program);
+    RegisterPlot(program);
   });
 }
 
@@ -111,5 +150,6 @@ void ManualDlg_Register() {
   };
   add(kExPrnButtonLine, "直線", kManualLineTemplate, ManualLine, false);
   add(kExPrnButtonText, "文字", kManualStrTemplate, ManualStr, false);
+  add(kExPrnButtonCoordPlot, "座標追加ﾌﾟﾛｯﾄ", kManualPlotTemplate, ManualPlot, true);
   add(kExPrnButtonStylus, "ｽﾀｲﾗｽ移動", kManualStylusTemplate, ManualStylus, true);
 }

@@ -193,16 +193,7 @@ int ManualStr_Draw(HWND dialog, ManualCore* c, const ManualStrSettings& s) {
   const double pitch = Mtx_MeanScale(&m, s.height);
   const ManualPoint &a = c->points[0], &b = c->points[1];
   const ManualBaseline base = ManualStr_Align(pitch, a.device_x, a.device_y, b.device_x, b.device_y, s.align, s.text);
-  ManualElement& e = d.element;
-  e.kind = kManualText;
-  e.layer = kManualDrawnLayer;
-  e.attribute = attribute;
-  e.v[0] = base.x1;
-  e.v[1] = base.y1;
-  e.v[2] = base.x2;
-  e.v[3] = base.y2;
-  e.angle = StrWritingAngle(s.direction);
-  e.text_length = static_cast<int16_t>(strnlen(s.text, kManualTextRoom));
+  d.element = ManualElement_Text(attribute, base.x1, base.y1, base.x2, base.y2, StrWritingAngle(s.direction), s.text);
   d.block.kind = 4;
   d.block.one = 1;
   d.block.type = static_cast<int16_t>(s.font);

@@ -80,3 +80,12 @@ int MarkDevelopNext(MarkPrimitive* out) {
 void MarkDevelopRelease() { MarkSlot().reset(); }
 
 const MarkShape* MarkDevelop_Held() { return MarkSlot().get(); }
+
+std::vector<MarkPrimitive> MarkDevelopAll(int kind, double size, double x, double y) {
+  MarkDevelopDef(kind, size, x, y);
+  std::vector<MarkPrimitive> out;
+  MarkPrimitive p;
+  while (MarkDevelopNext(&p)) out.push_back(p);
+  MarkDevelopRelease();
+  return out;
+}

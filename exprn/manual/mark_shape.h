@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #pragma pack(push, 1)
 struct MarkShape {
@@ -46,5 +47,7 @@ int MarkDevelopNext(MarkPrimitive* out);
 void MarkDevelopPrim(int code, MarkPrimitive* out);
 // Frees the developed mark and clears the slot.
 void MarkDevelopRelease();
+// Develops the mark, takes all its primitives and releases it.
+std::vector<MarkPrimitive> MarkDevelopAll(int kind, double size, double x, double y);
 // The developed mark, null when none is held.
 const MarkShape* MarkDevelop_Held();

@@ -1,6 +1,8 @@
 // The text's baseline by alignment and the check of the text's box.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/devdef/device_def.h"
 #include "exprn/manual/manual_str_align.h"
 #include "exprn/manual/tests/box_log.h"

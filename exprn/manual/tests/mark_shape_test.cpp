@@ -12,12 +12,7 @@
 namespace {
 
 std::vector<MarkPrimitive> Develop(int kind, double size, double x, double y) {
-  MarkDevelopDef(kind, size, x, y);
-  std::vector<MarkPrimitive> out;
-  MarkPrimitive p;
-  while (MarkDevelopNext(&p)) out.push_back(p);
-  MarkDevelopRelease();
-  return out;
+  return MarkDevelopAll(kind, size, x, y);
 }
 
 // The mark table as written down for the plot: primitive codes by kind.
