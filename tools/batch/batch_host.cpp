@@ -3,55 +3,26 @@
 #include <cstdio>
 
 #include "base/dbgprt/dbgprt.h"
-#include "platform/kernel/modules.h"
-#include "platform/user/resources.h"
-#include "platform/user/window.h"
-#include "toolframe/dlg_template.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "tools/batch/batch_dialog.h"
 #include "tools/batch/batch_rules.h"
-#include "tools/controls/wnd_place_cursor.h"
 #include "tools/frame/frame_file.h"
 #include "tools/frame/frame_host.h"
-#include "tools/monitor/wnd_mon.h"
+#include "tools/frame/picture_panel.h"
 #include "tools/toolscript/toolscript.h"
 
 namespace {
 
-class VekIkkatuHaitiWindow : public VekPanelToolWindow {
+const VekPanelLook kLook{VekBatchMain_Proc, kBatchTemplate,
+                         {900, 920}, {740, 650}, {900, 550}, {740, 400},
+                         "一括／直接印刷", "一括／印刷待機", {3131, 3132}, {3181, 3182}};
+
+class VekIkkatuHaitiWindow : public VekPicturePanelWindow {
  public:
   VekIkkatuHaitiWindow(VekSheetRecord* block, int count)
-      : VekPanelToolWindow("印刷ｼｰﾄ設定(一括配置)", "VekIkkatuHaitiProp", block, count) {
-    if (!GetHwnd()) return;
-    const bool high = Disp_IsHighRes() != 0;
-    SizeMonitor(high ? 900 : 740, high ? 920 : 650);
-    AddMainDialog(VekBatchMain_Proc, kBatchTemplate, high ? POINT{900, 550} : POINT{740, 400});
-    AddHostButtons();
-    if (VekButton* direct = FindButton(kVekPanelDirect)) SetWindowTextA(direct->GetHwnd(), "一括／直接印刷");
-    if (VekButton* queue = FindButton(kVekPanelQueue)) SetWindowTextA(queue->GetHwnd(), "一括／印刷待機");
-    library_ = LoadLibraryA("Q2IRES.DLL");
-    if (library_) {
-      picture_direct_ = LoadBitmapA(library_, MAKEINTRESOURCEA(high ? 3131 : 3181));
-      picture_queue_ = LoadBitmapA(library_, MAKEINTRESOURCEA(high ? 3132 : 3182));
-    }
-    if (VekButton* direct = FindButton(kVekPanelDirect)) Ctl_SetButtonBitmap(direct->GetHwnd(), picture_direct_);
-    if (VekButton* queue = FindButton(kVekPanelQueue)) Ctl_SetButtonBitmap(queue->GetHwnd(), picture_queue_);
-    ToolScript_Attach(GetHwnd(), kVekPanelCancel);
+      : VekPicturePanelWindow("印刷ｼｰﾄ設定(一括配置)", "VekIkkatuHaitiProp", block, count, kLook) {
+    if (GetHwnd()) ToolScript_Attach(GetHwnd(), kVekPanelCancel);
   }
-  ~VekIkkatuHaitiWindow() override {
-    if (picture_direct_) DeleteObject(picture_direct_);
-    if (picture_queue_) DeleteObject(picture_queue_);
-    if (library_) FreeLibrary(library_);
-  }
-
-  LRESULT ToolMessage(HWND, UINT msg, WPARAM wp, LPARAM) override {
-    if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE) SetResult(kVekPanelCancel);
-    return 0;
-  }
-
- private:
-  HMODULE library_ = 0;
-  HBITMAP picture_direct_ = 0, picture_queue_ = 0;
 };
 
 VekFrameHost* MakeHost(VekSheetRecord* block, int count, void*) { return new VekIkkatuHaitiWindow(block, count); }

@@ -6,52 +6,32 @@
 #include "tools/aseat/aseat_dialog.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "maker/settings/root.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/text.h"
 #include "platform/user/controls.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
-#include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "toolframe/pdbdb.h"
-#include "toolframe/tests/ui_test_env.h"
 #include "tools/aseat/aseat_state.h"
 #include "tools/division/div_mon.h"
 #include "tools/division/tests/manager_host.h"
 #include "tools/frame/frame_file.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
-#include "tools/toolscript/toolscript.h"
+#include "tools/toolscript/tests/tool_root_test.h"
 #include "tools/vekframe/frame_tool.h"
 
 namespace {
 
-// The first lines of the boxes a run showed, from the window layer's log
-// lines on standard error (the script answers them).
-std::vector<std::string> BoxesOf(const std::string& out) {
-  std::vector<std::string> boxes;
-  const std::string mark = " text=\"";
-  for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark, at + 1)) {
-    const size_t from = at + mark.size();
-    const size_t end = std::min(out.find('"', from), out.find("\\n", from));
-    boxes.push_back(out.substr(from, end - from));
-  }
-  return boxes;
-}
 UINT g_popup_choice = 0;
 UINT ChoosePopup(HMENU, HWND, UINT, POINT) { return g_popup_choice; }
 
@@ -61,31 +41,20 @@ std::string Text(HWND window) {
   return text;
 }
 
-class AseatDialog : public ::testing::Test {
+class AseatDialog : public ToolRootTest {
  protected:
   void SetUp() override {
-    static int count = 0;
-    root_ = UiTestDir() + "/aseat" + std::to_string(++count);
-    std::string message;
-    ASSERT_EQ(VekRoot_Init(root_.c_str(), &message), 0) << message;
-    setenv("VEK_ROOT", root_.c_str(), 1);
-    setenv("VEK_RUNDIR", (UiTestDir() + "/run").c_str(), 1);
-    Kernel_ConfigReload();
-    Ui_SetScreen(1280, 1024);
+    ToolRootTest::SetUp();
     host_ = std::make_unique<DivManagerHost>();
     ASSERT_TRUE(host_->ok());
     Ui_SetPopupMenuHook(ChoosePopup);
-    std::filesystem::create_directories(root_ + "/data");
     std::string error;
     ASSERT_TRUE(FrameTool_WriteDrawing(root_ + "/data", "AUTO", 1000, 700, &error)) << error;
   }
   void TearDown() override {
-    ToolScript_Reset();
-    unsetenv("VEK_TOOLSCRIPT");
     Ui_SetPopupMenuHook(nullptr);
     host_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    ToolRootTest::TearDown();
   }
 
   std::string Frame(int mid) {
@@ -106,30 +75,7 @@ class AseatDialog : public ::testing::Test {
     return out;
   }
   int Run(const std::string& frame, const std::string& script) {
-    ToolScript_Reset();
-    ToolScript_SetWaitLimit(5000);
-    ToolScript_AddStep("check", [this](const std::string& name, std::string* reason) {
-      auto it = checks_.find(name);
-      if (it == checks_.end()) {
-        *reason = "no check " + name;
-        return ToolScriptStatus::kFailed;
-      }
-      it->second();
-      return ToolScriptStatus::kDone;
-    });
-    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
-    std::string path = frame;
-    char* argv[] = {const_cast<char*>("vekaseat"), path.data(), nullptr};
-    testing::internal::CaptureStderr();
-    const int code = VekADiv_Run(2, argv);
-    const auto said = Kernel_Utf8ToCp932(testing::internal::GetCapturedStderr());
-    boxes_ = BoxesOf(said ? *said : "");
-    unsetenv("VEK_TOOLSCRIPT");
-    return code;
-  }
-  static HWND Control(int id) {
-    std::string reason;
-    return ToolScript_FindControl(std::to_string(id), &reason);
+    return RunTool(VekADiv_Run, "vekaseat", frame, script);
   }
   // "X x Y count" as the fields and the count line show them.
   static std::string Shown() {
@@ -156,10 +102,7 @@ class AseatDialog : public ::testing::Test {
     return text;
   }
 
-  std::string root_;
   std::unique_ptr<DivManagerHost> host_;
-  std::map<std::string, std::function<void()>> checks_;
-  std::vector<std::string> boxes_;
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "tools/batch/batch_dialog.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,32 +12,21 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "maker/settings/root.h"
-#include "platform/kernel/config.h"
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
-#include "platform/user/msgbox.h"
 #include "platform/user/window.h"
-#include "toolframe/tests/ui_test_env.h"
 #include "tools/batch/batch_rules.h"
 #include "tools/division/tests/manager_host.h"
 #include "tools/frame/frame_file.h"
 #include "tools/printerfiles/printer_ppt.h"
-#include "tools/toolscript/toolscript.h"
+#include "tools/toolscript/tests/tool_root_test.h"
 #include "tools/vekframe/frame_tool.h"
 
 namespace {
-
-std::vector<std::string> g_dialog_boxes;
-int RecordDialogBox(HWND, const char* text, const char* caption, UINT) {
-  g_dialog_boxes.push_back(std::string(caption) + "|" + text);
-  return IDOK;
-}
 
 std::string Text(HWND window) {
   char text[256] = "";
@@ -46,30 +34,16 @@ std::string Text(HWND window) {
   return text;
 }
 
-class BatchDialog : public ::testing::Test {
+class BatchDialog : public ToolRootTest {
  protected:
   void SetUp() override {
-    static int count = 0;
-    root_ = UiTestDir() + "/root" + std::to_string(++count);
-    std::string message;
-    ASSERT_EQ(VekRoot_Init(root_.c_str(), &message), 0) << message;
-    setenv("VEK_ROOT", root_.c_str(), 1);
-    setenv("VEK_RUNDIR", (UiTestDir() + "/run").c_str(), 1);
-    Kernel_ConfigReload();
-    Ui_SetScreen(1280, 1024);
+    ToolRootTest::SetUp();
     host_ = std::make_unique<DivManagerHost>();
     ASSERT_TRUE(host_->ok());
-    Ui_SetMsgBoxResponder(RecordDialogBox);
-    g_dialog_boxes.clear();
-    std::filesystem::create_directories(root_ + "/data");
   }
   void TearDown() override {
-    ToolScript_Reset();
-    unsetenv("VEK_TOOLSCRIPT");
-    Ui_SetMsgBoxResponder(nullptr);
     host_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    ToolRootTest::TearDown();
   }
 
   // FRAME.WF of sheets on machine `mid`, one drawing of 200 x 100 each (a
@@ -102,35 +76,11 @@ class BatchDialog : public ::testing::Test {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  // Runs the tool on the frame with the script; "check=NAME" runs
-  // checks_[NAME] inside the tool's loop.
   int Run(const std::string& frame, const std::string& script) {
-    ToolScript_Reset();
-    ToolScript_SetWaitLimit(5000);
-    ToolScript_AddStep("check", [this](const std::string& name, std::string* reason) {
-      auto it = checks_.find(name);
-      if (it == checks_.end()) {
-        *reason = "no check " + name;
-        return ToolScriptStatus::kFailed;
-      }
-      it->second();
-      return ToolScriptStatus::kDone;
-    });
-    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
-    std::string path = frame;
-    char* argv[] = {const_cast<char*>("vekbatch"), path.data(), nullptr};
-    const int code = VekBatch_Run(2, argv);
-    unsetenv("VEK_TOOLSCRIPT");
-    return code;
-  }
-  static HWND Control(int id) {
-    std::string reason;
-    return ToolScript_FindControl(std::to_string(id), &reason);
+    return RunTool(VekBatch_Run, "vekbatch", frame, script);
   }
 
-  std::string root_;
   std::unique_ptr<DivManagerHost> host_;
-  std::map<std::string, std::function<void()>> checks_;
 };
 
 }  // namespace
@@ -141,8 +91,8 @@ TEST_F(BatchDialog, MixedPenGroupModesWarnAndLeaveTheFileAsItWas) {
   });
   const std::string before = Bytes(frame);
   EXPECT_EQ(Run(frame, "101"), 0);
-  ASSERT_EQ(g_dialog_boxes.size(), 1u);
-  EXPECT_EQ(g_dialog_boxes[0].substr(0, g_dialog_boxes[0].find('|')), "一括配置");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定で｢データ内の色・線幅を使用する｣とそれ以外の設定が混在しています。");
   EXPECT_EQ(Bytes(frame), before);
   // Without any drawing sheet there is nothing to place: 取消, untouched.
   const std::string texts = Frame(102, {4, 4});
