@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/tests/manager_process.h"
@@ -135,6 +137,70 @@ TEST_F(VekPenIntegration, StartCodesAndManners) {
   const progrun::Outcome bad = Run("vekpen", {"--x"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("--x"), std::string::npos);
+}
+
+// Rows are 1..50 and the tables hold layers to 999 and pens to 9999: a row
+// number 0, a layer 1000 and a pen 10000 change nothing.
+TEST_F(VekPenIntegration, TypedNumbersOutsideTheTablesAreRefused) {
+  const std::string frame = Frame("FPEN.WF", "F4.WF");
+  const std::string dump = dir_ + "/typed.txt";
+  ASSERT_EQ(Pen(frame, "select=12032:#1;select=12003:1;select=12006:1;select=12009:2;type=12044:0;click=12041;"
+                       "type=12041:1000;click=12042;type=12042:10000;click=12043;dump=" + dump + ";ok")
+                .code,
+            0);
+  EXPECT_EQ(Groups("F4.WF"), (std::vector<std::vector<GroupRow>>{{}, {}}));
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("12041=1\n"), std::string::npos) << text;  // the selection it had
+  EXPECT_NE(text.find("12042=1\n"), std::string::npos);
+  EXPECT_EQ(text.find("1000 ("), std::string::npos);
+  EXPECT_EQ(text.find("10000 ("), std::string::npos);
+  EXPECT_NE(text.find("12001[0]= 1\n"), std::string::npos);  // row 1 still empty
+}
+
+// The image rows (y) where at least `min` pixels have the colour, grouped
+// into runs of neighbouring rows: one entry (the first y) per drawn line.
+std::vector<int> LinesOfColour(const std::string& png, uint8_t r, uint8_t g, uint8_t b, int min = 8) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<int> lines;
+  if (!png_image_begin_read_from_file(&image, png.c_str())) return lines;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return lines;
+  int previous = -2;
+  for (int y = 0; y < int(image.height); ++y) {
+    int n = 0;
+    for (int x = 0; x < int(image.width); ++x) {
+      const uint8_t* p = &px[(size_t(y) * image.width + x) * 3];
+      n += p[0] == r && p[1] == g && p[2] == b;
+    }
+    if (n >= min) {
+      if (y != previous + 1) lines.push_back(y);
+      previous = y;
+    }
+  }
+  return lines;
+}
+
+// The check drawing colours each figure by its VEK pen (1 yellow, 2 red)
+// and deletes its id list afterwards.
+TEST_F(VekPenIntegration, CheckDrawingColoursByVekPen) {
+  const std::string frame = Frame("FPEN.WF", "F5.WF");
+  const std::string png = dir_ + "/check.png";
+  ASSERT_EQ(Pen(frame, "select=12032:#1;select=12001:#0;select=12003:1;select=12006:0;select=12009:1;click=12012;"
+                       "select=12001:#1;select=12003:2;select=12006:0;select=12009:2;click=12012;click=12038;"
+                       "click=2300.1;snapshot=host:" + png + ";click=2300.2;cancel")
+                .code,
+            1);
+  // Drawing y 80 (layer 1) is topmost, then 60 and 50 (layer 2), then 30, 20, 10.
+  const std::vector<int> yellow = LinesOfColour(png, 255, 255, 0);
+  const std::vector<int> red = LinesOfColour(png, 255, 0, 0);
+  ASSERT_EQ(yellow.size(), 4u);
+  ASSERT_EQ(red.size(), 2u);
+  EXPECT_LT(yellow[0], red[0]);
+  EXPECT_LT(red[1], yellow[1]);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/data/PENS.IDL"));
 }
 
 }  // namespace
