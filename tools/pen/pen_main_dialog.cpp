@@ -25,6 +25,7 @@
 namespace {
 
 VekPenMainState g_main;
+VekPenMainTool g_tool = VekPenMain_LayerPenTool();
 
 LRESULT Send(HWND dialog, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
   return SendDlgItemMessageA(dialog, id, msg, wp, lp);
@@ -45,8 +46,10 @@ int FindData(HWND dialog, int id, long data) {
   return -1;
 }
 
-// The selected entry's data, -1 without a selection.
+// The selected entry's data, -1 without a selection. Without a layer list
+// every row is on layer 0.
 long Selected(HWND dialog, int id) {
+  if (id == kPenIdLayers && !g_tool.layers) return 0;
   const LRESULT at = Send(dialog, id, LB_GETCURSEL);
   return at < 0 ? -1 : static_cast<long>(Send(dialog, id, LB_GETITEMDATA, static_cast<WPARAM>(at)));
 }
@@ -61,7 +64,7 @@ void AppendEntry(HWND dialog, int id, const VekPenListEntry& e) {
 int VekEntries(HWND dialog) { return static_cast<int>(Send(dialog, kPenIdVekPens, LB_GETCOUNT)); }
 
 void ShowRow(HWND dialog, int r) {
-  const VekPenListEntry e = VekPen_RowEntry(r, g_main.rows.row[r], VekEntries(dialog));
+  const VekPenListEntry e = g_tool.row_entry(r, g_main.rows.row[r], VekEntries(dialog));
   const LRESULT selected = Send(dialog, kPenIdRows, LB_GETCURSEL);
   Send(dialog, kPenIdRows, LB_DELETESTRING, static_cast<WPARAM>(r - 1));
   Send(dialog, kPenIdRows, LB_INSERTSTRING, static_cast<WPARAM>(r - 1), reinterpret_cast<LPARAM>(e.text.c_str()));
@@ -71,7 +74,7 @@ void ShowRow(HWND dialog, int r) {
 
 void ShowRows(HWND dialog) {
   VekPenList rows;
-  for (int r = 1; r <= kVekPenRows; ++r) rows.push_back(VekPen_RowEntry(r, g_main.rows.row[r], VekEntries(dialog)));
+  for (int r = 1; r <= kVekPenRows; ++r) rows.push_back(g_tool.row_entry(r, g_main.rows.row[r], VekEntries(dialog)));
   const LRESULT selected = Send(dialog, kPenIdRows, LB_GETCURSEL);
   FillList(dialog, kPenIdRows, rows);
   Send(dialog, kPenIdRows, LB_SETCURSEL, static_cast<WPARAM>(selected));
@@ -134,13 +137,18 @@ void SelectRow(HWND dialog, int r) {
   EnableStoreButtons(dialog);
 }
 
-void FillLists(HWND dialog) {
-  VekPenEdit& e = *g_main.edit;
+void FillLayerPenLists(HWND dialog, VekPenEdit& e) {
   const VekPrnBlockPens& groups = e.record->print.block.body.pens;
   FillList(dialog, kPenIdLayers, VekPen_LayerEntries(*e.scan, groups));
   FillList(dialog, kPenIdPens, VekPen_PenEntries(*e.scan, e.record->print.block.drawing_kind_id, groups));
+}
+
+void FillLists(HWND dialog) {
+  VekPenEdit& e = *g_main.edit;
+  VekPenRows_Load(e.record->print.block.body.pens, &g_main.rows);
+  if (g_tool.fill_lists) g_tool.fill_lists(dialog, e);
+  else FillLayerPenLists(dialog, e);
   FillList(dialog, kPenIdVekPens, VekPen_VekPenEntries(*e.record, e.mode));
-  VekPenRows_Load(groups, &g_main.rows);
   ShowRows(dialog);
   SelectRow(dialog, 1);
   ShowRowValues(dialog, 1);
@@ -258,6 +266,7 @@ void SwitchTo(HWND dialog, VekSheetRecord* record) {
   if (g_main.edit) VekPen_CloseEdit(g_main.edit.get());
   g_main.edit.reset();
   g_main.edit = VekPen_SwitchSheet(dialog, record, VekPen_Job().mode);
+  if (g_main.edit && g_tool.switched) g_tool.switched(*g_main.edit);
   if (g_main.edit) FillLists(dialog);
 }
 
@@ -353,6 +362,16 @@ void NextEdit(HWND dialog) {
 
 VekPenMainState& VekPenMain_State() { return g_main; }
 
+void VekPenMain_SetTool(const VekPenMainTool& tool) { g_tool = tool; }
+const VekPenMainTool& VekPenMain_Tool() { return g_tool; }
+void VekPenMain_FillList(HWND dialog, int id, const VekPenList& list) { FillList(dialog, id, list); }
+void VekPenMain_AppendEntry(HWND dialog, int id, const VekPenListEntry& e) { AppendEntry(dialog, id, e); }
+bool VekPenMain_SelectData(HWND dialog, int id, long data) {
+  SelectData(dialog, id, data);
+  return FindData(dialog, id, data) >= 0;
+}
+void VekPenMain_EnableStoreButtons(HWND dialog) { EnableStoreButtons(dialog); }
+
 INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
@@ -362,7 +381,7 @@ INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       Command(dialog, LOWORD(wp), HIWORD(wp));
       return TRUE;
     case WM_CHAR:
-      if (wp == 13 && g_main.edit) NextEdit(dialog);
+      if (wp == 13 && g_main.edit && g_tool.layers) NextEdit(dialog);
       return TRUE;
     case WM_VKEYTOITEM:
       // "-" in the row list: an empty row at the selection.
@@ -381,8 +400,12 @@ INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
           CopyCondition(dialog, reinterpret_cast<void*>(lp));
           return TRUE;
         case kVekPenCmdNotSet:
-        case kVekPenCmdCheck:
+          if (g_tool.not_set) g_tool.not_set(dialog);
+          return TRUE;
         case kVekPenCmdNext:
+          if (g_tool.next) g_tool.next(dialog);
+          return TRUE;
+        case kVekPenCmdCheck:
           VekPenMain_SubCommand(dialog, static_cast<int>(wp));
           return TRUE;
       }
@@ -391,7 +414,7 @@ INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       VekPenMain_SubEnded(dialog, static_cast<HWND>(wp), lp);
       return TRUE;
     case WM_MON_CLICK:
-      VekPenMain_Pick(dialog, lp);
+      if (g_tool.pick) g_tool.pick(dialog, lp);
       return TRUE;
     case WM_DESTROY:
       if (g_main.edit) VekPen_CloseEdit(g_main.edit.get());

@@ -51,59 +51,21 @@ HWND OpenSub(HWND main, int template_id, DLGPROC proc) {
 
 void Info(HWND owner, const char* text) { MessageBoxA(owner, text, "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定", MB_OK | MB_ICONINFORMATION); }
 
-// The pairs no row of the work table covers; fills, images and covered
-// figures are marked in the monitor. False when the monitor drawing is not open.
-bool CollectNotSet(VekPenEdit& e, VekPenNotSet* list) {
-  if (!e.monitor_open || DB_SESSION_BEGIN(&e.dbcb) != 0) return false;
-  MDB_HiliteOn();
-  VekPenElementReader reader;
-  VekPen_StartElementWalk(&reader, &e.dbcb);
-  int32_t element = 0;
-  int16_t layer = 0, pen = 0;
-  while (VekPen_NextElementLayerPen(&reader, &element, &layer, &pen)) {
-    const DlNode* node = MDB_FindPrm(element);
-    const int kind = node ? std::abs(node->kind()) : 0;
-    if (kind == 16 || kind == 20 || VekPen_Covers(g_work.layer_pens, g_work.layer_pen_count, layer, pen))
-      MDB_HiliteElement(&e.dbcb, element);
-    else
-      list->Add(layer, pen);
-  }
-  MDB_HiliteOff();
-  DB_SESSION_END(&e.dbcb);
-  return true;
-}
+struct CollectContext {
+  VekPenEdit* edit;
+  VekPenNotSet* list;
+};
 
-void OpenNotSet(HWND main) {
-  VekPenMainState& s = VekPenMain_State();
-  if (!s.edit || !s.edit->has_drawing || s.sub) return;
-  EnableDialogs(main, false);
-  g_work = VekPrnBlockPens{};
-  VekPenRows_Store(s.rows, &g_work);
-  ProgDlg_Open(main, 0, "只今、処理中");
-  VekPenNotSet list;
-  const bool opened = CollectNotSet(*s.edit, &list);
-  ProgDlg_Close();
-  WndMon_Redraw();
-  if (!opened) MessageBoxA(main, "異常オープン", "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定", MB_OK | MB_ICONSTOP);
-  if (list.size() == 0) {
-    Info(main, "図形は、すべて定義されています。");
-    EnableDialogs(main, true);
-    VekPen_ReloadMonitor(s.edit.get());
-    return;
-  }
-  HWND sub = OpenSub(main, kVekPenNotSetTemplate, VekPenNotSet_Proc);
-  if (!sub) {
-    EnableDialogs(main, true);
-    return;
-  }
-  for (const auto& [layer, pen] : list.Pairs()) {
-    char text[64];
-    const char* name = layer >= 1 && layer <= kVekPenMaxLayer ? s.edit->scan->layer_name[layer].data() : "";
-    std::snprintf(text, sizeof text, " %3hd (%-16s) %3hd", layer, name, pen);
-    const LRESULT at = SendDlgItemMessageA(sub, kPenIdNotSetList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    SendDlgItemMessageA(sub, kPenIdNotSetList, LB_SETITEMDATA, static_cast<WPARAM>(at), layer * 65536L + pen);
-  }
-  EnableWindow(GetDlgItem(sub, IDOK), FALSE);
+// Fills, images and covered figures are marked in the monitor; every other
+// pair is listed.
+void CollectPair(int32_t element, int16_t layer, int16_t pen, void* context) {
+  auto* c = static_cast<CollectContext*>(context);
+  const DlNode* node = MDB_FindPrm(element);
+  const int kind = node ? std::abs(node->kind()) : 0;
+  if (kind == 16 || kind == 20 || VekPen_Covers(g_work.layer_pens, g_work.layer_pen_count, layer, pen))
+    MDB_HiliteElement(&c->edit->dbcb, element);
+  else
+    c->list->Add(layer, pen);
 }
 
 // The colour number of VEK pen n in the check drawing.
@@ -160,14 +122,78 @@ void OpenCheck(HWND main) {
   SetWindowPos(sub, 0, 0, GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-// The first element of the search whose pen can be read, from `first` on.
-bool TakeCandidate(HWND main, int32_t first) {
+}  // namespace
+
+VekPrnBlockPens& VekPenMain_Work() { return g_work; }
+
+bool VekPenMain_WalkElements(VekPenEdit& e, void (*each)(int32_t, int16_t, int16_t, void*), void* context) {
+  if (!e.monitor_open || DB_SESSION_BEGIN(&e.dbcb) != 0) return false;
+  MDB_HiliteOn();
+  VekPenElementReader reader;
+  VekPen_StartElementWalk(&reader, &e.dbcb);
+  int32_t element = 0;
+  int16_t layer = 0, pen = 0;
+  while (VekPen_NextElementLayerPen(&reader, &element, &layer, &pen)) each(element, layer, pen, context);
+  MDB_HiliteOff();
+  DB_SESSION_END(&e.dbcb);
+  return true;
+}
+
+void VekPenMain_NothingNotSet(HWND main, bool opened) {
+  VekPenMainState& s = VekPenMain_State();
+  if (!opened) MessageBoxA(main, "異常オープン", "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定", MB_OK | MB_ICONSTOP);
+  Info(main, "図形は、すべて定義されています。");
+  EnableDialogs(main, true);
+  if (s.edit) VekPen_ReloadMonitor(s.edit.get());
+}
+
+HWND VekPenMain_OpenNotSet(HWND main, const VekPenList& entries) {
+  HWND sub = OpenSub(main, kVekPenNotSetTemplate, VekPenNotSet_Proc);
+  if (!sub) {
+    EnableDialogs(main, true);
+    return 0;
+  }
+  for (const auto& e : entries) {
+    const LRESULT at =
+        SendDlgItemMessageA(sub, kPenIdNotSetList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+    SendDlgItemMessageA(sub, kPenIdNotSetList, LB_SETITEMDATA, static_cast<WPARAM>(at), e.data);
+  }
+  EnableWindow(GetDlgItem(sub, IDOK), FALSE);
+  return sub;
+}
+
+void VekPenMain_LayerPenNotSet(HWND main) {
+  VekPenMainState& s = VekPenMain_State();
+  if (!s.edit || !s.edit->has_drawing || s.sub) return;
+  EnableDialogs(main, false);
+  g_work = VekPrnBlockPens{};
+  VekPenRows_Store(s.rows, &g_work);
+  ProgDlg_Open(main, 0, "只今、処理中");
+  VekPenNotSet list;
+  CollectContext context{s.edit.get(), &list};
+  const bool opened = VekPenMain_WalkElements(*s.edit, CollectPair, &context);
+  ProgDlg_Close();
+  WndMon_Redraw();
+  if (list.size() == 0) {
+    VekPenMain_NothingNotSet(main, opened);
+    return;
+  }
+  VekPenList entries;
+  for (const auto& [layer, pen] : list.Pairs()) {
+    char text[64];
+    const char* name = layer >= 1 && layer <= kVekPenMaxLayer ? s.edit->scan->layer_name[layer].data() : "";
+    std::snprintf(text, sizeof text, " %3hd (%-16s) %3hd", layer, name, pen);
+    entries.push_back({text, layer * 65536L + pen});
+  }
+  VekPenMain_OpenNotSet(main, entries);
+}
+
+bool VekPenMain_TakeCandidate(int32_t first, int16_t* layer, int16_t* pen) {
   VekPenMainState& s = VekPenMain_State();
   VekPenEdit& e = *s.edit;
   for (int32_t element = first; element > 0; element = VekDb_SearchNext(&e.dbcb)) {
-    int16_t layer = 0, pen = 0;
     int kind = 0;
-    if (!VekPen_ElementLayerPen(&e.dbcb, element, &layer, &pen, &kind)) continue;
+    if (!VekPen_ElementLayerPen(&e.dbcb, element, layer, pen, &kind)) continue;
     MDB_HiliteOff();
     if (e.picked > 0) MDB_HiliteElement(&e.dbcb, e.picked);
     MDB_HiliteOn();
@@ -175,29 +201,31 @@ bool TakeCandidate(HWND main, int32_t first) {
     MDB_HiliteOff();
     e.picked = element;
     WndMon_Redraw();
-    VekPenMain_SelectPair(main, layer, pen);
     return true;
   }
   Beep(500, 100);
   return false;
 }
 
-}  // namespace
-
-void VekPenMain_SubCommand(HWND main, int command) {
-  VekPenMainState& s = VekPenMain_State();
-  if (command == kVekPenCmdNotSet) OpenNotSet(main);
-  if (command == kVekPenCmdCheck) OpenCheck(main);
-  if (command == kVekPenCmdNext && s.edit && s.edit->monitor_open && s.edit->picked > 0)
-    TakeCandidate(main, VekDb_SearchNext(&s.edit->dbcb));
-}
-
-void VekPenMain_Pick(HWND main, LPARAM point) {
+void VekPenMain_LayerPenPick(HWND main, LPARAM point) {
   VekPenMainState& s = VekPenMain_State();
   if (!s.edit || !s.edit->monitor_open || s.sub) return;
   double x = 0, y = 0, aperture = 0;
   if (WndMon_PickPoint(point, &x, &y, &aperture) != 0) return;
-  TakeCandidate(main, DB_SEARCH_AREA(&s.edit->dbcb, x, y, aperture));
+  int16_t layer = 0, pen = 0;
+  if (VekPenMain_TakeCandidate(DB_SEARCH_AREA(&s.edit->dbcb, x, y, aperture), &layer, &pen))
+    VekPenMain_SelectPair(main, layer, pen);
+}
+
+void VekPenMain_LayerPenNext(HWND main) {
+  VekPenMainState& s = VekPenMain_State();
+  if (!s.edit || !s.edit->monitor_open || s.edit->picked <= 0 || s.sub) return;
+  int16_t layer = 0, pen = 0;
+  if (VekPenMain_TakeCandidate(VekDb_SearchNext(&s.edit->dbcb), &layer, &pen)) VekPenMain_SelectPair(main, layer, pen);
+}
+
+void VekPenMain_SubCommand(HWND main, int command) {
+  if (command == kVekPenCmdCheck) OpenCheck(main);
 }
 
 void VekPenMain_SubEnded(HWND main, HWND sub, LPARAM lp) {
@@ -212,8 +240,21 @@ void VekPenMain_SubEnded(HWND main, HWND sub, LPARAM lp) {
     VekPen_ReloadMonitor(s.edit.get());
   }
   VekFrame_SetEnterTarget(main);
-  if (lp == kVekPenNotSetTemplate + kVekPenSubChosen)
-    VekPenMain_SelectPair(main, g_work.layer_pens[0].layer, g_work.layer_pens[0].pen);
+  if (lp == kVekPenNotSetTemplate + kVekPenSubChosen && VekPenMain_Tool().chosen)
+    VekPenMain_Tool().chosen(main, g_work.layer_pens[0]);
+}
+
+namespace {
+void ChosenPair(HWND main, const VekLayerPenEntry& pair) { VekPenMain_SelectPair(main, pair.layer, pair.pen); }
+}  // namespace
+
+VekPenMainTool VekPenMain_LayerPenTool() {
+  VekPenMainTool tool;
+  tool.not_set = VekPenMain_LayerPenNotSet;
+  tool.pick = VekPenMain_LayerPenPick;
+  tool.next = VekPenMain_LayerPenNext;
+  tool.chosen = ChosenPair;
+  return tool;
 }
 
 INT_PTR VekPenNotSet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
