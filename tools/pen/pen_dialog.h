@@ -69,7 +69,8 @@ enum : int {
 // The host's button that starts the cabinet registration.
 constexpr int kVekPenCabinetButton = 12018;
 
-// The templates of vekpen's set, registered for the program's module.
+// The templates of vekpen's set not registered yet for the program (a tool
+// registers its own layouts of 12000, 12031 and 12400 first).
 void VekPen_RegisterTemplates();
 
 INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

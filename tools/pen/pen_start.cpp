@@ -74,9 +74,9 @@ const char* VekPen_StartText(int code, const char* from_drawing_text) {
   }
 }
 
-void VekPen_InitMessage(int code) {
+void VekPen_StartMessage(int code, const char* from_drawing_text) {
   if (code == 0) return;
-  if (const char* text = VekPen_StartText(code, kFromDrawing)) {
+  if (const char* text = VekPen_StartText(code, from_drawing_text)) {
     Msg_PrintInfo(0, text);
     return;
   }
@@ -84,3 +84,5 @@ void VekPen_InitMessage(int code) {
   std::snprintf(text, sizeof text, "未知のｴﾗｰが発生しました[%d]\n", code);
   Msg_PrintInfo(0, text);
 }
+
+void VekPen_InitMessage(int code) { VekPen_StartMessage(code, kFromDrawing); }

@@ -25,5 +25,7 @@ void VekPen_ReportStart(const char* program, int code, const VekPenJob& job);
 int VekPen_Init(int argc, char** argv);
 // The box of a start code (none for 0).
 void VekPen_InitMessage(int code);
+// The box of a start code with the tool's own text for code 4.
+void VekPen_StartMessage(int code, const char* from_drawing_text);
 // The box text of a start code; `from_drawing_text` is code 4's.
 const char* VekPen_StartText(int code, const char* from_drawing_text);

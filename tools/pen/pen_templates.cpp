@@ -1,5 +1,7 @@
 // vekpen's dialog templates in our layout, registered on first use for the
 // program's module (a static initialiser could be dropped by the linker).
+#include <utility>
+
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_template.h"
@@ -117,11 +119,13 @@ std::vector<BYTE> NumberTemplate() {
 }  // namespace
 
 void VekPen_RegisterTemplates() {
-  if (FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kVekPenMainTemplate), MAKEINTRESOURCEA(RT_DIALOG)))
-    return;
-  Register(kVekPenMainTemplate, MainTemplate());
-  Register(kVekPenSheetTemplate, SheetTemplate());
-  Register(kVekPenNotSetTemplate, NotSetTemplate());
-  Register(kVekPenCheckTemplate, CheckTemplate());
-  Register(kVekPenNumberTemplate, NumberTemplate());
+  // A tool with layouts of its own registers them first; the rest are
+  // vekpen's.
+  const std::pair<int, std::vector<BYTE> (*)()> templates[] = {
+      {kVekPenMainTemplate, MainTemplate},     {kVekPenSheetTemplate, SheetTemplate},
+      {kVekPenNotSetTemplate, NotSetTemplate}, {kVekPenCheckTemplate, CheckTemplate},
+      {kVekPenNumberTemplate, NumberTemplate},
+  };
+  for (const auto& [id, make] : templates)
+    if (!FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_DIALOG))) Register(id, make());
 }

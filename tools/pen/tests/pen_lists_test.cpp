@@ -29,7 +29,7 @@ std::vector<std::string> Lines(const VekPenList& list) {
   return out;
 }
 
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using pentest::U8;
 
 // Machine 102 is a plotter of class 1 with numbered stockers, 103 one of
 // class 2: the same pens read by holder and stocker, or by width and colour.

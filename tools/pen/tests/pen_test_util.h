@@ -17,6 +17,9 @@
 
 namespace pentest {
 
+// Expected texts are written as UTF-8 literals (the suite's own are CP932).
+inline std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 struct TempDir {
   std::string dir;
   TempDir() {

@@ -23,7 +23,7 @@ extern char** environ;
 
 namespace {
 
-std::string u8Text(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+using pentest::U8;
 
 struct GroupRow {
   int16_t layer, pen, vek_pen;
@@ -126,10 +126,10 @@ TEST_F(VekPenIntegration, StartCodesAndManners) {
   const progrun::Outcome wd = Pen(Frame("FPENWD.WF", "W1.WF"), "");
   EXPECT_EQ(wd.code, 4);
   EXPECT_NE(wd.err.find("vekpen: "), std::string::npos);
-  EXPECT_NE(wd.err.find(u8Text(u8"になっている為")), std::string::npos) << wd.err;
+  EXPECT_NE(wd.err.find(U8(u8"になっている為")), std::string::npos) << wd.err;
   const progrun::Outcome none = Pen("C:\\data\\NONE.WF", "");
   EXPECT_EQ(none.code, 1);
-  EXPECT_NE(none.err.find(u8Text(u8"起動ﾊﾟﾗﾒｰﾀに誤りがある")), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find(U8(u8"起動ﾊﾟﾗﾒｰﾀに誤りがある")), std::string::npos) << none.err;
   EXPECT_NE(none.err.find("C:\\data\\NONE.WF"), std::string::npos) << none.err;
   const progrun::Outcome help = Run("vekpen", {"--help"});
   EXPECT_EQ(help.code, 0);
