@@ -23,6 +23,7 @@ struct ToolScriptState {
   int listener_kind = 0;
   bool hooks_installed = false;  // the dialog hook and the box responder
   int msgbox_answer = 0;
+  int colour_answer = -1;  // the next colour dialog's colour (0x00BBGGRR), -1 none
   bool waiting = false;           // a wait= step is running since wait_start
   DWORD wait_start = 0;           // GetTickCount()
   unsigned wait_limit_ms = 60000;    // the answer of the next message box (0: none)

@@ -362,6 +362,19 @@ Status stepMsgBox(const std::string& argument, std::string* reason) {
   return Status::kDone;
 }
 
+// color=R,G,B: the colour the next colour dialog is answered with (OK).
+Status stepColour(const std::string& argument, std::string* reason) {
+  int v[3];
+  char end = 0;
+  if (std::sscanf(argument.c_str(), "%d,%d,%d%c", &v[0], &v[1], &v[2], &end) != 3 || v[0] < 0 || v[0] > 255 ||
+      v[1] < 0 || v[1] > 255 || v[2] < 0 || v[2] > 255) {
+    *reason = "expected R,G,B, each 0..255";
+    return Status::kFailed;
+  }
+  ToolScript_State().colour_answer = v[0] | (v[1] << 8) | (v[2] << 16);
+  return Status::kDone;
+}
+
 // ok, cancel, close and the panel's numbers: the host's own buttons.
 Status stepHost(const std::string& name, std::string* reason) {
   const ToolScriptState& s = ToolScript_State();
@@ -403,7 +416,7 @@ ToolScriptStatus ToolScript_RunBuiltin(const std::string& name, const std::strin
       {"type", stepType},         {"click", stepClick},       {"key", stepKey},       {"select", stepSelect},
       {"mon", stepMonitor},       {"digitize", stepDigitize}, {"status", stepStatus}, {"wait", stepWait},
       {"show", stepShow},         {"dump", stepDump},         {"snapshot", stepSnapshot},
-      {"msgbox", stepMsgBox},
+      {"msgbox", stepMsgBox},     {"color", stepColour},
   };
   *known = true;
   for (const auto& [word, handler] : table)

@@ -18,13 +18,16 @@ const KernelProgram kVekframe{
     "       vekframe new OUT.WF MID FILE... [--face 2] [--drawing-kind K] [--sheet-kind K]\n"
     "                [--set OFF=[u8|i16|i32|f64:]V]...\n"
     "       vekframe show FRAME.WF\n"
+    "       vekframe pensample DIR\n"
     "drawing writes DIR/NAME.DRW, a W x H mm sample drawing (frame, grid, zigzag, circles,\n"
     "a filled figure, texts).\n"
     "new writes a frame file with one sheet record per FILE for machine MID, made as the\n"
     "spooler makes it: --face 2 puts it on the back side, --drawing-kind sets record 1943\n"
     "(2 a survey drawing), --sheet-kind record 1918 (default 1, a drawing), --set writes\n"
     "bytes at a record offset (a plain value is one byte) after everything else.\n"
-    "show prints each record's placement fields.\n"};
+    "show prints each record's placement fields.\n"
+    "pensample writes the pen tools' sample into DIR: PENS.DRW, PENS.PSH, LIST.INI and the\n"
+    "frame files FPEN.WF, FPENWD.WF and FPENAU.WF of machine 103.\n"};
 
 bool number(const char* text, double* out) {
   char* end = nullptr;
@@ -128,5 +131,10 @@ int FrameTool_Main(int argc, char** argv) {
   if (command == "drawing") return drawingCommand(argc, argv);
   if (command == "new") return newCommand(argc, argv);
   if (command == "show") return showCommand(argc, argv);
+  if (command == "pensample") {
+    if (argc != 3) return Kernel_UsageError(kVekframe, "pensample needs DIR");
+    std::string error;
+    return FrameTool_WritePenSample(argv[2], &error) ? 0 : Kernel_PrintError(kVekframe.name, error);
+  }
   return Kernel_BadArgument(kVekframe, argv[1]);
 }

@@ -41,5 +41,10 @@ bool FrameTool_MakeRecord(int mid, const std::string& file, const FrameToolSheet
 // The lines of `vekframe show` for the records, UTF-8.
 std::string FrameTool_ShowText(const VekSheetRecord* records, int count);
 
+// The pen tools' sample in DIR (native): PENS.DRW, PENS.PSH, LIST.INI and
+// the frame files FPEN.WF, FPENWD.WF and FPENAU.WF of machine 103, paths
+// inside them in the suite's form. False with the reason.
+bool FrameTool_WritePenSample(const std::string& dir, std::string* error);
+
 // The program: drawing, new, show; the exit code.
 int FrameTool_Main(int argc, char** argv);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/modules.h"
+#include "platform/user/choose_color.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
@@ -38,6 +39,7 @@ enum : int {
   kIdSub = 505,
   kIdBoxes = 506,
   kIdDisabled = 507,
+  kIdColours = 508,
 };
 constexpr int kMachine = 102;
 
@@ -46,6 +48,7 @@ struct Seen {
   long list_data = -1, combo_data = -1;
   int enters = 0;
   std::vector<int> boxes;
+  std::vector<long> colours;  // rgbResult after OK, -1 after Cancel
   std::vector<std::pair<double, double>> points;
   std::vector<int> states;
   VekPaperDesc paper{};
@@ -109,6 +112,15 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == kIdSub) g_sub = VekFrame_SubDialogOpen(dialog, kSubTemplate, SubProc, 0);
       if (LOWORD(wp) == kIdBoxes)
         for (int i = 0; i < 2; ++i) g_seen.boxes.push_back(MessageBoxA(dialog, "question", "確認", MB_OKCANCEL));
+      if (LOWORD(wp) == kIdColours)
+        for (int i = 0; i < 2; ++i) {
+          CHOOSECOLORA cc{};
+          cc.lStructSize = sizeof cc;
+          cc.hwndOwner = dialog;
+          cc.rgbResult = RGB(1, 1, 1);
+          cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+          g_seen.colours.push_back(ChooseColor(&cc) ? long(cc.rgbResult) : -1);
+        }
       return TRUE;
     case WM_CLOSE:
       Dev_to_MainClose(kMachine, kDevListenerPaperTool);
@@ -133,6 +145,7 @@ void RegisterTemplates() {
                   .AddItem(kDlgAtomButton, "sub", kIdSub, button, 50, 64, 40, 12)
                   .AddItem(kDlgAtomButton, "boxes", kIdBoxes, button, 96, 64, 40, 12)
                   .AddItem(kDlgAtomButton, "greyed", kIdDisabled, button, 142, 64, 40, 12)
+                  .AddItem(kDlgAtomButton, "colours", kIdColours, button, 188, 64, 40, 12)
                   .Build();
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kMainTemplate), std::move(main));
   auto sub = user::DialogTemplateBuilder()
@@ -264,6 +277,16 @@ TEST_F(ToolScriptRun, AnswersOnlyTheNextMessageBox) {
   setenv("VEK_MSGBOX", "cancel", 1);
   EXPECT_EQ(Run("msgbox=ok;click=506;ok"), 1);
   EXPECT_EQ(g_seen.boxes, (std::vector<int>{IDOK, IDCANCEL}));
+}
+
+TEST_F(ToolScriptRun, AnswersOnlyTheNextColourDialog) {
+  // The second dialog is left to the steps after: its Cancel.
+  EXPECT_EQ(Run("color=0,128,255;click=508;click=2;ok"), 1);
+  EXPECT_EQ(g_seen.colours, (std::vector<long>{long(RGB(0, 128, 255)), -1}));
+  for (const char* bad : {"color=0,128", "color=0,256,0", "color=a,b,c", "color=1,2,3,4"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Run(std::string(bad) + ";ok"), 2);
+  }
 }
 
 TEST_F(ToolScriptRun, EnterGoesToTheEnterTarget) {
