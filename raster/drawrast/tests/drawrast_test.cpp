@@ -277,3 +277,27 @@ TEST_F(DrawRast, ACoordinateBeyondThirtyTwoBitsLeavesOutItsRecordOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample drawing of every element kind against its golden primitive
+// records (testdata/KINDS.PRM, CR LF, without the head lines that name this
+// run's folder). VEK_GOLDEN_UPDATE=1 writes this run's records as the new
+// golden file; read it through before keeping it.
+TEST_F(DrawRast, EveryKindOfTheSampleDrawingMatchesItsGoldenRecords) {
+  Drawing d;
+  DrawDb_BuildKindsSample(&d.d);
+  const Records records = Draw(d);
+  std::string text;
+  for (const std::string& r : records) text += r + "\r\n";
+  const std::string golden = std::string(DRAWRAST_TESTDATA) + "/KINDS.PRM";
+  if (std::getenv("VEK_GOLDEN_UPDATE")) WriteFile(golden, text);
+  const std::string want = ReadFile(golden);
+  ASSERT_FALSE(want.empty()) << "no golden file " << golden;
+  const Records want_records = drawrasttest::Records("h\r\nh\r\nh\r\nh\r\n" + want);
+  for (size_t i = 0; i < std::min(records.size(), want_records.size()); ++i)
+    ASSERT_EQ(records[i], want_records[i]) << "record " << i + 1;
+  EXPECT_EQ(records.size(), want_records.size());
+}
+
+}  // namespace
