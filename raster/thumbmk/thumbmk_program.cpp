@@ -32,7 +32,15 @@ int ThumbMk_Run(int argc, char** argv) {
   const long width = std::atol(argv[2]), height = std::atol(argv[3]);
   if (Thumb_FromImage(argv[1], width, height, argv[4]) == 0) return 0;
   const int rc = Thumb_FromDrawing(argv[1], width, height, argv[4]);
-  if (rc != 0) std::fprintf(stderr, "thumbmk: no thumbnail of %s (code %d)\n", argv[1], rc);
+  const char* what = rc == kThumbNotDrawing      ? "cannot read it as a BMP image or a drawing"
+                     : rc == kThumbNotConverted  ? "cannot convert the STEP drawing down"
+                     : rc == kThumbNotOpened     ? "cannot open the drawing for rendering"
+                     : rc == kThumbNoBitmap      ? "cannot make the bitmap"
+                     : rc == kThumbRenderFailed  ? "cannot render it (a width or height below 1?)"
+                     : rc == kThumbNotSaved      ? "cannot save the thumbnail"
+                                                 : nullptr;
+  if (what) std::fprintf(stderr, "thumbmk: %s: %s (code %d)\n", argv[1], what, rc);
+  if (rc == kThumbNotSaved) std::fprintf(stderr, "thumbmk: cannot write %s\n", argv[4]);
   return rc;
 }
 
