@@ -1,0 +1,225 @@
+// vekyoshi run as the spooler and other callers run it, in a fresh suite
+// root with the real manager and the sample files of vekframe, driven by its
+// script runner: exit codes, the records it leaves, the double-sided
+// placement, the paper dialog's fields, the page settings dialog and the
+// image settings.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/tests/png_read.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "toolframe/printsheet/sheet_record.h"
+#include "toolframe/tests/manager_process.h"
+
+extern char** environ;
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<VekSheetRecord> Records(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  std::vector<VekSheetRecord> records(bytes.size() / sizeof(VekSheetRecord));
+  std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(VekSheetRecord));
+  return records;
+}
+
+class YoshiIntegration : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vekyoshi-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    unsetenv("VEK_TOOLSCRIPT");
+    setenv("VEK_MSGBOX", "ok", 1);
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
+    Kernel_ConfigReload();
+    std::filesystem::create_directories(dir_ + "/root/data");
+    const progrun::Outcome sample = Run("vekframe", {"sample", dir_ + "/root/data"});
+    ASSERT_EQ(sample.code, 0) << sample.err;
+  }
+  static void TearDownTestSuite() {
+    tftest::StopManager();
+    unsetenv("VEK_MSGBOX");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  void TearDown() override { unsetenv("VEK_TOOLSCRIPT"); }
+
+  static progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // A fresh copy of a sample frame, by its suite path and its native one.
+  static std::string Frame(const std::string& name, const std::string& from) {
+    std::filesystem::copy_file(dir_ + "/root/data/" + from, dir_ + "/root/data/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+    return dir_ + "/root/data/" + name;
+  }
+  static progrun::Outcome Tool(const std::vector<std::string>& args, const std::string& script) {
+    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+    progrun::Outcome outcome = Run("vekyoshi", args);
+    unsetenv("VEK_TOOLSCRIPT");
+    return outcome;
+  }
+  static std::string dir_;
+};
+std::string YoshiIntegration::dir_;
+
+TEST_F(YoshiIntegration, ExitCodesOfTheCommandLine) {
+  const std::string kind0 = Frame("K0.WF", "F103.WF"), kind13 = Frame("K13.WF", "F103.WF");
+  for (const auto& [path, kind] : {std::pair{kind0, 0}, std::pair{kind13, 13}}) {
+    std::vector<VekSheetRecord> records = Records(path);
+    records[0].print.output_code = uint16_t(kind);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(records.data()), sizeof records[0]);
+  }
+  const std::string short_frame = dir_ + "/root/data/SHORT.WF";
+  std::ofstream(short_frame, std::ios::binary) << std::string(1000, 'x');
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{}, 1, "vekyoshi: a frame file is needed"},
+      {{"--frob"}, 2, "vekyoshi: unknown argument '--frob'"},
+      {{dir_ + "/root/data/NONE.WF", "1", "/Hp:0", "/Ho:0"}, 1, "NONE.WF"},
+      {{short_frame, "1", "/Hp:0", "/Ho:0"}, 1, "holds no whole sheet record"},
+      {{kind0, "1", "/Hp:0", "/Ho:0"}, 1, U8(u8"この種別は用紙設定できません")},
+      {{kind13, "1", "/Hp:0", "/Ho:0"}, 1, U8(u8"この種別は用紙設定できません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    const progrun::Outcome outcome = Run("vekyoshi", c.args);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+  }
+  EXPECT_EQ(ReadAll(short_frame), std::string(1000, 'x'));
+  EXPECT_EQ(Run("vekyoshi", {"--help"}).code, 0);
+}
+
+TEST_F(YoshiIntegration, OkStoresTheEditsAndCancelKeepsTheRecords) {
+  const std::string script =
+      "click=1016;type=1008:10;type=1009:20;type=1014:90;type=1011:0.5;type=1012:0.5;click=1001;";
+  // The spooler's numbers: the scale id goes to 0 whatever the end.
+  std::vector<VekSheetRecord> before = Records(Frame("OK.WF", "F103.WF"));
+  before[0].print.scale_selection = -3;
+  std::ofstream(dir_ + "/root/data/OK.WF", std::ios::binary).write(reinterpret_cast<const char*>(before.data()),
+                                                                      sizeof before[0]);
+  std::filesystem::copy_file(dir_ + "/root/data/OK.WF", dir_ + "/root/data/NO.WF",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(dir_ + "/root/data/OK.WF", dir_ + "/root/data/CLOSE.WF",
+                             std::filesystem::copy_options::overwrite_existing);
+  const progrun::Outcome ok = Tool({dir_ + "/root/data/OK.WF", "1", "/Hp:0", "/Ho:0"}, script + "ok");
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  const VekPrintCondition p = Records(dir_ + "/root/data/OK.WF")[0].print;
+  EXPECT_EQ(double(p.x_offset), 10);
+  EXPECT_EQ(double(p.y_offset), 20);
+  EXPECT_NEAR(double(p.angle), M_PI / 2, 1e-9);
+  EXPECT_EQ(double(p.x_scale), 0.5);
+  EXPECT_EQ(double(p.y_scale), 0.5);
+  EXPECT_EQ(p.placement_state, 1);
+  EXPECT_EQ(int(p.placement_value), 1);
+  EXPECT_EQ(int(p.scale_selection), 0);
+  for (const char* name : {"NO.WF", "CLOSE.WF"}) {
+    SCOPED_TRACE(name);
+    const progrun::Outcome ended =
+        Tool({dir_ + "/root/data/" + name, "1", "/Hp:0", "/Ho:0"}, script + (name[0] == 'N' ? "cancel" : "close"));
+    EXPECT_EQ(ended.code, 1) << ended.err;
+    std::vector<VekSheetRecord> after = Records(dir_ + "/root/data/" + name);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(int(after[0].print.scale_selection), 0);
+    after[0].print.scale_selection = before[0].print.scale_selection;
+    EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof before[0]), 0);
+  }
+}
+
+TEST_F(YoshiIntegration, PaperFieldsAreClampedAndRounded) {
+  const progrun::Outcome run = Tool({Frame("EDIT.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"},
+                                    "click=1016;type=1008:12000;type=1014:90;type=1011:25;type=1012:0.01;click=1001;"
+                                    "show=1008;show=1014;show=1011;show=1012;cancel");
+  EXPECT_EQ(run.code, 1) << run.err;
+  for (const char* line : {"1008=9999.000\n", "1014=90.00000\n", "1011=20.00000\n", "1012=0.05000\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+}
+
+TEST_F(YoshiIntegration, DoubleSidedPlacementShiftsTheFixedSheets) {
+  struct Case {
+    std::string script;
+    int code;
+    double x[3];
+    int side, width;
+  };
+  const Case cases[] = {
+      {"type=4002:10;click=101", 101, {14, 0, 60}, 1, 10},
+      {"type=4002:10;select=4001:2;click=102", 102, {4, 4, 50}, 2, 10},
+      {"type=4002:10;click=100", 100, {4, 4, 50}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = Frame("DUPLEX.WF", "F8030.WF");
+    const std::vector<VekSheetRecord> before = Records(frame);
+    const progrun::Outcome run = Tool({frame, "0", "1"}, c.script);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    const std::vector<VekSheetRecord> after = Records(frame);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(double(after[i].print.x_offset), c.x[i]) << i;
+      EXPECT_EQ(after[i].print.binding_side, c.side) << i;
+      EXPECT_EQ(int(after[i].print.binding_margin_mm), c.width) << i;
+      EXPECT_EQ(after[i].print.double_sided, c.code == 100 ? before[i].print.double_sided : 1) << i;
+    }
+    // Side 2 moves the origin's y instead: down on odd pages, up on even ones.
+    if (c.side == 2) {
+      EXPECT_EQ(double(after[0].print.y_offset), std::max(0.0, double(before[0].print.y_offset) - 10));
+      EXPECT_EQ(double(after[1].print.y_offset), double(before[1].print.y_offset) + 10);
+    }
+  }
+}
+
+TEST_F(YoshiIntegration, PageSettingsOfATextSheet) {
+  const std::string frame = Frame("TEXT.WF", "FTEXT.WF");
+  const std::string dumped = dir_ + "/c.txt";
+  const progrun::Outcome run =
+      Tool({frame, "1", "/Hp:0", "/Ho:0"},
+           "click=17006;type=17007:2;type=17008:3;click=17009;click=17012;click=17042;click=17044;click=17047;"
+           "type=17048:5;key=17048:enter;click=1;click=17010;click=17013;click=17062;click=17064;click=17068;click=1;"
+           "click=17011;click=17014;type=17085:" + U8(u8"工事名") + ";click=17081;click=1;dump=" + dumped +
+           ";click=1");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string shown = ReadAll(dumped);
+  EXPECT_NE(shown.find(U8(u8"17000.17015=(下/ｾﾝﾀｰ,P2～,- 5 -,明朝)\n")), std::string::npos) << shown;
+  EXPECT_NE(shown.find(U8(u8"17000.17016=(上/右,令和")), std::string::npos) << shown;
+  const VekSheetRecord r = Records(frame)[0];
+  const VekPrnBlockPages& b = r.print.block.body.pages;
+  EXPECT_EQ(int(b.range_first), 2);
+  EXPECT_EQ(int(b.range_last), 3);
+  EXPECT_EQ(b.all_pages, 0);
+  EXPECT_EQ(r.print.page_range_flag, 2);
+  EXPECT_EQ(int(b.first_page_number), 5);
+  EXPECT_STREQ(b.top_title, "工事名");
+  EXPECT_EQ(r.print.pen_select_mode, 1);  // the settings confirmed
+  // Cancel keeps the block and leaves the confirmation cleared.
+  const progrun::Outcome cancelled = Tool({frame, "1", "/Hp:0", "/Ho:0"}, "click=17009;click=2");
+  EXPECT_EQ(cancelled.code, 1) << cancelled.err;
+  const VekSheetRecord again = Records(frame)[0];
+  EXPECT_EQ(again.print.block.body.pages.page_number_on, 1);
+  EXPECT_EQ(again.print.pen_select_mode, 0);
+}
+
+}  // namespace
