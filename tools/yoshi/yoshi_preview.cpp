@@ -182,7 +182,9 @@ int VekYoshiPreview::Update(const char* path, const YoshiPreviewSettings& settin
 
 bool VekYoshiPreview::show() {
   if (!view_) {
-    view_ = ViewWindow_Create(0, GetModuleHandleA(nullptr), viewProc, VIEWWINDOW_OVERLAPPED, nullptr);
+    // Owned by the dialog: a view of its own would end the program's loop
+    // when it is destroyed.
+    view_ = ViewWindow_Create(owner_, GetModuleHandleA(nullptr), viewProc, VIEWWINDOW_OVERLAPPED, nullptr);
     if (view_) {
       SetWindowTextA(view_, "プレビュー");
       const DWORD style = DWORD(GetWindowLongA(view_, GWL_STYLE));

@@ -16,6 +16,7 @@
 #include "toolframe/printsheet/sheet_links.h"
 #include "tools/controls/ctl_lists.h"
 #include "tools/frame/frame_file.h"
+#include "tools/frame/r3util_launcher.h"
 #include "tools/toolscript/toolscript.h"
 #include "tools/yoshi/yoshi.h"
 #include "tools/yoshi/yoshi_calc.h"
@@ -116,5 +117,7 @@ int VekYoshi_Main(int argc, char** argv) {
   }
   VekSheet_UnlinkBlock(block);
   FrameExeFile_Free(block);
+  // A cabinet registration still running ends first, with its temporary file.
+  R3Util_Join();
   return code;
 }

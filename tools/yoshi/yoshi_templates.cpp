@@ -28,7 +28,7 @@ void sheetList() {
 
 void paper() {
   user::DialogTemplateBuilder b;
-  b.Style(kChild).Rect(0, 0, 200, 300).Font(9, kFont).Title("");
+  b.Style(kChild).Rect(0, 0, 200, 276).Font(9, kFont).Title("");
   for (int i = 0; i < 4; ++i)
     b.AddItem(kDlgAtomStatic, "", kYoshiInfo1 + i, kText, 4, short(4 + 12 * i), 192, 11);
   b.AddItem(kDlgAtomButton, "面", -1, BS_GROUPBOX, 4, 54, 192, 24)

@@ -222,4 +222,33 @@ TEST_F(YoshiIntegration, PageSettingsOfATextSheet) {
   EXPECT_EQ(again.print.pen_select_mode, 0);
 }
 
+// The image settings of pasted image 1 (a red 1-bit image): its lines, the
+// preview in the chosen colour, and the colour in the drawing after OK only.
+TEST_F(YoshiIntegration, ImageSettingsReachTheDrawingOnOk) {
+  const std::string dumped = dir_ + "/d.txt", preview = dir_ + "/p.png";
+  const std::string script = "click=1062;select=2002:1;type=2015:0;type=2016:0;type=2017:255;click=2022;dump=" +
+                             dumped + ";preview=" + preview + ";click=2023;";
+  const progrun::Outcome cancelled = Tool({Frame("IMG.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"}, script + "cancel");
+  EXPECT_EQ(cancelled.code, 1) << cancelled.err;
+  progrun::Outcome drawing = Run("vekdb", {"dump", dir_ + "/root/data/SHEET.DRW"});
+  EXPECT_NE(drawing.out.find("RED.BMP\" rgb 255 0 0\n"), std::string::npos) << drawing.out;
+
+  const progrun::Outcome ok = Tool({Frame("IMG.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"}, script + "ok");
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  const std::string shown = ReadAll(dumped);
+  for (const std::string line : {U8(u8"2000.2004=200 x 100 ﾄﾞｯﾄ\n"), U8(u8"2000.2006=300 DPI\n"),
+                                 U8(u8"2000.2007=ﾓﾉｸﾛ\n")})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  TestPng png;
+  ASSERT_TRUE(ReadTestPng(preview, &png, TestPngRows::Rgb));
+  EXPECT_EQ(png.width, 200);
+  EXPECT_EQ(png.height, 100);
+  // The top row is source row 99: columns 10..19 are set, 0..9 are not.
+  const std::vector<uint8_t>& top = png.rows[0];
+  EXPECT_EQ(std::vector<uint8_t>(top.begin() + 3 * 12, top.begin() + 3 * 13), (std::vector<uint8_t>{0, 0, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(top.begin() + 3 * 2, top.begin() + 3 * 3), (std::vector<uint8_t>{255, 255, 255}));
+  drawing = Run("vekdb", {"dump", dir_ + "/root/data/SHEET.DRW"});
+  EXPECT_NE(drawing.out.find("RED.BMP\" rgb 0 0 255\n"), std::string::npos) << drawing.out;
+}
+
 }  // namespace
