@@ -251,4 +251,218 @@ TEST_F(YoshiIntegration, ImageSettingsReachTheDrawingOnOk) {
   EXPECT_NE(drawing.out.find("RED.BMP\" rgb 0 0 255\n"), std::string::npos) << drawing.out;
 }
 
+// A frame of one record made by vekframe new, the options laid over.
+std::string NewFrame(const std::string& dir, const std::string& name, int mid, const std::string& file,
+                     const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"new", dir + "/root/data/" + name, std::to_string(mid), file};
+  args.insert(args.end(), options.begin(), options.end());
+  const progrun::Outcome made = progrun::Run("vekframe", args, dir, environ);
+  EXPECT_EQ(made.code, 0) << made.err;
+  return dir + "/root/data/" + name;
+}
+
+// What the machine and the device record let the operator change in
+// dialog 1000: the back side, the origin box, paint and images.
+TEST_F(YoshiIntegration, PaperDialogFollowsTheMachine) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    int mid;
+    std::vector<std::string> options;
+    bool back, origin_box, paint;
+  };
+  const Case cases[] = {
+      {103, {}, false, false, true},
+      {8651, {}, true, false, true},           // model 8551
+      {8030, {}, false, true, true},           // model 8021
+      {101, {}, false, true, true},            // model 8026
+      {103, {"--set", "186=1"}, true, false, false},  // no paint, no images: the back side allowed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mid) + (c.options.empty() ? "" : " 186=1"));
+    const std::string frame = NewFrame(dir_, "MACH.WF", c.mid, drawing, c.options);
+    const std::string dumped = dir_ + "/m.txt";
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, "dump=" + dumped + ";click=1063;ok");
+    const std::string shown = ReadAll(dumped);
+    EXPECT_EQ(shown.find(U8(u8"1000.1002=裏\tdisabled")) == std::string::npos, c.back) << shown;
+    EXPECT_EQ(shown.find(U8(u8"1000.1040=塗り\tdisabled")) == std::string::npos, c.paint) << shown;
+    EXPECT_EQ(shown.find(U8(u8"1000.1050=イメージ\tdisabled")) == std::string::npos, c.paint) << shown;
+    // The origin box takes a click only where it is shown.
+    EXPECT_EQ(run.code, c.origin_box ? 0 : 1) << run.err;
+    EXPECT_EQ(run.err.find("control hidden: 1063") == std::string::npos, c.origin_box) << run.err;
+    const VekPrintCondition p = Records(frame)[0].print;
+    if (c.origin_box) EXPECT_EQ(p.no_margin, 1);  // ticked box cleared: not always printed
+    if (!c.paint && run.code == 0) EXPECT_EQ(p.print_items & 6, 0);
+  }
+  // Without the origin box the paint rule reaches the record too.
+  const std::string frame = NewFrame(dir_, "KIND1.WF", 103, drawing, {"--set", "186=1", "--set", "1522=7"});
+  ASSERT_EQ(Tool({frame, "1", "/Hp:0", "/Ho:0"}, "ok").code, 0);
+  EXPECT_EQ(Records(frame)[0].print.print_items, 1);
+}
+
+TEST_F(YoshiIntegration, Model8551AsksBeforeScalesThatDiffer) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  const std::string question = U8(u8"この機種では、配置の縦横比率を一致させない場合");
+  struct Case {
+    const char* scale_y;
+    const char* script;
+    int code;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"1.00002", "msgbox=cancel;ok;sleep=100;cancel", 1, true},  // the window stays after Cancel
+      {"1.00002", "msgbox=ok;ok", 0, true},
+      {"1.000005", "ok", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scale_y) + " " + c.script);
+    const std::string frame = NewFrame(dir_, "ASPECT.WF", 8651, drawing,
+                                       {"--set", "2944=1", "--set", "1744=f64:1", "--set",
+                                        std::string("1752=f64:") + c.scale_y});
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, c.script);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.err.find(question) != std::string::npos, c.asked) << run.err;
+    EXPECT_EQ(run.err.find("toolscript:"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(YoshiIntegration, MonitorClickPlacesTheOrigin) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    std::vector<std::string> args_after_frame;
+    std::string script;
+    int placement_after;
+  };
+  // Started without the spooler's numbers the scale id (-3) stays: the
+  // click stores the origin alone and the placement fields stay greyed.
+  const Case cases[] = {{{"1", "/Hp:0", "/Ho:0"}, "mon=300:200;type=1014:45;ok", 1},
+                        {{}, "mon=300:200;show=1014;ok", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = NewFrame(dir_, "CLICK.WF", 103, drawing, {"--set", "2944=2", "--set", "3165=i16:-3"});
+    std::vector<std::string> args = {frame};
+    args.insert(args.end(), c.args_after_frame.begin(), c.args_after_frame.end());
+    const progrun::Outcome run = Tool(args, c.script);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const VekPrintCondition p = Records(frame)[0].print;
+    EXPECT_NEAR(double(p.x_offset), 300, 3);
+    EXPECT_NEAR(double(p.y_offset), 200, 3);
+    EXPECT_EQ(p.placement_state, c.placement_after);
+    // With the placement fixed the focus went to the rotation, which took
+    // the typing.
+    if (c.placement_after == 1) EXPECT_NEAR(double(p.angle), M_PI / 4, 1e-9);
+  }
+}
+
+TEST_F(YoshiIntegration, PageSettingsRules) {
+  const std::string text = dir_ + "/root/data/SAMPLE.TXT";
+  // Kinds that print no page lines grey their boxes and buttons.
+  for (int kind : {2, 3, 4, 5, 9, 12}) {
+    SCOPED_TRACE(kind);
+    const std::string frame = NewFrame(dir_, "KIND.WF", 101, text, {"--sheet-kind", std::to_string(kind)});
+    const std::string dumped = dir_ + "/k.txt";
+    Tool({frame, "1", "/Hp:0", "/Ho:0"}, "dump=" + dumped + ";click=2");
+    const std::string shown = ReadAll(dumped);
+    const bool greyed = kind == 3 || kind == 5 || kind == 9;
+    for (int id = 17009; id <= 17014; ++id) {
+      const std::string name = "17000." + std::to_string(id) + "=";
+      const size_t at = shown.find(name);
+      ASSERT_NE(at, std::string::npos) << name << shown;
+      const std::string line = shown.substr(at, shown.find('\n', at) - at);
+      if (greyed) EXPECT_NE(line.find("\tdisabled"), std::string::npos) << line;
+      if (!greyed && id <= 17011) EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line;
+    }
+  }
+  struct Case {
+    int mid;
+    std::vector<std::string> options;
+    std::string script;
+    int first, last;
+    uint8_t top, bottom;
+    uint8_t duplex, side;
+    uint16_t margin;
+  };
+  const std::vector<std::string> bound = {"--sheet-kind", "4", "--set", "1561=1", "--set", "1562=2",
+                                          "--set", "1563=i16:5", "--set", "1957=1"};
+  const Case cases[] = {
+      // The first page above the last moves the last; 0 and 10000 are not pages.
+      {101, bound, "click=17006;type=17008:3;type=17007:7;type=17008:0;type=17007:10000;click=1", 7, 7, 1, 0, 0, 0, 0},
+      // Both titles on (one was), then off again; binding kept on a duplex machine.
+      {8030, bound, "click=17011;click=17011;click=1", 1, 1, 0, 0, 1, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = NewFrame(dir_, "RULES.WF", c.mid, text, c.options);
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, c.script);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const VekPrintCondition p = Records(frame)[0].print;
+    const VekPrnBlockPages& b = p.block.body.pages;
+    if (c.first > 1) {
+      EXPECT_EQ(int(b.range_first), c.first);
+      EXPECT_EQ(int(b.range_last), c.last);
+    }
+    EXPECT_EQ(b.top_title_on, c.top);
+    EXPECT_EQ(b.bottom_title_on, c.bottom);
+    EXPECT_EQ(p.double_sided, c.duplex);
+    EXPECT_EQ(p.binding_side, c.side);
+    EXPECT_EQ(int(p.binding_margin_mm), c.margin);
+  }
+}
+
+// The cabinet registration greys what could end the tool until the utility
+// has ended, then gives it back.
+TEST_F(YoshiIntegration, CabinetRegistrationGreysUntilItEnds) {
+  setenv("VEK_R3UTL_WAIT_MS", "1500", 1);
+  struct Case {
+    const char* from;
+    const char* script;
+    int code;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"F103.WF", "click=17100;ok", 1, "control disabled"},
+      {"F103.WF", "click=17100;wait=1;ok", 0, nullptr},
+      {"FTEXT.WF", "click=17100;click=1", 1, "control disabled: 1"},
+      {"FTEXT.WF", "click=17100;wait=1;click=1", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.script);
+    const progrun::Outcome run = Tool({Frame("CAB.WF", c.from), "1", "/Hp:0", "/Ho:0"}, c.script);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    if (c.refused) EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
+  }
+  unsetenv("VEK_R3UTL_WAIT_MS");
+}
+
+// Brightness and white-out width on a machine that lets them change
+// (model 8551 started by the spooler with number 1).
+TEST_F(YoshiIntegration, ImageAdjustmentsOnAnAdjustableMachine) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    std::vector<std::string> options;
+    std::string script;
+    int white_out;
+    float gamma;  // of pasted image 2 (entry 3)
+  };
+  const Case cases[] = {
+      {{}, "select=2002:2;slider=2010:0", 0, 0.02f},  // 0 stays: it reads as 4
+      {{}, "spin=2003:up", 6, 0},
+      {{}, "spin=2003:down", 2, 0},
+      {{"--set", "1571=10"}, "spin=2003:up", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = NewFrame(dir_, "ADJ.WF", 8651, drawing, c.options);
+    const std::string dumped = dir_ + "/a.txt";
+    const progrun::Outcome run =
+        Tool({frame, "1", "/Hp:0", "/Ho:0"}, "click=1062;dump=" + dumped + ";" + c.script + ";click=2023;ok");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const VekSheetRecord r = Records(frame)[0];
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&r)[1571], c.white_out);
+    const float gamma = r.print.image_slots[2].gamma;
+    if (c.gamma > 0) EXPECT_NEAR(gamma, c.gamma, 1e-6);
+    // Gamma 0 in the entry is the machine's own (1.0): the brightness shows 50.
+    EXPECT_NE(ReadAll(dumped).find("2000.2020=50\n"), std::string::npos);
+  }
+}
+
 }  // namespace
