@@ -465,4 +465,45 @@ TEST_F(YoshiIntegration, ImageAdjustmentsOnAnAdjustableMachine) {
   }
 }
 
+// A calculation sheet (kind 2): its short record names the title file. OK
+// rewrites the titles; Cancel writes nothing, so a title file that could not
+// be read at the start stays as it was.
+TEST_F(YoshiIntegration, CalculationSheetTitlesOnOkOnly) {
+  const std::string data = dir_ + "/root/data/";
+  std::vector<uint8_t> record(512, 0);
+  auto pstring = [&](size_t at, const std::string& text) {
+    record[at] = uint8_t(text.size());
+    std::memcpy(record.data() + at + 1, text.data(), text.size());
+  };
+  pstring(0, "SECOND");
+  pstring(13, "NAME");
+  pstring(142, "TITLE.T");
+  std::ofstream(data + "CALC.K3S", std::ios::binary).write(reinterpret_cast<const char*>(record.data()), 512);
+  struct Case {
+    const char* signature;
+    const char* end;
+    bool rewritten;
+  };
+  const Case cases[] = {{"S@*2", "click=2", false}, {"XXXX", "click=2", false}, {"S@*2", "click=1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signature) + " " + c.end);
+    std::string title(19 + 258, '\0');
+    std::memcpy(title.data(), c.signature, 4);
+    std::memcpy(title.data() + 4, "HEAD", 4);
+    std::ofstream(data + "TITLE.T", std::ios::binary) << title;
+    const std::string frame = NewFrame(dir_, "CALC.WF", 101, "C:\\data\\CALC.K3S", {"--sheet-kind", "2"});
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"},
+                                      "click=17011;click=17014;type=17085:" + U8(u8"工事名") + ";click=17081;click=1;" +
+                                          c.end);
+    EXPECT_EQ(run.code, c.rewritten ? 0 : 1) << run.err;
+    const std::string after = ReadAll(data + "TITLE.T");
+    if (!c.rewritten) {
+      EXPECT_EQ(after, title);
+      continue;
+    }
+    EXPECT_EQ(after.size(), title.size());
+    EXPECT_NE(after.find("工事名"), std::string::npos);
+  }
+}
+
 }  // namespace
