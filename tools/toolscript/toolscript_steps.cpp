@@ -73,7 +73,9 @@ std::string unusable(HWND control) {
   return "";
 }
 
-HWND usableControl(const std::string& name, std::string* reason) {
+}  // namespace
+
+HWND ToolScript_UsableControl(const std::string& name, std::string* reason) {
   HWND control = ToolScript_FindControl(name, reason);
   if (!control) return 0;
   const std::string why = unusable(control);
@@ -84,13 +86,22 @@ HWND usableControl(const std::string& name, std::string* reason) {
   return control;
 }
 
+bool ToolScript_IsClass(HWND window, const char* name) { return isClass(window, name); }
+
 // "ID:REST" with the control's name (ID or T.ID) before the first colon.
-bool splitIdArgument(const std::string& argument, std::string* id, std::string* rest) {
+bool ToolScript_SplitIdArgument(const std::string& argument, std::string* id, std::string* rest) {
   const size_t colon = argument.find(':');
   if (colon == std::string::npos || colon == 0) return false;
   *id = argument.substr(0, colon);
   *rest = argument.substr(colon + 1);
   return true;
+}
+
+namespace {
+
+HWND usableControl(const std::string& name, std::string* reason) { return ToolScript_UsableControl(name, reason); }
+bool splitIdArgument(const std::string& argument, std::string* id, std::string* rest) {
+  return ToolScript_SplitIdArgument(argument, id, rest);
 }
 
 Status stepType(const std::string& argument, std::string* reason) {
@@ -417,6 +428,8 @@ ToolScriptStatus ToolScript_RunBuiltin(const std::string& name, const std::strin
       {"mon", stepMonitor},       {"digitize", stepDigitize}, {"status", stepStatus}, {"wait", stepWait},
       {"show", stepShow},         {"dump", stepDump},         {"snapshot", stepSnapshot},
       {"msgbox", stepMsgBox},     {"color", stepColour},
+      {"msgbox", stepMsgBox},     {"slider", ToolScript_StepSlider}, {"spin", ToolScript_StepSpin},
+      {"sleep", ToolScript_StepSleep},
   };
   *known = true;
   for (const auto& [word, handler] : table)
