@@ -285,6 +285,21 @@ int GetWindowTextLengthA(HWND hwnd) {
   return static_cast<int>(std::strlen(s.text));
 }
 
+int Ui_GetStoredText(HWND hwnd, LPSTR out, int size) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  if (Local(hwnd)) {
+    const std::string t = LocalText(hwnd);
+    return static_cast<int>(CopyOnChar(t.data(), t.size(), out, static_cast<size_t>(size)));
+  }
+  Slot s;
+  if (!ReadSlot(hwnd, &s)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return static_cast<int>(CopyOnChar(s.text, std::strlen(s.text), out, static_cast<size_t>(size)));
+}
+
 namespace win {
 
 // DefWindowProc's WM_SETTEXT: the whole text here, 255 bytes in the table.

@@ -43,6 +43,11 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
 int GetWindowTextA(HWND hwnd, LPSTR out, int size);
 int GetWindowTextLengthA(HWND hwnd);
+// The text the layer keeps for the window (what SetWindowText and
+// DefWindowProc stored), read without sending WM_GETTEXT: safe from any
+// thread, also while the window's own thread is blocked. Controls that keep
+// a text of their own (edits, combo boxes) may hold a newer one.
+int Ui_GetStoredText(HWND hwnd, LPSTR out, int size);
 
 // Longs and properties. Extra bytes (cbWndExtra) are addressed by byte
 // offset; a pointer-sized long at offset N takes bytes N..N+7.

@@ -22,6 +22,7 @@ struct Seen {
   std::string sheet_path, drawing_path;
   int texts = -1;  // text elements of the drawing the order names
   bool start_enabled = true, cancel_enabled = true, progress_open = false;
+  std::string progress_text;
 };
 
 int TextCount(const std::string& suite_path) {
@@ -60,6 +61,11 @@ class DrawTestDialog : public ExPrnWindowTest {
       seen_.start_enabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
       seen_.cancel_enabled = IsWindowEnabled(GetDlgItem(dialog, IDCANCEL));
       seen_.progress_open = ProgDlg_Window() != 0;
+      // The dialog's thread waits in the order: its windows are read from
+      // the layer's store, never by a message sent to that thread.
+      char text[64] = "";
+      if (HWND progress = ProgDlg_Window()) Ui_GetStoredText(GetDlgItem(progress, PROGDLG_ID_MESSAGE), text, sizeof text);
+      seen_.progress_text = text;
       order->print.reply = reply;
       return true;
     };
@@ -96,6 +102,7 @@ TEST_F(DrawTestDialog, PatternsGoToThePenTestAndTheJobsEndClosesTheDialog) {
     EXPECT_FALSE(seen_.start_enabled);
     EXPECT_FALSE(seen_.cancel_enabled);
     EXPECT_TRUE(seen_.progress_open);
+    EXPECT_EQ(seen_.progress_text, "描画中");
     EXPECT_EQ(seen_.sheet_path.substr(seen_.sheet_path.size() - 4), ".PST");
     EXPECT_EQ(seen_.drawing_path.substr(seen_.drawing_path.size() - 4), ".T01");
     // Taken: the dialog waits for its job, buttons usable again.

@@ -389,6 +389,31 @@ TEST_F(WinTest, ChangesToAnotherThreadsWindowRunOnItsThread) {
   t.join();
 }
 
+// A thread blocked in a long call cannot answer WM_GETTEXT; the stored
+// text is still there for a watcher on another thread.
+TEST_F(WinTest, TheStoredTextOfABlockedThreadsWindowReadsWithoutASend) {
+  std::atomic<HWND> made{0};
+  std::atomic<bool> release{false};
+  std::thread t([&] {
+    HWND h = CreateWindowExA(0, kClass, "before", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr);
+    SetWindowTextA(h, "描画中");
+    made = h;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    DestroyWindow(h);
+  });
+  while (!made) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  char text[64] = "x";
+  EXPECT_EQ(Ui_GetStoredText(made, text, sizeof text), 6);
+  EXPECT_STREQ(text, "描画中");
+  char small[4] = "x";
+  EXPECT_EQ(Ui_GetStoredText(made, small, sizeof small), 2);  // never half a character
+  EXPECT_STREQ(small, "描");
+  release = true;
+  t.join();
+  EXPECT_EQ(Ui_GetStoredText(made, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+}
+
 }  // namespace
 
 namespace {

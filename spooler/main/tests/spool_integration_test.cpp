@@ -684,6 +684,9 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
   char shown[64] = {};
   GetWindowTextA(combo, shown, sizeof shown);
   EXPECT_STREQ(shown, "KINDS.DRW");  // the job's sheet name
+  // The spooler's list waits for the tool's end code.
+  constexpr int kJobList = 102;
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kJobList)));
   ASSERT_TRUE(PostMessageA(GetDlgItem(tool, IDOK), BM_CLICK, 0, 0));
   ASSERT_TRUE(WaitForSeconds([&] { return !IsWindow(tool); }, 20));
   bool ended = false;
@@ -691,6 +694,8 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
     for (const std::string& trace : monitor.waitFor(1000, 100))
       ended = ended || trace == "VekSpool_ToolThread VEKEXPRN.EXE exit code 0\n";
   EXPECT_TRUE(ended);
+  // End code 32 reached the main dialog: its controls are back.
+  EXPECT_TRUE(WaitForSeconds([&] { return IsWindowEnabled(GetDlgItem(dialog, kJobList)) != FALSE; }, 10));
   EXPECT_EQ(SavedBytes(), saved);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);

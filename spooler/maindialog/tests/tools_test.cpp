@@ -5,6 +5,7 @@
 #include "maker/devinfo/devinfo_writer.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/ini.h"
+#include "platform/kernel/system.h"
 #include "spooler/down_level.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
 
@@ -86,6 +87,7 @@ TEST_F(SpoolTools, TheExitCodeDecidesWhetherTheFrameIsReadBack) {
       {kSpoolHardware, "VEKHARD.EXE", "0", true},    {kSpoolHardware, "VEKHARD.EXE", "1", false},
       {kSpoolPenGroup, "VEKPEN.EXE", "0", true},     {kSpoolPenGroup, "VEKPEN.EXE", "1", false},
       {kSpoolPenGroup, "VEKPEN.EXE", nullptr, false},
+      {kSpoolSpecial, "VEKEXPRN.EXE", "0", false},    {kSpoolSpecial, "VEKEXPRN.EXE", "1", true},
   };
   setenv("SPOOLTEST_SLEEP_MS", "300", 1);
   for (const Case& c : cases) {
@@ -107,6 +109,39 @@ TEST_F(SpoolTools, TheExitCodeDecidesWhetherTheFrameIsReadBack) {
     EXPECT_TRUE(FilesIn("/tmp/101").empty());
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolList)));
     VekSpool_SetProgram(c.program, "spooltest-prog");
+  }
+}
+
+// The dialog's own tools each end with their own code: 31 the paper
+// orientation tool, 32 the special printing tool. The code is taken off the
+// queue before the dialog sees it, then handed on, which ends the tool.
+TEST_F(SpoolTools, EachOfTheDialogsOwnToolsPostsItsOwnEndCode) {
+  const struct {
+    int button;
+    const char* program;
+    int end_code;
+  } cases[] = {{kSpoolPaperTool, "VEKPSET.EXE", 31}, {kSpoolSpecial, "VEKEXPRN.EXE", 32}};
+  setenv("SPOOLTEST_EXIT", "0", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::filesystem::remove(log_);
+    VekSpool_SetProgram(c.program, "spooltest-prog");
+    Launch(c.button);
+    ASSERT_TRUE(VekSpool_Ctx().tool_running);
+    MSG end{};
+    bool got = false;
+    for (int waited = 0; waited < 10000 && !got; waited += 10) {
+      got = PeekMessageA(&end, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE) != FALSE;
+      if (!got) Sleep(10);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(end.lParam, c.end_code);
+    EXPECT_EQ(Log().find(std::string(c.program) + "|C:\\tmp\\101\\"), 0u) << Log();
+    EXPECT_TRUE(VekSpool_Ctx().tool_running);  // nothing ends the tool but its code
+    DispatchMessageA(&end);
+    EXPECT_FALSE(VekSpool_Ctx().tool_running);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolList)));
+    VekSpool_SetProgram(c.program, nullptr);
   }
 }
 
