@@ -427,9 +427,8 @@ ToolScriptStatus ToolScript_RunBuiltin(const std::string& name, const std::strin
       {"type", stepType},         {"click", stepClick},       {"key", stepKey},       {"select", stepSelect},
       {"mon", stepMonitor},       {"digitize", stepDigitize}, {"status", stepStatus}, {"wait", stepWait},
       {"show", stepShow},         {"dump", stepDump},         {"snapshot", stepSnapshot},
-      {"msgbox", stepMsgBox},     {"color", stepColour},
-      {"msgbox", stepMsgBox},     {"slider", ToolScript_StepSlider}, {"spin", ToolScript_StepSpin},
-      {"sleep", ToolScript_StepSleep},
+      {"msgbox", stepMsgBox},     {"color", stepColour},      {"slider", ToolScript_StepSlider},
+      {"spin", ToolScript_StepSpin}, {"sleep", ToolScript_StepSleep},
   };
   *known = true;
   for (const auto& [word, handler] : table)
