@@ -313,7 +313,7 @@ TEST_F(ToolScriptRun, AnswersOnlyTheNextMessageBox) {
 
 TEST_F(ToolScriptRun, AnswersOnlyTheNextColourDialog) {
   // The second dialog is left to the steps after: its Cancel.
-  EXPECT_EQ(Run("color=0,128,255;click=508;click=2;ok"), 1);
+  EXPECT_EQ(Run("color=0,128,255;click=511;click=2;ok"), 1);
   EXPECT_EQ(g_seen.colours, (std::vector<long>{long(RGB(0, 128, 255)), -1}));
   for (const char* bad : {"color=0,128", "color=0,256,0", "color=a,b,c", "color=1,2,3,4"}) {
     SCOPED_TRACE(bad);
