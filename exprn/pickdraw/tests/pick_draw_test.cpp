@@ -1,0 +1,127 @@
+// The pick dialog driven from the panel with real clicks on the monitor,
+// against the real manager's request handler in-process.
+#include "exprn/pickdraw/pick_draw.h"
+
+#include "exprn/cutdraw/tests/cutpick_fixture.h"
+#include "exprn/pickdraw/pick_select.h"
+
+using cutpicktest::Beeps;
+using cutpicktest::Boxes;
+
+namespace {
+
+class PickDrawDialog : public cutpicktest::CutPickDialogTest {
+ protected:
+  void SetUp() override {
+    CutPickDialogTest::SetUp();
+    CutPickDlg_Register();
+  }
+  HWND OpenPick() {
+    HWND dialog = Open(kExPrnButtonPick);
+    EXPECT_NE(dialog, 0u);
+    return dialog;
+  }
+  CutWorkStore* Store() { return Pick_State().store.get(); }
+  int Groups() { return Store()->GroupCount(); }
+  std::vector<int32_t> Picked() {
+    std::vector<int32_t> out;
+    for (int i = 1; i <= Store()->ElementCount(); ++i) out.push_back(Store()->Element(i));
+    return out;
+  }
+};
+
+// Line 16 and circle 17 are the only figures about (150, 40).
+TEST_F(PickDrawDialog, CursorClicksOnOneSpotTakeOneElementAfterTheOther) {
+  OpenPick();
+  Click(150, 40);
+  ASSERT_EQ(Groups(), 1);
+  Click(150, 40);
+  ASSERT_EQ(Groups(), 2);
+  std::vector<int32_t> picked = Picked();
+  std::sort(picked.begin(), picked.end());
+  EXPECT_EQ(picked, (std::vector<int32_t>{16, 17}));
+  EXPECT_EQ(Beeps(), 0);
+  Click(150, 40);
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_EQ(Groups(), 2);
+}
+
+TEST_F(PickDrawDialog, NextCandidateReplacesThePickAndWraps) {
+  HWND dialog = OpenPick();
+  Press(dialog, kPickNext);  // no group yet: nothing
+  Press(dialog, kPickBackSkip);
+  EXPECT_EQ(Groups(), 0);
+  EXPECT_EQ(Beeps(), 0);
+  EXPECT_TRUE(Boxes().empty());
+
+  Click(150, 40);
+  ASSERT_EQ(Groups(), 1);
+  const int32_t first = Picked()[0];
+  Press(dialog, kPickNext);
+  ASSERT_EQ(Groups(), 1);
+  ASSERT_EQ(Picked().size(), 1u);
+  const int32_t second = Picked()[0];
+  EXPECT_NE(second, first);
+  Press(dialog, kPickNext);
+  EXPECT_EQ(Picked(), (std::vector<int32_t>{first}));
+}
+
+TEST_F(PickDrawDialog, LeavingThePolygonDropsTwoVerticesAndPicksThree) {
+  HWND dialog = OpenPick();
+  Press(dialog, kPickPolygon);
+  Click(140, 30);
+  Click(190, 30);
+  Press(dialog, kPickRect);
+  EXPECT_EQ(Groups(), 0);
+  EXPECT_EQ(Store()->VertexCount(), 0);
+  EXPECT_EQ(Beeps(), 0);
+
+  Press(dialog, kPickPolygon);
+  Click(140, 30);
+  Click(190, 30);
+  Click(165, 60);
+  Press(dialog, kPickRect);
+  ASSERT_EQ(Groups(), 1);
+  EXPECT_EQ(Store()->Group(1).record_count, 3);
+  EXPECT_EQ(Store()->VertexCount(), 0);
+}
+
+TEST_F(PickDrawDialog, RegionsAndTheirShapesAreTakenOnceAndNeverPicked) {
+  HWND dialog = OpenPick();
+  Press(dialog, kPickRect);
+  Click(145, 35);
+  Click(185, 55);
+  ASSERT_EQ(Groups(), 1);
+  std::vector<int32_t> picked = Picked();
+  std::sort(picked.begin(), picked.end());
+  EXPECT_EQ(picked, (std::vector<int32_t>{16, 17}));
+  CutRegion rect;
+  Store()->ReadRecord(1, 1, &rect);
+  EXPECT_EQ(MonitorKind(rect.outline), 6);
+
+  // A first corner and BackSkip: only the rubber band goes.
+  Click(10, 10);
+  EXPECT_TRUE(Mon_RubberActive(WndMon_Get()));
+  Press(dialog, kPickBackSkip);
+  EXPECT_FALSE(Mon_RubberActive(WndMon_Get()));
+  EXPECT_EQ(Groups(), 1);
+
+  // The cursor finds what the rectangle holds, and the rectangle's own
+  // figure on its upper side: nothing to take.
+  Press(dialog, kPickCursor);
+  Click(150, 40);
+  Click(170, 55);
+  EXPECT_EQ(Beeps(), 2);
+  EXPECT_EQ(Groups(), 1);
+  EXPECT_EQ(Store()->ElementCount(), 2);
+
+  Press(dialog, kPickBackSkip);
+  EXPECT_EQ(Groups(), 0);
+  EXPECT_EQ(MonitorKind(rect.outline), 0);
+  Press(dialog, IDOK);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, "図形を選択していません。");
+  EXPECT_TRUE(IsWindow(dialog));
+}
+
+}  // namespace
