@@ -2,6 +2,8 @@
 // against the real manager's request handler in-process.
 #include "exprn/pickdraw/pick_draw.h"
 
+#include "exprn/cutdraw/cut_pen_dialog.h"
+#include "exprn/cutdraw/cutdraw_ids.h"
 #include "exprn/cutdraw/tests/cutpick_fixture.h"
 #include "exprn/pickdraw/pick_select.h"
 
@@ -122,6 +124,60 @@ TEST_F(PickDrawDialog, RegionsAndTheirShapesAreTakenOnceAndNeverPicked) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].text, "図形を選択していません。");
   EXPECT_TRUE(IsWindow(dialog));
+}
+
+// A second group figure holds line 2 with line 14: with the group pointer
+// 次候補 steps from the sample's group 20 to it, then wraps back.
+TEST_F(PickDrawDialog, WithTheGroupPointerNextCandidateStepsThroughTheGroups) {
+  DrawDbDrawing d;
+  CutSample_Build(&d);
+  DrawDbBytes group(4, 0);
+  const int16_t kind = 13, layer = 1;
+  std::memcpy(group.data(), &kind, 2);
+  std::memcpy(group.data() + 2, &layer, 2);
+  const std::string name = "SECOND          ";
+  group.insert(group.end(), name.begin(), name.end());
+  group.resize(60, 0);
+  for (int32_t m : {2, 14}) group.insert(group.end(), reinterpret_cast<uint8_t*>(&m), reinterpret_cast<uint8_t*>(&m) + 4);
+  ASSERT_EQ(DrawDb_Append(&d, group), 21);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save("C:\\exprn\\CUTPICK.DRW", d, &error)) << error;
+
+  HWND dialog = OpenPick();
+  ASSERT_EQ(WndMon_SetPointer(6), 0);
+  ASSERT_EQ(WndMon_GetPointerKind(), 6);
+  Click(20, 80);  // line 2 alone
+  EXPECT_EQ(Picked(), (std::vector<int32_t>{20, 1, 2}));
+  Press(dialog, kPickNext);
+  EXPECT_EQ(Picked(), (std::vector<int32_t>{21, 2, 14}));
+  Press(dialog, kPickNext);
+  EXPECT_EQ(Picked(), (std::vector<int32_t>{20, 1, 2}));
+  EXPECT_EQ(Groups(), 1);
+}
+
+TEST_F(PickDrawDialog, StartWithoutAPenShowsTheErrorBox) {
+  HWND dialog = OpenPick();
+  Press(dialog, kPickRect);
+  Click(145, 35);
+  Click(185, 55);  // line 16 (pen 1) and circle 17 (pen 2)
+  ASSERT_EQ(Groups(), 1);
+  bool ran = false;
+  InModal([&ran](HWND pen) {
+    ran = true;
+    EXPECT_EQ(IsDlgButtonChecked(pen, kPickPenFirstBox), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(pen, kPickPenFirstBox + 1), static_cast<UINT>(BST_CHECKED));
+    ASSERT_TRUE(Ui_ClickItem(pen, kPickPenFirstBox));
+    ASSERT_TRUE(Ui_ClickItem(pen, kPickPenFirstBox + 1));
+    ASSERT_TRUE(Ui_ClickItem(pen, IDOK));
+    Ui_Pump();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "VEKﾍﾟﾝが指示されていません。");
+    EXPECT_EQ(Boxes()[0].title, "印刷 エラー");
+    EXPECT_EQ(CutPen_Drawing(), 0);
+  });
+  Press(dialog, IDOK);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(IsWindow(dialog));
 }
 
 }  // namespace
