@@ -18,6 +18,7 @@
 #include "exprn/cut/sample/cut_sample.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "spooler/devlink/testing/devmain_process.h"
@@ -202,6 +203,46 @@ TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
   EXPECT_NEAR(x, 10, 0.5);
   EXPECT_NEAR(y, 10, 0.5);
   ExpectTable(d, 0.5);
+
+  // Drawn at 5 pixels a millimetre: no ink more than 2 pixels outside the
+  // regions as the sample gives them.
+  const std::string png = dir_ + "/cut.png";
+  ASSERT_EQ(Run("monrender", {dir_ + "/CUTPICK.C01", "--window", "0,0,300,100", "--size", "1500x500", "-o", png}).code,
+            0)
+      << out_.err;
+  TestPng image;
+  ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
+  ASSERT_EQ(image.width, 1500);
+  ASSERT_EQ(image.height, 500);
+  const CutSampleRegions& regions = CutSample_Regions();
+  auto near_regions = [&regions](double x, double y, double margin) {
+    const CutSamplePoint& r = regions.rect_corner;
+    if (x >= r.x - margin && x <= r.x + regions.rect_w + margin && y >= r.y - margin && y <= r.y + regions.rect_h + margin)
+      return true;
+    if (std::hypot(x - regions.centre.x, y - regions.centre.y) <= regions.radius + margin) return true;
+    const std::vector<CutSamplePoint>& p = regions.polygon;
+    bool inside = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+      if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+        inside = !inside;
+      const double ex = p[j].x - p[i].x, ey = p[j].y - p[i].y;
+      const double t = std::clamp(((x - p[i].x) * ex + (y - p[i].y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+      if (std::hypot(x - p[i].x - t * ex, y - p[i].y - t * ey) <= margin) return true;
+    }
+    return inside;
+  };
+  const std::vector<uint8_t>& corner = image.rows[0];
+  int ink = 0, outside = 0;
+  for (int py = 0; py < image.height; ++py) {
+    for (int px = 0; px < image.width; ++px) {
+      const uint8_t* c = image.rows[py].data() + 3 * px;
+      if (c[0] == corner[0] && c[1] == corner[1] && c[2] == corner[2]) continue;
+      ++ink;
+      if (!near_regions((px + 0.5) / 5.0, 100 - (py + 0.5) / 5.0, 0.4 + 0.1)) ++outside;
+    }
+  }
+  EXPECT_GT(ink, 1000);
+  EXPECT_EQ(outside, 0);
 }
 
 TEST_F(CutPickDemoIntegration, ThePickScriptCopiesWholeElementsInReverseOrder) {
