@@ -197,4 +197,16 @@ TEST_F(CutDrawDialog, AnOutlineUnderALaterRegionIsNeitherMarkedNorCut) {
   }
 }
 
+TEST_F(CutDrawDialog, TheRegionsOutlineIsDrawnAlongItsEdges) {
+  OpenCut();
+  const TestPng before = Snapshot("cut-before.png");
+  Rect(10, 10, 60, 40);
+  ASSERT_EQ(CutDraw_Store()->GroupCount(), 1);
+  const TestPng after = Snapshot("cut-region.png");
+  // Points along R's sides (between the sample's own lines) and, for
+  // contrast, inside it.
+  for (auto [x, y] : {std::pair{12.0, 10.0}, {57, 40}, {10, 33}, {60, 37}}) EXPECT_GT(Changed(before, after, x, y, 2), 0) << x << "," << y;
+  EXPECT_EQ(Changed(before, after, 45, 28, 2), 0);
+}
+
 }  // namespace

@@ -25,7 +25,9 @@
 #include "maker/drawdb/records.h"
 #include "outside/dbserve/dbsv_server.h"
 #include "outside/dbserve/tests/dbsv_pipe_host.h"
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/system.h"
+#include "platform/user/paint.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
@@ -168,6 +170,40 @@ class CutPickDialogTest : public ::testing::Test {
           }
         },
         this);
+  }
+  // A snapshot of the frame window, kept in the test's output folder
+  // (snapshots/ where the test runs).
+  TestPng Snapshot(const std::string& name) {
+    std::filesystem::create_directories("snapshots");
+    const std::string path = "snapshots/" + name;
+    TestPng png;
+    EXPECT_TRUE(Ui_Snapshot(window_->GetHwnd(), path)) << path;
+    EXPECT_TRUE(ReadTestPng(path, &png, TestPngRows::Rgb)) << path;
+    return png;
+  }
+  // The snapshot pixel of a drawing point of the monitor view.
+  POINT Pixel(double x, double y) {
+    POINT p{};
+    int px = 0, py = 0;
+    Mon_WorldToClient(WndMon_Get(), x, y, &px, &py);
+    p = POINT{px, py};
+    ClientToScreen(WndMon_GetHwnd(), &p);
+    RECT top{};
+    GetWindowRect(window_->GetHwnd(), &top);
+    return POINT{p.x - top.left, p.y - top.top};
+  }
+  // How many pixels within `reach` of the drawing point differ between the
+  // two snapshots.
+  int Changed(const TestPng& before, const TestPng& after, double x, double y, int reach) {
+    const POINT c = Pixel(x, y);
+    int n = 0;
+    for (int py = c.y - reach; py <= c.y + reach; ++py)
+      for (int px = c.x - reach; px <= c.x + reach; ++px) {
+        if (py < 0 || px < 0 || py >= after.height || px >= after.width || py >= before.height || px >= before.width)
+          continue;
+        n += std::memcmp(before.rows[py].data() + 3 * px, after.rows[py].data() + 3 * px, 3) != 0;
+      }
+    return n;
   }
   // The kind of an element of the monitor drawing (0 for a deleted one).
   int16_t MonitorKind(int32_t element) {

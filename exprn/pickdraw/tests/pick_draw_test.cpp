@@ -180,4 +180,23 @@ TEST_F(PickDrawDialog, StartWithoutAPenShowsTheErrorBox) {
   EXPECT_FALSE(IsWindow(dialog));
 }
 
+TEST_F(PickDrawDialog, PickedElementsAreHighlightedAndOthersNot) {
+  HWND dialog = OpenPick();
+  const TestPng before = Snapshot("pick-before.png");
+  Press(dialog, kPickRect);
+  Click(10, 10);
+  Click(60, 40);
+  ASSERT_EQ(Groups(), 1);
+  const TestPng after = Snapshot("pick-rect.png");
+  // Line 1 (0,20)-(70,20), picked whole: also where it leaves R. Text 10
+  // (55..75, 32..36, its midpoint outside R) stays as it was, right of R.
+  // The line is dashed: each stretch is probed along its length.
+  for (double from : {1.0, 25.0, 61.0}) {
+    int changed = 0;
+    for (double x = from; x < from + 8; x += 0.5) changed += Changed(before, after, x, 20, 1);
+    EXPECT_GT(changed, 0) << from;
+  }
+  for (double x : {64.0, 68.0, 72.0}) EXPECT_EQ(Changed(before, after, x, 34, 1), 0) << x;
+}
+
 }  // namespace
