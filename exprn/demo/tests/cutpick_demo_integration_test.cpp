@@ -154,9 +154,17 @@ TEST_F(CutPickDemoIntegration, ProgramHabits) {
 
 TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
   StartDevice();
-  progrun::Outcome o = Script(kCutScript);
+  // The script with a snapshot of the host after the three regions.
+  std::string script = kCutScript;
+  const std::string shot = dir_ + "/host.png";
+  script.insert(script.find("button=1;"), "snapshot=" + shot + ";");
+  progrun::Outcome o = Script(script.c_str());
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(o.out.find("beep"), std::string::npos) << o.out;
+  TestPng host;
+  ASSERT_TRUE(ReadTestPng(shot, &host, TestPngRows::Rgb)) << shot;
+  EXPECT_GT(host.width, 800);
+  EXPECT_GT(host.height, 600);
   EXPECT_EQ(Run("vekdb", {"check", dir_ + "/CUTPICK.C01"}).code, 0) << out_.out << out_.err;
   progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/CUTPICK.C01"});
   EXPECT_NE(dump.out.find("item A \"CUTPICK         \" 0\n"), std::string::npos) << dump.out;
