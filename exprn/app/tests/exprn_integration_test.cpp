@@ -141,6 +141,9 @@ class ExPrnIntegration : public ::testing::Test {
   void Press(int id) {
     HWND button = Control(Frame(), id);
     ASSERT_NE(button, 0u) << id;
+    // A greyed button ignores the click: the panel may still be setting up
+    // its enabling when the test finds the button.
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(button) != FALSE; })) << id;
     ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));
   }
   // 試し描画 opened, then the end message of a confirmed joining posted to
