@@ -27,6 +27,7 @@
 #include "exprn/manual/manual_resources.h"
 #include "exprn/manual/manual_str.h"
 #include "exprn/manual/manual_stylus.h"
+#include "exprn/manual/tests/dialog_input.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/kernel/config.h"
@@ -45,6 +46,8 @@
 #include "toolframe/tests/manager_process.h"
 
 extern char** environ;
+
+using namespace manualtest;
 
 namespace {
 
@@ -136,19 +139,6 @@ class ManualIntegration : public ::testing::Test {
     Ui_Pump();
     return VekExPrn_OpenFunctionDialog();
   }
-  void Type(HWND dialog, int id, const char* text) {
-    ASSERT_TRUE(Ui_TypeText(GetDlgItem(dialog, id), text));
-    Ui_Pump();
-  }
-  void Click(HWND dialog, int id) {
-    ASSERT_TRUE(Ui_ClickItem(dialog, id));
-    Ui_Pump();
-  }
-  std::string Field(HWND dialog, int id) {
-    char text[128] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-  }
   // The device's log of operation n with the root written as <root>.
   std::string Log(int n) {
     char name[32];
@@ -172,10 +162,7 @@ TEST_F(ManualIntegration, EachOperationLeavesTheGoldenLog) {
   StartDevMain();
   HWND line = Open(kExPrnButtonLine);
   ASSERT_NE(line, 0u);
-  Type(line, 16106, "10");
-  Type(line, 16107, "20");
-  Type(line, 16108, "30");
-  Type(line, 16109, "40");
+  TypeLine(line, "10", "20", "30", "40");
   Click(line, IDOK);
   Type(line, 16108, "50");
   Type(line, 16109, "20");
@@ -254,10 +241,7 @@ TEST_F(ManualIntegration, AnEmptyStockerIsRefusedWithTheBox) {
   StartDevMain();
   HWND line = Open(kExPrnButtonLine);
   ASSERT_NE(line, 0u);
-  Type(line, 16106, "10");
-  Type(line, 16107, "20");
-  Type(line, 16108, "30");
-  Type(line, 16109, "40");
+  TypeLine(line, "10", "20", "30", "40");
   Click(line, IDOK);
   EXPECT_EQ(IntegrationBoxes(), std::vector<std::string>{"装置が描画指令を受け付けませんでした"});
   EXPECT_EQ(Field(line, 16108), "30.0000");  // the points stay

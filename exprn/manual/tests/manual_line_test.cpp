@@ -18,13 +18,6 @@ namespace {
 class ManualLineDialog : public ManualDialogTest {
  protected:
   HWND OpenOn(int sheet) { return ManualDialogTest::OpenOn(sheet, kExPrnButtonLine); }
-  // Start and end typed field by field, as the operator would.
-  void TypeLine(HWND dialog, const char* x1, const char* y1, const char* x2, const char* y2) {
-    Type(dialog, 16106, x1);
-    Type(dialog, 16107, y1);
-    Type(dialog, 16108, x2);
-    Type(dialog, 16109, y2);
-  }
 };
 
 const std::vector<Step>& kOneLine = kOneElement;
