@@ -39,13 +39,13 @@ TEST_F(ManualLineDialog, ASheetWithoutDrawingDrawsInItsOwnCopy) {
   DevOrder element;
   ASSERT_TRUE(FindElement(devmain, &element));
   const ManualElement sent = SentElement(element);
-  EXPECT_EQ(sent.kind, kManualLine);
-  EXPECT_EQ(sent.layer, kManualDrawnLayer);
-  EXPECT_EQ(sent.attribute, 0);  // no drawing, no attribute
-  EXPECT_EQ(sent.v[0], 10);
-  EXPECT_EQ(sent.v[1], 20);
-  EXPECT_EQ(sent.v[2], 30.5);
-  EXPECT_EQ(sent.v[3], 40);
+  EXPECT_EQ(+sent.kind, kManualLine);
+  EXPECT_EQ(+sent.layer, kManualDrawnLayer);
+  EXPECT_EQ(+sent.attribute, 0);  // no drawing, no attribute
+  EXPECT_EQ(+sent.v[0], 10);
+  EXPECT_EQ(+sent.v[1], 20);
+  EXPECT_EQ(+sent.v[2], 30.5);
+  EXPECT_EQ(+sent.v[3], 40);
   // The session's print sheet: identity placement, the line's kind byte.
   ASSERT_TRUE(opened_ok_);
   Mtx identity;
@@ -172,11 +172,11 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   ASSERT_TRUE(FindElement(devmain, &element));
   const ManualElement sent = SentElement(element);
   const auto end = OnDevice(30, 40);
-  EXPECT_NEAR(sent.v[0], start.first, 1e-9);
-  EXPECT_NEAR(sent.v[1], start.second, 1e-9);
-  EXPECT_NEAR(sent.v[2], end.first, 1e-9);
-  EXPECT_NEAR(sent.v[3], end.second, 1e-9);
-  EXPECT_GT(sent.attribute, 0);  // registered in the monitor drawing
+  EXPECT_NEAR(+sent.v[0], start.first, 1e-9);
+  EXPECT_NEAR(+sent.v[1], start.second, 1e-9);
+  EXPECT_NEAR(+sent.v[2], end.first, 1e-9);
+  EXPECT_NEAR(+sent.v[3], end.second, 1e-9);
+  EXPECT_GT(+sent.attribute, 0);  // registered in the monitor drawing
   ASSERT_TRUE(opened_ok_);
   EXPECT_EQ(std::memcmp(opened_.transform, &placement_, sizeof placement_), 0);
   EXPECT_TRUE(exprntest::Boxes().empty());
@@ -212,8 +212,8 @@ TEST_F(ManualLineOnDrawing, APickSnapsToAnEndAndMapsLikeATypedPoint) {
   ASSERT_TRUE(FindElement(devmain, &element));
   const ManualElement sent = SentElement(element);
   const auto start = OnDevice(200, 100);
-  EXPECT_NEAR(sent.v[0], start.first, 1e-9);
-  EXPECT_NEAR(sent.v[1], start.second, 1e-9);
+  EXPECT_NEAR(+sent.v[0], start.first, 1e-9);
+  EXPECT_NEAR(+sent.v[1], start.second, 1e-9);
   Click(dialog, IDCANCEL);
 }
 
@@ -267,12 +267,12 @@ TEST_F(ManualLineHeader, PitchesFollowTheTypeAndAreKeptPerType) {
   ASSERT_TRUE(FindElement(devmain, &element));
   ManualAttrBlock block;
   std::memcpy(&block, element.manual.params, sizeof block);
-  EXPECT_EQ(block.type, 0);
-  EXPECT_EQ(block.values[0], 7.5);
-  EXPECT_EQ(block.values[1], 2.0);
-  EXPECT_EQ(block.values[2], 5.0);
-  EXPECT_GT(block.attribute, 0);
-  EXPECT_EQ(block.attribute, SentElement(element).attribute);
+  EXPECT_EQ(+block.type, 0);
+  EXPECT_EQ(+block.values[0], 7.5);
+  EXPECT_EQ(+block.values[1], 2.0);
+  EXPECT_EQ(+block.values[2], 5.0);
+  EXPECT_GT(+block.attribute, 0);
+  EXPECT_EQ(+block.attribute, SentElement(element).attribute);
   Click(dialog, IDCANCEL);
 }
 
