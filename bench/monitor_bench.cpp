@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/monitor_root.h"
 #include "drawlib/paint_writer.h"
 #include "drawlib/render/renderer.h"
 #include "drawlib/str_font_writer.h"
@@ -51,42 +52,13 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-bool makeRoot(const tftest::ScratchRoot& root, std::string* drawing) {
-  char fonts[MAX_PATH] = "";
-  VekIni_GetFontDir(fonts);
-  std::filesystem::create_directories(root.dir() + "/fonts");
-  std::filesystem::create_directories(root.dir() + "/patterns");
-  if (!StrFontWrite_Kanji(fonts, std::vector<StrFontKanjiRecord>(400, StrFontEncode_KanjiBox()))) return false;
-  if (!PPatternWrite_File((root.dir() + "/patterns/PPATTERN.FIL").c_str(), {PPatternWrite_Density(50)})) return false;
-  std::ofstream(root.dir() + "/fonts/QUZFONTN.TXT", std::ios::binary) << "100 0 KANJI              ＭＳ ゴシック\r\n";
-  DrawDbDrawing d;
-  DrawDb_InitNewDefaults(&d);
-  DrawDb_SetFrame(&d, 0, 0, 1000, 700);
-  DrawDb_SetPen(&d, false, 1, 255, 255, 255, 0.25, 1, 1);
-  double pitches[3] = {0, 0, 0};
-  const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, reinterpret_cast<uint8_t*>(pitches));
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> x(0, 1000), y(0, 700), step(-10, 10);
-  for (int i = 0; i < kElements; ++i) {
-    const double x1 = x(random), y1 = y(random);
-    DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 1, line).F64(x1).F64(y1).F64(x1 + step(random)).F64(y1 + step(random)).Bytes());
-  }
-  *drawing = root.dir() + "/BENCH.DRW";
-  std::string error;
-  if (!DrawDb_Save(*drawing, d, &error)) {
-    std::fprintf(stderr, "monitor_bench: %s\n", error.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main() {
   tftest::ScratchRoot root("vek-monitor-bench");
   DbServe_SetStartWait(-1, 0);
   std::string drawing;
-  if (!makeRoot(root, &drawing)) return 1;
+  if (!BenchMonitor_MakeRoot(root, "BENCH.DRW", kElements, &drawing)) return 1;
   HWND parent = CreateWindowExA(0, "STATIC", "bench", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, 0, 0, 0, nullptr);
   HMONITORVIEW mon = Mon_Create(parent, nullptr, 2, 0);
   if (!mon) {

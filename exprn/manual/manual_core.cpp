@@ -189,7 +189,7 @@ int ManualCore_StatusPoint(HWND dialog, LPARAM message, double* x, double* y) {
 int ManualCore_CoordinateCommand(HWND dialog, ManualCore* c, const int ids[4], int id, int code,
                                  bool only_when_idle) {
   for (int i = 0; i < 4; ++i) {
-    if (ids[i] != id) continue;
+    if (ids[i] == 0 || ids[i] != id) continue;  // 0: a point the dialog has not
     if (code == EN_SETFOCUS) ManualCore_CoordinateFocus(dialog, c, id, only_when_idle);
     if (code != EN_KILLFOCUS) return 0;
     ManualCore_TypedCoordinate(dialog, c, id, i / 2, i % 2);
@@ -200,7 +200,7 @@ int ManualCore_CoordinateCommand(HWND dialog, ManualCore* c, const int ids[4], i
 
 int ManualCore_FocusedPoint(const ManualCore* c, const int ids[4]) {
   for (int i = 0; i < 4; ++i)
-    if (c->focus_id == ids[i]) return i / 2;
+    if (ids[i] != 0 && c->focus_id == ids[i]) return i / 2;
   return -1;
 }
 

@@ -231,7 +231,10 @@ INT_PTR ManualLine(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
           return TRUE;
         }
       }
-      const unsigned flags = kManualNoDrawingDefaults | kManualOpenByPath | kManualAttachMonitor | kManualEcho;
+      // The monitor drawing is opened as the drawing the monitor holds: the
+      // echo written through a second open of the draft's path would never
+      // reach the monitor's picture.
+      const unsigned flags = kManualNoDrawingDefaults | kManualAttachMonitor | kManualEcho;
       if (!ManualCore_Open(dialog, &slot->core, record, 1, flags)) {
         slot.reset();
         ManualCore_PostEnd(dialog, kManualLineTemplate);

@@ -84,40 +84,43 @@ void RegisterStylus(HMODULE program) {
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualStylusTemplate), b.Build());
 }
 
+// The mark pictures stand at fixed pixel positions (ManualPlotPictures);
+// the radios are laid out so that each picture falls right of its radio and
+// the mark's picture into the centre of the text positions.
 void RegisterPlot(HMODULE program) {
   user::DialogTemplateBuilder b;
   b.Style(kPopup).Rect(0, 0, 194, 157).Font(12, "ＭＳ ゴシック").Title("座標追加ﾌﾟﾛｯﾄ");
-  b.AddItem(kDlgAtomStatic, "ﾏｰｸｽﾄｯｶ", -1, kLabel, 4, 5, 44, 10)
-      .AddItem(kDlgAtomComboBox, "", kPlotMarkStocker, kList, 50, 3, 60, 100)
-      .AddItem(kDlgAtomStatic, "打点ｽﾄｯｶ", -1, kLabel, 4, 19, 44, 10)
-      .AddItem(kDlgAtomComboBox, "", kPlotDotStocker, kList, 50, 17, 60, 100)
-      .AddItem(kDlgAtomStatic, "文字ｻｲｽﾞ", -1, kLabel, 4, 33, 44, 10)
-      .AddItem(kDlgAtomEdit, "", kPlotTextSize, kEdit, 50, 31, 26, 12)
-      .AddItem(kDlgAtomStatic, "ﾏｰｸｻｲｽﾞ", -1, kLabel, 4, 47, 44, 10)
-      .AddItem(kDlgAtomEdit, "", kPlotMarkSize, kEdit, 50, 45, 26, 12);
+  b.AddItem(kDlgAtomStatic, "ﾏｰｸｽﾄｯｶ", -1, kLabel, 4, 4, 44, 9)
+      .AddItem(kDlgAtomComboBox, "", kPlotMarkStocker, kList, 50, 2, 56, 100)
+      .AddItem(kDlgAtomStatic, "打点ｽﾄｯｶ", -1, kLabel, 4, 15, 44, 9)
+      .AddItem(kDlgAtomComboBox, "", kPlotDotStocker, kList, 50, 13, 56, 100)
+      .AddItem(kDlgAtomStatic, "文字ｻｲｽﾞ", -1, kLabel, 4, 26, 44, 9)
+      .AddItem(kDlgAtomEdit, "", kPlotTextSize, kEdit, 50, 24, 26, 10)
+      .AddItem(kDlgAtomStatic, "ﾏｰｸｻｲｽﾞ", -1, kLabel, 4, 36, 44, 9)
+      .AddItem(kDlgAtomEdit, "", kPlotMarkSize, kEdit, 50, 35, 26, 10);
   // Text positions: the 3 x 3 grid without its centre, in reading order.
-  b.AddItem(kDlgAtomButton, "文字位置", -1, BS_GROUPBOX, 116, 2, 74, 54);
+  b.AddItem(kDlgAtomButton, "文字位置", -1, BS_GROUPBOX, 110, 0, 80, 45);
   for (int cell = 0, position = 0; cell < 9; ++cell) {
     if (cell == 4) continue;
     const DWORD first = position == 0 ? WS_GROUP | WS_TABSTOP : 0;
     b.AddItem(kDlgAtomButton, "", kPlotPosition1 + position++, BS_AUTORADIOBUTTON | first,
-              static_cast<short>(124 + 22 * (cell % 3)), static_cast<short>(14 + 13 * (cell / 3)), 10, 10);
+              static_cast<short>(116 + 18 * (cell % 3)), static_cast<short>(10 + 11 * (cell / 3)), 10, 10);
   }
-  // Marks: 3 rows of 5, each radio with its picture to the right.
-  b.AddItem(kDlgAtomButton, "ﾏｰｸ", -1, BS_GROUPBOX, 4, 60, 186, 52);
+  // Marks: 3 rows of 5.
+  b.AddItem(kDlgAtomButton, "ﾏｰｸ", -1, BS_GROUPBOX, 4, 46, 186, 48);
   for (int m = 0; m < 15; ++m) {
     const DWORD first = m == 0 ? WS_GROUP | WS_TABSTOP : 0;
-    b.AddItem(kDlgAtomButton, "", kPlotMark1 + m, BS_AUTORADIOBUTTON | first, static_cast<short>(10 + 36 * (m % 5)),
-              static_cast<short>(72 + 13 * (m / 5)), 10, 10);
+    b.AddItem(kDlgAtomButton, "", kPlotMark1 + m, BS_AUTORADIOBUTTON | first, static_cast<short>(25 + 26 * (m % 5)),
+              static_cast<short>(55 + 13 * (m / 5)), 10, 10);
   }
-  b.AddItem(kDlgAtomStatic, "文字", -1, kLabel, 4, 118, 20, 10)
-      .AddItem(kDlgAtomEdit, "", kPlotText, kEdit | WS_GROUP, 26, 116, 164, 12)
-      .AddItem(kDlgAtomStatic, "X", -1, kLabel, 4, 134, 8, 10)
-      .AddItem(kDlgAtomEdit, "", kPlotX, kEdit, 12, 132, 50, 12)
-      .AddItem(kDlgAtomStatic, "Y", -1, kLabel, 66, 134, 8, 10)
-      .AddItem(kDlgAtomEdit, "", kPlotY, kEdit, 74, 132, 50, 12)
-      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 128, 131, 30, 14)
-      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 160, 131, 30, 14);
+  b.AddItem(kDlgAtomStatic, "文字", -1, kLabel, 4, 101, 20, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotText, kEdit | WS_GROUP, 26, 99, 164, 12)
+      .AddItem(kDlgAtomStatic, "X", -1, kLabel, 4, 119, 8, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotX, kEdit, 12, 117, 60, 12)
+      .AddItem(kDlgAtomStatic, "Y", -1, kLabel, 78, 119, 8, 10)
+      .AddItem(kDlgAtomEdit, "", kPlotY, kEdit, 86, 117, 60, 12)
+      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 110, 137, 38, 14)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 152, 137, 38, 14);
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kManualPlotTemplate), b.Build());
 }
 

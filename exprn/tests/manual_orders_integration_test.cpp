@@ -83,23 +83,24 @@ TEST_F(ManualOrdersIntegration, AnElementOfEachKindIsDrawnInOrder) {
   EXPECT_EQ(DevOrder_ManualDraw(0, Element(7, 20, 20, 80, 20).data(), attributes, test), 0);
   EXPECT_EQ(DevOrder_ManualExec(0, 1), 0);
   EXPECT_EQ(DevOrder_ManualClose(0), 0);
+  const std::string block = "BLOCK 2 0 0 0 0.000 0.000 0.000";
   const std::vector<std::string> expected = {
       "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-32",
       "SHEET KIND 0 MIRROR 0",
       "PEN 2 REPLY 0",
       "DRAW 2 1 0 0 10.000 10.000 100.000 50.000 REPLY 0",
-      "BLOCK 2 0 0 0 0.000 0.000 0.000",
+      block,
       "TEXT  ",
       "EXECUTE REPLY 0",
       "DRAW 7 1 0 0 20.000 20.000 80.000 20.000 0.000 0 REPLY 0",
-      "BLOCK 2 0 0 0 0.000 0.000 0.000",
+      block,
       "TEXT ＴＥＳＴ",
       "EXECUTE REPLY 0",
       "END MANUAL",
   };
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), expected.size() + 1);
-  lines.erase(lines.begin() + 1);  // the print sheet's path
+  lines.erase(lines.begin() + 1);  // the print condition's path
   EXPECT_EQ(lines, expected);
 }
 

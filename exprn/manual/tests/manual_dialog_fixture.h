@@ -12,6 +12,7 @@
 #include "exprn/app/tests/exprn_fixture.h"
 #include "exprn/manual/manual_element.h"
 #include "exprn/manual/manual_resources.h"
+#include "exprn/manual/tests/dialog_input.h"
 #include "platform/user/dialog.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/db_display.h"
@@ -75,19 +76,6 @@ class ManualDialogTest : public exprntest::ExPrnWindowTest {
     ManualElement e;
     std::memcpy(&e, order.manual.element, sizeof e);
     return e;
-  }
-  void Type(HWND dialog, int id, const char* text) {
-    ASSERT_TRUE(Ui_TypeText(GetDlgItem(dialog, id), text));
-    Ui_Pump();
-  }
-  void Click(HWND dialog, int id) {
-    ASSERT_TRUE(Ui_ClickItem(dialog, id));
-    Ui_Pump();
-  }
-  std::string Field(HWND dialog, int id) {
-    char text[128] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
   }
   VekPrintCondition opened_{};
   bool opened_ok_ = false;

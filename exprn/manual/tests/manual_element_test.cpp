@@ -68,8 +68,8 @@ TEST(ManualElement, TransformMapsThePointsOfEachKind) {
         break;
       case 4:
         expect_at(e, 8, mapped(1, 2), kind);
-        EXPECT_NEAR(e.v[2], 6, 1e-12);  // radius 3 at scale 2
-        EXPECT_EQ(e.v[3], 4);
+        EXPECT_NEAR(+e.v[2], 6, 1e-12);  // radius 3 at scale 2
+        EXPECT_EQ(+e.v[3], 4);
         break;
       default:
         EXPECT_EQ(std::memcmp(&e, &before, sizeof e), 0) << kind;

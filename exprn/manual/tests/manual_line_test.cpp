@@ -9,6 +9,9 @@
 
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/tests/manual_dialog_fixture.h"
+#include "maker/drawdb/drawing.h"
+#include "tools/monitor/monitor.h"
+#include "tools/monitor/wnd_mon.h"
 #include "toolframe/dlg_template.h"
 
 using namespace manualtest;
@@ -18,13 +21,6 @@ namespace {
 class ManualLineDialog : public ManualDialogTest {
  protected:
   HWND OpenOn(int sheet) { return ManualDialogTest::OpenOn(sheet, kExPrnButtonLine); }
-  // Start and end typed field by field, as the operator would.
-  void TypeLine(HWND dialog, const char* x1, const char* y1, const char* x2, const char* y2) {
-    Type(dialog, 16106, x1);
-    Type(dialog, 16107, y1);
-    Type(dialog, 16108, x2);
-    Type(dialog, 16109, y2);
-  }
 };
 
 const std::vector<Step>& kOneLine = kOneElement;
@@ -43,13 +39,13 @@ TEST_F(ManualLineDialog, ASheetWithoutDrawingDrawsInItsOwnCopy) {
   DevOrder element;
   ASSERT_TRUE(FindElement(devmain, &element));
   const ManualElement sent = SentElement(element);
-  EXPECT_EQ(sent.kind, kManualLine);
-  EXPECT_EQ(sent.layer, kManualDrawnLayer);
-  EXPECT_EQ(sent.attribute, 0);  // no drawing, no attribute
-  EXPECT_EQ(sent.v[0], 10);
-  EXPECT_EQ(sent.v[1], 20);
-  EXPECT_EQ(sent.v[2], 30.5);
-  EXPECT_EQ(sent.v[3], 40);
+  EXPECT_EQ(+sent.kind, kManualLine);
+  EXPECT_EQ(+sent.layer, kManualDrawnLayer);
+  EXPECT_EQ(+sent.attribute, 0);  // no drawing, no attribute
+  EXPECT_EQ(+sent.v[0], 10);
+  EXPECT_EQ(+sent.v[1], 20);
+  EXPECT_EQ(+sent.v[2], 30.5);
+  EXPECT_EQ(+sent.v[3], 40);
   // The session's print sheet: identity placement, the line's kind byte.
   ASSERT_TRUE(opened_ok_);
   Mtx identity;
@@ -176,16 +172,108 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   ASSERT_TRUE(FindElement(devmain, &element));
   const ManualElement sent = SentElement(element);
   const auto end = OnDevice(30, 40);
-  EXPECT_NEAR(sent.v[0], start.first, 1e-9);
-  EXPECT_NEAR(sent.v[1], start.second, 1e-9);
-  EXPECT_NEAR(sent.v[2], end.first, 1e-9);
-  EXPECT_NEAR(sent.v[3], end.second, 1e-9);
-  EXPECT_GT(sent.attribute, 0);  // registered in the monitor drawing
+  EXPECT_NEAR(+sent.v[0], start.first, 1e-9);
+  EXPECT_NEAR(+sent.v[1], start.second, 1e-9);
+  EXPECT_NEAR(+sent.v[2], end.first, 1e-9);
+  EXPECT_NEAR(+sent.v[3], end.second, 1e-9);
+  EXPECT_GT(+sent.attribute, 0);  // registered in the monitor drawing
   ASSERT_TRUE(opened_ok_);
   EXPECT_EQ(std::memcmp(opened_.transform, &placement_, sizeof placement_), 0);
   EXPECT_TRUE(exprntest::Boxes().empty());
   ASSERT_TRUE(Ui_ClickItem(dialog, IDCANCEL));
   Ui_Pump();
+}
+
+// A pick with a snapping pointer takes the nearer end of the element under
+// it; the picked point reaches the device as a typed one would.
+TEST_F(ManualLineOnDrawing, APickSnapsToAnEndAndMapsLikeATypedPoint) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(2, kExPrnButtonLine);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_EQ(WndMon_SetPointer(2), 0);  // any pointer but the free one snaps
+  Click(dialog, 16106);
+  int px = 0, py = 0;
+  ASSERT_EQ(Mon_WorldToClient(WndMon_Get(), 199.8, 99.8, &px, &py), 0);
+  SendMessageA(dialog, WM_MON_CLICK, 0, MAKELPARAM(px, py));
+  Ui_Pump();
+  EXPECT_EQ(Field(dialog, 16106), "200.0000");
+  EXPECT_EQ(Field(dialog, 16107), "100.0000");
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 16108));
+  // The free pointer takes the clicked point as it is.
+  ASSERT_EQ(WndMon_SetPointer(1), 0);
+  ASSERT_EQ(Mon_WorldToClient(WndMon_Get(), 120, 30, &px, &py), 0);
+  SendMessageA(dialog, WM_MON_CLICK, 0, MAKELPARAM(px, py));
+  Ui_Pump();
+  EXPECT_NEAR(std::stod(Field(dialog, 16108)), 120, 1);
+  EXPECT_NEAR(std::stod(Field(dialog, 16109)), 30, 1);
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+  Click(dialog, IDOK);
+  DevOrder element;
+  ASSERT_TRUE(FindElement(devmain, &element));
+  const ManualElement sent = SentElement(element);
+  const auto start = OnDevice(200, 100);
+  EXPECT_NEAR(+sent.v[0], start.first, 1e-9);
+  EXPECT_NEAR(+sent.v[1], start.second, 1e-9);
+  Click(dialog, IDCANCEL);
+}
+
+// The drawing's header gives the line type and the pitches per type; the
+// pitches typed are kept per type; 実線 registers no pitches in the drawing
+// while the device's block carries the dialog's L1-L3.
+class ManualLineHeader : public ManualLineOnDrawing {
+ protected:
+  void SetUp() override {
+    ManualLineOnDrawing::SetUp();
+    DrawDbDrawing d;
+    DrawDb_InitNewDefaults(&d);
+    DrawDb_SetFrame(&d, 0, 0, 200, 100);
+    const int16_t type = 3, memory[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    std::memcpy(d.header.data() + 560, &type, sizeof type);
+    std::memcpy(d.header.data() + 576, memory, sizeof memory);
+    std::string error;
+    ASSERT_TRUE(DrawDb_Save(dir_ + "/exprn/PLAIN.DRW", d, &error)) << error;
+  }
+  std::vector<std::string> Pitches(HWND dialog) {
+    std::vector<std::string> out;
+    for (int id = 16103; id <= 16105; ++id)
+      out.push_back(Field(dialog, id) + (IsWindowEnabled(GetDlgItem(dialog, id)) ? "" : " off"));
+    return out;
+  }
+  void ChooseType(HWND dialog, int type) {
+    ASSERT_TRUE(Ui_SelectItem(GetDlgItem(dialog, kLineType), type));
+    Ui_Pump();
+  }
+};
+
+using Fields = std::vector<std::string>;
+
+TEST_F(ManualLineHeader, PitchesFollowTheTypeAndAreKeptPerType) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(2, kExPrnButtonLine);
+  ASSERT_NE(dialog, 0u);
+  EXPECT_EQ(Field(dialog, kLineType).substr(0, 8), "１点鎖線");
+  EXPECT_EQ(Pitches(dialog), (Fields{"3.0", "4.0", "5.0"}));
+  ChooseType(dialog, 2);
+  EXPECT_EQ(Pitches(dialog), (Fields{"1.0", "2.0", "5.0 off"}));
+  Type(dialog, 16103, "7.5");
+  ChooseType(dialog, 0);
+  EXPECT_EQ(Pitches(dialog), (Fields{"7.5 off", "2.0 off", "5.0 off"}));
+  ChooseType(dialog, 2);
+  EXPECT_EQ(Pitches(dialog), (Fields{"7.5", "2.0", "5.0 off"}));
+  ChooseType(dialog, 0);
+  TypeLine(dialog, "10", "20", "30", "40");
+  Click(dialog, IDOK);
+  DevOrder element;
+  ASSERT_TRUE(FindElement(devmain, &element));
+  ManualAttrBlock block;
+  std::memcpy(&block, element.manual.params, sizeof block);
+  EXPECT_EQ(+block.type, 0);
+  EXPECT_EQ(+block.values[0], 7.5);
+  EXPECT_EQ(+block.values[1], 2.0);
+  EXPECT_EQ(+block.values[2], 5.0);
+  EXPECT_GT(+block.attribute, 0);
+  EXPECT_EQ(+block.attribute, SentElement(element).attribute);
+  Click(dialog, IDCANCEL);
 }
 
 }  // namespace

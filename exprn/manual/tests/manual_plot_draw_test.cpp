@@ -105,22 +105,22 @@ TEST_F(ManualPlotDraw, AMarkWithItsTextGoesOutPrimitiveByPrimitive) {
   ASSERT_EQ(sent.size(), 5u);
   const double h = 6 / std::sqrt(3.0);
   auto centre = OnDevice(10, 20), apex = OnDevice(10, 24), left = OnDevice(10 - h, 18);
-  EXPECT_EQ(sent[0].kind, kManualPoint);
-  EXPECT_NEAR(sent[0].v[0], centre.first, 1e-9);
-  EXPECT_NEAR(sent[0].v[1], centre.second, 1e-9);
-  EXPECT_EQ(sent[1].kind, kManualLine);  // apex to the lower left
-  EXPECT_NEAR(sent[1].v[0], apex.first, 1e-9);
-  EXPECT_NEAR(sent[1].v[1], apex.second, 1e-9);
-  EXPECT_NEAR(sent[1].v[2], left.first, 1e-9);
-  EXPECT_NEAR(sent[1].v[3], left.second, 1e-9);
+  EXPECT_EQ(+sent[0].kind, kManualPoint);
+  EXPECT_NEAR(+sent[0].v[0], centre.first, 1e-9);
+  EXPECT_NEAR(+sent[0].v[1], centre.second, 1e-9);
+  EXPECT_EQ(+sent[1].kind, kManualLine);  // apex to the lower left
+  EXPECT_NEAR(+sent[1].v[0], apex.first, 1e-9);
+  EXPECT_NEAR(+sent[1].v[1], apex.second, 1e-9);
+  EXPECT_NEAR(+sent[1].v[2], left.first, 1e-9);
+  EXPECT_NEAR(+sent[1].v[3], left.second, 1e-9);
   // The text right of the mark: (x + M, y - S/2), 3 characters of 2.5.
   auto p1 = OnDevice(16, 18.75), p2 = OnDevice(23.5, 18.75);
-  EXPECT_EQ(sent[4].kind, kManualText);
-  EXPECT_NEAR(sent[4].v[0], p1.first, 1e-9);
-  EXPECT_NEAR(sent[4].v[1], p1.second, 1e-9);
-  EXPECT_NEAR(sent[4].v[2], p2.first, 1e-9);
-  EXPECT_NEAR(sent[4].v[3], p2.second, 1e-9);
-  EXPECT_EQ(sent[4].text_length, 3);
+  EXPECT_EQ(+sent[4].kind, kManualText);
+  EXPECT_NEAR(+sent[4].v[0], p1.first, 1e-9);
+  EXPECT_NEAR(+sent[4].v[1], p1.second, 1e-9);
+  EXPECT_NEAR(+sent[4].v[2], p2.first, 1e-9);
+  EXPECT_NEAR(+sent[4].v[3], p2.second, 1e-9);
+  EXPECT_EQ(+sent[4].text_length, 3);
   EXPECT_TRUE(log.boxes().empty());
 }
 

@@ -45,17 +45,17 @@ TEST_F(ManualStrDialog, ALeftAlignedTextRunsItsLengthFromTheStart) {
   const ManualElement e = SentElement(order);
   ManualAttrBlock block;
   std::memcpy(&block, order.manual.params, sizeof block);
-  EXPECT_EQ(e.kind, kManualText);
-  EXPECT_EQ(e.v[0], 0);
-  EXPECT_EQ(e.v[1], 0);
-  EXPECT_EQ(e.v[2], 20);
-  EXPECT_EQ(e.v[3], 0);
-  EXPECT_EQ(e.angle, 0);
-  EXPECT_EQ(e.text_length, 8);
-  EXPECT_EQ(block.kind, 4);
-  EXPECT_EQ(block.one, 1);
-  EXPECT_EQ(block.type, 0);  // 標準体
-  EXPECT_EQ(block.values[0], 5);
+  EXPECT_EQ(+e.kind, kManualText);
+  EXPECT_EQ(+e.v[0], 0);
+  EXPECT_EQ(+e.v[1], 0);
+  EXPECT_EQ(+e.v[2], 20);
+  EXPECT_EQ(+e.v[3], 0);
+  EXPECT_EQ(+e.angle, 0);
+  EXPECT_EQ(+e.text_length, 8);
+  EXPECT_EQ(+block.kind, 4);
+  EXPECT_EQ(+block.one, 1);
+  EXPECT_EQ(+block.type, 0);  // 標準体
+  EXPECT_EQ(+block.values[0], 5);
   EXPECT_EQ(std::string(order.manual.extra), "日本語字");
   EXPECT_TRUE(exprntest::Boxes().empty());
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));

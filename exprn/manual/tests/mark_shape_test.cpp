@@ -59,8 +59,8 @@ MarkPrimitive Expected(int code) {
 }
 
 void ExpectSame(const MarkPrimitive& got, const MarkPrimitive& want, const std::string& where) {
-  EXPECT_EQ(got.type, want.type) << where;
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got.v[i], want.v[i], 1e-9) << where << " value " << i;
+  EXPECT_EQ(+got.type, +want.type) << where;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(+got.v[i], +want.v[i], 1e-9) << where << " value " << i;
 }
 
 TEST(MarkShape, EveryKindFollowsTheTableAndDrawsLikeThePointMarks) {
@@ -107,12 +107,12 @@ TEST(MarkShape, TrianglesAndTheDoubleCircle) {
 TEST(MarkShape, CrossOrderOfDiamondAndSquare) {
   auto diamond = Develop(14, 6, 0, 0);
   ASSERT_EQ(diamond.size(), 6u);
-  EXPECT_EQ(diamond[4].v[0], diamond[4].v[2]);  // vertical stroke first
-  EXPECT_EQ(diamond[5].v[1], diamond[5].v[3]);
+  EXPECT_EQ(+diamond[4].v[0], +diamond[4].v[2]);  // vertical stroke first
+  EXPECT_EQ(+diamond[5].v[1], +diamond[5].v[3]);
   auto square = Develop(11, 6, 0, 0);
   ASSERT_EQ(square.size(), 6u);
-  EXPECT_EQ(square[4].v[1], square[4].v[3]);  // horizontal stroke first
-  EXPECT_EQ(square[5].v[0], square[5].v[2]);
+  EXPECT_EQ(+square[4].v[1], +square[4].v[3]);  // horizontal stroke first
+  EXPECT_EQ(+square[5].v[0], +square[5].v[2]);
 }
 
 TEST(MarkShape, EndAndKindsWithoutMarkAndTheHeldSlot) {
@@ -124,7 +124,7 @@ TEST(MarkShape, EndAndKindsWithoutMarkAndTheHeldSlot) {
   EXPECT_EQ(MarkDevelopNext(&p), 1);
   EXPECT_EQ(MarkDevelopNext(&p), 1);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(MarkDevelopNext(&p), 0);
-  EXPECT_EQ(p.type, 0);
+  EXPECT_EQ(+p.type, 0);
   const MarkShape* held = MarkDevelop_Held();
 
   // A second mark while one is held: reported, the same slot reused.
@@ -142,7 +142,7 @@ TEST(MarkShape, EndAndKindsWithoutMarkAndTheHeldSlot) {
 
   MarkDevelopDef(10, 6, 0, 0);
   MarkDevelopPrim(20, &p);
-  EXPECT_EQ(p.type, 0);
+  EXPECT_EQ(+p.type, 0);
   MarkDevelopPrim(11, &p);
   ExpectSame(p, Expected(11), "code 11 on demand");
   MarkDevelopRelease();
