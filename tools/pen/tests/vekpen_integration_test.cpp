@@ -203,4 +203,17 @@ TEST_F(VekPenIntegration, CheckDrawingColoursByVekPen) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/data/PENS.IDL"));
 }
 
+// A click on a line in the monitor selects its layer and pen.
+TEST_F(VekPenIntegration, PickSelectsTheLayerAndPenOfTheLine) {
+  const std::string frame = Frame("FPEN.WF", "F6.WF");
+  const std::string one = dir_ + "/pick1.txt", two = dir_ + "/pick2.txt";
+  ASSERT_EQ(Pen(frame, "select=12032:#1;mon=25:80;dump=" + one + ";mon=25:50;dump=" + two + ";cancel").code, 1);
+  std::ifstream a(one), b(two);
+  const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_NE(first.find("12041=1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("12042=3\n"), std::string::npos);
+  EXPECT_NE(second.find("12041=2\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("12042=2\n"), std::string::npos);
+}
+
 }  // namespace
