@@ -29,6 +29,7 @@
 #include "tools/pen/pen_edit.h"
 #include "tools/pen/pen_element_pen.h"
 #include "tools/pen/pen_job.h"
+#include "tools/penau/penau_colour.h"
 #include "tools/penau/penau_job.h"
 #include "tools/penau/str_keep_digits_dot.h"
 
@@ -109,37 +110,19 @@ void MonitorColour(const Entry& e, int* r, int* gr, int* b) {
 void ColourMonitor(HWND dialog, int only, const char* progress) {
   if (!g.edit || !g.edit->monitor_open || (g.mode != 1 && g.mode != 2)) return;
   ProgDlg_Open(dialog, 0, progress);
-  std::array<std::unique_ptr<Entry>, 1000> colours;
+  VekPenAuColours colours;
+  colours.fill(-1);
   const int last = g.mode == 1 ? 256 : kVekPenMaxLayer;
   for (int n = 1; n <= last; ++n) {
     if (only >= 0 && n != only) continue;
     if (g.mode == 2 && g.edit->scan->layer_state[n] != kVekPenStateUsed) continue;
     const Entry e = EntryOf(n);
-    if (e.set) colours[n] = std::make_unique<Entry>(e);
+    if (!e.set) continue;
+    int r, gr, b;
+    MonitorColour(e, &r, &gr, &b);
+    colours[n] = RGB(r, gr, b);
   }
-  DBCB* dbcb = &g.edit->dbcb;
-  if (DB_SESSION_BEGIN(dbcb) == 0) {
-    DB_REWIND(dbcb);
-    for (;;) {
-      int16_t head[5] = {};
-      DB_READ_DATA(dbcb, head, sizeof head);
-      int32_t element = 0;
-      if (DB_EOF(dbcb, &element)) break;
-      int key = head[1];
-      if (g.mode == 1) {
-        int16_t pen = 0;
-        VekPen_AttrPen(dbcb, head[0], head[3], &pen);
-        key = pen;
-      }
-      if (key >= 1 && key <= last && colours[key]) {
-        int r, gr, b;
-        MonitorColour(*colours[key], &r, &gr, &b);
-        MonDraw_SetElementColor(element, r, gr, b);
-      }
-      if (DB_NEXT(dbcb) != 0) break;
-    }
-    DB_SESSION_END(dbcb);
-  }
+  VekPenAu_ColourElements(&g.edit->dbcb, g.mode, colours);
   ProgDlg_Close();
   WndMon_Redraw();
 }
