@@ -7,6 +7,12 @@
 #include "toolframe/dbcal.h"
 #include "tools/pen/pen_element_pen.h"
 
+int32_t VekPenAu_MonitorColour(uint8_t r, uint8_t g, uint8_t b) {
+  if (r == 255 && g == 255 && b == 255) return 0;
+  if (r == 0 && g == 0 && b == 0) return 0xFFFFFF;
+  return r | (g << 8) | (b << 16);
+}
+
 int VekPenAu_ColourElements(DBCB* dbcb, int mode, const VekPenAuColours& colours) {
   if (DB_SESSION_BEGIN(dbcb) != 0) return -1;
   const int last = mode == 1 ? 256 : 999;

@@ -97,14 +97,6 @@ int SelectedData(HWND dialog) {
                                                               static_cast<WPARAM>(at), 0));
 }
 
-// The monitor shows a print colour of pure white black and pure black
-// white, so both stay visible on its black ground.
-void MonitorColour(const Entry& e, int* r, int* gr, int* b) {
-  *r = e.r, *gr = e.g, *b = e.b;
-  if (e.r == 255 && e.g == 255 && e.b == 255) *r = *gr = *b = 0;
-  else if (e.r == 0 && e.g == 0 && e.b == 0) *r = *gr = *b = 255;
-}
-
 // Every monitor element of the number or layer `only` (-1: all) in its
 // entry's colour; a pen or layer without an entry keeps its own colour.
 void ColourMonitor(HWND dialog, int only, const char* progress) {
@@ -118,9 +110,7 @@ void ColourMonitor(HWND dialog, int only, const char* progress) {
     if (g.mode == 2 && g.edit->scan->layer_state[n] != kVekPenStateUsed) continue;
     const Entry e = EntryOf(n);
     if (!e.set) continue;
-    int r, gr, b;
-    MonitorColour(e, &r, &gr, &b);
-    colours[n] = RGB(r, gr, b);
+    colours[n] = VekPenAu_MonitorColour(e.r, e.g, e.b);
   }
   VekPenAu_ColourElements(&g.edit->dbcb, g.mode, colours);
   ProgDlg_Close();

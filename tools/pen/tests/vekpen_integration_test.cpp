@@ -216,4 +216,28 @@ TEST_F(VekPenIntegration, PickSelectsTheLayerAndPenOfTheLine) {
   EXPECT_NE(second.find("12042=2\n"), std::string::npos);
 }
 
+// Mode 7: no drawing, 50 VEK pens, layers and pens asked for in dialog 2020
+// (its range only), a row stored, and "-" in the rows inserts an empty row.
+TEST_F(VekPenIntegration, ModeSevenTypedNumbersAndTheMinusKey) {
+  const std::string frame = Frame("FPEN.WF", "F7.WF");
+  const std::string dump = dir_ + "/mode7.txt";
+  ASSERT_EQ(Pen(frame,
+                "click=12004;type=2022:0;click=2020.1;click=2020.2;click=12004;type=2022:5;click=2020.1;"
+                "click=12007;type=2022:1234;click=2020.1;select=12009:7;select=12001:#0;click=12012;"
+                "select=12001:#0;key=12001:minus;dump=" + dump + ";ok",
+                "7")
+                .code,
+            0);
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("12032[0]=********\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("12009[50]=50 ---\n"), std::string::npos);
+  EXPECT_NE(text.find(U8(u8"12003[1]=  5 (                ) [未登録]\n")), std::string::npos);
+  EXPECT_EQ(text.find("12003[2]"), std::string::npos);  // 0 was refused
+  EXPECT_NE(text.find("12006[4]=1234 ("), std::string::npos);
+  EXPECT_NE(text.find("12001[0]= 1\n"), std::string::npos);
+  EXPECT_NE(text.find("12001[1]= 2 --- (  5)(1234)-( 7) \n"), std::string::npos);
+  EXPECT_EQ(Groups("F7.WF"), (std::vector<std::vector<GroupRow>>{{{5, 1234, 7}}, {}}));
+}
+
 }  // namespace
