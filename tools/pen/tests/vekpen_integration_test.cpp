@@ -240,4 +240,26 @@ TEST_F(VekPenIntegration, ModeSevenTypedNumbersAndTheMinusKey) {
   EXPECT_EQ(Groups("F7.WF"), (std::vector<std::vector<GroupRow>>{{{5, 1234, 7}}, {}}));
 }
 
+// The pair chosen in the not-set list is selected in the lists; with every
+// figure covered the list says so and does not open.
+TEST_F(VekPenIntegration, NotSetChoiceAndAllCovered) {
+  const std::string frame = Frame("FPEN.WF", "F8.WF");
+  const std::string dump = dir_ + "/chosen.txt";
+  ASSERT_EQ(Pen(frame, "select=12032:#1;click=12037;select=12401:#1;click=12400.1;dump=" + dump + ";cancel").code, 1);
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("12041=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("12042=3\n"), std::string::npos);
+
+  setenv("VEK_MSGBOX", "ok", 1);
+  const progrun::Outcome covered = Pen(
+      frame, "select=12032:#1;select=12001:#0;select=12003:0;select=12006:0;select=12009:3;click=12012;click=12037;"
+             "dump=" + dump + ";cancel");
+  EXPECT_EQ(covered.code, 1);
+  EXPECT_NE(covered.err.find(U8(u8"図形は、すべて定義されています。")), std::string::npos) << covered.err;
+  std::ifstream again(dump);
+  const std::string after((std::istreambuf_iterator<char>(again)), {});
+  EXPECT_EQ(after.find("12400."), std::string::npos);
+}
+
 }  // namespace
