@@ -44,6 +44,12 @@ inline VekSheetRecord Sheet(const char* name, int kind = 1) {
 
 inline uint8_t* Bytes(VekSheetRecord* r) { return reinterpret_cast<uint8_t*>(r); }
 
+// A file's bytes ("" when it cannot be read).
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 inline void WriteFrame(const std::string& path, const std::vector<VekSheetRecord>& records) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * 3210));
