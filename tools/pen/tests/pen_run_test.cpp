@@ -13,23 +13,12 @@
 #include "tools/pen/pen_command.h"
 #include "tools/pen/tests/pen_root.h"
 #include "tools/pen/tests/pen_test_manager.h"
-#include "tools/toolscript/toolscript.h"
 #include "tools/vekframe/frame_tool.h"
 
 namespace {
 
 int RunVekPen(const std::string& frame, const std::string& script) {
-  setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
-  std::vector<std::string> args = {"vekpen", frame, "1", "/Hp:0", "/Ho:0"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = static_cast<int>(args.size());
-  char** p = argv.data();
-  const int code = VekPen_Main(argc, p);
-  unsetenv("VEK_TOOLSCRIPT");
-  ToolScript_Reset();
-  return code;
+  return pentest::RunMain(VekPen_Main, {"vekpen", frame, "1", "/Hp:0", "/Ho:0"}, script);
 }
 
 std::vector<VekLayerPenEntry> Rows(const VekSheetRecord& r) {

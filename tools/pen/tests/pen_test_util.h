@@ -14,6 +14,7 @@
 
 #include "platform/user/msgbox.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/toolscript/toolscript.h"
 
 namespace pentest {
 
@@ -61,6 +62,19 @@ inline std::vector<VekSheetRecord> ReadFrame(const std::string& path) {
   std::vector<VekSheetRecord> out(bytes.size() / 3210);
   std::memcpy(out.data(), bytes.data(), out.size() * 3210);
   return out;
+}
+
+// A tool's main run in the test process with its windows driven by the
+// script; the exit code. The script runner is reset after it.
+inline int RunMain(int (*main)(int, char**), std::vector<std::string> args, const std::string& script) {
+  setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int code = main(static_cast<int>(args.size()), argv.data());
+  unsetenv("VEK_TOOLSCRIPT");
+  ToolScript_Reset();
+  return code;
 }
 
 // Every box a run shows (text), answered with `answer`.

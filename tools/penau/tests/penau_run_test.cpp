@@ -13,23 +13,13 @@
 #include "tools/pen/tests/pen_root.h"
 #include "tools/pen/tests/pen_test_manager.h"
 #include "tools/penau/penau_dialog.h"
-#include "tools/toolscript/toolscript.h"
 #include "tools/vekframe/frame_tool.h"
 
 namespace {
 
 int RunVekPenAu(const std::string& script) {
-  setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
-  std::vector<std::string> args = {"vekpenau", "C:\\data\\FPENAU.WF", "1", "/Hp:0", "/Ho:0", "/P2:C:\\data\\LIST.INI"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int argc = static_cast<int>(args.size());
-  char** p = argv.data();
-  const int code = VekPenAu_Main(argc, p);
-  unsetenv("VEK_TOOLSCRIPT");
-  ToolScript_Reset();
-  return code;
+  return pentest::RunMain(
+      VekPenAu_Main, {"vekpenau", "C:\\data\\FPENAU.WF", "1", "/Hp:0", "/Ho:0", "/P2:C:\\data\\LIST.INI"}, script);
 }
 
 using pentest::ReadText;
