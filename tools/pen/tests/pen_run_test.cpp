@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "tools/pen/pen_command.h"
-#include "tools/pen/tests/pen_root.h"
-#include "tools/pen/tests/pen_test_manager.h"
-#include "tools/vekframe/frame_tool.h"
+#include "tools/pen/tests/pen_sample_run.h"
 
 namespace {
 
@@ -29,19 +27,15 @@ std::vector<VekLayerPenEntry> Rows(const VekSheetRecord& r) {
 }
 
 TEST(PenRun, RowsOutsideTheTablesAreRefusedAndOkWritesTheSheet) {
-  pentest::Root root;
-  std::string error;
-  std::filesystem::create_directories(root.root + "/data");
-  ASSERT_TRUE(FrameTool_WritePenSample(root.root + "/data", &error)) << error;
-  pentest::InProcessManager manager;
-  ASSERT_TRUE(manager.pipe->ok());
-  const std::string dump = root.dir.path("typed.txt");
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  const std::string dump = run.root.dir.path("typed.txt");
   EXPECT_EQ(RunVekPen("C:\\data\\FPEN.WF",
                       "select=12032:#1;select=12003:1;select=12006:1;select=12009:2;type=12044:0;click=12041;"
                       "type=12041:1000;click=12042;type=12042:10000;click=12043;dump=" + dump +
                           ";select=12001:#4;select=12003:1;select=12006:1;select=12009:2;click=12012;ok"),
             0);
-  const std::vector<VekSheetRecord> back = pentest::ReadFrame(root.root + "/data/FPEN.WF");
+  const std::vector<VekSheetRecord> back = pentest::ReadFrame(run.Data("FPEN.WF"));
   ASSERT_EQ(back.size(), 2u);
   const std::vector<VekLayerPenEntry> rows = Rows(back[0]);
   ASSERT_EQ(rows.size(), 1u);  // row 5 stored, written as the first without gaps

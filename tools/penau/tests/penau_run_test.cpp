@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/pen/tests/pen_root.h"
-#include "tools/pen/tests/pen_test_manager.h"
+#include "tools/pen/tests/pen_sample_run.h"
 #include "tools/penau/penau_dialog.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 
@@ -25,18 +23,14 @@ int RunVekPenAu(const std::string& script) {
 using pentest::ReadText;
 
 TEST(PenAuRun, CancelLeavesTheFileAndOkTakesTheColour) {
-  pentest::Root root;
-  std::filesystem::create_directories(root.root + "/data");
-  std::string error;
-  ASSERT_TRUE(FrameTool_WritePenSample(root.root + "/data", &error)) << error;
-  pentest::InProcessManager manager;
-  ASSERT_TRUE(manager.pipe->ok());
-  const std::string psh = root.root + "/data/PENS.PSH";
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  const std::string psh = run.Data("PENS.PSH");
   const std::string before = ReadText(psh);
   auto work_copies = [&] {
     size_t n = 0;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(root.root + "/tmp/0", ec)) n += e.is_regular_file();
+    for (const auto& e : std::filesystem::directory_iterator(run.root.root + "/tmp/0", ec)) n += e.is_regular_file();
     return n;
   };
   EXPECT_EQ(RunVekPenAu("select=12004:1;color=0,128,0;click=12007;cancel"), 1);

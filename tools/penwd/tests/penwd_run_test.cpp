@@ -3,31 +3,24 @@
 // sheet whose colours do not come from the drawing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "tools/pen/tests/pen_root.h"
-#include "tools/pen/tests/pen_test_manager.h"
+#include "tools/pen/tests/pen_sample_run.h"
 #include "tools/penwd/penwd_dialog.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 
 TEST(PenWdRun, WidthRowWrittenAfterOkAndCodeFourElsewhere) {
-  pentest::Root root;
-  std::filesystem::create_directories(root.root + "/data");
-  std::string error;
-  ASSERT_TRUE(FrameTool_WritePenSample(root.root + "/data", &error)) << error;
-  pentest::InProcessManager manager;
-  ASSERT_TRUE(manager.pipe->ok());
-  const std::string dump = root.dir.path("w.txt");
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  const std::string dump = run.root.dir.path("w.txt");
   EXPECT_EQ(pentest::RunMain(VekPenWd_Main, {"vekpenwd", "C:\\data\\FPENWD.WF", "1", "/Hp:0", "/Ho:0"},
                              "dump=" + dump + ";select=12001:#0;select=12006:3;select=12009:4;click=12012;ok"),
             0);
   const std::string text = pentest::ReadText(dump);
   EXPECT_NE(text.find("12006[2]=   2 (0.18) \n"), std::string::npos) << text;
   EXPECT_EQ(text.find("12006[10]"), std::string::npos);
-  const VekPrnBlockPens pens = pentest::ReadFrame(root.root + "/data/FPENWD.WF")[0].print.block.body.pens;
+  const VekPrnBlockPens pens = pentest::ReadFrame(run.Data("FPENWD.WF"))[0].print.block.body.pens;
   ASSERT_EQ(pens.layer_pen_count, 1);
   const VekLayerPenEntry row = pens.layer_pens[0];
   EXPECT_EQ(row.layer, 0);
