@@ -39,9 +39,9 @@ TEST(PenRun, RowsOutsideTheTablesAreRefusedAndOkWritesTheSheet) {
   ASSERT_EQ(back.size(), 2u);
   const std::vector<VekLayerPenEntry> rows = Rows(back[0]);
   ASSERT_EQ(rows.size(), 1u);  // row 5 stored, written as the first without gaps
-  EXPECT_EQ(rows[0].layer, 1);
-  EXPECT_EQ(rows[0].pen, 1);
-  EXPECT_EQ(rows[0].vek_pen, 2);
+  EXPECT_EQ(int(rows[0].layer), 1);
+  EXPECT_EQ(int(rows[0].pen), 1);
+  EXPECT_EQ(int(rows[0].vek_pen), 2);
   EXPECT_TRUE(Rows(back[1]).empty());
   std::ifstream in(dump);
   const std::string text((std::istreambuf_iterator<char>(in)), {});

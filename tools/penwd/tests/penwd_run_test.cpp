@@ -23,9 +23,9 @@ TEST(PenWdRun, WidthRowWrittenAfterOkAndCodeFourElsewhere) {
   const VekPrnBlockPens pens = pentest::ReadFrame(run.Data("FPENWD.WF"))[0].print.block.body.pens;
   ASSERT_EQ(pens.layer_pen_count, 1);
   const VekLayerPenEntry row = pens.layer_pens[0];
-  EXPECT_EQ(row.layer, 0);
-  EXPECT_EQ(row.pen, 3);
-  EXPECT_EQ(row.vek_pen, 4);
+  EXPECT_EQ(int(row.layer), 0);
+  EXPECT_EQ(int(row.pen), 3);
+  EXPECT_EQ(int(row.vek_pen), 4);
 
   pentest::Boxes boxes;
   EXPECT_EQ(pentest::RunMain(VekPenWd_Main, {"vekpenwd", "C:\\data\\FPEN.WF", "1"}, ""), 4);
