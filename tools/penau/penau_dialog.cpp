@@ -378,25 +378,26 @@ void Command(HWND dialog, int id, int code) {
 
 constexpr DWORD kButton = static_cast<DWORD>(BS_PUSHBUTTON) | WS_TABSTOP;
 
-// Low: it stands above the monitor.
+// Low and narrow: it stands above the monitor, at the window's right edge.
 std::vector<BYTE> MainTemplate() {
   return user::DialogTemplateBuilder()
       .Style(WS_CHILD | WS_VISIBLE)
-      .Rect(0, 0, 242, 92)
+      .Rect(0, 0, 232, 84)
       .Font(9, "ＭＳ ゴシック")
       .Title("ﾍﾟﾝ設定")
-      .AddItem(kDlgAtomButton, "色従属", kPenAuIdByColour, BS_RADIOBUTTON | WS_TABSTOP, 4, 2, 44, 10)
-      .AddItem(kDlgAtomButton, "画層", kPenAuIdByLayer, BS_RADIOBUTTON | WS_TABSTOP, 50, 2, 40, 10)
-      .AddItem(kDlgAtomStatic, "", kPenAuIdGroup, SS_LEFT, 96, 3, 60, 9)
+      .AddItem(kDlgAtomButton, "色従属", kPenAuIdByColour, BS_RADIOBUTTON | WS_TABSTOP, 4, 1, 44, 10)
+      .AddItem(kDlgAtomButton, "画層", kPenAuIdByLayer, BS_RADIOBUTTON | WS_TABSTOP, 50, 1, 40, 10)
+      .AddItem(kDlgAtomStatic, "", kPenAuIdGroup, SS_LEFT, 96, 2, 56, 9)
       .AddItem(kDlgAtomListBox, "", kPenAuIdEntries,
-               LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, 4, 14, 150, 66)
-      .AddItem(kDlgAtomStatic, "", kPenAuIdEntryText, SS_LEFT | SS_NOPREFIX, 158, 14, 82, 9)
-      .AddItem(kDlgAtomStatic, "", kPenAuIdSwatch, SS_LEFT, 158, 26, 36, 16)
-      .AddItem(kDlgAtomButton, "変更", kPenAuIdColour, kButton, 198, 27, 40, 14)
-      .AddItem(kDlgAtomStatic, "線幅", -1, SS_LEFT, 158, 47, 30, 9)
-      .AddItem(kDlgAtomComboBox, "", kPenAuIdWidth, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 190, 45, 48, 120)
-      .AddItem(kDlgAtomButton, "省略値", kPenAuIdDefault, kButton, 198, 62, 40, 14)
-      .AddItem(kDlgAtomStatic, "印字色の黒は「白」、白は「黒」でﾓﾆﾀ表示しています", -1, SS_LEFT, 4, 82, 236, 9)
+               LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOINTEGRALHEIGHT, 4, 12, 148, 60)
+      .AddItem(kDlgAtomStatic, "", kPenAuIdEntryText, SS_LEFT | SS_NOPREFIX, 156, 12, 74, 9)
+      .AddItem(kDlgAtomStatic, "", -1, SS_WHITEFRAME, 155, 22, 38, 18)  // the swatch's white outline
+      .AddItem(kDlgAtomStatic, "", kPenAuIdSwatch, SS_LEFT, 156, 23, 36, 16)
+      .AddItem(kDlgAtomButton, "変更", kPenAuIdColour, kButton, 196, 24, 34, 14)
+      .AddItem(kDlgAtomStatic, "線幅", -1, SS_LEFT, 156, 44, 22, 9)
+      .AddItem(kDlgAtomComboBox, "", kPenAuIdWidth, CBS_DROPDOWN | WS_VSCROLL | WS_TABSTOP, 180, 42, 50, 120)
+      .AddItem(kDlgAtomButton, "省略値", kPenAuIdDefault, kButton, 196, 58, 34, 14)
+      .AddItem(kDlgAtomStatic, "印字色の黒は「白」、白は「黒」でﾓﾆﾀ表示しています", -1, SS_LEFT, 4, 74, 226, 9)
       .Build();
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/tests/manager_process.h"
@@ -24,6 +26,19 @@ using pentest::U8;
 using pentest::ReadText;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Pixels of one colour in a PNG.
+size_t PixelsOf(const std::string& png, uint8_t r, uint8_t g, uint8_t b) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png.c_str())) return 0;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return 0;
+  size_t n = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3) n += px[i] == r && px[i + 1] == g && px[i + 2] == b;
+  return n;
+}
 
 class VekPenAuIntegration : public ::testing::Test {
  protected:
@@ -86,10 +101,13 @@ TEST_F(VekPenAuIntegration, ColourReachesTheFileAfterOkOnly) {
   EXPECT_EQ(ReadText(Data("PENS.PSH")), sample_psh_);
   EXPECT_EQ(WorkCopies(), 0u);
 
-  const progrun::Outcome ok = Tool(change + "ok");
+  const std::string png = dir_ + "/e.png";
+  const progrun::Outcome ok = Tool(change + "snapshot=host:" + png + ";ok");
   ASSERT_EQ(ok.code, 0) << ok.err;
   EXPECT_NE(ReadText(Data("PENS.PSH")).find("PEN 1 0 128 0 0.25"), std::string::npos) << ReadText(Data("PENS.PSH"));
   EXPECT_EQ(WorkCopies(), 0u);
+  // The swatch (some 70 x 30 pixels) shows the new colour.
+  EXPECT_GT(PixelsOf(png, 0, 128, 0), 1500u);
   const std::string list = ReadText(Data("LIST.INI"));
   EXPECT_NE(list.find("COUNT=1"), std::string::npos) << list;
   EXPECT_NE(list.find("[WORK]"), std::string::npos);
