@@ -81,6 +81,8 @@ INT_PTR VekPenCheck_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 // The record 12031 shows now, and whether it is the combined one.
 VekSheetRecord* VekPenSheet_Current();
 bool VekPenSheet_CombinedChosen();
+// The place of one of the host's records among them; -1 for another record.
+int VekPenSheet_RecordIndex(const VekSheetRecord* record);
 
 // The host and its loop: 0 after OK, 1 after Cancel or the close box.
 int VekPen_RunHost();

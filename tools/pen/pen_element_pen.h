@@ -10,3 +10,6 @@
 // 1 with the layer, pen and kind (absolute); 0 when the element cannot be
 // read or its kind carries no pen (5, 13..16 and kinds outside 1..19).
 int VekPen_ElementLayerPen(DBCB* dbcb, int32_t element, int16_t* layer, int16_t* pen, int* kind);
+// The pen of attribute `attr` as an element of `kind` reads it; 0 (and pen
+// 0) for kinds without a pen or an attribute the manager does not give.
+int VekPen_AttrPen(DBCB* dbcb, int kind, int16_t attr, int16_t* pen);

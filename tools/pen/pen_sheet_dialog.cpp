@@ -77,6 +77,12 @@ void Fill(HWND dialog) {
 }  // namespace
 
 VekSheetRecord* VekPenSheet_Current() { return g_current; }
+
+int VekPenSheet_RecordIndex(const VekSheetRecord* record) {
+  for (int i = 0; g_host && i < g_host->Count(); ++i)
+    if (g_host->EditedRecord(i) == record) return i;
+  return -1;
+}
 bool VekPenSheet_CombinedChosen() { return g_current && VekPen_IsCombined(VekPen_Job(), g_current); }
 
 INT_PTR VekPenSheet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {

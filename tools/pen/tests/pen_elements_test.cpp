@@ -12,6 +12,7 @@
 #include "outside/dbserve/dbsv_server.h"
 #include "toolframe/tests/fake_dbman.h"
 #include "tools/pen/pen_elements.h"
+#include "tools/pen/tests/pen_test_manager.h"
 #include "tools/pen/tests/pen_test_util.h"
 
 namespace {
@@ -22,19 +23,6 @@ struct Element {
   bool operator==(const Element& o) const { return number == o.number && layer == o.layer && pen == o.pen; }
 };
 
-// The bytes the manager program writes for one request.
-std::vector<uint8_t> Serve(DbsvServer* server, const DbcalRequest& in) {
-  DbsvBlock block;
-  std::memcpy(block.data(), &in, block.size());
-  std::vector<DbsvBlock> packets;
-  std::vector<uint8_t> out;
-  Dbsv_Handle(server, DbsvPeer{static_cast<uint32_t>(getuid()), static_cast<int32_t>(getpid())}, block, &packets,
-              &out);
-  for (const auto& p : packets) out.insert(out.end(), p.begin(), p.end());
-  out.insert(out.end(), block.begin(), block.end());
-  return out;
-}
-
 class PenElements : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +31,7 @@ class PenElements : public ::testing::Test {
     ASSERT_TRUE(fake_->ok());
     fake_->SetRawHandler([this](const DbcalRequest& in) {
       if (in.code == 407 && override_) return override_(in);
-      return Serve(server_, in);
+      return pentest::ServeRequest(server_, in);
     });
   }
   void TearDown() override {

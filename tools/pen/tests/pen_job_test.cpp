@@ -131,11 +131,11 @@ TEST(PenFinish, CombinedGroupsReachEverySheetOnlyWhenChosen) {
                             Bytes(const_cast<VekSheetRecord*>(&back[1])) + kVekPenGroupsAt, kVekPenGroupsSize),
                 0);
       EXPECT_EQ(p0.layer_pen_count, 2);
-      EXPECT_EQ(p1.layer_pens[1].layer, 2);
+      EXPECT_EQ(int(p1.layer_pens[1].layer), 2);
     } else {
       EXPECT_EQ(p0.layer_pen_count, 1);
-      EXPECT_EQ(p0.layer_pens[0].vek_pen, 1);
-      EXPECT_EQ(p1.layer_pens[0].vek_pen, 5);
+      EXPECT_EQ(int(p0.layer_pens[0].vek_pen), 1);
+      EXPECT_EQ(int(p1.layer_pens[0].vek_pen), 5);
     }
   }
 }

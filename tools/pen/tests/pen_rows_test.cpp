@@ -16,10 +16,10 @@ TEST(PenRows, SetRowsAreStoredInOrderWithoutGaps) {
   pens.layer_pens[3] = VekLayerPenEntry{9, 9, 9};  // stale row past the new count
   VekPenRows_Store(t, &pens);
   EXPECT_EQ(pens.layer_pen_count, 3);
-  EXPECT_EQ(pens.layer_pens[0].layer, 1);
-  EXPECT_EQ(pens.layer_pens[1].pen, 2);
-  EXPECT_EQ(pens.layer_pens[2].vek_pen, 5);
-  EXPECT_EQ(pens.layer_pens[3].layer, 0);
+  EXPECT_EQ(int(pens.layer_pens[0].layer), 1);
+  EXPECT_EQ(int(pens.layer_pens[1].pen), 2);
+  EXPECT_EQ(int(pens.layer_pens[2].vek_pen), 5);
+  EXPECT_EQ(int(pens.layer_pens[3].layer), 0);
 
   VekPenRowTable back;
   VekPenRows_Load(pens, &back);
@@ -50,15 +50,15 @@ TEST(PenRows, InsertShiftsDownToTheFirstEmptyRow) {
   EXPECT_EQ(VekPenRows_EmptyBelow(t, 2), 4);
   ASSERT_TRUE(VekPenRows_InsertEmpty(&t, 2));
   EXPECT_FALSE(t.row[2].set);
-  EXPECT_EQ(t.row[3].layer, 2);
-  EXPECT_EQ(t.row[4].layer, 3);
-  EXPECT_EQ(t.row[5].layer, 5);  // the empty row 4 took the shift
+  EXPECT_EQ(int(t.row[3].layer), 2);
+  EXPECT_EQ(int(t.row[4].layer), 3);
+  EXPECT_EQ(int(t.row[5].layer), 5);  // the empty row 4 took the shift
 
   VekPenRowTable full;
   for (int r = 1; r <= kVekPenRows; ++r) VekPenRows_Set(&full, r, Triple(int16_t(r), 0, 1));
   EXPECT_EQ(VekPenRows_EmptyBelow(full, 1), 0);
   EXPECT_FALSE(VekPenRows_InsertEmpty(&full, 10));
-  EXPECT_EQ(full.row[50].layer, 50);
+  EXPECT_EQ(int(full.row[50].layer), 50);
 }
 
 TEST(PenRows, LoadClampsTheCountToFifty) {

@@ -14,6 +14,7 @@
 
 #include "platform/user/msgbox.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/toolscript/toolscript.h"
 
 namespace pentest {
 
@@ -44,6 +45,12 @@ inline VekSheetRecord Sheet(const char* name, int kind = 1) {
 
 inline uint8_t* Bytes(VekSheetRecord* r) { return reinterpret_cast<uint8_t*>(r); }
 
+// A file's bytes ("" when it cannot be read).
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 inline void WriteFrame(const std::string& path, const std::vector<VekSheetRecord>& records) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * 3210));
@@ -55,6 +62,19 @@ inline std::vector<VekSheetRecord> ReadFrame(const std::string& path) {
   std::vector<VekSheetRecord> out(bytes.size() / 3210);
   std::memcpy(out.data(), bytes.data(), out.size() * 3210);
   return out;
+}
+
+// A tool's main run in the test process with its windows driven by the
+// script; the exit code. The script runner is reset after it.
+inline int RunMain(int (*main)(int, char**), std::vector<std::string> args, const std::string& script) {
+  setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int code = main(static_cast<int>(args.size()), argv.data());
+  unsetenv("VEK_TOOLSCRIPT");
+  ToolScript_Reset();
+  return code;
 }
 
 // Every box a run shows (text), answered with `answer`.

@@ -203,4 +203,63 @@ TEST_F(VekPenIntegration, CheckDrawingColoursByVekPen) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/data/PENS.IDL"));
 }
 
+// A click on a line in the monitor selects its layer and pen.
+TEST_F(VekPenIntegration, PickSelectsTheLayerAndPenOfTheLine) {
+  const std::string frame = Frame("FPEN.WF", "F6.WF");
+  const std::string one = dir_ + "/pick1.txt", two = dir_ + "/pick2.txt";
+  ASSERT_EQ(Pen(frame, "select=12032:#1;mon=25:80;dump=" + one + ";mon=25:50;dump=" + two + ";cancel").code, 1);
+  std::ifstream a(one), b(two);
+  const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_NE(first.find("12041=1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("12042=3\n"), std::string::npos);
+  EXPECT_NE(second.find("12041=2\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("12042=2\n"), std::string::npos);
+}
+
+// Mode 7: no drawing, 50 VEK pens, layers and pens asked for in dialog 2020
+// (its range only), a row stored, and "-" in the rows inserts an empty row.
+TEST_F(VekPenIntegration, ModeSevenTypedNumbersAndTheMinusKey) {
+  const std::string frame = Frame("FPEN.WF", "F7.WF");
+  const std::string dump = dir_ + "/mode7.txt";
+  ASSERT_EQ(Pen(frame,
+                "click=12004;type=2022:0;click=2020.1;click=2020.2;click=12004;type=2022:5;click=2020.1;"
+                "click=12007;type=2022:1234;click=2020.1;select=12009:7;select=12001:#0;click=12012;"
+                "select=12001:#0;key=12001:minus;dump=" + dump + ";ok",
+                "7")
+                .code,
+            0);
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("12032[0]=********\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("12009[50]=50 ---\n"), std::string::npos);
+  EXPECT_NE(text.find(U8(u8"12003[1]=  5 (                ) [未登録]\n")), std::string::npos);
+  EXPECT_EQ(text.find("12003[2]"), std::string::npos);  // 0 was refused
+  EXPECT_NE(text.find("12006[4]=1234 ("), std::string::npos);
+  EXPECT_NE(text.find("12001[0]= 1\n"), std::string::npos);
+  EXPECT_NE(text.find("12001[1]= 2 --- (  5)(1234)-( 7) \n"), std::string::npos);
+  EXPECT_EQ(Groups("F7.WF"), (std::vector<std::vector<GroupRow>>{{{5, 1234, 7}}, {}}));
+}
+
+// The pair chosen in the not-set list is selected in the lists; with every
+// figure covered the list says so and does not open.
+TEST_F(VekPenIntegration, NotSetChoiceAndAllCovered) {
+  const std::string frame = Frame("FPEN.WF", "F8.WF");
+  const std::string dump = dir_ + "/chosen.txt";
+  ASSERT_EQ(Pen(frame, "select=12032:#1;click=12037;select=12401:#1;click=12400.1;dump=" + dump + ";cancel").code, 1);
+  std::ifstream in(dump);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("12041=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("12042=3\n"), std::string::npos);
+
+  setenv("VEK_MSGBOX", "ok", 1);
+  const progrun::Outcome covered = Pen(
+      frame, "select=12032:#1;select=12001:#0;select=12003:0;select=12006:0;select=12009:3;click=12012;click=12037;"
+             "dump=" + dump + ";cancel");
+  EXPECT_EQ(covered.code, 1);
+  EXPECT_NE(covered.err.find(U8(u8"図形は、すべて定義されています。")), std::string::npos) << covered.err;
+  std::ifstream again(dump);
+  const std::string after((std::istreambuf_iterator<char>(again)), {});
+  EXPECT_EQ(after.find("12400."), std::string::npos);
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+// vekpenwd run in the test process against the manager's own handler: the
+// width list of the sample and a row written after OK; start code 4 on a
+// sheet whose colours do not come from the drawing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/pen/tests/pen_sample_run.h"
+#include "tools/penwd/penwd_dialog.h"
+
+namespace {
+
+TEST(PenWdRun, WidthRowWrittenAfterOkAndCodeFourElsewhere) {
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  const std::string dump = run.root.dir.path("w.txt");
+  EXPECT_EQ(pentest::RunMain(VekPenWd_Main, {"vekpenwd", "C:\\data\\FPENWD.WF", "1", "/Hp:0", "/Ho:0"},
+                             "dump=" + dump + ";select=12001:#0;select=12006:3;select=12009:4;click=12012;ok"),
+            0);
+  const std::string text = pentest::ReadText(dump);
+  EXPECT_NE(text.find("12006[2]=   2 (0.18) \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("12006[10]"), std::string::npos);
+  const VekPrnBlockPens pens = pentest::ReadFrame(run.Data("FPENWD.WF"))[0].print.block.body.pens;
+  ASSERT_EQ(pens.layer_pen_count, 1);
+  const VekLayerPenEntry row = pens.layer_pens[0];
+  EXPECT_EQ(int(row.layer), 0);
+  EXPECT_EQ(int(row.pen), 3);
+  EXPECT_EQ(int(row.vek_pen), 4);
+
+  pentest::Boxes boxes;
+  EXPECT_EQ(pentest::RunMain(VekPenWd_Main, {"vekpenwd", "C:\\data\\FPEN.WF", "1"}, ""), 4);
+  EXPECT_TRUE(boxes.Shown("になっていない為"));
+}
+
+}  // namespace
