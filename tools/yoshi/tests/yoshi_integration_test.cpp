@@ -541,4 +541,34 @@ TEST_F(YoshiIntegration, PlacementAndColourReachThePlotDriver) {
   EXPECT_NE(section.find("KAKUDO_ID = 2"), std::string::npos) << section;
 }
 
+// Enter moves round the placement fields and round the margin fields.
+TEST_F(YoshiIntegration, EnterGoesRoundEachRingOfFields) {
+  struct Case {
+    const char* start;
+    int enters;
+    int focused;
+  };
+  const Case cases[] = {
+      {"click=1016;type=1008:1", 1, 1009}, {"click=1016;type=1008:1", 2, 1014}, {"click=1016;type=1008:1", 4, 1012},
+      {"click=1016;type=1008:1", 5, 1008}, {"click=1017;type=1003:1", 1, 1005}, {"click=1017;type=1003:1", 2, 1006},
+      {"click=1017;type=1003:1", 3, 1003},
+      // After the placement button Enter lands on its ring's first field.
+      {"click=1016", 1, 1008},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " x" + std::to_string(c.enters));
+    const std::string dumped = dir_ + "/e.txt";
+    std::string script = c.start;
+    for (int i = 0; i < c.enters; ++i) script += ";key=enter";
+    const progrun::Outcome run = Tool({Frame("ENTER.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"},
+                                      script + ";dump=" + dumped + ";cancel");
+    EXPECT_EQ(run.code, 1) << run.err;
+    const std::string shown = ReadAll(dumped);
+    const size_t at = shown.find("\tfocused");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const size_t line = shown.rfind('\n', at) + 1;
+    EXPECT_EQ(shown.substr(line, 10), "1000." + std::to_string(c.focused) + "=") << shown.substr(line, at - line);
+  }
+}
+
 }  // namespace
