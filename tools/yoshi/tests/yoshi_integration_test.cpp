@@ -17,6 +17,9 @@
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
+#include "maker/drawdb/records.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/manager_process.h"
 
@@ -569,6 +572,58 @@ TEST_F(YoshiIntegration, EnterGoesRoundEachRingOfFields) {
     const size_t line = shown.rfind('\n', at) + 1;
     EXPECT_EQ(shown.substr(line, 10), "1000." + std::to_string(c.focused) + "=") << shown.substr(line, at - line);
   }
+}
+
+// A drawing of twelve pasted images of the image samples: bitmaps of 1, 4, 8
+// and 24 bits, a TIFF, a file that is not there, and six more bitmaps.
+std::string ManyImages(const std::string& dir) {
+  EXPECT_EQ(progrun::Run("vekimg", {"sample", dir + "/root/img"}, dir, environ).code, 0);
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 400, 280);
+  const double paper[4] = {0, 0, 400, 280};
+  DrawDb_SetPaperRect(&d, paper);
+  const char* files[] = {"b1.bmp", "b4.bmp", "b8.bmp", "b24.bmp", "scan.tif", "none.bmp"};
+  for (int i = 0; i < 12; ++i)
+    DrawDb_Append(&d, DrawDb_PasteRecord(10 * i, 10 * i, std::string("C:\\img\\") + files[i < 6 ? i : 3], 0, 0, 0));
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 12);
+  std::string error;
+  EXPECT_TRUE(DrawDb_Save(dir + "/root/img/MANY.DRW", d, &error)) << error;
+  return NewFrame(dir, "MANY.WF", 103, "C:\\img\\MANY.DRW", {});
+}
+
+TEST_F(YoshiIntegration, ImageInformationOfEachKind) {
+  const std::string frame = ManyImages(dir_);
+  std::string script = "click=1062";
+  for (int n = 1; n <= 6; ++n) script += ";select=2002:" + std::to_string(n) + ";show=2004;show=2006;show=2007";
+  const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, script + ";click=2023;cancel");
+  EXPECT_EQ(run.code, 1) << run.err;
+  const std::string colours[] = {U8(u8"ﾓﾉｸﾛ"), U8(u8"16 色"), U8(u8"256 色"), U8(u8"ﾌﾙｶﾗｰ")};
+  size_t at = 0;
+  for (const std::string& c : colours) {
+    at = run.out.find("2007=" + c + "\n", at);
+    EXPECT_NE(at, std::string::npos) << c << run.out;
+    if (at == std::string::npos) at = 0;
+  }
+  // The TIFF is read through its own header; the missing file says so.
+  EXPECT_NE(run.out.find(U8(u8" ﾄﾞｯﾄ\n2006="), at), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2004=No Data\n2006=No Data\n2007=No Data\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(U8(u8"イメージデータを解析できません。")), std::string::npos) << run.err;
+}
+
+// Settings of the 11th pasted image on live only in the .EXI file: the
+// notice says so the first time it is chosen, not again.
+TEST_F(YoshiIntegration, TheEleventhImageShowsItsNoticeOnce) {
+  const std::string frame = ManyImages(dir_);
+  const progrun::Outcome first =
+      Tool({frame, "1", "/Hp:0", "/Ho:0"}, "click=1062;select=2002:11;wait=2024.2025;click=2023;cancel");
+  EXPECT_EQ(first.code, 1);
+  EXPECT_EQ(first.err.find("toolscript:"), std::string::npos) << first.err;
+  const progrun::Outcome again = Tool({frame, "1", "/Hp:0", "/Ho:0"},
+                                      "click=1062;select=2002:11;select=2002:1;select=2002:12;select=2002:11;"
+                                      "click=2024.2025;click=2023;cancel");
+  // Hidden, the notice is no open dialog.
+  EXPECT_NE(again.err.find("'click=2024.2025': no open dialog 2024"), std::string::npos) << again.err;
 }
 
 }  // namespace
