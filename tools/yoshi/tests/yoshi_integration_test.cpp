@@ -626,4 +626,33 @@ TEST_F(YoshiIntegration, TheEleventhImageShowsItsNoticeOnce) {
   EXPECT_NE(again.err.find("'click=2024.2025': no open dialog 2024"), std::string::npos) << again.err;
 }
 
+// The host fills the screen; the paper dialog fits beside the monitor and
+// the sheet list above it, on the large screen and on the small one.
+TEST_F(YoshiIntegration, TheLayoutFitsBothScreens) {
+  struct Case {
+    const char* screen;
+    int width, height, monitor_width;
+  };
+  const Case cases[] = {{"1280x1024", 1280, 1024, 800}, {"1024x768", 1024, 768, 660}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    setenv("VEK_SCREEN", c.screen, 1);
+    const std::string host = dir_ + "/host.png", paper = dir_ + "/paper.png", list = dir_ + "/list.png";
+    const progrun::Outcome run = Tool({Frame("SCREEN.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"},
+                                      "snapshot=host:" + host + ";snapshot=1000:" + paper + ";snapshot=900:" + list +
+                                          ";cancel");
+    unsetenv("VEK_SCREEN");
+    EXPECT_EQ(run.code, 1) << run.err;
+    TestPng whole, dialog, sheets;
+    ASSERT_TRUE(ReadTestPng(host, &whole, TestPngRows::Rgb));
+    ASSERT_TRUE(ReadTestPng(paper, &dialog, TestPngRows::Rgb));
+    ASSERT_TRUE(ReadTestPng(list, &sheets, TestPngRows::Rgb));
+    EXPECT_EQ(whole.width, c.width);
+    EXPECT_EQ(whole.height, c.height);
+    EXPECT_LE(dialog.width, c.width - c.monitor_width);
+    EXPECT_LT(dialog.height, c.height);
+    EXPECT_LE(sheets.width, c.width - dialog.width);
+  }
+}
+
 }  // namespace
