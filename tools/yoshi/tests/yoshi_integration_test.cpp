@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,17 @@ std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text)
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a system program (poppler's tools) writes on standard output.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 std::vector<VekSheetRecord> Records(const std::string& path) {
@@ -652,6 +664,71 @@ TEST_F(YoshiIntegration, TheLayoutFitsBothScreens) {
     EXPECT_LE(dialog.width, c.width - c.monitor_width);
     EXPECT_LT(dialog.height, c.height);
     EXPECT_LE(sheets.width, c.width - dialog.width);
+  }
+}
+
+// The page lines set in the tool, printed by the text engine: pages 2 and
+// 3 of three, numbered from 5 at their feet, today's era date at the top
+// right and the title at the top left.
+TEST_F(YoshiIntegration, PageLinesReachTheTextEngine) {
+  const std::string data = dir_ + "/root/data/";
+  const std::string frame = Frame("LINES.WF", "FTEXT.WF");
+  const progrun::Outcome run =
+      Tool({frame, "1", "/Hp:0", "/Ho:0"},
+           "click=17006;type=17007:2;type=17008:3;click=17009;click=17012;click=17042;click=17044;click=17047;"
+           "type=17048:5;key=17048:enter;click=1;click=17010;click=17013;click=17062;click=17064;click=17068;click=1;"
+           "click=17011;click=17014;type=17085:" + U8(u8"工事名") + ";click=17081;click=1;click=1");
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(Run("vekframe", {"printsheet", frame, "1", data + "T.PS"}).code, 0);
+  std::ofstream(data + "T.PRM", std::ios::binary) << "OUTPUT_ID PRINTER\r\nSHEETFILE C:\\data\\T.PS\r\nTERMINATE\r\n";
+  const std::string pdfs = dir_ + "/root/print/pdf";
+  std::error_code ignored;
+  std::filesystem::remove_all(pdfs, ignored);
+  const progrun::Outcome printed = Run("txtprn", {"C:\\data\\SAMPLE.TXT", "C:\\data\\T.PRM"});
+  ASSERT_EQ(printed.code, 0) << printed.err << printed.out;
+  std::string pdf;
+  for (const auto& entry : std::filesystem::directory_iterator(pdfs))
+    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
+  ASSERT_FALSE(pdf.empty());
+  const std::string info = Output("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+  const std::string t = Output("pdftotext -layout '" + pdf + "' -");
+  EXPECT_EQ(t.find(U8(u8"ページ1")), std::string::npos) << t;
+  for (const std::string& shown : {U8(u8"ページ2"), U8(u8"ページ3"), std::string("- 5 -"), std::string("- 6 -"),
+                                   U8(u8"工事名"), U8(u8"令和")})
+    EXPECT_NE(t.find(shown), std::string::npos) << shown << "\n" << t;
+  // The title stands left of the date on the first line of each page.
+  const size_t title = t.find(U8(u8"工事名")), date = t.find(U8(u8"令和"));
+  EXPECT_LT(title, date);
+  EXPECT_EQ(t.find('\n', title), t.find('\n', date));
+}
+
+// Brightness, saturation, channels and the white-out width are offered on
+// model 8551 only when the spooler started the tool with number 1.
+TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    int mid;
+    const char* start;
+    bool adjustable;
+  };
+  const Case cases[] = {{8651, "1", true}, {8651, "0", false}, {8651, "2", false}, {103, "1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mid) + " " + c.start);
+    const std::string frame = NewFrame(dir_, "MODEL.WF", c.mid, drawing, {});
+    const std::string dumped = dir_ + "/model.txt";
+    const progrun::Outcome run =
+        Tool({frame, c.start}, "click=1062;select=2002:2;dump=" + dumped + ";click=2029;click=2023;cancel");
+    EXPECT_EQ(run.code, 1);
+    const std::string shown = ReadAll(dumped);
+    for (const char* id : {"2000.2010=", "2000.2011=", "2000.2020=", "2000.2021=", "2000.2012="}) {
+      const size_t at = shown.find(id);
+      ASSERT_NE(at, std::string::npos) << id << shown;
+      const std::string line = shown.substr(at, shown.find('\n', at) - at);
+      EXPECT_EQ(line.find("\tdisabled") == std::string::npos, c.adjustable) << line;
+    }
+    // The white-out label is hidden where nothing can be adjusted.
+    EXPECT_EQ(run.err.find("control hidden: 2029") == std::string::npos, c.adjustable) << run.err;
   }
 }
 
