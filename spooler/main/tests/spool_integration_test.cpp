@@ -733,10 +733,17 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
     const std::string before = progrun::ReadFile(saveFile());
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, 121, 0));
     const std::string ended = "VekSpool_ToolThread VEKYOSHI.EXE exit code " + std::to_string(c.code) + "\n";
-    bool seen = false;
+    // The tool's own trace names its command line: the frame, "1" and the
+    // dialog's window as its owner.
+    const std::string started = "1 /Hp:" + std::to_string(static_cast<uint32_t>(dialog)) + " /Ho:0\n";
+    bool seen = false, named = false;
     for (int i = 0; i < 60 && !seen; ++i)
-      for (const std::string& trace : monitor.waitFor(1000, 100)) seen = seen || trace == ended;
+      for (const std::string& trace : monitor.waitFor(1000, 100)) {
+        seen = seen || trace == ended;
+        named = named || (trace.rfind("VEKYOSHI.EXE ", 0) == 0 && trace.find(".WF " + started) != std::string::npos);
+      }
     ASSERT_TRUE(seen) << ended;
+    EXPECT_TRUE(named) << started;
     // The records read back are in the job's save file at once.
     std::string after;
     ASSERT_TRUE(WaitForSeconds(
