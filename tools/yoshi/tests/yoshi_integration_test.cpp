@@ -3,8 +3,11 @@
 // script runner: exit codes, the records it leaves, the double-sided
 // placement, the paper dialog's fields, the page settings dialog and the
 // image settings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -35,15 +38,24 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// What a system program (poppler's tools) writes on standard output.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
+// What a system program (poppler's tools) writes on standard output, run
+// through its argument vector.
+std::string Output(const std::string& program, const std::vector<std::string>& args, const std::string& scratch) {
+  std::vector<std::string> text = {program};
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = scratch + "/system-out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return "";
+  waitpid(pid, nullptr, 0);
+  return ReadAll(out);
 }
 
 std::vector<VekSheetRecord> Records(const std::string& path) {
@@ -690,9 +702,9 @@ TEST_F(YoshiIntegration, PageLinesReachTheTextEngine) {
   for (const auto& entry : std::filesystem::directory_iterator(pdfs))
     if (entry.path().extension() == ".pdf") pdf = entry.path().string();
   ASSERT_FALSE(pdf.empty());
-  const std::string info = Output("pdfinfo '" + pdf + "'");
+  const std::string info = Output("pdfinfo", {pdf}, dir_);
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
-  const std::string t = Output("pdftotext -layout '" + pdf + "' -");
+  const std::string t = Output("pdftotext", {"-layout", pdf, "-"}, dir_);
   EXPECT_EQ(t.find(U8(u8"ページ1")), std::string::npos) << t;
   for (const std::string& shown : {U8(u8"ページ2"), U8(u8"ページ3"), std::string("- 5 -"), std::string("- 6 -"),
                                    U8(u8"工事名"), U8(u8"令和")})
