@@ -292,6 +292,7 @@ void dumpControl(std::ofstream& out, int template_id, HWND control) {
   const std::string name = std::to_string(template_id) + "." + std::to_string(GetDlgCtrlID(control));
   out << name << "=" << toUtf8(windowText(control));
   if (!IsWindowEnabled(control)) out << "\tdisabled";
+  if (GetFocus() == control) out << "\tfocused";
   if (isClass(control, "Button")) {
     const DWORD kind = DWORD(GetWindowLongA(control, GWL_STYLE)) & BS_TYPEMASK;
     if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON ||

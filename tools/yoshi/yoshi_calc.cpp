@@ -242,7 +242,13 @@ void startCabinet(HWND dialog) {
   std::memcpy(static_cast<void*>(&copy), g.record, sizeof copy);
   std::memcpy(&copy.print.block, &g.block, sizeof g.block);
   std::memcpy(reinterpret_cast<uint8_t*>(&copy) + kPageSettingsOffset, g.pages, kPageSettingsSize);
-  readBinding(dialog, &copy.print.binding_side, &copy.print.binding_margin_mm, &copy.print.double_sided);
+  // The record is packed: the values go in by value.
+  uint8_t side = 0, duplex = 0;
+  uint16_t margin = 0;
+  readBinding(dialog, &side, &margin, &duplex);
+  copy.print.binding_side = side;
+  copy.print.binding_margin_mm = margin;
+  copy.print.double_sided = duplex;
   enableForCabinet(dialog, 0);
   R3Util_Start(dialog, dialog, 0, 33, 2, 2, 0, &copy.print);
 }

@@ -226,6 +226,8 @@ LRESULT VekYousiSetteiWindow::ToolMessage(HWND window, UINT msg, WPARAM wp, LPAR
 }
 
 int VekYoshi_OpenWindow(VekSheetRecord* records, int count, bool no_drawing) {
+  // One host a process: a second opening answers at once.
+  if (VekFrame_Get()) return no_drawing ? 1 : 0;
   VekFrameRun run;
   run.make = makeHost;
   run.context = &no_drawing;

@@ -48,5 +48,5 @@ class VekYousiSetteiWindow : public VekFrameHost {
 };
 
 // Opens the host on the records: 1 after OK, 2 after Cancel or the close
-// box; the count at once when a host is already open.
+// box; the no-drawing flag at once when a host is already open.
 int VekYoshi_OpenWindow(VekSheetRecord* records, int count, bool no_drawing);

@@ -348,8 +348,10 @@ void init(HWND dialog, VekSheetRecord* record) {
     g.images = host->CurrentImages();
     g.list = host->CurrentExi();
   }
-  g.default_gamma = VekDev_DefaultGamma(record->print.machine_id);
-  g.preview = std::make_unique<VekYoshiPreview>(dialog, record->print.machine_id, g.default_gamma);
+  // The record is packed: its machine id is read by value.
+  const int machine_id = record->print.machine_id;
+  g.default_gamma = VekDev_DefaultGamma(machine_id);
+  g.preview = std::make_unique<VekYoshiPreview>(dialog, machine_id, g.default_gamma);
   makeControls();
   fillBinarisation();
   fillChoices();

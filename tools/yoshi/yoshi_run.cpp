@@ -77,6 +77,10 @@ int VekYoshi_Main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (argv[i][0] == '-') return Kernel_BadArgument(kVekyoshi, argv[i]);
   if (argc < 2) return Kernel_PrintError(kVekyoshi.name, "a frame file is needed (vekyoshi --help)");
+  // The starter's command line, for the trace of a run that went wrong.
+  std::string line = "VEKYOSHI.EXE";
+  for (int i = 1; i < argc; ++i) line += std::string(" ") + argv[i];
+  DbgPrt_Printf("%s\n", line.c_str());
   UiX11_Install();
   VekRes_Register();
   VekYoshi_RegisterTemplates();

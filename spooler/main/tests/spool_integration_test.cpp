@@ -35,6 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr UINT kSpoolStartCommand = 116;  // 印刷開始
+
 pid_t Spawn(const std::vector<std::string>& args) {
   std::string program = Kernel_ProgramFolder() + "/" + args[0];
   std::vector<char*> argv;
@@ -703,8 +705,8 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
 
 // The paper settings tool from the main dialog (button 121) on a waiting
 // two-sheet job of machine 103, driven by its script: after 設定 the job
-// keeps the new placement with the scale id cleared; after 取消 its records
-// stay as they were.
+// keeps the new placement with the scale id cleared and prints with it;
+// after 取消 its records stay as they were.
 TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
   ASSERT_EQ(progrun::Run("vekdef", {"103", "SplMode=2"}, dir_, environ).code, 0);
   struct Case {
@@ -736,15 +738,22 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
     const std::string before = progrun::ReadFile(saveFile());
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, 121, 0));
     const std::string ended = "VekSpool_ToolThread VEKYOSHI.EXE exit code " + std::to_string(c.code) + "\n";
-    bool seen = false;
+    // The tool's own trace names its command line: the frame, "1" and the
+    // dialog's window as its owner.
+    const std::string started = "1 /Hp:" + std::to_string(static_cast<uint32_t>(dialog)) + " /Ho:0\n";
+    bool seen = false, named = false;
     for (int i = 0; i < 60 && !seen; ++i)
-      for (const std::string& trace : monitor.waitFor(1000, 100)) seen = seen || trace == ended;
-    EXPECT_TRUE(seen) << ended;
-    // Shut down, the waiting job is saved with what the tool left.
-    kill(spooler, SIGTERM);
-    EXPECT_EQ(WaitExit(spooler, 40), 0);
-    const std::string after = progrun::ReadFile(saveFile());
-    ASSERT_EQ(after.size(), 2 * kVekQueuePairSize);
+      for (const std::string& trace : monitor.waitFor(1000, 100)) {
+        seen = seen || trace == ended;
+        named = named || (trace.rfind("VEKYOSHI.EXE ", 0) == 0 && trace.find(".WF " + started) != std::string::npos);
+      }
+    ASSERT_TRUE(seen) << ended;
+    EXPECT_TRUE(named) << started;
+    // The records read back are in the job's save file at once.
+    std::string after;
+    ASSERT_TRUE(WaitForSeconds(
+        [&] { return (after = progrun::ReadFile(saveFile())).size() == 2 * kVekQueuePairSize && (c.code || after != before); },
+        10));
     if (c.code != 0) {
       EXPECT_EQ(after, before);
     } else {
@@ -754,8 +763,27 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
       EXPECT_EQ(double(head.print.y_offset), 20);
       EXPECT_EQ(head.print.placement_state, 1);
       EXPECT_EQ(int(head.print.scale_selection), 0);
+      // Printed now, the head sheet's figures reach the device 10 and 20 mm
+      // over, the second sheet's where they were.
+      ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kSpoolStartCommand, 0));
+      std::string script;
+      ASSERT_TRUE(WaitForSeconds(
+          [&] {
+            std::error_code none;
+            for (const auto& entry : fs::directory_iterator(root_ + "/spool/103/received", none))
+              if (entry.path().extension() == ".PMP") script = entry.path().string();
+            return !script.empty();
+          },
+          30));
+      ASSERT_TRUE(WaitForSeconds([&] { return progrun::ReadFile(script).find("DRVVKPRN_END") != std::string::npos; }, 30));
+      const std::string text = progrun::ReadFile(script);
+      EXPECT_NE(text.find("\n2 1000 2000 11000 2000"), std::string::npos) << text.substr(0, 2000);
+      EXPECT_NE(text.find("\n2 0 0 10000 0"), std::string::npos) << text.substr(0, 2000);
+      EXPECT_EQ(progrun::Run("pagescript-check", {script}, dir_, environ).code, 0);
     }
-    fs::remove(saveFile());
+    kill(spooler, SIGTERM);
+    EXPECT_EQ(WaitExit(spooler, 40), 0);
+    if (!saveFile().empty()) fs::remove(saveFile());
   }
 }
 

@@ -104,4 +104,17 @@ TEST_F(R3UtilLauncher, ASecondStartWhileOneIsPendingOnlyCompletes) {
   EXPECT_EQ(R3Util_SetPrintCondition(&sheet, nullptr), 1);
 }
 
+// Where the print condition cannot be written the utility is not started,
+// and the caller still hears the end (its greyed controls come back).
+TEST_F(R3UtilLauncher, AnUnwritableTemporaryFolderStartsNothingAndCompletes) {
+  std::filesystem::remove_all(root_.dir() + "/tmp");
+  std::ofstream(root_.dir() + "/tmp") << "a file where the folder would be";
+  VekPrintCondition sheet{};
+  R3Util_Start(notify_, notify_, 0, 33, 2, 1, 0, &sheet);
+  EXPECT_EQ(Completions(1), 1);
+  R3Util_Join();
+  EXPECT_EQ(Log(), "");
+  std::filesystem::remove(root_.dir() + "/tmp");
+}
+
 }  // namespace

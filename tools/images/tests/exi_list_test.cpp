@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <csignal>
 #include <cstring>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -126,6 +131,37 @@ TEST_F(ExiList, AFileThatCannotBeWrittenKeepsTheOldOneAndTheBit) {
   EXPECT_EQ(VekExi_Load(nullptr, &sheet), nullptr);
   EXPECT_EQ(VekExi_Load(drawing.c_str(), nullptr), nullptr);
   EXPECT_EQ(VekExi_Load((dir_ + "/none.DRW").c_str(), &sheet), nullptr);
+}
+
+// A save that runs out of file size (RLIMIT_FSIZE) keeps the old .EXI
+// whole and leaves the sheet's bit as it was. The limit is set in a child,
+// which answers in its exit code: 1 for a refused save, 2 more for the bit.
+TEST_F(ExiList, ASaveOverTheFileSizeLimitKeepsTheOldFile) {
+  const std::string drawing = Drawing(13);
+  const std::string exi = dir_ + "/D13.EXI";
+  std::ofstream(exi, std::ios::binary) << std::string(3 * 1024, 'o');
+  const std::string old = std::string(3 * 1024, 'o');
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    VekPrintCondition sheet{};
+    VekExiList* list = VekExi_Load(drawing.c_str(), &sheet);
+    if (!list) _exit(9);
+    VekExi_SetEntry(list, &list->sheet->image_slots[0], 13);
+    const rlimit limit{1024, 1024};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int saved = VekExi_Save(list);
+    _exit((saved == 0 ? 1 : 0) + ((sheet.file_flags & kVekFileFlagImageList) ? 2 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::ifstream in(exi, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_TRUE(entry.path() == exi || entry.path().extension() == ".DRW") << entry.path();
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // script runner: exit codes, the records it leaves, the double-sided
 // placement, the paper dialog's fields, the page settings dialog and the
 // image settings.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,9 @@
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
+#include "maker/drawdb/records.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/manager_process.h"
 
@@ -29,6 +36,26 @@ std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text)
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a system program (poppler's tools) writes on standard output, run
+// through its argument vector.
+std::string Output(const std::string& program, const std::vector<std::string>& args, const std::string& scratch) {
+  std::vector<std::string> text = {program};
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = scratch + "/system-out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return "";
+  waitpid(pid, nullptr, 0);
+  return ReadAll(out);
 }
 
 std::vector<VekSheetRecord> Records(const std::string& path) {
@@ -539,6 +566,182 @@ TEST_F(YoshiIntegration, PlacementAndColourReachThePlotDriver) {
   EXPECT_NE(section.find("OFFSET_SX = -4000"), std::string::npos) << section;
   EXPECT_NE(section.find("OFFSET_SY = 7000"), std::string::npos) << section;
   EXPECT_NE(section.find("KAKUDO_ID = 2"), std::string::npos) << section;
+}
+
+// Enter moves round the placement fields and round the margin fields.
+TEST_F(YoshiIntegration, EnterGoesRoundEachRingOfFields) {
+  struct Case {
+    const char* start;
+    int enters;
+    int focused;
+  };
+  const Case cases[] = {
+      {"click=1016;type=1008:1", 1, 1009}, {"click=1016;type=1008:1", 2, 1014}, {"click=1016;type=1008:1", 4, 1012},
+      {"click=1016;type=1008:1", 5, 1008}, {"click=1017;type=1003:1", 1, 1005}, {"click=1017;type=1003:1", 2, 1006},
+      {"click=1017;type=1003:1", 3, 1003},
+      // After the placement button Enter lands on its ring's first field.
+      {"click=1016", 1, 1008},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " x" + std::to_string(c.enters));
+    const std::string dumped = dir_ + "/e.txt";
+    std::string script = c.start;
+    for (int i = 0; i < c.enters; ++i) script += ";key=enter";
+    const progrun::Outcome run = Tool({Frame("ENTER.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"},
+                                      script + ";dump=" + dumped + ";cancel");
+    EXPECT_EQ(run.code, 1) << run.err;
+    const std::string shown = ReadAll(dumped);
+    const size_t at = shown.find("\tfocused");
+    ASSERT_NE(at, std::string::npos) << shown;
+    const size_t line = shown.rfind('\n', at) + 1;
+    EXPECT_EQ(shown.substr(line, 10), "1000." + std::to_string(c.focused) + "=") << shown.substr(line, at - line);
+  }
+}
+
+// A drawing of twelve pasted images of the image samples: bitmaps of 1, 4, 8
+// and 24 bits, a TIFF, a file that is not there, and six more bitmaps.
+std::string ManyImages(const std::string& dir) {
+  EXPECT_EQ(progrun::Run("vekimg", {"sample", dir + "/root/img"}, dir, environ).code, 0);
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 400, 280);
+  const double paper[4] = {0, 0, 400, 280};
+  DrawDb_SetPaperRect(&d, paper);
+  const char* files[] = {"b1.bmp", "b4.bmp", "b8.bmp", "b24.bmp", "scan.tif", "none.bmp"};
+  for (int i = 0; i < 12; ++i)
+    DrawDb_Append(&d, DrawDb_PasteRecord(10 * i, 10 * i, std::string("C:\\img\\") + files[i < 6 ? i : 3], 0, 0, 0));
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 12);
+  std::string error;
+  EXPECT_TRUE(DrawDb_Save(dir + "/root/img/MANY.DRW", d, &error)) << error;
+  return NewFrame(dir, "MANY.WF", 103, "C:\\img\\MANY.DRW", {});
+}
+
+TEST_F(YoshiIntegration, ImageInformationOfEachKind) {
+  const std::string frame = ManyImages(dir_);
+  std::string script = "click=1062";
+  for (int n = 1; n <= 6; ++n) script += ";select=2002:" + std::to_string(n) + ";show=2004;show=2006;show=2007";
+  const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, script + ";click=2023;cancel");
+  EXPECT_EQ(run.code, 1) << run.err;
+  const std::string colours[] = {U8(u8"ﾓﾉｸﾛ"), U8(u8"16 色"), U8(u8"256 色"), U8(u8"ﾌﾙｶﾗｰ")};
+  size_t at = 0;
+  for (const std::string& c : colours) {
+    at = run.out.find("2007=" + c + "\n", at);
+    EXPECT_NE(at, std::string::npos) << c << run.out;
+    if (at == std::string::npos) at = 0;
+  }
+  // The TIFF is read through its own header; the missing file says so.
+  EXPECT_NE(run.out.find(U8(u8" ﾄﾞｯﾄ\n2006="), at), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("2004=No Data\n2006=No Data\n2007=No Data\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(U8(u8"イメージデータを解析できません。")), std::string::npos) << run.err;
+}
+
+// Settings of the 11th pasted image on live only in the .EXI file: the
+// notice says so the first time it is chosen, not again.
+TEST_F(YoshiIntegration, TheEleventhImageShowsItsNoticeOnce) {
+  const std::string frame = ManyImages(dir_);
+  const progrun::Outcome first =
+      Tool({frame, "1", "/Hp:0", "/Ho:0"}, "click=1062;select=2002:11;wait=2024.2025;click=2023;cancel");
+  EXPECT_EQ(first.code, 1);
+  EXPECT_EQ(first.err.find("toolscript:"), std::string::npos) << first.err;
+  const progrun::Outcome again = Tool({frame, "1", "/Hp:0", "/Ho:0"},
+                                      "click=1062;select=2002:11;select=2002:1;select=2002:12;select=2002:11;"
+                                      "click=2024.2025;click=2023;cancel");
+  // Hidden, the notice is no open dialog.
+  EXPECT_NE(again.err.find("'click=2024.2025': no open dialog 2024"), std::string::npos) << again.err;
+}
+
+// The host fills the screen; the paper dialog fits beside the monitor and
+// the sheet list above it, on the large screen and on the small one.
+TEST_F(YoshiIntegration, TheLayoutFitsBothScreens) {
+  struct Case {
+    const char* screen;
+    int width, height, monitor_width;
+  };
+  const Case cases[] = {{"1280x1024", 1280, 1024, 800}, {"1024x768", 1024, 768, 660}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    setenv("VEK_SCREEN", c.screen, 1);
+    const std::string host = dir_ + "/host.png", paper = dir_ + "/paper.png", list = dir_ + "/list.png";
+    const progrun::Outcome run = Tool({Frame("SCREEN.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"},
+                                      "snapshot=host:" + host + ";snapshot=1000:" + paper + ";snapshot=900:" + list +
+                                          ";cancel");
+    unsetenv("VEK_SCREEN");
+    EXPECT_EQ(run.code, 1) << run.err;
+    TestPng whole, dialog, sheets;
+    ASSERT_TRUE(ReadTestPng(host, &whole, TestPngRows::Rgb));
+    ASSERT_TRUE(ReadTestPng(paper, &dialog, TestPngRows::Rgb));
+    ASSERT_TRUE(ReadTestPng(list, &sheets, TestPngRows::Rgb));
+    EXPECT_EQ(whole.width, c.width);
+    EXPECT_EQ(whole.height, c.height);
+    EXPECT_LE(dialog.width, c.width - c.monitor_width);
+    EXPECT_LT(dialog.height, c.height);
+    EXPECT_LE(sheets.width, c.width - dialog.width);
+  }
+}
+
+// The page lines set in the tool, printed by the text engine: pages 2 and
+// 3 of three, numbered from 5 at their feet, today's era date at the top
+// right and the title at the top left.
+TEST_F(YoshiIntegration, PageLinesReachTheTextEngine) {
+  const std::string data = dir_ + "/root/data/";
+  const std::string frame = Frame("LINES.WF", "FTEXT.WF");
+  const progrun::Outcome run =
+      Tool({frame, "1", "/Hp:0", "/Ho:0"},
+           "click=17006;type=17007:2;type=17008:3;click=17009;click=17012;click=17042;click=17044;click=17047;"
+           "type=17048:5;key=17048:enter;click=1;click=17010;click=17013;click=17062;click=17064;click=17068;click=1;"
+           "click=17011;click=17014;type=17085:" + U8(u8"工事名") + ";click=17081;click=1;click=1");
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(Run("vekframe", {"printsheet", frame, "1", data + "T.PS"}).code, 0);
+  std::ofstream(data + "T.PRM", std::ios::binary) << "OUTPUT_ID PRINTER\r\nSHEETFILE C:\\data\\T.PS\r\nTERMINATE\r\n";
+  const std::string pdfs = dir_ + "/root/print/pdf";
+  std::error_code ignored;
+  std::filesystem::remove_all(pdfs, ignored);
+  const progrun::Outcome printed = Run("txtprn", {"C:\\data\\SAMPLE.TXT", "C:\\data\\T.PRM"});
+  ASSERT_EQ(printed.code, 0) << printed.err << printed.out;
+  std::string pdf;
+  for (const auto& entry : std::filesystem::directory_iterator(pdfs))
+    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
+  ASSERT_FALSE(pdf.empty());
+  const std::string info = Output("pdfinfo", {pdf}, dir_);
+  EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+  const std::string t = Output("pdftotext", {"-layout", pdf, "-"}, dir_);
+  EXPECT_EQ(t.find(U8(u8"ページ1")), std::string::npos) << t;
+  for (const std::string& shown : {U8(u8"ページ2"), U8(u8"ページ3"), std::string("- 5 -"), std::string("- 6 -"),
+                                   U8(u8"工事名"), U8(u8"令和")})
+    EXPECT_NE(t.find(shown), std::string::npos) << shown << "\n" << t;
+  // The title stands left of the date on the first line of each page.
+  const size_t title = t.find(U8(u8"工事名")), date = t.find(U8(u8"令和"));
+  EXPECT_LT(title, date);
+  EXPECT_EQ(t.find('\n', title), t.find('\n', date));
+}
+
+// Brightness, saturation, channels and the white-out width are offered on
+// model 8551 only when the spooler started the tool with number 1.
+TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    int mid;
+    const char* start;
+    bool adjustable;
+  };
+  const Case cases[] = {{8651, "1", true}, {8651, "0", false}, {8651, "2", false}, {103, "1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mid) + " " + c.start);
+    const std::string frame = NewFrame(dir_, "MODEL.WF", c.mid, drawing, {});
+    const std::string dumped = dir_ + "/model.txt";
+    const progrun::Outcome run =
+        Tool({frame, c.start}, "click=1062;select=2002:2;dump=" + dumped + ";click=2029;click=2023;cancel");
+    EXPECT_EQ(run.code, 1);
+    const std::string shown = ReadAll(dumped);
+    for (const char* id : {"2000.2010=", "2000.2011=", "2000.2020=", "2000.2021=", "2000.2012="}) {
+      const size_t at = shown.find(id);
+      ASSERT_NE(at, std::string::npos) << id << shown;
+      const std::string line = shown.substr(at, shown.find('\n', at) - at);
+      EXPECT_EQ(line.find("\tdisabled") == std::string::npos, c.adjustable) << line;
+    }
+    // The white-out label is hidden where nothing can be adjusted.
+    EXPECT_EQ(run.err.find("control hidden: 2029") == std::string::npos, c.adjustable) << run.err;
+  }
 }
 
 }  // namespace
