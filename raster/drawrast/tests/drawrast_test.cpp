@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "drawlib/render/stroke.h"
+#include "drawlib/symbol_writer.h"
 #include "raster/drawrast/tests/drawrast_fixture.h"
 
 namespace {
@@ -298,6 +301,52 @@ TEST_F(DrawRast, EveryKindOfTheSampleDrawingMatchesItsGoldenRecords) {
   for (size_t i = 0; i < std::min(records.size(), want_records.size()); ++i)
     ASSERT_EQ(records[i], want_records[i]) << "record " << i + 1;
   EXPECT_EQ(records.size(), want_records.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Font class 0 with a negative first setting and a positive second one:
+// the half-width characters are a TrueType piece in the setting's face
+// (fontdib.tbl's first line), the full-width piece has no face and is not
+// written, and the full-width characters are strokes.
+TEST_F(DrawRast, HalfWidthCharactersInTheirFaceAndTheRestAsStrokes) {
+  WriteFile(Path("sheets/fontdib.tbl"), "  Arial\r\n");
+  sheet_->block.tail.modes_kind0 = {-1, 1};
+  Drawing d;
+  d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 0, 5)).F64(0).F64(0).F64(30).F64(0).F64(0).Text("AB\x8a\xbf"));
+  const Records records = Draw(d);
+  int pieces = 0, lines_after = 0;
+  for (const std::string& r : records) {
+    if (r.rfind("7 ", 0) == 0) {
+      ++pieces;
+      EXPECT_EQ(r, "7 0 0 30000 0 0.000000 [AB ]");
+    }
+    if (pieces && r.rfind("2 ", 0) == 0) ++lines_after;
+  }
+  EXPECT_EQ(pieces, 1);
+  EXPECT_NE(std::find(records.begin(), records.end(), "-10 [Arial]"), records.end());
+  EXPECT_GT(lines_after, 0);  // the kanji's box glyph
+  // Outside plain mode the half-width characters are neither piece nor
+  // strokes: only the kanji's strokes remain.
+  param_.plain = "0";
+  const Records plain_off = Draw(d);
+  for (const std::string& r : plain_off) EXPECT_NE(r.rfind("7 ", 0), 0u) << r;
+  EXPECT_EQ(std::count_if(plain_off.begin(), plain_off.end(), [](const std::string& r) { return r.rfind("2 ", 0) == 0; }),
+            lines_after);
+}
+
+// A line symbol whose pitch is longer than the line: one copy, its stroke
+// cut at the line's end.
+TEST_F(DrawRast, APatternedLineShorterThanItsPitchGetsOneCutCopy) {
+  char symbols[MAX_PATH] = "";
+  VekIni_GetSymbolDir(symbols);
+  const SymbStroke dash{kStrokeLine, 1, 0, 8, 0, 0, 0};
+  ASSERT_TRUE(SymbWrite_Table((std::string(symbols) + "\\LSYMSEAT").c_str(), {SymbSource{4, "DASH", 10, 2, {dash}}}, 0));
+  Drawing d;
+  d.Add(DrawDbRecordBuilder(2, 1, 0, d.Line(1, -4)).F64(0).F64(0).F64(5).F64(0));
+  EXPECT_EQ(Draw(d), (Records{"0 0 0 0 1", "-2 0 0 0 0", "2 1000 0 5000 0"}));
 }
 
 }  // namespace
