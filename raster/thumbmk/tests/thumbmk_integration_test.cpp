@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_ext.h"
@@ -179,15 +180,32 @@ TEST_F(ThumbMkIntegration, AStepDrawingIsConvertedDown) {
 }
 
 TEST_F(ThumbMkIntegration, ADrawingElsewhereShowsItsImageByARelativePathAndStaysAsItWas) {
-  // IMAGES.DRW and its images in another folder, the image paths relative.
+  // A drawing in another folder whose pasted image is named relative to it:
+  // the copy in the temporary folder must still find it.
   fs::create_directories(dir_ + "/away");
-  for (const char* f : {"IMAGES.DRW", "BACK.BMP", "PASTE1.BMP", "PASTE2.BMP"})
-    fs::copy_file(dir_ + "/" + f, dir_ + "/away/" + f);
-  const auto before = progrun::ReadFile(dir_ + "/away/IMAGES.DRW");
-  const auto run = Thumb(dir_ + "/away/IMAGES.DRW", 150, 100);
+  fs::copy_file(dir_ + "/PASTE1.BMP", dir_ + "/away/PASTE1.BMP");
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 100, 100);
+  DrawDbRecordBuilder paste(20, 1, 0, 0);
+  const uint8_t red[3] = {255, 0, 0};
+  paste.I32(0).I32(0).I16(-1).Zeros(24).Raw("\0", 1).Raw(red, 3).F64(1.0).F64(1.0).F64(0.0);
+  paste.Field("PASTE1.BMP", 257);
+  DrawDbBytes record = paste.Bytes();
+  record[326] = 0;
+  DrawDb_Append(&d, record);
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 1);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(dir_ + "/away/REL.DRW", d, &error)) << error;
+  const auto before = progrun::ReadFile(dir_ + "/away/REL.DRW");
+  const auto run = Thumb(dir_ + "/away/REL.DRW", 100, 100);
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(progrun::ReadFile(dir_ + "/away/IMAGES.DRW"), before);
-  Keep(dir_ + "/o.bmp", "IMAGES");
+  EXPECT_EQ(progrun::ReadFile(dir_ + "/away/REL.DRW"), before);
+  Keep(dir_ + "/o.bmp", "RELATIVE");
+  long reds = 0;
+  for (const auto& row : ReadBmp(dir_ + "/o.bmp"))
+    for (uint32_t v : row) reds += v == 0xFF0000;
+  EXPECT_GT(reds, 100) << "the pasted image does not show";
 }
 
 TEST_F(ThumbMkIntegration, ATinyBoxOfALargeDrawing) {
