@@ -69,11 +69,12 @@ class ThumbMkIntegration : public ::testing::Test {
     std::memcpy(&bits, &b[28], 2);
     return {w, h, bits};
   }
-  // A PNG copy of a thumbnail kept for looking at, in the test's output
-  // folder when one is given.
+  // A PNG copy of a thumbnail kept for looking at: in VEK_TEST_OUTPUT when
+  // it names a folder, else in the folder the test runs in (the test's
+  // folder of the build tree under ctest).
   void Keep(const std::string& bmp, const std::string& name) {
     const char* out = getenv("VEK_TEST_OUTPUT");
-    const std::string folder = out ? out : dir_;
+    const std::string folder = out ? std::string(out) : fs::current_path().string();
     void* pixels = nullptr;
     BITMAPINFO* info = nullptr;
     ASSERT_EQ(Bmp_Load(bmp.c_str(), &pixels, &info), 0);
