@@ -30,7 +30,10 @@ class Drw2Dib : public RastImgFiles {
   // A white target of the depth.
   void Target(int bits) {
     const uint32_t white = bits == 24 ? kWhite : bits == 8 ? 2 : 1;
-    WriteBmp(Path("t.bmp"), bits, bits == 24 ? std::vector<uint32_t>{} : bits == 8 ? kGreys : std::vector<uint32_t>{0, kWhite},
+    WriteBmp(Path("t.bmp"), bits,
+             bits == 24  ? std::vector<uint32_t>{}
+             : bits == 8 ? kGreys
+                         : std::vector<uint32_t>{0, kWhite},
              Rows(kH, std::vector<uint32_t>(kW, white)), 11811);
   }
   int Draw(const std::string& records, std::string* why = nullptr) {

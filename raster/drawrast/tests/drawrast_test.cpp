@@ -333,8 +333,9 @@ TEST_F(DrawRast, HalfWidthCharactersInTheirFaceAndTheRestAsStrokes) {
   param_.plain = "0";
   const Records plain_off = Draw(d);
   for (const std::string& r : plain_off) EXPECT_NE(r.rfind("7 ", 0), 0u) << r;
-  EXPECT_EQ(std::count_if(plain_off.begin(), plain_off.end(), [](const std::string& r) { return r.rfind("2 ", 0) == 0; }),
-            lines_after);
+  EXPECT_EQ(
+      std::count_if(plain_off.begin(), plain_off.end(), [](const std::string& r) { return r.rfind("2 ", 0) == 0; }),
+      lines_after);
 }
 
 // A line symbol whose pitch is longer than the line: one copy, its stroke
@@ -343,7 +344,8 @@ TEST_F(DrawRast, APatternedLineShorterThanItsPitchGetsOneCutCopy) {
   char symbols[MAX_PATH] = "";
   VekIni_GetSymbolDir(symbols);
   const SymbStroke dash{kStrokeLine, 1, 0, 8, 0, 0, 0};
-  ASSERT_TRUE(SymbWrite_Table((std::string(symbols) + "\\LSYMSEAT").c_str(), {SymbSource{4, "DASH", 10, 2, {dash}}}, 0));
+  ASSERT_TRUE(
+      SymbWrite_Table((std::string(symbols) + "\\LSYMSEAT").c_str(), {SymbSource{4, "DASH", 10, 2, {dash}}}, 0));
   Drawing d;
   d.Add(DrawDbRecordBuilder(2, 1, 0, d.Line(1, -4)).F64(0).F64(0).F64(5).F64(0));
   EXPECT_EQ(Draw(d), (Records{"0 0 0 0 1", "-2 0 0 0 0", "2 1000 0 5000 0"}));
