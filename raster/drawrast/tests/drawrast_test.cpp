@@ -352,3 +352,45 @@ TEST_F(DrawRast, APatternedLineShorterThanItsPitchGetsOneCutCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// One drawing per element kind: the sample drawing with every element of
+// the other kinds deleted (numbers kept) and its own on layer 1 (the sample
+// keeps its mark and symbol on layers that are not drawn), against
+// testdata/KIND<n>.PRM.
+// VEK_GOLDEN_UPDATE=1 writes this run's records as the new golden files.
+TEST_F(DrawRast, EachElementKindAloneMatchesItsGoldenRecords) {
+  DrawDbDrawing sample;
+  DrawDb_BuildKindsSample(&sample);
+  for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    Drawing d;
+    d.d = sample;
+    int kept = 0;
+    for (int32_t n = 1; n <= DrawDb_ElementCount(d.d); ++n) {
+      const DrawDbBytes* r = DrawDb_Record(d.d, n);
+      int16_t k = 0;
+      if (r->size() >= 2) std::memcpy(&k, r->data(), 2);
+      if (std::abs(k) != kind) {
+        DrawDb_Delete(&d.d, n);
+        continue;
+      }
+      ++kept;
+      DrawDbBytes moved = *r;
+      const int16_t layer = 1;
+      std::memcpy(moved.data() + 2, &layer, 2);
+      DrawDb_Rewrite(&d.d, n, moved.data(), moved.size());
+    }
+    ASSERT_GT(kept, 0) << "the sample holds no element of this kind";
+    std::string text;
+    for (const std::string& r : Draw(d)) text += r + "\r\n";
+    const std::string golden = std::string(DRAWRAST_TESTDATA) + "/KIND" + std::to_string(kind) + ".PRM";
+    if (std::getenv("VEK_GOLDEN_UPDATE")) WriteFile(golden, text);
+    const std::string want = ReadFile(golden);
+    ASSERT_FALSE(want.empty()) << "no golden file " << golden;
+    EXPECT_EQ(text, want);
+  }
+}
+
+}  // namespace
