@@ -394,3 +394,45 @@ TEST_F(DrawRast, EachElementKindAloneMatchesItsGoldenRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts under the sheet's pen modes: the one-pen mode (byte 211 = 2) draws a
+// text only when byte 213 (positive kinds) or 214 (negative kinds) is 1 or
+// 3, 3 as its frame; any other mode gives a negatively stored text its pen
+// alone.
+TEST_F(DrawRast, TextsUnderThePenModes) {
+  struct Case {
+    const char* what;
+    int mode, positive, negative;  // bytes 211, 213, 214
+    int16_t kind;
+    Records want;  // "strokes": records after the line type are stroke lines
+  };
+  const Case cases[] = {
+      {"ordinary, a text", 1, 0, 0, 7, {"0 0 0 0 1", "-2 0 0 0 0", "strokes"}},
+      {"ordinary, a negative text", 1, 0, 0, -7, {"0 0 0 0 1"}},
+      {"one pen, texts as frames", 2, 3, 0, 7,
+       {"0 0 0 0 1", "-2 0 0 0 0", "2 0 0 20000 0", "2 20000 0 20000 5000", "2 20000 5000 0 5000",
+        "2 0 5000 0 0"}},
+      {"one pen, texts not drawn", 2, 0, 1, 7, {}},
+      {"one pen, negative texts drawn", 2, 0, 1, -7, {"0 0 0 0 1", "-2 0 0 0 0", "strokes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sheet_->pen_select_mode = uint8_t(c.mode);
+    sheet_->pen_select_values[1] = uint8_t(c.positive);
+    sheet_->pen_select_values[2] = uint8_t(c.negative);
+    Drawing d;
+    d.Add(DrawDbRecordBuilder(c.kind, 1, 0, d.Text(1, 0, 5)).F64(0).F64(0).F64(20).F64(0).F64(0).Text("AB"));
+    Records got = Draw(d);
+    if (!c.want.empty() && c.want.back() == "strokes") {
+      ASSERT_GT(got.size(), 2u);
+      for (size_t i = 2; i < got.size(); ++i) EXPECT_EQ(got[i].rfind("2 ", 0), 0u) << got[i];
+      got.resize(2);
+      got.push_back("strokes");
+    }
+    EXPECT_EQ(got, c.want);
+  }
+}
+
+}  // namespace
