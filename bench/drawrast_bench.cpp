@@ -81,6 +81,9 @@ bool WhiteBmp(const std::string& path, int width, int height) {
   return bool(out);
 }
 
+// The vector kinds the stage draws.
+bool VectorKind(int kind) { return (kind >= 1 && kind <= 12) || (kind >= 17 && kind <= 19); }
+
 struct Setup {
   tftest::ScratchRoot scratch{"vek-drawrast-bench"};
   std::string root, drawing;
@@ -95,19 +98,7 @@ struct Setup {
     setenv("VEK_ROOT", root.c_str(), 1);
     Kernel_ConfigReload();
     DrawDbDrawing d;
-    DrawDb_BuildKindsSample(&d);
-    std::vector<DrawDbBytes> tile;
-    for (const DrawDbBytes& r : d.records) {
-      int16_t kind = 0;
-      if (r.size() >= 2) std::memcpy(&kind, r.data(), 2);
-      DrawDbBytes moved;
-      const bool vector = (kind >= 1 && kind <= 12) || (kind >= 17 && kind <= 19);
-      if (vector && KindsTile_Moved(r, 0, 0, &moved)) tile.push_back(r);
-    }
-    d.records.clear();
-    d.holes.clear();
-    d.ext_values.clear();
-    d.dashes.clear();
+    const std::vector<DrawDbBytes> tile = KindsTile_FromSample(&d, VectorKind);
     const int tiles = (kElements + int(tile.size()) - 1) / int(tile.size());
     const int columns = int(std::ceil(std::sqrt(tiles * kA0W / kA0H)));
     const int rows = (tiles + columns - 1) / columns;

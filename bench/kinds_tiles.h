@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
 
 inline void KindsTile_Shift(DrawDbBytes* r, size_t at, double dx, double dy) {
   double v[2];
@@ -75,4 +76,22 @@ inline void KindsTile_Lay(const std::vector<DrawDbBytes>& tile, int elements, in
       out->push_back(std::move(moved));
       ++laid;
     }
+}
+
+// KINDS.DRW's drawable records that `keep` takes by kind (null: all), as the
+// tile; `d` keeps the sample's header, attributes and frame and no element.
+inline std::vector<DrawDbBytes> KindsTile_FromSample(DrawDbDrawing* d, bool (*keep)(int kind) = nullptr) {
+  DrawDb_BuildKindsSample(d);
+  std::vector<DrawDbBytes> tile;
+  for (const DrawDbBytes& r : d->records) {
+    int16_t kind = 0;
+    if (r.size() >= 2) std::memcpy(&kind, r.data(), 2);
+    DrawDbBytes moved;
+    if (!r.empty() && (!keep || keep(kind)) && KindsTile_Moved(r, 0, 0, &moved)) tile.push_back(r);
+  }
+  d->records.clear();
+  d->holes.clear();
+  d->ext_values.clear();
+  d->dashes.clear();
+  return tile;
 }

@@ -62,16 +62,7 @@ struct Setup {
     setenv("VEK_ROOT", root.c_str(), 1);
     Kernel_ConfigReload();
     DrawDbDrawing d;
-    DrawDb_BuildKindsSample(&d);
-    std::vector<DrawDbBytes> tile;
-    for (const DrawDbBytes& r : d.records) {
-      DrawDbBytes moved;
-      if (!r.empty() && KindsTile_Moved(r, 0, 0, &moved)) tile.push_back(r);
-    }
-    d.records.clear();
-    d.holes.clear();
-    d.ext_values.clear();
-    d.dashes.clear();
+    const std::vector<DrawDbBytes> tile = KindsTile_FromSample(&d);
     const int tiles = (kElements + int(tile.size()) - 1) / int(tile.size());
     const int columns = int(std::ceil(std::sqrt(tiles * 4.0 / 3.0)));
     KindsTile_Lay(tile, kElements, columns, kStepX, kStepY, &d.records);

@@ -18,6 +18,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
+#include "raster/thumbmk/tests/bmp_shape.h"
 
 extern char** environ;
 
@@ -58,17 +59,7 @@ class ThumbMkIntegration : public ::testing::Test {
   progrun::Outcome Thumb(const std::string& input, int w, int h, const std::string& output = "") {
     return Run("thumbmk", {input, std::to_string(w), std::to_string(h), output.empty() ? dir_ + "/o.bmp" : output});
   }
-  // Width, height and bit count of a BMP file.
-  static std::vector<int> Shape(const std::string& path) {
-    const std::string b = progrun::ReadFile(path);
-    if (b.size() < 54) return {};
-    int32_t w, h;
-    uint16_t bits;
-    std::memcpy(&w, &b[18], 4);
-    std::memcpy(&h, &b[22], 4);
-    std::memcpy(&bits, &b[28], 2);
-    return {w, h, bits};
-  }
+  static std::vector<int> Shape(const std::string& path) { return ThumbTest_BmpShape(path); }
   // A PNG copy of a thumbnail kept for looking at: in VEK_TEST_OUTPUT when
   // it names a folder, else in the folder the test runs in (the test's
   // folder of the build tree under ctest).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "raster/rastimg/tests/rast_image_fixture.h"
+#include "raster/thumbmk/tests/bmp_shape.h"
 
 namespace {
 
@@ -18,17 +19,7 @@ using Rows = std::vector<std::vector<uint32_t>>;
 
 class Thumb : public RastImgFiles {
  protected:
-  // Width, height and bit count of the output.
-  std::vector<int> Shape() const {
-    const std::string b = Bytes(Path("o.bmp"));
-    if (b.size() < 54) return {};
-    int32_t w, h;
-    uint16_t bits;
-    std::memcpy(&w, &b[18], 4);
-    std::memcpy(&h, &b[22], 4);
-    std::memcpy(&bits, &b[28], 2);
-    return {w, h, bits};
-  }
+  std::vector<int> Shape() const { return ThumbTest_BmpShape(Path("o.bmp")); }
 };
 
 TEST_F(Thumb, ImagesFitTheBoxKeepingTheirAspect) {
