@@ -29,6 +29,7 @@
 #include "platform/kernel/config.h"
 #include "toolframe/tests/scratch_root.h"
 #include "bench/bench_median.h"
+#include "bench/kinds_tiles.h"
 
 namespace {
 
@@ -40,51 +41,6 @@ double Now() {
   timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-void Shift(DrawDbBytes* r, size_t at, double dx, double dy) {
-  double v[2];
-  if (at + 16 > r->size()) return;
-  std::memcpy(v, r->data() + at, 16);
-  v[0] += dx;
-  v[1] += dy;
-  std::memcpy(r->data() + at, v, 16);
-}
-
-// A copy of a drawable record moved by (dx, dy); false for kinds the tiles
-// leave out (groups and what refers to them, images, opaque kinds).
-bool Moved(const DrawDbBytes& in, double dx, double dy, DrawDbBytes* out) {
-  *out = in;
-  int16_t kind;
-  std::memcpy(&kind, in.data(), 2);
-  auto pairs = [&](size_t from, size_t step) {
-    for (size_t at = from; at + 16 <= out->size(); at += step) Shift(out, at, dx, dy);
-  };
-  switch (kind) {
-    case 1: case 4: case 8: case 9: Shift(out, 8, dx, dy); return true;
-    case 2: case 7: Shift(out, 8, dx, dy); Shift(out, 24, dx, dy); return true;
-    case 3: Shift(out, 8, dx, dy); Shift(out, 24, dx, dy); Shift(out, 40, dx, dy); return true;
-    case 5: case 19: Shift(out, 10, dx, dy); return true;
-    case 6: case 10: pairs(10, 16); return true;
-    case 11: Shift(out, 10, dx, dy); Shift(out, 26, dx, dy); return true;
-    case 12: Shift(out, 10, dx, dy); Shift(out, 26, dx, dy); Shift(out, 42, dx, dy); return true;
-    case 17: pairs(8, 32); return true;
-    case 18: Shift(out, 16, dx, dy); Shift(out, 48, dx, dy); return true;
-    case 16: {
-      int16_t mode;
-      std::memcpy(&mode, in.data() + 10, 2);
-      if (mode != 4) return false;
-      for (size_t at = 60; at + 50 <= out->size(); at += 50) {
-        int16_t seg;
-        std::memcpy(&seg, out->data() + at, 2);
-        Shift(out, at + 2, dx, dy);
-        if (seg != 4) Shift(out, at + 18, dx, dy);
-        if (seg == 3) Shift(out, at + 34, dx, dy);
-      }
-      return true;
-    }
-    default: return false;
-  }
 }
 
 struct Setup {
@@ -106,28 +62,10 @@ struct Setup {
     setenv("VEK_ROOT", root.c_str(), 1);
     Kernel_ConfigReload();
     DrawDbDrawing d;
-    DrawDb_BuildKindsSample(&d);
-    std::vector<DrawDbBytes> tile;
-    for (const DrawDbBytes& r : d.records) {
-      DrawDbBytes moved;
-      if (!r.empty() && Moved(r, 0, 0, &moved)) tile.push_back(r);
-    }
-    d.records.clear();
-    d.holes.clear();
-    d.ext_values.clear();
-    d.dashes.clear();
+    const std::vector<DrawDbBytes> tile = KindsTile_FromSample(&d);
     const int tiles = (kElements + int(tile.size()) - 1) / int(tile.size());
     const int columns = int(std::ceil(std::sqrt(tiles * 4.0 / 3.0)));
-    d.records.reserve(kElements);
-    for (int t = 0; int(d.records.size()) < kElements; ++t) {
-      double tx = (t % columns) * kStepX, ty = (t / columns) * kStepY;
-      for (const DrawDbBytes& r : tile) {
-        if (int(d.records.size()) >= kElements) break;
-        DrawDbBytes moved;
-        Moved(r, tx, ty, &moved);
-        d.records.push_back(std::move(moved));
-      }
-    }
+    KindsTile_Lay(tile, kElements, columns, kStepX, kStepY, &d.records);
     const int rows = (tiles + columns - 1) / columns;
     DrawDb_SetFrame(&d, 0, 0, columns * kStepX, rows * kStepY);
     path = root + "/BIG.DRW";

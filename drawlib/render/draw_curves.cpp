@@ -36,13 +36,19 @@ void Render_Spline(const RecordFields& rec, PrimitiveSink& sink) {
       minx = std::min(minx, x), maxx = std::max(maxx, x);
       miny = std::min(miny, y), maxy = std::max(maxy, y);
     }
-    double steps = std::max(maxx - minx, maxy - miny) / piece;
+    const bool end_span = sink.detail().spline_end_span != 0;
+    const double span = end_span
+                            ? std::max(std::fabs(rec.F64(b) - rec.F64(a)), std::fabs(rec.F64(b + 8) - rec.F64(a + 8)))
+                            : std::max(maxx - minx, maxy - miny);
+    double steps = span / piece;
     if (!std::isfinite(steps)) continue;
     int n = int(std::clamp(steps, 1.0, kMaxSteps));
     if (pts.empty()) pts.push_back({cx[0], cy[0]});
     for (int k = 1; k <= n; ++k) {
       double t = double(k) / n;
-      pts.push_back({Cubic(cx, t), Cubic(cy, t)});
+      const MathPt p{Cubic(cx, t), Cubic(cy, t)};
+      if (end_span && std::fabs(p.x - pts.back().x) < 0.001 && std::fabs(p.y - pts.back().y) < 0.001) continue;
+      pts.push_back(p);
     }
   }
   if (pts.size() >= 2) sink.polyline(pts.data(), int(pts.size()), StrokeRole::kCurve);

@@ -107,6 +107,10 @@ struct SinkDetail {
   // pass its end (the last may fall short of it); else equal steps that end
   // on it.
   int clothoid_from_start = 0;
+  // Spline segments cut by their end-to-end span (not their extent) into
+  // span / spline_piece pieces, a piece that moves less than 0.001 both ways
+  // joined to the next (the raster stage's cutting).
+  int spline_end_span = 0;
 };
 
 // What a stroke belongs to: the element's own line may be dashed by the

@@ -156,7 +156,7 @@ int OpenTarget(const std::string& path, Target* t, std::string* why) {
   bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   const size_t colours = std::min<size_t>(t->palette.size(), 256);
   bmi->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
-  std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), t->palette.data(), colours * sizeof(RGBQUAD));
+  if (colours) std::memcpy(info.data() + sizeof(BITMAPINFOHEADER), t->palette.data(), colours * sizeof(RGBQUAD));
   void* pixels = nullptr;
   if (t->section) t->bitmap = CreateDIBSection(0, bmi, DIB_RGB_COLORS, &pixels, t->section, offset);
   if (!t->bitmap) {

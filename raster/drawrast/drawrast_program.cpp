@@ -41,13 +41,27 @@ int DrawRast_Run(int argc, char** argv) {
   const char* what = nullptr;
   const char* path = argv[1];
   switch (rc) {
-    case kDrawRastNoParam: what = "cannot open the parameter file"; break;
-    case kDrawRastBadParam: what = "cannot use the parameter file (fewer than 8 lines, a line too long or no offset)"; break;
-    case kDrawRastNoSheet: what = "cannot read the print sheet", path = block.sheet; break;
-    case kDrawRastNoTarget: what = "cannot read the target bitmap's header", path = block.target; break;
-    case kDrawRastNoPallet: what = "cannot read the colour pallet of the sheet's machine (sheet folder, <mid>.RGB) for"; break;
-    case kDrawRastNoOutput: what = "cannot write the primitive text file", path = block.primitive; break;
-    case kDrawRastNoDatabase: what = "cannot load the fonts, the drawing or the pen property file", path = block.drawing; break;
+    case kDrawRastNoParam:
+      what = "cannot open the parameter file";
+      break;
+    case kDrawRastBadParam:
+      what = "cannot use the parameter file (fewer than 8 lines, a line too long or no offset)";
+      break;
+    case kDrawRastNoSheet:
+      what = "cannot read the print sheet", path = block.sheet;
+      break;
+    case kDrawRastNoTarget:
+      what = "cannot read the target bitmap's header", path = block.target;
+      break;
+    case kDrawRastNoPallet:
+      what = "cannot read the colour pallet of the sheet's machine (sheet folder, <mid>.RGB) for";
+      break;
+    case kDrawRastNoOutput:
+      what = "cannot write the primitive text file", path = block.primitive;
+      break;
+    case kDrawRastNoDatabase:
+      what = "cannot load the fonts, the drawing or the pen property file", path = block.drawing;
+      break;
   }
   if (what) std::fprintf(stderr, "drawrast: %s %s\n", what, path);
   return rc;

@@ -40,6 +40,7 @@ SinkDetail DrawRast_Detail(const DrawRastRun& run) {
   d.text_frame_at = 0;
   // Curves: three pieces a millimetre of extent; clothoids every 1.14 mm.
   d.spline_piece = 1.0 / 3.0;
+  d.spline_end_span = 1;
   d.clothoid_step = 1.14;
   d.clothoid_from_start = 1;
   d.lsym_by_stroke = 1;

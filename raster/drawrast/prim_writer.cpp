@@ -180,7 +180,8 @@ void DrawRast_SolidRecord(DrawRastWriter* w) {
 
 void DrawRast_DashStart(DrawRastWriter* w) {
   w->dash = DraftDash{};
-  if (w->line_type >= 2 && w->line_type <= 4) DraftRast_DashSet(&w->dash, w->line_type, w->pitch[0], w->pitch[1], w->pitch[2]);
+  if (w->line_type >= 2 && w->line_type <= 4)
+    DraftRast_DashSet(&w->dash, w->line_type, w->pitch[0], w->pitch[1], w->pitch[2]);
 }
 
 void DrawRast_DashPhase(DrawRastWriter* w, double length) {

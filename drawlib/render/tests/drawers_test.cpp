@@ -228,6 +228,27 @@ TEST(Drawers, ClothoidFromItsStartInWholeStepsWhenTheSinkAsksForIt) {
   EXPECT_NEAR(std::hypot(x - p[4], y - p[5]), 0.22, 1e-3);
 }
 
+// A segment from (0, 0) to (1, 0) that bulges far out: by its extent it
+// takes many pieces, by its end-to-end span three when the sink asks for it.
+TEST(Drawers, SplinePiecesByTheEndToEndSpanWhenTheSinkAsksForIt) {
+  DrawDbBytes rec = Rec(17)
+                        .F64(0).F64(0).F64(M_PI / 2).F32(20).F32(20)
+                        .F64(1).F64(0).F64(-M_PI / 2).F32(20).F32(20)
+                        .Bytes();
+  for (int end_span : {0, 1}) {
+    RecordingSink sink;
+    sink.mutableDetail().spline_piece = 1.0 / 3;
+    sink.mutableDetail().spline_end_span = end_span;
+    Render_Element(View(rec), sink);
+    const auto v = sink.Of("poly")[0].v;
+    if (end_span) {
+      EXPECT_EQ(v.size(), 2u * 4);
+    } else {
+      EXPECT_GT(v.size(), 2u * 10);
+    }
+  }
+}
+
 TEST(Drawers, SplineStepsFollowThePieceLength) {
   DrawDbBytes rec = Rec(17)
                         .F64(0).F64(0).F64(0).F32(10).F32(10)

@@ -11,6 +11,7 @@
 
 #include "drawlib/gdi_draw.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_text.h"
 #include "platform/kernel/tests/program_run.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 
@@ -29,7 +30,10 @@ class Drw2Dib : public RastImgFiles {
   // A white target of the depth.
   void Target(int bits) {
     const uint32_t white = bits == 24 ? kWhite : bits == 8 ? 2 : 1;
-    WriteBmp(Path("t.bmp"), bits, bits == 24 ? std::vector<uint32_t>{} : bits == 8 ? kGreys : std::vector<uint32_t>{0, kWhite},
+    WriteBmp(Path("t.bmp"), bits,
+             bits == 24  ? std::vector<uint32_t>{}
+             : bits == 8 ? kGreys
+                         : std::vector<uint32_t>{0, kWhite},
              Rows(kH, std::vector<uint32_t>(kW, white)), 11811);
   }
   int Draw(const std::string& records, std::string* why = nullptr) {
@@ -124,6 +128,18 @@ TEST_F(Drw2Dib, EachRecordDrawsAsTheSameFiguresThroughTheGraphicsLayer) {
          EndPath(dc);
          FillPath(dc);
        }},
+      {"a text", "0 255 0 0 1\r\n-10 [ＭＳ ゴシック]\r\n-4 1200 1200\r\n-41 0\r\n-42 1\r\n"
+                 "7 300 500 3800 500 0.000000 [Ab]\r\n",
+       [](HDC dc, int bits) {
+         Pen(dc, bits, 1);
+         SetTextColor(dc, bits == 1 ? RGB(0, 0, 0) : RGB(255, 0, 0));
+         HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
+         HGDIOBJ old = SelectObject(dc, font);
+         SetTextAlign(dc, TA_BASELINE | TA_LEFT);
+         TextOutA(dc, 3, 24, "Ab", 2);
+         SelectObject(dc, old);
+         DeleteObject(font);
+       }},
   };
   for (int bits : {1, 8, 24})
     for (const Case& c : cases) {
@@ -131,6 +147,11 @@ TEST_F(Drw2Dib, EachRecordDrawsAsTheSameFiguresThroughTheGraphicsLayer) {
       const Rows want = Reference(bits, [&](HDC dc) { c.draw(dc, bits); });
       Target(bits);
       const std::string head = Bytes(Path("t.bmp")).substr(0, 54 + (bits == 24 ? 0 : bits == 8 ? 16 : 8));
+      const uint32_t white = bits == 24 ? kWhite : bits == 8 ? 2 : 1;
+      long inked = 0;
+      for (const auto& row : want)
+        for (uint32_t v : row) inked += v != white;
+      EXPECT_GT(inked, 0) << "the figure draws nothing";
       ASSERT_EQ(Draw(c.records), kDrw2DibDone);
       EXPECT_EQ(ReadBmp(Path("t.bmp")), want);
       // Only the pixels changed.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,6 +119,14 @@ TEST_F(DrawRastIntegration, WithoutThePalletItEndsWithSevenAndWritesNothing) {
   const auto run = Run("drawrast", {"C:\\data\\K.DRP"});
   EXPECT_EQ(run.code, 7) << run.out;
   EXPECT_FALSE(fs::exists(Data("K.PRM")));
+}
+
+// The raster stage reads the pallet from the sheet folder, the plot driver
+// from cabinet 2: a new root holds both with the same lines.
+TEST_F(DrawRastIntegration, ANewRootHoldsTheRipMachinesPalletUnderBothNames) {
+  const std::string rgb = progrun::ReadFile(dir_ + "/root/sheets/8651.RGB");
+  EXPECT_EQ(std::count(rgb.begin(), rgb.end(), '\n'), 15);
+  EXPECT_EQ(rgb, progrun::ReadFile(dir_ + "/root/cabinet/2/8651.CLR"));
 }
 
 TEST_F(DrawRastIntegration, ProgramManners) {

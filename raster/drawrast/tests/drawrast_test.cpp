@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "drawlib/render/stroke.h"
+#include "drawlib/symbol_writer.h"
 #include "raster/drawrast/tests/drawrast_fixture.h"
 
 namespace {
@@ -298,6 +301,138 @@ TEST_F(DrawRast, EveryKindOfTheSampleDrawingMatchesItsGoldenRecords) {
   for (size_t i = 0; i < std::min(records.size(), want_records.size()); ++i)
     ASSERT_EQ(records[i], want_records[i]) << "record " << i + 1;
   EXPECT_EQ(records.size(), want_records.size());
+}
+
+}  // namespace
+
+namespace {
+
+// Font class 0 with a negative first setting and a positive second one:
+// the half-width characters are a TrueType piece in the setting's face
+// (fontdib.tbl's first line), the full-width piece has no face and is not
+// written, and the full-width characters are strokes.
+TEST_F(DrawRast, HalfWidthCharactersInTheirFaceAndTheRestAsStrokes) {
+  WriteFile(Path("sheets/fontdib.tbl"), "  Arial\r\n");
+  sheet_->block.tail.modes_kind0 = {-1, 1};
+  Drawing d;
+  d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 0, 5)).F64(0).F64(0).F64(30).F64(0).F64(0).Text("AB\x8a\xbf"));
+  const Records records = Draw(d);
+  int pieces = 0, lines_after = 0;
+  for (const std::string& r : records) {
+    if (r.rfind("7 ", 0) == 0) {
+      ++pieces;
+      EXPECT_EQ(r, "7 0 0 30000 0 0.000000 [AB ]");
+    }
+    if (pieces && r.rfind("2 ", 0) == 0) ++lines_after;
+  }
+  EXPECT_EQ(pieces, 1);
+  EXPECT_NE(std::find(records.begin(), records.end(), "-10 [Arial]"), records.end());
+  EXPECT_GT(lines_after, 0);  // the kanji's box glyph
+  // Outside plain mode the half-width characters are neither piece nor
+  // strokes: only the kanji's strokes remain.
+  param_.plain = "0";
+  const Records plain_off = Draw(d);
+  for (const std::string& r : plain_off) EXPECT_NE(r.rfind("7 ", 0), 0u) << r;
+  EXPECT_EQ(
+      std::count_if(plain_off.begin(), plain_off.end(), [](const std::string& r) { return r.rfind("2 ", 0) == 0; }),
+      lines_after);
+}
+
+// A line symbol whose pitch is longer than the line: one copy, its stroke
+// cut at the line's end.
+TEST_F(DrawRast, APatternedLineShorterThanItsPitchGetsOneCutCopy) {
+  char symbols[MAX_PATH] = "";
+  VekIni_GetSymbolDir(symbols);
+  const SymbStroke dash{kStrokeLine, 1, 0, 8, 0, 0, 0};
+  ASSERT_TRUE(
+      SymbWrite_Table((std::string(symbols) + "\\LSYMSEAT").c_str(), {SymbSource{4, "DASH", 10, 2, {dash}}}, 0));
+  Drawing d;
+  d.Add(DrawDbRecordBuilder(2, 1, 0, d.Line(1, -4)).F64(0).F64(0).F64(5).F64(0));
+  EXPECT_EQ(Draw(d), (Records{"0 0 0 0 1", "-2 0 0 0 0", "2 1000 0 5000 0"}));
+}
+
+}  // namespace
+
+namespace {
+
+// One drawing per element kind: the sample drawing with every element of
+// the other kinds deleted (numbers kept) and its own on layer 1 (the sample
+// keeps its mark and symbol on layers that are not drawn), against
+// testdata/KIND<n>.PRM.
+// VEK_GOLDEN_UPDATE=1 writes this run's records as the new golden files.
+TEST_F(DrawRast, EachElementKindAloneMatchesItsGoldenRecords) {
+  DrawDbDrawing sample;
+  DrawDb_BuildKindsSample(&sample);
+  for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    Drawing d;
+    d.d = sample;
+    int kept = 0;
+    for (int32_t n = 1; n <= DrawDb_ElementCount(d.d); ++n) {
+      const DrawDbBytes* r = DrawDb_Record(d.d, n);
+      int16_t k = 0;
+      if (r->size() >= 2) std::memcpy(&k, r->data(), 2);
+      if (std::abs(k) != kind) {
+        DrawDb_Delete(&d.d, n);
+        continue;
+      }
+      ++kept;
+      DrawDbBytes moved = *r;
+      const int16_t layer = 1;
+      std::memcpy(moved.data() + 2, &layer, 2);
+      DrawDb_Rewrite(&d.d, n, moved.data(), moved.size());
+    }
+    ASSERT_GT(kept, 0) << "the sample holds no element of this kind";
+    std::string text;
+    for (const std::string& r : Draw(d)) text += r + "\r\n";
+    const std::string golden = std::string(DRAWRAST_TESTDATA) + "/KIND" + std::to_string(kind) + ".PRM";
+    if (std::getenv("VEK_GOLDEN_UPDATE")) WriteFile(golden, text);
+    const std::string want = ReadFile(golden);
+    ASSERT_FALSE(want.empty()) << "no golden file " << golden;
+    EXPECT_EQ(text, want);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Texts under the sheet's pen modes: the one-pen mode (byte 211 = 2) draws a
+// text only when byte 213 (positive kinds) or 214 (negative kinds) is 1 or
+// 3, 3 as its frame; any other mode gives a negatively stored text its pen
+// alone.
+TEST_F(DrawRast, TextsUnderThePenModes) {
+  struct Case {
+    const char* what;
+    int mode, positive, negative;  // bytes 211, 213, 214
+    int16_t kind;
+    Records want;  // "strokes": records after the line type are stroke lines
+  };
+  const Case cases[] = {
+      {"ordinary, a text", 1, 0, 0, 7, {"0 0 0 0 1", "-2 0 0 0 0", "strokes"}},
+      {"ordinary, a negative text", 1, 0, 0, -7, {"0 0 0 0 1"}},
+      {"one pen, texts as frames", 2, 3, 0, 7,
+       {"0 0 0 0 1", "-2 0 0 0 0", "2 0 0 20000 0", "2 20000 0 20000 5000", "2 20000 5000 0 5000",
+        "2 0 5000 0 0"}},
+      {"one pen, texts not drawn", 2, 0, 1, 7, {}},
+      {"one pen, negative texts drawn", 2, 0, 1, -7, {"0 0 0 0 1", "-2 0 0 0 0", "strokes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sheet_->pen_select_mode = uint8_t(c.mode);
+    sheet_->pen_select_values[1] = uint8_t(c.positive);
+    sheet_->pen_select_values[2] = uint8_t(c.negative);
+    Drawing d;
+    d.Add(DrawDbRecordBuilder(c.kind, 1, 0, d.Text(1, 0, 5)).F64(0).F64(0).F64(20).F64(0).F64(0).Text("AB"));
+    Records got = Draw(d);
+    if (!c.want.empty() && c.want.back() == "strokes") {
+      ASSERT_GT(got.size(), 2u);
+      for (size_t i = 2; i < got.size(); ++i) EXPECT_EQ(got[i].rfind("2 ", 0), 0u) << got[i];
+      got.resize(2);
+      got.push_back("strokes");
+    }
+    EXPECT_EQ(got, c.want);
+  }
 }
 
 }  // namespace

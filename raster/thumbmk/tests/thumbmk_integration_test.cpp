@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_ext.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
+#include "raster/thumbmk/tests/bmp_shape.h"
 
 extern char** environ;
 
@@ -57,22 +59,13 @@ class ThumbMkIntegration : public ::testing::Test {
   progrun::Outcome Thumb(const std::string& input, int w, int h, const std::string& output = "") {
     return Run("thumbmk", {input, std::to_string(w), std::to_string(h), output.empty() ? dir_ + "/o.bmp" : output});
   }
-  // Width, height and bit count of a BMP file.
-  static std::vector<int> Shape(const std::string& path) {
-    const std::string b = progrun::ReadFile(path);
-    if (b.size() < 54) return {};
-    int32_t w, h;
-    uint16_t bits;
-    std::memcpy(&w, &b[18], 4);
-    std::memcpy(&h, &b[22], 4);
-    std::memcpy(&bits, &b[28], 2);
-    return {w, h, bits};
-  }
-  // A PNG copy of a thumbnail kept for looking at, in the test's output
-  // folder when one is given.
+  static std::vector<int> Shape(const std::string& path) { return ThumbTest_BmpShape(path); }
+  // A PNG copy of a thumbnail kept for looking at: in VEK_TEST_OUTPUT when
+  // it names a folder, else in the folder the test runs in (the test's
+  // folder of the build tree under ctest).
   void Keep(const std::string& bmp, const std::string& name) {
     const char* out = getenv("VEK_TEST_OUTPUT");
-    const std::string folder = out ? out : dir_;
+    const std::string folder = out ? std::string(out) : fs::current_path().string();
     void* pixels = nullptr;
     BITMAPINFO* info = nullptr;
     ASSERT_EQ(Bmp_Load(bmp.c_str(), &pixels, &info), 0);
@@ -179,15 +172,32 @@ TEST_F(ThumbMkIntegration, AStepDrawingIsConvertedDown) {
 }
 
 TEST_F(ThumbMkIntegration, ADrawingElsewhereShowsItsImageByARelativePathAndStaysAsItWas) {
-  // IMAGES.DRW and its images in another folder, the image paths relative.
+  // A drawing in another folder whose pasted image is named relative to it:
+  // the copy in the temporary folder must still find it.
   fs::create_directories(dir_ + "/away");
-  for (const char* f : {"IMAGES.DRW", "BACK.BMP", "PASTE1.BMP", "PASTE2.BMP"})
-    fs::copy_file(dir_ + "/" + f, dir_ + "/away/" + f);
-  const auto before = progrun::ReadFile(dir_ + "/away/IMAGES.DRW");
-  const auto run = Thumb(dir_ + "/away/IMAGES.DRW", 150, 100);
+  fs::copy_file(dir_ + "/PASTE1.BMP", dir_ + "/away/PASTE1.BMP");
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 100, 100);
+  DrawDbRecordBuilder paste(20, 1, 0, 0);
+  const uint8_t red[3] = {255, 0, 0};
+  paste.I32(0).I32(0).I16(-1).Zeros(24).Raw("\0", 1).Raw(red, 3).F64(1.0).F64(1.0).F64(0.0);
+  paste.Field("PASTE1.BMP", 257);
+  DrawDbBytes record = paste.Bytes();
+  record[326] = 0;
+  DrawDb_Append(&d, record);
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 1);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(dir_ + "/away/REL.DRW", d, &error)) << error;
+  const auto before = progrun::ReadFile(dir_ + "/away/REL.DRW");
+  const auto run = Thumb(dir_ + "/away/REL.DRW", 100, 100);
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(progrun::ReadFile(dir_ + "/away/IMAGES.DRW"), before);
-  Keep(dir_ + "/o.bmp", "IMAGES");
+  EXPECT_EQ(progrun::ReadFile(dir_ + "/away/REL.DRW"), before);
+  Keep(dir_ + "/o.bmp", "RELATIVE");
+  long reds = 0;
+  for (const auto& row : ReadBmp(dir_ + "/o.bmp"))
+    for (uint32_t v : row) reds += v == 0xFF0000;
+  EXPECT_GT(reds, 100) << "the pasted image does not show";
 }
 
 TEST_F(ThumbMkIntegration, ATinyBoxOfALargeDrawing) {
