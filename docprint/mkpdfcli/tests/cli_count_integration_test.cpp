@@ -1,0 +1,81 @@
+// Page counts of real documents in a fresh suite root: a drawing, a PDF
+// through the page-count module and a text through the FTF engine's page
+// script, numbered on across the list.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "docprint/mkpdfcli/cli_page_count.h"
+#include "docprint/mkpdfcli/cli_run.h"
+#include "maker/pagecount/page_count.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "platform/user/msgbox.h"
+
+extern char** environ;
+
+// Named: the folder's test files are compiled as one unit.
+namespace mkpdfcli_count {
+
+std::vector<int> g_numbers;
+
+int32_t Init(MKPDF_WINDOW, const char*, const char*) { return 1; }
+int32_t PageNoSet(int32_t, int32_t) { return 1; }
+int32_t Page2(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t number) {
+  g_numbers.push_back(number);
+  return 1;
+}
+int32_t Fini(int32_t, int32_t) { return 1; }
+
+class MkPdfCliCountIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/mkpdfcli-count-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    ASSERT_EQ(progrun::Run("vekroot", {"init", dir_ + "/r"}, dir_, environ).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+    ASSERT_EQ(progrun::Run("vekdb", {"sample", dir_}, dir_, environ).code, 0);
+    ASSERT_EQ(progrun::Run("vekqdml", {"sample", dir_}, dir_, environ).code, 0);
+    VekPageCount_Register();
+  }
+  void TearDown() override {
+    unsetenv("VEK_ROOT");
+    Kernel_ConfigReload();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+};
+
+TEST_F(MkPdfCliCountIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
+  const std::string four = DOCPRINT_TESTDATA "/four.txt";
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/two.pdf"), 2);
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/KINDS.DRW"), 1);
+  EXPECT_EQ(MkPdfCli_PageCount(four), 4);
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/three.tif"), 3);
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/text.qdf"), 1);  // a kind nobody counts
+
+  // A text line that reads like a framing word adds no page, and a line of
+  // 300 "#" loses nothing on its way (its FTF lines count no page either).
+  std::ofstream(dir_ + "/framing.txt", std::ios::binary)
+      << "DRVVKPRN_END\r\nDRVVKPRN_PAGE_CHANGE\r\n" << std::string(300, '#') << "\r\n";
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/framing.txt"), 1);
+
+  std::string ppt = dir_ + "/cli.pdf";
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
+  std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nPPTFILE=" << dir_
+                                   << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n" << four << "\n";
+  const MkPdfCliApi recorder{&Init, &PageNoSet, &Page2, &Fini};
+  EXPECT_EQ(MkPdfCli_Run((dir_ + "/cli.prm").c_str(), recorder), kMkPdfCliDone);
+  EXPECT_EQ(g_numbers, (std::vector<int>{1, 3, 4}));
+}
+
+}  // namespace mkpdfcli_count
