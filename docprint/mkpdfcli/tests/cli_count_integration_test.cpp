@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,7 +33,7 @@ int32_t Page2(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
 }
 int32_t Fini(int32_t, int32_t) { return 1; }
 
-class MkPdfCliCountIntegration : public ::testing::Test {
+class MkPdfCliIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/mkpdfcli-count-XXXXXX";
@@ -54,7 +55,7 @@ class MkPdfCliCountIntegration : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(MkPdfCliCountIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
+TEST_F(MkPdfCliIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
   const std::string four = DOCPRINT_TESTDATA "/four.txt";
   EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/two.pdf"), 2);
   EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/KINDS.DRW"), 1);
@@ -76,6 +77,40 @@ TEST_F(MkPdfCliCountIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
   const MkPdfCliApi recorder{&Init, &PageNoSet, &Page2, &Fini};
   EXPECT_EQ(MkPdfCli_Run((dir_ + "/cli.prm").c_str(), recorder), kMkPdfCliDone);
   EXPECT_EQ(g_numbers, (std::vector<int>{1, 3, 4}));
+}
+
+// The whole road: the client, the library, the "T" engines, the output
+// stage's book and the Distiller stand-in make one PDF of seven A4 pages.
+TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
+  const std::string pdf = dir_ + "/cli.pdf";
+  std::string ppt = pdf;
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
+  std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nPPTFILE=" << dir_
+                                   << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n"
+                                   << DOCPRINT_TESTDATA "/four.txt\n";
+  auto run = progrun::Run("mkpdfcli", {dir_ + "/cli.prm"}, dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string cmd = "/usr/bin/pdfinfo '" + pdf + "' > '" + dir_ + "/info.txt'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdfinfo (poppler-utils) missing?";
+  const std::string out = progrun::ReadFile(dir_ + "/info.txt");
+  EXPECT_NE(out.find("Pages:           7\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Page size:       595"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/r/print/pdf"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/r/print/ps"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/tmp/0/MAKEPDF"));
+
+  // No argument: 100; a missing parameter file: 101 and its box; a paper
+  // size number 7: 101 with the log kept.
+  EXPECT_EQ(progrun::Run("mkpdfcli", {}, dir_, environ).code, 100);
+  run = progrun::Run("mkpdfcli", {dir_ + "/none.prm"}, dir_, environ);
+  EXPECT_EQ(run.code, 101);
+  EXPECT_NE(run.err.find("cannot open the parameter file " + dir_ + "/none.prm"), std::string::npos) << run.err;
+  std::ofstream(dir_ + "/bad.prm") << "PAPERSIZEID=2\nPAPERSIZENO=7\nPAPERDIR=1\nPPTFILE=" << dir_ << "/cli.ppt\nFILES\n"
+                                   << dir_ << "/two.pdf\n";
+  EXPECT_EQ(progrun::Run("mkpdfcli", {dir_ + "/bad.prm"}, dir_, environ).code, 101);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
 }
 
 }  // namespace mkpdfcli_count
