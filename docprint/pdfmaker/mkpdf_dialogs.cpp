@@ -134,7 +134,7 @@ INT_PTR OptionsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: {
       SetWindowLongPtrA(dialog, DWLP_USER, lp);
       Wnd_PlaceInWorkArea(dialog, 0, 0, 5, 0, 0);
-      HICON icon = LoadIconA(GetModuleHandleA(kMkPdfModuleName), MAKEINTRESOURCEA(kMkPdfIcon));
+      HICON icon = LoadIconA(MkPdf_Register(), MAKEINTRESOURCEA(kMkPdfIcon));
       SendMessageA(dialog, WM_SETICON, ICON_BIG, static_cast<LPARAM>(icon));
       SendMessageA(dialog, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(icon));
       FillOptions(dialog);
@@ -208,7 +208,7 @@ struct ProgressStart {
 
 unsigned ProgressThread(void* arg) {
   auto* start = static_cast<ProgressStart*>(arg);
-  DialogBoxParamA(GetModuleHandleA(kMkPdfModuleName), MAKEINTRESOURCEA(kMkPdfProgressDialog), 0, &ProgressProc,
+  DialogBoxParamA(MkPdf_Register(), MAKEINTRESOURCEA(kMkPdfProgressDialog), 0, &ProgressProc,
                   reinterpret_cast<LPARAM>(start->prefix.c_str()));
   g_progress = 0;
   // Nothing is signalled here: an event left set would let the next meeting
@@ -233,6 +233,7 @@ HMODULE MkPdf_Register() {
     Ui_RegisterIcon(m, MAKEINTRESOURCEA(kMkPdfIcon), &Icon);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
+    wc.style = CS_GLOBALCLASS;  // made by the module's dialog, from the module's caller
     wc.lpfnWndProc = DefDlgProcA;
     wc.cbWndExtra = DLGWINDOWEXTRA;
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -244,6 +245,8 @@ HMODULE MkPdf_Register() {
 }
 
 void MkPdf_SetParentWindow(MKPDF_WINDOW parent) { g_parent = parent; }
+
+HWND MkPdf_ProgressWindow() { return g_progress; }
 
 bool MkPdf_ChooseJobOptions(std::string* path) {
   const HMODULE module = MkPdf_Register();

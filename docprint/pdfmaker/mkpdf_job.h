@@ -29,6 +29,9 @@ void MkPdf_SetParentWindow(MKPDF_WINDOW parent);
 // folder. True with its full path, false when cancelled.
 bool MkPdf_ChooseJobOptions(std::string* path);
 
+// The progress dialog while it is up, else 0.
+HWND MkPdf_ProgressWindow();
+
 // Dialog 100 while the pages run: shown on its own thread from construction
 // (when `show`) until destruction. Its button 2 sets the stop flag of 12003.
 class MkPdfProgress {
