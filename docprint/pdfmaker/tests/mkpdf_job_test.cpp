@@ -15,9 +15,8 @@
 #include "docprint/docjob/doc_job_internal.h"
 #include "docprint/pdfmaker/include/mkpdf.h"
 #include "docprint/pdfmaker/mkpdf_job.h"
-#include "maker/settings/root.h"
+#include "docprint/pdfmaker/tests/mkpdf_root.h"
 #include "maker/settings/settings.h"
-#include "platform/kernel/config.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/named_objects.h"
 #include "platform/kernel/paths.h"
@@ -27,7 +26,6 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "toolframe/tests/scratch_root.h"
 
 namespace fs = std::filesystem;
 
@@ -75,14 +73,10 @@ bool MutexFree() {
   return free;
 }
 
-class MkPdfJob : public ::testing::Test {
+class MkPdfJob : public MkPdfRoot {
  protected:
   void SetUp() override {
-    root_ = scratch_.dir() + "/root";
-    std::string message;
-    ASSERT_EQ(VekRoot_Init(root_.c_str(), &message), 0) << message;
-    setenv("VEK_ROOT", root_.c_str(), 1);
-    Kernel_ConfigReload();
+    MkPdfRoot::SetUp();
     g_spawned.clear();
     g_boxes.clear();
     DocJob_SetSpawnForTests(&RecordSpawn);
@@ -98,9 +92,6 @@ class MkPdfJob : public ::testing::Test {
     return *Kernel_NativeToWindows(root_ + "/" + name);
   }
   bool WorkFolderExists() const { return fs::exists(root_ + "/tmp/0/MAKEPDF") || fs::exists(root_ + "/tmp/MAKEPDF"); }
-
-  tftest::ScratchRoot scratch_{"vek-mkpdf-test"};
-  std::string root_;
 };
 
 VekPrintCondition SheetOf(const Spawned& s) {

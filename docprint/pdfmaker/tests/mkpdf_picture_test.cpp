@@ -10,16 +10,14 @@
 #include <string>
 
 #include "docprint/pdfmaker/mkpdf_job.h"
-#include "maker/settings/root.h"
+#include "docprint/pdfmaker/tests/mkpdf_root.h"
 #include "platform/gdi/tests/png_compare.h"
-#include "platform/kernel/config.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
-#include "toolframe/tests/scratch_root.h"
 
 namespace {
 
@@ -36,18 +34,12 @@ void SnapshotThenCancel(HWND dialog, int id, void*) {
   Ui_ClickItem(dialog, IDCANCEL);
 }
 
-class MkPdfPictures : public ::testing::Test {
+class MkPdfPictures : public MkPdfRoot {
  protected:
   void SetUp() override {
-    root_ = scratch_.dir() + "/root";
-    std::string message;
-    ASSERT_EQ(VekRoot_Init(root_.c_str(), &message), 0) << message;
-    setenv("VEK_ROOT", root_.c_str(), 1);
-    Kernel_ConfigReload();
+    MkPdfRoot::SetUp();
     MkPdf_Register();
   }
-  tftest::ScratchRoot scratch_{"vek-mkpdf-picture"};
-  std::string root_;
 };
 
 TEST_F(MkPdfPictures, JobOptionsDialog) {
