@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "docprint/docjob/doc_job_internal.h"
@@ -46,7 +47,11 @@ std::string ReadNative(const std::string& native) {
   return s.str();
 }
 
+// Set by a test: runs inside the first engine, as a slow engine lets it.
+void (*g_during_engine)() = nullptr;
+
 long long RecordSpawn(const char* program, const std::vector<std::string>& args) {
+  if (g_during_engine) std::exchange(g_during_engine, nullptr)();
   Spawned s{program, args, {}};
   for (const std::string& a : args) {
     const auto native = Kernel_MapPath(a, PathMust::Exist);
@@ -86,6 +91,7 @@ class MkPdfJob : public MkPdfRoot {
     MKPDF_Fini(1, 0);
     DocJob_SetSpawnForTests(nullptr);
     Ui_SetMsgBoxResponder(nullptr);
+    g_during_engine = nullptr;
   }
   std::string Document(const std::string& name, const std::string& content) {
     std::ofstream(root_ + "/" + name, std::ios::binary) << content;
@@ -175,6 +181,40 @@ TEST_F(MkPdfJob, RefusedArgumentsAndAbandonedJobs) {
   EXPECT_FALSE(WorkFolderExists());
   EXPECT_TRUE(MutexFree());
   EXPECT_EQ(MKPDF_Fini(0, 0), 1);  // no job open
+}
+
+// What the operator sees and does while the first page's engine runs.
+struct CancelSeen {
+  bool by_caption = false, by_class = false;
+  std::string button;
+};
+CancelSeen g_cancel;
+
+void PressStop() {
+  const HWND window = FindWindowA(nullptr, kMkPdfProgressCaption);
+  g_cancel.by_caption = window != 0;
+  g_cancel.by_class = window != 0 && FindWindowA(kMkPdfProgressClass, nullptr) == window;
+  if (!window) return;
+  SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  char text[32] = {};
+  GetDlgItemTextA(window, IDCANCEL, text, sizeof text);
+  g_cancel.button = text;
+}
+
+TEST_F(MkPdfJob, StopInTheProgressDialogSkipsTheRemainingPages) {
+  const std::string ftf = Document("A.FTF", "body\r\n");
+  ASSERT_EQ(MKPDF_Init(0, "C:\\out\\a.pdf", nullptr), 1);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(MKPDF_Page(ftf.c_str(), 0, 0, 210, 297, -3, 10, 0), 1);
+  g_cancel = CancelSeen{};
+  g_during_engine = &PressStop;
+  EXPECT_EQ(MKPDF_Fini(0, 1), 1);
+  EXPECT_TRUE(g_cancel.by_caption);
+  EXPECT_TRUE(g_cancel.by_class);
+  EXPECT_EQ(g_cancel.button, "停止中");
+  EXPECT_EQ(g_spawned.size(), 1u) << "the pages after the stop are skipped";
+  EXPECT_EQ(FindWindowA(kMkPdfProgressClass, nullptr), 0u);
+  EXPECT_FALSE(WorkFolderExists());
+  EXPECT_TRUE(MutexFree());
 }
 
 struct OptionsRun {
