@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docprint/mkpdfcli/cli_page_count.h"
@@ -111,6 +112,32 @@ TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
                                    << dir_ << "/two.pdf\n";
   EXPECT_EQ(progrun::Run("mkpdfcli", {dir_ + "/bad.prm"}, dir_, environ).code, 101);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
+}
+
+// Two clients at once: the second waits for the first job (they share the
+// work folder), and both PDFs come out whole.
+TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
+  for (const char* job : {"a", "b"}) {
+    const std::string folder = dir_ + "/" + job;
+    std::filesystem::create_directories(folder);
+    std::string ppt = folder + "/out.pdf";
+    ppt.resize(520, '\0');
+    std::ofstream(folder + "/out.ppt", std::ios::binary) << ppt;
+    std::ofstream(folder + "/job.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" << folder
+                                       << "/out.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/three.tif\n";
+  }
+  int codes[2] = {-1, -1};
+  std::thread first([&] { codes[0] = progrun::Run("mkpdfcli", {dir_ + "/a/job.prm"}, dir_ + "/a", environ).code; });
+  std::thread second([&] { codes[1] = progrun::Run("mkpdfcli", {dir_ + "/b/job.prm"}, dir_ + "/b", environ).code; });
+  first.join();
+  second.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(codes[i], 0);
+    const std::string folder = dir_ + (i == 0 ? "/a" : "/b");
+    const std::string cmd = "/usr/bin/pdfinfo '" + folder + "/out.pdf' > '" + folder + "/info.txt'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << folder;
+    EXPECT_NE(progrun::ReadFile(folder + "/info.txt").find("Pages:           5\n"), std::string::npos) << folder;
+  }
 }
 
 }  // namespace mkpdfcli_count
