@@ -125,8 +125,8 @@ TEST_F(MkPdfJob, PageSettingsAndThePropertyFileReachTheEngines) {
     EXPECT_EQ(s.files[1].substr(15), std::string(505, '\0'));
   }
   const VekPrintCondition first = SheetOf(g_spawned[0]);
-  EXPECT_EQ(first.book_page_count, 3);
-  EXPECT_EQ(first.book_page_index, 1);
+  EXPECT_EQ(int{first.book_page_count}, 3);
+  EXPECT_EQ(int{first.book_page_index}, 1);
   EXPECT_EQ(first.page_numbering, 1);
   EXPECT_EQ(first.page_number_row, 1);
   EXPECT_EQ(first.page_number_column, 3);
@@ -140,7 +140,7 @@ TEST_F(MkPdfJob, PageSettingsAndThePropertyFileReachTheEngines) {
   EXPECT_EQ(float{first.paper.size.custom.width_mm}, 210.0f);
 
   const VekPrintCondition second = SheetOf(g_spawned[1]);
-  EXPECT_EQ(second.book_page_index, 2);
+  EXPECT_EQ(int{second.book_page_index}, 2);
   EXPECT_EQ(second.page_numbering, 0);
   EXPECT_EQ(second.page_range_flag, 1);  // a range needs both ends
   EXPECT_EQ(int16_t{second.scale_selection}, -1);
