@@ -21,6 +21,7 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/named_objects.h"
 #include "platform/kernel/threads.h"
+#include "platform/user/x11/presenter.h"
 #include "spooler/dos_delete.h"
 #include "spooler/printobj/print_object.h"
 #include "spooler/state/vek_state.h"
@@ -194,6 +195,10 @@ int32_t Open(Job& job, const char* pdf_path, const char* job_options) {
 }  // namespace
 
 extern "C" int32_t MKPDF_Init(MKPDF_WINDOW parent, const char* pdf_path, const char* job_options) {
+  // A host that is no suite program has not installed the presenter: the
+  // library's boxes and dialogs would never reach the operator's display.
+  static const bool presenter = UiX11_Install();
+  (void)presenter;
   MkPdf_Register();
   MkPdf_SetParentWindow(parent);
   // Not owned at creation: the wait takes it, once, whether the mutex is new or not.
