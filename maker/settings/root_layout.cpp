@@ -20,8 +20,8 @@ const std::vector<VekRootMachine>& VekRoot_Machines() {
       {8651, "RIP raster device", 1, 1, 0, 1, 0},
       // The document print front end's machine.
       {12001, "Document print front end", 1, 1, 0, 1, 0},
-      // Writes PDF files through the PDF file printer.
-      {12003, "PDF maker (PDF file printer)", 1, 1, 0, 1, 0},
+      // Writes PDF files through the Distiller printer (PostScript to vekdistill).
+      {12003, "PDF maker (Distiller printer)", 1, 1, 0, 1, 0},
   };
   return machines;
 }

@@ -1,4 +1,4 @@
-// drvvkftf RECORD [PPT]: the FTF print engine's stand-in.
+// drvvkftf RECORD [PPT | /PMP:SCRIPT]: the FTF print engine's stand-in.
 #include "outside/engines/engine_program.h"
 #include "outside/engines/engines.h"
 
@@ -7,9 +7,12 @@ namespace {
 const KernelProgram kProgram = {
     "drvvkftf",
     "usage: drvvkftf RECORD [PPT]\n"
-    "  Checks the sheet record file RECORD (one 3210-byte FTF sheet) and its FTF file, then prints\n"
-    "  one page that lists them on the printer of the printer property file PPT, else the sheet's.\n"
-    "  Exit codes: 0 printed, 1 bad parameters or input, 2 no printer, printing failed or stopped.\n"};
+    "       drvvkftf RECORD /PMP:SCRIPT\n"
+    "  Lays out the FTF file of the sheet record file RECORD (one 3210-byte FTF sheet) and prints it\n"
+    "  through DRVVKPRN.EXE on the printer of the printer property file PPT, else the sheet's; with\n"
+    "  /PMP: writes the page script to SCRIPT instead and runs nothing.\n"
+    "  Exit codes: 0 printed (or written), 1 bad parameters or input, 2 no printer, printing failed,\n"
+    "  stopped, or the script not written.\n"};
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // The runs of the four engines: everything is read and checked before the
 // printer is opened, so a bad parameter file or input prints nothing.
 // TXTPRN prints its text, PRNQDML a document's own pages through a page job;
-// the stand-ins for the calculation-sheet and FTF engines print one page that
-// says what they were given.
+// the stand-in for the calculation-sheet engine prints one page that says
+// what it was given. The FTF engines are in engine_ftf.cpp.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/programs.h"
+#include "driver/plot/drv_variant.h"
 #include "drawlib/whole_file.h"
 #include "maker/imagefile/imagefile.h"
 #include "maker/settings/settings.h"
@@ -104,33 +105,6 @@ int Engine_CshtPrn(const char* param_path, std::string* why) {
   return PrintOn(sheet, params.property_file, "CSHTPRN", text, why, true);
 }
 
-int Engine_DrvVkFtf(const char* record_path, const char* property_path, std::string* why) {
-  std::string bytes;
-  if (!Engine_ReadFile(record_path, kVekSheetRecordSize, &bytes, why)) return kEngineBadInput;
-  if (bytes.size() != kVekSheetRecordSize)
-    return Bad(why, "not a sheet record (" + std::to_string(bytes.size()) + " bytes): " + record_path);
-  VekSheetRecord record;
-  std::memcpy(&record, bytes.data(), sizeof record);
-  if (VekSheet_Kind(&record) != kVekSheetFtf)
-    return Bad(why, "sheet record of sheet kind " + std::to_string(VekSheet_Kind(&record)) + ", not 9: " +
-                        record_path);
-  char ftf[96] = "", sheet_name[40] = "";
-  VekSheet_DrawingPath(&record, ftf, sizeof ftf);
-  VekSheet_SheetName(&record, sheet_name, sizeof sheet_name);
-  if (!ftf[0] || !Readable(ftf)) return Bad(why, std::string("cannot read the FTF file ") + ftf);
-  FtfParam title{}, paper{};
-  const std::string ppt = property_path ? property_path : "";
-  const std::string text =
-      Summary("DRVVKFTF", record.print,
-              {{"RECORD", record_path},
-               {"NAME", sheet_name},
-               {"FTF", ftf},
-               {"PPT", ppt},
-               {"TITLE", Ftf_FindFirst(ftf, FTF_TITLE, &title) ? title.text : ""},
-               {"PAPERSIZE", Ftf_FindFirst(ftf, FTF_PAPERSIZE, &paper) ? paper.text : ""}});
-  return PrintOn(record.print, ppt, "DRVVKFTF", text, why, true);
-}
-
 namespace {
 
 // The pages of a converter's document, from the conversion.
@@ -155,9 +129,7 @@ struct ConversionCloser {
   void operator()(QdmlConversion* c) const { QdmlConv_Close(c); }
 };
 
-}  // namespace
-
-int Engine_PrnQdml(const char* param_path, std::string* why) {
+int PrnQdml(const char* param_path, const VekDrvVariant& variant, std::string* why) {
   PrnQdmlParams params;
   VekPrintCondition sheet;
   if (!Engine_ReadPrnQdmlParams(param_path, &params, why)) return kEngineBadInput;
@@ -184,47 +156,13 @@ int Engine_PrnQdml(const char* param_path, std::string* why) {
   }
   pages = PageJob_Range(sheet, pages);
   if (pages.empty()) return Bad(why, "no page of " + params.document + " in the range asked for");
-  char folder[MAX_PATH] = {}, script[MAX_PATH] = {};
-  if (!VekIni_GetTmpDir(0, folder) || !GetTempFileName(folder, "PJ", 0, script))
-    return Bad(why, "no page script can be made in the temporary folder");
-  // Without a property file the output stage gets the settings of the
-  // printer the engines choose for the sheet.
-  std::string property_file = params.property_file, own_ppt;
-  if (property_file.empty()) {
-    EnginePrintJob job;
-    int code = kEngineNotPrinted;
-    char ppt[MAX_PATH] = {};
-    if (!Engine_ChoosePrinter(sheet, property_file, &job, &code, why)) {
-      DeleteFile(script);
-      return code;
-    }
-    if (!GetTempFileName(folder, "PJ", 0, ppt) || !WholeFile_Write(ppt, job.devmode)) {
-      DeleteFile(script);
-      DeleteFile(ppt);
-      return Bad(why, "no printer property file can be made in the temporary folder");
-    }
-    own_ppt = property_file = ppt;
-  }
-  bool stopped = false;
-  VekState_StopGetInit();  // the machine's stop flag is read before each page
-  const int written = PageJob_WriteScript(script, sheet, property_file.c_str(), pages, &stopped);
-  VekState_StopGetTerm();
-  int result = kEnginePrinted;
-  if (stopped) {
-    DbgPrt_Printf("PRNQDML: stopped before all pages of %s were written\n", params.document.c_str());
-    *why = "stopped";
-    result = kEngineNotPrinted;
-  } else if (!written) {
-    *why = "the page script " + std::string(script) + " cannot be written";
-    result = kEngineNotPrinted;
-  } else {
-    const intptr_t code = Exe_Spawn(0, "DRVVKPRN.EXE", "DRVVKPRN.EXE", script, nullptr);
-    if (code != 0) {
-      *why = "DRVVKPRN ended with " + std::to_string(static_cast<long long>(code));
-      result = kEngineNotPrinted;
-    }
-  }
-  DeleteFile(script);
-  if (!own_ppt.empty()) DeleteFile(own_ppt.c_str());
-  return result;
+  return Engine_RunScript(sheet, params.property_file, variant, "PRNQDML", why,
+                          [&](const char* script, const char* ppt, bool* stopped) {
+                            return PageJob_WriteScript(script, sheet, ppt, pages, stopped);
+                          });
 }
+
+}  // namespace
+
+int Engine_PrnQdml(const char* param_path, std::string* why) { return PrnQdml(param_path, kVekDrvVk, why); }
+int Engine_PrnQdmlT(const char* param_path, std::string* why) { return PrnQdml(param_path, kVekDrvVkt, why); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/plot/drv_variant.h"
 #include "toolframe/printsheet/print_condition.h"
 
 constexpr int kEnginePrinted = 0;
@@ -122,8 +123,28 @@ int Engine_PrintText(const EnginePrintJob& job, const std::string& text, std::st
 // Each: the whole run of one program, its exit code; *why says what failed.
 int Engine_TxtPrn(const char* text_path, const char* param_path, std::string* why);
 int Engine_CshtPrn(const char* param_path, std::string* why);
-int Engine_DrvVkFtf(const char* record_path, const char* property_path, std::string* why);
 int Engine_PrnQdml(const char* param_path, std::string* why);
+// The FTF engine on a sheet record: `second` is the printer property file
+// (optional), or "/PMP:PATH" to write the page script to PATH and run
+// nothing (the PDF maker's page count).
+int Engine_DrvVkFtf(const char* record_path, const char* second, std::string* why);
+
+// The PDF maker's builds: the PDF property file where the printing builds
+// take a printer property file, and DRVVKPRT.EXE where they run DRVVKPRN.EXE.
+int Engine_PrnQdmlT(const char* param_path, std::string* why);
+int Engine_DrvVkFtt(const char* record_path, const char* pdf_property_path, std::string* why);
+// The text turned into FTF for its sheet (a page of the book: its numbers
+// from print-sheet 460-463), laid out as the FTF engine lays it out.
+int Engine_TxtPrnT(const char* text_path, const char* param_path, std::string* why);
+
+// A page job: the script written by `write` into a temporary file, then the
+// variant's output program run on it. Without a property file the output
+// stage gets the settings of the printer the engines choose for the sheet.
+// `write` answers 1 written or 0, and sets *stopped when the machine's stop
+// flag ended it. The engine's exit code, *why when it is not 0.
+using EngineScriptWriter = std::function<int(const char* script, const char* property_file, bool* stopped)>;
+int Engine_RunScript(const VekPrintCondition& sheet, const std::string& property_file, const VekDrvVariant& variant,
+                     const char* engine, std::string* why, const EngineScriptWriter& write);
 
 // Reads a whole file of at most limit bytes. 1, or 0 with *why.
 int Engine_ReadFile(const char* path, size_t limit, std::string* out, std::string* why);

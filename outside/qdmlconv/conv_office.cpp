@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "outside/qdmlconv/conv_native.h"
+#include "maker/pagecount/native_run.h"
 #include "outside/qdmlconv/conv_pdf.h"
 #include "outside/qdmlconv/conv_prm.h"
 #include "platform/kernel/config.h"

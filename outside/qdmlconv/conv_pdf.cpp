@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
-#include "outside/qdmlconv/conv_native.h"
+#include "maker/pagecount/native_run.h"
 #include "outside/qdmlconv/conv_pages.h"
 #include "outside/qdmlconv/conv_prm.h"
 #include "platform/kernel/crt.h"
@@ -13,32 +12,12 @@
 
 namespace {
 
-constexpr const char* kPdfInfo = "/usr/bin/pdfinfo";
 constexpr const char* kPdfToPpm = "/usr/bin/pdftoppm";
 constexpr double kDpi = 300;
 constexpr double kMaxPixels = 64.0 * 1024 * 1024;
 constexpr unsigned kToolSeconds = 600;
 
 }  // namespace
-
-std::vector<ConvPdfPage> Conv_ParsePdfInfo(const std::string& text) {
-  std::vector<ConvPdfPage> pages;
-  std::vector<int> turns;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    int n = 0;
-    double w = 0, h = 0;
-    int rot = 0;
-    if (std::sscanf(line.c_str(), "Page %d size: %lf x %lf pts", &n, &w, &h) == 3 && n == static_cast<int>(pages.size()) + 1) {
-      pages.push_back({w, h});
-    } else if (std::sscanf(line.c_str(), "Page %d rot: %d", &n, &rot) == 2 && n >= 1 &&
-               n <= static_cast<int>(pages.size())) {
-      if (((rot % 180) + 180) % 180 == 90) std::swap(pages[n - 1].width_pt, pages[n - 1].height_pt);
-    }
-  }
-  return pages;
-}
 
 double Conv_PdfDpi(const ConvPdfPage& page) {
   const double inches = page.width_pt / 72.0 * page.height_pt / 72.0;
@@ -49,21 +28,10 @@ double Conv_PdfDpi(const ConvPdfPage& page) {
 int Conv_PdfPages(const std::string& pdf_native, const std::string& folder) {
   const std::string folder_native = Conv_NativePath(folder);
   if (folder_native.empty()) return kConvNotWritten;
-  // pdfinfo writes its answer by the native path; we read it back by the
-  // suite's own, which differs once the folder's name is not ASCII.
-  const std::string info_path = folder + "\\~pdfinfo.txt";
-  const int info =
-      Conv_RunNative(kPdfInfo, {"pdfinfo", "-f", "1", "-l", "99999", pdf_native}, kToolSeconds,
-                     folder_native + "/~pdfinfo.txt");
   std::string text;
-  if (FILE* in = crt_fopen(info_path.c_str(), "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
-    std::fclose(in);
-  }
-  DeleteFile(info_path.c_str());
+  const bool info = Conv_RunPdfInfo(pdf_native, folder + "\\~pdfinfo.txt", kToolSeconds, &text);
   const std::vector<ConvPdfPage> pages = Conv_ParsePdfInfo(text);
-  if (info != 0 || pages.empty()) return kConvPdfFailed;
+  if (!info || pages.empty()) return kConvPdfFailed;
   for (size_t i = 0; i < pages.size(); ++i) {
     const int page = static_cast<int>(i) + 1;
     char dpi[32];

@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-struct ConvPdfPage {
-  double width_pt = 0, height_pt = 0;  // as displayed
-};
+#include "maker/pagecount/pdf_info.h"
 
-// The pages pdfinfo reports in its "Page N size: W x H pts" and "Page N
-// rot: R" lines, sizes swapped for a quarter turn.
-std::vector<ConvPdfPage> Conv_ParsePdfInfo(const std::string& text);
 // The resolution for a page: 300 dpi, or less to stay within 64 Mpixel.
 double Conv_PdfDpi(const ConvPdfPage& page);
 

@@ -77,18 +77,22 @@ PageJobPlacement PageJob_Place(const VekPrintCondition& s, const PageJobPage& pa
   return p;
 }
 
+void PageJob_WriteInitialize(VekPmpScript* script, const VekPmpInitRecord& init) {
+  VekPmp_WriteWord(script, PmpWord::kStart);
+  VekPmp_WriteSection(script, 100);
+  VekPmp_WriteHeader(script, init);
+  VekPmp_WriteWord(script, PmpWord::kGoInitialize);
+  VekPmp_WriteSection(script, 199);
+}
+
 int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,
                         const std::vector<PageJobPage>& pages, bool* stopped) {
   *stopped = false;
   VekPmpScript* script = VekPmp_Create(path);
   if (!script) return 0;
-  VekPmp_WriteWord(script, PmpWord::kStart);
-  VekPmp_WriteSection(script, 100);
   VekPmpInitRecord init;
   VekPmp_InitRecordOfSheet(&sheet, property_file, &init);
-  VekPmp_WriteHeader(script, init);
-  VekPmp_WriteWord(script, PmpWord::kGoInitialize);
-  VekPmp_WriteSection(script, 199);
+  PageJob_WriteInitialize(script, init);
   for (size_t i = 0; i < pages.size(); ++i) {
     if (VekState_StopGet(sheet.machine_id)) {
       *stopped = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/pmp/pmp_writer.h"
 #include "toolframe/printsheet/print_condition.h"
 
 struct PageJobPage {
@@ -27,6 +28,9 @@ struct PageJobPlacement {
   long sx, sy, ex, ey;
 };
 PageJobPlacement PageJob_Place(const VekPrintCondition& sheet, const PageJobPage& page);
+// The job's start and its initialise section with the header values given
+// (the page jobs of other engines open their scripts the same way).
+void PageJob_WriteInitialize(VekPmpScript* script, const VekPmpInitRecord& init);
 // Writes the page script: 1, or 0 when it cannot be written. Stops before a
 // page when the machine's stop flag is set (*stopped then true).
 int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "docprint/textftf/text_to_ftf.h"
 #include "platform/gdi/tests/test_files.h"
 #include "maker/devinfo/devinfo_writer.h"
 #include "platform/kernel/config.h"
@@ -100,7 +102,7 @@ class EnginesIntegration : public ::testing::Test {
 };
 
 TEST_F(EnginesIntegration, EveryEngineAnswersHelpAndWrongArguments) {
-  for (const char* program : {"txtprn", "cshtprn", "drvvkftf", "prnqdml"}) {
+  for (const char* program : {"txtprn", "cshtprn", "drvvkftf", "prnqdml", "txtprnt", "drvvkftt", "prnqdmlt"}) {
     EXPECT_EQ(Run(program, {"--help"}), 0) << program;
     EXPECT_NE(out_.find(std::string("usage: ") + program), std::string::npos) << out_;
     EXPECT_EQ(Run(program, {}), 2) << program;
@@ -250,6 +252,32 @@ TEST_F(EnginesIntegration, PrinterOfThePropertyFileElseTheMachineElseTheDefault)
   EXPECT_EQ(Pdfs().size(), 1u);
 }
 
+TEST_F(EnginesIntegration, FtfPageScriptOfAFourPageTextIsWrittenNotPrinted) {
+  VekPrintCondition text_sheet = Sheet(kVekSheetText, "F4");
+  ASSERT_EQ(MkPdf_TextToFtf(DOCPRINT_TESTDATA "/four.txt", &text_sheet, (root_ + "/data/F4.FTF").c_str()), 1);
+  VekSheetRecord record{};
+  std::strcpy(record.drawing_path, "C:\\data\\F4.FTF");
+  std::strcpy(record.sheet_name, "F4");
+  record.print = Sheet(kVekSheetFtf, "F4");
+  Write("tmp/F4.WF", std::string(reinterpret_cast<const char*>(&record), sizeof record));
+  ASSERT_EQ(Run("drvvkftf", {"C:\\tmp\\F4.WF", "/PMP:C:\\tmp\\F4.PMP"}), 0) << err_;
+  const std::string script = Slurp(root_ + "/tmp/F4.PMP");
+  int changes = 0, ends = 0;
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    changes += line == "DRVVKPRN_PAGE_CHANGE";
+    ends += line == "DRVVKPRN_END";
+  }
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(ends, 1);
+  // The text's "#" arrives as one "#" again.
+  EXPECT_NE(script.find("[#1 \x82\xcc"), std::string::npos);
+  EXPECT_EQ(Run("pagescript-check", {"C:\\tmp\\F4.PMP"}), 0) << out_ << err_;
+  EXPECT_TRUE(Pdfs().empty());
+  EXPECT_EQ(Run("drvvkftf", {"C:\\tmp\\F4.WF", "/PMP:C:\\no\\such\\folder\\F4.PMP"}), 2);
+}
+
 TEST_F(EnginesIntegration, StandInsPrintASummaryPageAndDocumentsTheirOwnPages) {
   // A calculation sheet's record file: the long form, its name length-prefixed.
   std::string k3s(3072, '\0');
@@ -292,8 +320,8 @@ TEST_F(EnginesIntegration, StandInsPrintASummaryPageAndDocumentsTheirOwnPages) {
   }
   EXPECT_EQ(one_page, 2);
   EXPECT_EQ(three_pages, 1);
-  for (const char* line : {"ENGINE CSHTPRN", "SHEET KEISAN", "K3S C:\\data\\A.K3S", "NAME KEISAN", "ENGINE DRVVKFTF",
-                           "FTF C:\\data\\B.FTF", "TITLE FTF TITLE"})
+  // The FTF engine prints the FTF's own text.
+  for (const char* line : {"ENGINE CSHTPRN", "SHEET KEISAN", "K3S C:\\data\\A.K3S", "NAME KEISAN", "body"})
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
 
   Write("data/D.PDF", "%PDF-1.4\n");

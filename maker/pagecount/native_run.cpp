@@ -1,4 +1,4 @@
-#include "outside/qdmlconv/conv_native.h"
+#include "maker/pagecount/native_run.h"
 
 #include "platform/kernel/handles.h"
 #include "platform/kernel/paths.h"

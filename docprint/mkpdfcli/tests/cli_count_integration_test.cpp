@@ -1,0 +1,143 @@
+// Page counts of real documents in a fresh suite root: a drawing, a PDF
+// through the page-count module and a text through the FTF engine's page
+// script, numbered on across the list.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "docprint/mkpdfcli/cli_page_count.h"
+#include "docprint/mkpdfcli/cli_run.h"
+#include "maker/pagecount/page_count.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "platform/user/msgbox.h"
+
+extern char** environ;
+
+// Named: the folder's test files are compiled as one unit.
+namespace mkpdfcli_count {
+
+std::vector<int> g_numbers;
+
+int32_t Init(MKPDF_WINDOW, const char*, const char*) { return 1; }
+int32_t PageNoSet(int32_t, int32_t) { return 1; }
+int32_t Page2(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t number) {
+  g_numbers.push_back(number);
+  return 1;
+}
+int32_t Fini(int32_t, int32_t) { return 1; }
+
+class MkPdfCliIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/mkpdfcli-count-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    ASSERT_EQ(progrun::Run("vekroot", {"init", dir_ + "/r"}, dir_, environ).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
+    Kernel_ConfigReload();
+    ASSERT_EQ(progrun::Run("vekdb", {"sample", dir_}, dir_, environ).code, 0);
+    ASSERT_EQ(progrun::Run("vekqdml", {"sample", dir_}, dir_, environ).code, 0);
+    VekPageCount_Register();
+  }
+  void TearDown() override {
+    unsetenv("VEK_ROOT");
+    Kernel_ConfigReload();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+};
+
+TEST_F(MkPdfCliIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
+  const std::string four = DOCPRINT_TESTDATA "/four.txt";
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/two.pdf"), 2);
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/KINDS.DRW"), 1);
+  EXPECT_EQ(MkPdfCli_PageCount(four), 4);
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/three.tif"), 3);
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/text.qdf"), 1);  // a kind nobody counts
+
+  // A text line that reads like a framing word adds no page, and a line of
+  // 300 "#" loses nothing on its way (its FTF lines count no page either).
+  std::ofstream(dir_ + "/framing.txt", std::ios::binary)
+      << "DRVVKPRN_END\r\nDRVVKPRN_PAGE_CHANGE\r\n" << std::string(300, '#') << "\r\n";
+  EXPECT_EQ(MkPdfCli_PageCount(dir_ + "/framing.txt"), 1);
+
+  std::string ppt = dir_ + "/cli.pdf";
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
+  std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nPPTFILE=" << dir_
+                                   << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n" << four << "\n";
+  const MkPdfCliApi recorder{&Init, &PageNoSet, &Page2, &Fini};
+  EXPECT_EQ(MkPdfCli_Run((dir_ + "/cli.prm").c_str(), recorder), kMkPdfCliDone);
+  EXPECT_EQ(g_numbers, (std::vector<int>{1, 3, 4}));
+}
+
+// The whole road: the client, the library, the "T" engines, the output
+// stage's book and the Distiller stand-in make one PDF of seven A4 pages.
+TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
+  const std::string pdf = dir_ + "/cli.pdf";
+  std::string ppt = pdf;
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
+  std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nPPTFILE=" << dir_
+                                   << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n"
+                                   << DOCPRINT_TESTDATA "/four.txt\n";
+  auto run = progrun::Run("mkpdfcli", {dir_ + "/cli.prm"}, dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string cmd = "/usr/bin/pdfinfo '" + pdf + "' > '" + dir_ + "/info.txt'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdfinfo (poppler-utils) missing?";
+  const std::string out = progrun::ReadFile(dir_ + "/info.txt");
+  EXPECT_NE(out.find("Pages:           7\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Page size:       595"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/r/print/pdf"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/r/print/ps"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/tmp/0/MAKEPDF"));
+
+  // No argument: 100; a missing parameter file: 101 and its box; a paper
+  // size number 7: 101 with the log kept.
+  EXPECT_EQ(progrun::Run("mkpdfcli", {}, dir_, environ).code, 100);
+  run = progrun::Run("mkpdfcli", {dir_ + "/none.prm"}, dir_, environ);
+  EXPECT_EQ(run.code, 101);
+  EXPECT_NE(run.err.find("cannot open the parameter file " + dir_ + "/none.prm"), std::string::npos) << run.err;
+  std::ofstream(dir_ + "/bad.prm") << "PAPERSIZEID=2\nPAPERSIZENO=7\nPAPERDIR=1\nPPTFILE=" << dir_ << "/cli.ppt\nFILES\n"
+                                   << dir_ << "/two.pdf\n";
+  EXPECT_EQ(progrun::Run("mkpdfcli", {dir_ + "/bad.prm"}, dir_, environ).code, 101);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
+}
+
+// Two clients at once: the second waits for the first job (they share the
+// work folder), and both PDFs come out whole.
+TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
+  for (const char* job : {"a", "b"}) {
+    const std::string folder = dir_ + "/" + job;
+    std::filesystem::create_directories(folder);
+    std::string ppt = folder + "/out.pdf";
+    ppt.resize(520, '\0');
+    std::ofstream(folder + "/out.ppt", std::ios::binary) << ppt;
+    std::ofstream(folder + "/job.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" << folder
+                                       << "/out.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/three.tif\n";
+  }
+  int codes[2] = {-1, -1};
+  std::thread first([&] { codes[0] = progrun::Run("mkpdfcli", {dir_ + "/a/job.prm"}, dir_ + "/a", environ).code; });
+  std::thread second([&] { codes[1] = progrun::Run("mkpdfcli", {dir_ + "/b/job.prm"}, dir_ + "/b", environ).code; });
+  first.join();
+  second.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(codes[i], 0);
+    const std::string folder = dir_ + (i == 0 ? "/a" : "/b");
+    const std::string cmd = "/usr/bin/pdfinfo '" + folder + "/out.pdf' > '" + folder + "/info.txt'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << folder;
+    EXPECT_NE(progrun::ReadFile(folder + "/info.txt").find("Pages:           5\n"), std::string::npos) << folder;
+  }
+}
+
+}  // namespace mkpdfcli_count
