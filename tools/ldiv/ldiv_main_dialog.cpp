@@ -7,12 +7,15 @@
 
 #include "drawlib/prog_dlg.h"
 #include "platform/kernel/modules.h"
+#include "base/dbgprt/dbgprt.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
+#include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/resources.h"
 #include "toolframe/dbcal.h"
+#include "toolframe/dlg_template.h"
 #include "toolframe/drafts/drafts.h"
 #include "toolframe/dlg_show.h"
 #include "toolframe/placement/paper_sizes.h"
@@ -103,9 +106,33 @@ bool ApplyFields(HWND dialog) {
   return true;
 }
 
-void EnableDialog(HWND dialog, bool on) {
-  for (int id = kLDivIdFront; id <= kLDivIdStdSheet; ++id)
-    if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, on ? TRUE : FALSE);
+// A sub-dialog of its own: dialog 14000 greyed control by control, the
+// monitor's clicks and the Enter key moved to it, the host's panel greyed.
+// A sub-dialog that cannot be made leaves everything as it was.
+HWND OpenSubDialog(HWND dialog, int template_id, DLGPROC proc) {
+  MDB_HiliteOff();
+  VekLDiv_EnableControls(dialog, 0);
+  HWND sub = Dlg_CreateFromTemplate(0, template_id, dialog, proc, 0);
+  if (!sub) {
+    DbgPrt_Printf("VekLDiv sub-dialog %d cannot be created\n", template_id);
+    VekLDiv_EnableControls(dialog, 1);
+    return 0;
+  }
+  WndMon_AttachDialog(sub);
+  VekFrame_SetEnterTarget(sub);
+  VekFrame_EnableButtons(0);
+  return sub;
+}
+
+// The sub-dialog's end undoes its opening; the focus goes to the size.
+void CloseSubDialog(HWND dialog) {
+  VekLDivState& s = S();
+  if (s.sub && IsWindow(s.sub)) DestroyWindow(s.sub);
+  s.sub = 0;
+  VekLDiv_EnableControls(dialog, 1);
+  WndMon_AttachDialog(dialog);
+  VekFrame_SetEnterTarget(dialog);
+  VekFrame_EnableButtons(1);
 }
 
 void Init(HWND dialog, VekSheetRecord* record) {
@@ -180,7 +207,7 @@ void StartDivision(HWND dialog) {
   VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
   PaperSet_WriteRecord(&s.set);
   VekPrn_CommitPlacement(&s.record->print);
-  EnableDialog(dialog, false);
+  VekLDiv_EnableControls(dialog, 0);
   WndMon_AttachDialog(0);
   VekFrame_EnableButtons(0);
   const int descending = IsDlgButtonChecked(dialog, kLDivIdDescending) == BST_CHECKED ? 1 : 0;
@@ -210,7 +237,7 @@ void WorkEnd(HWND dialog, WPARAM stage) {
     if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
     return;
   }
-  EnableDialog(dialog, true);
+  VekLDiv_EnableControls(dialog, 1);
   VekFrame_EnableButtons(1);
 }
 
@@ -250,9 +277,8 @@ void Command(HWND dialog, int id, int code) {
         LDiv_Info(dialog, "分割線が有りません");
         return;
       }
-      MDB_HiliteOff();
-      s.sub = id == kLDivIdMove ? VekFrame_SubDialogOpen(dialog, kLDivMoveTemplate, VekLDivMove_Proc, 0)
-                                : VekFrame_SubDialogOpen(dialog, kLDivStretchTemplate, VekLDivStretch_Proc, 0);
+      s.sub = id == kLDivIdMove ? OpenSubDialog(dialog, kLDivMoveTemplate, VekLDivMove_Proc)
+                                : OpenSubDialog(dialog, kLDivStretchTemplate, VekLDivStretch_Proc);
       return;
     case kLDivIdStdSheet:
       StdSheet(dialog);
@@ -272,6 +298,15 @@ void Command(HWND dialog, int id, int code) {
 }  // namespace
 
 bool VekLDiv_Divided() { return S().divided; }
+
+void VekLDiv_EnableControls(HWND dialog, int flag) {
+  for (int id = kLDivIdFront; id <= kLDivIdStdSheet; ++id)
+    if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, flag ? TRUE : FALSE);
+  // Closing the tool while a sub-dialog or the division works on the table
+  // would end it under them.
+  if (VekFrameHost* host = VekFrame_Get())
+    EnableMenuItem(GetSystemMenu(host->GetHwnd(), FALSE), SC_CLOSE, MF_BYCOMMAND | (flag ? MF_ENABLED : MF_GRAYED));
+}
 
 VekLDivState& VekLDiv_State() {
   static VekLDivState state;
@@ -337,8 +372,7 @@ INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_USER_SUBDLGEND: {
       VekLDivState& s = S();
-      VekFrame_SubDialogClose(dialog, s.sub);
-      s.sub = 0;
+      CloseSubDialog(dialog);
       // An inserted or deleted line changed the parts.
       s.parts = DivTable_PartCount(&s.table);
       char text[16];

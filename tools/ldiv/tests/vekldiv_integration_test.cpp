@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/tests/manager_process.h"
@@ -155,6 +159,40 @@ TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
   EXPECT_EQ(+refused.code, 100);
 }
 
+// While a sub-dialog works on the table, dialog 14000 stays a window of
+// its own with every control greyed; closing the sub-dialog gives them back.
+TEST_F(VekldivIntegration, ASubDialogGreysTheMainDialogsControlsUntilItCloses) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string open = dir_ + "/open.txt", closed = dir_ + "/closed.txt";
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;click=14020;dump=" + open +
+                                               ";click=1;dump=" + closed + ";click=14019;click=14021;100");
+  EXPECT_EQ(+run.code, 100) << run.err;
+  // 定型ｼｰﾄｻｲｽﾞ under the open 分割線移動 is greyed itself.
+  EXPECT_NE(run.err.find("toolscript: step 8 'click=14021': control disabled"), std::string::npos) << run.err;
+  auto lines = [](const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = text.find(prefix, at)) != std::string::npos) {
+      const size_t end = text.find('\n', at);
+      out.push_back(text.substr(at, end - at));
+      at = end;
+    }
+    return out;
+  };
+  const std::string while_open = Bytes(open), after = Bytes(closed);
+  for (const char* id : {"14005", "14009", "14012", "14013", "14015", "14017", "14019", "14020", "14021"}) {
+    const std::vector<std::string> found = lines(while_open, std::string("14000.") + id + "=");
+    ASSERT_EQ(found.size(), 1u) << id << "\n" << while_open;
+    EXPECT_NE(found[0].find("\tdisabled"), std::string::npos) << found[0];
+  }
+  // The sub-dialog itself is usable, and after it closes nothing is greyed.
+  const std::vector<std::string> line_field = lines(while_open, "14200.14201=");
+  ASSERT_EQ(line_field.size(), 1u) << while_open;
+  EXPECT_EQ(line_field[0].find("\tdisabled"), std::string::npos) << line_field[0];
+  EXPECT_FALSE(lines(after, "14000.").empty()) << after;
+  for (const std::string& line : lines(after, "14000.")) EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line;
+}
+
 TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
   // A folder in the print sheet's place: the job fails and the dialog is
   // usable again.
@@ -202,9 +240,55 @@ std::vector<DivEndRecordView> ReadEnd(const std::string& path) {
 
 TEST_F(VekldivIntegration, ALongSheetIsDividedIntoPartsTheStarterReadsFromTheList) {
   const std::string frame = Frame("LONG", "1000", "250");
-  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;show=14014;102");
+  const std::string png = dir_ + "/ldiv.png";
+  // Where the division lines lie in the picture: every tenth of the height
+  // on each, and a point clear of lines and labels.
+  std::string points;
+  for (int x : {250, 500, 750})
+    for (int k = 0; k <= 10; ++k) points += ";monpoint=" + std::to_string(x) + ":" + std::to_string(25 * k);
+  points += ";monpoint=440:210";
+  const progrun::Outcome run =
+      Tool(frame, "type=14012:250;click=14013;show=14014;snapshot=" + png + points + ";102");
   ASSERT_EQ(run.code, 102) << run.err;
   EXPECT_NE(run.out.find("14014= 4"), std::string::npos);
+  TestPng image;
+  ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
+  EXPECT_EQ(image.width, 1280);
+  EXPECT_EQ(image.height, 1024);
+  auto place = [&](const std::string& point) {
+    const std::string key = "monpoint=" + point + "=";
+    const size_t at = run.out.find(key);
+    long x = -10, y = -10;
+    EXPECT_NE(at, std::string::npos) << key << run.out;
+    if (at != std::string::npos) EXPECT_EQ(std::sscanf(run.out.c_str() + at + key.size(), "%ld,%ld", &x, &y), 2);
+    return std::make_pair(x, y);
+  };
+  const auto [gx, gy] = place("440:210");
+  ASSERT_TRUE(gx >= 1 && gy >= 1 && gx + 1 < image.width && gy + 1 < image.height);
+  auto colour = [&](long x, long y) {
+    const uint8_t* p = &image.rows[size_t(y)][size_t(x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const std::array<int, 3> ground = colour(gx, gy);
+  // Anything drawn within one pixel of x between the rows y1 and y2.
+  auto drawn = [&](long x, long y1, long y2) {
+    for (long y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+      for (long dx = -1; dx <= 1; ++dx)
+        if (x + dx >= 0 && y >= 0 && x + dx < image.width && y < image.height && colour(x + dx, y) != ground)
+          return true;
+    return false;
+  };
+  EXPECT_FALSE(drawn(gx, gy - 1, gy + 1)) << "clear of the lines";
+  // The lines are dashed: each tenth of the height holds a dash.
+  for (int x : {250, 500, 750})
+    for (int k = 0; k < 10; ++k) {
+      const std::string from = std::to_string(x) + ":" + std::to_string(25 * k);
+      const std::string to = std::to_string(x) + ":" + std::to_string(25 * (k + 1));
+      const auto [x1, y1] = place(from);
+      const auto [x2, y2] = place(to);
+      EXPECT_EQ(x1, x2) << from;
+      EXPECT_TRUE(drawn(x1, y1, y2)) << from << " to " << to << " at x " << x1 << ", rows " << y1 << ".." << y2;
+    }
   const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/LONG.END");
   ASSERT_EQ(parts.size(), 4u);
   for (const DivEndRecordView& p : parts) {
