@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +341,26 @@ TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
   std::vector<double> widths;
   for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/LONG.END")) widths.push_back(p.width);
   EXPECT_EQ(widths, (std::vector<double>{300, 200, 250, 250}));
+
+  // Moved by a click at 300: the click lies on a pixel of the monitor (about
+  // 1.5 mm here), whose place rounded to 2 decimals is where the line goes.
+  // The amount shown is the one the parts get.
+  const std::string clicked_frame = Frame("CLICK", "1000", "250");
+  const progrun::Outcome clicked =
+      Tool(clicked_frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=300:125;show=14102;click=1;102");
+  ASSERT_EQ(clicked.code, 102) << clicked.err;
+  const size_t at = clicked.out.find("14102=");
+  ASSERT_NE(at, std::string::npos) << clicked.out;
+  const double amount = std::stod(clicked.out.substr(at + 6));
+  EXPECT_NEAR(amount, 50, 1.5);
+  EXPECT_NEAR(amount * 100, std::round(amount * 100), 1e-6);  // two decimals
+  std::vector<double> clicked_widths;
+  for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/CLICK.END")) clicked_widths.push_back(p.width);
+  ASSERT_EQ(clicked_widths.size(), 4u);
+  EXPECT_NEAR(clicked_widths[0], 250 + amount, 1e-6);
+  EXPECT_NEAR(clicked_widths[1], 250 - amount, 1e-6);
+  EXPECT_NEAR(clicked_widths[2], 250, 1e-6);
+  EXPECT_NEAR(clicked_widths[3], 250, 1e-6);
 
   // Line 2 bent through (520, 200) and (480, 100): parts 2 and 3 each 270
   // wide (within the pixel a click lies on), the grid line at 500 split.
