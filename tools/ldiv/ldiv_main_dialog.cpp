@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
+#include "base/dbgprt/dbgprt.h"
 #include "drawlib/prog_dlg.h"
 #include "platform/kernel/modules.h"
-#include "base/dbgprt/dbgprt.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
@@ -16,8 +16,9 @@
 #include "platform/user/resources.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/dlg_template.h"
-#include "toolframe/drafts/drafts.h"
 #include "toolframe/dlg_show.h"
+#include "toolframe/drafts/drafts.h"
+#include "toolframe/geometry/mtx.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "tools/controls/wnd_place_cursor.h"
@@ -25,6 +26,7 @@
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
 #include "tools/frame/frame_host.h"
+#include "tools/frame/frame_messages.h"
 #include "tools/frame/paper_set.h"
 #include "tools/frame/std_sheet_dialog.h"
 #include "tools/frame/tool_helpers.h"
@@ -170,6 +172,32 @@ void Init(HWND dialog, VekSheetRecord* record) {
   BuildMonitor(dialog);
   VekFrame_SetEnterTarget(dialog);
   SetFocus(GetDlgItem(dialog, kLDivIdSize));
+}
+
+// A click on the monitor measures from the placed sheet's edges: in the
+// size's turn its distance from the left edge becomes the division size,
+// in the long-sheet line's turn its distance from the bottom edge the
+// line's position; each hands the turn to the other.
+void MonitorClick(HWND dialog, LPARAM point) {
+  VekLDivState& s = S();
+  double x = 0, y = 0, aperture = 0;
+  if (WndMon_PickPoint(point, &x, &y, &aperture) != 0) return;
+  MDB_HiliteOff();
+  const double w = s.record->drawing_width, h = s.record->drawing_height;
+  double x0 = 0, y0 = 0, x1 = s.focus == kFocusSize ? 0 : w, y1 = s.focus == kFocusSize ? h : 0;
+  Mtx_ApplyPoint(&s.set.matrix, &x0, &y0);
+  Mtx_ApplyPoint(&s.set.matrix, &x1, &y1);
+  const double distance = Math_PointLineDistance(x0, y0, x1, y1, x, y);
+  if (s.focus == kFocusSize) {
+    LDiv_SetNumber(dialog, kLDivIdSize, distance);
+    ApplyFields(dialog);
+    if (HWND hidden_ok = GetDlgItem(dialog, IDOK)) SetFocus(hidden_ok);
+    s.focus = kFocusLongLine;
+  } else if (s.focus == kFocusLongLine) {
+    LDiv_SetNumber(dialog, kLDivIdLongLine, distance);
+    ApplyFields(dialog);
+    s.focus = kFocusSize;
+  }
 }
 
 void StdSheet(HWND dialog) {
@@ -369,6 +397,9 @@ INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_USER_WORKEND:
       WorkEnd(dialog, wp);
+      return TRUE;
+    case WM_MON_CLICK:
+      MonitorClick(dialog, lp);
       return TRUE;
     case WM_USER_SUBDLGEND: {
       VekLDivState& s = S();

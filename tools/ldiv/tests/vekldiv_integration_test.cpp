@@ -140,6 +140,28 @@ TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
   EXPECT_NE(line.out.find("14013=297.000"), std::string::npos) << line.out << line.err;
 }
 
+// A click measures from the sheet's left edge into the division size, the
+// next from its bottom edge into the long-sheet line (within the pixel a
+// click lies on).
+TEST_F(VekldivIntegration, ClicksOnTheMonitorMeasureTheSizeThenTheLongSheetLine) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const progrun::Outcome run =
+      Tool(frame, "mon=300:100;show=14012;show=14014;mon=300:100;show=14013;show=14014;100");
+  ASSERT_EQ(+run.code, 100) << run.err;
+  auto shown = [&](const std::string& key, size_t from = 0) {
+    const size_t at = run.out.find(key + "=", from);
+    EXPECT_NE(at, std::string::npos) << key << run.out;
+    return at == std::string::npos ? -1.0 : std::stod(run.out.substr(at + key.size() + 1));
+  };
+  EXPECT_NEAR(shown("14012"), 300, 1.5);
+  EXPECT_NEAR(shown("14013"), 100, 1.5);
+  // 1000 / 300: four parts in one row; a line at 100 below the height of
+  // 250 makes two rows.
+  const size_t first = run.out.find("14014=");
+  EXPECT_EQ(run.out.substr(first, 9), "14014= 4\n") << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find("14014=", first + 1), 9), "14014= 8\n") << run.out;
+}
+
 TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
   const std::string frame = Frame("LONG", "1000", "250");
   // A click lies on a pixel of the monitor: the amount is 50 within one.
