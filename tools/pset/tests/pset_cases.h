@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/tests/program_run.h"
 
 namespace psetcases {
@@ -255,6 +258,46 @@ inline void PickedSheetPointsShowTheirSystemsDecimals(Bench& b) {
   EXPECT_EQ(decimals(second), 3u) << picked.out;
   EXPECT_FALSE(std::filesystem::exists(b.Dir() + "/SAMPLE.Z01"));
   EXPECT_FALSE(std::filesystem::exists(b.Dir() + "/SAMPLE.D01"));
+}
+
+// The colour drawn within one pixel of a place of the picture (black when
+// nothing is).
+inline std::array<int, 3> ColourNear(const TestPng& image, long x, long y) {
+  for (long dy = -1; dy <= 1; ++dy)
+    for (long dx = -1; dx <= 1; ++dx) {
+      if (x + dx < 0 || y + dy < 0 || x + dx >= image.width || y + dy >= image.height) continue;
+      const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * 3];
+      if (p[0] || p[1] || p[2]) return {p[0], p[1], p[2]};
+    }
+  return {0, 0, 0};
+}
+
+// A change of the origin redraws the current frame where it now lies, and
+// choosing another sheet swaps the pens of the current and the other frame.
+inline void ChoosingAnotherSheetMarksItsFrameAsCurrent(Bench& b) {
+  const std::string before = b.Dir() + "/before.png", after = b.Dir() + "/after.png";
+  // Sheet 1 moved right, clear of sheet 2; each frame's right edge half way
+  // up is read in both pictures.
+  const progrun::Outcome run =
+      b.Tool(b.Frame("SHEETS.WF"), "type=20001:500;type=20002:0;snapshot=" + before + ";select=200:2;snapshot=" + after +
+                                   ";monpoint=900:150;monpoint=400:150;cancel");
+  ASSERT_EQ(run.code, 0) << run.err;
+  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const size_t at1 = run.out.find("monpoint=900:150="), at2 = run.out.find("monpoint=400:150=");
+  ASSERT_NE(at1, std::string::npos);
+  ASSERT_NE(at2, std::string::npos);
+  ASSERT_EQ(std::sscanf(run.out.c_str() + at1 + 17, "%ld,%ld", &x1, &y1), 2);
+  ASSERT_EQ(std::sscanf(run.out.c_str() + at2 + 17, "%ld,%ld", &x2, &y2), 2);
+  TestPng first, second;
+  ASSERT_TRUE(ReadTestPng(before, &first, TestPngRows::Rgb));
+  ASSERT_TRUE(ReadTestPng(after, &second, TestPngRows::Rgb));
+  const auto current = ColourNear(first, x1, y1), other = ColourNear(first, x2, y2);
+  EXPECT_NE(current, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_NE(other, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_NE(current, other);
+  // The pens change places with the choice.
+  EXPECT_EQ(ColourNear(second, x1, y1), other);
+  EXPECT_EQ(ColourNear(second, x2, y2), current);
 }
 
 }  // namespace psetcases

@@ -136,6 +136,9 @@ TEST_F(PSetDialog, TheFrameTwoPointFitWaitsForAllFourCorners) {
 TEST_F(PSetDialog, ACalibrationEndsTheToolWithItsShearedMatrixAndKeepsIt) {
   psetcases::ACalibrationEndsTheToolWithItsShearedMatrix(*this);
 }
+TEST_F(PSetDialog, ChoosingAnotherSheetMarksItsFrameAsCurrent) {
+  psetcases::ChoosingAnotherSheetMarksItsFrameAsCurrent(*this);
+}
 TEST_F(PSetDialog, ADeclinedCalibrationStoresNothing) { psetcases::ADeclinedCalibrationStoresNothing(*this); }
 TEST_F(PSetDialog, ACalibrationWithoutAPlacementIsRefused) { psetcases::ACalibrationWithoutAPlacementIsRefused(*this); }
 // Sheet points picked on the placed drawing and the figure limit check hold

@@ -354,42 +354,8 @@ TEST_F(PSetIntegration, ThePreviousPlacementIsOneWholeRecord) {
   psetcases::ThePreviousPlacementIsOneWholeRecord(*this);
 }
 
-// The colour drawn within one pixel of a place of the picture (black when
-// nothing is).
-std::array<int, 3> ColourNear(const TestPng& image, long x, long y) {
-  for (long dy = -1; dy <= 1; ++dy)
-    for (long dx = -1; dx <= 1; ++dx) {
-      if (x + dx < 0 || y + dy < 0 || x + dx >= image.width || y + dy >= image.height) continue;
-      const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * 3];
-      if (p[0] || p[1] || p[2]) return {p[0], p[1], p[2]};
-    }
-  return {0, 0, 0};
-}
-
 TEST_F(PSetIntegration, ChoosingAnotherSheetMarksItsFrameAsCurrent) {
-  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
-  // Sheet 1 moved right, clear of sheet 2; each frame's right edge half way
-  // up is read in both pictures.
-  const progrun::Outcome run =
-      Tool(Frame("SHEETS.WF"), "type=20001:500;type=20002:0;snapshot=" + before + ";select=200:2;snapshot=" + after +
-                                   ";monpoint=900:150;monpoint=400:150;cancel");
-  ASSERT_EQ(run.code, 0) << run.err;
-  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  const size_t a = run.out.find("monpoint=900:150="), b = run.out.find("monpoint=400:150=");
-  ASSERT_NE(a, std::string::npos);
-  ASSERT_NE(b, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.out.c_str() + a + 17, "%ld,%ld", &x1, &y1), 2);
-  ASSERT_EQ(std::sscanf(run.out.c_str() + b + 17, "%ld,%ld", &x2, &y2), 2);
-  TestPng first, second;
-  ASSERT_TRUE(ReadTestPng(before, &first, TestPngRows::Rgb));
-  ASSERT_TRUE(ReadTestPng(after, &second, TestPngRows::Rgb));
-  const auto current = ColourNear(first, x1, y1), other = ColourNear(first, x2, y2);
-  EXPECT_NE(current, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_NE(other, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_NE(current, other);
-  // The pens change places with the choice.
-  EXPECT_EQ(ColourNear(second, x1, y1), other);
-  EXPECT_EQ(ColourNear(second, x2, y2), current);
+  psetcases::ChoosingAnotherSheetMarksItsFrameAsCurrent(*this);
 }
 
 TEST_F(PSetIntegration, EveryRecordGetsTheWorkFieldReset) { psetcases::EveryRecordGetsTheWorkFieldReset(*this); }
