@@ -19,6 +19,7 @@
 #include "toolframe/dlg_show.h"
 #include "toolframe/drafts/drafts.h"
 #include "toolframe/geometry/mtx.h"
+#include "toolframe/pdbdb.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "tools/controls/wnd_place_cursor.h"
@@ -57,16 +58,29 @@ void CloseMonitorDrawing() {
   WndMon_UnloadDraft();
   if (!s.frame_draft.empty()) MachineFrameDraft_Del();
   s.frame_draft.clear();
+  if (!s.placed_draft.empty()) VekDb_Machine_and_DraftDel(s.placed_draft.c_str());
+  s.placed_draft.clear();
 }
 
-// The machine frame with the sheet frame, then the division lines.
+// The machine frame with the sheet frame (図形モニタ 無し) or with the
+// drawing placed (有り, mirrored for a back side), then the division lines.
 void BuildMonitor(HWND dialog) {
   VekLDivState& s = S();
   VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
   CloseMonitorDrawing();
   VekSheetRecord* r = s.record;
   char draft[MAX_PATH] = "";
-  if (MachineFrameDraft_Make(r->drawing_path, &r->device, &r->print, draft)) {
+  s.figure_monitor = IsDlgButtonChecked(dialog, kLDivIdFigureOn) == BST_CHECKED;
+  if (s.figure_monitor) {
+    if (VekDb_Machine_and_Draft(r->drawing_path, &r->device, &r->print, &s.set.matrix, draft) == 1) {
+      s.placed_draft = r->drawing_path;
+      if (WndMon_LoadDraft(draft, VekSheet_MachineId(r), s.set.face == 2) == 0) {
+        char name[36] = "";
+        VekSheet_SheetName(r, name, sizeof name);
+        WndMon_SetTitle(name);
+      }
+    }
+  } else if (MachineFrameDraft_Make(r->drawing_path, &r->device, &r->print, draft)) {
     s.frame_draft = draft;
     MachineFrameDraftEdit(draft, r->drawing_width, r->drawing_height, &r->print);
     if (WndMon_LoadDraft(draft, VekSheet_MachineId(r), 0) == 0) {
@@ -180,9 +194,8 @@ void Init(HWND dialog, VekSheetRecord* record) {
 // line's position; each hands the turn to the other.
 void MonitorClick(HWND dialog, LPARAM point) {
   VekLDivState& s = S();
-  double x = 0, y = 0, aperture = 0;
-  if (WndMon_PickPoint(point, &x, &y, &aperture) != 0) return;
-  MDB_HiliteOff();
+  double x = 0, y = 0;
+  if (!LDiv_PickPoint(point, &x, &y)) return;
   const double w = s.record->drawing_width, h = s.record->drawing_height;
   double x0 = 0, y0 = 0, x1 = s.focus == kFocusSize ? 0 : w, y1 = s.focus == kFocusSize ? h : 0;
   Mtx_ApplyPoint(&s.set.matrix, &x0, &y0);
@@ -371,6 +384,26 @@ void LDiv_SubDialogEnd(int template_id) {
 }
 
 DBCB* LDiv_Monitor() { return S().mon_open ? &S().mon : nullptr; }
+
+bool LDiv_PickPoint(LPARAM point, double* x, double* y) {
+  VekLDivState& s = S();
+  double aperture = 0;
+  if (WndMon_PickPoint(point, x, y, &aperture) != 0) return false;
+  if (s.snapped[0] >= 0 || s.snapped[1] >= 0) MDB_HiliteOff();
+  s.snapped[0] = s.snapped[1] = -1;
+  const int pointer = WndMon_GetPointerKind();
+  DBCB* mon = LDiv_Monitor();
+  if (!s.figure_monitor || !mon || (pointer != kMonPointerCircle && pointer != kMonPointerFigure)) return true;
+  double sx = *x, sy = *y;
+  if (VekDb_PickSnapPoint(mon, *x, *y, aperture, &sx, &sy, &s.snapped[0], &s.snapped[1]) == 0) {
+    *x = sx;
+    *y = sy;
+  }
+  for (int32_t element : s.snapped)
+    if (element >= 0) MDB_HiliteElement(mon, element);
+  WndMon_Redraw();
+  return true;
+}
 
 void VekLDiv_GiveBack() {
   VekLDivState& s = S();

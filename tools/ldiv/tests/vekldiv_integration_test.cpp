@@ -384,6 +384,22 @@ TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
   EXPECT_NEAR(clicked_widths[2], 250, 1e-6);
   EXPECT_NEAR(clicked_widths[3], 250, 1e-6);
 
+  // With the figure monitor on, the placed drawing is shown and a bend
+  // point snaps to the crossing of its grid lines at (400, 125): part 3
+  // reaches back to 400 exactly, where a plain click lies on a pixel.
+  for (const bool figure : {true, false}) {
+    const std::string name = figure ? "SNAP" : "PLAIN";
+    const std::string snap_frame = Frame(name.c_str(), "1000", "250");
+    const progrun::Outcome snapped =
+        Tool(snap_frame, std::string(figure ? "click=14017;" : "") +
+                             "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=401:126;click=1;102");
+    ASSERT_EQ(snapped.code, 102) << snapped.err;
+    const std::vector<DivEndRecordView> snapped_parts = ReadEnd(dir_ + "/r/tmp/102/" + name + ".END");
+    ASSERT_EQ(snapped_parts.size(), 4u);
+    EXPECT_NEAR(+snapped_parts[1].width, 250, 1e-6);
+    EXPECT_NEAR(+snapped_parts[2].width, 350, figure ? 1e-6 : 1.5) << name;
+  }
+
   // Line 2 bent through (520, 200) and (480, 100): parts 2 and 3 each 270
   // wide (within the pixel a click lies on), the grid line at 500 split.
   const std::string bent_frame = Frame("BENT", "1000", "250");
