@@ -55,3 +55,39 @@ if(VEK_UNITY)
   # defined it.
   add_compile_options(-Wno-subobject-linkage)
 endif()
+
+# Test code is compiled unoptimised: it is two thirds of what the build
+# compiles, the optimiser doubles its compile time, and its speed hardly
+# counts (the code under test stays optimised and, in the sanitizer build,
+# instrumented; so is the test code, at -O0).
+set(VEK_TEST_COMPILE_OPTIONS -O0)
+
+# Every test batch reads GoogleTest's and the standard library's headers,
+# which take longer to parse than most batches' own code: they are parsed
+# once into a precompiled header, which every test binary reuses (test
+# binaries share their compile options, as a precompiled header needs).
+option(VEK_TEST_PCH "Precompile the headers every test binary reads" ON)
+set(VEK_TEST_PCH_HEADERS
+    <gtest/gtest.h> <algorithm> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <set> <sstream>
+    <string> <thread> <vector>)
+
+# vek_test_compile(<test binary>): the test options, and the shared
+# precompiled header. The header is made by a program of its own that links
+# nothing of the suite: were it made by the first test binary, every other
+# test binary would wait for that one to be linked before compiling.
+function(vek_test_compile target)
+  target_compile_options(${target} PRIVATE ${VEK_TEST_COMPILE_OPTIONS})
+  if(NOT VEK_TEST_PCH)
+    return()
+  endif()
+  if(NOT TARGET vek_test_pch)
+    add_executable(vek_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_main.cpp)
+    target_include_directories(vek_test_pch PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(vek_test_pch PRIVATE GTest::gtest)
+    target_compile_options(vek_test_pch PRIVATE ${VEK_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(vek_test_pch PRIVATE ${VEK_TEST_PCH_HEADERS})
+    set_target_properties(vek_test_pch PROPERTIES UNITY_BUILD OFF)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vek_test_pch)
+endfunction()

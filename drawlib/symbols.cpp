@@ -101,8 +101,7 @@ namespace {
 struct MarkState {
   int kind = 0;
   int counter = 0;
-  double x = 0, y = 0, h = 0, q = 0;
-  double xm = 0, xp = 0, ym = 0, yp = 0;
+  MarkFrame frame{};
 };
 
 MarkState& M() {
@@ -131,61 +130,74 @@ constexpr int kMarkStrokes[16][7] = {
 
 MarkStroke Line(double x1, double y1, double x2, double y2) { return MarkStroke{2, x1, y1, x2, y2, 0, 0}; }
 
-MarkStroke MakeStroke(const MarkState& m, int n) {
-  switch (n) {
-    case 1: return MarkStroke{1, m.x, m.y, 0, 0, 0, 0};
-    case 2: return MarkStroke{4, m.x, m.y, m.h, 0, 0, 0};
-    case 3: return MarkStroke{4, m.x, m.y, m.q, 0, 0, 0};
-    case 4: return Line(m.xm, m.y, m.xp, m.y);
-    case 5: return Line(m.x, m.yp, m.x, m.ym);
-    case 6: return Line(m.x, m.yp, m.xm, m.ym);
-    case 7: return Line(m.xp, m.ym, m.x, m.yp);
-    case 8: return Line(m.xp, m.yp, m.x, m.ym);
-    case 9: return Line(m.x, m.ym, m.xm, m.yp);
-    case 10: return Line(m.xm, m.yp, m.xp, m.yp);
-    case 11: return Line(m.xp, m.yp, m.xp, m.ym);
-    case 12: return Line(m.xp, m.ym, m.xm, m.ym);
-    case 13: return Line(m.xm, m.ym, m.xm, m.yp);
-    case 14: return Line(m.xm, m.yp, m.xp, m.ym);
-    case 15: return Line(m.xm, m.ym, m.xp, m.yp);
-    case 16: return Line(m.x, m.yp, m.xm, m.y);
-    case 17: return Line(m.xm, m.y, m.x, m.ym);
-    case 18: return Line(m.x, m.ym, m.xp, m.y);
-    default: return Line(m.xp, m.y, m.x, m.yp);
+}  // namespace
+
+void Mark_MakeFrame(int kind, double size, double x, double y, MarkFrame* out) {
+  MarkFrame f{};
+  f.x = x;
+  f.y = y;
+  f.r = size / 2;
+  f.left = x - f.r;
+  f.right = x + f.r;
+  f.bottom = y - f.r;
+  f.top = y + f.r;
+  if (kind == 7) f.r2 = f.r / 2;
+  if (kind == 8 || kind == 9) {
+    double half_base = size / std::sqrt(3.0);
+    f.left = x - half_base;
+    f.right = x + half_base;
+    f.top = kind == 8 ? y + 2 * size / 3 : y + size / 3;
+    f.bottom = kind == 8 ? y - size / 3 : y - 2 * size / 3;
   }
+  *out = f;
 }
 
-}  // namespace
+int Mark_StrokeCount(int kind) { return kind < 1 || kind > 15 ? 0 : kMarkStrokes[kind][0]; }
+
+int Mark_StrokeCode(int kind, int index) {
+  if (index < 0 || index >= Mark_StrokeCount(kind)) return 0;
+  return kMarkStrokes[kind][1 + index];
+}
+
+MarkStroke Mark_StrokeOf(const MarkFrame& m, int code) {
+  const double L = m.left, R = m.right, T = m.top, B = m.bottom, x = m.x, y = m.y;
+  switch (code) {
+    case 1: return MarkStroke{1, x, y, 0, 0, 0, 0};
+    case 2: return MarkStroke{4, x, y, m.r, 0, 0, 0};
+    case 3: return MarkStroke{4, x, y, m.r2, 0, 0, 0};
+    case 4: return Line(L, y, R, y);
+    case 5: return Line(x, T, x, B);
+    case 6: return Line(x, T, L, B);
+    case 7: return Line(R, B, x, T);
+    case 8: return Line(R, T, x, B);
+    case 9: return Line(x, B, L, T);
+    case 10: return Line(L, T, R, T);
+    case 11: return Line(R, T, R, B);
+    case 12: return Line(R, B, L, B);
+    case 13: return Line(L, B, L, T);
+    case 14: return Line(L, T, R, B);
+    case 15: return Line(L, B, R, T);
+    case 16: return Line(x, T, L, y);
+    case 17: return Line(L, y, x, B);
+    case 18: return Line(x, B, R, y);
+    case 19: return Line(R, y, x, T);
+    default: return MarkStroke{};
+  }
+}
 
 void Mark_Begin(int kind, double size, double x, double y) {
   MarkState m;
   m.kind = kind;
-  m.x = x;
-  m.y = y;
-  m.h = size / 2;
-  m.xm = x - m.h;
-  m.xp = x + m.h;
-  m.ym = y - m.h;
-  m.yp = y + m.h;
-  if (kind == 7) m.q = size / 4;
-  if (kind == 8 || kind == 9) {
-    double half_base = size / std::sqrt(3.0);
-    m.xm = x - half_base;
-    m.xp = x + half_base;
-    m.yp = kind == 8 ? y + 2 * size / 3 : y + size / 3;
-    m.ym = kind == 8 ? y - size / 3 : y - 2 * size / 3;
-  }
+  Mark_MakeFrame(kind, size, x, y, &m.frame);
   M() = m;
 }
 
 int Mark_NextStroke(MarkStroke* out) {
   MarkState& m = M();
   if (out) std::memset(out, 0, sizeof *out);
-  if (m.kind < 1 || m.kind > 15) return 0;
-  const int* list = kMarkStrokes[m.kind];
-  if (m.counter >= list[0]) return 0;
-  MarkStroke s = MakeStroke(m, list[1 + m.counter]);
+  int code = Mark_StrokeCode(m.kind, m.counter);
+  if (code == 0) return 0;
   ++m.counter;
-  if (out) *out = s;
+  if (out) *out = Mark_StrokeOf(m.frame, code);
   return 1;
 }

@@ -66,3 +66,19 @@ int Symb_NextStroke(SymbTable* table, SymbStroke* out);
 
 void Mark_Begin(int kind, double size, double x, double y);
 int Mark_NextStroke(MarkStroke* out);
+
+// The geometry of the 15 point marks, shared with the special printing
+// tool's coordinate plot so both draw the same marks from one table.
+// r is half the size, r2 a quarter (kind 7's inner circle, 0 for the other
+// kinds); kinds 8 and 9 are triangles of height `size` about their centroid.
+struct MarkFrame {
+  double x, y, r, r2;
+  double left, right, top, bottom;
+};
+void Mark_MakeFrame(int kind, double size, double x, double y, MarkFrame* out);
+// The number of strokes of a mark kind (0 outside 1..15) and the code
+// (1..19) of its stroke at `index` in drawing order (0 past the last).
+int Mark_StrokeCount(int kind);
+int Mark_StrokeCode(int kind, int index);
+// Stroke code 1..19 of a frame; any other code gives kind 0.
+MarkStroke Mark_StrokeOf(const MarkFrame& frame, int code);

@@ -52,6 +52,12 @@ int VekDb_PickSnapPoint(DBCB* dbcb, double x, double y, double box, double* out_
 int VekDb_PickNearEnd(DBCB* dbcb, int32_t element, double x, double y, double aperture, double* out_x,
                       double* out_y);
 
+// Snaps a picked point to an end point: the first element found within the
+// aperture about (x, y) (DB_SEARCH_AREA), then its nearer end
+// (VekDb_PickNearEnd). 1 when snapped; 0 with the point unchanged when
+// nothing is found or the element found has no end points.
+int VekDb_PickSnapEnd(DBCB* dbcb, double x, double y, double aperture, double* out_x, double* out_y);
+
 // Point conversion in coordinate system 1 (6 for coordinate kind 2).
 int VekDb_DraftToRealPoint(DBCB* dbcb, int coord_kind, double* x, double* y);
 int VekDb_RealToDraftPoint(DBCB* dbcb, int coord_kind, double* x, double* y);

@@ -85,16 +85,21 @@ void Render_Clothoid(const RecordFields& rec, PrimitiveSink& sink) {
     sink.polyline(chord_line, 2, StrokeRole::kCurve);
     return;
   }
-  int n = int(std::clamp(std::ceil(steps), 1.0, kMaxSteps));
+  const bool from_start = sink.detail().clothoid_from_start != 0;
+  // From the start: whole steps that do not pass the end (a hair of
+  // rounding is no step short).
+  int n = from_start ? int(std::clamp(std::floor(steps + 1e-9), 0.0, kMaxSteps))
+                     : int(std::clamp(std::ceil(steps), 1.0, kMaxSteps));
+  const double step = std::copysign(sink.detail().clothoid_step, span);
   std::vector<MathPt> pts;
   pts.reserve(n + 1);
   for (int k = 0; k <= n; ++k) {
-    double l = l1 + span * k / n, x, y, angle;
+    double l = from_start ? l1 + step * k : l1 + span * k / n, x, y, angle;
     Math_Clothoid(a, flags, l, &x, &y, &angle);
     double dx = x - x1, dy = y - y1;
     MathPt p{p1.x + dx * c - dy * s, p1.y + dx * s + dy * c};
     // The offset lies to the left of the direction of travel.
-    double e = e1 + (e2 - e1) * k / n;
+    double e = !from_start ? e1 + (e2 - e1) * k / n : span != 0 ? e1 + (e2 - e1) * (l - l1) / span : e1;
     double dir = angle + rot;
     p.x -= e * std::sin(dir);
     p.y += e * std::cos(dir);

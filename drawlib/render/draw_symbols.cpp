@@ -147,18 +147,23 @@ bool Render_LineSymbol(int number, MathPt start, MathPt end, PrimitiveSink& sink
   if (!(repeat > 0.00001) || !std::isfinite(length) || length / repeat > 100000) return false;
   double angle = std::atan2(end.y - start.y, end.x - start.x);
   const double c = std::cos(angle), s = std::sin(angle);
-  for (double at = 0; at < length; at += repeat) {
+  auto lay = [&](const SymbStroke& stroke, double at) {
     Placement place{{start.x + at * c, start.y + at * s}, c, s, 1.0};
-    for (const SymbStroke& stroke : strokes) {
-      PlaneStroke placed = Place(stroke, place, 0, 0, 0);
-      if (placed.kind == kStrokeCircle) {
-        PlaneStroke pieces[2];
-        const int count = MonDraw_LSymClipCircle(&placed, &start, &end, pieces);
-        for (int i = 0; i < count; ++i) Render_Stroke(sink, pieces[i], StrokeRole::kSymbol);
-      } else if (MonDraw_LSymClipLine(&placed, &start, &end)) {
-        Render_Stroke(sink, placed, StrokeRole::kSymbol);
-      }
+    PlaneStroke placed = Place(stroke, place, 0, 0, 0);
+    if (placed.kind == kStrokeCircle) {
+      PlaneStroke pieces[2];
+      const int count = MonDraw_LSymClipCircle(&placed, &start, &end, pieces);
+      for (int i = 0; i < count; ++i) Render_Stroke(sink, pieces[i], StrokeRole::kSymbol);
+    } else if (MonDraw_LSymClipLine(&placed, &start, &end)) {
+      Render_Stroke(sink, placed, StrokeRole::kSymbol);
     }
+  };
+  if (sink.detail().lsym_by_stroke) {
+    for (const SymbStroke& stroke : strokes)
+      for (double at = 0; at < length; at += repeat) lay(stroke, at);
+  } else {
+    for (double at = 0; at < length; at += repeat)
+      for (const SymbStroke& stroke : strokes) lay(stroke, at);
   }
   return true;
 }

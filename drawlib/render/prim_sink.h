@@ -100,6 +100,13 @@ struct SinkDetail {
   int truetype = 1;               // font numbers of 100 and above as TrueType
   int text_mode = 2;              // 1 or 2, from the drawing's head
   int step = 0;                   // a STEP drawing
+  // Line symbols stroke by stroke, each over every repetition (the raster
+  // stage's record order); else repetition by repetition.
+  int lsym_by_stroke = 0;
+  // Clothoid points every clothoid_step from its start while they do not
+  // pass its end (the last may fall short of it); else equal steps that end
+  // on it.
+  int clothoid_from_start = 0;
 };
 
 // What a stroke belongs to: the element's own line may be dashed by the

@@ -59,6 +59,11 @@ bool CutSel_BoxHit(const CutWorkStore& store, DBCB* monitor, int32_t element, co
 }
 
 bool CutSel_PolygonHit(const CutWorkStore& store, DBCB* monitor, int32_t element, double far) {
+  return CutSel_PolygonTest(store, monitor, element, far, kCutPolygonTable, false, 0.05);
+}
+
+bool CutSel_PolygonTest(const CutWorkStore& store, DBCB* monitor, int32_t element, double far,
+                        const CutKindTable& table, bool first_piece, double t) {
   const int group = store.GroupCount();
   if (group < 1 || store.IsOutline(element)) return false;
   uint8_t head[kCutHeadBytes];
@@ -74,8 +79,7 @@ bool CutSel_PolygonHit(const CutWorkStore& store, DBCB* monitor, int32_t element
   }
   std::vector<CutStoredPiece> pieces;
   std::vector<uint8_t> data;
-  if (CutGeom_Decompose(monitor, head, kCutPolygonTable, &pieces, &data) != kCutDecompOk || pieces.empty())
-    return false;
+  if (CutGeom_Decompose(monitor, head, table, &pieces, &data) != kCutDecompOk || pieces.empty()) return false;
   const CutRegionGroup& g = store.Group(group);
   CutParamList params;
   CutCurve curve;
@@ -88,13 +92,14 @@ bool CutSel_PolygonHit(const CutWorkStore& store, DBCB* monitor, int32_t element
       if (params.Count() > 0) return true;
     }
   }
-  const CutPiece& last = pieces.back().piece;
+  // Wholly inside or wholly outside: one point decides.
+  const CutPiece& tested = first_piece ? pieces.front().piece : pieces.back().piece;
   MathPt p;
-  if (last.kind == kCutPiecePoint) {
-    std::memcpy(&p, last.geom, sizeof p);
+  if (tested.kind == kCutPiecePoint) {
+    std::memcpy(&p, tested.geom, sizeof p);
   } else {
-    Cut_SetPiece(&curve, &last);
-    p = Cut_PointAt(&curve, 0.05);
+    if (Cut_SetPiece(&curve, &tested) != 0) return false;
+    p = Cut_PointAt(&curve, t);
   }
   return CutGeom_RayInside(p, store, group, far);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "exprn/cut/cut_decompose.h"
 #include "exprn/cut/cut_region.h"
 #include "exprn/cut/cut_work_store.h"
 #include "toolframe/dbcal.h"
@@ -21,3 +22,10 @@ bool CutSel_BoxHit(const CutWorkStore& store, DBCB* monitor, int32_t element, co
 // group and registered figures, splines, filled figures and collinear arcs
 // are never taken.
 bool CutSel_PolygonHit(const CutWorkStore& store, DBCB* monitor, int32_t element, double far);
+
+// The polygon test with its choices: how the element is taken apart, and
+// which piece (the first, else the last) and parameter along it give the
+// point of the ray test when no piece meets an edge. The cut takes the last
+// piece at 5 %, the pick the first at half way.
+bool CutSel_PolygonTest(const CutWorkStore& store, DBCB* monitor, int32_t element, double far,
+                        const CutKindTable& table, bool first_piece, double t);

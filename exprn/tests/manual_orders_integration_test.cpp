@@ -85,16 +85,21 @@ TEST_F(ManualOrdersIntegration, AnElementOfEachKindIsDrawnInOrder) {
   EXPECT_EQ(DevOrder_ManualClose(0), 0);
   const std::vector<std::string> expected = {
       "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-32",
-      "PEN 2",
-      "ELEMENT 2 DEVICE 10.000 10.000 100.000 50.000",
-      "EXECUTE",
-      "ELEMENT 7 DEVICE 20.000 20.000 80.000 20.000 TEXT ＴＥＳＴ",
-      "EXECUTE",
+      "SHEET KIND 0 MIRROR 0",
+      "PEN 2 REPLY 0",
+      "DRAW 2 1 0 0 10.000 10.000 100.000 50.000 REPLY 0",
+      "BLOCK 2 0 0 0 0.000 0.000 0.000",
+      "TEXT  ",
+      "EXECUTE REPLY 0",
+      "DRAW 7 1 0 0 20.000 20.000 80.000 20.000 0.000 0 REPLY 0",
+      "BLOCK 2 0 0 0 0.000 0.000 0.000",
+      "TEXT ＴＥＳＴ",
+      "EXECUTE REPLY 0",
       "END MANUAL",
   };
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), expected.size() + 1);
-  lines.erase(lines.begin() + 1);  // the print condition's path
+  lines.erase(lines.begin() + 1);  // the print sheet's path
   EXPECT_EQ(lines, expected);
 }
 

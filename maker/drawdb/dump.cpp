@@ -116,7 +116,9 @@ std::string Fields(const DrawDbBytes& r, int kind) {
       int32_t x = 0, y = 0;
       DrawDb_RecI32(r, 8, &x);
       DrawDb_RecI32(r, 12, &y);
-      return Fmt("image at %d %d file \"", x, y) + Utf8(reinterpret_cast<const char*>(r.data()) + 70, 257) + "\"";
+      // The colour given to the set pixels of a two-level image (43-45).
+      return Fmt("image at %d %d file \"", x, y) + Utf8(reinterpret_cast<const char*>(r.data()) + 70, 257) + "\"" +
+             Fmt(" rgb %d %d %d", r[43], r[44], r[45]);
     }
     default: return {};
   }

@@ -44,6 +44,11 @@ class DrawDbRecordBuilder {
   DrawDbBytes bytes_;
 };
 
+// A pasted-image record (kind 20, layer 1, 327 bytes) at (x, y) in pixels of
+// the image's own resolution: no crop, unit factors, no rotation, the colour
+// of a two-level image's set pixels and the file name cut to its 257 bytes.
+DrawDbBytes DrawDb_PasteRecord(int32_t x, int32_t y, const std::string& file, uint8_t r, uint8_t g, uint8_t b);
+
 // Fixed-width reads from a record (false when the record is too short).
 inline bool DrawDb_RecI16(const DrawDbBytes& r, size_t off, int16_t* v) {
   if (off + 2 > r.size()) return false;

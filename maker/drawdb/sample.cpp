@@ -38,14 +38,6 @@ DrawDbBytes Group(int16_t layer, const std::string& name, const std::vector<int3
   return r;
 }
 
-DrawDbBytes PasteRecord(int32_t x, int32_t y, const std::string& file, uint8_t r, uint8_t g, uint8_t b) {
-  DrawDbRecordBuilder p(20, 1, 0, 0);
-  p.I32(x).I32(y).I16(-1).Zeros(24).Raw("\0", 1).Raw(&r, 1).Raw(&g, 1).Raw(&b, 1).F64(1.0).F64(1.0).F64(0.0);
-  p.Field(file, 257);
-  DrawDbBytes rec = p.Bytes();
-  rec[326] = 0;
-  return rec;
-}
 
 bool WriteFileBytes(const std::string& path, const DrawDbBytes& bytes) {
   HANDLE h = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
@@ -90,6 +82,15 @@ DrawDbBytes SampleBmp(int w, int h, int ppm, int grid, uint8_t r, uint8_t g, uin
 }
 
 }  // namespace
+
+DrawDbBytes DrawDb_PasteRecord(int32_t x, int32_t y, const std::string& file, uint8_t r, uint8_t g, uint8_t b) {
+  DrawDbRecordBuilder p(20, 1, 0, 0);
+  p.I32(x).I32(y).I16(-1).Zeros(24).Raw("\0", 1).Raw(&r, 1).Raw(&g, 1).Raw(&b, 1).F64(1.0).F64(1.0).F64(0.0);
+  p.Field(file, 257);
+  DrawDbBytes rec = p.Bytes();
+  rec[326] = 0;
+  return rec;
+}
 
 void DrawDb_BuildKindsSample(DrawDbDrawing* d, const std::string& image_path) {
   DrawDb_InitNewDefaults(d);
@@ -170,7 +171,7 @@ void DrawDb_BuildKindsSample(DrawDbDrawing* d, const std::string& image_path) {
   DrawDb_Append(d, RB(19, 32767, 1, a_text).I16(7).F64(250).F64(250).F64(M_PI / 4).Bytes());
   // At (330, 40) mm in pixels of the image's 72 dpi: inside the frame, clear
   // of the other elements.
-  DrawDb_Append(d, PasteRecord(935, 113, image_path, 0, 0, 255));
+  DrawDb_Append(d, DrawDb_PasteRecord(935, 113, image_path, 0, 0, 255));
   DrawDb_SetHeaderI16(d, drawdb_hdr::kPasteCount, 1);
   DrawDb_Append(d, RB(-2, 1, 1, a_line).F64(0).F64(300).F64(100).F64(300).Bytes());  // loaded, not drawn
   const int32_t del = DrawDb_Append(d, RB(1, 1, 1, a_point).F64(1).F64(1).Bytes());
@@ -239,8 +240,8 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
   const uint8_t four[4] = {0, 0, 0, 0};
   if (!DrawDb_SetBackground(&images, true, bg, 0, 0, four)) return fail("the background path is too long", ERROR_SUCCESS);
   if (p1.size() >= 257 || p2.size() >= 257) return fail("the image paths are too long", ERROR_SUCCESS);
-  DrawDb_Append(&images, PasteRecord(57, 85, p1, 255, 0, 0));
-  DrawDb_Append(&images, PasteRecord(425, 312, p2, 0, 0, 255));
+  DrawDb_Append(&images, DrawDb_PasteRecord(57, 85, p1, 255, 0, 0));
+  DrawDb_Append(&images, DrawDb_PasteRecord(425, 312, p2, 0, 0, 255));
   DrawDb_SetHeaderI16(&images, drawdb_hdr::kPasteCount, 2);
   if (!DrawDb_Save(join("IMAGES.DRW"), images, error)) return false;
 

@@ -1,7 +1,8 @@
 // The library's pictures, drawn by code: icons 2001-2018, cursors
 // 1001-1009 and 1099, the send-status window's hold pictures 3151 and 3152,
-// and the result buttons' pictures of the sheet tools (3111/3112 and
-// 3141/3142 for large displays, 3161/3162 and 3191/3192 otherwise). Plain
+// and the result buttons' pictures of the sheet tools (3111/3112, 3131/3132
+// and 3141/3142 for large displays, 3161/3162, 3181/3182 and 3191/3192
+// otherwise). Plain
 // shapes in a few colours; only their ids and sizes matter to the suite.
 #include <cmath>
 
@@ -137,16 +138,23 @@ UiPixelImage HoldPicture(int id) {
 
 // Result buttons of the sheet tools: "print now" (a plotter and an arrow)
 // and "print later" (a plotter and a clock); the division tool's pair shows
-// a divided sheet instead.
+// a divided sheet instead, the batch placement tool's several sheets on
+// one paper.
 UiPixelImage ButtonPicture(int id) {
-  const bool large = id == 3111 || id == 3112 || id == 3141 || id == 3142;
+  const bool large = id == 3111 || id == 3112 || id == 3131 || id == 3132 || id == 3141 || id == 3142;
   const bool later = id % 2 == 0;
   const bool divided = id == 3141 || id == 3142 || id == 3191 || id == 3192;
+  const bool batched = id == 3131 || id == 3132 || id == 3181 || id == 3182;
   Canvas c(large ? 32 : 24, large ? 32 : 24);
   c.Fill(kFaceGrey);
   if (divided) {
     Sheet(c, 2, 4, 14, 28, kBlue);
     Sheet(c, 15, 4, 27, 28, kBlue);
+  } else if (batched) {
+    Sheet(c, 2, 2, 20, 26, kWhite);
+    Sheet(c, 4, 4, 11, 12, kBlue);
+    Sheet(c, 12, 4, 19, 12, kBlue);
+    Sheet(c, 4, 14, 11, 24, kBlue);
   } else {
     Plotter(c, kWhite);
   }
@@ -170,7 +178,7 @@ void RegisterPictures(HMODULE module) {
   }
   for (int id : {3151, 3152})
     Ui_RegisterBitmap(module, MAKEINTRESOURCEA(id), [id] { return HoldPicture(id); });
-  for (int id : {3111, 3112, 3161, 3162, 3141, 3142, 3191, 3192})
+  for (int id : {3111, 3112, 3161, 3162, 3131, 3132, 3181, 3182, 3141, 3142, 3191, 3192})
     Ui_RegisterBitmap(module, MAKEINTRESOURCEA(id), [id] { return ButtonPicture(id); });
 }
 

@@ -37,9 +37,9 @@ const std::vector<VekResEntry>& VekRes_Catalogue() {
     v.push_back({VekResKind::Cursor, 1099, "arrow cursor"});
     v.push_back({VekResKind::Bitmap, 3151, "queue waiting, 48 x 48"});
     v.push_back({VekResKind::Bitmap, 3152, "queue held, 48 x 48"});
-    for (int id : {3111, 3112, 3141, 3142})
+    for (int id : {3111, 3112, 3131, 3132, 3141, 3142})
       v.push_back({VekResKind::Bitmap, id, "result button picture, 32 x 32"});
-    for (int id : {3161, 3162, 3191, 3192})
+    for (int id : {3161, 3162, 3181, 3182, 3191, 3192})
       v.push_back({VekResKind::Bitmap, id, "result button picture, 24 x 24"});
     return v;
   }();

@@ -1,10 +1,13 @@
 // Object queries: groups by name and by member, the next element of a kind,
 // the layer and pen list of request 407, and the element searches by area.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "maker/drawdb/pen_class.h"
+#include "maker/drawdb/records.h"
 #include "outside/dbserve/dbsv_bounds.h"
 #include "outside/dbserve/dbsv_state.h"
 
@@ -17,6 +20,20 @@ int16_t kindOf(const DrawDbBytes& r) {
   int16_t k;
   std::memcpy(&k, r.data(), 2);
   return k;
+}
+
+int16_t recordI16(const DrawDbBytes& r, size_t at) {
+  int16_t v = 0;
+  DrawDb_RecI16(r, at, &v);
+  return v;
+}
+
+// The pen of an element's attribute (head offset 6), by the class its kind
+// reads; 0 for kinds without a pen or an attribute of another class.
+int16_t penOf(const DrawDbDrawing& d, const DrawDbBytes& r) {
+  const uint8_t cls = DrawDb_PenAttrClass(kindOf(r));
+  const DrawDbAttr* a = cls ? DrawDb_FindAttr(d, recordI16(r, 6)) : nullptr;
+  return a && a->cls == cls ? a->v1 : 0;
 }
 
 // Kind-13 records: name at +4 (16 bytes), members as i32 from +60.
@@ -110,22 +127,28 @@ int32_t startSearch(DbsvOpen& o, const Shape& s) {
 
 }  // namespace
 
-bool Dbsv_SearchRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b) {
+bool Dbsv_SearchRequest(DbsvServer&, DbsvOpen& o, DbsvBlock& b, std::vector<uint8_t>* lead) {
   const int16_t code = i16(b, kCode);
   const DrawDbDrawing& d = o.file->draw;
   const int32_t total = DrawDb_ElementCount(d);
   switch (code) {
     case 407: {
       // After the last number handed out: at most 99 numbers fit the block.
+      // The packet before the block names each element's layer and pen,
+      // so a client lists a drawing's pairs without asking per element.
       int32_t after = i32(b, 332);
       std::memset(b.data() + 340, 0, kDbsvBlockSize - 340);
+      std::array<uint8_t, kDbsvLayerPenPacket> pairs{};
       int16_t n = 0;
       for (int32_t e = std::max(after, 0) + 1; e <= total && n < 99; ++e) {
         const DrawDbBytes* r = DrawDb_Record(d, e);
         if (!r || r->size() < 8) continue;
         put<int32_t>(b, 342 + 4 * n, e);
+        const int16_t layer_pen[2] = {recordI16(*r, 2), penOf(d, *r)};
+        std::memcpy(pairs.data() + 4 * n, layer_pen, 4);
         ++n;
       }
+      if (lead) lead->assign(pairs.begin(), pairs.end());
       if (n < 99) put<int32_t>(b, 342 + 4 * n, -1);
       put<int16_t>(b, 340, n);
       return true;

@@ -226,7 +226,8 @@ int Dbsv_CommitAll(DbsvServer* server) {
 size_t Dbsv_OpenCount(const DbsvServer* server) { return server->opens.size(); }
 size_t Dbsv_FileCount(const DbsvServer* server) { return server->files.size(); }
 
-void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& b, std::vector<DbsvBlock>* packets) {
+void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& b, std::vector<DbsvBlock>* packets,
+                 std::vector<uint8_t>* lead) {
   DbsvServer& s = *server;
   const int16_t code = i16(b, kCode);
   if (code == kOpen || code == kOpenLong) {
@@ -253,7 +254,7 @@ void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& b, std::ve
   if (code == 301 || code == 302) return;  // bracket of a multi-step edit: nothing to do
   if (Dbsv_ElementRequest(s, o, b, packets)) return;
   if (Dbsv_TableRequest(s, o, b)) return;
-  if (Dbsv_SearchRequest(s, o, b)) return;
+  if (Dbsv_SearchRequest(s, o, b, lead)) return;
   if (Dbsv_GeometryRequest(s, o, b)) return;
   if (Dbsv_CoordRequest(s, o, b)) return;
   DbgPrt_Printf("dbserve  unknown request %d\n", code);

@@ -35,9 +35,15 @@ DbsvServer* Dbsv_Create(const DbsvOptions& options = {});
 void Dbsv_Destroy(DbsvServer* server);
 
 // Answers one request in place. Parameter packets (code 0, DBCB 264 the
-// total, 256 bytes from 290 each) are appended to `packets`.
+// total, 256 bytes from 290 each) are appended to `packets`. `lead` (may be
+// null) gets the bytes that go before everything else of the answer: 407's
+// 400-byte layer-and-pen packet.
 void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& block,
-                 std::vector<DbsvBlock>* packets);
+                 std::vector<DbsvBlock>* packets, std::vector<uint8_t>* lead = nullptr);
+
+// Request 407's packet: {i16 layer, i16 pen} per element number of the
+// block, in order, zero beyond the count.
+inline constexpr size_t kDbsvLayerPenPacket = 400;
 
 // Orderly exit: writes every drawing an open has changed. Number of
 // drawings that could not be written.

@@ -94,7 +94,7 @@ void Dbsv_TakeOverHeader(DbsvFile& f);
 // Request groups; each returns false when it does not know the code.
 bool Dbsv_ElementRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b, std::vector<DbsvBlock>* packets);
 bool Dbsv_TableRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
-bool Dbsv_SearchRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
+bool Dbsv_SearchRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b, std::vector<uint8_t>* lead);
 bool Dbsv_GeometryRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
 bool Dbsv_CoordRequest(DbsvServer& s, DbsvOpen& o, DbsvBlock& b);
 

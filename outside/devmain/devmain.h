@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "spooler/devlink/dev_records.h"
@@ -26,6 +27,18 @@ bool DevMain_OrderAcceptable(const DevOrder& order, int mid);
 // before 1668 (an 80-byte text ends with its NUL there); a field without a
 // NUL gives its 80 bytes.
 std::string DevMain_ManualText(const DevOrderManual& order);
+
+// A manual element order's element as the manual log shows it: kind, layer,
+// coordinate-system word and attribute, then the coordinates ("%.3f") of
+// its kind: 1 and 9 x y; 2 x1 y1 x2 y2; 4 x y r; 7 the baseline's ends, the
+// angle and the text's length; other kinds the four doubles at 8.
+std::string DevMain_ManualElementText(const DevOrderManual& order);
+
+// The stockers listed as empty ("3,5") under [DEVMAIN] EmptyStockers of the
+// machine's ini: a pen order for one of them is refused. Entries that are
+// no number are skipped.
+std::set<int> DevMain_ParseStockers(const char* list);
+std::set<int> DevMain_EmptyStockers(int mid);
 
 // Writes a status message into the pipe (opened within 10 s) and reads the
 // echo; true when both went through.

@@ -1,4 +1,5 @@
-// The text a manual element order carries.
+// The texts of a manual element order: its text and its element as logged.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,4 +14,26 @@ std::string DevMain_ManualText(const DevOrderManual& order) {
   const void* zero = std::memchr(text, '\0', run);
   const size_t length = zero ? size_t(static_cast<const char*>(zero) - text) : sizeof order.extra;
   return std::string(text, length);
+}
+
+std::string DevMain_ManualElementText(const DevOrderManual& order) {
+  int16_t head[4];
+  std::memcpy(head, order.element, sizeof head);
+  double v[5];
+  std::memcpy(v, order.element + 8, sizeof v);
+  int16_t length;
+  std::memcpy(&length, order.element + 48, sizeof length);
+  char text[256];
+  int n = std::snprintf(text, sizeof text, "%d %d %d %d", head[0], head[1], head[2], head[3]);
+  auto put = [&](const char* format, auto... values) {
+    n += std::snprintf(text + n, sizeof text - n, format, values...);
+  };
+  switch (head[0]) {
+    case 1:
+    case 9: put(" %.3f %.3f", v[0], v[1]); break;
+    case 4: put(" %.3f %.3f %.3f", v[0], v[1], v[2]); break;
+    case 7: put(" %.3f %.3f %.3f %.3f %.3f %d", v[0], v[1], v[2], v[3], v[4], length); break;
+    default: put(" %.3f %.3f %.3f %.3f", v[0], v[1], v[2], v[3]); break;
+  }
+  return text;
 }

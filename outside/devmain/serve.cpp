@@ -8,10 +8,13 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "base/devdef/device_def.h"
+#include "drawlib/pen_attr.h"
 #include "maker/settings/settings.h"
 #include "outside/devmain/devmain.h"
 #include "outside/devmain/plot_log.h"
@@ -92,25 +95,53 @@ class Plotter {
   std::thread thread_;
 };
 
-// Coordinate reading from <spool dir>\PLOT\DIGITIZE.TXT.
+// Coordinate reading from <spool dir>\PLOT\DIGITIZE.TXT: each line is one
+// press of the digitiser, reported once and in order. The dialogs start a
+// reading at every focused field, so a new reading goes on with the next
+// press; only a file written anew starts again from its first line.
 struct Digitizer {
   std::vector<std::pair<double, double>> points;
   size_t next = 0;
   bool reading = false;
+  bool known = false;
+  crt_stat_t seen{};
+  std::string bytes;
 
   void Begin(int mid) {
-    points.clear();
-    next = 0;
     reading = true;
     std::string path = DevMain_PlotFolder(mid) + "\\DIGITIZE.TXT";
-    FILE* f = crt_fopen(path.c_str(), "rb");
-    if (!f) return;
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-      double x, y;
-      if (std::sscanf(line, "%lf %lf", &x, &y) == 2) points.push_back({x, y});
+    crt_stat_t now{};
+    std::string text;
+    bool present = crt_stat(path.c_str(), &now) == 0 && Read(path, &text);
+    if (!present) {
+      known = false;
+      points.clear();
+      next = 0;
+      return;
     }
+    if (known && now.mtime == seen.mtime && now.size == seen.size && text == bytes) return;
+    known = true;
+    seen = now;
+    bytes = text;
+    points.clear();
+    next = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? text.size() : end + 1;
+      double x, y;
+      if (std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) points.push_back({x, y});
+    }
+  }
+  static bool Read(const std::string& path, std::string* out) {
+    FILE* f = crt_fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
     std::fclose(f);
+    return true;
   }
   // The next point as state 7, code 6; nothing when none is left.
   void SendNext(const char* status_pipe) {
@@ -126,9 +157,12 @@ struct Digitizer {
   }
 };
 
-// Manual operation: a log of its own beside the job logs.
+// Manual operation: a log of its own beside the job logs, with every order
+// and the reply it got, so the road from a dialog to the device can be
+// compared line by line.
 class Manual {
  public:
+  explicit Manual(const VekDeviceDef& device) : device_(device) {}
   bool IsOpen() const { return log_.IsOpen(); }
   bool Begin(int mid, int number, const DevOrder& order) {
     VekPrintCondition condition;
@@ -138,51 +172,61 @@ class Manual {
     char name[32];
     std::snprintf(name, sizeof name, "\\%08d.LOG", number);
     if (!log_.Open(folder + name)) return false;
+    empty_ = DevMain_EmptyStockers(mid);
     log_.Line("MANUAL %d MID %d STATUS %s", number, mid, order.head.status_pipe);
     log_.Line("PRINTSHEET %s", order.manual_begin.path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&condition);
+    log_.Line("SHEET KIND %u MIRROR %u", bytes[kManualKindByte], condition.mirror);
     return true;
   }
-  void Command(const DevOrderManual& m) {
-    double x, y;
+  // The reply of a manual order of the open operation.
+  int16_t Command(const DevOrderManual& m) {
     switch (m.sub_command) {
       case kDevManualPen: {
         uint16_t pen;
         std::memcpy(&pen, m.argument, 2);
-        log_.Line("PEN %u", pen);
-        break;
+        bool usable = VekDev_PenNoInRange(&device_, pen) && !empty_.count(pen);
+        int16_t reply = usable ? 0 : 1;
+        log_.Line("PEN %u REPLY %d", pen, reply);
+        return reply;
       }
       case kDevManualElement: {
-        uint16_t type;
-        std::memcpy(&type, m.element, 2);
-        // The element's points in device millimetres (the four doubles at
-        // 8: a point, a line's ends, a circle, a text's baseline).
-        double at[4];
-        std::memcpy(at, m.element + 8, sizeof at);
-        char values[160] = {};
-        std::snprintf(values, sizeof values, " %.3f %.3f %.3f %.3f", at[0], at[1], at[2], at[3]);
-        std::string text = DevMain_ManualText(m);
-        if (type == 7 || type == 8) log_.Line("ELEMENT %u DEVICE%s TEXT %s", type, values, text.c_str());
-        else log_.Line("ELEMENT %u DEVICE%s", type, values);
-        break;
+        log_.Line("DRAW %s REPLY 0", DevMain_ManualElementText(m).c_str());
+        int16_t w[4];
+        double v[3];
+        std::memcpy(w, m.params, sizeof w);
+        std::memcpy(v, reinterpret_cast<const uint8_t*>(m.params) + 8, sizeof v);
+        log_.Line("BLOCK %d %d %d %d %.3f %.3f %.3f", w[0], w[1], w[2], w[3], v[0], v[1], v[2]);
+        log_.Line("TEXT %s", DevMain_ManualText(m).c_str());
+        return 0;
       }
-      case kDevManualMove:
+      case kDevManualMove: {
+        double x, y;
         std::memcpy(&x, reinterpret_cast<const uint8_t*>(&m) + 1026, 8);
         std::memcpy(&y, reinterpret_cast<const uint8_t*>(&m) + 1034, 8);
-        log_.Line("MOVE %.3f %.3f", x, y);
-        break;
-      case kDevManualExecute: log_.Line("EXECUTE"); break;
-      case kDevManualLimitSwitch: log_.Line("SWITCH %u", m.argument[0]); break;
-      default: log_.Line("UNKNOWN %d", m.sub_command); break;
+        // Written so that a target that is no number is refused as well.
+        bool inside = x >= 0 && x <= VekDevDef_PaperWidthMm(&device_) && y >= 0 &&
+                      y <= VekDevDef_PaperHeightMm(&device_);
+        log_.Line("MOVE %.3f %.3f%s", x, y, inside ? "" : " REFUSED");
+        return inside ? 0 : 1;
+      }
+      case kDevManualExecute: log_.Line("EXECUTE REPLY 0"); return 0;
+      case kDevManualLimitSwitch: log_.Line("SWITCH %u", m.argument[0]); return 0;
+      default: log_.Line("UNKNOWN %d", m.sub_command); return 0;
     }
   }
-  void End() {
+  void End(const char* last = "END MANUAL") {
     if (!log_.IsOpen()) return;
-    log_.Line("END MANUAL");
+    log_.Line("%s", last);
     log_.Close();
   }
-  ~Manual() { End(); }
+  // An operation the program leaves while it is open.
+  ~Manual() { End("ABORTED"); }
 
  private:
+  static constexpr int kManualKindByte = 208;
+  VekDeviceDef device_;
+  std::set<int> empty_;
   DevMainLog log_;
 };
 
@@ -213,7 +257,7 @@ int DevMain_Serve(int mid) {
   int next_number = DevMain_NextJobNumber(mid);
   Plotter plotter(device, StepMs(mid));
   Digitizer digitizer;
-  Manual manual;
+  Manual manual(device);
   for (;;) {
     if (!Nmp_Connect(pipe)) break;
     // A requester that stalls in the middle of an order is dropped, so the
@@ -248,8 +292,7 @@ int DevMain_Serve(int mid) {
           else reply = 1;
           break;
         case kDevOrderManual:
-          if (manual.IsOpen()) manual.Command(order.manual);
-          else reply = 1;
+          reply = manual.IsOpen() ? manual.Command(order.manual) : 1;
           break;
         case kDevOrderManualEnd: manual.End(); break;
         default: break;
@@ -263,7 +306,7 @@ int DevMain_Serve(int mid) {
     if (kind == kDevOrderEnd) break;
   }
   plotter.Stop();
-  manual.End();
+  manual.End("ABORTED");
   Nmp_Close(pipe);
   Trace("devmain %d: ended\n", mid);
   return kDevMainExitDone;

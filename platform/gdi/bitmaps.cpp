@@ -4,6 +4,7 @@
 
 #include "platform/gdi/dib_view.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/named_objects.h"
 
 using namespace gdi;
 
@@ -25,6 +26,35 @@ std::vector<RGBQUAD> DefaultTable(int bpp) {
                           static_cast<BYTE>(((i >> 5) & 7) * 255 / 7), 0});
   }
   return t;
+}
+
+// A bitmap whose bits lie in a view of a file mapping, `offset` bytes from
+// the mapping's start: drawing writes the file's bytes, and the view is
+// unmapped when the bitmap is deleted. Null when the mapping is smaller
+// than the offset and the bits. Any offset will do (a BMP file's pixels
+// start at byte 54, which no DWORD boundary is): the rows are reached
+// byte by byte.
+std::shared_ptr<BitmapObject> MappedBitmap(HANDLE section, DWORD offset, int width, int height, int bpp,
+                                           bool topDown) {
+  if (width <= 0 || height <= 0) return nullptr;
+  const uint64_t row = DibRowBytes(width, bpp);
+  if (row == 0) return nullptr;
+  const uint64_t total = row * static_cast<uint64_t>(height);
+  if (total > kMaxPixelBytes || total / row != static_cast<uint64_t>(height)) return nullptr;
+  // The whole range from the mapping's start, so that any offset will do
+  // (views start at page boundaries).
+  void* view = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, static_cast<size_t>(offset + total));
+  if (!view) return nullptr;
+  auto bmp = std::make_shared<BitmapObject>();
+  bmp->memory = std::unique_ptr<uint8_t, void (*)(void*)>(static_cast<uint8_t*>(view),
+                                                           [](void* p) { UnmapViewOfFile(p); });
+  bmp->surface.width = width;
+  bmp->surface.height = height;
+  bmp->surface.bpp = bpp;
+  bmp->surface.stride = static_cast<size_t>(row);
+  bmp->surface.bits = static_cast<uint8_t*>(view) + offset;
+  bmp->surface.topDown = topDown;
+  return bmp;
 }
 
 HBITMAP Add(std::shared_ptr<BitmapObject> b) {
@@ -89,7 +119,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
   return CreateBitmap(width, height, 1, static_cast<UINT>(bpp), nullptr);
 }
 
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE, DWORD) {
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (bits) *bits = nullptr;
   DibView view;
   auto dc = hdc ? FindDc(hdc) : nullptr;
@@ -105,7 +135,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits
     return 0;
   }
   int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  auto b = NewBitmap(h.biWidth, height, bpp, h.biHeight < 0);
+  auto b = section ? MappedBitmap(section, offset, h.biWidth, height, bpp, h.biHeight < 0)
+                   : NewBitmap(h.biWidth, height, bpp, h.biHeight < 0);
   if (!b) return Add(nullptr);
   b->dibSection = true;
   b->surface.hasTable = bpp <= 8;

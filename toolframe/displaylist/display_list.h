@@ -221,6 +221,9 @@ class DisplayList {
   int DelPrm(int32_t element);
   // Sets the element's colour override; 0 when it has no node.
   int SetPrmClr(int32_t element, int32_t colour);
+  // Sets the colour override of every element node (attributes have none);
+  // 1, or 0 while the list is not active.
+  int SetAllPrmClr(int32_t colour);
   // A parameter block gathered in pieces: AddPrmData appends (ignored when
   // the total would pass max_block), AppendPrm stores what was gathered for
   // the element as SetPrm does and empties the gathering.

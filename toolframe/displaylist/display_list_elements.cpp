@@ -173,6 +173,13 @@ int DisplayList::SetPrmClr(int32_t element, int32_t colour) {
   return 1;
 }
 
+int DisplayList::SetAllPrmClr(int32_t colour) {
+  if (!active_) return 0;
+  for (DlNode& node : nodes_)
+    if (node.live_) node.colour_ = colour;
+  return 1;
+}
+
 int DisplayList::AddPrmData(const uint8_t* data, int32_t length) {
   if (!active_ || !data || length < 0) return 0;
   if (gather_.size() + static_cast<size_t>(length) > static_cast<size_t>(capacity_.max_block)) return 0;

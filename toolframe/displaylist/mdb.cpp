@@ -66,6 +66,7 @@ int SETPRM(int32_t element, const uint8_t* data, int32_t length) {
 }
 int DELPRM(int32_t element) { return g_list ? g_list->DelPrm(element) : 0; }
 int SETPRMCLR(int32_t element, int32_t colour) { return g_list ? g_list->SetPrmClr(element, colour) : 0; }
+int SETALLPRMCLR(int32_t colour) { return g_list ? g_list->SetAllPrmClr(colour) : 0; }
 int MDB_AddPrmData(const uint8_t* data, int32_t length) { return g_list ? g_list->AddPrmData(data, length) : 0; }
 int MDB_AppendPrm(int32_t element) { return g_list ? g_list->AppendPrm(element) : 0; }
 const DlNode* MDB_GetPrmHead() { return g_list ? g_list->First() : nullptr; }

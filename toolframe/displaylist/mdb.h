@@ -34,6 +34,9 @@ int MDB_OutOfMemory();
 int SETPRM(int32_t element, const uint8_t* data, int32_t length);
 int DELPRM(int32_t element);
 int SETPRMCLR(int32_t element, int32_t colour);
+// Every element node's colour override at once (a check drawing starts from
+// all elements in one colour); 0 while the list is not active.
+int SETALLPRMCLR(int32_t colour);
 int MDB_AddPrmData(const uint8_t* data, int32_t length);
 int MDB_AppendPrm(int32_t element);
 const DlNode* MDB_GetPrmHead();

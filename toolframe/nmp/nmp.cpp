@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
@@ -126,4 +127,15 @@ BOOL Nmp_GetPeer(HANDLE pipe, NmpPeer* out) {
   out->pid = peer.pid;
   std::snprintf(out->address, sizeof out->address, "%s", peer.address.c_str());
   return TRUE;
+}
+
+BOOL Nmp_SendEchoed(const char* name, const void* message, DWORD size, DWORD ms) {
+  HANDLE pipe = Nmp_OpenTimeout(name, ms);
+  if (pipe == INVALID_HANDLE_VALUE) return FALSE;
+  Nmp_SetTimeout(pipe, ms);
+  std::vector<uint8_t> echo(size);
+  DWORD count = 0;
+  BOOL ok = Nmp_Write(pipe, message, size, &count) && Nmp_Read(pipe, echo.data(), size, &count) && count == size;
+  Nmp_Close(pipe);
+  return ok;
 }

@@ -37,6 +37,10 @@ int Nmp_WaitPipeTimeout(const char* name, DWORD ms);
 // Read and write limit of a connection, 0 for none. A call that runs out of
 // time fails and drops the connection: its stream would be out of step.
 BOOL Nmp_SetTimeout(HANDLE pipe, DWORD ms);
+// One message to a server that answers with its echo, as status pipes do:
+// opened, written and the echo read within ms each. TRUE when all went
+// through and the echo was whole.
+BOOL Nmp_SendEchoed(const char* name, const void* message, DWORD size, DWORD ms);
 
 // The other end: a local peer's uid and pid, or a remote peer's address.
 struct NmpPeer {

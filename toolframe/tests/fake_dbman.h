@@ -18,6 +18,8 @@
 class FakeDbMan {
  public:
   using Handler = std::function<std::vector<DbcalRequest>(const DbcalRequest&)>;
+  // Answers as bytes, for replies that are not whole blocks (407's packet).
+  using RawHandler = std::function<std::vector<uint8_t>(const DbcalRequest&)>;
 
   explicit FakeDbMan(Handler handler = nullptr) : handler_(std::move(handler)) {
     DbServe_SetStartWait(-1, 0);  // never start a real manager from a test
@@ -29,6 +31,11 @@ class FakeDbMan {
   FakeDbMan& operator=(const FakeDbMan&) = delete;
 
   bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
+  // Replaces the block handler for the requests that follow.
+  void SetRawHandler(RawHandler raw) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raw_ = std::move(raw);
+  }
   void Stop() {
     if (stopped_.exchange(true)) return;
     if (pipe_ != INVALID_HANDLE_VALUE) Nmp_Close(pipe_);
@@ -69,12 +76,23 @@ class FakeDbMan {
           std::lock_guard<std::mutex> lock(mutex_);
           requests_.push_back(block);
         }
-        std::vector<DbcalRequest> replies =
-            handler_ ? handler_(block) : std::vector<DbcalRequest>{block};
+        RawHandler raw;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          raw = raw_;
+        }
         bool written = true;
-        for (const auto& reply : replies) {
+        if (raw) {
+          const std::vector<uint8_t> bytes = raw(block);
           DWORD put = 0;
-          if (!Nmp_Write(pipe_, &reply, sizeof reply, &put)) written = false;
+          if (!bytes.empty() && !Nmp_Write(pipe_, bytes.data(), static_cast<DWORD>(bytes.size()), &put))
+            written = false;
+        } else {
+          std::vector<DbcalRequest> replies = handler_ ? handler_(block) : std::vector<DbcalRequest>{block};
+          for (const auto& reply : replies) {
+            DWORD put = 0;
+            if (!Nmp_Write(pipe_, &reply, sizeof reply, &put)) written = false;
+          }
         }
         if (!written) break;
       }
@@ -83,6 +101,7 @@ class FakeDbMan {
   }
 
   Handler handler_;
+  RawHandler raw_;
   HANDLE pipe_ = INVALID_HANDLE_VALUE;
   std::thread thread_;
   std::atomic<bool> stopped_{false};

@@ -336,3 +336,30 @@ TEST_F(PdbdbTest, PickNearEndTakesTheNearerEndOfLinesTextsAndPolylines) {
     EXPECT_EQ(y, c.ey) << c.element;
   }
 }
+
+// A pick snaps to the nearer end of the first element under the aperture;
+// with nothing there, or an element without ends, the point stays.
+TEST_F(PdbdbTest, PickSnapEndTakesTheFirstHitsNearerEnd) {
+  DBCB dbcb{};
+  double x = -1, y = -1;
+  {
+    F empty(elements_.handler());
+    EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 3, 4, 2, &x, &y), 0);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 4);
+  }
+  elements_.Line(5, 0, 0, 10, 10);
+  elements_.Line(6, 100, 100, 200, 200);
+  {
+    F fake(elements_.handler());
+    EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 8, 7, 2, &x, &y), 1);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+  }
+  elements_.items.clear();
+  elements_.Kind(7, 9);
+  F marks(elements_.handler());
+  EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 3, 4, 2, &x, &y), 0);
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+}

@@ -35,6 +35,34 @@ int Ctl_LbAddItem(HWND dialog, int id, intptr_t data, const char* text) {
                  kCtlLbDataNotSet);
 }
 
+intptr_t Ctl_LbGetSelData(HWND dialog, int id) {
+  LRESULT at = Send(dialog, id, LB_GETCURSEL);
+  if (at < 0) return 0;
+  LRESULT data = Send(dialog, id, LB_GETITEMDATA, at);
+  return data == LB_ERR ? 0 : static_cast<intptr_t>(data);
+}
+
+int Ctl_LbSelectData(HWND dialog, int id, intptr_t data) {
+  LRESULT count = Send(dialog, id, LB_GETCOUNT);
+  if (count < 0 || !GetDlgItem(dialog, id)) return kCtlLbNoCount;
+  // A single-selection list answers LB_SETCURSEL, a multiple-selection one
+  // LB_SETSEL: both are sent so the caller need not know which it has.
+  auto select = [&](LRESULT i) {
+    Send(dialog, id, LB_SETCURSEL, i);
+    Send(dialog, id, LB_SETSEL, TRUE, i);
+  };
+  bool found = false;
+  for (LRESULT i = 0; i < count; ++i) {
+    if (static_cast<intptr_t>(Send(dialog, id, LB_GETITEMDATA, i)) == data) {
+      select(i);
+      found = true;
+    }
+  }
+  if (found) return 0;
+  select(0);
+  return kCtlLbNoSuchData;
+}
+
 int Ctl_CbReset(HWND dialog, int id) {
   Send(dialog, id, CB_RESETCONTENT);
   return 0;

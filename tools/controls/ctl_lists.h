@@ -13,9 +13,17 @@ constexpr int kCtlDataNotSet = -9379;    // its data not stored, or no count
 constexpr int kCtlNoSuchData = -9380;    // no entry carries the data
 constexpr int kCtlLbAddRefused = -9374;
 constexpr int kCtlLbDataNotSet = -9375;
+constexpr int kCtlLbNoCount = -9376;     // the list's count cannot be read
+constexpr int kCtlLbNoSuchData = -9377;  // no list entry carries the data
 
 int Ctl_LbReset(HWND dialog, int id);
 int Ctl_LbAddItem(HWND dialog, int id, intptr_t data, const char* text);
+// The selected list entry's data; 0 when none is selected or its data
+// cannot be read.
+intptr_t Ctl_LbGetSelData(HWND dialog, int id);
+// Selects every list entry carrying `data` (single and multiple selection
+// lists alike); without one selects entry 0 and gives -9377.
+int Ctl_LbSelectData(HWND dialog, int id, intptr_t data);
 int Ctl_CbReset(HWND dialog, int id);
 int Ctl_CbAddItem(HWND dialog, int id, intptr_t data, const char* text);
 // The selected entry's data; 0 when none is selected.

@@ -27,6 +27,12 @@ struct MonState {
   double bend_radius = 0.0;   // monitor units
   bool long_drawn = false;
   int32_t spare_element = -1;
+  // Row lines 1..9 of the automatic division (placed mm, elements); with
+  // any of them the labels name row and column.
+  int row_count = 0;
+  double row_y[kDivMaxRowLines] = {};
+  int32_t row_elements[kDivMaxRowLines] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  bool row_labels = false;
   int32_t labels[kGrid][kGrid];
 };
 
@@ -178,21 +184,59 @@ void DivMon_DrawLongLine(DBCB* mon, DivTable* table) {
   DivMon_Relabel(mon, table);
 }
 
+void DivMon_DrawRowLine(DBCB* mon, const DivTable* table, int k, double y, int32_t* element) {
+  MonState& s = State();
+  if (element) *element = -1;
+  if (!mon || k < 1 || k > kDivMaxRowLines || k > s.row_count + 1) return;
+  s.row_count = std::max(s.row_count, k);
+  s.row_y[k - 1] = y;
+  s.row_labels = true;
+  PutPolyline(mon, &s.row_elements[k - 1], {Map(0.0, y), MapUnits(s.width, y / s.sy)});
+  DivMon_Relabel(mon, table);
+  if (element) *element = s.row_elements[k - 1];
+}
+
+void DivMon_DeleteRowLine(DBCB* mon, const DivTable* table, int k) {
+  MonState& s = State();
+  if (!mon || k < 1 || k > s.row_count) return;
+  Delete(mon, &s.row_elements[k - 1]);
+  for (int j = k; j < s.row_count; ++j) {
+    s.row_y[j - 1] = s.row_y[j];
+    s.row_elements[j - 1] = s.row_elements[j];
+  }
+  --s.row_count;
+  s.row_y[s.row_count] = 0.0;
+  s.row_elements[s.row_count] = -1;
+  if (s.row_count == 0) s.row_labels = false;
+  // Relabelled also without column lines: the sheet then carries its one
+  // label again instead of none.
+  DivMon_Relabel(mon, table);
+}
+
+int DivMon_RowLineCount() { return State().row_count; }
+int32_t DivMon_RowLineElement(int k) {
+  return k >= 1 && k <= State().row_count ? State().row_elements[k - 1] : -1;
+}
+
 void DivMon_Relabel(DBCB* mon, const DivTable* table) {
   if (!mon) return;
   MonState& s = State();
   const int n = std::min<int>(table->count, kDivMaxLines);
   // Edges in drawing units: columns 0..n, rows 0..r (r = 1 once the
-  // long-sheet line is drawn); a line above the sheet is taken at its top.
+  // long-sheet line is drawn, or the row lines); a line above the sheet is
+  // taken at its top.
   std::vector<double> xs{0.0};
   for (int k = 1; k <= n; ++k) xs.push_back(DivTable_Line(table, k)->x / s.sx);
   xs.push_back(s.width);
   std::vector<double> ys{0.0};
-  const bool above = table->long_y / s.sy >= s.height;
-  if (s.long_drawn) ys.push_back(std::min(table->long_y / s.sy, s.height));
+  const bool above = !s.row_labels && table->long_y / s.sy >= s.height;
+  if (s.row_labels)
+    for (int k = 1; k <= s.row_count; ++k) ys.push_back(std::min(s.row_y[k - 1] / s.sy, s.height));
+  else if (s.long_drawn)
+    ys.push_back(std::min(table->long_y / s.sy, s.height));
   ys.push_back(s.height);
   const int rows = static_cast<int>(ys.size()) - 1, columns = n + 1;
-  const bool numbered_rows = !(s.long_drawn || rows == 1 || above);
+  const bool numbered_rows = s.row_labels || !(s.long_drawn || rows == 1 || above);
   for (int i = 0; i < kGrid; ++i) {
     for (int j = 0; j < kGrid; ++j) {
       // Slots past the parts, and the upper row while it has no area.
@@ -200,7 +244,7 @@ void DivMon_Relabel(DBCB* mon, const DivTable* table) {
         Delete(mon, &s.labels[i][j]);
         continue;
       }
-      const int e = s.long_drawn && i > 0 ? n + 1 + (j + 1) : j + 1;
+      const int e = !s.row_labels && s.long_drawn && i > 0 ? n + 1 + (j + 1) : j + 1;
       char text[16];
       if (numbered_rows)
         std::snprintf(text, sizeof text, "%d-%d", i + 1, e);

@@ -17,6 +17,7 @@
 #include "tools/division/div_table.h"
 
 constexpr char kDivLabelGroup[] = "VEKDIV_NO";
+constexpr int kDivMaxRowLines = 9;  // row lines of the automatic division
 
 // The angle the matrix turns by: the angle of M(100, 100) - M(0, 0) minus
 // pi/4.
@@ -48,8 +49,22 @@ void DivMon_DeleteLine(DBCB* mon, DivTable* table, int k);
 void DivMon_DrawLongLine(DBCB* mon, DivTable* table);
 // One label per part, then the group "VEKDIV_NO" rebuilt from exactly the
 // label elements: 1..n+1 from left to right in the lower row, n+2..2n+2 in
-// the upper one, which exists only while the long-sheet line lies below H.
+// the upper one, which exists only while the long-sheet line lies below H;
+// with row lines "row-column" in every part.
 void DivMon_Relabel(DBCB* mon, const DivTable* table);
+
+// Row lines of the automatic division, kept beside the table's column
+// lines: row line k (1..9, at most one past the count) at y (placed mm) as
+// the line (0, y)-(W, y) through the matrix, written anew; from then on the
+// labels read "%d-%d" (row, column, from the bottom left) instead of the
+// long-sheet rules. *element gets its element, or -1 when k is refused.
+void DivMon_DrawRowLine(DBCB* mon, const DivTable* table, int k, double y, int32_t* element);
+// Deletes row line k (1..count; others change nothing), moves the later
+// ones down and relabels; with the last one gone the labels read "%d"
+// (the column) again.
+void DivMon_DeleteRowLine(DBCB* mon, const DivTable* table, int k);
+int DivMon_RowLineCount();
+int32_t DivMon_RowLineElement(int k);  // -1 outside 1..count
 
 // The label elements (row 0 lowest, column 0 leftmost; -1 none), for the
 // tests and the automatic division tool.

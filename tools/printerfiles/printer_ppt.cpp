@@ -135,6 +135,12 @@ void VekPrn_PptToSheet(const DEVMODEA* devmode, VekSheetRecord* record) {
   VekPrn_PaperDescFromSize(width / 10, height / 10, paper);
 }
 
+int VekPrn_IsPrinterDriverSheet(const VekSheetRecord* record) {
+  if (!record) return 0;
+  const int machine = VekSheet_MachineId(record);
+  return DevInf_VekMachine_IdCheck_PrintDriverUse(machine) && machine != kVekPdfMakerMachine ? 1 : 0;
+}
+
 int VekPrn_SheetPaperFromPrinter(VekSheetRecord* record) {
   if (!record) return -1;
   if (!DevInf_VekMachine_IdCheck_PrintDriverUse(VekSheet_MachineId(record))) return 0;

@@ -42,6 +42,14 @@ void VekPrn_PaperDescFromSize(double width, double height, VekPaperDesc* paper);
 // physical page. A paper the printer does not offer changes only the colour.
 void VekPrn_PptToSheet(const DEVMODEA* devmode, VekSheetRecord* record);
 
+// Machine of the PDF maker: it prints through a printer driver but chooses
+// its own page, so its sheets keep their paper.
+constexpr int kVekPdfMakerMachine = 12003;
+
+// 1 when the sheet's machine (record 1694) prints through a printer driver
+// and is not the PDF maker's; 0 otherwise or for a null record.
+int VekPrn_IsPrinterDriverSheet(const VekSheetRecord* record);
+
 // For a free-size sheet of a printer-driver machine: the sheet's ".PPT"
 // (else the machine's default file) applied to the record. 0; -1 null
 // record; -2 the file cannot be read.

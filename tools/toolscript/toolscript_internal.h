@@ -23,9 +23,12 @@ struct ToolScriptState {
   int listener_kind = 0;
   bool hooks_installed = false;  // the dialog hook and the box responder
   int msgbox_answer = 0;
+  int colour_answer = -1;  // the next colour dialog's colour (0x00BBGGRR), -1 none
   bool waiting = false;           // a wait= step is running since wait_start
   DWORD wait_start = 0;           // GetTickCount()
   unsigned wait_limit_ms = 60000;    // the answer of the next message box (0: none)
+  bool sleeping = false;          // a sleep= step is running since sleep_start
+  DWORD sleep_start = 0;          // GetTickCount()
 };
 ToolScriptState& ToolScript_State();
 
@@ -52,3 +55,16 @@ bool ToolScript_ParsePair(const std::string& text, double* x, double* y);
 // step a line (blank lines and CR ignored). False with the reason when the
 // file cannot be read.
 bool ToolScript_SplitSteps(const std::string& script, std::vector<std::string>* steps, std::string* reason);
+
+// The control a step names when an operator could use it: shown and enabled
+// in windows that are; 0 with the reason.
+HWND ToolScript_UsableControl(const std::string& name, std::string* reason);
+// Whether the window's class is this one (without ASCII case).
+bool ToolScript_IsClass(HWND window, const char* name);
+// "ID:REST" with the control's name (ID or T.ID) before the first colon.
+bool ToolScript_SplitIdArgument(const std::string& argument, std::string* id, std::string* rest);
+
+// slider=ID:POS, spin=ID:up|down and sleep=MS (toolscript_motion.cpp).
+ToolScriptStatus ToolScript_StepSlider(const std::string& argument, std::string* reason);
+ToolScriptStatus ToolScript_StepSpin(const std::string& argument, std::string* reason);
+ToolScriptStatus ToolScript_StepSleep(const std::string& argument, std::string* reason);

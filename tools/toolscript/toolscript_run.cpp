@@ -4,9 +4,12 @@
 // next step looks at the windows.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
+#include "platform/user/choose_color.h"
 #include "platform/user/dialog.h"
+#include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
@@ -82,7 +85,20 @@ void turn(HWND, UINT, UINT_PTR, DWORD) {
   if (s.next >= s.steps.size()) stopTimer(s);
 }
 
-void dialogIdle(HWND dialog, int, void*) { ToolScript_State().hooked.insert(dialog); }
+void dialogIdle(HWND dialog, int template_id, void*) {
+  ToolScriptState& s = ToolScript_State();
+  if (template_id == kChooseColorTemplateId && s.colour_answer >= 0) {
+    // Answered as an operator would: the three values typed, then OK.
+    const int colour = s.colour_answer;
+    s.colour_answer = -1;
+    const int ids[3] = {kChooseColorRed, kChooseColorGreen, kChooseColorBlue};
+    for (int i = 0; i < 3; ++i)
+      Ui_TypeText(GetDlgItem(dialog, ids[i]), std::to_string((colour >> (8 * i)) & 0xFF).c_str());
+    Ui_ClickItem(dialog, IDOK);
+    return;
+  }
+  s.hooked.insert(dialog);
+}
 
 int answerBox(HWND, const char*, const char*, UINT) {
   ToolScriptState& s = ToolScript_State();

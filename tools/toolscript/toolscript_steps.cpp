@@ -73,7 +73,9 @@ std::string unusable(HWND control) {
   return "";
 }
 
-HWND usableControl(const std::string& name, std::string* reason) {
+}  // namespace
+
+HWND ToolScript_UsableControl(const std::string& name, std::string* reason) {
   HWND control = ToolScript_FindControl(name, reason);
   if (!control) return 0;
   const std::string why = unusable(control);
@@ -84,13 +86,22 @@ HWND usableControl(const std::string& name, std::string* reason) {
   return control;
 }
 
+bool ToolScript_IsClass(HWND window, const char* name) { return isClass(window, name); }
+
 // "ID:REST" with the control's name (ID or T.ID) before the first colon.
-bool splitIdArgument(const std::string& argument, std::string* id, std::string* rest) {
+bool ToolScript_SplitIdArgument(const std::string& argument, std::string* id, std::string* rest) {
   const size_t colon = argument.find(':');
   if (colon == std::string::npos || colon == 0) return false;
   *id = argument.substr(0, colon);
   *rest = argument.substr(colon + 1);
   return true;
+}
+
+namespace {
+
+HWND usableControl(const std::string& name, std::string* reason) { return ToolScript_UsableControl(name, reason); }
+bool splitIdArgument(const std::string& argument, std::string* id, std::string* rest) {
+  return ToolScript_SplitIdArgument(argument, id, rest);
 }
 
 Status stepType(const std::string& argument, std::string* reason) {
@@ -403,6 +414,19 @@ Status stepMsgBox(const std::string& argument, std::string* reason) {
   return Status::kDone;
 }
 
+// color=R,G,B: the colour the next colour dialog is answered with (OK).
+Status stepColour(const std::string& argument, std::string* reason) {
+  int v[3];
+  char end = 0;
+  if (std::sscanf(argument.c_str(), "%d,%d,%d%c", &v[0], &v[1], &v[2], &end) != 3 || v[0] < 0 || v[0] > 255 ||
+      v[1] < 0 || v[1] > 255 || v[2] < 0 || v[2] > 255) {
+    *reason = "expected R,G,B, each 0..255";
+    return Status::kFailed;
+  }
+  ToolScript_State().colour_answer = v[0] | (v[1] << 8) | (v[2] << 16);
+  return Status::kDone;
+}
+
 // ok, cancel, close and the panel's numbers: the host's own buttons.
 Status stepHost(const std::string& name, std::string* reason) {
   const ToolScriptState& s = ToolScript_State();
@@ -444,7 +468,9 @@ ToolScriptStatus ToolScript_RunBuiltin(const std::string& name, const std::strin
       {"type", stepType},         {"click", stepClick},       {"key", stepKey},       {"select", stepSelect},
       {"mon", stepMonitor},       {"digitize", stepDigitize}, {"status", stepStatus}, {"wait", stepWait},
       {"show", stepShow},         {"dump", stepDump},         {"snapshot", stepSnapshot},
-      {"msgbox", stepMsgBox},     {"monpoint", stepMonitorPoint}, {"place", stepPlace},
+      {"msgbox", stepMsgBox},     {"color", stepColour},      {"slider", ToolScript_StepSlider},
+      {"spin", ToolScript_StepSpin}, {"sleep", ToolScript_StepSleep}, {"monpoint", stepMonitorPoint},
+      {"place", stepPlace},
   };
   *known = true;
   for (const auto& [word, handler] : table)

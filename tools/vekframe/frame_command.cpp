@@ -7,6 +7,8 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "spooler/sheetdefs/sheet_pens.h"
+#include "toolframe/printsheet/print_sheet_file.h"
 #include "tools/frame/frame_file.h"
 #include "tools/vekframe/frame_tool.h"
 
@@ -18,13 +20,25 @@ const KernelProgram kVekframe{
     "       vekframe new OUT.WF MID FILE... [--face 2] [--drawing-kind K] [--sheet-kind K]\n"
     "                [--set OFF=[u8|i16|i32|f64:]V]...\n"
     "       vekframe show FRAME.WF\n"
+    "       vekframe pensample DIR\n"
+    "       vekframe dump FRAME.WF\n"
+    "       vekframe printsheet FRAME.WF N OUT.PS\n"
+    "       vekframe sample DIR\n"
     "drawing writes DIR/NAME.DRW, a W x H mm sample drawing (frame, grid, zigzag, circles,\n"
     "a filled figure, texts).\n"
     "new writes a frame file with one sheet record per FILE for machine MID, made as the\n"
     "spooler makes it: --face 2 puts it on the back side, --drawing-kind sets record 1943\n"
     "(2 a survey drawing), --sheet-kind record 1918 (default 1, a drawing), --set writes\n"
     "bytes at a record offset (a plain value is one byte) after everything else.\n"
-    "show prints each record's placement fields.\n"};
+    "show prints each record's placement fields.\n"
+    "pensample writes the pen tools' sample into DIR: PENS.DRW, PENS.PSH, LIST.INI and the\n"
+    "frame files FPEN.WF, FPENWD.WF and FPENAU.WF of machine 103.\n"
+    "dump prints every field the paper settings tool, its page settings, the image slots\n"
+    "and the pen tables use, each with its record offset.\n"
+    "printsheet writes record N's print sheet (from 1) as the spooler hands it to a\n"
+    "driver, with its pen-use bits set.\n"
+    "sample writes into the folder DIR the drawing SHEET.DRW with its images, SAMPLE.TXT\n"
+    "and the frames F103.WF, F8030.WF and FTEXT.WF.\n"};
 
 bool number(const char* text, double* out) {
   char* end = nullptr;
@@ -98,16 +112,9 @@ int newCommand(int argc, char** argv) {
   return 0;
 }
 
-int showCommand(int argc, char** argv) {
-  if (argc != 3) return Kernel_UsageError(kVekframe, "show needs FRAME.WF");
-  VekSheetRecord* block = nullptr;
-  int count = 0;
-  if (!FrameExeFile_Read(argv[2], &block, &count))
-    return Kernel_PrintError(kVekframe.name, "cannot read " + Kernel_UserPath(argv[2]));
-  const std::string text = FrameTool_ShowText(block, count);
-  FrameExeFile_Free(block);
-  // UTF-8 already: straight to the descriptor, past the stream that turns
-  // CP932 into UTF-8 on a terminal.
+// UTF-8 already: straight to the descriptor, past the stream that turns
+// CP932 into UTF-8 on a terminal.
+int writeOut(const std::string& text) {
   std::fflush(stdout);
   size_t done = 0;
   while (done < text.size()) {
@@ -118,15 +125,67 @@ int showCommand(int argc, char** argv) {
   return 0;
 }
 
+// The frame's records, or the exit code of the failure.
+struct FrameRecords {
+  VekSheetRecord* block = nullptr;
+  int count = 0;
+  ~FrameRecords() { FrameExeFile_Free(block); }
+};
+
+int readFrame(const char* path, FrameRecords* out) {
+  if (!FrameExeFile_Read(path, &out->block, &out->count))
+    return Kernel_PrintError(kVekframe.name, "cannot read " + Kernel_UserPath(path));
+  return 0;
+}
+
+int showCommand(int argc, char** argv, bool dump) {
+  if (argc != 3) return Kernel_UsageError(kVekframe, std::string(dump ? "dump" : "show") + " needs FRAME.WF");
+  FrameRecords frame;
+  if (int code = readFrame(argv[2], &frame)) return code;
+  return writeOut(dump ? FrameTool_DumpText(frame.block, frame.count) : FrameTool_ShowText(frame.block, frame.count));
+}
+
+int printsheetCommand(int argc, char** argv) {
+  if (argc != 5) return Kernel_UsageError(kVekframe, "printsheet needs FRAME.WF N OUT.PS");
+  int n = 0;
+  if (!whole(argv[3], &n) || n < 1) return Kernel_UsageError(kVekframe, "N must be a record number from 1");
+  FrameRecords frame;
+  if (int code = readFrame(argv[2], &frame)) return code;
+  if (n > frame.count)
+    return Kernel_PrintError(kVekframe.name, Kernel_UserPath(argv[2]) + " holds " + std::to_string(frame.count) +
+                                                 " records, not " + std::to_string(n));
+  if (!Kernel_OutputPath(kVekframe.name, argv[4])) return kExitFailed;
+  VekPrintCondition sheet = frame.block[n - 1].print;
+  VekPrn_SetPenUseBits(&sheet);
+  if (!VekPrn_MakePrintSheet(argv[4], &sheet))
+    return Kernel_PrintError(kVekframe.name, "cannot write " + Kernel_UserPath(argv[4]));
+  return 0;
+}
+
+int sampleCommand(int argc, char** argv) {
+  if (argc != 3) return Kernel_UsageError(kVekframe, "sample needs DIR");
+  std::string error;
+  if (!FrameTool_WriteSample(argv[2], &error)) return Kernel_PrintError(kVekframe.name, error);
+  return 0;
+}
+
 }  // namespace
 
 int FrameTool_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekframe);
-  if (argc < 2) return Kernel_UsageError(kVekframe, "a command is needed: drawing, new or show");
+  if (argc < 2) return Kernel_UsageError(kVekframe, "a command is needed: drawing, new, show, dump, printsheet, sample or pensample");
   const std::string command = argv[1];
   if (command == "drawing") return drawingCommand(argc, argv);
   if (command == "new") return newCommand(argc, argv);
-  if (command == "show") return showCommand(argc, argv);
+  if (command == "pensample") {
+    if (argc != 3) return Kernel_UsageError(kVekframe, "pensample needs DIR");
+    std::string error;
+    return FrameTool_WritePenSample(argv[2], &error) ? 0 : Kernel_PrintError(kVekframe.name, error);
+  }
+  if (command == "show") return showCommand(argc, argv, false);
+  if (command == "dump") return showCommand(argc, argv, true);
+  if (command == "printsheet") return printsheetCommand(argc, argv);
+  if (command == "sample") return sampleCommand(argc, argv);
   return Kernel_BadArgument(kVekframe, argv[1]);
 }

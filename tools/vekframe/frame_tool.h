@@ -41,5 +41,23 @@ bool FrameTool_MakeRecord(int mid, const std::string& file, const FrameToolSheet
 // The lines of `vekframe show` for the records, UTF-8.
 std::string FrameTool_ShowText(const VekSheetRecord* records, int count);
 
-// The program: drawing, new, show; the exit code.
+// The pen tools' sample in DIR (native): PENS.DRW, PENS.PSH, LIST.INI and
+// the frame files FPEN.WF, FPENWD.WF and FPENAU.WF of machine 103, paths
+// inside them in the suite's form. False with the reason.
+bool FrameTool_WritePenSample(const std::string& dir, std::string* error);
+
+// The lines of `vekframe dump`, UTF-8: per record every field the paper
+// settings tool, its calculation-sheet dialog, the pasted-image slots and
+// the pen tables use, each led by its record offset.
+std::string FrameTool_DumpText(const VekSheetRecord* records, int count);
+
+// DIR/SHEET.DRW (a 400 x 280 frame, two lines on layer 2, a background and
+// two pasted images beside it: RED.BMP, a red 1-bit 200 x 100 image at 300
+// dpi, and RAMP.BMP, 2000 x 1000 at 24 bits), DIR/SAMPLE.TXT (three pages),
+// and the frames F103.WF (the drawing on machine 103), F8030.WF (three fixed
+// sheets of it on machine 8030 at origin x 4, 4 and 50) and FTEXT.WF (the
+// text, sheet kind 4, on machine 101). DIR must exist. False with the reason.
+bool FrameTool_WriteSample(const std::string& dir, std::string* error);
+
+// The program: drawing, new, show, dump, printsheet, sample, pensample; the exit code.
 int FrameTool_Main(int argc, char** argv);

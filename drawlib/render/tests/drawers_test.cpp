@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "drawlib/geometry/curves.h"
 #include "drawlib/render/drawers.h"
 #include "drawlib/render/recording_sink.h"
 #include "drawlib/render/record_fields.h"
 #include "drawlib/render/tests/element_fixture.h"
+#include "drawlib/symbol_writer.h"
+#include "toolframe/tests/temp_root.h"
 
 using namespace rendertest;
 
@@ -204,6 +208,26 @@ TEST(Drawers, ClothoidRunsEndToEndWithItsOffsetOnTheLeft) {
   }
 }
 
+// From the start in whole steps of 1.14 that do not pass the end: a
+// clothoid 2.5 long gets the points at 0, 1.14 and 2.28 and stops 0.22 short.
+TEST(Drawers, ClothoidFromItsStartInWholeStepsWhenTheSinkAsksForIt) {
+  double x = 0, y = 0, t = 0;
+  Math_Clothoid(10, 0, 2.5, &x, &y, &t);  // A 10, end radius 40: length 2.5 from radius 0
+  DrawDbBytes rec = Rec(18).F64(10).F64(0).F64(0).F64(0).F64(0).F64(x).F64(y).F64(40).F64(0).Bytes();
+  RecordingSink sink;
+  sink.mutableDetail().clothoid_step = 1.14;
+  sink.mutableDetail().clothoid_from_start = 1;
+  Render_Element(View(rec), sink);
+  auto polys = sink.Of("poly");
+  ASSERT_EQ(polys.size(), 1u);
+  const std::vector<double>& p = polys[0].v;
+  ASSERT_EQ(p.size(), 6u);
+  double length = 0;
+  for (size_t i = 2; i + 1 < p.size(); i += 2) length += std::hypot(p[i] - p[i - 2], p[i + 1] - p[i - 1]);
+  EXPECT_NEAR(length, 2.28, 1e-3);
+  EXPECT_NEAR(std::hypot(x - p[4], y - p[5]), 0.22, 1e-3);
+}
+
 TEST(Drawers, SplineStepsFollowThePieceLength) {
   DrawDbBytes rec = Rec(17)
                         .F64(0).F64(0).F64(0).F32(10).F32(10)
@@ -374,4 +398,36 @@ TEST(Drawers, FilledAreasOfSegmentsAndGroupsWithHoles) {
             "figure\n"
             "hole\nfcircle 5.0000 2.0000 1.0000\nfigure\nholeend\n"
             "fillend\nend\n");
+}
+
+// A line symbol of a tick and a dot laid twice along a line: repetition by
+// repetition for the monitor, stroke by stroke over every repetition when
+// the sink asks for it (the raster stage's order); the same strokes either way.
+TEST(Drawers, LineSymbolsStrokeByStrokeWhenTheSinkAsksForIt) {
+  TempRoot root;
+  const SymbStroke tick{kStrokeLine, 0, 0, 0, 1, 0, 0}, dot{kStrokePoint, 1, 0, 0, 0, 0, 0};
+  const std::string table = root.dir() + "/LSYMSEAT";
+  ASSERT_TRUE(SymbWrite_Table(table.c_str(), {SymbSource{4, "TICKDOT", 5, 2, {tick, dot}}}, 0));
+  SymbTable symbols;
+  ASSERT_EQ(Symb_Open(&symbols, table.c_str()), 0);
+  Render_SetSymbolTables(nullptr, &symbols);
+  RenderAttr attr;
+  attr.kind = kRenderAttrLine;
+  attr.line_kind = -4;
+  DrawDbBytes line = Rec(2).F64(0).F64(0).F64(8).F64(0).Bytes();
+  ElementView view = View(line);
+  view.attr = &attr;
+  std::string order[2];
+  for (int by_stroke : {0, 1}) {
+    RecordingSink sink;
+    sink.mutableDetail().lsym_band_below = 0;
+    sink.mutableDetail().lsym_by_stroke = by_stroke;
+    Render_Element(view, sink);
+    for (const RecordedCall& c : sink.calls())
+      if (c.op == "poly" || c.op == "point") order[by_stroke] += c.op + "@" + std::to_string(int(c.v[0])) + " ";
+  }
+  Render_SetSymbolTables(nullptr, nullptr);
+  Symb_Close(&symbols);
+  EXPECT_EQ(order[0], "poly@0 point@1 poly@5 point@6 ");
+  EXPECT_EQ(order[1], "poly@0 poly@5 point@1 point@6 ");
 }

@@ -165,6 +165,9 @@ TEST_F(DrawTestDialog, OtherStatesKeepTheDialogOpen) {
   EXPECT_TRUE(IsWindow(dialog));
   EXPECT_TRUE(exprntest::Boxes().empty());
   ASSERT_TRUE(Report(4));
+  // The status watch posts the report from its own thread: the box may come
+  // a moment after the pipe took the report.
+  Ui_PumpUntil([](void*) { return !exprntest::Boxes().empty(); }, nullptr, 5000);
   EXPECT_TRUE(IsWindow(dialog));
   ASSERT_EQ(exprntest::Boxes().size(), 1u);
   EXPECT_EQ(exprntest::Boxes()[0], "WM_USER_DMI NotFound");

@@ -40,6 +40,12 @@ TEST(VekdbIntegration, SampleCheckDumpAndAppendedByte) {
   EXPECT_NE(out.find(U8(u8"日本語の文字 ABC")), std::string::npos);
   EXPECT_NE(out.find("layer 32766"), std::string::npos);
 
+  // Each pasted image's line carries its two-level colour.
+  r = Vekdb({"dump", dir.File("IMAGES.DRW")}, dir);
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("PASTE1.BMP\" rgb 255 0 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("PASTE2.BMP\" rgb 0 0 255\n"), std::string::npos) << r.out;
+
   std::filesystem::copy_file(dir.File("KINDS.DRW"), dir.File("PLUS.DRW"));
   {
     std::ofstream f(dir.File("PLUS.DRW"), std::ios::app | std::ios::binary);

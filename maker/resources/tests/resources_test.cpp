@@ -93,8 +93,9 @@ TEST(VekRes, PicturesHaveTheirSizes) {
   struct Bitmap {
     int id, size;
   };
-  for (const Bitmap b : {Bitmap{3151, 48}, {3152, 48}, {3111, 32}, {3112, 32}, {3141, 32}, {3142, 32},
-                         {3161, 24}, {3162, 24}, {3191, 24}, {3192, 24}}) {
+  for (const Bitmap b : {Bitmap{3151, 48}, {3152, 48}, {3111, 32}, {3112, 32}, {3131, 32}, {3132, 32},
+                         {3141, 32}, {3142, 32}, {3161, 24}, {3162, 24}, {3181, 24}, {3182, 24}, {3191, 24},
+                         {3192, 24}}) {
     const HBITMAP bitmap = LoadBitmapA(module, MAKEINTRESOURCEA(b.id));
     ASSERT_NE(bitmap, 0u) << b.id;
     BITMAP info{};

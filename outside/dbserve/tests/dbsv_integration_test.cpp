@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
 #include "outside/dbserve/tests/dbsv_test_util.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/nmp/nmp.h"
@@ -144,6 +145,68 @@ TEST(DbserveIntegration, TwoClientsAndCommitVisibility) {
   waitpid(mgr, &status, 0);
   guard.pid = 0;
   EXPECT_TRUE(WIFEXITED(status));
+}
+
+// Request 407 over the pipe: the 400-byte packet of layers and pens comes
+// before the block, page after page, on one connection.
+TEST(DbserveIntegration, LayerPenPagesArriveWithTheirPacket) {
+  DbsvTestDir dir;
+  const std::string path = dir.path("PAIRS.DRW");
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  const int16_t pen_attr[4] = {0, DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, nullptr),
+                               DrawDb_RegisterAttr(&d, kAttrLine, 2, 0, nullptr),
+                               DrawDb_RegisterAttr(&d, kAttrLine, 3, 0, nullptr)};
+  // Three lines of (1, 1), two of (2, 2), one of (1, 3), then 144 more of (4, 1).
+  const int16_t first[6][2] = {{1, 1}, {1, 1}, {1, 1}, {2, 2}, {2, 2}, {1, 3}};
+  for (const auto& lp : first)
+    DrawDb_Append(&d, DrawDbRecordBuilder(2, lp[0], 1, pen_attr[lp[1]]).F64(0).F64(0).F64(10).F64(0).Bytes());
+  for (int i = 0; i < 144; ++i)
+    DrawDb_Append(&d, DrawDbRecordBuilder(2, 4, 1, pen_attr[1]).F64(i).F64(0).F64(i).F64(5).Bytes());
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+
+  pid_t mgr = startManager();
+  ASSERT_GT(mgr, 0);
+  ManagerGuard guard{mgr};
+  ASSERT_TRUE(waitManager());
+  DbsvBlock db = openDrawing(path);
+  ASSERT_EQ(i32(db, 550), 0);
+  HANDLE h = Nmp_Open("\\PIPE\\DBMAN");
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  std::vector<std::pair<int16_t, int16_t>> pairs;
+  std::vector<int16_t> counts;
+  int32_t last = 0;
+  for (int page = 0; page < 3; ++page) {
+    DbsvBlock b = DbsvRequest(407, &db);
+    put<int32_t>(b, 332, last);
+    uint8_t packet[400];
+    DWORD n = 0;
+    ASSERT_TRUE(Nmp_Write(h, b.data(), kDbsvBlockSize, &n));
+    ASSERT_TRUE(Nmp_Read(h, packet, sizeof packet, &n));
+    ASSERT_EQ(n, sizeof packet);
+    ASSERT_TRUE(Nmp_Read(h, b.data(), kDbsvBlockSize, &n));
+    ASSERT_EQ(i16(b, 0), 407);
+    const int16_t count = i16(b, 340);
+    counts.push_back(count);
+    for (int i = 0; i < count; ++i) {
+      int16_t lp[2];
+      std::memcpy(lp, packet + 4 * i, 4);
+      pairs.emplace_back(lp[0], lp[1]);
+      last = i32(b, 342 + 4 * i);
+      EXPECT_EQ(last, static_cast<int32_t>(pairs.size()));
+    }
+    if (count < 99) {
+      EXPECT_EQ(i32(b, 342 + 4 * count), -1);
+      break;
+    }
+  }
+  Nmp_Close(h);
+  EXPECT_EQ(counts, (std::vector<int16_t>{99, 51}));
+  ASSERT_EQ(pairs.size(), 150u);
+  const std::vector<std::pair<int16_t, int16_t>> head(pairs.begin(), pairs.begin() + 6);
+  EXPECT_EQ(head, (std::vector<std::pair<int16_t, int16_t>>{{1, 1}, {1, 1}, {1, 1}, {2, 2}, {2, 2}, {1, 3}}));
+  EXPECT_EQ(pairs.back(), (std::pair<int16_t, int16_t>{4, 1}));
 }
 
 TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {

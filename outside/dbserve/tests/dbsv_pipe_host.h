@@ -13,9 +13,10 @@
 #include "outside/dbserve/dbsv_server.h"
 #include "toolframe/tests/fake_dbman.h"
 
-// A pipe server answering with `server`'s handler (parameter packets first).
-inline std::unique_ptr<FakeDbMan> DbsvServeInProcess(DbsvServer* server) {
-  return std::make_unique<FakeDbMan>([server](const DbcalRequest& in) {
+// `server`'s handler as the stand-in manager calls it (parameter packets
+// first); a test may answer some requests itself and hand it the rest.
+inline FakeDbMan::Handler DbsvInProcessHandler(DbsvServer* server) {
+  return [server](const DbcalRequest& in) {
     DbsvBlock block;
     std::memcpy(block.data(), &in, block.size());
     std::vector<DbsvBlock> packets;
@@ -25,5 +26,10 @@ inline std::unique_ptr<FakeDbMan> DbsvServeInProcess(DbsvServer* server) {
     std::vector<DbcalRequest> out(packets.size());
     for (size_t i = 0; i < packets.size(); ++i) std::memcpy(&out[i], packets[i].data(), sizeof out[i]);
     return out;
-  });
+  };
+}
+
+// A pipe server answering with `server`'s handler.
+inline std::unique_ptr<FakeDbMan> DbsvServeInProcess(DbsvServer* server) {
+  return std::make_unique<FakeDbMan>(DbsvInProcessHandler(server));
 }

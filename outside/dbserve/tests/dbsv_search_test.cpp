@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "maker/drawdb/records.h"
@@ -203,6 +204,56 @@ TEST(DbsvSearch, UnknownOpenIsRefused) {
   EXPECT_EQ(i16(m.send(fake), 336), 0);
   put<int16_t>(fake, 0, 422);
   EXPECT_EQ(i32(m.send(fake), 332), -1);
+}
+
+// 407's packet: each listed element's layer and its attribute's pen, read by
+// the class its kind uses; kinds without a pen and attributes of another
+// class give pen 0, deleted elements are left out of both lists.
+TEST(DbsvSearch, LayerPenPacketFollowsTheBlocksNumbers) {
+  DbsvTestDir dir;
+  const std::string path = dir.path("PAIRS.DRW");
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  const int16_t line3 = DrawDb_RegisterAttr(&d, kAttrLine, 3, 0, nullptr);
+  const int16_t point4 = DrawDb_RegisterAttr(&d, kAttrPoint, 4, 0, nullptr);
+  const int16_t text6 = DrawDb_RegisterAttr(&d, kAttrText, 6, 0, nullptr);
+  const int16_t mark8 = DrawDb_RegisterAttr(&d, kAttrMark, 8, 0, nullptr);
+  const struct {
+    int16_t kind, layer, attr, pen;
+  } elements[] = {
+      {2, 1, line3, 3}, {-2, 2, line3, 3}, {1, 3, point4, 4},  {7, 4, text6, 6}, {19, 4, text6, 6},
+      {9, 5, mark8, 8}, {5, 6, line3, 0},  {14, 7, line3, 0},  {2, 8, point4, 0}, {20, 9, line3, 0},
+  };
+  for (const auto& e : elements) DrawDb_Append(&d, DrawDbRecordBuilder(e.kind, e.layer, 1, e.attr).Zeros(32).Bytes());
+  DrawDb_Delete(&d, 2);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+
+  DbsvServer* s = Dbsv_Create();
+  DbsvBlock open = DbsvRequest(-109);
+  putPascal(open, 290, 256, path);
+  std::vector<DbsvBlock> packets;
+  Dbsv_Handle(s, DbsvPeer{}, open, &packets);
+  DbsvBlock q = DbsvRequest(407, &open);
+  std::vector<uint8_t> lead;
+  Dbsv_Handle(s, DbsvPeer{}, q, &packets, &lead);
+  Dbsv_Destroy(s);
+
+  ASSERT_EQ(lead.size(), kDbsvLayerPenPacket);
+  ASSERT_EQ(i16(q, 340), 9);
+  EXPECT_EQ(i32(q, 342 + 4 * 9), -1);
+  int at = 0;
+  for (size_t i = 0; i < std::size(elements); ++i) {
+    if (i == 1) continue;  // deleted
+    SCOPED_TRACE(i);
+    EXPECT_EQ(i32(q, 342 + 4 * at), static_cast<int32_t>(i + 1));
+    int16_t pair[2];
+    std::memcpy(pair, lead.data() + 4 * at, 4);
+    EXPECT_EQ(pair[0], elements[i].layer);
+    EXPECT_EQ(pair[1], elements[i].pen);
+    ++at;
+  }
+  EXPECT_TRUE(std::all_of(lead.begin() + 4 * at, lead.end(), [](uint8_t c) { return c == 0; }));
 }
 
 }  // namespace

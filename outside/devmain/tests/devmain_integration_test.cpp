@@ -104,21 +104,35 @@ class DevMainIntegration : public ::testing::Test {
   // A manual element order of a text element: the text at 1588, byte 1668
   // as given. The device's reply, or -1 when undelivered.
   int SendText(int16_t kind, const char* text, uint8_t byte80) {
-    DevOrder order;
-    std::memset(&order, 0, sizeof order);
-    order.head.kind = kDevOrderManual;
-    std::strcpy(order.head.status_pipe, DevLink_StatusPipeName());
-    order.manual.sub_command = kDevManualElement;
+    DevOrder order = ManualOrder(kDevManualElement);
     std::memcpy(order.manual.element, &kind, sizeof kind);
     std::memcpy(order.manual.extra, text, std::min<size_t>(std::strlen(text), sizeof order.manual.extra));
     order.manual.extra_flag = byte80;
     return Main2DevOrder(window_, kMid, &order) ? order.manual.reply : -1;
   }
-  int SendEnd() {
+  // An order of the kind with the link's status pipe, zeros elsewhere.
+  static DevOrder Order(int16_t kind) {
     DevOrder order;
     std::memset(&order, 0, sizeof order);
-    order.head.kind = kDevOrderEnd;
+    order.head.kind = kind;
     std::strcpy(order.head.status_pipe, DevLink_StatusPipeName());
+    return order;
+  }
+  static DevOrder ManualOrder(int16_t sub_command) {
+    DevOrder order = Order(kDevOrderManual);
+    order.manual.sub_command = sub_command;
+    return order;
+  }
+  // A manual order carrying only a sub-code and its u16 argument.
+  int SendManual(int16_t sub_command, uint16_t argument) {
+    DevOrder order = ManualOrder(sub_command);
+    std::memcpy(order.manual.argument, &argument, sizeof argument);
+    return Main2DevOrder(window_, kMid, &order) ? order.manual.reply : -1;
+  }
+  int SendPen(uint16_t stocker) { return SendManual(kDevManualPen, stocker); }
+  int SendExecute() { return SendManual(kDevManualExecute, 0); }
+  int SendEnd() {
+    DevOrder order = Order(kDevOrderEnd);
     return Main2DevOrder(window_, kMid, &order) ? 0 : 1;
   }
   int Wait() {
@@ -221,6 +235,8 @@ TEST_F(DevMainIntegration, DigitizedPointsArriveAsReadCoordinates) {
 TEST_F(DevMainIntegration, AManualOperationIsLogged) {
   VekPrintCondition condition;
   std::memset(&condition, 0, sizeof condition);
+  reinterpret_cast<uint8_t*>(&condition)[208] = 2;
+  condition.mirror = 1;
   EXPECT_EQ(DevOrder_ManualSwitch(window_, 1), 1);  // nothing open yet
   EXPECT_EQ(DevOrder_ManualOpen(window_, &condition), 0);
   EXPECT_EQ(DevOrder_ManualOpen(window_, &condition), 1);  // a second open
@@ -233,15 +249,95 @@ TEST_F(DevMainIntegration, AManualOperationIsLogged) {
   EXPECT_EQ(SendText(7, std::string(80, 'L').c_str(), 0), 0);
   EXPECT_EQ(DevOrder_ManualClose(window_), 0);
   auto lines = Lines(Log(1));
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-1");
-  EXPECT_EQ(lines[2], "MOVE 10.500 20.000");
-  EXPECT_EQ(lines[3], "SWITCH 1");
-  const std::string zeros = " 0.000 0.000 0.000 0.000";
-  EXPECT_EQ(lines[4], "ELEMENT 7 DEVICE" + zeros + " TEXT TEST");
-  EXPECT_EQ(lines[5], "ELEMENT 8 DEVICE" + zeros + " TEXT AB");
-  EXPECT_EQ(lines[6], "ELEMENT 7 DEVICE" + zeros + " TEXT " + std::string(80, 'L'));
-  EXPECT_EQ(lines[7], "END MANUAL");
+  const std::string block = "BLOCK 0 0 0 0 0.000 0.000 0.000";
+  const std::vector<std::string> want = {
+      "MANUAL 1 MID 102 STATUS \\PIPE\\DMI102-1",
+      lines.size() > 1 ? lines[1] : "PRINTSHEET",
+      "SHEET KIND 2 MIRROR 1",
+      "MOVE 10.500 20.000",
+      "SWITCH 1",
+      "DRAW 7 0 0 0 0.000 0.000 0.000 0.000 0.000 0 REPLY 0",
+      block,
+      "TEXT TEST",
+      "DRAW 8 0 0 0 0.000 0.000 0.000 0.000 REPLY 0",
+      block,
+      "TEXT AB",
+      "DRAW 7 0 0 0 0.000 0.000 0.000 0.000 0.000 0 REPLY 0",
+      block,
+      "TEXT " + std::string(80, 'L'),
+      "END MANUAL",
+  };
+  EXPECT_EQ(lines, want);
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_EQ(lines[1].rfind("PRINTSHEET ", 0), 0u);
+  EXPECT_NE(lines[1].find("MANUAL.PS"), std::string::npos);
+}
+
+// The device refuses what it cannot do: a pen it has not (stocker 9 of its
+// eight) or one listed empty, a move off its drawable area (1000 x 800 mm);
+// the log shows each reply.
+TEST_F(DevMainIntegration, RefusedPensAndMovesAreAnsweredOneAndLogged) {
+  std::ofstream(root_.dir() + "/ini/VEK102.INI") << "[DEVMAIN]\r\nStepMs=0\r\nEmptyStockers=3,5\r\n";
+  VekPrintCondition condition;
+  std::memset(&condition, 0, sizeof condition);
+  ASSERT_EQ(DevOrder_ManualOpen(window_, &condition), 0);
+  EXPECT_EQ(SendPen(2), 0);
+  EXPECT_EQ(SendPen(9), 1);
+  EXPECT_EQ(SendPen(5), 1);
+  EXPECT_EQ(SendExecute(), 0);
+  EXPECT_EQ(DevOrder_ManualMove(window_, 1000, 800), 0);
+  EXPECT_EQ(DevOrder_ManualMove(window_, 1000.001, 0), 1);
+  EXPECT_EQ(DevOrder_ManualMove(window_, 0, -0.5), 1);
+  EXPECT_EQ(DevOrder_ManualClose(window_), 0);
+  auto lines = Lines(Log(1));
+  const std::vector<std::string> want = {
+      "PEN 2 REPLY 0",         "PEN 9 REPLY 1",
+      "PEN 5 REPLY 1",         "EXECUTE REPLY 0",
+      "MOVE 1000.000 800.000", "MOVE 1000.001 0.000 REFUSED",
+      "MOVE 0.000 -0.500 REFUSED", "END MANUAL",
+  };
+  ASSERT_EQ(lines.size(), 3 + want.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), want);
+}
+
+TEST_F(DevMainIntegration, AnOperationOpenAtTheEndIsLoggedAborted) {
+  VekPrintCondition condition;
+  std::memset(&condition, 0, sizeof condition);
+  ASSERT_EQ(DevOrder_ManualOpen(window_, &condition), 0);
+  EXPECT_EQ(SendEnd(), 0);
+  EXPECT_EQ(Wait(), 0);
+  auto lines = Lines(Log(1));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "ABORTED");
+}
+
+// Every line of DIGITIZE.TXT is one press: a new reading goes on with the
+// next press, a rewritten file starts again from its first line.
+TEST_F(DevMainIntegration, DigitizedPressesAreReportedOnceEachAcrossReadings) {
+  const std::string path = root_.dir() + "/spool/102/PLOT/DIGITIZE.TXT";
+  std::ofstream(path) << "1 2\r\n3 4\r\n5 6\r\n";
+  auto next_point = [&](bool begin) {
+    Got().clear();
+    EXPECT_EQ(begin ? DevOrder_CoordReadBegin(window_, nullptr) : DevOrder_CoordReadNext(window_), 0);
+    DevStatusMsg point{};
+    if (!WaitForState(kDevStateRead, &point, 2000)) return std::pair<double, double>{-1, -1};
+    return std::pair<double, double>{point.read_x, point.read_y};
+  };
+  using P = std::pair<double, double>;
+  EXPECT_EQ(next_point(true), P(1, 2));
+  EXPECT_EQ(DevOrder_CoordReadEnd(window_), 0);
+  EXPECT_EQ(next_point(true), P(3, 4));
+  EXPECT_EQ(next_point(false), P(5, 6));
+  EXPECT_EQ(DevOrder_CoordReadEnd(window_), 0);
+  // After the end of a reading nothing is reported.
+  Got().clear();
+  EXPECT_EQ(DevOrder_CoordReadNext(window_), 0);
+  EXPECT_FALSE(WaitForState(kDevStateRead, nullptr, 300));
+
+  std::ofstream(path) << "7 8\r\n9 10.5\r\n";
+  EXPECT_EQ(next_point(true), P(7, 8));
+  EXPECT_EQ(next_point(false), P(9, 10.5));
+  EXPECT_EQ(DevOrder_CoordReadEnd(window_), 0);
 }
 
 class SlowDevMainIntegration : public DevMainIntegration {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +70,37 @@ TEST(DevMainOrders, TheManualTextRunsToItsNul) {
     o.manual.extra_flag = c.byte80;
     EXPECT_EQ(DevMain_ManualText(o.manual), c.read) << c.text << " " << int(c.byte80);
   }
+}
+
+// The manual log's element line: the head, then the coordinates its kind has.
+TEST(DevMainOrders, TheManualElementLineShowsTheCoordinatesOfItsKind) {
+  struct Case {
+    int16_t kind;
+    const char* line;
+  } cases[] = {
+      {1, "1 2 3 4 1.000 -2.500"},
+      {9, "9 2 3 4 1.000 -2.500"},
+      {2, "2 2 3 4 1.000 -2.500 3.125 4.000"},
+      {4, "4 2 3 4 1.000 -2.500 3.125"},
+      {7, "7 2 3 4 1.000 -2.500 3.125 4.000 1.571 12"},
+      {5, "5 2 3 4 1.000 -2.500 3.125 4.000"},
+  };
+  for (const Case& c : cases) {
+    DevOrder o = Order(kDevOrderManual, "\\PIPE\\DMI102-32");
+    const int16_t head[4] = {c.kind, 2, 3, 4};
+    const double v[5] = {1, -2.5, 3.125, 4, M_PI / 2};
+    const int16_t length = 12;
+    std::memcpy(o.manual.element, head, sizeof head);
+    std::memcpy(o.manual.element + 8, v, sizeof v);
+    std::memcpy(o.manual.element + 48, &length, sizeof length);
+    EXPECT_EQ(DevMain_ManualElementText(o.manual), c.line) << c.kind;
+  }
+}
+
+TEST(DevMainOrders, EmptyStockersAreAListOfNumbers) {
+  EXPECT_EQ(DevMain_ParseStockers("3,5"), (std::set<int>{3, 5}));
+  EXPECT_EQ(DevMain_ParseStockers(" 1, x,10,"), (std::set<int>{1, 10}));
+  EXPECT_TRUE(DevMain_ParseStockers("").empty());
 }
 
 class PlotJobTest : public ::testing::Test {

@@ -20,6 +20,7 @@ bool DevMainTest_WriteMachine(const std::string& vek_folder, int machine_id) {
   machine.def.common.device_class = 1;
   machine.def.prm.width_mm = 1000;
   machine.def.prm.height_mm = 800;
+  machine.def.pen.pen_count = 8;
   return VekMachi_WriteFiles(vek_folder.c_str(), &machine, 1) == 1;
 }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Writes a 1000 x 800 mm plotter (device class 1) as the machine into the
+// Writes a 1000 x 800 mm plotter with 8 stockers (device class 1) as the machine into the
 // suite's device definition files in vek_folder. True when written.
 bool DevMainTest_WriteMachine(const std::string& vek_folder, int machine_id);
 // Starts devmain from the program folder for the machine and waits up to

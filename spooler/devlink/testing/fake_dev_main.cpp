@@ -1,6 +1,8 @@
 #include "spooler/devlink/testing/fake_dev_main.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "toolframe/nmp/nmp.h"
 
@@ -46,4 +48,28 @@ FakeDevMain::Script FakeDevMain::Answer(int16_t reply) {
     DevOrder_SetReply(order, reply);
     return true;
   };
+}
+
+int FakeDevMain::SubCode(const DevOrder& order) {
+  return order.head.kind == kDevOrderManual ? order.manual.sub_command : -1;
+}
+
+FakeDevMain::Script FakeDevMain::AnswerBy(Replies replies) {
+  return [replies = std::move(replies)](DevOrder* order) {
+    auto found = replies.find({order->head.kind, SubCode(*order)});
+    DevOrder_SetReply(order, found == replies.end() ? 0 : found->second);
+    return true;
+  };
+}
+
+bool FakeDevMain::SendStatus(const DevStatusMsg& message) {
+  std::string pipe_name;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (seen_.empty()) return false;
+    const char* name = seen_.back().head.status_pipe;
+    pipe_name.assign(name, strnlen(name, kDevPipeNameSize));
+  }
+  constexpr DWORD kTimeoutMs = 10000;
+  return Nmp_SendEchoed(pipe_name.c_str(), &message, sizeof message, kTimeoutMs);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +30,18 @@ class FakeDevMain {
   // A script answering every order with the reply word (at 64 for kind 5, 603
   // for kind 1, and so on for the kind).
   static Script Answer(int16_t reply);
+  // A script answering by the order's kind and, for manual orders (kind 5),
+  // its sub-code: the reply of {kind, sub-code} (sub-code -1 for the other
+  // kinds), 0 for an order the table does not name.
+  using Replies = std::map<std::pair<int, int>, int16_t>;
+  static Script AnswerBy(Replies replies);
+  // The sub-code of a manual order, -1 for every other kind.
+  static int SubCode(const DevOrder& order);
+
+  // Writes a status message into the status pipe named by the last order
+  // read, as the device does when it reports (a coordinate read, a job's
+  // end); true when the requester took it.
+  bool SendStatus(const DevStatusMsg& message);
 
  private:
   void Serve();

@@ -117,3 +117,29 @@ TEST_F(WatchTest, CloseReturnsWithinThreeSecondsOfAStalledPeer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scripted device main program the dialogs' tests talk to: replies by
+// kind and manual sub-code, and a status report into the pipe of the order.
+TEST_F(WatchTest, TheFakeDeviceAnswersBySubCodeAndReportsToTheRequester) {
+  FakeDevMain devmain(kMid, FakeDevMain::AnswerBy({{{kDevOrderManual, kDevManualMove}, 1},
+                                                   {{kDevOrderCoordBegin, -1}, 4}}));
+  ASSERT_TRUE(devmain.Serving());
+  EXPECT_EQ(DevOrder_ManualSwitch(first_, 0), 0);
+  EXPECT_EQ(DevOrder_ManualMove(first_, 10, 20), 1);
+  EXPECT_EQ(DevOrder_CoordReadBegin(first_, nullptr), 4);
+  ASSERT_EQ(devmain.Seen().size(), 3u);
+  EXPECT_EQ(FakeDevMain::SubCode(devmain.Seen()[1]), kDevManualMove);
+  EXPECT_EQ(FakeDevMain::SubCode(devmain.Seen()[2]), -1);
+
+  DevStatusMsg read = Status(kDevStateRead, 0, kDevCodeCoordinate);
+  read.read_x = 12.5;
+  ASSERT_TRUE(devmain.SendStatus(read));
+  auto got = WaitFor(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].window, first_);
+  EXPECT_EQ(+got[0].message.read_x, 12.5);
+}
+
+}  // namespace

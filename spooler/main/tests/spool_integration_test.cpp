@@ -27,6 +27,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "toolframe/nmp/nmp.h"
+#include "toolframe/printsheet/sheet_record.h"
 
 extern char** environ;
 
@@ -698,6 +699,64 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
   EXPECT_EQ(SavedBytes(), saved);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// The paper settings tool from the main dialog (button 121) on a waiting
+// two-sheet job of machine 103, driven by its script: after 設定 the job
+// keeps the new placement with the scale id cleared; after 取消 its records
+// stay as they were.
+TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
+  ASSERT_EQ(progrun::Run("vekdef", {"103", "SplMode=2"}, dir_, environ).code, 0);
+  struct Case {
+    const char* script;
+    int code;
+  };
+  const Case cases[] = {{"click=1016;type=1008:10;type=1009:20;ok", 0}, {"click=1016;type=1008:10;cancel", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TestMonitor monitor;
+    ASSERT_TRUE(monitor.serving());
+    // The tool inherits the spooler's environment, its script with it.
+    setenv("VEK_TOOLSCRIPT", c.script, 1);
+    pid_t spooler = Spawn({"vekspool", "103"});
+    unsetenv("VEK_TOOLSCRIPT");
+    started_.push_back(spooler);
+    ASSERT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM103", 50) != 0; }, 20));
+    std::string line;
+    ASSERT_TRUE(WaitForSeconds([&] { return !(line = WindowLineOf(dir_, spooler)).empty(); }, 20));
+    HWND dialog = static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
+    auto thrown = progrun::Run("vekthrow", {"103", "C:\\data\\KINDS.DRW", "C:\\data\\KINDS.DRW"}, dir_, environ);
+    ASSERT_EQ(thrown.code, 0) << thrown.err;
+    auto saveFile = [&] {
+      for (const auto& entry : fs::directory_iterator(root_ + "/spool/103"))
+        if (entry.path().extension() == ".CTL") return entry.path().string();
+      return std::string();
+    };
+    ASSERT_TRUE(WaitForSeconds([&] { return !saveFile().empty(); }, 20));
+    const std::string before = progrun::ReadFile(saveFile());
+    ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, 121, 0));
+    const std::string ended = "VekSpool_ToolThread VEKYOSHI.EXE exit code " + std::to_string(c.code) + "\n";
+    bool seen = false;
+    for (int i = 0; i < 60 && !seen; ++i)
+      for (const std::string& trace : monitor.waitFor(1000, 100)) seen = seen || trace == ended;
+    EXPECT_TRUE(seen) << ended;
+    // Shut down, the waiting job is saved with what the tool left.
+    kill(spooler, SIGTERM);
+    EXPECT_EQ(WaitExit(spooler, 40), 0);
+    const std::string after = progrun::ReadFile(saveFile());
+    ASSERT_EQ(after.size(), 2 * kVekQueuePairSize);
+    if (c.code != 0) {
+      EXPECT_EQ(after, before);
+    } else {
+      VekSheetRecord head;
+      std::memcpy(static_cast<void*>(&head), after.data() + kVekQueueNodeSize, sizeof head);
+      EXPECT_EQ(double(head.print.x_offset), 10);
+      EXPECT_EQ(double(head.print.y_offset), 20);
+      EXPECT_EQ(head.print.placement_state, 1);
+      EXPECT_EQ(int(head.print.scale_selection), 0);
+    }
+    fs::remove(saveFile());
+  }
 }
 
 }  // namespace

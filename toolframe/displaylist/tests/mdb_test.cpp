@@ -89,4 +89,28 @@ TEST(MonitorList, InitInstallsTheClientOperationsAndFreeRemovesThem) {
   DbDisplay_SetOps(nullptr);
 }
 
+TEST(MonitorList, SetAllPrmClrColoursEveryElementAndNoAttribute) {
+  EXPECT_EQ(SETALLPRMCLR(-1), 0);  // no list
+  ASSERT_EQ(MDB_Init(), 1);
+  EXPECT_EQ(SETALLPRMCLR(-1), 0);  // not active yet
+  MDB_ResetPrmList(0);
+  DlPen pen;
+  pen.colour = 0x0000FF;
+  ASSERT_NE(MDB_PutAtrPoint(4, 2, pen), nullptr);
+  for (int32_t e = 1; e <= 5; ++e) ASSERT_EQ(SETPRM(e, kRecord, 8), 1);
+  ASSERT_EQ(DELPRM(3), 1);  // a gap in the arena is passed over
+  ASSERT_EQ(SETPRMCLR(2, 7), 1);
+
+  EXPECT_EQ(SETALLPRMCLR(-1), 1);
+  int walked = 0;
+  for (const DlNode* n = MDB_GetPrmHead(); n; n = MDB_GetPrmNext(n), ++walked) EXPECT_EQ(n->colour(), -1);
+  EXPECT_EQ(walked, 4);
+  EXPECT_EQ(MDB_FindAtr(4)->pen.colour, 0x0000FF);
+  EXPECT_EQ(MDB_FindAtr(4)->a, 2);
+
+  MDB_FreePrmList();
+  EXPECT_EQ(SETALLPRMCLR(3), 0);
+  MDB_Free();
+}
+
 }  // namespace

@@ -22,6 +22,7 @@ class CtlLists : public UiTest {
     b.Style(WS_POPUP | WS_CAPTION).Rect(0, 0, 200, 100).Font(9, "ＭＳ Ｐゴシック");
     b.AddItem(kDlgAtomComboBox, "", 10, CBS_DROPDOWNLIST, 10, 10, 120, 80);
     b.AddItem(kDlgAtomListBox, "", 11, 0, 10, 40, 120, 40);
+    b.AddItem(kDlgAtomListBox, "", 12, LBS_MULTIPLESEL, 10, 60, 120, 40);
     std::vector<BYTE> block = b.Build();
     dialog_ = CreateDialogIndirectParamA(0, block.data(), 0, nullptr, 0);
     ASSERT_NE(dialog_, 0u);
@@ -52,6 +53,24 @@ TEST_F(CtlLists, EntriesAreChosenAndReadByTheirData) {
   EXPECT_EQ(Ctl_LbAddItem(dialog_, 11, 6, "b"), 0);  // the list takes entries again
   EXPECT_EQ(SendDlgItemMessageA(dialog_, 11, LB_GETITEMDATA, 0, 0), 6);
   EXPECT_EQ(Ctl_CbAddItem(dialog_, 99, 1, "no control"), kCtlAddRefused);
+}
+
+TEST_F(CtlLists, ListEntriesAreChosenAndReadByTheirDataInBothSelectionKinds) {
+  EXPECT_EQ(Ctl_LbGetSelData(dialog_, 11), 0);  // nothing selected
+  for (int data : {30, 10, 20}) ASSERT_EQ(Ctl_LbAddItem(dialog_, 11, data, "x"), 0);
+  EXPECT_EQ(Ctl_LbGetSelData(dialog_, 11), 0);
+  EXPECT_EQ(Ctl_LbSelectData(dialog_, 11, 20), 0);
+  EXPECT_EQ(Ctl_LbGetSelData(dialog_, 11), 20);
+  EXPECT_EQ(Ctl_LbSelectData(dialog_, 11, 99), kCtlLbNoSuchData);
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, 11, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Ctl_LbGetSelData(dialog_, 11), 30);
+
+  // A multiple-selection list gets every entry with the data selected.
+  for (int data : {7, 8, 7}) ASSERT_EQ(Ctl_LbAddItem(dialog_, 12, data, "y"), 0);
+  EXPECT_EQ(Ctl_LbSelectData(dialog_, 12, 7), 0);
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, 12, LB_GETSELCOUNT, 0, 0), 2);
+  EXPECT_NE(SendDlgItemMessageA(dialog_, 12, LB_GETSEL, 2, 0), 0);
+  EXPECT_EQ(Ctl_LbSelectData(dialog_, 99, 7), kCtlLbNoCount);
 }
 
 TEST(CtlPaths, NameAndExistence) {

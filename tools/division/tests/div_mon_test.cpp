@@ -121,6 +121,54 @@ TEST_F(DivMonTest, LabelsNumberThePartsRowByRowAndFormTheGroup) {
   EXPECT_EQ(GroupMembers(), Labels());
 }
 
+TEST_F(DivMonTest, RowLinesNumberThePartsByRowAndColumn) {
+  for (double x : {400.0, 800.0}) {
+    ++table_.count;
+    DivTable_Line(&table_, table_.count)->x = x;
+    DivMon_DrawLine(&mon_, &table_, table_.count);
+  }
+  int32_t element = 0;
+  DivMon_DrawRowLine(&mon_, &table_, 1, 200, &element);
+  EXPECT_GE(element, 0);
+  DivMon_DrawRowLine(&mon_, &table_, 2, 400, &element);
+  ASSERT_EQ(DivMon_RowLineCount(), 2);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"1-1", "1-2", "1-3"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"2-1", "2-2", "2-3"}));
+  EXPECT_EQ(Row(2), (std::vector<std::string>{"3-1", "3-2", "3-3"}));
+  EXPECT_EQ(GroupMembers(), Labels());
+  // The row line is the line across the sheet at its y.
+  ASSERT_EQ(DB_SEEK(&mon_, DivMon_RowLineElement(2)), 0);
+  uint8_t head[kDbHeadSize];
+  ASSERT_EQ(DB_HEAD(&mon_, head, nullptr), 0);
+  std::vector<double> xy(DB_DATALEN(&mon_) / 8);
+  ASSERT_EQ(DB_READ_DATA(&mon_, xy.data(), static_cast<int>(xy.size() * 8)), 0);
+  EXPECT_EQ(xy, (std::vector<double>{0, 400, 1000, 400}));
+
+  // k past the count + 1, or a delete outside 1..count, changes nothing.
+  const std::vector<int32_t> before = Labels();
+  DivMon_DrawRowLine(&mon_, &table_, 4, 450, &element);
+  EXPECT_EQ(element, -1);
+  DivMon_DeleteRowLine(&mon_, &table_, 3);
+  DivMon_DeleteRowLine(&mon_, &table_, 0);
+  DivMon_DeleteLine(&mon_, &table_, 3);
+  EXPECT_EQ(DivMon_RowLineCount(), 2);
+  EXPECT_EQ(Labels(), before);
+  EXPECT_EQ(Row(2), (std::vector<std::string>{"3-1", "3-2", "3-3"}));
+
+  const int32_t second = DivMon_RowLineElement(2);
+  DivMon_DeleteRowLine(&mon_, &table_, 1);
+  EXPECT_EQ(DivMon_RowLineElement(1), second);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"1-1", "1-2", "1-3"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"2-1", "2-2", "2-3"}));
+  EXPECT_TRUE(Row(2).empty());
+
+  DivMon_DeleteRowLine(&mon_, &table_, 1);
+  EXPECT_EQ(DivMon_RowLineCount(), 0);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(Row(1).empty());
+  EXPECT_EQ(GroupMembers(), Labels());
+}
+
 TEST_F(DivMonTest, ABendMarkerIsACircleOfItsRadiusWithItsNumber) {
   DivTable_Apply(&mon_, &table_, nullptr, true, true, 400, 550);
   bool pending = false;

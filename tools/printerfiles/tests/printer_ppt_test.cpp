@@ -62,8 +62,9 @@ class PrinterPpt : public ::testing::Test {
            "[printer " << kLongName << "]\ntype = pdf\nfolder = C:\\print\nmedia = jis_b4_257x364mm\n";
     Kernel_ConfigReload();
     Prn_Register();
-    const DevInfRow rows[] = {{101, 0, 1, 0, 0, 0, nullptr, 0, 0, nullptr}};
-    ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), rows, 1), 1);
+    const DevInfRow rows[] = {{101, 0, 1, 0, 0, 0, nullptr, 0, 0, nullptr},
+                              {12003, 0, 1, 0, 0, 0, nullptr, 0, 0, nullptr}};
+    ASSERT_EQ(DevInf_WriteTable((root_.dir() + "/vek/DEVINFO.INI").c_str(), rows, 2), 1);
     std::memset(&record_, 0, sizeof record_);
     VekSheet_SetDrawingPath(&record_, "C:\\sheets\\S.001");
     record_.print.machine_id = 101;
@@ -157,6 +158,17 @@ TEST_F(PrinterPpt, AMachineWithoutPrinterDriverOrANonFreeSheetIsLeftAlone) {
   EXPECT_EQ(VekPrn_SheetPaperFromPrinter(&record_), 0);
   EXPECT_EQ(std::memcmp(&record_, &before, sizeof record_), 0);
   EXPECT_EQ(VekPrn_SheetPaperFromPrinter(nullptr), -1);
+}
+
+TEST_F(PrinterPpt, APrinterDriverSheetIsOneOfAPrinterDriverMachineButThePdfMakers) {
+  struct Case {
+    int machine, expected;
+  };
+  for (const Case& c : {Case{101, 1}, Case{12003, 0}, Case{102, 0}}) {
+    record_.print.machine_id = c.machine;
+    EXPECT_EQ(VekPrn_IsPrinterDriverSheet(&record_), c.expected) << c.machine;
+  }
+  EXPECT_EQ(VekPrn_IsPrinterDriverSheet(nullptr), 0);
 }
 
 TEST_F(PrinterPpt, WithoutItsOwnFileTheSheetReadsTheMachinesDefault) {

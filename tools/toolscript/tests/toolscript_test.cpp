@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "platform/kernel/modules.h"
+#include "platform/user/choose_color.h"
+#include "platform/kernel/system.h"
+#include "platform/user/commctrl.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
@@ -23,6 +27,8 @@
 #include "platform/user/window.h"
 #include "spooler/devlink/devlink.h"
 #include "tools/frame/frame_host.h"
+#include "tools/controls/spin.h"
+#include "tools/controls/trackbar.h"
 #include "tools/frame/std_sheet_dialog.h"
 #include "tools/monitor/tests/monitor_fixture.h"
 
@@ -38,6 +44,10 @@ enum : int {
   kIdSub = 505,
   kIdBoxes = 506,
   kIdDisabled = 507,
+  kIdSlider = 508,
+  kIdSpinEdit = 509,
+  kIdSpin = 510,
+  kIdColours = 511,
 };
 constexpr int kMachine = 102;
 
@@ -46,9 +56,13 @@ struct Seen {
   long list_data = -1, combo_data = -1;
   int enters = 0;
   std::vector<int> boxes;
+  std::vector<long> colours;  // rgbResult after OK, -1 after Cancel
   std::vector<std::pair<double, double>> points;
   std::vector<int> states;
   VekPaperDesc paper{};
+  std::vector<std::pair<int, int>> slides;  // (TB_ code, position) as the dialog heard them
+  std::vector<int> deltas;                  // the up-down's UDN_DELTAPOS steps
+  int slider_end = -1, spin_end = -1;       // the positions when the dialog closed
 };
 Seen g_seen;
 HWND g_sub = 0;
@@ -84,9 +98,25 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessageA(combo, CB_SETITEMDATA, WPARAM(SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(text.c_str()))), data[i]);
       }
       EnableWindow(GetDlgItem(dialog, kIdDisabled), FALSE);
+      HWND slider = Ctl_TrackbarCreate(0, dialog, kIdSlider);
+      MoveWindow(slider, 4, 170, 179, 20, TRUE);
+      SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+      Ctl_TrackbarSetPos(slider, 50);
+      HWND spin = Ctl_SpinCreate(0, GetDlgItem(dialog, kIdSpinEdit), kIdSpin);
+      Ctl_SpinSetRange(spin, 2, 10);
+      Ctl_SpinSetPos(spin, 4);
       Dev_to_MainLink(kMachine, kDevListenerPaperTool);
       Dev_to_MainWatchAttach(dialog);
       return TRUE;
+    }
+    case WM_HSCROLL:
+      if (GetDlgCtrlID(HWND(lp)) == kIdSlider)
+        g_seen.slides.emplace_back(int(LOWORD(wp)), Ctl_TrackbarGetPos(HWND(lp)));
+      return TRUE;
+    case WM_NOTIFY: {
+      const NMUPDOWN* nm = reinterpret_cast<const NMUPDOWN*>(lp);
+      if (nm->hdr.idFrom == kIdSpin && nm->hdr.code == UDN_DELTAPOS) g_seen.deltas.push_back(nm->iDelta);
+      return FALSE;
     }
     case WM_CHAR:
       if (wp == 13) ++g_seen.enters;
@@ -109,7 +139,20 @@ INT_PTR MainProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(wp) == kIdSub) g_sub = VekFrame_SubDialogOpen(dialog, kSubTemplate, SubProc, 0);
       if (LOWORD(wp) == kIdBoxes)
         for (int i = 0; i < 2; ++i) g_seen.boxes.push_back(MessageBoxA(dialog, "question", "確認", MB_OKCANCEL));
+      if (LOWORD(wp) == kIdColours)
+        for (int i = 0; i < 2; ++i) {
+          CHOOSECOLORA cc{};
+          cc.lStructSize = sizeof cc;
+          cc.hwndOwner = dialog;
+          cc.rgbResult = RGB(1, 1, 1);
+          cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+          g_seen.colours.push_back(ChooseColor(&cc) ? long(cc.rgbResult) : -1);
+        }
       return TRUE;
+    case WM_DESTROY:
+      g_seen.slider_end = Ctl_TrackbarGetPos(GetDlgItem(dialog, kIdSlider));
+      g_seen.spin_end = Ctl_SpinGetPos(GetDlgItem(dialog, kIdSpin));
+      return FALSE;
     case WM_CLOSE:
       Dev_to_MainClose(kMachine, kDevListenerPaperTool);
       return TRUE;
@@ -133,6 +176,8 @@ void RegisterTemplates() {
                   .AddItem(kDlgAtomButton, "sub", kIdSub, button, 50, 64, 40, 12)
                   .AddItem(kDlgAtomButton, "boxes", kIdBoxes, button, 96, 64, 40, 12)
                   .AddItem(kDlgAtomButton, "greyed", kIdDisabled, button, 142, 64, 40, 12)
+                  .AddItem(kDlgAtomButton, "colours", kIdColours, button, 188, 64, 40, 12)
+                  .AddItem(kDlgAtomEdit, "", kIdSpinEdit, WS_BORDER | WS_TABSTOP, 4, 80, 30, 12)
                   .Build();
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kMainTemplate), std::move(main));
   auto sub = user::DialogTemplateBuilder()
@@ -266,6 +311,16 @@ TEST_F(ToolScriptRun, AnswersOnlyTheNextMessageBox) {
   EXPECT_EQ(g_seen.boxes, (std::vector<int>{IDOK, IDCANCEL}));
 }
 
+TEST_F(ToolScriptRun, AnswersOnlyTheNextColourDialog) {
+  // The second dialog is left to the steps after: its Cancel.
+  EXPECT_EQ(Run("color=0,128,255;click=511;click=2;ok"), 1);
+  EXPECT_EQ(g_seen.colours, (std::vector<long>{long(RGB(0, 128, 255)), -1}));
+  for (const char* bad : {"color=0,128", "color=0,256,0", "color=a,b,c", "color=1,2,3,4"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Run(std::string(bad) + ";ok"), 2);
+  }
+}
+
 TEST_F(ToolScriptRun, EnterGoesToTheEnterTarget) {
   EXPECT_EQ(Run("key=501:enter;key=enter;ok"), 1);
   EXPECT_EQ(g_seen.enters, 2);
@@ -283,6 +338,64 @@ TEST_F(ToolScriptRun, StepsComeFromAFileOneALine) {
   EXPECT_EQ(Run("@" + dir_ + "/steps.txt"), 1);
   EXPECT_EQ(g_seen.list_data, 9);
   EXPECT_EQ(g_seen.combo_data, 5);
+}
+
+// The slider is dragged and the up-down pressed as by a hand: the dialog
+// hears the controls' own notifications, and the up-down wraps at its end.
+TEST_F(ToolScriptRun, SliderAndUpDownMoveAsAnOperatorMovesThem) {
+  struct Case {
+    const char* script;
+    int slider, spin;
+    std::vector<int> deltas;
+  };
+  const Case cases[] = {
+      {"slider=508:37;ok", 37, 4, {}},
+      {"slider=508:0;slider=508:100;ok", 100, 4, {}},
+      {"spin=510:up;spin=510:up;ok", 50, 6, {1, 1}},
+      {"spin=510:down;spin=510:down;spin=510:down;ok", 50, 10, {-1, -1, -1}},  // 4, 3, 2, then round to 10
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    g_seen = Seen{};
+    EXPECT_EQ(Run(c.script), 1);
+    EXPECT_EQ(g_seen.slider_end, c.slider);
+    EXPECT_EQ(g_seen.spin_end, c.spin);
+    EXPECT_EQ(g_seen.deltas, c.deltas);
+  }
+  // A drag ends with the thumb's position and the end of the track.
+  g_seen = Seen{};
+  ASSERT_EQ(Run("slider=508:37;ok"), 1);
+  ASSERT_GE(g_seen.slides.size(), 2u);
+  EXPECT_EQ(g_seen.slides.back(), std::make_pair(int(TB_ENDTRACK), 37));
+  EXPECT_NE(std::find(g_seen.slides.begin(), g_seen.slides.end(), std::make_pair(int(TB_THUMBPOSITION), 37)),
+            g_seen.slides.end());
+}
+
+TEST_F(ToolScriptRun, MotionStepsRefuseWhatNoHandCanDo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"slider=508:101;ok", "toolscript: step 1 'slider=508:101': position 101 outside 0..100"},
+      {"slider=508;ok", "toolscript: step 1 'slider=508': expected ID:POS"},
+      {"slider=501:3;ok", "toolscript: step 1 'slider=501:3': 501 is not a slider"},
+      {"spin=510:left;ok", "toolscript: step 1 'spin=510:left': expected ID:up or ID:down"},
+      {"spin=508:up;ok", "toolscript: step 1 'spin=508:up': 508 is not an up-down control"},
+      {"sleep=20000;ok", "toolscript: step 1 'sleep=20000': too long: at most 10000 ms"},
+      {"sleep=soon;ok", "toolscript: step 1 'sleep=soon': expected MS"},
+  };
+  for (const auto& [script, line] : cases) {
+    SCOPED_TRACE(script);
+    testing::internal::CaptureStderr();
+    const int result = Run(script);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 2);
+    EXPECT_NE(err.find(std::string(line) + "\n"), std::string::npos) << err;
+  }
+}
+
+TEST_F(ToolScriptRun, SleepLetsTheToolRunAndThenGoesOn) {
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(Run("sleep=150;slider=508:20;ok"), 1);
+  EXPECT_GE(GetTickCount() - start, 150u);
+  EXPECT_EQ(g_seen.slider_end, 20);
 }
 
 }  // namespace

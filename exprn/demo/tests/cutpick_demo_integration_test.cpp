@@ -1,0 +1,332 @@
+// cutpickdemo run as a program in a fresh suite root against the real
+// drawing-database manager and devmain 102: scripted cuts and picks, their
+// result drawings, print sheets and the device's log.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "exprn/cut/sample/cut_sample.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
+#include "platform/gdi/tests/png_read.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "spooler/devlink/testing/devmain_process.h"
+#include "toolframe/tests/manager_process.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const kCutScript =
+    "cut;click=10:10;click=60:40;radio=28002;click=100:25;click=115:25;radio=28003;click=140:10;click=200:10;"
+    "click=200:30;click=160:30;click=160:60;click=140:60;button=28007;button=1;pens=1,2;start;close";
+const char* const kPickScript = "pick;click=20:80;radio=29002;click=10:10;click=60:40;button=1;pens=1;start;close";
+
+class CutPickDemoIntegration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/cutpickdemo-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    setenv("VEK_MSGBOX", "ok", 1);
+    unsetenv("VEK_CUTPICK");
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
+    Kernel_ConfigReload();
+    ASSERT_EQ(Run("cutpickdemo", {"--sample", dir_}).code, 0) << out_.err;
+  }
+  void TearDown() override {
+    StopDevice();
+    unsetenv("VEK_CUTPICK");
+    tftest::StopManager();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    out_ = progrun::Run(program, args, dir_, environ);
+    return out_;
+  }
+  progrun::Outcome Script(const char* script, const char* frame = "FRAME.WF") {
+    setenv("VEK_CUTPICK", script, 1);
+    progrun::Outcome o = Run("cutpickdemo", {dir_ + "/" + frame});
+    unsetenv("VEK_CUTPICK");
+    return o;
+  }
+  void StartDevice() {
+    ASSERT_TRUE(DevMainTest_WriteMachine(dir_ + "/root/vek", 102));
+    device_ = DevMainTest_Start(102);
+    ASSERT_GT(device_, 0);
+  }
+  void StopDevice() {
+    if (device_ <= 0) return;
+    kill(device_, SIGTERM);
+    waitpid(device_, nullptr, 0);
+    device_ = 0;
+  }
+  // The newest job log of machine 102.
+  std::string NewestLog() {
+    std::string newest;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/root/spool/102/PLOT", ec))
+      if (e.path().extension() == ".LOG" && e.path().string() > newest) newest = e.path().string();
+    return newest.empty() ? "" : progrun::ReadFile(newest);
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      at = end + 1;
+    }
+    return lines;
+  }
+  DrawDbDrawing Load(const std::string& path) {
+    DrawDbDrawing d;
+    std::string error;
+    EXPECT_TRUE(DrawDb_Load(path, &d, &error)) << error;
+    return d;
+  }
+  // Every row of the sample's table has its element in the result, each
+  // value within `tol`, and the result holds nothing else but the
+  // reference point.
+  static void ExpectTable(const DrawDbDrawing& d, double tol) {
+    std::vector<bool> used(DrawDb_ElementCount(d) + 1, false);
+    used[1] = true;
+    for (const CutSampleResult& row : CutSample_Results()) {
+      for (const std::vector<double>& want : row.outputs) {
+        bool found = false;
+        for (int32_t n = 2; n <= DrawDb_ElementCount(d) && !found; ++n) {
+          int16_t kind = 0;
+          DrawDb_RecI16(*DrawDb_Record(d, n), 0, &kind);
+          const std::vector<double> have = CutSample_Values(d, n);
+          if (used[n] || std::abs(kind) != row.kind || have.size() != want.size()) continue;
+          found = true;
+          for (size_t i = 0; i < want.size() && found; ++i) found = std::fabs(have[i] - want[i]) <= tol;
+          if (found) used[n] = true;
+        }
+        EXPECT_TRUE(found) << "element " << row.element << ": " << row.what;
+      }
+    }
+    EXPECT_EQ(std::count(used.begin() + 1, used.end(), true), static_cast<long>(used.size() - 1));
+  }
+  static std::string LogLine(const std::vector<std::string>& log, const std::string& prefix) {
+    for (const std::string& l : log)
+      if (l.rfind(prefix, 0) == 0) return l.substr(prefix.size());
+    return "";
+  }
+  std::string dir_;
+  progrun::Outcome out_;
+  pid_t device_ = 0;
+};
+
+TEST_F(CutPickDemoIntegration, ProgramHabits) {
+  progrun::Outcome help = Run("cutpickdemo", {"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: cutpickdemo --sample DIR"), std::string::npos) << help.out;
+  progrun::Outcome bogus = Run("cutpickdemo", {"--bogus"});
+  EXPECT_EQ(bogus.code, 2);
+  EXPECT_NE(bogus.err.find("--bogus"), std::string::npos) << bogus.err;
+  EXPECT_EQ(Script("cut;radio=28009").code, 1);
+  EXPECT_NE(out_.err.find("step 2 'radio=28009': no such control in dialog 28000"), std::string::npos) << out_.err;
+  EXPECT_EQ(Script("cut;wave").code, 2);
+  EXPECT_NE(out_.err.find("wave"), std::string::npos) << out_.err;
+  progrun::Outcome none = Run("cutpickdemo", {dir_ + "/NONE.WF"});
+  EXPECT_EQ(none.code, 0);  // without a script it ends at once
+  EXPECT_EQ(Script("cut", "NONE.WF").code, 1);
+  EXPECT_NE(out_.err.find(dir_ + "/NONE.WF"), std::string::npos) << out_.err;
+}
+
+TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
+  StartDevice();
+  // The script with a snapshot of the host after the three regions.
+  std::string script = kCutScript;
+  const std::string shot = dir_ + "/host.png";
+  script.insert(script.find("button=1;"), "snapshot=" + shot + ";");
+  progrun::Outcome o = Script(script.c_str());
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(o.out.find("beep"), std::string::npos) << o.out;
+  TestPng host;
+  ASSERT_TRUE(ReadTestPng(shot, &host, TestPngRows::Rgb)) << shot;
+  EXPECT_GT(host.width, 800);
+  EXPECT_GT(host.height, 600);
+  EXPECT_EQ(Run("vekdb", {"check", dir_ + "/CUTPICK.C01"}).code, 0) << out_.out << out_.err;
+  progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/CUTPICK.C01"});
+  EXPECT_NE(dump.out.find("item A \"CUTPICK         \" 0\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("item D \"1\"\n"), std::string::npos) << dump.out;
+
+  const std::string psc = progrun::ReadFile(dir_ + "/CUTPICK.PSC");
+  ASSERT_EQ(psc.size(), 2048u);
+  EXPECT_EQ(psc[211], 1);
+  EXPECT_EQ(psc[220], 6);
+  EXPECT_EQ(psc[221], 0);
+
+  const std::vector<std::string> log = Lines(NewestLog());
+  ASSERT_FALSE(log.empty());
+  auto has = [&log](const std::string& prefix, const std::string& suffix) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+      return l.rfind(prefix, 0) == 0 && l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+  };
+  EXPECT_TRUE(has("PRINTSHEET ", "CUTPICK.PSC"));
+  EXPECT_TRUE(has("DRAWING ", "CUTPICK.C01"));
+  EXPECT_TRUE(has("PENS MODE 1 USE 1 2", ""));
+  EXPECT_TRUE(has("PEN 1 ELEMENTS", ""));
+  EXPECT_TRUE(has("PEN 2 ELEMENTS", ""));
+  EXPECT_FALSE(has("PEN 3 ", ""));
+  EXPECT_FALSE(has("PEN 4 ", ""));
+  ASSERT_EQ(log.back().rfind("END ", 0), 0u) << log.back();
+  EXPECT_GT(std::atoi(log.back().c_str() + 4), 0);
+
+  // The cut drawing: item A, item D, the reference point at the first click
+  // and the sample's table of results.
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(dir_ + "/CUTPICK.C01", &d, &error)) << error;
+  ASSERT_GE(DrawDb_ElementCount(d), 1);
+  int16_t kind = 0, layer = 0;
+  const DrawDbBytes& point = *DrawDb_Record(d, 1);
+  DrawDb_RecI16(point, 0, &kind);
+  DrawDb_RecI16(point, 2, &layer);
+  double x = 0, y = 0;
+  DrawDb_RecF64(point, 8, &x);
+  DrawDb_RecF64(point, 16, &y);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(layer, -1);
+  EXPECT_NEAR(x, 10, 0.5);
+  EXPECT_NEAR(y, 10, 0.5);
+  ExpectTable(d, 0.5);
+
+  // Drawn at 5 pixels a millimetre: no ink more than 2 pixels outside the
+  // regions as the sample gives them.
+  const std::string png = dir_ + "/cut.png";
+  ASSERT_EQ(Run("monrender", {dir_ + "/CUTPICK.C01", "--window", "0,0,300,100", "--size", "1500x500", "-o", png}).code,
+            0)
+      << out_.err;
+  TestPng image;
+  ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
+  ASSERT_EQ(image.width, 1500);
+  ASSERT_EQ(image.height, 500);
+  const CutSampleRegions& regions = CutSample_Regions();
+  auto near_regions = [&regions](double x, double y, double margin) {
+    const CutSamplePoint& r = regions.rect_corner;
+    if (x >= r.x - margin && x <= r.x + regions.rect_w + margin && y >= r.y - margin && y <= r.y + regions.rect_h + margin)
+      return true;
+    if (std::hypot(x - regions.centre.x, y - regions.centre.y) <= regions.radius + margin) return true;
+    const std::vector<CutSamplePoint>& p = regions.polygon;
+    bool inside = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+      if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+        inside = !inside;
+      const double ex = p[j].x - p[i].x, ey = p[j].y - p[i].y;
+      const double t = std::clamp(((x - p[i].x) * ex + (y - p[i].y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+      if (std::hypot(x - p[i].x - t * ex, y - p[i].y - t * ey) <= margin) return true;
+    }
+    return inside;
+  };
+  const std::vector<uint8_t>& corner = image.rows[0];
+  int ink = 0, outside = 0;
+  for (int py = 0; py < image.height; ++py) {
+    for (int px = 0; px < image.width; ++px) {
+      const uint8_t* c = image.rows[py].data() + 3 * px;
+      if (c[0] == corner[0] && c[1] == corner[1] && c[2] == corner[2]) continue;
+      ++ink;
+      if (!near_regions((px + 0.5) / 5.0, 100 - (py + 0.5) / 5.0, 0.4 + 0.1)) ++outside;
+    }
+  }
+  EXPECT_GT(ink, 1000);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(CutPickDemoIntegration, ThePickScriptCopiesWholeElementsInReverseOrder) {
+  StartDevice();
+  progrun::Outcome o = Script(kPickScript);
+  ASSERT_EQ(o.code, 0) << o.out << o.err;
+  const DrawDbDrawing source = Load(dir_ + "/CUTPICK.DRW"), d = Load(dir_ + "/CUTPICK.P01");
+  // The reference point at the end of line 2 nearer the click, then the
+  // picked elements whole, the last picked first; text 10 (its midpoint
+  // outside) and the group figure are not there.
+  const std::vector<int32_t> order = {19, 13, 12, 11, 9, 8, 7, 6, 5, 4, 3, 1, 2};
+  ASSERT_EQ(DrawDb_ElementCount(d), static_cast<int32_t>(order.size() + 1));
+  double x = 0, y = 0;
+  DrawDb_RecF64(*DrawDb_Record(d, 1), 8, &x);
+  DrawDb_RecF64(*DrawDb_Record(d, 1), 16, &y);
+  EXPECT_EQ(x, 20);
+  EXPECT_EQ(y, 90);
+  for (size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]);
+    const DrawDbBytes& have = *DrawDb_Record(d, static_cast<int32_t>(i + 2));
+    const DrawDbBytes& want = *DrawDb_Record(source, order[i]);
+    int16_t kind_have = 0, kind_want = 0;
+    DrawDb_RecI16(have, 0, &kind_have);
+    DrawDb_RecI16(want, 0, &kind_want);
+    EXPECT_EQ(kind_have, kind_want);
+    EXPECT_EQ(have.size(), want.size());
+    EXPECT_EQ(CutSample_Values(d, static_cast<int32_t>(i + 2)), CutSample_Values(source, order[i]));
+  }
+  // The fill keeps its hole.
+  EXPECT_EQ(d.holes.count(4), 1u);
+  const std::string psp = progrun::ReadFile(dir_ + "/CUTPICK.PSP");
+  ASSERT_EQ(psp.size(), 2048u);
+  EXPECT_EQ(psp[220], 2);
+  const std::vector<std::string> log = Lines(NewestLog());
+  EXPECT_NE(std::find(log.begin(), log.end(), "PENS MODE 1 USE 1"), log.end());
+  EXPECT_NE(LogLine(log, "PEN 1 ELEMENTS"), "");
+  EXPECT_EQ(LogLine(log, "PEN 2 ELEMENTS"), "");
+  progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/CUTPICK.P01"});
+  EXPECT_NE(dump.out.find("frame -5 -15 80 90\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("item D \"0\"\n"), std::string::npos) << dump.out;
+}
+
+// The monitor shows the back side mirrored: element 1, (0,20)-(70,20) in the
+// drawing, stands at (230,20)-(300,20) there.
+TEST_F(CutPickDemoIntegration, ABackSideIsCutAsTheMonitorShowsIt) {
+  ASSERT_EQ(Script("cut;click=225:15;click=302:25;button=1;close", "BACK.WF").code, 0) << out_.out << out_.err;
+  const DrawDbDrawing d = Load(dir_ + "/CUTPICK.C01");
+  bool found = false;
+  for (int32_t n = 2; n <= DrawDb_ElementCount(d); ++n) {
+    int16_t kind = 0;
+    DrawDb_RecI16(*DrawDb_Record(d, n), 0, &kind);
+    const std::vector<double> v = CutSample_Values(d, n);
+    if (kind == 2 && v.size() == 4 && std::fabs(v[1] - 20) < 1e-6 && std::fabs(v[3] - 20) < 1e-6) {
+      found = true;
+      EXPECT_NEAR(std::min(v[0], v[2]), 230, 1e-6);
+      EXPECT_NEAR(std::max(v[0], v[2]), 300, 1e-6);
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(CutPickDemoIntegration, ACutOfAnEarlierResultLeavesItAsItWas) {
+  StartDevice();
+  ASSERT_EQ(Script("cut;click=10:10;click=60:40;button=1;pens=1;start;close", "SELF.WF").code, 0) << out_.err;
+  EXPECT_EQ(progrun::ReadFile(dir_ + "/SELF.C01"), progrun::ReadFile(dir_ + "/CUTPICK.DRW"));
+  // The result went to machine 0's temporary folder, and it is R's cut.
+  const std::string drawing = LogLine(Lines(NewestLog()), "DRAWING ");
+  EXPECT_EQ(drawing.substr(drawing.size() - 3), ".WF") << drawing;
+  EXPECT_NE(drawing.find("tmp"), std::string::npos) << drawing;
+  progrun::Outcome dump = Run("vekdb", {"dump", drawing});
+  // Line 1 cut to R's sides, as the clicks placed them.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(dump.out, m, std::regex(R"(line\) layer 1 coord 1 attr \d+: from (\S+) 20 to (\S+) 20)")))
+      << dump.out;
+  EXPECT_NEAR(std::stod(m[1]), 10, 0.5);
+  EXPECT_NEAR(std::stod(m[2]), 60, 0.5);
+}
+
+}  // namespace

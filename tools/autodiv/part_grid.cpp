@@ -1,0 +1,75 @@
+#include "tools/autodiv/part_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+int64_t Count(double extent, double size) {
+  const double q = extent / size;
+  // 2^62 leaves room for the + 1 below and is far above every limit.
+  if (!std::isfinite(q) || q < 0.0 || q >= 4.6e18) return kADivCountOver;
+  int64_t n = static_cast<int64_t>(q);
+  if (extent - static_cast<double>(n) * size > kADivMinSize) ++n;
+  return n;
+}
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+}  // namespace
+
+void VekADiv_CountParts(double width, double height, double x, double y, int64_t* nx, int64_t* ny) {
+  if (nx) *nx = Count(width, x);
+  if (ny) *ny = Count(height, y);
+}
+
+int64_t VekADiv_TotalParts(int64_t nx, int64_t ny) {
+  if (nx == kADivCountOver || ny == kADivCountOver) return kADivCountOver;
+  if (nx < 0 || ny < 0) return 0;
+  if (nx != 0 && ny > INT64_MAX / nx) return kADivCountOver;
+  return nx * ny;
+}
+
+ADivRect VekADiv_PartRect(int i, int nx, double width, double height, double x, double y, int face) {
+  const int row = i / nx + 1, column = i % nx + 1;
+  ADivRect r;
+  r.y0 = (row - 1) * y;
+  r.y1 = std::min(row * y, height);
+  if (face == 2) {
+    r.x0 = std::max(width - column * x, 0.0);
+    r.x1 = width - (column - 1) * x;
+  } else {
+    r.x0 = (column - 1) * x;
+    r.x1 = std::min(column * x, width);
+  }
+  return r;
+}
+
+std::string VekADiv_PartPath(const std::string& folder, const std::string& base, char letter, int i) {
+  char ext[16];
+  std::snprintf(ext, sizeof ext, ".%c%02d", letter, i + 1);
+  return folder + "\\" + base + ext;
+}
+
+std::string VekADiv_BaseName(const char* drawing_path) {
+  const char* name = drawing_path;
+  for (const char* p = drawing_path; *p; ++p) {
+    if (IsLead(static_cast<unsigned char>(*p)) && p[1]) {
+      ++p;
+      continue;
+    }
+    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+  }
+  std::string base(name);
+  // The extension's dot: the last one, never inside a double-byte character.
+  size_t dot = std::string::npos;
+  for (size_t k = 0; k < base.size(); ++k) {
+    if (IsLead(static_cast<unsigned char>(base[k])) && k + 1 < base.size()) {
+      ++k;
+      continue;
+    }
+    if (base[k] == '.') dot = k;
+  }
+  return dot == std::string::npos ? base : base.substr(0, dot);
+}

@@ -1,0 +1,3 @@
+#include "tools/pen/pen_command.h"
+
+int main(int argc, char** argv) { return VekPen_Main(argc, argv); }

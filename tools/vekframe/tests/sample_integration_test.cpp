@@ -1,0 +1,142 @@
+// vekframe's sample files for the paper settings tool, the frame dump and
+// the print sheet as the spooler hands it to a driver, in a fresh suite root.
+#include "tools/vekframe/frame_tool.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "maker/drawdb/reader.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "spooler/sheetdefs/sheet_pens.h"
+
+extern char** environ;
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string{std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<VekSheetRecord> Records(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  std::vector<VekSheetRecord> records(bytes.size() / sizeof(VekSheetRecord));
+  std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(VekSheetRecord));
+  return records;
+}
+
+class VekframeSampleIntegration : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vekframe-sample-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/run");
+    std::filesystem::create_directories(dir_ + "/data");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    const progrun::Outcome init = progrun::Run("vekroot", {"init", dir_ + "/root"}, dir_, environ);
+    ASSERT_EQ(init.code, 0) << init.err;
+    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
+    Kernel_ConfigReload();
+    const progrun::Outcome sample = Run({"sample", dir_ + "/data"});
+    ASSERT_EQ(sample.code, 0) << sample.err;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  static progrun::Outcome Run(const std::vector<std::string>& args) {
+    return progrun::Run("vekframe", args, dir_, environ);
+  }
+  static std::string Data(const std::string& name) { return dir_ + "/data/" + name; }
+  static std::string dir_;
+};
+std::string VekframeSampleIntegration::dir_;
+
+TEST_F(VekframeSampleIntegration, SampleWritesTheDrawingTheTextAndTheFrames) {
+  const progrun::Outcome check = progrun::Run("vekdb", {"check", Data("SHEET.DRW")}, dir_, environ);
+  EXPECT_EQ(check.code, 0) << check.err;
+  DBCB dbcb{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&dbcb, Data("SHEET.DRW").c_str()), 0);
+  char background[257] = "";
+  int32_t x = 0, y = 0;
+  uint8_t four[4] = {};
+  EXPECT_EQ(ODB_GET_IMAGE_File_Inf2(&dbcb, background, &x, &y, four), 0);
+  EXPECT_EQ(ODB_GET_IMAGE_File_PasteCount(&dbcb), 2);
+  ODB_CLOSE(&dbcb);
+  EXPECT_EQ(std::filesystem::file_size(Data("RED.BMP")), 62u + 28u * 100u);  // 1 bit, 200 x 100
+
+  const std::string text = ReadAll(Data("SAMPLE.TXT"));
+  size_t pages = 0;
+  for (size_t at = 0; (at = text.find('\f', at)) != std::string::npos; ++at) ++pages;
+  EXPECT_EQ(pages, 2u);
+  EXPECT_EQ(text.rfind("ページ1", 0), 0u);
+  EXPECT_NE(text.find("\fページ3"), std::string::npos);
+
+  struct Frame {
+    const char* name;
+    int machine, kind;
+    std::vector<double> origins_x;
+  };
+  const Frame frames[] = {{"F103.WF", 103, 1, {}}, {"F8030.WF", 8030, 1, {4, 4, 50}}, {"FTEXT.WF", 101, 4, {}}};
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(f.name);
+    const std::vector<VekSheetRecord> records = Records(Data(f.name));
+    ASSERT_EQ(records.size(), f.origins_x.empty() ? 1u : f.origins_x.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(VekSheet_MachineId(&records[i]), f.machine);
+      EXPECT_EQ(VekSheet_Kind(&records[i]), f.kind);
+      if (f.origins_x.empty()) continue;
+      const double origin = records[i].print.x_offset;
+      EXPECT_EQ(origin, f.origins_x[i]);
+      EXPECT_EQ(records[i].print.placement_state, 1);
+    }
+  }
+}
+
+TEST_F(VekframeSampleIntegration, DumpLeadsEachFieldWithItsOffset) {
+  progrun::Outcome dump = Run({"dump", Data("F8030.WF")});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  for (const char* line : {"  1720 origin x 4\n", "  1720 origin x 50\n", "  2944 placement 1\n", "  1694 machine 8030\n",
+                           "  2285 pen table count 0\n", "  1525 file flags 0\n"})
+    EXPECT_NE(dump.out.find(line), std::string::npos) << line << dump.out;
+  EXPECT_NE(dump.out.find("sheet 3: "), std::string::npos);
+  dump = Run({"dump", Data("FTEXT.WF")});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  EXPECT_NE(dump.out.find("  1918 sheet kind 4\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("  2188 all pages "), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find(U8(u8"  1964 top title [")), std::string::npos) << dump.out;
+}
+
+TEST_F(VekframeSampleIntegration, PrintsheetIsTheRecordsSheetWithItsPenUseBits) {
+  const std::string out = dir_ + "/S.PS";
+  const progrun::Outcome made = Run({"printsheet", Data("F8030.WF"), "3", out});
+  ASSERT_EQ(made.code, 0) << made.err;
+  VekPrintCondition expected = Records(Data("F8030.WF"))[2].print;
+  VekPrn_SetPenUseBits(&expected);
+  const std::string written = ReadAll(out);
+  ASSERT_EQ(written.size(), sizeof expected);
+  EXPECT_EQ(std::memcmp(written.data(), &expected, sizeof expected), 0);
+
+  const std::pair<std::vector<std::string>, int> refused[] = {
+      {{"printsheet", Data("F8030.WF"), "4", out}, 1},
+      {{"printsheet", Data("F8030.WF"), "0", out}, 2},
+      {{"printsheet", Data("F8030.WF"), "1"}, 2},
+      {{"sample", dir_ + "/missing"}, 1},
+  };
+  for (const auto& [args, code] : refused) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(Run(args).code, code);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// vekyoshi run as the spooler and other callers run it, in a fresh suite
+// root with the real manager and the sample files of vekframe, driven by its
+// script runner: exit codes, the records it leaves, the double-sided
+// placement, the paper dialog's fields, the page settings dialog and the
+// image settings.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/tests/png_read.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/tests/program_run.h"
+#include "toolframe/printsheet/sheet_record.h"
+#include "toolframe/tests/manager_process.h"
+
+extern char** environ;
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<VekSheetRecord> Records(const std::string& path) {
+  const std::string bytes = ReadAll(path);
+  std::vector<VekSheetRecord> records(bytes.size() / sizeof(VekSheetRecord));
+  std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(VekSheetRecord));
+  return records;
+}
+
+class YoshiIntegration : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/vekyoshi-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::filesystem::create_directories(dir_ + "/run");
+    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
+    unsetenv("VEK_TOOLSCRIPT");
+    setenv("VEK_MSGBOX", "ok", 1);
+    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
+    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
+    Kernel_ConfigReload();
+    std::filesystem::create_directories(dir_ + "/root/data");
+    const progrun::Outcome sample = Run("vekframe", {"sample", dir_ + "/root/data"});
+    ASSERT_EQ(sample.code, 0) << sample.err;
+  }
+  static void TearDownTestSuite() {
+    tftest::StopManager();
+    unsetenv("VEK_MSGBOX");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  void TearDown() override { unsetenv("VEK_TOOLSCRIPT"); }
+
+  static progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
+    return progrun::Run(program, args, dir_, environ);
+  }
+  // A fresh copy of a sample frame, by its suite path and its native one.
+  static std::string Frame(const std::string& name, const std::string& from) {
+    std::filesystem::copy_file(dir_ + "/root/data/" + from, dir_ + "/root/data/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+    return dir_ + "/root/data/" + name;
+  }
+  static progrun::Outcome Tool(const std::vector<std::string>& args, const std::string& script) {
+    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+    progrun::Outcome outcome = Run("vekyoshi", args);
+    unsetenv("VEK_TOOLSCRIPT");
+    return outcome;
+  }
+  static std::string dir_;
+};
+std::string YoshiIntegration::dir_;
+
+TEST_F(YoshiIntegration, ExitCodesOfTheCommandLine) {
+  const std::string kind0 = Frame("K0.WF", "F103.WF"), kind13 = Frame("K13.WF", "F103.WF");
+  for (const auto& [path, kind] : {std::pair{kind0, 0}, std::pair{kind13, 13}}) {
+    std::vector<VekSheetRecord> records = Records(path);
+    records[0].print.output_code = uint16_t(kind);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(records.data()), sizeof records[0]);
+  }
+  const std::string short_frame = dir_ + "/root/data/SHORT.WF";
+  std::ofstream(short_frame, std::ios::binary) << std::string(1000, 'x');
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{}, 1, "vekyoshi: a frame file is needed"},
+      {{"--frob"}, 2, "vekyoshi: unknown argument '--frob'"},
+      {{dir_ + "/root/data/NONE.WF", "1", "/Hp:0", "/Ho:0"}, 1, "NONE.WF"},
+      {{short_frame, "1", "/Hp:0", "/Ho:0"}, 1, "holds no whole sheet record"},
+      {{kind0, "1", "/Hp:0", "/Ho:0"}, 1, U8(u8"この種別は用紙設定できません")},
+      {{kind13, "1", "/Hp:0", "/Ho:0"}, 1, U8(u8"この種別は用紙設定できません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    const progrun::Outcome outcome = Run("vekyoshi", c.args);
+    EXPECT_EQ(outcome.code, c.code);
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << outcome.err;
+  }
+  EXPECT_EQ(ReadAll(short_frame), std::string(1000, 'x'));
+  EXPECT_EQ(Run("vekyoshi", {"--help"}).code, 0);
+}
+
+TEST_F(YoshiIntegration, OkStoresTheEditsAndCancelKeepsTheRecords) {
+  const std::string script =
+      "click=1016;type=1008:10;type=1009:20;type=1014:90;type=1011:0.5;type=1012:0.5;click=1001;";
+  // The spooler's numbers: the scale id goes to 0 whatever the end.
+  std::vector<VekSheetRecord> before = Records(Frame("OK.WF", "F103.WF"));
+  before[0].print.scale_selection = -3;
+  std::ofstream(dir_ + "/root/data/OK.WF", std::ios::binary).write(reinterpret_cast<const char*>(before.data()),
+                                                                      sizeof before[0]);
+  std::filesystem::copy_file(dir_ + "/root/data/OK.WF", dir_ + "/root/data/NO.WF",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(dir_ + "/root/data/OK.WF", dir_ + "/root/data/CLOSE.WF",
+                             std::filesystem::copy_options::overwrite_existing);
+  const progrun::Outcome ok = Tool({dir_ + "/root/data/OK.WF", "1", "/Hp:0", "/Ho:0"}, script + "ok");
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  const VekPrintCondition p = Records(dir_ + "/root/data/OK.WF")[0].print;
+  EXPECT_EQ(double(p.x_offset), 10);
+  EXPECT_EQ(double(p.y_offset), 20);
+  EXPECT_NEAR(double(p.angle), M_PI / 2, 1e-9);
+  EXPECT_EQ(double(p.x_scale), 0.5);
+  EXPECT_EQ(double(p.y_scale), 0.5);
+  EXPECT_EQ(p.placement_state, 1);
+  EXPECT_EQ(int(p.placement_value), 1);
+  EXPECT_EQ(int(p.scale_selection), 0);
+  for (const char* name : {"NO.WF", "CLOSE.WF"}) {
+    SCOPED_TRACE(name);
+    const progrun::Outcome ended =
+        Tool({dir_ + "/root/data/" + name, "1", "/Hp:0", "/Ho:0"}, script + (name[0] == 'N' ? "cancel" : "close"));
+    EXPECT_EQ(ended.code, 1) << ended.err;
+    std::vector<VekSheetRecord> after = Records(dir_ + "/root/data/" + name);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(int(after[0].print.scale_selection), 0);
+    after[0].print.scale_selection = before[0].print.scale_selection;
+    EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof before[0]), 0);
+  }
+}
+
+TEST_F(YoshiIntegration, PaperFieldsAreClampedAndRounded) {
+  const progrun::Outcome run = Tool({Frame("EDIT.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"},
+                                    "click=1016;type=1008:12000;type=1014:90;type=1011:25;type=1012:0.01;click=1001;"
+                                    "show=1008;show=1014;show=1011;show=1012;cancel");
+  EXPECT_EQ(run.code, 1) << run.err;
+  for (const char* line : {"1008=9999.000\n", "1014=90.00000\n", "1011=20.00000\n", "1012=0.05000\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+}
+
+TEST_F(YoshiIntegration, DoubleSidedPlacementShiftsTheFixedSheets) {
+  struct Case {
+    std::string script;
+    int code;
+    double x[3];
+    int side, width;
+  };
+  const Case cases[] = {
+      {"type=4002:10;click=101", 101, {14, 0, 60}, 1, 10},
+      {"type=4002:10;select=4001:2;click=102", 102, {4, 4, 50}, 2, 10},
+      {"type=4002:10;click=100", 100, {4, 4, 50}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = Frame("DUPLEX.WF", "F8030.WF");
+    const std::vector<VekSheetRecord> before = Records(frame);
+    const progrun::Outcome run = Tool({frame, "0", "1"}, c.script);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    const std::vector<VekSheetRecord> after = Records(frame);
+    ASSERT_EQ(after.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(double(after[i].print.x_offset), c.x[i]) << i;
+      EXPECT_EQ(after[i].print.binding_side, c.side) << i;
+      EXPECT_EQ(int(after[i].print.binding_margin_mm), c.width) << i;
+      EXPECT_EQ(after[i].print.double_sided, c.code == 100 ? before[i].print.double_sided : 1) << i;
+    }
+    // Side 2 moves the origin's y instead: down on odd pages, up on even ones.
+    if (c.side == 2) {
+      EXPECT_EQ(double(after[0].print.y_offset), std::max(0.0, double(before[0].print.y_offset) - 10));
+      EXPECT_EQ(double(after[1].print.y_offset), double(before[1].print.y_offset) + 10);
+    }
+  }
+}
+
+TEST_F(YoshiIntegration, PageSettingsOfATextSheet) {
+  const std::string frame = Frame("TEXT.WF", "FTEXT.WF");
+  const std::string dumped = dir_ + "/c.txt";
+  const progrun::Outcome run =
+      Tool({frame, "1", "/Hp:0", "/Ho:0"},
+           "click=17006;type=17007:2;type=17008:3;click=17009;click=17012;click=17042;click=17044;click=17047;"
+           "type=17048:5;key=17048:enter;click=1;click=17010;click=17013;click=17062;click=17064;click=17068;click=1;"
+           "click=17011;click=17014;type=17085:" + U8(u8"工事名") + ";click=17081;click=1;dump=" + dumped +
+           ";click=1");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string shown = ReadAll(dumped);
+  EXPECT_NE(shown.find(U8(u8"17000.17015=(下/ｾﾝﾀｰ,P2～,- 5 -,明朝)\n")), std::string::npos) << shown;
+  EXPECT_NE(shown.find(U8(u8"17000.17016=(上/右,令和")), std::string::npos) << shown;
+  const VekSheetRecord r = Records(frame)[0];
+  const VekPrnBlockPages& b = r.print.block.body.pages;
+  EXPECT_EQ(int(b.range_first), 2);
+  EXPECT_EQ(int(b.range_last), 3);
+  EXPECT_EQ(b.all_pages, 0);
+  EXPECT_EQ(r.print.page_range_flag, 2);
+  EXPECT_EQ(int(b.first_page_number), 5);
+  EXPECT_STREQ(b.top_title, "工事名");
+  EXPECT_EQ(r.print.pen_select_mode, 1);  // the settings confirmed
+  // Cancel keeps the block and leaves the confirmation cleared.
+  const progrun::Outcome cancelled = Tool({frame, "1", "/Hp:0", "/Ho:0"}, "click=17009;click=2");
+  EXPECT_EQ(cancelled.code, 1) << cancelled.err;
+  const VekSheetRecord again = Records(frame)[0];
+  EXPECT_EQ(again.print.block.body.pages.page_number_on, 1);
+  EXPECT_EQ(again.print.pen_select_mode, 0);
+}
+
+// The image settings of pasted image 1 (a red 1-bit image): its lines, the
+// preview in the chosen colour, and the colour in the drawing after OK only.
+TEST_F(YoshiIntegration, ImageSettingsReachTheDrawingOnOk) {
+  const std::string dumped = dir_ + "/d.txt", preview = dir_ + "/p.png";
+  const std::string script = "click=1062;select=2002:1;type=2015:0;type=2016:0;type=2017:255;click=2022;dump=" +
+                             dumped + ";preview=" + preview + ";click=2023;";
+  const progrun::Outcome cancelled = Tool({Frame("IMG.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"}, script + "cancel");
+  EXPECT_EQ(cancelled.code, 1) << cancelled.err;
+  progrun::Outcome drawing = Run("vekdb", {"dump", dir_ + "/root/data/SHEET.DRW"});
+  EXPECT_NE(drawing.out.find("RED.BMP\" rgb 255 0 0\n"), std::string::npos) << drawing.out;
+
+  const progrun::Outcome ok = Tool({Frame("IMG.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"}, script + "ok");
+  ASSERT_EQ(ok.code, 0) << ok.err;
+  const std::string shown = ReadAll(dumped);
+  for (const std::string line : {U8(u8"2000.2004=200 x 100 ﾄﾞｯﾄ\n"), U8(u8"2000.2006=300 DPI\n"),
+                                 U8(u8"2000.2007=ﾓﾉｸﾛ\n")})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  TestPng png;
+  ASSERT_TRUE(ReadTestPng(preview, &png, TestPngRows::Rgb));
+  EXPECT_EQ(png.width, 200);
+  EXPECT_EQ(png.height, 100);
+  // The top row is source row 99: columns 10..19 are set, 0..9 are not.
+  const std::vector<uint8_t>& top = png.rows[0];
+  EXPECT_EQ(std::vector<uint8_t>(top.begin() + 3 * 12, top.begin() + 3 * 13), (std::vector<uint8_t>{0, 0, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(top.begin() + 3 * 2, top.begin() + 3 * 3), (std::vector<uint8_t>{255, 255, 255}));
+  drawing = Run("vekdb", {"dump", dir_ + "/root/data/SHEET.DRW"});
+  EXPECT_NE(drawing.out.find("RED.BMP\" rgb 0 0 255\n"), std::string::npos) << drawing.out;
+}
+
+// A frame of one record made by vekframe new, the options laid over.
+std::string NewFrame(const std::string& dir, const std::string& name, int mid, const std::string& file,
+                     const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"new", dir + "/root/data/" + name, std::to_string(mid), file};
+  args.insert(args.end(), options.begin(), options.end());
+  const progrun::Outcome made = progrun::Run("vekframe", args, dir, environ);
+  EXPECT_EQ(made.code, 0) << made.err;
+  return dir + "/root/data/" + name;
+}
+
+// What the machine and the device record let the operator change in
+// dialog 1000: the back side, the origin box, paint and images.
+TEST_F(YoshiIntegration, PaperDialogFollowsTheMachine) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    int mid;
+    std::vector<std::string> options;
+    bool back, origin_box, paint;
+  };
+  const Case cases[] = {
+      {103, {}, false, false, true},
+      {8651, {}, true, false, true},           // model 8551
+      {8030, {}, false, true, true},           // model 8021
+      {101, {}, false, true, true},            // model 8026
+      {103, {"--set", "186=1"}, true, false, false},  // no paint, no images: the back side allowed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mid) + (c.options.empty() ? "" : " 186=1"));
+    const std::string frame = NewFrame(dir_, "MACH.WF", c.mid, drawing, c.options);
+    const std::string dumped = dir_ + "/m.txt";
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, "dump=" + dumped + ";click=1063;ok");
+    const std::string shown = ReadAll(dumped);
+    EXPECT_EQ(shown.find(U8(u8"1000.1002=裏\tdisabled")) == std::string::npos, c.back) << shown;
+    EXPECT_EQ(shown.find(U8(u8"1000.1040=塗り\tdisabled")) == std::string::npos, c.paint) << shown;
+    EXPECT_EQ(shown.find(U8(u8"1000.1050=イメージ\tdisabled")) == std::string::npos, c.paint) << shown;
+    // The origin box takes a click only where it is shown.
+    EXPECT_EQ(run.code, c.origin_box ? 0 : 1) << run.err;
+    EXPECT_EQ(run.err.find("control hidden: 1063") == std::string::npos, c.origin_box) << run.err;
+    const VekPrintCondition p = Records(frame)[0].print;
+    if (c.origin_box) EXPECT_EQ(p.no_margin, 1);  // ticked box cleared: not always printed
+    if (!c.paint && run.code == 0) EXPECT_EQ(p.print_items & 6, 0);
+  }
+  // Without the origin box the paint rule reaches the record too.
+  const std::string frame = NewFrame(dir_, "KIND1.WF", 103, drawing, {"--set", "186=1", "--set", "1522=7"});
+  ASSERT_EQ(Tool({frame, "1", "/Hp:0", "/Ho:0"}, "ok").code, 0);
+  EXPECT_EQ(Records(frame)[0].print.print_items, 1);
+}
+
+TEST_F(YoshiIntegration, Model8551AsksBeforeScalesThatDiffer) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  const std::string question = U8(u8"この機種では、配置の縦横比率を一致させない場合");
+  struct Case {
+    const char* scale_y;
+    const char* script;
+    int code;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"1.00002", "msgbox=cancel;ok;sleep=100;cancel", 1, true},  // the window stays after Cancel
+      {"1.00002", "msgbox=ok;ok", 0, true},
+      {"1.000005", "ok", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scale_y) + " " + c.script);
+    const std::string frame = NewFrame(dir_, "ASPECT.WF", 8651, drawing,
+                                       {"--set", "2944=1", "--set", "1744=f64:1", "--set",
+                                        std::string("1752=f64:") + c.scale_y});
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, c.script);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.err.find(question) != std::string::npos, c.asked) << run.err;
+    EXPECT_EQ(run.err.find("toolscript:"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(YoshiIntegration, MonitorClickPlacesTheOrigin) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    std::vector<std::string> args_after_frame;
+    std::string script;
+    int placement_after;
+  };
+  // Started without the spooler's numbers the scale id (-3) stays: the
+  // click stores the origin alone and the placement fields stay greyed.
+  const Case cases[] = {{{"1", "/Hp:0", "/Ho:0"}, "mon=300:200;type=1014:45;ok", 1},
+                        {{}, "mon=300:200;show=1014;ok", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = NewFrame(dir_, "CLICK.WF", 103, drawing, {"--set", "2944=2", "--set", "3165=i16:-3"});
+    std::vector<std::string> args = {frame};
+    args.insert(args.end(), c.args_after_frame.begin(), c.args_after_frame.end());
+    const progrun::Outcome run = Tool(args, c.script);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const VekPrintCondition p = Records(frame)[0].print;
+    EXPECT_NEAR(double(p.x_offset), 300, 3);
+    EXPECT_NEAR(double(p.y_offset), 200, 3);
+    EXPECT_EQ(p.placement_state, c.placement_after);
+    // With the placement fixed the focus went to the rotation, which took
+    // the typing.
+    if (c.placement_after == 1) EXPECT_NEAR(double(p.angle), M_PI / 4, 1e-9);
+  }
+}
+
+TEST_F(YoshiIntegration, PageSettingsRules) {
+  const std::string text = dir_ + "/root/data/SAMPLE.TXT";
+  // Kinds that print no page lines grey their boxes and buttons.
+  for (int kind : {2, 3, 4, 5, 9, 12}) {
+    SCOPED_TRACE(kind);
+    const std::string frame = NewFrame(dir_, "KIND.WF", 101, text, {"--sheet-kind", std::to_string(kind)});
+    const std::string dumped = dir_ + "/k.txt";
+    Tool({frame, "1", "/Hp:0", "/Ho:0"}, "dump=" + dumped + ";click=2");
+    const std::string shown = ReadAll(dumped);
+    const bool greyed = kind == 3 || kind == 5 || kind == 9;
+    for (int id = 17009; id <= 17014; ++id) {
+      const std::string name = "17000." + std::to_string(id) + "=";
+      const size_t at = shown.find(name);
+      ASSERT_NE(at, std::string::npos) << name << shown;
+      const std::string line = shown.substr(at, shown.find('\n', at) - at);
+      if (greyed) EXPECT_NE(line.find("\tdisabled"), std::string::npos) << line;
+      if (!greyed && id <= 17011) EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line;
+    }
+  }
+  struct Case {
+    int mid;
+    std::vector<std::string> options;
+    std::string script;
+    int first, last;
+    uint8_t top, bottom;
+    uint8_t duplex, side;
+    uint16_t margin;
+  };
+  const std::vector<std::string> bound = {"--sheet-kind", "4", "--set", "1561=1", "--set", "1562=2",
+                                          "--set", "1563=i16:5", "--set", "1957=1"};
+  const Case cases[] = {
+      // The first page above the last moves the last; 0 and 10000 are not pages.
+      {101, bound, "click=17006;type=17008:3;type=17007:7;type=17008:0;type=17007:10000;click=1", 7, 7, 1, 0, 0, 0, 0},
+      // Both titles on (one was), then off again; binding kept on a duplex machine.
+      {8030, bound, "click=17011;click=17011;click=1", 1, 1, 0, 0, 1, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = NewFrame(dir_, "RULES.WF", c.mid, text, c.options);
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, c.script);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const VekPrintCondition p = Records(frame)[0].print;
+    const VekPrnBlockPages& b = p.block.body.pages;
+    if (c.first > 1) {
+      EXPECT_EQ(int(b.range_first), c.first);
+      EXPECT_EQ(int(b.range_last), c.last);
+    }
+    EXPECT_EQ(b.top_title_on, c.top);
+    EXPECT_EQ(b.bottom_title_on, c.bottom);
+    EXPECT_EQ(p.double_sided, c.duplex);
+    EXPECT_EQ(p.binding_side, c.side);
+    EXPECT_EQ(int(p.binding_margin_mm), c.margin);
+  }
+}
+
+// The cabinet registration greys what could end the tool until the utility
+// has ended, then gives it back.
+TEST_F(YoshiIntegration, CabinetRegistrationGreysUntilItEnds) {
+  setenv("VEK_R3UTL_WAIT_MS", "1500", 1);
+  struct Case {
+    const char* from;
+    const char* script;
+    int code;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"F103.WF", "click=17100;ok", 1, "control disabled"},
+      {"F103.WF", "click=17100;wait=1;ok", 0, nullptr},
+      {"FTEXT.WF", "click=17100;click=1", 1, "control disabled: 1"},
+      {"FTEXT.WF", "click=17100;wait=1;click=1", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.script);
+    const progrun::Outcome run = Tool({Frame("CAB.WF", c.from), "1", "/Hp:0", "/Ho:0"}, c.script);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    if (c.refused) EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
+  }
+  unsetenv("VEK_R3UTL_WAIT_MS");
+}
+
+// Brightness and white-out width on a machine that lets them change
+// (model 8551 started by the spooler with number 1).
+TEST_F(YoshiIntegration, ImageAdjustmentsOnAnAdjustableMachine) {
+  const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  struct Case {
+    std::vector<std::string> options;
+    std::string script;
+    int white_out;
+    float gamma;  // of pasted image 2 (entry 3)
+  };
+  const Case cases[] = {
+      {{}, "select=2002:2;slider=2010:0", 0, 0.02f},  // 0 stays: it reads as 4
+      {{}, "spin=2003:up", 6, 0},
+      {{}, "spin=2003:down", 2, 0},
+      {{"--set", "1571=10"}, "spin=2003:up", 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string frame = NewFrame(dir_, "ADJ.WF", 8651, drawing, c.options);
+    const std::string dumped = dir_ + "/a.txt";
+    const progrun::Outcome run =
+        Tool({frame, "1", "/Hp:0", "/Ho:0"}, "click=1062;dump=" + dumped + ";" + c.script + ";click=2023;ok");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const VekSheetRecord r = Records(frame)[0];
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&r)[1571], c.white_out);
+    const float gamma = r.print.image_slots[2].gamma;
+    if (c.gamma > 0) EXPECT_NEAR(gamma, c.gamma, 1e-6);
+    // Gamma 0 in the entry is the machine's own (1.0): the brightness shows 50.
+    EXPECT_NE(ReadAll(dumped).find("2000.2020=50\n"), std::string::npos);
+  }
+}
+
+// A calculation sheet (kind 2): its short record names the title file. OK
+// rewrites the titles; Cancel writes nothing, so a title file that could not
+// be read at the start stays as it was.
+TEST_F(YoshiIntegration, CalculationSheetTitlesOnOkOnly) {
+  const std::string data = dir_ + "/root/data/";
+  std::vector<uint8_t> record(512, 0);
+  auto pstring = [&](size_t at, const std::string& text) {
+    record[at] = uint8_t(text.size());
+    std::memcpy(record.data() + at + 1, text.data(), text.size());
+  };
+  pstring(0, "SECOND");
+  pstring(13, "NAME");
+  pstring(142, "TITLE.T");
+  std::ofstream(data + "CALC.K3S", std::ios::binary).write(reinterpret_cast<const char*>(record.data()), 512);
+  struct Case {
+    const char* signature;
+    const char* end;
+    bool rewritten;
+  };
+  const Case cases[] = {{"S@*2", "click=2", false}, {"XXXX", "click=2", false}, {"S@*2", "click=1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signature) + " " + c.end);
+    std::string title(19 + 258, '\0');
+    std::memcpy(title.data(), c.signature, 4);
+    std::memcpy(title.data() + 4, "HEAD", 4);
+    std::ofstream(data + "TITLE.T", std::ios::binary) << title;
+    const std::string frame = NewFrame(dir_, "CALC.WF", 101, "C:\\data\\CALC.K3S", {"--sheet-kind", "2"});
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"},
+                                      "click=17011;click=17014;type=17085:" + U8(u8"工事名") + ";click=17081;click=1;" +
+                                          c.end);
+    EXPECT_EQ(run.code, c.rewritten ? 0 : 1) << run.err;
+    const std::string after = ReadAll(data + "TITLE.T");
+    if (!c.rewritten) {
+      EXPECT_EQ(after, title);
+      continue;
+    }
+    EXPECT_EQ(after.size(), title.size());
+    EXPECT_NE(after.find("工事名"), std::string::npos);
+  }
+}
+
+// The review run of the placement and the image colour: set in the tool,
+// printed through the plot driver of machine 103.
+TEST_F(YoshiIntegration, PlacementAndColourReachThePlotDriver) {
+  const std::string data = dir_ + "/root/data/";
+  const std::string frame = Frame("PLOT.WF", "F103.WF");
+  const progrun::Outcome run =
+      Tool({"C:\\data\\PLOT.WF", "1", "/Hp:0", "/Ho:0"},
+           "click=1016;type=1008:10;type=1009:20;type=1014:90;type=1011:0.5;type=1012:0.5;click=1062;select=2002:1;"
+           "type=2015:0;type=2016:0;type=2017:255;click=2023;ok");
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(Run("vekframe", {"printsheet", frame, "1", data + "S.PS"}).code, 0);
+  std::ofstream(data + "job.PM", std::ios::binary)
+      << "ALLCOUNT = 1\r\nDESTINATION = [C:\\data\\job.PMP]\r\nPPTFILE = []\r\n"
+         "DRAFTFILE = [C:\\data\\SHEET.DRW]\r\nSHEETFILE = [C:\\data\\S.PS]\r\n";
+  const std::string received = dir_ + "/root/spool/103/received";
+  std::error_code ignored;
+  std::filesystem::remove_all(received, ignored);
+  const progrun::Outcome driven = Run("drvvk", {"C:\\data\\job.PM"});
+  ASSERT_EQ(driven.code, 0) << driven.err << driven.out;
+  std::string script;
+  for (const auto& entry : std::filesystem::directory_iterator(received))
+    if (entry.path().extension() == ".PMP") script = entry.path().string();
+  ASSERT_FALSE(script.empty());
+  EXPECT_EQ(Run("pagescript-check", {script}).code, 0);
+  const std::string text = ReadAll(script);
+  // Pasted image 1 at (100, 100) mm lands at (10 - 100 x 0.5, 20 + 100 x
+  // 0.5) mm, turned a quarter, in the colour chosen.
+  const size_t image = text.find("RGB_BLUE = 255");
+  ASSERT_NE(image, std::string::npos) << text;
+  const std::string section = text.substr(image, 200);
+  EXPECT_NE(section.find("OFFSET_SX = -4000"), std::string::npos) << section;
+  EXPECT_NE(section.find("OFFSET_SY = 7000"), std::string::npos) << section;
+  EXPECT_NE(section.find("KAKUDO_ID = 2"), std::string::npos) << section;
+}
+
+}  // namespace

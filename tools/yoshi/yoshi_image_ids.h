@@ -1,0 +1,30 @@
+// Control ids of dialog 2000 and its notices.
+#pragma once
+
+enum : int {
+  kImgWhiteOut = 2001,
+  kImgChoice = 2002,
+  kImgWhiteOutSpin = 2003,
+  kImgSize = 2004,
+  kImgSizeMm = 2005,
+  kImgDpi = 2006,
+  kImgColours = 2007,
+  kImgBytes = 2008,
+  kImgBinarise = 2009,
+  kImgBrightnessSlider = 2010,
+  kImgSaturationSlider = 2011,
+  kImgRed = 2012,
+  kImgGreen = 2013,
+  kImgBlue = 2014,
+  kImgColourR = 2015,
+  kImgColourG = 2016,
+  kImgColourB = 2017,
+  kImgBrightness = 2020,
+  kImgSaturation = 2021,
+  kImgPreview = 2022,
+  kImgClose = 2023,
+  kImgBrightnessScale = 2027,
+  kImgSaturationScale = 2028,
+  kImgWhiteOutLabel = 2029,
+  kImgNoticeText = 2025,
+};
