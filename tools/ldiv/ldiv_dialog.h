@@ -34,6 +34,10 @@ enum : int {
   kLDivIdHelp = 14022,
 };
 
+// Greys (0) or enables (1) dialog 14000's controls and the host's close
+// item: while a sub-dialog or the division runs, only they change the table.
+void VekLDiv_EnableControls(HWND dialog, int flag);
+
 // Registers template 14000 in the program (once).
 void VekLDiv_RegisterTemplates();
 INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

@@ -5,16 +5,21 @@
 #include <string>
 #include <thread>
 
+#include "base/dbgprt/dbgprt.h"
 #include "drawlib/prog_dlg.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
+#include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/resources.h"
 #include "toolframe/dbcal.h"
-#include "toolframe/drafts/drafts.h"
+#include "toolframe/dlg_template.h"
 #include "toolframe/dlg_show.h"
+#include "toolframe/drafts/drafts.h"
+#include "toolframe/geometry/mtx.h"
+#include "toolframe/pdbdb.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "tools/controls/wnd_place_cursor.h"
@@ -22,6 +27,7 @@
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
 #include "tools/frame/frame_host.h"
+#include "tools/frame/frame_messages.h"
 #include "tools/frame/paper_set.h"
 #include "tools/frame/std_sheet_dialog.h"
 #include "tools/frame/tool_helpers.h"
@@ -52,16 +58,29 @@ void CloseMonitorDrawing() {
   WndMon_UnloadDraft();
   if (!s.frame_draft.empty()) MachineFrameDraft_Del();
   s.frame_draft.clear();
+  if (!s.placed_draft.empty()) VekDb_Machine_and_DraftDel(s.placed_draft.c_str());
+  s.placed_draft.clear();
 }
 
-// The machine frame with the sheet frame, then the division lines.
+// The machine frame with the sheet frame (図形モニタ 無し) or with the
+// drawing placed (有り, mirrored for a back side), then the division lines.
 void BuildMonitor(HWND dialog) {
   VekLDivState& s = S();
   VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
   CloseMonitorDrawing();
   VekSheetRecord* r = s.record;
   char draft[MAX_PATH] = "";
-  if (MachineFrameDraft_Make(r->drawing_path, &r->device, &r->print, draft)) {
+  s.figure_monitor = IsDlgButtonChecked(dialog, kLDivIdFigureOn) == BST_CHECKED;
+  if (s.figure_monitor) {
+    if (VekDb_Machine_and_Draft(r->drawing_path, &r->device, &r->print, &s.set.matrix, draft) == 1) {
+      s.placed_draft = r->drawing_path;
+      if (WndMon_LoadDraft(draft, VekSheet_MachineId(r), s.set.face == 2) == 0) {
+        char name[36] = "";
+        VekSheet_SheetName(r, name, sizeof name);
+        WndMon_SetTitle(name);
+      }
+    }
+  } else if (MachineFrameDraft_Make(r->drawing_path, &r->device, &r->print, draft)) {
     s.frame_draft = draft;
     MachineFrameDraftEdit(draft, r->drawing_width, r->drawing_height, &r->print);
     if (WndMon_LoadDraft(draft, VekSheet_MachineId(r), 0) == 0) {
@@ -103,9 +122,33 @@ bool ApplyFields(HWND dialog) {
   return true;
 }
 
-void EnableDialog(HWND dialog, bool on) {
-  for (int id = kLDivIdFront; id <= kLDivIdStdSheet; ++id)
-    if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, on ? TRUE : FALSE);
+// A sub-dialog of its own: dialog 14000 greyed control by control, the
+// monitor's clicks and the Enter key moved to it, the host's panel greyed.
+// A sub-dialog that cannot be made leaves everything as it was.
+HWND OpenSubDialog(HWND dialog, int template_id, DLGPROC proc) {
+  MDB_HiliteOff();
+  VekLDiv_EnableControls(dialog, 0);
+  HWND sub = Dlg_CreateFromTemplate(0, template_id, dialog, proc, 0);
+  if (!sub) {
+    DbgPrt_Printf("VekLDiv sub-dialog %d cannot be created\n", template_id);
+    VekLDiv_EnableControls(dialog, 1);
+    return 0;
+  }
+  WndMon_AttachDialog(sub);
+  VekFrame_SetEnterTarget(sub);
+  VekFrame_EnableButtons(0);
+  return sub;
+}
+
+// The sub-dialog's end undoes its opening; the focus goes to the size.
+void CloseSubDialog(HWND dialog) {
+  VekLDivState& s = S();
+  if (s.sub && IsWindow(s.sub)) DestroyWindow(s.sub);
+  s.sub = 0;
+  VekLDiv_EnableControls(dialog, 1);
+  WndMon_AttachDialog(dialog);
+  VekFrame_SetEnterTarget(dialog);
+  VekFrame_EnableButtons(1);
 }
 
 void Init(HWND dialog, VekSheetRecord* record) {
@@ -145,6 +188,31 @@ void Init(HWND dialog, VekSheetRecord* record) {
   SetFocus(GetDlgItem(dialog, kLDivIdSize));
 }
 
+// A click on the monitor measures from the placed sheet's edges: in the
+// size's turn its distance from the left edge becomes the division size,
+// in the long-sheet line's turn its distance from the bottom edge the
+// line's position; each hands the turn to the other.
+void MonitorClick(HWND dialog, LPARAM point) {
+  VekLDivState& s = S();
+  double x = 0, y = 0;
+  if (!LDiv_PickPoint(point, &x, &y)) return;
+  const double w = s.record->drawing_width, h = s.record->drawing_height;
+  double x0 = 0, y0 = 0, x1 = s.focus == kFocusSize ? 0 : w, y1 = s.focus == kFocusSize ? h : 0;
+  Mtx_ApplyPoint(&s.set.matrix, &x0, &y0);
+  Mtx_ApplyPoint(&s.set.matrix, &x1, &y1);
+  const double distance = Math_PointLineDistance(x0, y0, x1, y1, x, y);
+  if (s.focus == kFocusSize) {
+    LDiv_SetNumber(dialog, kLDivIdSize, distance);
+    ApplyFields(dialog);
+    if (HWND hidden_ok = GetDlgItem(dialog, IDOK)) SetFocus(hidden_ok);
+    s.focus = kFocusLongLine;
+  } else if (s.focus == kFocusLongLine) {
+    LDiv_SetNumber(dialog, kLDivIdLongLine, distance);
+    ApplyFields(dialog);
+    s.focus = kFocusSize;
+  }
+}
+
 void StdSheet(HWND dialog) {
   VekLDivState& s = S();
   if (s.focus != kFocusSize && s.focus != kFocusLongLine) {
@@ -180,7 +248,7 @@ void StartDivision(HWND dialog) {
   VekPrn_PaperSet_CalcMatTemp(dialog, &s.set, kLDivIdOriginX, kLDivIdOriginY, kLDivIdAngle, 0, 0, kLDivIdFront);
   PaperSet_WriteRecord(&s.set);
   VekPrn_CommitPlacement(&s.record->print);
-  EnableDialog(dialog, false);
+  VekLDiv_EnableControls(dialog, 0);
   WndMon_AttachDialog(0);
   VekFrame_EnableButtons(0);
   const int descending = IsDlgButtonChecked(dialog, kLDivIdDescending) == BST_CHECKED ? 1 : 0;
@@ -210,7 +278,7 @@ void WorkEnd(HWND dialog, WPARAM stage) {
     if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
     return;
   }
-  EnableDialog(dialog, true);
+  VekLDiv_EnableControls(dialog, 1);
   VekFrame_EnableButtons(1);
 }
 
@@ -250,9 +318,8 @@ void Command(HWND dialog, int id, int code) {
         LDiv_Info(dialog, "分割線が有りません");
         return;
       }
-      MDB_HiliteOff();
-      s.sub = id == kLDivIdMove ? VekFrame_SubDialogOpen(dialog, kLDivMoveTemplate, VekLDivMove_Proc, 0)
-                                : VekFrame_SubDialogOpen(dialog, kLDivStretchTemplate, VekLDivStretch_Proc, 0);
+      s.sub = id == kLDivIdMove ? OpenSubDialog(dialog, kLDivMoveTemplate, VekLDivMove_Proc)
+                                : OpenSubDialog(dialog, kLDivStretchTemplate, VekLDivStretch_Proc);
       return;
     case kLDivIdStdSheet:
       StdSheet(dialog);
@@ -272,6 +339,15 @@ void Command(HWND dialog, int id, int code) {
 }  // namespace
 
 bool VekLDiv_Divided() { return S().divided; }
+
+void VekLDiv_EnableControls(HWND dialog, int flag) {
+  for (int id = kLDivIdFront; id <= kLDivIdStdSheet; ++id)
+    if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, flag ? TRUE : FALSE);
+  // Closing the tool while a sub-dialog or the division works on the table
+  // would end it under them.
+  if (VekFrameHost* host = VekFrame_Get())
+    EnableMenuItem(GetSystemMenu(host->GetHwnd(), FALSE), SC_CLOSE, MF_BYCOMMAND | (flag ? MF_ENABLED : MF_GRAYED));
+}
 
 VekLDivState& VekLDiv_State() {
   static VekLDivState state;
@@ -309,6 +385,26 @@ void LDiv_SubDialogEnd(int template_id) {
 
 DBCB* LDiv_Monitor() { return S().mon_open ? &S().mon : nullptr; }
 
+bool LDiv_PickPoint(LPARAM point, double* x, double* y) {
+  VekLDivState& s = S();
+  double aperture = 0;
+  if (WndMon_PickPoint(point, x, y, &aperture) != 0) return false;
+  if (s.snapped[0] >= 0 || s.snapped[1] >= 0) MDB_HiliteOff();
+  s.snapped[0] = s.snapped[1] = -1;
+  const int pointer = WndMon_GetPointerKind();
+  DBCB* mon = LDiv_Monitor();
+  if (!s.figure_monitor || !mon || (pointer != kMonPointerCircle && pointer != kMonPointerFigure)) return true;
+  double sx = *x, sy = *y;
+  if (VekDb_PickSnapPoint(mon, *x, *y, aperture, &sx, &sy, &s.snapped[0], &s.snapped[1]) == 0) {
+    *x = sx;
+    *y = sy;
+  }
+  for (int32_t element : s.snapped)
+    if (element >= 0) MDB_HiliteElement(mon, element);
+  WndMon_Redraw();
+  return true;
+}
+
 void VekLDiv_GiveBack() {
   VekLDivState& s = S();
   if (!s.record) return;
@@ -335,10 +431,12 @@ INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_USER_WORKEND:
       WorkEnd(dialog, wp);
       return TRUE;
+    case WM_MON_CLICK:
+      MonitorClick(dialog, lp);
+      return TRUE;
     case WM_USER_SUBDLGEND: {
       VekLDivState& s = S();
-      VekFrame_SubDialogClose(dialog, s.sub);
-      s.sub = 0;
+      CloseSubDialog(dialog);
       // An inserted or deleted line changed the parts.
       s.parts = DivTable_PartCount(&s.table);
       char text[16];

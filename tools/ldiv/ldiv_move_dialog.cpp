@@ -18,12 +18,12 @@
 #include "tools/frame/tool_helpers.h"
 #include "tools/ldiv/ldiv_dialog.h"
 #include "tools/ldiv/ldiv_state.h"
+#include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
 
 namespace {
 
 enum : int { kIdLine = 14101, kIdAmount = 14102, kIdDelete = 14103 };
-constexpr int kFigurePick = 3;
 
 struct MoveState {
   int line = 0;  // the chosen line (1..n, 10 the spare line), 0 none
@@ -68,8 +68,8 @@ void MoveBy(HWND dialog, double dx) {
 
 void MoveClick(HWND dialog, LPARAM point) {
   VekLDivState& s = VekLDiv_State();
-  double x = 0, y = 0, aperture = 0;
-  if (WndMon_PickPoint(point, &x, &y, &aperture) != 0) return;
+  double x = 0, y = 0;
+  if (!LDiv_PickPoint(point, &x, &y)) return;
   if (g_move.step == 1) {
     int k = 0;
     if (!LDiv_Monitor() || !DivLine_Hit(LDiv_Monitor(), 1, &s.table, x, y, &k)) {
@@ -100,7 +100,7 @@ void MoveCommand(HWND dialog, int id, int code) {
     case kIdLine:
       if (code == EN_SETFOCUS) {
         g_move.step = 1;
-        WndMon_SetPointer(kFigurePick);
+        WndMon_SetPointer(kMonPointerFigure);
         SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
       } else if (code == EN_KILLFOCUS && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) {
         SendDlgItemMessageA(dialog, id, EM_SETMODIFY, 0, 0);
@@ -115,7 +115,9 @@ void MoveCommand(HWND dialog, int id, int code) {
           SetFocus(GetDlgItem(dialog, kIdLine));
           return;
         }
+        // The amount's turn: the click is where the line goes, not a pick.
         g_move.step = 2;
+        WndMon_SetPointer(kMonPointerFree);
         SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
       } else if (code == EN_KILLFOCUS && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) {
         SendDlgItemMessageA(dialog, id, EM_SETMODIFY, 0, 0);

@@ -22,6 +22,9 @@ struct VekLDivState {
   int focus = 0;
   int parts = 0;
   std::string frame_draft;
+  std::string placed_draft;  // the drawing whose ".D01" the figure monitor shows
+  bool figure_monitor = false;
+  int32_t snapped[2] = {-1, -1};  // the drawing's lines a click snapped to, highlighted
   DBCB mon{};
   bool mon_open = false;
   std::thread worker;
@@ -33,6 +36,12 @@ struct VekLDivState {
 VekLDivState& VekLDiv_State();
 // The monitor drawing, null while none is open.
 DBCB* LDiv_Monitor();
+// A monitor click as a point of the monitor drawing: with the figure
+// monitor on and a circle or figure pointer, snapped to the drawing's lines
+// (their intersection, else the nearer end of the first) and the snapped
+// lines highlighted; the previous highlight is taken off. False without a
+// monitor.
+bool LDiv_PickPoint(LPARAM point, double* x, double* y);
 
 // A number "%4.3f" into a field; a field read as a number (false when it
 // holds none).

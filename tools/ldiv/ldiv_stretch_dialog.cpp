@@ -18,12 +18,12 @@
 #include "tools/frame/frame_messages.h"
 #include "tools/ldiv/ldiv_dialog.h"
 #include "tools/ldiv/ldiv_state.h"
+#include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
 
 namespace {
 
 enum : int { kIdStretchLine = 14201, kIdBend1 = 14202, kIdBend10 = 14211, kIdBendDelete = 14213, kIdBendInsert = 14214 };
-constexpr int kStretchFigurePick = 3;
 
 struct StretchState {
   int line = 0;  // 1..n, 0 none
@@ -73,13 +73,15 @@ void SelectLine(HWND dialog, int k) {
   EnableBendButtons(dialog, true);
   Highlight();
   WndMon_Redraw();
+  // Bend points snap to the drawing's lines when it is shown.
+  WndMon_SetPointer(VekLDiv_State().figure_monitor ? kMonPointerFigure : kMonPointerFree);
   SetFocus(GetDlgItem(dialog, kIdBend1));
 }
 
 void StretchClick(HWND dialog, LPARAM point) {
   VekLDivState& s = VekLDiv_State();
-  double x = 0, y = 0, aperture = 0;
-  if (WndMon_PickPoint(point, &x, &y, &aperture) != 0) return;
+  double x = 0, y = 0;
+  if (!LDiv_PickPoint(point, &x, &y)) return;
   if (!g_stretch.line) {
     int k = 0;
     if (LDiv_Monitor() && DivLine_Hit(LDiv_Monitor(), 2, &s.table, x, y, &k))
@@ -104,7 +106,7 @@ void StretchCommand(HWND dialog, int id, int code) {
   VekLDivState& s = VekLDiv_State();
   if (id == kIdStretchLine) {
     if (code == EN_SETFOCUS) {
-      WndMon_SetPointer(kStretchFigurePick);
+      WndMon_SetPointer(kMonPointerFigure);
       EnableBendButtons(dialog, false);
       g_stretch.line = 0;
       SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);

@@ -46,48 +46,6 @@ std::string sheetTitle(const VekSheetRecord* record) {
 
 VekFrameHost* makeHost(VekSheetRecord* block, int count, void*) { return new VekYousiHyouteiWindow(block, count); }
 
-// Where a screen point lies in the host's picture (snapshot=host:PATH).
-POINT inHostPicture(HWND host, POINT screen) {
-  RECT frame{};
-  GetWindowRect(host, &frame);
-  return POINT{screen.x - frame.left, screen.y - frame.top};
-}
-
-// The tool's own review steps: where a drawing point of the monitor and a
-// control lie in the host's picture, for checks of its pixels.
-void addReviewSteps(HWND host) {
-  ToolScript_AddStep("monpoint", [host](const std::string& argument, std::string* reason) {
-    double x = 0, y = 0;
-    char* end = nullptr;
-    const size_t colon = argument.find(':');
-    if (colon != std::string::npos) {
-      x = std::strtod(argument.c_str(), &end);
-      y = std::strtod(argument.c_str() + colon + 1, &end);
-    }
-    int cx = 0, cy = 0;
-    if (colon == std::string::npos || *end || Mon_WorldToClient(WndMon_Get(), x, y, &cx, &cy) != 0) {
-      *reason = "expected X:Y on the monitor";
-      return ToolScriptStatus::kFailed;
-    }
-    POINT p{cx, cy};
-    ClientToScreen(WndMon_GetHwnd(), &p);
-    p = inHostPicture(host, p);
-    std::printf("monpoint=%s=%ld,%ld\n", argument.c_str(), long(p.x), long(p.y));
-    std::fflush(stdout);
-    return ToolScriptStatus::kDone;
-  });
-  ToolScript_AddStep("place", [host](const std::string& argument, std::string* reason) {
-    HWND control = ToolScript_FindControl(argument, reason);
-    if (!control) return ToolScriptStatus::kFailed;
-    RECT r{};
-    GetWindowRect(control, &r);
-    const POINT a = inHostPicture(host, POINT{r.left, r.top}), b = inHostPicture(host, POINT{r.right, r.bottom});
-    std::printf("place=%s=%ld,%ld,%ld,%ld\n", argument.c_str(), long(a.x), long(a.y), long(b.x), long(b.y));
-    std::fflush(stdout);
-    return ToolScriptStatus::kDone;
-  });
-}
-
 }  // namespace
 
 VekYousiHyouteiWindow::VekYousiHyouteiWindow(VekSheetRecord* block, int count)
@@ -101,7 +59,6 @@ VekYousiHyouteiWindow::VekYousiHyouteiWindow(VekSheetRecord* block, int count)
   buildMonitor();
   AddHostButtons();
   ready_ = true;
-  addReviewSteps(GetHwnd());
   ToolScript_Attach(GetHwnd(), IDCANCEL);
 }
 

@@ -207,22 +207,63 @@ Status stepSelect(const std::string& argument, std::string* reason) {
   return Status::kDone;
 }
 
-Status stepMonitor(const std::string& argument, std::string* reason) {
+// The monitor's view and the client point of the drawing point "X:Y"; 0
+// with the reason when there is none.
+HWND monitorPoint(const std::string& argument, POINT* client, std::string* reason) {
   double x = 0, y = 0;
   if (!ToolScript_ParsePair(argument, &x, &y)) {
     *reason = "expected X:Y";
-    return Status::kFailed;
+    return 0;
   }
   HWND view = WndMon_GetHwnd();
   int px = 0, py = 0;
   if (!view || Mon_WorldToClient(WndMon_Get(), x, y, &px, &py) != 0) {
     *reason = "no monitor";
-    return Status::kFailed;
+    return 0;
   }
+  *client = POINT{px, py};
+  return view;
+}
+
+Status stepMonitor(const std::string& argument, std::string* reason) {
+  POINT p{};
+  HWND view = monitorPoint(argument, &p, reason);
+  if (!view) return Status::kFailed;
+  const int px = p.x, py = p.y;
   if (!Ui_MouseDown(view, px, py) || !Ui_MouseUp(view, px, py)) {
     *reason = "the monitor takes no click";
     return Status::kFailed;
   }
+  return Status::kDone;
+}
+
+// Where a screen point lies in the host's picture (snapshot=PATH).
+POINT inHostPicture(POINT screen) {
+  RECT frame{};
+  GetWindowRect(ToolScript_State().host, &frame);
+  return POINT{screen.x - frame.left, screen.y - frame.top};
+}
+
+// Review steps: where a drawing point of the monitor, or a control, lies in
+// the host's picture, for checks of its pixels.
+Status stepMonitorPoint(const std::string& argument, std::string* reason) {
+  POINT p{};
+  HWND view = monitorPoint(argument, &p, reason);
+  if (!view) return Status::kFailed;
+  ClientToScreen(view, &p);
+  p = inHostPicture(p);
+  ToolScript_WriteUtf8(1, "monpoint=" + argument + "=" + std::to_string(p.x) + "," + std::to_string(p.y) + "\n");
+  return Status::kDone;
+}
+
+Status stepPlace(const std::string& argument, std::string* reason) {
+  HWND control = ToolScript_FindControl(argument, reason);
+  if (!control) return Status::kFailed;
+  RECT r{};
+  GetWindowRect(control, &r);
+  const POINT a = inHostPicture(POINT{r.left, r.top}), b = inHostPicture(POINT{r.right, r.bottom});
+  ToolScript_WriteUtf8(1, "place=" + argument + "=" + std::to_string(a.x) + "," + std::to_string(a.y) + "," +
+                              std::to_string(b.x) + "," + std::to_string(b.y) + "\n");
   return Status::kDone;
 }
 
@@ -429,7 +470,8 @@ ToolScriptStatus ToolScript_RunBuiltin(const std::string& name, const std::strin
       {"mon", stepMonitor},       {"digitize", stepDigitize}, {"status", stepStatus}, {"wait", stepWait},
       {"show", stepShow},         {"dump", stepDump},         {"snapshot", stepSnapshot},
       {"msgbox", stepMsgBox},     {"color", stepColour},      {"slider", ToolScript_StepSlider},
-      {"spin", ToolScript_StepSpin}, {"sleep", ToolScript_StepSleep},
+      {"spin", ToolScript_StepSpin}, {"sleep", ToolScript_StepSleep}, {"monpoint", stepMonitorPoint},
+      {"place", stepPlace},
   };
   *known = true;
   for (const auto& [word, handler] : table)

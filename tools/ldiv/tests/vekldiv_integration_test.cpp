@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/tests/manager_process.h"
@@ -135,6 +140,28 @@ TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
   EXPECT_NE(line.out.find("14013=297.000"), std::string::npos) << line.out << line.err;
 }
 
+// A click measures from the sheet's left edge into the division size, the
+// next from its bottom edge into the long-sheet line (within the pixel a
+// click lies on).
+TEST_F(VekldivIntegration, ClicksOnTheMonitorMeasureTheSizeThenTheLongSheetLine) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const progrun::Outcome run =
+      Tool(frame, "mon=300:100;show=14012;show=14014;mon=300:100;show=14013;show=14014;100");
+  ASSERT_EQ(+run.code, 100) << run.err;
+  auto shown = [&](const std::string& key, size_t from = 0) {
+    const size_t at = run.out.find(key + "=", from);
+    EXPECT_NE(at, std::string::npos) << key << run.out;
+    return at == std::string::npos ? -1.0 : std::stod(run.out.substr(at + key.size() + 1));
+  };
+  EXPECT_NEAR(shown("14012"), 300, 1.5);
+  EXPECT_NEAR(shown("14013"), 100, 1.5);
+  // 1000 / 300: four parts in one row; a line at 100 below the height of
+  // 250 makes two rows.
+  const size_t first = run.out.find("14014=");
+  EXPECT_EQ(run.out.substr(first, 9), "14014= 4\n") << run.out;
+  EXPECT_EQ(run.out.substr(run.out.find("14014=", first + 1), 9), "14014= 8\n") << run.out;
+}
+
 TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
   const std::string frame = Frame("LONG", "1000", "250");
   // A click lies on a pixel of the monitor: the amount is 50 within one.
@@ -153,6 +180,40 @@ TEST_F(VekldivIntegration, LinesMoveToAClickAndTheSpareLineInsertsOne) {
       Tool(frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=600:125;click=1;100");
   EXPECT_NE(refused.err.find(U8(u8"移動できません")), std::string::npos) << refused.err;
   EXPECT_EQ(+refused.code, 100);
+}
+
+// While a sub-dialog works on the table, dialog 14000 stays a window of
+// its own with every control greyed; closing the sub-dialog gives them back.
+TEST_F(VekldivIntegration, ASubDialogGreysTheMainDialogsControlsUntilItCloses) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string open = dir_ + "/open.txt", closed = dir_ + "/closed.txt";
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;click=14020;dump=" + open +
+                                               ";click=1;dump=" + closed + ";click=14019;click=14021;100");
+  EXPECT_EQ(+run.code, 100) << run.err;
+  // 定型ｼｰﾄｻｲｽﾞ under the open 分割線移動 is greyed itself.
+  EXPECT_NE(run.err.find("toolscript: step 8 'click=14021': control disabled"), std::string::npos) << run.err;
+  auto lines = [](const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while ((at = text.find(prefix, at)) != std::string::npos) {
+      const size_t end = text.find('\n', at);
+      out.push_back(text.substr(at, end - at));
+      at = end;
+    }
+    return out;
+  };
+  const std::string while_open = Bytes(open), after = Bytes(closed);
+  for (const char* id : {"14005", "14009", "14012", "14013", "14015", "14017", "14019", "14020", "14021"}) {
+    const std::vector<std::string> found = lines(while_open, std::string("14000.") + id + "=");
+    ASSERT_EQ(found.size(), 1u) << id << "\n" << while_open;
+    EXPECT_NE(found[0].find("\tdisabled"), std::string::npos) << found[0];
+  }
+  // The sub-dialog itself is usable, and after it closes nothing is greyed.
+  const std::vector<std::string> line_field = lines(while_open, "14200.14201=");
+  ASSERT_EQ(line_field.size(), 1u) << while_open;
+  EXPECT_EQ(line_field[0].find("\tdisabled"), std::string::npos) << line_field[0];
+  EXPECT_FALSE(lines(after, "14000.").empty()) << after;
+  for (const std::string& line : lines(after, "14000.")) EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line;
 }
 
 TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
@@ -202,9 +263,55 @@ std::vector<DivEndRecordView> ReadEnd(const std::string& path) {
 
 TEST_F(VekldivIntegration, ALongSheetIsDividedIntoPartsTheStarterReadsFromTheList) {
   const std::string frame = Frame("LONG", "1000", "250");
-  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;show=14014;102");
+  const std::string png = dir_ + "/ldiv.png";
+  // Where the division lines lie in the picture: every tenth of the height
+  // on each, and a point clear of lines and labels.
+  std::string points;
+  for (int x : {250, 500, 750})
+    for (int k = 0; k <= 10; ++k) points += ";monpoint=" + std::to_string(x) + ":" + std::to_string(25 * k);
+  points += ";monpoint=440:210";
+  const progrun::Outcome run =
+      Tool(frame, "type=14012:250;click=14013;show=14014;snapshot=" + png + points + ";102");
   ASSERT_EQ(run.code, 102) << run.err;
   EXPECT_NE(run.out.find("14014= 4"), std::string::npos);
+  TestPng image;
+  ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
+  EXPECT_EQ(image.width, 1280);
+  EXPECT_EQ(image.height, 1024);
+  auto place = [&](const std::string& point) {
+    const std::string key = "monpoint=" + point + "=";
+    const size_t at = run.out.find(key);
+    long x = -10, y = -10;
+    EXPECT_NE(at, std::string::npos) << key << run.out;
+    if (at != std::string::npos) EXPECT_EQ(std::sscanf(run.out.c_str() + at + key.size(), "%ld,%ld", &x, &y), 2);
+    return std::make_pair(x, y);
+  };
+  const auto [gx, gy] = place("440:210");
+  ASSERT_TRUE(gx >= 1 && gy >= 1 && gx + 1 < image.width && gy + 1 < image.height);
+  auto colour = [&](long x, long y) {
+    const uint8_t* p = &image.rows[size_t(y)][size_t(x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const std::array<int, 3> ground = colour(gx, gy);
+  // Anything drawn within one pixel of x between the rows y1 and y2.
+  auto drawn = [&](long x, long y1, long y2) {
+    for (long y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+      for (long dx = -1; dx <= 1; ++dx)
+        if (x + dx >= 0 && y >= 0 && x + dx < image.width && y < image.height && colour(x + dx, y) != ground)
+          return true;
+    return false;
+  };
+  EXPECT_FALSE(drawn(gx, gy - 1, gy + 1)) << "clear of the lines";
+  // The lines are dashed: each tenth of the height holds a dash.
+  for (int x : {250, 500, 750})
+    for (int k = 0; k < 10; ++k) {
+      const std::string from = std::to_string(x) + ":" + std::to_string(25 * k);
+      const std::string to = std::to_string(x) + ":" + std::to_string(25 * (k + 1));
+      const auto [x1, y1] = place(from);
+      const auto [x2, y2] = place(to);
+      EXPECT_EQ(x1, x2) << from;
+      EXPECT_TRUE(drawn(x1, y1, y2)) << from << " to " << to << " at x " << x1 << ", rows " << y1 << ".." << y2;
+    }
   const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/LONG.END");
   ASSERT_EQ(parts.size(), 4u);
   for (const DivEndRecordView& p : parts) {
@@ -256,6 +363,42 @@ TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
   std::vector<double> widths;
   for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/LONG.END")) widths.push_back(p.width);
   EXPECT_EQ(widths, (std::vector<double>{300, 200, 250, 250}));
+
+  // Moved by a click at 300: the click lies on a pixel of the monitor (about
+  // 1.5 mm here), whose place rounded to 2 decimals is where the line goes.
+  // The amount shown is the one the parts get.
+  const std::string clicked_frame = Frame("CLICK", "1000", "250");
+  const progrun::Outcome clicked =
+      Tool(clicked_frame, "type=14012:250;click=14013;click=14019;mon=250:125;mon=300:125;show=14102;click=1;102");
+  ASSERT_EQ(clicked.code, 102) << clicked.err;
+  const size_t at = clicked.out.find("14102=");
+  ASSERT_NE(at, std::string::npos) << clicked.out;
+  const double amount = std::stod(clicked.out.substr(at + 6));
+  EXPECT_NEAR(amount, 50, 1.5);
+  EXPECT_NEAR(amount * 100, std::round(amount * 100), 1e-6);  // two decimals
+  std::vector<double> clicked_widths;
+  for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/CLICK.END")) clicked_widths.push_back(p.width);
+  ASSERT_EQ(clicked_widths.size(), 4u);
+  EXPECT_NEAR(clicked_widths[0], 250 + amount, 1e-6);
+  EXPECT_NEAR(clicked_widths[1], 250 - amount, 1e-6);
+  EXPECT_NEAR(clicked_widths[2], 250, 1e-6);
+  EXPECT_NEAR(clicked_widths[3], 250, 1e-6);
+
+  // With the figure monitor on, the placed drawing is shown and a bend
+  // point snaps to the crossing of its grid lines at (400, 125): part 3
+  // reaches back to 400 exactly, where a plain click lies on a pixel.
+  for (const bool figure : {true, false}) {
+    const std::string name = figure ? "SNAP" : "PLAIN";
+    const std::string snap_frame = Frame(name.c_str(), "1000", "250");
+    const progrun::Outcome snapped =
+        Tool(snap_frame, std::string(figure ? "click=14017;" : "") +
+                             "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=401:126;click=1;102");
+    ASSERT_EQ(snapped.code, 102) << snapped.err;
+    const std::vector<DivEndRecordView> snapped_parts = ReadEnd(dir_ + "/r/tmp/102/" + name + ".END");
+    ASSERT_EQ(snapped_parts.size(), 4u);
+    EXPECT_NEAR(+snapped_parts[1].width, 250, 1e-6);
+    EXPECT_NEAR(+snapped_parts[2].width, 350, figure ? 1e-6 : 1.5) << name;
+  }
 
   // Line 2 bent through (520, 200) and (480, 100): parts 2 and 3 each 270
   // wide (within the pixel a click lies on), the grid line at 500 split.

@@ -26,29 +26,18 @@
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/manager_process.h"
+#include "tools/pset/tests/pset_cases.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr size_t kRecord = 3210;
+using psetcases::At;
+using psetcases::kRecord;
+using psetcases::ReadAll;
+using psetcases::U8;
 
-// Message boxes are reported in UTF-8, unlike the suite's literals.
-std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-template <typename T>
-T At(const std::string& bytes, size_t offset) {
-  T value{};
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
-class PSetIntegration : public ::testing::Test {
+class PSetIntegration : public ::testing::Test, public psetcases::Bench {
  protected:
   static void SetUpTestSuite() {
     char pattern[] = "/tmp/vekpset-test-XXXXXX";
@@ -91,17 +80,30 @@ class PSetIntegration : public ::testing::Test {
   static progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
     return progrun::Run(program, args, dir_, environ);
   }
-  // A fresh copy of the two-sheet frame file (or of another).
-  static std::string Frame(const std::string& name, const std::string& from = "F0.WF") {
-    std::filesystem::copy_file(dir_ + "/" + from, dir_ + "/" + name, std::filesystem::copy_options::overwrite_existing);
-    return dir_ + "/" + name;
+  // A fresh copy of the two-sheet frame file, or sheets made by vekframe
+  // with their bytes set.
+  std::string Frame(const std::string& name, const std::vector<std::string>& sets = {}, int drawing_kind = -1,
+                    bool one_sheet = false) override {
+    const std::string path = dir_ + "/" + name, drawing = dir_ + "/SAMPLE.DRW";
+    if (sets.empty() && drawing_kind == -1 && !one_sheet) {
+      std::filesystem::copy_file(dir_ + "/F0.WF", path, std::filesystem::copy_options::overwrite_existing);
+      return path;
+    }
+    std::vector<std::string> args = {"new", path, "102", drawing};
+    if (!one_sheet) args.push_back(drawing);
+    if (drawing_kind != -1) args.insert(args.end(), {"--drawing-kind", std::to_string(drawing_kind)});
+    for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+    const progrun::Outcome made = Run("vekframe", args);
+    EXPECT_EQ(made.code, 0) << made.err;
+    return path;
   }
-  static progrun::Outcome Tool(const std::string& frame, const std::string& script) {
+  progrun::Outcome Tool(const std::string& frame, const std::string& script) override {
     setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
     progrun::Outcome outcome = Run("vekpset", {frame, "1", "/Hp:0"});
     unsetenv("VEK_TOOLSCRIPT");
     return outcome;
   }
+  std::string Dir() const override { return dir_; }
   static std::string PlotDir() { return dir_ + "/root/spool/102/PLOT"; }
   static std::set<std::string> PlotLogs() {
     std::set<std::string> logs;
@@ -109,7 +111,6 @@ class PSetIntegration : public ::testing::Test {
     for (const auto& entry : std::filesystem::directory_iterator(PlotDir(), ec)) logs.insert(entry.path().string());
     return logs;
   }
-  static std::string Ini() { return ReadAll(dir_ + "/root/ini/VEK102.INI"); }
 
   static std::string dir_;
   static pid_t devmain_;
@@ -245,42 +246,10 @@ TEST_F(PSetIntegration, TheSmallerScreenHoldsTheWholeMainDialog) {
 }
 
 TEST_F(PSetIntegration, ACalibrationEndsTheToolWithItsShearedMatrix) {
-  const std::string frame = Frame("CALIB.WF");
-  const progrun::Outcome run = Tool(frame, "click=20010;digitize=300:50;digitize=100:50;digitize=250:200;show=21616;"
-                                           "show=21613;show=21615;msgbox=ok;click=1");
-  ASSERT_EQ(run.code, 1) << run.err;
-  for (const char* line : {"21616=45.00000\n", "21613=0.500000\n", "21615=0.500000\n"})
-    EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), 6);
-  EXPECT_EQ(At<int16_t>(after, 1760), 2);
-  EXPECT_EQ(At<int16_t>(after, 1225), 2);  // committed
-  const double rows[16] = {0.5, 0, 0, 0, 0.5, 0.5, 0, 0, 0, 0, 1, 0, 100, 50, 0, 1};
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(At<double>(after, 1763 + 8 * i), rows[i], 1e-9) << i;
-  EXPECT_NE(Ini().find("216_OffX"), std::string::npos);
-
-  // Opened again, checked on the device and closed with 設定, the sheet
-  // keeps the calibration: nothing rebuilt its matrix from the values.
-  const std::string again = Frame("CALIB2.WF", "CALIB.WF");
-  ASSERT_EQ(Tool(again, "click=20019;click=23201;click=2;wait=20019;ok").code, 1);
-  EXPECT_EQ(ReadAll(again).substr(1720, 171), after.substr(1720, 171));
+  psetcases::ACalibrationEndsTheToolWithItsShearedMatrix(*this);
 }
 
-TEST_F(PSetIntegration, ADeclinedCalibrationStoresNothing) {
-  std::filesystem::remove(dir_ + "/root/ini/VEK102.INI");
-  const std::string frame = Frame("DECLINE.WF");
-  const std::string before = ReadAll(frame);
-  const progrun::Outcome run =
-      Tool(frame, "click=20010;digitize=300:50;digitize=100:50;digitize=250:200;msgbox=cancel;click=1;click=2;"
-                  "wait=20010;ok");
-  ASSERT_EQ(run.code, 1) << run.err;
-  // The placement is the one read (1760 is the tool's own mark of it).
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), At<int16_t>(before, 1355));
-  EXPECT_EQ(after.substr(1720, 40), before.substr(1720, 40));
-  EXPECT_EQ(after.substr(1763, 128), before.substr(1763, 128));
-  EXPECT_EQ(Ini().find("216_Off"), std::string::npos);
-}
+TEST_F(PSetIntegration, ADeclinedCalibrationStoresNothing) { psetcases::ADeclinedCalibrationStoresNothing(*this); }
 
 TEST_F(PSetIntegration, TheAngleCorrectionKeepsTheSheetsScales) {
   const std::string frame = Frame("ANGLE.WF");
@@ -314,78 +283,22 @@ TEST_F(PSetIntegration, TheArbitraryTwoPointFitInBothSystems) {
   EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
   EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
 
-  // Sheet points picked on the drawing: survey metres with 4 decimals,
-  // drawing millimetres with 3; the machine frame is back after closing
-  // and the drawing's draft gone.
-  const std::string survey = dir_ + "/SURVEY.WF";
-  ASSERT_EQ(Run("vekframe", {"new", survey, "102", dir_ + "/SAMPLE.DRW", "--drawing-kind", "2"}).code, 0);
-  const progrun::Outcome picked =
-      Tool(survey, "click=20007;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20007;"
-                   "click=20008;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20008;ok");
-  ASSERT_EQ(picked.code, 1) << picked.err;
-  const size_t first = picked.out.find("21405="), second = picked.out.find("21405=", first + 1);
-  ASSERT_NE(second, std::string::npos) << picked.out;
-  auto decimals = [&](size_t at) {
-    const size_t dot = picked.out.find('.', at), end = picked.out.find('\n', at);
-    return end - dot - 1;
-  };
-  EXPECT_EQ(decimals(first), 4u) << picked.out;
-  EXPECT_EQ(decimals(second), 3u) << picked.out;
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE.Z01"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE.D01"));
+  psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
 }
 
 TEST_F(PSetIntegration, TheMainDialogTakesFieldsAsTheOperatorLeavesThem) {
-  const std::string frame = Frame("FIELDS.WF");
-  const progrun::Outcome run =
-      Tool(frame, "type=20003:370;type=20004:25;type=20005:0.01;type=20001:12345;type=20002:-7;show=20003;show=20004;"
-                  "show=20005;show=20001;type=20003:-30;key=enter;show=20003;type=20003:720.5;key=enter;show=20003;"
-                  "digitize=12.5:7.25;show=20001;show=20002;ok");
-  ASSERT_EQ(run.code, 1) << run.err;
-  EXPECT_NE(run.out.find("20003=10.00000\n20004=20.00000\n20005=0.05000\n20001=9999.000\n20003=0.00000\n"
-                         "20003=0.50000\n20001=12.500\n20002=7.250\n"),
-            std::string::npos)
-      << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_NEAR(At<double>(after, 1720), 12.5, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1736), 0.5 * M_PI / 180, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1744), 20, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1752), 0.05, 1e-9);
-  EXPECT_EQ(after.substr(1720, 42), after.substr(1185, 42));
-  EXPECT_EQ(after.substr(1763, 128), after.substr(1227, 128));
+  psetcases::MainDialogFieldsKeepTheirRules(*this);
 }
 
-TEST_F(PSetIntegration, EnterMovesThroughTheFieldsAndRoundAgain) {
-  // A minus typed after Enter lands in the field that got the focus.
-  const progrun::Outcome run = Tool(Frame("ENTER.WF"), "click=20001;key=enter;key=minus;show=20002;"
-                                                       "click=20005;key=enter;key=minus;show=20001;cancel");
-  ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_NE(run.out.find("20002=-\n20001=-\n"), std::string::npos) << run.out;
-}
+TEST_F(PSetIntegration, EnterMovesThroughTheFieldsAndRoundAgain) { psetcases::EnterGoesRoundTheFields(*this); }
 
 TEST_F(PSetIntegration, TheFrameTwoPointFitWaitsForAllFourCorners) {
-  std::filesystem::remove(dir_ + "/root/ini/VEK102.INI");
-  const std::string frame = Frame("WAIT.WF");
-  const progrun::Outcome run =
-      Tool(frame, "click=20006;type=21303:10;type=21304:20;type=21305:410;type=21301:0;show=21307;type=21306:320;"
-                  "type=21301:0;show=21307;show=21311;click=2;wait=20006;click=20006;type=21301:5;click=1;"
-                  "wait=20006;ok");
-  ASSERT_EQ(run.code, 1) << run.err;
-  EXPECT_NE(run.out.find("21307=0.000\n21307=10.000\n21311=1.000000\n"), std::string::npos) << run.out;
-  // 設定 without a fit wrote the offsets, and 取消 kept the fit out.
-  EXPECT_NE(Ini().find("213_OffX=5.000000"), std::string::npos) << Ini();
-  EXPECT_EQ(At<int16_t>(ReadAll(frame), 1355), At<int16_t>(ReadAll(dir_ + "/F0.WF"), 1355));
+  psetcases::TheFrameTwoPointFitWaitsForAllFourCorners(*this);
 }
 
 TEST_F(PSetIntegration, RefusalsSayWhyAndChangeNothing) {
   const std::string drawing = dir_ + "/SAMPLE.DRW";
-  for (const char* sub : {"5", "6", "7"}) {
-    const std::string frame = dir_ + "/SUB" + sub + ".WF";
-    ASSERT_EQ(Run("vekframe", {"new", frame, "102", drawing, "--set", std::string("1718=i16:") + sub}).code, 0);
-    const progrun::Outcome run = Tool(frame, "click=20010;ok");
-    EXPECT_EQ(run.code, 0);
-    EXPECT_NE(run.err.find("toolscript: step 1 'click=20010': control disabled: 20010"), std::string::npos) << run.err;
-  }
+  psetcases::SheetsOfSomeSubKindsTakeNoCalibration(*this);
   struct Case {
     const char* script;
     std::string box;
@@ -438,115 +351,17 @@ TEST_F(PSetIntegration, TheFigureCheckListsWhatCrossesTheDevicesEdge) {
 }
 
 TEST_F(PSetIntegration, ThePreviousPlacementIsOneWholeRecord) {
-  const std::string mtx = dir_ + "/root/cabinet/2/102.MTX";
-  // A placement saved by 設定 with the second sheet current: the file is the
-  // first record.
-  const std::string saved = Frame("SAVE.WF");
-  ASSERT_EQ(Tool(saved, "type=20001:55;select=200:2;type=20001:66;ok").code, 1);
-  ASSERT_EQ(ReadAll(mtx), ReadAll(saved).substr(0, kRecord));
-  EXPECT_NEAR(At<double>(ReadAll(mtx), 1720), 55, 1e-9);
-
-  const std::string good = ReadAll(mtx);
-  for (size_t size : {kRecord - 1, kRecord + 1}) {
-    std::string bytes = good;
-    bytes.resize(size, '\0');
-    std::ofstream(mtx, std::ios::binary | std::ios::trunc) << bytes;
-    const progrun::Outcome run = Tool(Frame("RECALL.WF"), "click=20022;show=20001;cancel");
-    EXPECT_NE(run.out.find("20001=0.000\n"), std::string::npos) << size << run.out;
-  }
-  std::ofstream(mtx, std::ios::binary | std::ios::trunc) << good;
-  const std::string frame = Frame("RECALL.WF");
-  const progrun::Outcome run = Tool(frame, "click=20022;show=20001;ok");
-  EXPECT_NE(run.out.find("20001=55.000\n"), std::string::npos) << run.out;
-  // Recalled like every other change: written and committed.
-  EXPECT_NEAR(At<double>(ReadAll(frame), 1720), 55, 1e-9);
-  EXPECT_NEAR(At<double>(ReadAll(frame), 1185), 55, 1e-9);
-}
-
-// The colour drawn within one pixel of a place of the picture (black when
-// nothing is).
-std::array<int, 3> ColourNear(const TestPng& image, long x, long y) {
-  for (long dy = -1; dy <= 1; ++dy)
-    for (long dx = -1; dx <= 1; ++dx) {
-      if (x + dx < 0 || y + dy < 0 || x + dx >= image.width || y + dy >= image.height) continue;
-      const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * 3];
-      if (p[0] || p[1] || p[2]) return {p[0], p[1], p[2]};
-    }
-  return {0, 0, 0};
+  psetcases::ThePreviousPlacementIsOneWholeRecord(*this);
 }
 
 TEST_F(PSetIntegration, ChoosingAnotherSheetMarksItsFrameAsCurrent) {
-  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
-  // Sheet 1 moved right, clear of sheet 2; each frame's right edge half way
-  // up is read in both pictures.
-  const progrun::Outcome run =
-      Tool(Frame("SHEETS.WF"), "type=20001:500;type=20002:0;snapshot=" + before + ";select=200:2;snapshot=" + after +
-                                   ";monpoint=900:150;monpoint=400:150;cancel");
-  ASSERT_EQ(run.code, 0) << run.err;
-  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  const size_t a = run.out.find("monpoint=900:150="), b = run.out.find("monpoint=400:150=");
-  ASSERT_NE(a, std::string::npos);
-  ASSERT_NE(b, std::string::npos);
-  ASSERT_EQ(std::sscanf(run.out.c_str() + a + 17, "%ld,%ld", &x1, &y1), 2);
-  ASSERT_EQ(std::sscanf(run.out.c_str() + b + 17, "%ld,%ld", &x2, &y2), 2);
-  TestPng first, second;
-  ASSERT_TRUE(ReadTestPng(before, &first, TestPngRows::Rgb));
-  ASSERT_TRUE(ReadTestPng(after, &second, TestPngRows::Rgb));
-  const auto current = ColourNear(first, x1, y1), other = ColourNear(first, x2, y2);
-  EXPECT_NE(current, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_NE(other, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_NE(current, other);
-  // The pens change places with the choice.
-  EXPECT_EQ(ColourNear(second, x1, y1), other);
-  EXPECT_EQ(ColourNear(second, x2, y2), current);
+  psetcases::ChoosingAnotherSheetMarksItsFrameAsCurrent(*this);
 }
 
-TEST_F(PSetIntegration, EveryRecordGetsTheWorkFieldReset) {
-  const std::string frame = dir_ + "/RESET.WF", drawing = dir_ + "/SAMPLE.DRW";
-  ASSERT_EQ(Run("vekframe", {"new", frame, "102", drawing, drawing, "--set", "3165=i16:-3", "--set", "2944=2",
-                             "--set", "1563=i16:15", "--set", "2949=f64:7.5", "--set", "2957=f64:8.5"})
-                .code,
-            0);
-  // Written back after Cancel too (the exit code tells the starter not to
-  // read them).
-  ASSERT_EQ(Tool(frame, "cancel").code, 0);
-  const std::string after = ReadAll(frame);
-  for (size_t r : {size_t(0), kRecord}) {
-    EXPECT_EQ(At<int16_t>(after, r + 3165), 0);
-    EXPECT_EQ(At<uint8_t>(after, r + 2944), 1);
-    EXPECT_EQ(At<int16_t>(after, r + 1563), 0);
-    EXPECT_EQ(At<double>(after, r + 2949), 0.0);
-    EXPECT_EQ(At<double>(after, r + 2957), 0.0);
-  }
-}
+TEST_F(PSetIntegration, EveryRecordGetsTheWorkFieldReset) { psetcases::EveryRecordGetsTheWorkFieldReset(*this); }
 
 TEST_F(PSetIntegration, ACalibrationWithoutAPlacementIsRefusedBeforeAnythingIsStored) {
-  const std::string drawing = dir_ + "/SAMPLE.DRW";
-  const std::string blank = dir_ + "/BLANK.WF";
-  // A sheet without a frame, as the spooler's record of an empty list.
-  ASSERT_EQ(Run("vekframe", {"new", blank, "102", drawing, "--set", "118=f64:0", "--set", "126=f64:0"}).code, 0);
-  struct Case {
-    std::string frame;
-    const char* points;
-  };
-  const Case cases[] = {
-      {blank, "digitize=300:50;digitize=100:50;digitize=250:200"},     // a zero frame
-      {Frame("LINE.WF"), "digitize=300:50;digitize=100:50;digitize=0:50"},  // corners on one line
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.points);
-    const std::string before = ReadAll(c.frame);
-    const progrun::Outcome run =
-        Tool(c.frame, std::string("click=20010;") + c.points + ";show=21617;msgbox=ok;click=1;wait=20010;cancel");
-    // 設定 without a fit closes the dialog and the tool goes on.
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.err.find(U8(u8"計算できません")), std::string::npos) << run.err;
-    EXPECT_NE(run.out.find("21617=0.000\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.err.find(U8(u8"キャリブレーション合わせは")), std::string::npos);
-    const std::string after = ReadAll(c.frame);
-    EXPECT_EQ(At<int16_t>(after, 1355), At<int16_t>(before, 1355));
-    EXPECT_EQ(after.substr(1763, 128), before.substr(1763, 128));
-  }
+  psetcases::ACalibrationWithoutAPlacementIsRefused(*this);
 }
 
 TEST_F(PSetIntegration, TheFrameCheckNeedsTheDevice) {
