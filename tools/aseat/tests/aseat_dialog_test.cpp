@@ -118,7 +118,7 @@ TEST_F(AseatDialog, APartSizeDrawsItsGridLabelsAndList) {
       for (int column = 0; column < 11; ++column)
         if (int32_t e = DivMon_LabelElement(row, column); e >= 0) labels.push_back(LabelText(e));
     const AutoDivState& s = ADiv_State();
-    for (int k = 1; k <= s.table.count; ++k) columns.push_back(DivTable_Line(&s.table, k)->x);
+    for (int k = 1; k <= s.table.count; ++k) columns.push_back(+DivTable_Line(&s.table, k)->x);
     for (int k = 1; k <= DivMon_RowLineCount(); ++k) rows.push_back(k * s.y);
   };
   EXPECT_EQ(Run(Frame(8651), "type=15007:400;type=15008:300;click=15007;check=grid;100"), 100);
