@@ -25,6 +25,7 @@
 #include "tools/autodiv/divide_auto.h"
 #include "tools/frame/frame_host.h"
 #include "tools/frame/std_sheet_dialog.h"
+#include "tools/frame/tool_helpers.h"
 #include "tools/machines/machine_ids.h"
 #include "tools/monitor/wnd_mon.h"
 
@@ -128,10 +129,9 @@ void MonitorClick(HWND dialog, AutoDivState* s, LPARAM point) {
   const int result = VekADiv_CheckSize(s->width, s->height, s->max_x, s->max_y, &x, &y, &message);
   if (message) Msg_PrintError(dialog, message);
   if (result == kADivSizeTooMany || result == kADivSizeTooSmall) return;
-  // Two decimals, as the fields print them and read them back.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2lf %.2lf", x, y);
-  std::sscanf(text, "%lf %lf", &x, &y);
+  // Two decimals, as the fields show them.
+  Math_RoundDecimals(&x, 2);
+  Math_RoundDecimals(&y, 2);
   s->x = x;
   s->y = y;
   if (VekADiv_ApplySize(dialog, s, x, y)) {
