@@ -252,7 +252,7 @@ TEST_F(AseatDialog, TheSnapshotShowsTheInitialGridLines) {
   std::vector<std::string> stray;
   bool crossing = false;
   checks_["shot"] = [&] {
-    SnapshotHost(root_ + "/vekaseat.png", &shot);
+    SnapshotHost(ShotPath("vekaseat.png"), &shot);
     if (!shot.taken) return;
     const uint32_t background = ShotColour(shot, ShotPixel(shot, 920, 480));
     auto line_near = [&](POINT p, bool along_x) {

@@ -247,7 +247,7 @@ TEST_F(BatchDialog, TheSnapshotShowsEveryFrameAndAClickMovesOnlyTheCurrent) {
   uint32_t colours_before[3] = {}, colours_after[3] = {}, moved_to = 0, background = 0;
   const double click_x = 50, click_y = 60;
   checks_["before"] = [&] {
-    SnapshotHost(root_ + "/vekbatch-before.png", &before);
+    SnapshotHost(ShotPath("vekbatch-before.png"), &before);
     background = ShotColour(before, ShotPixel(before, -50, -50));
     for (int i = 0; i < 3; ++i) {
       const auto [x, y] = edge(i, records[i].print.x_offset, records[i].print.y_offset);
@@ -255,7 +255,7 @@ TEST_F(BatchDialog, TheSnapshotShowsEveryFrameAndAClickMovesOnlyTheCurrent) {
     }
   };
   checks_["after"] = [&] {
-    SnapshotHost(root_ + "/vekbatch-after.png", &after);
+    SnapshotHost(ShotPath("vekbatch-after.png"), &after);
     for (int i = 0; i < 3; ++i) {
       const auto [x, y] = edge(i, records[i].print.x_offset, records[i].print.y_offset);
       colours_after[i] = ShotColour(after, ShotPixel(after, x, y));

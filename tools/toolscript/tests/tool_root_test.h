@@ -83,6 +83,11 @@ class ToolRootTest : public ::testing::Test {
     POINT view{};
     bool taken = false;
   };
+  // Where a snapshot is kept after the test: the folder the test runs in
+  // (the build tree's, under ctest), so a reader can open it.
+  static std::string ShotPath(const std::string& name) {
+    return (std::filesystem::current_path() / name).string();
+  }
   static void SnapshotHost(const std::string& path, HostShot* shot) {
     VekFrameHost* host = VekFrame_Get();
     if (!host || !Ui_Snapshot(host->GetHwnd(), path)) return;
