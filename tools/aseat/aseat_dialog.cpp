@@ -25,6 +25,7 @@
 #include "tools/autodiv/divide_auto.h"
 #include "tools/frame/frame_host.h"
 #include "tools/frame/std_sheet_dialog.h"
+#include "tools/frame/tool_helpers.h"
 #include "tools/machines/machine_ids.h"
 #include "tools/monitor/wnd_mon.h"
 
@@ -128,10 +129,9 @@ void MonitorClick(HWND dialog, AutoDivState* s, LPARAM point) {
   const int result = VekADiv_CheckSize(s->width, s->height, s->max_x, s->max_y, &x, &y, &message);
   if (message) Msg_PrintError(dialog, message);
   if (result == kADivSizeTooMany || result == kADivSizeTooSmall) return;
-  // Two decimals, as the fields print them and read them back.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2lf %.2lf", x, y);
-  std::sscanf(text, "%lf %lf", &x, &y);
+  // Two decimals, as the fields show them.
+  Math_RoundDecimals(&x, 2);
+  Math_RoundDecimals(&y, 2);
   s->x = x;
   s->y = y;
   if (VekADiv_ApplySize(dialog, s, x, y)) {
@@ -194,6 +194,9 @@ void Init(HWND dialog, VekSheetRecord* record) {
     WndMon_Show(1);
     VekADiv_MonitorBuild(&s);
     DlgShow_SheetInfo(dialog, record, kADivIdKind, kADivIdDrawing, kADivIdMachine, kADivIdPaper);
+    // A face byte that is neither 1 nor 2 (an unset one) is the front: the
+    // radios and the division must show and cut the same face.
+    if (s.work.mirror != 2) s.work.mirror = 1;
     CheckRadioButton(dialog, kADivIdFront, kADivIdBack, s.work.mirror == 1 ? kADivIdFront : kADivIdBack);
     SendDlgItemMessageA(dialog, kADivIdSizeX, EM_LIMITTEXT, 10, 0);
     SendDlgItemMessageA(dialog, kADivIdSizeY, EM_LIMITTEXT, 10, 0);
@@ -323,36 +326,36 @@ void VekADiv_RegisterTemplate() {
   const DWORD radio = BS_AUTORADIOBUTTON;
   auto block = user::DialogTemplateBuilder()
                    .Style(WS_CHILD | WS_VISIBLE)
-                   .Rect(0, 0, 200, 196)
+                   .Rect(0, 0, 160, 186)
                    .Font(11, "ＭＳ ゴシック")
                    .Title("自動分割配置")
-                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 3, 30, 10)
-                   .AddItem(kDlgAtomStatic, "", kADivIdMachine, white, 36, 2, 160, 11)
-                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 14, 30, 10)
-                   .AddItem(kDlgAtomStatic, "", kADivIdDrawing, white, 36, 13, 160, 11)
-                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 25, 30, 10)
-                   .AddItem(kDlgAtomStatic, "", kADivIdKind, white, 36, 24, 160, 11)
-                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 36, 30, 10)
-                   .AddItem(kDlgAtomStatic, "", kADivIdPaper, white, 36, 35, 160, 11)
+                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 3, 26, 10)
+                   .AddItem(kDlgAtomStatic, "", kADivIdMachine, white, 32, 2, 124, 11)
+                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 14, 26, 10)
+                   .AddItem(kDlgAtomStatic, "", kADivIdDrawing, white, 32, 13, 124, 11)
+                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 25, 26, 10)
+                   .AddItem(kDlgAtomStatic, "", kADivIdKind, white, 32, 24, 124, 11)
+                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 36, 26, 10)
+                   .AddItem(kDlgAtomStatic, "", kADivIdPaper, white, 32, 35, 124, 11)
                    .AddItem(kDlgAtomListBox, "", kADivIdParts,
-                            WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP | LBS_NOTIFY | LBS_MULTIPLESEL, 4, 50, 70,
-                            120)
-                   .AddItem(kDlgAtomStatic, "", kADivIdCount, white | SS_CENTER, 4, 172, 70, 11)
-                   .AddItem(kDlgAtomButton, "表", kADivIdFront, radio | WS_GROUP, 82, 52, 30, 10)
-                   .AddItem(kDlgAtomButton, "裏", kADivIdBack, radio, 116, 52, 30, 10)
-                   .AddItem(kDlgAtomStatic, "分割ｻｲｽﾞ 横", -1, SS_LEFT, 82, 68, 50, 10)
-                   .AddItem(kDlgAtomEdit, "", kADivIdSizeX, edit | WS_GROUP, 134, 66, 60, 12)
-                   .AddItem(kDlgAtomStatic, "縦", -1, SS_LEFT, 82, 82, 50, 10)
-                   .AddItem(kDlgAtomEdit, "", kADivIdSizeY, edit, 134, 80, 60, 12)
-                   .AddItem(kDlgAtomStatic, "図形を含まないﾊﾟｰﾂ", -1, SS_LEFT, 82, 98, 110, 10)
-                   .AddItem(kDlgAtomButton, "作成する", kADivIdMakeEmpty, radio | WS_GROUP, 82, 110, 50, 10)
-                   .AddItem(kDlgAtomButton, "作成しない", kADivIdNoEmpty, radio, 134, 110, 60, 10)
-                   .AddItem(kDlgAtomStatic, "図形ﾓﾆﾀ", -1, SS_LEFT, 82, 126, 50, 10)
-                   .AddItem(kDlgAtomButton, "有", kADivIdFigureOn, radio | WS_GROUP, 82, 138, 30, 10)
-                   .AddItem(kDlgAtomButton, "無", kADivIdFigureOff, radio, 116, 138, 30, 10)
-                   .AddItem(kDlgAtomButton, "分割/印刷", IDOK, BS_PUSHBUTTON | WS_TABSTOP, 82, 176, 1, 1)
-                   .AddItem(kDlgAtomButton, "取消", IDCANCEL, BS_PUSHBUTTON, 84, 176, 1, 1)
-                   .AddItem(kDlgAtomButton, "ヘルプ", kADivIdHelp, BS_PUSHBUTTON, 86, 176, 1, 1)
+                            WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP | LBS_NOTIFY | LBS_MULTIPLESEL, 4, 50, 60,
+                            116)
+                   .AddItem(kDlgAtomStatic, "", kADivIdCount, white | SS_CENTER, 4, 168, 60, 11)
+                   .AddItem(kDlgAtomButton, "表", kADivIdFront, radio | WS_GROUP, 70, 52, 30, 10)
+                   .AddItem(kDlgAtomButton, "裏", kADivIdBack, radio, 104, 52, 30, 10)
+                   .AddItem(kDlgAtomStatic, "分割ｻｲｽﾞ 横", -1, SS_LEFT, 70, 68, 46, 10)
+                   .AddItem(kDlgAtomEdit, "", kADivIdSizeX, edit | WS_GROUP, 116, 66, 42, 12)
+                   .AddItem(kDlgAtomStatic, "縦", -1, SS_LEFT, 104, 82, 10, 10)
+                   .AddItem(kDlgAtomEdit, "", kADivIdSizeY, edit, 116, 80, 42, 12)
+                   .AddItem(kDlgAtomStatic, "図形を含まないﾊﾟｰﾂ", -1, SS_LEFT, 70, 98, 88, 10)
+                   .AddItem(kDlgAtomButton, "作成する", kADivIdMakeEmpty, radio | WS_GROUP, 70, 110, 50, 10)
+                   .AddItem(kDlgAtomButton, "作成しない", kADivIdNoEmpty, radio, 70, 122, 60, 10)
+                   .AddItem(kDlgAtomStatic, "図形ﾓﾆﾀ", -1, SS_LEFT, 70, 138, 50, 10)
+                   .AddItem(kDlgAtomButton, "有", kADivIdFigureOn, radio | WS_GROUP, 70, 150, 30, 10)
+                   .AddItem(kDlgAtomButton, "無", kADivIdFigureOff, radio, 104, 150, 30, 10)
+                   .AddItem(kDlgAtomButton, "分割/印刷", IDOK, BS_PUSHBUTTON | WS_TABSTOP, 70, 170, 1, 1)
+                   .AddItem(kDlgAtomButton, "取消", IDCANCEL, BS_PUSHBUTTON, 72, 170, 1, 1)
+                   .AddItem(kDlgAtomButton, "ヘルプ", kADivIdHelp, BS_PUSHBUTTON, 74, 170, 1, 1)
                    .Build();
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kADivTemplate), std::move(block));
 }

@@ -46,35 +46,31 @@ bool Exists(const std::string& path) { return GetFileAttributes(path.c_str()) !=
 
 // A drawing made as the cut makes its result: the source's header data,
 // layer 1 and coordinate systems. False when it cannot be opened or set up.
+// The result is left held in a session (a request outside one makes a
+// connection of its own): the caller ends it.
 bool OpenResult(DBCB* result, DBCB* source, const std::string& path) {
   DeleteFile(path.c_str());
   if (DB_OPEN(result, path.c_str()) != 0) return false;
+  if (DB_SESSION_BEGIN(result) != 0) return false;
   int head = 0;
   VekDb_DBCBHead_Copy(result, source, &head);
   return head == 0 && VekDb_CopyLayer1(source, result) == 0 && VekDb_CopyCoordSystems(source, result) == 0;
 }
 
 // Clips the elements a batch marks into the result; the count written, -1
-// on failure. Both drawings are held in sessions while it runs.
+// on failure. The caller holds sessions on both drawings.
 int ClipBatch(CutWorkStore* store, DBCB* source, DBCB* result, double far, CutClipWork* work) {
-  if (store->ElementCount() == 0) return 0;
-  if (DB_SESSION_BEGIN(source) != 0) return -1;
   int written = 0;
-  if (DB_SESSION_BEGIN(result) == 0) {
-    for (int i = 1; i <= store->ElementCount() && written >= 0; ++i) {
-      const int n = CutClip_Element(store, source, store->Element(i), result, far, work);
-      written = n < 0 ? -1 : written + n;
-    }
-    DB_SESSION_END(result);
-  } else {
-    written = -1;
+  for (int i = 1; i <= store->ElementCount() && written >= 0; ++i) {
+    const int n = CutClip_Element(store, source, store->Element(i), result, far, work);
+    written = n < 0 ? -1 : written + n;
   }
-  DB_SESSION_END(source);
   return written;
 }
 
 // What lies inside the rectangle (drawing units) cut into the result, in
 // batches of what the work store holds. The count written, -1 on failure.
+// The caller holds both drawings in sessions.
 int CutRect(DBCB* source, DBCB* result, const ADivRect& r, double far) {
   const CutRegion region = CutRegion_Rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   const CutArea area = CutArea_Rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
@@ -85,20 +81,22 @@ int CutRect(DBCB* source, DBCB* result, const ADivRect& r, double far) {
     hits.push_back(e);
   CutWorkStore store;
   CutClipWork work;
-  if (!store.AddRecord(true, region)) return -1;
-  int written = 0;
-  for (int32_t e : hits) {
+  int written = store.AddRecord(true, region) ? 0 : -1;
+  for (size_t k = 0; k < hits.size() && written >= 0; ++k) {
+    const int32_t e = hits[k];
     if (!CutSel_BoxHit(store, source, e, region)) continue;
     if (store.AddElement(store.ElementCount() == 0, e)) continue;
     // The store is full: write what it holds and start it again.
     const int n = ClipBatch(&store, source, result, far, &work);
-    if (n < 0) return -1;
-    written += n;
+    written = n < 0 ? -1 : written + n;
     store.Clear();
-    if (!store.AddRecord(true, region) || !store.AddElement(true, e)) return -1;
+    if (written >= 0 && (!store.AddRecord(true, region) || !store.AddElement(true, e))) written = -1;
   }
-  const int n = ClipBatch(&store, source, result, far, &work);
-  return n < 0 ? -1 : written + n;
+  if (written >= 0) {
+    const int n = ClipBatch(&store, source, result, far, &work);
+    written = n < 0 ? -1 : written + n;
+  }
+  return written;
 }
 
 // The part's print sheet: the working condition sized to the part, placed
@@ -132,6 +130,13 @@ class Division {
       DbgPrt_Printf("VekDraw_divide_auto cannot open [%s]\n", drawing_.c_str());
       return kADivNoDrawing;
     }
+    // One connection for every request on the drawing, the searches and
+    // reads of all parts.
+    if (DB_SESSION_BEGIN(&source_) != 0) {
+      DB_CLOSE(&source_);
+      DbgPrt_Printf("VekDraw_divide_auto cannot hold [%s]\n", drawing_.c_str());
+      return kADivNoDrawing;
+    }
     double frame[4] = {};
     DB_GET_HEADRECT_A(&source_, frame);
     far_ = CutGeom_FarDistance(std::max(std::fabs(frame[2] - frame[0]), std::fabs(frame[3] - frame[1])));
@@ -142,6 +147,7 @@ class Division {
         break;
       }
     }
+    DB_SESSION_END(&source_);
     DB_CLOSE(&source_);
     if (rc != kADivOk) return rc;
     if (produced_.empty()) return kADivNothing;
@@ -172,6 +178,7 @@ class Division {
     DBCB result{};
     bool ok = OpenResult(&result, &source_, cut);
     const int written = ok ? CutRect(&source_, &result, r, far_) : -1;
+    DB_SESSION_END(&result);
     ok = ok && written >= 0;
     if (written == 0 && !make_empty_) {
       DB_CLOSE(&result);
@@ -184,7 +191,12 @@ class Division {
     if (ok) {
       target_open = DB_OPEN(&target, part.c_str()) == 0;
       int head = 0;
-      if (target_open) VekDb_DBCBHead_Copy(&target, &source_, &head);
+      if (target_open && DB_SESSION_BEGIN(&target) == 0) {
+        VekDb_DBCBHead_Copy(&target, &source_, &head);
+        DB_SESSION_END(&target);
+      } else {
+        head = -1;
+      }
       Mtx move;
       Mtx_Compose(&move, -r.x0, -r.y0, 0, 1, 1);
       const double rect[4] = {0, 0, f.width, f.height};

@@ -167,7 +167,11 @@ void Edit(HWND dialog, int id) {
       VekPaperDesc& paper = S().first->print.paper;
       if (paper.paper_kind != kVekPaperKindCustom) return;
       DlgEdit_WriteNumber(dialog, id, 0, 9999, 1, typed, &shown);
-      (id == kBatchIdPaperW ? paper.size.custom.width_mm : paper.size.custom.height_mm) = static_cast<float>(shown);
+      // The fields are packed: each is stored by name, never through a reference.
+      if (id == kBatchIdPaperW)
+        paper.size.custom.width_mm = static_cast<float>(shown);
+      else
+        paper.size.custom.height_mm = static_cast<float>(shown);
       break;
     }
     default:

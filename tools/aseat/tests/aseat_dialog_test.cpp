@@ -118,7 +118,7 @@ TEST_F(AseatDialog, APartSizeDrawsItsGridLabelsAndList) {
       for (int column = 0; column < 11; ++column)
         if (int32_t e = DivMon_LabelElement(row, column); e >= 0) labels.push_back(LabelText(e));
     const AutoDivState& s = ADiv_State();
-    for (int k = 1; k <= s.table.count; ++k) columns.push_back(DivTable_Line(&s.table, k)->x);
+    for (int k = 1; k <= s.table.count; ++k) columns.push_back(+DivTable_Line(&s.table, k)->x);
     for (int k = 1; k <= DivMon_RowLineCount(); ++k) rows.push_back(k * s.y);
   };
   EXPECT_EQ(Run(Frame(8651), "type=15007:400;type=15008:300;click=15007;check=grid;100"), 100);
@@ -235,4 +235,44 @@ TEST_F(AseatDialog, DirectPrintMarksTheRecordAndAFailedDivisionCancels) {
   EXPECT_EQ(Run(again, "check=none;102"), 100);
   EXPECT_EQ(boxes_, (std::vector<std::string>{"分割に失敗しました rc[4]"}));
   EXPECT_NE(+Record(again).print.sheet_sub_kind, 4);
+}
+
+// The tool at its initial part size on A1 landscape paper (841 x 594): the
+// column line at x = 841 runs the frame's height, and the column x = 700
+// meets no line but the row line at y = 594 (above the sheet name's text).
+TEST_F(AseatDialog, TheSnapshotShowsTheInitialGridLines) {
+  const std::string frame = Frame(8651);
+  {
+    std::vector<VekSheetRecord> r{Record(frame)};
+    VekPaper_SetSeries(&r[0].print.paper, kVekPaperKindA, 2, 1);
+    ASSERT_EQ(FrameExeFile_Write(frame.c_str(), r.data(), 1), 1);
+  }
+  HostShot shot;
+  int line_pixels = 0, samples = 0;
+  std::vector<std::string> stray;
+  bool crossing = false;
+  checks_["shot"] = [&] {
+    SnapshotHost(ShotPath("vekaseat.png"), &shot);
+    if (!shot.taken) return;
+    const uint32_t background = ShotColour(shot, ShotPixel(shot, 920, 480));
+    auto line_near = [&](POINT p, bool along_x) {
+      for (int d = -1; d <= 1; ++d)
+        if (ShotColour(shot, along_x ? POINT{p.x + d, p.y} : POINT{p.x, p.y + d}) != background) return true;
+      return false;
+    };
+    for (double y = 20; y <= 680; y += 10, ++samples) line_pixels += line_near(ShotPixel(shot, 841, y), true);
+    const POINT row = ShotPixel(shot, 700, 594);
+    crossing = line_near(row, false);
+    for (double y = 440; y <= 680; y += 2) {
+      const POINT p = ShotPixel(shot, 700, y);
+      if (std::abs(p.y - row.y) > 3 && ShotColour(shot, p) != background) stray.push_back(std::to_string(y));
+    }
+  };
+  EXPECT_EQ(Run(frame, "check=shot;100"), 100);
+  ASSERT_TRUE(shot.taken);
+  EXPECT_EQ(shot.image.width, 1280);
+  EXPECT_EQ(shot.image.height, 1024);
+  EXPECT_GT(line_pixels * 10, samples * 8) << line_pixels << " of " << samples;
+  EXPECT_TRUE(crossing);
+  EXPECT_TRUE(stray.empty()) << "not background at y = " << ::testing::PrintToString(stray);
 }

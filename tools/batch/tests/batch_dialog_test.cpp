@@ -218,3 +218,58 @@ TEST_F(BatchDialog, APrinterDriverSheetTakesItsFreePaperFromThePrinter) {
   EXPECT_EQ(Run(Frame(102, {1}), "check=paper;100"), 100);
   EXPECT_EQ(items, (std::vector<std::string>{"任意"}));
 }
+
+// Three sheets of different sizes laid out on one paper: every frame's
+// top edge is drawn, the current one in its own colour; a monitor click
+// moves the current frame and leaves the others' pixels as they were.
+TEST_F(BatchDialog, TheSnapshotShowsEveryFrameAndAClickMovesOnlyTheCurrent) {
+  const double sizes[3][2] = {{200, 100}, {300, 150}, {400, 200}};
+  const std::string frame = Frame(102, {1, 1, 1});
+  for (int i = 0; i < 3; ++i) {
+    std::string error;
+    ASSERT_TRUE(FrameTool_WriteDrawing(root_ + "/data", "D" + std::to_string(i + 1), sizes[i][0], sizes[i][1], &error));
+  }
+  std::vector<VekSheetRecord> records = Records(frame);
+  for (int i = 0; i < 3; ++i) {
+    std::string error;
+    ASSERT_TRUE(FrameTool_MakeRecord(102, "C:\\data\\D" + std::to_string(i + 1) + ".DRW", {}, &records[i], &error));
+  }
+  ASSERT_EQ(FrameExeFile_Write(frame.c_str(), records.data(), 3), 1);
+  ASSERT_EQ(Run(frame, "100"), 100);  // the layout each sheet starts from stays in the records
+  records = Records(frame);
+  // The middle of each frame's top edge (the bottom edges lie on one
+  // line), before and after the click.
+  auto edge = [&](int i, double ox, double oy) {
+    return std::pair<double, double>{ox + sizes[i][0] * records[i].print.x_scale / 2,
+                                     oy + sizes[i][1] * records[i].print.y_scale};
+  };
+  HostShot before, after;
+  uint32_t colours_before[3] = {}, colours_after[3] = {}, moved_to = 0, background = 0;
+  const double click_x = 50, click_y = 60;
+  checks_["before"] = [&] {
+    SnapshotHost(ShotPath("vekbatch-before.png"), &before);
+    background = ShotColour(before, ShotPixel(before, -50, -50));
+    for (int i = 0; i < 3; ++i) {
+      const auto [x, y] = edge(i, records[i].print.x_offset, records[i].print.y_offset);
+      colours_before[i] = ShotColour(before, ShotPixel(before, x, y));
+    }
+  };
+  checks_["after"] = [&] {
+    SnapshotHost(ShotPath("vekbatch-after.png"), &after);
+    for (int i = 0; i < 3; ++i) {
+      const auto [x, y] = edge(i, records[i].print.x_offset, records[i].print.y_offset);
+      colours_after[i] = ShotColour(after, ShotPixel(after, x, y));
+    }
+    const auto [x, y] = edge(0, click_x, click_y);
+    moved_to = ShotColour(after, ShotPixel(after, x, y));
+  };
+  EXPECT_EQ(Run(frame, "check=before;mon=50:60;check=after;100"), 100);
+  ASSERT_TRUE(before.taken && after.taken);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(colours_before[i], background) << "frame " << i;
+  EXPECT_NE(colours_before[0], colours_before[1]);
+  EXPECT_EQ(colours_before[1], colours_before[2]);
+  EXPECT_NE(colours_after[0], colours_before[0]);  // the current frame left its place
+  EXPECT_EQ(moved_to, colours_before[0]);          // and lies at the click
+  EXPECT_EQ(colours_after[1], colours_before[1]);
+  EXPECT_EQ(colours_after[2], colours_before[2]);
+}

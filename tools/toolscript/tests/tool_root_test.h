@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,8 +18,13 @@
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/text.h"
+#include "platform/gdi/tests/png_read.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "toolframe/tests/ui_test_env.h"
+#include "tools/frame/frame_host.h"
+#include "tools/monitor/monitor.h"
+#include "tools/monitor/wnd_mon.h"
 #include "tools/toolscript/toolscript.h"
 
 class ToolRootTest : public ::testing::Test {
@@ -67,6 +73,43 @@ class ToolRootTest : public ::testing::Test {
   static HWND Control(int id) {
     std::string reason;
     return ToolScript_FindControl(std::to_string(id), &reason);
+  }
+
+  // A snapshot of the open host window (1280 x 1024 on the test screen),
+  // taken inside the tool's loop, and where the monitor's client area lies
+  // in it.
+  struct HostShot {
+    TestPng image;
+    POINT view{};
+    bool taken = false;
+  };
+  // Where a snapshot is kept after the test: the folder the test runs in
+  // (the build tree's, under ctest), so a reader can open it.
+  static std::string ShotPath(const std::string& name) {
+    return (std::filesystem::current_path() / name).string();
+  }
+  static void SnapshotHost(const std::string& path, HostShot* shot) {
+    VekFrameHost* host = VekFrame_Get();
+    if (!host || !Ui_Snapshot(host->GetHwnd(), path)) return;
+    std::printf("snapshot: %s\n", path.c_str());
+    RECT frame{};
+    GetWindowRect(host->GetHwnd(), &frame);
+    POINT view{};
+    ClientToScreen(WndMon_GetHwnd(), &view);
+    shot->view = POINT{view.x - frame.left, view.y - frame.top};
+    shot->taken = ReadTestPng(path, &shot->image, TestPngRows::Rgb);
+  }
+  // A drawing point of the monitor as a pixel of the snapshot (inside the
+  // tool's loop, while the monitor shows what was pictured).
+  static POINT ShotPixel(const HostShot& shot, double x, double y) {
+    int px = 0, py = 0;
+    Mon_WorldToClient(WndMon_Get(), x, y, &px, &py);
+    return POINT{shot.view.x + px, shot.view.y + py};
+  }
+  static uint32_t ShotColour(const HostShot& shot, POINT at) {
+    if (at.x < 0 || at.y < 0 || at.x >= int(shot.image.width) || at.y >= int(shot.image.height)) return 0xFFFFFFFF;
+    const uint8_t* p = shot.image.rows[at.y].data() + 3 * at.x;
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
 
   // The first lines of the boxes in the log lines (CP932).
