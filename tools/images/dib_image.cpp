@@ -103,6 +103,7 @@ void MapRow(const ColorMap& map, uint8_t* row, int64_t width) {
                  g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 8), low)),
                  b = _mm_cvtepi32_ps(_mm_and_si128(words, low));
     __m128i out[3];
+#pragma GCC unroll 3
     for (int o = 0; o < 3; ++o) {
       const __m128 v = _mm_add_ps(
           _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[o][0], r), _mm_mul_ps(m[o][1], g)), _mm_mul_ps(m[o][2], b)), offset);
