@@ -1,9 +1,14 @@
 #include "tools/images/dib_image.h"
 
+#include <sched.h>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <thread>
 #include <vector>
 
 #include "drawlib/bmp_files.h"
@@ -46,6 +51,120 @@ int Find(const std::vector<uint16_t>& hash, const std::vector<ColorEntry>& color
 }
 }  // namespace
 
+namespace {
+// The colour adjustment of 24-bit pixels as one linear map: out = m x (red,
+// green, blue) + offset, each channel limited to 0..255 and rounded. Single
+// precision keeps each channel within a thousandth of a unit.
+struct ColorMap {
+  float m[3][3];      // m[out][in], out and in red, green, blue
+  float offset_half;  // the offset plus the half that rounds
+  uint32_t written;   // the bytes of a pixel's word written back
+};
+
+// One pixel's word (blue, green, red, and the next byte kept) through the
+// map. The whole part of a sum below zero or above 255 is limited to the
+// range: the same as limiting first and rounding after.
+inline uint32_t MapPixel(const ColorMap& map, uint32_t word) {
+  const float r = static_cast<float>(word >> 16 & 0xFF), g = static_cast<float>(word >> 8 & 0xFF),
+              b = static_cast<float>(word & 0xFF);
+  uint32_t made = 0;
+  for (int o = 0; o < 3; ++o) {
+    const float v = map.m[o][0] * r + map.m[o][1] * g + map.m[o][2] * b + map.offset_half;
+    made |= static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, 255)) << (16 - 8 * o);
+  }
+  return (word & ~map.written) | (made & map.written);
+}
+
+// A row through the map. Each pixel is read as one 4-byte word (its fourth
+// byte the next pixel's first); the row's last pixel goes byte by byte (its
+// fourth byte may be past the block). Four pixels at a time on SSE2 (every
+// x86-64), with the same operations in the same order as MapPixel, so both
+// give the same bytes; the few pixels left over go one by one, each word
+// written back with its fourth byte as it was read, before the next pixel
+// is read.
+void MapRow(const ColorMap& map, uint8_t* row, int64_t width) {
+  int64_t x = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  __m128 m[3][3];
+  for (int o = 0; o < 3; ++o)
+    for (int i = 0; i < 3; ++i) m[o][i] = _mm_set1_ps(map.m[o][i]);
+  const __m128 offset = _mm_set1_ps(map.offset_half);
+  const __m128i low = _mm_set1_epi32(0xFF), written = _mm_set1_epi32(static_cast<int>(map.written)),
+                kept = _mm_set1_epi32(static_cast<int>(~map.written & 0xFFFFFF)), zero = _mm_setzero_si128();
+  auto load = [](const uint8_t* p) {
+    int32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  for (; x + 4 < width; x += 4) {
+    uint8_t* p = row + 3 * x;
+    const __m128i words = _mm_setr_epi32(load(p), load(p + 3), load(p + 6), load(p + 9));
+    const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 16), low)),
+                 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(words, 8), low)),
+                 b = _mm_cvtepi32_ps(_mm_and_si128(words, low));
+    __m128i out[3];
+#pragma GCC unroll 3
+    for (int o = 0; o < 3; ++o) {
+      const __m128 v = _mm_add_ps(
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[o][0], r), _mm_mul_ps(m[o][1], g)), _mm_mul_ps(m[o][2], b)), offset);
+      out[o] = _mm_cvttps_epi32(v);
+    }
+    // Saturating packs limit each channel to 0..255: bytes 0-3 red, 4-7
+    // green, 8-11 blue; then interleaved into blue, green, red, 0 words.
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(out[0], out[1]), _mm_packs_epi32(out[2], out[2]));
+    const __m128i bg = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 4));
+    const __m128i made = _mm_unpacklo_epi16(bg, _mm_unpacklo_epi8(bytes, zero));
+    const __m128i result = _mm_or_si128(_mm_and_si128(kept, words), _mm_and_si128(made, written));
+    // The four pixels' twelve bytes as eight and four: a word store would
+    // reach into the next four pixels, whose load would wait for it.
+    const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(result)),
+               hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(result, 8)));
+    const uint64_t first = (lo & 0xFFFFFF) | (lo >> 32) << 24 | hi << 48;
+    const auto rest = static_cast<uint32_t>((hi & 0xFFFFFFFF) >> 16 | (hi >> 32) << 8);
+    std::memcpy(p, &first, 8);
+    std::memcpy(p + 8, &rest, 4);
+  }
+#endif
+  for (; x + 1 < width; ++x) {
+    uint32_t w;
+    std::memcpy(&w, row + 3 * x, 4);
+    w = MapPixel(map, w);
+    std::memcpy(row + 3 * x, &w, 4);
+  }
+  uint8_t* last = row + 3 * (width - 1);
+  const uint32_t w = MapPixel(map, uint32_t(last[0]) | uint32_t(last[1]) << 8 | uint32_t(last[2]) << 16);
+  last[0] = static_cast<uint8_t>(w), last[1] = static_cast<uint8_t>(w >> 8), last[2] = static_cast<uint8_t>(w >> 16);
+}
+
+// The rows through the map, shared among the cores this process may run on
+// when the image is large: on a busy machine each thread still takes its
+// own share of the processors.
+void MapRows(const ColorMap& map, uint8_t* pixels, uint64_t rowBytes, int64_t rows, int64_t width) {
+  constexpr int64_t kPixelsPerThread = 1 << 20;
+  cpu_set_t cpus;
+  int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  const int64_t wanted = std::min<int64_t>({cores, 16, rows, rows * width / kPixelsPerThread});
+  auto part = [&](int64_t from, int64_t to) {
+    for (int64_t y = from; y < to; ++y) MapRow(map, pixels + static_cast<uint64_t>(y) * rowBytes, width);
+  };
+  std::vector<std::thread> helpers;
+  int64_t done = 0;
+  if (wanted > 1) {
+    try {
+      for (int64_t t = 1; t < wanted; ++t) {
+        const int64_t to = rows * t / wanted;
+        helpers.emplace_back(part, done, to);
+        done = to;
+      }
+    } catch (...) {
+      // No thread to be had: this thread maps what is left.
+    }
+  }
+  part(done, rows);
+  for (std::thread& t : helpers) t.join();
+}
+}  // namespace
+
 uint32_t Dib_RowBytes(const BITMAPINFOHEADER* h) {
   if (!h) return 0;
   uint64_t v = Bmp_RowBytes64(h->biWidth, h->biBitCount);
@@ -70,45 +189,71 @@ int Dib_PaletteReduce(BITMAPINFO* info, const void* source, void* target, int pa
   if (h.biBitCount != 24 || !Walkable(h)) return 0;
   int64_t width = h.biWidth, rows = Rows(h);
   uint64_t srcRow = Bmp_RowBytes64(width, 24), dstRow = Bmp_RowBytes64(width, 8);
-  std::vector<ColorEntry> colors;
+  std::vector<ColorEntry> colors, spare;
   std::vector<uint16_t> hash;
   try {
     colors.reserve(kMaxColors);
+    spare.reserve(kMaxColors);
     hash.assign(kHashSlots, kEmpty);
   } catch (...) {
     return 0;
   }
   const auto* src = static_cast<const uint8_t*>(source);
   int mr = mask_red & 0xFF, mg = mask_green & 0xFF, mb = mask_blue & 0xFF;
-  for (;;) {
-    bool full = false;
-    for (int64_t y = 0; y < rows && !full; ++y) {
-      const uint8_t* p = src + static_cast<uint64_t>(y) * srcRow;
-      for (int64_t x = 0; x < width; ++x, p += 3) {
-        int b = p[0] & mb, g = p[1] & mg, r = p[2] & mr;
-        int s = Find(hash, colors, b, g, r);
-        if (hash[s] != kEmpty) {
-          ++colors[hash[s]].count;
-          continue;
-        }
-        if (static_cast<int>(colors.size()) == kMaxColors) {
-          full = true;
-          break;
-        }
-        hash[s] = static_cast<uint16_t>(colors.size());
-        colors.push_back(ColorEntry{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), 1, -1});
-      }
-    }
-    if (!full) break;
-    // Too many colours: drop one bit, blue first, then red, then green.
+  // Too many colours: one bit less (blue first, then red, then green), and
+  // the colours counted so far fold into the coarser ones. Folding them in
+  // the order they were first met keeps that order, and the sums are the
+  // counts a fresh pass from the first pixel would find up to here: the
+  // pass goes on from the pixel that overflowed instead of starting again.
+  auto coarser = [&] {
     if (mg > mr)
       mg = (mg << 1) & 0xFF;
     else if (mr > mb)
       mr = (mr << 1) & 0xFF;
     else
       mb = (mb << 1) & 0xFF;
+    spare.assign(colors.begin(), colors.end());
     colors.clear();
     std::fill(hash.begin(), hash.end(), kEmpty);
+    for (const ColorEntry& e : spare) {
+      const int b = e.b & mb, g = e.g & mg, r = e.r & mr;
+      const int s = Find(hash, colors, b, g, r);
+      if (hash[s] != kEmpty) {
+        colors[hash[s]].count += e.count;
+        continue;
+      }
+      hash[s] = static_cast<uint16_t>(colors.size());
+      colors.push_back(ColorEntry{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), e.count, -1});
+    }
+  };
+  // Scanned drawings run in long stretches of one colour: a pixel equal to
+  // the one before it takes that one's entry without a look-up.
+  auto raw = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; };
+  constexpr uint32_t kNoPixel = 0xFFFFFFFF;
+  uint32_t last = kNoPixel;
+  int lastEntry = 0;
+  for (int64_t y = 0; y < rows; ++y) {
+    const uint8_t* p = src + static_cast<uint64_t>(y) * srcRow;
+    for (int64_t x = 0; x < width; ++x, p += 3) {
+      const uint32_t v = raw(p);
+      if (v == last) {
+        ++colors[lastEntry].count;
+        continue;
+      }
+      int s = Find(hash, colors, p[0] & mb, p[1] & mg, p[2] & mr);
+      while (hash[s] == kEmpty && static_cast<int>(colors.size()) == kMaxColors) {
+        coarser();
+        s = Find(hash, colors, p[0] & mb, p[1] & mg, p[2] & mr);
+      }
+      if (hash[s] == kEmpty) {
+        hash[s] = static_cast<uint16_t>(colors.size());
+        colors.push_back(ColorEntry{static_cast<uint8_t>(p[0] & mb), static_cast<uint8_t>(p[1] & mg),
+                                    static_cast<uint8_t>(p[2] & mr), 0, -1});
+      }
+      lastEntry = hash[s];
+      ++colors[lastEntry].count;
+      last = v;
+    }
   }
   int n = static_cast<int>(colors.size());
   int used = std::min(palette_size, n);
@@ -141,9 +286,15 @@ int Dib_PaletteReduce(BITMAPINFO* info, const void* source, void* target, int pa
   for (int64_t y = 0; y < rows; ++y) {
     const uint8_t* p = src + static_cast<uint64_t>(y) * srcRow;
     uint8_t* q = dst + static_cast<uint64_t>(y) * dstRow;
+    uint32_t lastPixel = kNoPixel;
+    uint8_t lastIndex = 0;
     for (int64_t x = 0; x < width; ++x, p += 3) {
-      int s = Find(hash, colors, p[0] & mb, p[1] & mg, p[2] & mr);
-      q[x] = static_cast<uint8_t>(colors[hash[s]].index);
+      const uint32_t v = raw(p);
+      if (v != lastPixel) {
+        lastIndex = static_cast<uint8_t>(colors[hash[Find(hash, colors, p[0] & mb, p[1] & mg, p[2] & mr)]].index);
+        lastPixel = v;
+      }
+      q[x] = lastIndex;
     }
     for (uint64_t x = static_cast<uint64_t>(width); x < dstRow; ++x) q[x] = 0;
   }
@@ -300,35 +451,12 @@ int Dib_AdjustColor(BITMAPINFO* info, void* pixels, double hue, double saturatio
     m[1][in] = y - 0.5084745762711864 * v2 - 0.1864406779661017 * u2;
     m[2][in] = y + u2;
   }
-  // Each output channel is three table lookups in fixed point (16 bits of
-  // fraction; the offset rides in the red table).
-  constexpr int kShift = 16;
-  std::vector<int32_t> table(3 * 3 * 256);
+  ColorMap map;
   for (int out = 0; out < 3; ++out)
-    for (int in = 0; in < 3; ++in)
-      for (int v = 0; v < 256; ++v) {
-        double f = m[out][in] * v + (in == 0 ? offset : 0.0);
-        table[(out * 3 + in) * 256 + v] = static_cast<int32_t>(std::lround(f * (1 << kShift)));
-      }
-  auto byte = [](int32_t fixed) {
-    // Limited to 0..255 before the half is added, as the formula does.
-    const int32_t top = 255 << kShift;
-    fixed = fixed < 0 ? 0 : fixed > top ? top : fixed;
-    return static_cast<uint8_t>((fixed + (1 << (kShift - 1))) >> kShift);
-  };
-  const int32_t* t = table.data();
-  const bool wr = mask & 0xFF0000, wg = mask & 0xFF00, wb = mask & 0xFF;
-  uint64_t rowBytes = Bmp_RowBytes64(h.biWidth, 24);
-  auto* px = static_cast<uint8_t*>(pixels);
-  for (int64_t y = 0; y < Rows(h); ++y) {
-    uint8_t* p = px + static_cast<uint64_t>(y) * rowBytes;
-    for (int64_t x = 0; x < h.biWidth; ++x, p += 3) {
-      const int r = p[2], g = p[1], b = p[0];
-      if (wr) p[2] = byte(t[r] + t[256 + g] + t[512 + b]);
-      if (wg) p[1] = byte(t[768 + r] + t[1024 + g] + t[1280 + b]);
-      if (wb) p[0] = byte(t[1536 + r] + t[1792 + g] + t[2048 + b]);
-    }
-  }
+    for (int in = 0; in < 3; ++in) map.m[out][in] = static_cast<float>(m[out][in]);
+  map.offset_half = static_cast<float>(offset + 0.5);
+  map.written = (mask & 0xFF0000 ? 0xFF0000u : 0) | (mask & 0xFF00 ? 0xFF00u : 0) | (mask & 0xFF ? 0xFFu : 0);
+  MapRows(map, static_cast<uint8_t*>(pixels), Bmp_RowBytes64(h.biWidth, 24), Rows(h), h.biWidth);
   return 0;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -94,6 +96,113 @@ TEST(DibImageTest, ManyColoursLoseTheBlueLowBitFirst) {
   Mem_Free(big);
   Mem_Free(info);
   Mem_Free(px);
+}
+
+// The popularity reduction as plainly defined: count the colours from the
+// first pixel; past 2049 colours drop a bit (blue, then red, then green) and
+// count again from the first pixel; the most frequent colours, ties to the
+// first met, make the palette; every other colour takes the nearest entry.
+struct PlainReduction {
+  std::vector<RGBQUAD> palette;
+  std::vector<uint8_t> indices;  // one per pixel, rows as stored
+};
+PlainReduction ReducePlainly(const uint8_t* px, int width, int height, uint32_t row) {
+  int mr = 255, mg = 255, mb = 255;
+  std::vector<uint32_t> order, counts;
+  std::map<uint32_t, size_t> seen;
+  auto key = [&](const uint8_t* p) { return uint32_t(p[0] & mb) | uint32_t(p[1] & mg) << 8 | uint32_t(p[2] & mr) << 16; };
+  for (bool full = true; full;) {
+    full = false;
+    order.clear(), counts.clear(), seen.clear();
+    for (int y = 0; y < height && !full; ++y)
+      for (int x = 0; x < width && !full; ++x) {
+        const uint32_t k = key(px + y * row + x * 3);
+        if (auto it = seen.find(k); it != seen.end()) {
+          ++counts[it->second];
+        } else if (order.size() == 2049) {
+          full = true;
+        } else {
+          seen[k] = order.size(), order.push_back(k), counts.push_back(1);
+        }
+      }
+    if (!full) break;
+    if (mg > mr) mg = (mg << 1) & 0xFF;
+    else if (mr > mb) mr = (mr << 1) & 0xFF;
+    else mb = (mb << 1) & 0xFF;
+  }
+  std::vector<size_t> byCount(order.size());
+  for (size_t i = 0; i < byCount.size(); ++i) byCount[i] = i;
+  std::stable_sort(byCount.begin(), byCount.end(), [&](size_t a, size_t b) { return counts[a] > counts[b]; });
+  PlainReduction out;
+  std::map<uint32_t, uint8_t> index;
+  for (size_t i = 0; i < std::min<size_t>(256, byCount.size()); ++i) {
+    const uint32_t k = order[byCount[i]];
+    out.palette.push_back(RGBQUAD{uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), 0});
+    index[k] = uint8_t(i);
+  }
+  for (uint32_t k : order) {
+    if (index.count(k)) continue;
+    int best = 0, bestDist = 0x30000;
+    for (size_t i = 0; i < out.palette.size(); ++i) {
+      const RGBQUAD& q = out.palette[i];
+      const int db = int(k & 0xFF) - q.rgbBlue, dg = int(k >> 8 & 0xFF) - q.rgbGreen, dr = int(k >> 16) - q.rgbRed;
+      if (db * db + dg * dg + dr * dr < bestDist) bestDist = db * db + dg * dg + dr * dr, best = int(i);
+    }
+    index[k] = uint8_t(best);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.indices.push_back(index[key(px + y * row + x * 3)]);
+  return out;
+}
+
+// Same palette and same pixels as the plain definition, on pictures that
+// overflow the colour table once or several times (the bits dropped at
+// different pixels), with long runs of one colour, colours met again after
+// other colours, and equal counts deciding by first appearance.
+TEST(DibImageTest, PaletteReductionMatchesThePlainDefinition) {
+  using Pixel = std::tuple<uint8_t, uint8_t, uint8_t>;
+  const struct {
+    const char* name;
+    int width, height;
+    Pixel (*color)(int x, int y);
+  } pictures[] = {
+      {"few colours in runs", 90, 40,
+       [](int x, int y) { return (x / 9 + y) % 3 ? Pixel(255, 255, 255) : Pixel(x / 9 * 20, y * 5, 40); }},
+      {"one overflow", 64, 50, [](int x, int y) { return Pixel(x * 4, y * 5, (x ^ y) & 1 ? 200 : 0); }},
+      {"several overflows late", 200, 80,
+       [](int x, int y) {
+         if (y < 30 || x % 40 < 3) return Pixel(250, 250, 250);
+         const int i = x / 2 + y * 100;
+         return Pixel(i * 37 % 256, i * 11 % 256, i * 3 % 256);
+       }},
+      {"a shaded area", 160, 120,
+       [](int x, int y) {
+         if (x % 40 < 2 || y % 40 < 2) return Pixel(20, 20, 20);
+         if (x > 60 && y > 50) return Pixel(255, 128 + (x + y) / 2 % 64, 64 + y % 64);
+         return Pixel(255, 255, 255);
+       }},
+  };
+  for (const auto& pic : pictures) {
+    BITMAPINFO* info = nullptr;
+    void* px = nullptr;
+    Make24(pic.width, pic.height, pic.color, &info, &px);
+    const uint32_t row24 = Dib_RowBytes(&info->bmiHeader);
+    const PlainReduction want = ReducePlainly(static_cast<uint8_t*>(px), pic.width, pic.height, row24);
+    ASSERT_EQ(Dib_24To8(&info, &px), 0) << pic.name;
+    const uint32_t row8 = Dib_RowBytes(&info->bmiHeader);
+    for (size_t i = 0; i < want.palette.size(); ++i) {
+      const RGBQUAD& got = info->bmiColors[i];
+      ASSERT_EQ(std::tie(got.rgbBlue, got.rgbGreen, got.rgbRed),
+                std::tie(want.palette[i].rgbBlue, want.palette[i].rgbGreen, want.palette[i].rgbRed))
+          << pic.name << " entry " << i;
+    }
+    const auto* p = static_cast<const uint8_t*>(px);
+    for (int y = 0; y < pic.height; ++y)
+      for (int x = 0; x < pic.width; ++x)
+        ASSERT_EQ(p[y * row8 + x], want.indices[size_t(y) * pic.width + x]) << pic.name << " " << x << "," << y;
+    Mem_Free(info);
+    Mem_Free(px);
+  }
 }
 
 // An allocator that fails from its n-th call on (counting from 1).
@@ -233,34 +342,68 @@ TEST(DibImageTest, AdjustColor) {
 }
 
 // The 24-bit pixels take the adjustment as one map per call; each pixel
-// stays within one unit of the hue, chroma and luma formula worked per pixel.
+// stays within one unit of the hue, chroma and luma formula worked per pixel,
+// in a square picture and in rows longer than one block of the map, ending
+// off a multiple of four pixels.
 TEST(DibImageTest, AdjustColorOfPixelsFollowsTheFormula) {
   const struct {
     double hue, saturation, brightness;
   } settings[] = {{30, 20, 10}, {-45, -50, 0}, {180, 100, 40}, {359, 0, 0}, {0, -100, 20}, {90, 10, -30}};
+  const struct {
+    int width, height;
+  } sizes[] = {{16, 16}, {613, 3}};
   BITMAPINFO* info = nullptr;
   void* px = nullptr;
-  for (const auto& s : settings) {
-    Make24(16, 16, [](int x, int y) {
-      return std::tuple<uint8_t, uint8_t, uint8_t>(x * 17, y * 17, (x * 7 + y * 11) % 256);
+  for (const auto& size : sizes)
+    for (const auto& s : settings) {
+      Make24(size.width, size.height, [](int x, int y) {
+        return std::tuple<uint8_t, uint8_t, uint8_t>(x * 17, y * 17 + x / 16, (x * 7 + y * 11) % 256);
+      }, &info, &px);
+      const uint64_t row = Dib_RowBytes(&info->bmiHeader);
+      std::vector<uint8_t> before(static_cast<uint8_t*>(px), static_cast<uint8_t*>(px) + row * size.height);
+      ASSERT_EQ(Dib_AdjustColor(info, px, s.hue, s.saturation, s.brightness, 0xFFFFFF), 0);
+      const double factor = std::max((s.saturation + 100) * 0.01, 0.0), offset = std::max(s.brightness * 2.55, 0.0);
+      const auto* p = static_cast<const uint8_t*>(px);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+          const uint8_t* was = before.data() + y * row + x * 3;
+          double hh, c, l;
+          Color_RgbToHcy(was[2], was[1], was[0], &hh, &c, &l);
+          int r, g, b;
+          Color_HcyToRgb(hh + s.hue, c * factor, l + offset, &r, &g, &b);
+          const uint8_t* now = p + y * row + x * 3;
+          ASSERT_NEAR(now[2], r, 1) << s.hue << " " << x << "," << y;
+          ASSERT_NEAR(now[1], g, 1) << s.hue << " " << x << "," << y;
+          ASSERT_NEAR(now[0], b, 1) << s.hue << " " << x << "," << y;
+        }
+      // The row's padding bytes are left as they were.
+      for (uint64_t i = uint64_t(size.width) * 3; i < row; ++i) ASSERT_EQ(p[i], before[i]) << i;
+      Mem_Free(info);
+      Mem_Free(px);
+    }
+}
+
+// A large picture is mapped by several threads, each taking a share of the
+// rows: every row comes out as it does mapped alone, the shares' first and
+// last rows included, for each set of channels written back.
+TEST(DibImageTest, AdjustColorOfALargePictureEqualsRowByRow) {
+  constexpr int kWidth = 1501, kHeight = 1400;  // 2.1 million pixels
+  for (uint32_t mask : {0xFFFFFFu, 0x00FF00u, 0xFF00FFu}) {
+    BITMAPINFO* info = nullptr;
+    void* px = nullptr;
+    Make24(kWidth, kHeight, [](int x, int y) {
+      return std::tuple<uint8_t, uint8_t, uint8_t>(x * 3 + y, y * 5 - x, x ^ y);
     }, &info, &px);
     const uint64_t row = Dib_RowBytes(&info->bmiHeader);
-    std::vector<uint8_t> before(static_cast<uint8_t*>(px), static_cast<uint8_t*>(px) + row * 16);
-    ASSERT_EQ(Dib_AdjustColor(info, px, s.hue, s.saturation, s.brightness, 0xFFFFFF), 0);
-    const double factor = std::max((s.saturation + 100) * 0.01, 0.0), offset = std::max(s.brightness * 2.55, 0.0);
-    const auto* p = static_cast<const uint8_t*>(px);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) {
-        const uint8_t* was = before.data() + y * row + x * 3;
-        double hh, c, l;
-        Color_RgbToHcy(was[2], was[1], was[0], &hh, &c, &l);
-        int r, g, b;
-        Color_HcyToRgb(hh + s.hue, c * factor, l + offset, &r, &g, &b);
-        const uint8_t* now = p + y * row + x * 3;
-        ASSERT_NEAR(now[2], r, 1) << s.hue << " " << x << "," << y;
-        ASSERT_NEAR(now[1], g, 1) << s.hue << " " << x << "," << y;
-        ASSERT_NEAR(now[0], b, 1) << s.hue << " " << x << "," << y;
-      }
+    auto* p = static_cast<uint8_t*>(px);
+    std::vector<uint8_t> alone(p, p + row * kHeight);
+    ASSERT_EQ(Dib_AdjustColor(info, px, 140, 35, 12, mask), 0);
+    BITMAPINFO one{};
+    one.bmiHeader = info->bmiHeader;
+    one.bmiHeader.biHeight = 1;
+    for (int y = 0; y < kHeight; ++y) ASSERT_EQ(Dib_AdjustColor(&one, alone.data() + y * row, 140, 35, 12, mask), 0);
+    for (int y = 0; y < kHeight; ++y)
+      ASSERT_EQ(std::memcmp(p + y * row, alone.data() + y * row, row), 0) << std::hex << mask << std::dec << " row " << y;
     Mem_Free(info);
     Mem_Free(px);
   }
