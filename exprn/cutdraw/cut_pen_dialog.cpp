@@ -195,9 +195,12 @@ void CutPen_RegisterTemplate(int template_id, const char* title, int first_box) 
       .Font(12, "ＭＳ ゴシック")
       .Title(title)
       .AddItem(kDlgAtomButton, "VEKﾍﾟﾝ", -1, BS_GROUPBOX, 4, 2, 120, 72);
+  // The builder keeps the texts' addresses until Build(): they must outlive
+  // the loop.
+  static char texts[kPens][8];
   for (int n = 1; n <= kPens; ++n) {
-    char text[8];
-    std::snprintf(text, sizeof text, "(%2d)", n);
+    char* text = texts[n - 1];
+    std::snprintf(text, sizeof texts[0], "(%2d)", n);
     const short x = static_cast<short>(n <= 5 ? 10 : 66), y = static_cast<short>(14 + 12 * ((n - 1) % 5));
     b.AddItem(kDlgAtomButton, text, first_box + n - 1, BS_AUTOCHECKBOX | WS_TABSTOP, x, y, 50, 10);
   }
