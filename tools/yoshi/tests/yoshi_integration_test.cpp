@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -741,6 +743,65 @@ TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
     }
     // The white-out label is hidden where nothing can be adjusted.
     EXPECT_EQ(run.err.find("control hidden: 2029") == std::string::npos, c.adjustable) << run.err;
+  }
+}
+
+// A frame that cannot be written back (the file size limit stops the
+// write) shows its box and exits 1 where the run would have ended with
+// 101; the file keeps its records and no temporary file is left beside it.
+TEST_F(YoshiIntegration, AFailedFrameWriteShowsItsBoxAndKeepsTheFile) {
+  const std::string frame = Frame("LIMIT.WF", "F8030.WF");
+  const std::string before = ReadAll(frame);
+  constexpr rlim_t kLimit = 8192;
+  ASSERT_GT(before.size(), kLimit);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  // The tool inherits both: a write beyond the limit then fails with EFBIG
+  // instead of ending the process.
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit low = old;
+  low.rlim_cur = kLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  const progrun::Outcome run = Tool({frame, "0", "1"}, "type=4002:10;click=101");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(run.code, 1) << run.err;
+  const size_t box = run.err.find(U8(u8"シート情報を書き込めません。"));
+  ASSERT_NE(box, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("LIMIT.WF", box), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(frame), before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/root/data"))
+    EXPECT_NE(entry.path().filename().string().rfind("LIMIT.WF.", 0), 0u) << entry.path();
+}
+
+// A sheet whose drawing is gone opens without a message, with everything
+// that needs the drawing off: the sheet list, the sheet information, the
+// image details, the monitor's click and automatic placement again. The
+// same frame with its drawing shows what each of them does there.
+TEST_F(YoshiIntegration, ASheetWithoutItsDrawing) {
+  const std::string drawing = dir_ + "/root/data/NODRAW.DRW";
+  const std::string dumped = dir_ + "/nodraw.txt";
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "with the drawing" : "drawing gone");
+    std::filesystem::copy_file(dir_ + "/root/data/SHEET.DRW", drawing,
+                               std::filesystem::copy_options::overwrite_existing);
+    // Automatic placement with an origin it would not lay out.
+    const std::string frame = NewFrame(dir_, "NODRAW.WF", 103, drawing, {"--set", "2944=2", "--set", "1720=f64:37"});
+    if (!present) std::filesystem::remove(drawing);
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, "dump=" + dumped + ";mon=300:200;ok");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err;
+    const std::string shown = ReadAll(dumped);
+    EXPECT_EQ(shown.find(U8(u8"1000.1062=詳細\tdisabled")) == std::string::npos, present) << shown;
+    EXPECT_EQ(shown.find("1000.1058=\n") == std::string::npos, present) << shown;
+    EXPECT_EQ(shown.find("900.901[0]=NODRAW.DRW\n") != std::string::npos, present) << shown;
+    // With the drawing the click fixes the origin where it fell.
+    const VekPrintCondition p = Records(frame)[0].print;
+    EXPECT_EQ(p.placement_state, present ? 1 : 2);
+    if (present)
+      EXPECT_NEAR(double(p.x_offset), 300, 3);
+    else
+      EXPECT_EQ(double(p.x_offset), 37);
   }
 }
 
