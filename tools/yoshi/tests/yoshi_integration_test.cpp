@@ -751,6 +751,9 @@ TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
 // 101; the file keeps its records and no temporary file is left beside it.
 TEST_F(YoshiIntegration, AFailedFrameWriteShowsItsBoxAndKeepsTheFile) {
   const std::string frame = Frame("LIMIT.WF", "F8030.WF");
+  // A first run without the limit makes the window layer's shared table in
+  // the run folder, so that the limit meets the frame's write alone.
+  ASSERT_EQ(Tool({frame, "0", "1"}, "click=100").code, 100);
   const std::string before = ReadAll(frame);
   constexpr rlim_t kLimit = 8192;
   ASSERT_GT(before.size(), kLimit);
