@@ -718,17 +718,30 @@ TEST_F(YoshiIntegration, PageLinesReachTheTextEngine) {
 }
 
 // Brightness, saturation, channels and the white-out width are offered on
-// model 8551 only when the spooler started the tool with number 1.
+// models 8501 and 8552, and on model 8551 only when the spooler started the
+// tool with number 1.
 TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
   const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  // The demonstration data has no machine of models 8501, 8503 and 8552:
+  // machine 103 takes them in turn through an entry put before the data's
+  // own (the first entry of a machine counts).
+  const std::string models = dir_ + "/root/sheets/DMY_PEN.BIN";
+  const std::string data_models = ReadAll(models);
+  ASSERT_FALSE(data_models.empty());
   struct Case {
     int mid;
+    int model;  // 0: the data's
     const char* start;
     bool adjustable;
   };
-  const Case cases[] = {{8651, "1", true}, {8651, "0", false}, {8651, "2", false}, {103, "1", false}};
+  const Case cases[] = {{8651, 0, "1", true},    {8651, 0, "0", false},   {8651, 0, "2", false},
+                        {103, 0, "1", false},    {103, 8501, "0", true},  {103, 8552, "0", true},
+                        {103, 8503, "1", false}, {103, 8551, "1", true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mid) + " " + c.start);
+    SCOPED_TRACE(std::to_string(c.mid) + "/" + std::to_string(c.model) + " " + c.start);
+    const int32_t entry[2] = {c.mid, c.model};
+    std::ofstream(models, std::ios::binary | std::ios::trunc)
+        << (c.model ? std::string(reinterpret_cast<const char*>(entry), sizeof entry) : "") << data_models;
     const std::string frame = NewFrame(dir_, "MODEL.WF", c.mid, drawing, {});
     const std::string dumped = dir_ + "/model.txt";
     const progrun::Outcome run =
@@ -744,6 +757,7 @@ TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
     // The white-out label is hidden where nothing can be adjusted.
     EXPECT_EQ(run.err.find("control hidden: 2029") == std::string::npos, c.adjustable) << run.err;
   }
+  std::ofstream(models, std::ios::binary | std::ios::trunc) << data_models;
 }
 
 // A frame that cannot be written back (the file size limit stops the
