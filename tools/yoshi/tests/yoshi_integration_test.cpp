@@ -798,27 +798,33 @@ TEST_F(YoshiIntegration, AFailedFrameWriteShowsItsBoxAndKeepsTheFile) {
 TEST_F(YoshiIntegration, ASheetWithoutItsDrawing) {
   const std::string drawing = dir_ + "/root/data/NODRAW.DRW";
   const std::string dumped = dir_ + "/nodraw.txt";
-  for (const bool present : {true, false}) {
-    SCOPED_TRACE(present ? "with the drawing" : "drawing gone");
+  struct Case {
+    bool present;
+    bool click;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.present ? "with the drawing" : "drawing gone") + (c.click ? ", clicked" : ""));
     std::filesystem::copy_file(dir_ + "/root/data/SHEET.DRW", drawing,
                                std::filesystem::copy_options::overwrite_existing);
     // Automatic placement with an origin it would not lay out.
     const std::string frame = NewFrame(dir_, "NODRAW.WF", 103, drawing, {"--set", "2944=2", "--set", "1720=f64:37"});
-    if (!present) std::filesystem::remove(drawing);
-    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"}, "dump=" + dumped + ";mon=300:200;ok");
+    if (!c.present) std::filesystem::remove(drawing);
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"},
+                                      "dump=" + dumped + (c.click ? ";mon=300:200" : "") + ";ok");
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err;
     const std::string shown = ReadAll(dumped);
-    EXPECT_EQ(shown.find(U8(u8"1000.1062=詳細\tdisabled")) == std::string::npos, present) << shown;
-    EXPECT_EQ(shown.find("1000.1058=\n") == std::string::npos, present) << shown;
-    EXPECT_EQ(shown.find("900.901[0]=NODRAW.DRW\n") != std::string::npos, present) << shown;
-    // With the drawing the click fixes the origin where it fell.
+    EXPECT_EQ(shown.find(U8(u8"1000.1062=詳細\tdisabled")) == std::string::npos, c.present) << shown;
+    EXPECT_EQ(shown.find("1000.1058=\n") == std::string::npos, c.present) << shown;
+    EXPECT_EQ(shown.find("900.901[0]=NODRAW.DRW\n") != std::string::npos, c.present) << shown;
+    // With the drawing the click fixes the origin where it fell, and OK
+    // without a click lays the sheet out again.
     const VekPrintCondition p = Records(frame)[0].print;
-    EXPECT_EQ(p.placement_state, present ? 1 : 2);
-    if (present)
+    EXPECT_EQ(p.placement_state, c.present && c.click ? 1 : 2);
+    if (c.present && c.click)
       EXPECT_NEAR(double(p.x_offset), 300, 3);
     else
-      EXPECT_EQ(double(p.x_offset), 37);
+      EXPECT_EQ(double(p.x_offset) == 37, !c.present) << double(p.x_offset);
   }
 }
 
