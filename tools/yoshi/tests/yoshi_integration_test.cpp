@@ -728,6 +728,13 @@ TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
   const std::string models = dir_ + "/root/sheets/DMY_PEN.BIN";
   const std::string data_models = ReadAll(models);
   ASSERT_FALSE(data_models.empty());
+  // The data's table comes back however the test ends: the other tests
+  // read the same root.
+  struct Restore {
+    const std::string& path;
+    const std::string& bytes;
+    ~Restore() { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+  } restore{models, data_models};
   struct Case {
     int mid;
     int model;  // 0: the data's
@@ -757,7 +764,6 @@ TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
     // The white-out label is hidden where nothing can be adjusted.
     EXPECT_EQ(run.err.find("control hidden: 2029") == std::string::npos, c.adjustable) << run.err;
   }
-  std::ofstream(models, std::ios::binary | std::ios::trunc) << data_models;
 }
 
 // A frame that cannot be written back (the file size limit stops the
