@@ -749,6 +749,9 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
       }
     ASSERT_TRUE(seen) << ended;
     EXPECT_TRUE(named) << started;
+    // The tool's end code (33) reached the main dialog: its controls are back.
+    constexpr int kJobList = 102;
+    EXPECT_TRUE(WaitForSeconds([&] { return IsWindowEnabled(GetDlgItem(dialog, kJobList)) != FALSE; }, 10));
     // The records read back are in the job's save file at once.
     std::string after;
     ASSERT_TRUE(WaitForSeconds(

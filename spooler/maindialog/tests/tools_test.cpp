@@ -113,14 +113,17 @@ TEST_F(SpoolTools, TheExitCodeDecidesWhetherTheFrameIsReadBack) {
 }
 
 // The dialog's own tools each end with their own code: 31 the paper
-// orientation tool, 32 the special printing tool. The code is taken off the
-// queue before the dialog sees it, then handed on, which ends the tool.
+// orientation tool, 32 the special printing tool, 33 the paper settings
+// tool. The code is taken off the queue before the dialog sees it, then
+// handed on, which ends the tool.
 TEST_F(SpoolTools, EachOfTheDialogsOwnToolsPostsItsOwnEndCode) {
   const struct {
     int button;
     const char* program;
     int end_code;
-  } cases[] = {{kSpoolPaperTool, "VEKPSET.EXE", 31}, {kSpoolSpecial, "VEKEXPRN.EXE", 32}};
+  } cases[] = {{kSpoolPaperTool, "VEKPSET.EXE", 31},
+               {kSpoolSpecial, "VEKEXPRN.EXE", 32},
+               {kSpoolPaper, "VEKYOSHI.EXE", 33}};
   setenv("SPOOLTEST_EXIT", "0", 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -716,17 +718,37 @@ TEST_F(YoshiIntegration, PageLinesReachTheTextEngine) {
 }
 
 // Brightness, saturation, channels and the white-out width are offered on
-// model 8551 only when the spooler started the tool with number 1.
+// models 8501 and 8552, and on model 8551 only when the spooler started the
+// tool with number 1.
 TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
   const std::string drawing = dir_ + "/root/data/SHEET.DRW";
+  // The demonstration data has no machine of models 8501, 8503 and 8552:
+  // machine 103 takes them in turn through an entry put before the data's
+  // own (the first entry of a machine counts).
+  const std::string models = dir_ + "/root/sheets/DMY_PEN.BIN";
+  const std::string data_models = ReadAll(models);
+  ASSERT_FALSE(data_models.empty());
+  // The data's table comes back however the test ends: the other tests
+  // read the same root.
+  struct Restore {
+    const std::string& path;
+    const std::string& bytes;
+    ~Restore() { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
+  } restore{models, data_models};
   struct Case {
     int mid;
+    int model;  // 0: the data's
     const char* start;
     bool adjustable;
   };
-  const Case cases[] = {{8651, "1", true}, {8651, "0", false}, {8651, "2", false}, {103, "1", false}};
+  const Case cases[] = {{8651, 0, "1", true},    {8651, 0, "0", false},   {8651, 0, "2", false},
+                        {103, 0, "1", false},    {103, 8501, "0", true},  {103, 8552, "0", true},
+                        {103, 8503, "1", false}, {103, 8551, "1", true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.mid) + " " + c.start);
+    SCOPED_TRACE(std::to_string(c.mid) + "/" + std::to_string(c.model) + " " + c.start);
+    const int32_t entry[2] = {c.mid, c.model};
+    std::ofstream(models, std::ios::binary | std::ios::trunc)
+        << (c.model ? std::string(reinterpret_cast<const char*>(entry), sizeof entry) : "") << data_models;
     const std::string frame = NewFrame(dir_, "MODEL.WF", c.mid, drawing, {});
     const std::string dumped = dir_ + "/model.txt";
     const progrun::Outcome run =
@@ -741,6 +763,74 @@ TEST_F(YoshiIntegration, ImageAdjustmentsFollowTheModelAndTheStartNumber) {
     }
     // The white-out label is hidden where nothing can be adjusted.
     EXPECT_EQ(run.err.find("control hidden: 2029") == std::string::npos, c.adjustable) << run.err;
+  }
+}
+
+// A frame that cannot be written back (the file size limit stops the
+// write) shows its box and exits 1 where the run would have ended with
+// 101; the file keeps its records and no temporary file is left beside it.
+TEST_F(YoshiIntegration, AFailedFrameWriteShowsItsBoxAndKeepsTheFile) {
+  const std::string frame = Frame("LIMIT.WF", "F8030.WF");
+  // A first run without the limit makes the window layer's shared table in
+  // the run folder, so that the limit meets the frame's write alone.
+  ASSERT_EQ(Tool({frame, "0", "1"}, "click=100").code, 100);
+  const std::string before = ReadAll(frame);
+  constexpr rlim_t kLimit = 8192;
+  ASSERT_GT(before.size(), kLimit);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  // The tool inherits both: a write beyond the limit then fails with EFBIG
+  // instead of ending the process.
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit low = old;
+  low.rlim_cur = kLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  const progrun::Outcome run = Tool({frame, "0", "1"}, "type=4002:10;click=101");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(run.code, 1) << run.err;
+  const size_t box = run.err.find(U8(u8"シート情報を書き込めません。"));
+  ASSERT_NE(box, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("LIMIT.WF", box), std::string::npos) << run.err;
+  EXPECT_EQ(ReadAll(frame), before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/root/data"))
+    EXPECT_NE(entry.path().filename().string().rfind("LIMIT.WF.", 0), 0u) << entry.path();
+}
+
+// A sheet whose drawing is gone opens without a message, with everything
+// that needs the drawing off: the sheet list, the sheet information, the
+// image details, the monitor's click and automatic placement again. The
+// same frame with its drawing shows what each of them does there.
+TEST_F(YoshiIntegration, ASheetWithoutItsDrawing) {
+  const std::string drawing = dir_ + "/root/data/NODRAW.DRW";
+  const std::string dumped = dir_ + "/nodraw.txt";
+  struct Case {
+    bool present;
+    bool click;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::string(c.present ? "with the drawing" : "drawing gone") + (c.click ? ", clicked" : ""));
+    std::filesystem::copy_file(dir_ + "/root/data/SHEET.DRW", drawing,
+                               std::filesystem::copy_options::overwrite_existing);
+    // Automatic placement with an origin it would not lay out.
+    const std::string frame = NewFrame(dir_, "NODRAW.WF", 103, drawing, {"--set", "2944=2", "--set", "1720=f64:37"});
+    if (!c.present) std::filesystem::remove(drawing);
+    const progrun::Outcome run = Tool({frame, "1", "/Hp:0", "/Ho:0"},
+                                      "dump=" + dumped + (c.click ? ";mon=300:200" : "") + ";ok");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err;
+    const std::string shown = ReadAll(dumped);
+    EXPECT_EQ(shown.find(U8(u8"1000.1062=詳細\tdisabled")) == std::string::npos, c.present) << shown;
+    EXPECT_EQ(shown.find("1000.1058=\n") == std::string::npos, c.present) << shown;
+    EXPECT_EQ(shown.find("900.901[0]=NODRAW.DRW\n") != std::string::npos, c.present) << shown;
+    // With the drawing the click fixes the origin where it fell, and OK
+    // without a click lays the sheet out again.
+    const VekPrintCondition p = Records(frame)[0].print;
+    EXPECT_EQ(p.placement_state, c.present && c.click ? 1 : 2);
+    if (c.present && c.click)
+      EXPECT_NEAR(double(p.x_offset), 300, 3);
+    else
+      EXPECT_EQ(double(p.x_offset) == 37, !c.present) << double(p.x_offset);
   }
 }
 
