@@ -92,9 +92,9 @@ TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
                                    << DOCPRINT_TESTDATA "/four.txt\n";
   auto run = progrun::Run("mkpdfcli", {dir_ + "/cli.prm"}, dir_, environ);
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::string cmd = "/usr/bin/pdfinfo '" + pdf + "' > '" + dir_ + "/info.txt'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdfinfo (poppler-utils) missing?";
-  const std::string out = progrun::ReadFile(dir_ + "/info.txt");
+  const progrun::Outcome info = progrun::RunPath("/usr/bin/pdfinfo", "pdfinfo", {pdf}, dir_, environ);
+  ASSERT_EQ(info.code, 0) << "pdfinfo (poppler-utils): " << info.err;
+  const std::string out = info.out;
   EXPECT_NE(out.find("Pages:           7\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Page size:       595"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
@@ -134,9 +134,9 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(codes[i], 0);
     const std::string folder = dir_ + (i == 0 ? "/a" : "/b");
-    const std::string cmd = "/usr/bin/pdfinfo '" + folder + "/out.pdf' > '" + folder + "/info.txt'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << folder;
-    EXPECT_NE(progrun::ReadFile(folder + "/info.txt").find("Pages:           5\n"), std::string::npos) << folder;
+    const progrun::Outcome info = progrun::RunPath("/usr/bin/pdfinfo", "pdfinfo", {folder + "/out.pdf"}, folder, environ);
+    ASSERT_EQ(info.code, 0) << folder << ": " << info.err;
+    EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << folder;
   }
 }
 

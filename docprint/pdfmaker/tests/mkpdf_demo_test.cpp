@@ -26,9 +26,9 @@ TEST_F(MkPdfDemoIntegration, FourDocumentsMakeEightPages) {
                            dir + "/two.pdf", "210", "297", "5", DOCPRINT_TESTDATA "/letter.txt", "210", "297", "7"},
                           dir, environ);
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::string cmd = "/usr/bin/pdfinfo -f 1 -l 8 '" + pdf + "' > '" + dir + "/info.txt'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "pdfinfo (poppler-utils) missing?";
-  const std::string info = progrun::ReadFile(dir + "/info.txt");
+  const progrun::Outcome shown = progrun::RunPath("/usr/bin/pdfinfo", "pdfinfo", {"-f", "1", "-l", "8", pdf}, dir, environ);
+  ASSERT_EQ(shown.code, 0) << "pdfinfo (poppler-utils): " << shown.err;
+  const std::string info = shown.out;
   EXPECT_NE(info.find("Pages:           8\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Page    1 size:  1191 x 842 pts"), std::string::npos) << info;
   EXPECT_NE(info.find("Page    8 size:  595 x 842 pts"), std::string::npos) << info;

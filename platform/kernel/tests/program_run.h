@@ -44,10 +44,10 @@ inline std::string ReadFile(const std::string& path) {
   return text;
 }
 
+// The program at `program` (a path), named `name` in its argument list.
 // env: the program's environment, null-terminated.
-inline Outcome Run(const char* name, const std::vector<std::string>& args, const std::string& scratch,
-                   char* const* env) {
-  const std::string program = Kernel_ProgramFolder() + "/" + name;
+inline Outcome RunPath(const std::string& program, const char* name, const std::vector<std::string>& args,
+                       const std::string& scratch, char* const* env) {
   std::vector<std::string> argv_text = {name};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -73,6 +73,12 @@ inline Outcome Run(const char* name, const std::vector<std::string>& args, const
   run.out = ReadFile(out_file);
   run.err = ReadFile(err_file);
   return run;
+}
+
+// A program of the suite's program folder by name.
+inline Outcome Run(const char* name, const std::vector<std::string>& args, const std::string& scratch,
+                   char* const* env) {
+  return RunPath(Kernel_ProgramFolder() + "/" + name, name, args, scratch, env);
 }
 
 }  // namespace progrun
