@@ -1,0 +1,70 @@
+#include "exprn/join/join_resources.h"
+
+#include <mutex>
+
+#include "exprn/app/exprn_app.h"
+#include "exprn/app/function_table.h"
+#include "exprn/join/long_join.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog_template.h"
+#include "platform/user/resources.h"
+#include "platform/user/window.h"
+
+namespace {
+
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kLabel = SS_LEFT;
+constexpr DWORD kValue = SS_LEFT | WS_BORDER;
+
+void RegisterLongJoin(HMODULE program) {
+  user::DialogTemplateBuilder b;
+  b.Style(kPopup).Rect(0, 0, 190, 112).Font(12, "ＭＳ ゴシック").Title("長尺シート接合");
+  b.AddItem(kDlgAtomButton, "方向", -1, BS_GROUPBOX, 4, 2, 128, 24)
+      .AddItem(kDlgAtomButton, "図郭縦軸", kJoinAlongVertical, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 12,
+               56, 10)
+      .AddItem(kDlgAtomButton, "図郭横軸", kJoinAlongHorizontal, BS_AUTORADIOBUTTON, 70, 12, 56, 10)
+      .AddItem(kDlgAtomStatic, "接合ﾏｰｸ離れ量", -1, kLabel, 4, 33, 62, 10)
+      .AddItem(kDlgAtomEdit, "", kJoinDistance, kEdit | WS_GROUP, 70, 31, 50, 12)
+      .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 124, 33, 14, 10)
+      .AddItem(kDlgAtomStatic, "原点接合ﾏｰｸ", -1, kLabel, 4, 49, 62, 10)
+      .AddItem(kDlgAtomEdit, "", kJoinOriginX, kEdit, 70, 47, 56, 12)
+      .AddItem(kDlgAtomEdit, "", kJoinOriginX + 1, kEdit, 130, 47, 56, 12)
+      .AddItem(kDlgAtomStatic, "方向点接合ﾏｰｸ", -1, kLabel, 4, 63, 62, 10)
+      .AddItem(kDlgAtomEdit, "", kJoinDirectionX, kEdit, 70, 61, 56, 12)
+      .AddItem(kDlgAtomEdit, "", kJoinDirectionX + 1, kEdit, 130, 61, 56, 12)
+      .AddItem(kDlgAtomStatic, "原点 X", -1, kLabel, 4, 81, 30, 10)
+      .AddItem(kDlgAtomStatic, "", kJoinResultX, kValue, 36, 80, 56, 11)
+      .AddItem(kDlgAtomStatic, "Y", -1, kLabel, 96, 81, 8, 10)
+      .AddItem(kDlgAtomStatic, "", kJoinResultY, kValue, 106, 80, 56, 11)
+      .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 166, 81, 14, 10)
+      .AddItem(kDlgAtomStatic, "回転角", -1, kLabel, 4, 96, 30, 10)
+      .AddItem(kDlgAtomStatic, "", kJoinResultAngle, kValue, 36, 95, 56, 11)
+      .AddItem(kDlgAtomButton, "設定", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 140, 4, 46, 14)
+      .AddItem(kDlgAtomButton, "取消", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 140, 20, 46, 14);
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kLongJoinTemplate), b.Build());
+}
+
+}  // namespace
+
+void JoinDlg_RegisterTemplates() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    HMODULE program = GetModuleHandleA(nullptr);
+    RegisterLongJoin(program);
+  });
+}
+
+void JoinDlg_Register() {
+  JoinDlg_RegisterTemplates();
+  VekExPrnFunction row;
+  row.button = kExPrnButtonLongSheet;
+  row.text = "長尺ｼｰﾄ接合";
+  row.template_id = kLongJoinTemplate;
+  row.proc = LongJoin;
+  row.make_param = LongJoin_MakeParam;
+  row.free_param = LongJoin_FreeParam;
+  row.enter_target = true;
+  VekExPrn_AddFunction(row);
+}
