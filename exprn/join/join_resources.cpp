@@ -5,6 +5,7 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/function_table.h"
 #include "exprn/join/long_join.h"
+#include "exprn/join/pin_mark.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog_template.h"
@@ -46,6 +47,37 @@ void RegisterLongJoin(HMODULE program) {
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kLongJoinTemplate), b.Build());
 }
 
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+void RegisterPinMark(HMODULE program) {
+  user::DialogTemplateBuilder b;
+  b.Style(kPopup).Rect(0, 0, 200, 178).Font(12, "ＭＳ ゴシック").Title("接合ﾏｰｸ描画");
+  const char* const info[] = {"装置名", "図面", "種別", "用紙"};
+  for (int i = 0; i < 4; ++i) {
+    const short y = static_cast<short>(4 + 12 * i);
+    b.AddItem(kDlgAtomStatic, info[i], -1, kLabel, 4, y, 30, 10)
+        .AddItem(kDlgAtomStatic, "", kPinMarkInfo1 + i, kValue, 36, y, 108, 10);
+  }
+  b.AddItem(kDlgAtomButton, "形式", -1, BS_GROUPBOX, 4, 52, 140, 44)
+      .AddItem(kDlgAtomButton, "", kPinMarkType1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 70, 10, 10)
+      .AddItem(kDlgAtomButton, "", kPinMarkType2, BS_AUTORADIOBUTTON, 82, 70, 10, 10)
+      .AddItem(kDlgAtomStatic, "方向", -1, kLabel, 4, 102, 40, 10)
+      .AddItem(kDlgAtomComboBox, "", kPinMarkSideList, kList | WS_GROUP, 50, 100, 70, 80)
+      .AddItem(kDlgAtomStatic, "ｻｲｽﾞ", -1, kLabel, 4, 118, 40, 10)
+      .AddItem(kDlgAtomEdit, "", kPinMarkSize, kEdit, 50, 116, 40, 12)
+      .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 94, 118, 14, 10)
+      .AddItem(kDlgAtomStatic, "離れ量", -1, kLabel, 4, 134, 40, 10)
+      .AddItem(kDlgAtomEdit, "", kPinMarkDistance, kEdit, 50, 132, 40, 12)
+      .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 94, 134, 14, 10)
+      .AddItem(kDlgAtomStatic, "ﾏｰｸｽﾄｯｶ", -1, kLabel, 4, 150, 44, 10)
+      .AddItem(kDlgAtomComboBox, "", kPinMarkStocker, kList, 50, 148, 90, 80)
+      .AddItem(kDlgAtomStatic, "打点ｽﾄｯｶ", -1, kLabel, 4, 164, 44, 10)
+      .AddItem(kDlgAtomComboBox, "", kPinMarkDotStocker, kList, 50, 162, 90, 80)
+      .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 4, 46, 14)
+      .AddItem(kDlgAtomButton, "取消", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 150, 20, 46, 14);
+  Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kPinMarkTemplate), b.Build());
+}
+
 }  // namespace
 
 void JoinDlg_RegisterTemplates() {
@@ -53,6 +85,7 @@ void JoinDlg_RegisterTemplates() {
   std::call_once(once, [] {
     HMODULE program = GetModuleHandleA(nullptr);
     RegisterLongJoin(program);
+    RegisterPinMark(program);
   });
 }
 
@@ -67,4 +100,15 @@ void JoinDlg_Register() {
   row.free_param = LongJoin_FreeParam;
   row.enter_target = true;
   VekExPrn_AddFunction(row);
+
+  // The marks' dialog takes the current record itself and the monitor's
+  // clicks.
+  VekExPrnFunction marks;
+  marks.button = kExPrnButtonJoinMarks;
+  marks.text = "接合ﾏｰｸ描画";
+  marks.template_id = kPinMarkTemplate;
+  marks.proc = PinMark;
+  marks.enter_target = true;
+  marks.monitor_notices = true;
+  VekExPrn_AddFunction(marks);
 }

@@ -33,7 +33,9 @@
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/fake_dbman.h"
+#include "tools/monitor/monitor.h"
 #include "tools/monitor/tests/monitor_fixture.h"
+#include "tools/monitor/wnd_mon.h"
 
 namespace jointest {
 
@@ -136,6 +138,14 @@ class JoinDialogTest : public ::testing::Test {
     return text;
   }
   int FocusId() { return GetDlgCtrlID(GetFocus()); }
+  // A real click on the monitor view at the drawing point.
+  void Click(double x, double y) {
+    int px = 0, py = 0;
+    ASSERT_EQ(Mon_WorldToClient(WndMon_Get(), x, y, &px, &py), 0);
+    ASSERT_TRUE(Ui_MouseDown(WndMon_GetHwnd(), px, py));
+    ASSERT_TRUE(Ui_MouseUp(WndMon_GetHwnd(), px, py));
+    Ui_Pump();
+  }
 
   std::string dir_;
   VekSheetRecord sheet_;
