@@ -194,3 +194,35 @@ TEST_F(LongJoinDialog, TheEnterKeyWalksTheFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both rows open their dialogs on a long sheet; each joining gets a block of
+// its own, which the panel frees when the next one opens and when it closes
+// (the sanitizer build sees a leak or a double free).
+TEST_F(LongJoinDialog, BothRowsOpenTheirDialogsAndEachJoiningItsOwnBlock) {
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  HWND marks = Open(kExPrnButtonJoinMarks);
+  ASSERT_NE(marks, 0u);
+  char title[64] = {};
+  GetWindowTextA(marks, title, sizeof title);
+  EXPECT_STREQ(title, "接合ﾏｰｸ描画");
+  Press(marks, IDCANCEL);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Ui_ClickItem(window_->Panel(), kExPrnButtonLongSheet));
+    Ui_Pump();
+    HWND join = VekExPrn_OpenFunctionDialog();
+    ASSERT_NE(join, 0u);
+    GetWindowTextA(join, title, sizeof title);
+    EXPECT_STREQ(title, "長尺シート接合");
+    Type(join, kJoinOriginX, "1");
+    Press(join, IDCANCEL);
+  }
+  ASSERT_TRUE(Ui_ClickItem(window_->Panel(), kExPrnButtonLongSheet));
+  Ui_Pump();
+  EXPECT_NE(VekExPrn_OpenFunctionDialog(), 0u);
+  CloseWindow();
+  EXPECT_EQ(VekExPrn_Changed(), 0);
+}
+
+}  // namespace
