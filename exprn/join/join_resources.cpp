@@ -50,29 +50,32 @@ void RegisterLongJoin(HMODULE program) {
 constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
 void RegisterPinMark(HMODULE program) {
+  // The type pictures are placed by pixels (pin_mark_pictures): at both
+  // font sizes they cover about x 53-77 and 107-131, y 49-72 in dialog
+  // units, inside the 形式 box beside their radio buttons.
   user::DialogTemplateBuilder b;
-  b.Style(kPopup).Rect(0, 0, 200, 178).Font(12, "ＭＳ ゴシック").Title("接合ﾏｰｸ描画");
+  b.Style(kPopup).Rect(0, 0, 200, 162).Font(12, "ＭＳ ゴシック").Title("接合ﾏｰｸ描画");
   const char* const info[] = {"装置名", "図面", "種別", "用紙"};
   for (int i = 0; i < 4; ++i) {
-    const short y = static_cast<short>(4 + 12 * i);
-    b.AddItem(kDlgAtomStatic, info[i], -1, kLabel, 4, y, 30, 10)
-        .AddItem(kDlgAtomStatic, "", kPinMarkInfo1 + i, kValue, 36, y, 108, 10);
+    const short y = static_cast<short>(3 + 10 * i);
+    b.AddItem(kDlgAtomStatic, info[i], -1, kLabel, 4, y, 30, 9)
+        .AddItem(kDlgAtomStatic, "", kPinMarkInfo1 + i, kValue, 36, y, 108, 9);
   }
-  b.AddItem(kDlgAtomButton, "形式", -1, BS_GROUPBOX, 4, 52, 140, 44)
-      .AddItem(kDlgAtomButton, "", kPinMarkType1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 10, 70, 10, 10)
-      .AddItem(kDlgAtomButton, "", kPinMarkType2, BS_AUTORADIOBUTTON, 82, 70, 10, 10)
-      .AddItem(kDlgAtomStatic, "方向", -1, kLabel, 4, 102, 40, 10)
-      .AddItem(kDlgAtomComboBox, "", kPinMarkSideList, kList | WS_GROUP, 50, 100, 70, 80)
-      .AddItem(kDlgAtomStatic, "ｻｲｽﾞ", -1, kLabel, 4, 118, 40, 10)
-      .AddItem(kDlgAtomEdit, "", kPinMarkSize, kEdit, 50, 116, 40, 12)
+  b.AddItem(kDlgAtomButton, "形式", -1, BS_GROUPBOX, 4, 42, 140, 36)
+      .AddItem(kDlgAtomButton, "", kPinMarkType1, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 38, 56, 10, 10)
+      .AddItem(kDlgAtomButton, "", kPinMarkType2, BS_AUTORADIOBUTTON, 92, 56, 10, 10)
+      .AddItem(kDlgAtomStatic, "方向", -1, kLabel, 4, 86, 40, 10)
+      .AddItem(kDlgAtomComboBox, "", kPinMarkSideList, kList | WS_GROUP, 50, 84, 70, 80)
+      .AddItem(kDlgAtomStatic, "ｻｲｽﾞ", -1, kLabel, 4, 102, 40, 10)
+      .AddItem(kDlgAtomEdit, "", kPinMarkSize, kEdit, 50, 100, 40, 12)
+      .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 94, 102, 14, 10)
+      .AddItem(kDlgAtomStatic, "離れ量", -1, kLabel, 4, 118, 40, 10)
+      .AddItem(kDlgAtomEdit, "", kPinMarkDistance, kEdit, 50, 116, 40, 12)
       .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 94, 118, 14, 10)
-      .AddItem(kDlgAtomStatic, "離れ量", -1, kLabel, 4, 134, 40, 10)
-      .AddItem(kDlgAtomEdit, "", kPinMarkDistance, kEdit, 50, 132, 40, 12)
-      .AddItem(kDlgAtomStatic, "mm", -1, kLabel, 94, 134, 14, 10)
-      .AddItem(kDlgAtomStatic, "ﾏｰｸｽﾄｯｶ", -1, kLabel, 4, 150, 44, 10)
-      .AddItem(kDlgAtomComboBox, "", kPinMarkStocker, kList, 50, 148, 90, 80)
-      .AddItem(kDlgAtomStatic, "打点ｽﾄｯｶ", -1, kLabel, 4, 164, 44, 10)
-      .AddItem(kDlgAtomComboBox, "", kPinMarkDotStocker, kList, 50, 162, 90, 80)
+      .AddItem(kDlgAtomStatic, "ﾏｰｸｽﾄｯｶ", -1, kLabel, 4, 134, 44, 10)
+      .AddItem(kDlgAtomComboBox, "", kPinMarkStocker, kList, 50, 132, 90, 80)
+      .AddItem(kDlgAtomStatic, "打点ｽﾄｯｶ", -1, kLabel, 4, 148, 44, 10)
+      .AddItem(kDlgAtomComboBox, "", kPinMarkDotStocker, kList, 50, 146, 90, 80)
       .AddItem(kDlgAtomButton, "開始", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 150, 4, 46, 14)
       .AddItem(kDlgAtomButton, "取消", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 150, 20, 46, 14);
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kPinMarkTemplate), b.Build());

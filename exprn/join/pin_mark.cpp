@@ -11,6 +11,7 @@
 #include "exprn/app/panel.h"
 #include "exprn/dlg_helpers.h"
 #include "exprn/join/pin_mark_draw.h"
+#include "exprn/join/pin_mark_pictures.h"
 #include "exprn/join/pin_mark_settings.h"
 #include "exprn/manual/manual_core.h"
 #include "exprn/manual/manual_element.h"
@@ -42,6 +43,10 @@ struct PinMarkState {
   int focus_edit = 0;
   int32_t slots[kPinMarkSlots];
 };
+PinMarkPictures& Pictures() {
+  static PinMarkPictures pictures;
+  return pictures;
+}
 std::unique_ptr<PinMarkState>& Slot() {
   static std::unique_ptr<PinMarkState> slot;
   return slot;
@@ -205,7 +210,8 @@ void MarksOpen(HWND dialog, PinMarkState* p, const VekSheetRecord* record) {
   DlgShow_SheetInfo(dialog, record, kPinMarkInfo1, kPinMarkInfo1 + 1, kPinMarkInfo1 + 2, kPinMarkInfo1 + 3);
   p->s = PinMark_LoadSettings(record);
   p->settings_read = true;
-  if (DB_OPEN(&p->monitor, p->draft) != 0) {
+  // The drawing the monitor holds: what is written into it shows at once.
+  if (DB_OPEN(&p->monitor, "********") != 0) {
     Msg_PrintError(dialog, "異常オープン");
     PostMessageA(dialog, WM_CLOSE, 0, 0);
     return;
@@ -248,6 +254,8 @@ INT_PTR PinMark(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   auto& slot = Slot();
   switch (msg) {
     case WM_INITDIALOG: {
+      PinMarkPictures_Destroy(&Pictures());
+      PinMarkPictures_Create(dialog, &Pictures());
       const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
       if (!record) {
         MarksEnd(dialog);
@@ -286,6 +294,9 @@ INT_PTR PinMark(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       MarksEnd(dialog);
       return TRUE;
+    case WM_DESTROY:
+      PinMarkPictures_Destroy(&Pictures());
+      return FALSE;
     default:
       return FALSE;
   }
