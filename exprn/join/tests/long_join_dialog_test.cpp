@@ -226,3 +226,28 @@ TEST_F(LongJoinDialog, BothRowsOpenTheirDialogsAndEachJoiningItsOwnBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The monitor shows the machine's frame in device millimetres: a click is
+// a device point, taken as it is (no snapping) into the focus field's pair.
+TEST_F(LongJoinDialog, MonitorClicksFillThePairsAndCompute) {
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  HWND dialog = OpenJoin();
+  ASSERT_NE(dialog, 0u);
+  Click(100, 200);
+  EXPECT_NEAR(std::stod(Field(dialog, kJoinOriginX)), 100, 2);
+  EXPECT_NEAR(std::stod(Field(dialog, kJoinOriginX + 1)), 200, 2);
+  EXPECT_EQ(FocusId(), kJoinDirectionX);
+  Click(100, 300);
+  EXPECT_NEAR(std::stod(Field(dialog, kJoinDirectionX + 1)), 300, 2);
+  EXPECT_EQ(FocusId(), static_cast<int>(IDOK));
+  EXPECT_EQ(Field(dialog, kJoinResultX), Field(dialog, kJoinOriginX));
+  // With no focus field a click does nothing.
+  const std::string before = Field(dialog, kJoinOriginX);
+  Click(500, 500);
+  EXPECT_EQ(Field(dialog, kJoinOriginX), before);
+  Press(dialog, IDCANCEL);
+}
+
+}  // namespace
