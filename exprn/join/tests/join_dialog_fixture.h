@@ -1,8 +1,9 @@
 // The special printing tool's frame window over one long sheet of machine
 // 102 (frame 400 x 100, placed at (11, 22) with scales (2, 0.5)), with the
-// real manager's request handler served in-process and the machine's frame
-// drawing in the sheet folder: the joining dialogs opened from the panel
-// and driven by control ids against a scripted device.
+// real manager's request handler served in-process (or the manager program
+// itself) and the machine's frame drawing in the sheet folder: the joining
+// dialogs opened from the panel and driven by control ids against a
+// scripted device.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@
 #include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "toolframe/db_display.h"
 #include "toolframe/tests/fake_dbman.h"
+#include "toolframe/tests/manager_process.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/tests/monitor_fixture.h"
 #include "tools/monitor/wnd_mon.h"
@@ -57,9 +60,15 @@ class JoinDialogTest : public ::testing::Test {
     std::filesystem::remove(dir_ + "/ini/VEK102.INI");
     std::ofstream(dir_ + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
     Kernel_ConfigReload();
-    server_ = Dbsv_Create();
-    host_ = DbsvServeInProcess(server_);
-    ASSERT_TRUE(host_->ok());
+    if (real_manager_) {
+      // The manager program, started by the first drawing request.
+      ASSERT_EQ(tftest::ManagerPid(), 0) << "a manager already serves this run directory";
+      DbServe_SetStartWait(30, 100);
+    } else {
+      server_ = Dbsv_Create();
+      host_ = DbsvServeInProcess(server_);
+      ASSERT_TRUE(host_->ok());
+    }
     montest::SaveDrawing("exprn/LONG.DRW", 400, 100);
     char sheets[260];
     ASSERT_TRUE(VekIni_GetSheetDir(sheets));
@@ -100,8 +109,13 @@ class JoinDialogTest : public ::testing::Test {
     CloseWindow();
     Dev_to_MainClose(kMid, kDevListenerSpecialTool);
     Ui_SetMsgBoxResponder(nullptr);
-    host_.reset();
-    Dbsv_Destroy(server_);
+    if (real_manager_) {
+      tftest::StopManager();
+      DbServe_SetStartWait(-1, 0);
+    } else {
+      host_.reset();
+      Dbsv_Destroy(server_);
+    }
   }
   HWND Open(int button) {
     VekSheet_LinkBlock(&sheet_, 1);
@@ -147,6 +161,7 @@ class JoinDialogTest : public ::testing::Test {
     Ui_Pump();
   }
 
+  bool real_manager_ = false;  // the manager program instead of its handler in-process
   std::string dir_;
   VekSheetRecord sheet_;
   std::unique_ptr<VekFrameExPrnWindow> window_;

@@ -1,5 +1,5 @@
 // The joining dialogs against devmain, the stand-in device main program,
-// run as a program for machine 102: the marks drawn in one manual session
+// run as a program for machine 102, and the drawing manager program: the marks drawn in one manual session
 // as its log shows them, and a joining confirmed from the two points of the
 // digitiser file written just before the dialog opens.
 #include <signal.h>
@@ -24,6 +24,7 @@ namespace {
 class JoinIntegration : public JoinDialogTest {
  protected:
   void SetUp() override {
+    real_manager_ = true;
     JoinDialogTest::SetUp();
     std::filesystem::remove_all(dir_ + "/spool/102");
     std::filesystem::create_directories(dir_ + "/spool/102/PLOT");
