@@ -1,8 +1,9 @@
 // The special printing tool run whole as a program (vekexprn) on a frame
 // of two long sheets of machine 102, with devmain and the drawing manager:
-// a joining of the first sheet confirmed from the digitiser file rewrites
-// the frame with only that sheet's joining fields changed, exit code 1; the
-// same joining cancelled leaves the file untouched, exit code 0.
+// joining marks drawn, then a joining of the first sheet confirmed from the
+// digitiser file rewrites the frame with only that sheet's joining fields
+// changed, exit code 1; the same joining cancelled leaves the file
+// untouched, exit code 0.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -123,6 +124,13 @@ class JoinRunIntegration : public ::testing::Test {
 
 TEST_F(JoinRunIntegration, AConfirmedJoiningRewritesOnlyItsFields) {
   const progrun::Outcome out = RunTool([&] {
+    // The marks of the part before, drawn by 開始 of 接合ﾏｰｸ描画.
+    Click(Frame(), kExPrnButtonJoinMarks);
+    HWND marks = 0;
+    ASSERT_TRUE(WaitFor([&] { return (marks = FindWindowA(nullptr, "接合ﾏｰｸ描画")) != 0; }));
+    Click(marks, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(marks); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Control(Frame(), kExPrnButtonLongSheet)) != FALSE; }));
     std::ofstream(dir_ + "/r/spool/102/PLOT/DIGITIZE.TXT") << "100 200\n100 300\n";
     Click(Frame(), kExPrnButtonLongSheet);
     HWND dialog = WaitJoining();
@@ -153,9 +161,17 @@ TEST_F(JoinRunIntegration, AConfirmedJoiningRewritesOnlyItsFields) {
   }
   VekSheetRecord joined;
   std::memcpy(&joined, after.data() + first, sizeof joined);
+  // The marks were drawn 10 from the frame, the distance the joining reads.
   EXPECT_EQ(joined.print.x_offset, 100);
-  EXPECT_EQ(joined.print.y_offset, 200);
+  EXPECT_EQ(joined.print.y_offset, 210);
   EXPECT_EQ(joined.print.placement_kind, 5);
+  // The marks' session as devmain logged it, ended, its print sheet gone.
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/r/spool/102/PLOT"))
+    if (entry.path().extension() == ".LOG") log += progrun::ReadFile(entry.path().string());
+  EXPECT_EQ(log.rfind("MANUAL ", 0), 0u) << log;
+  EXPECT_NE(log.find("END MANUAL"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/spool/102/MANUAL.PS"));
 }
 
 TEST_F(JoinRunIntegration, ACancelledJoiningLeavesTheFrameUntouched) {
