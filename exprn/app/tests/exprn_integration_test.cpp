@@ -19,6 +19,7 @@
 #include "exprn/app/draw_test.h"
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/frame_window.h"
+#include "exprn/app/tests/exprn_run_helpers.h"
 #include "maker/drawdb/drawing.h"
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
@@ -37,31 +38,8 @@ namespace {
 
 constexpr int kMid = 102;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-
-// A control of the window or of its child dialogs, by id.
-HWND Control(HWND top, int id) {
-  struct Find {
-    int id;
-    HWND found;
-  } find{id, 0};
-  EnumChildWindows(
-      top,
-      [](HWND child, LPARAM lp) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(lp);
-        if (GetDlgCtrlID(child) != f->id) return TRUE;
-        f->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
+using exprnrun::Control;
+using exprnrun::WaitFor;
 
 class ExPrnIntegration : public ::testing::Test {
  protected:

@@ -1,0 +1,216 @@
+// The joining marks drawn on the device: the order stream the device gets
+// for each type and answer, byte for byte for the elements.
+#include "exprn/join/pin_mark_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drawlib/prog_dlg.h"
+#include "exprn/manual/tests/box_log.h"
+#include "platform/kernel/config.h"
+#include "spooler/devlink/devlink.h"
+#include "spooler/devlink/testing/fake_dev_main.h"
+#include "toolframe/printsheet/sheet_record.h"
+#include "toolframe/tests/scratch_root.h"
+
+namespace {
+
+constexpr int kMid = 102;
+using Step = std::pair<int, int>;  // kind, sub-code (-1 for kinds other than 5; a switch 50 + its argument)
+
+const Step kOpen{4, -1}, kPen{5, 1}, kSwitchOff{5, 50}, kEnd{6, -1};
+const std::vector<Step> kElement = {{5, 51}, {5, 2}, {5, 4}, {5, 50}};
+
+std::vector<Step> Stream(std::initializer_list<std::pair<Step, int>> parts) {
+  std::vector<Step> out;
+  for (const auto& [step, elements] : parts) {
+    if (step.first) out.push_back(step);
+    for (int i = 0; i < elements; ++i) out.insert(out.end(), kElement.begin(), kElement.end());
+  }
+  return out;
+}
+
+class PinMarkDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(root_.dir() + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
+    std::filesystem::create_directories(root_.dir() + "/spool/102");
+    Kernel_ConfigReload();
+    ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpecialTool), 1);
+    std::memset(&record_, 0, sizeof record_);
+    record_.print.machine_id = kMid;
+    record_.print.x_offset = 100;
+    record_.print.y_offset = 50;
+    record_.print.angle = 0;
+    record_.print.x_scale = 2;
+    record_.print.y_scale = 0.5;
+    settings_.size = 8;
+    settings_.mark_stocker = 3;
+    settings_.dot_stocker = 8;
+  }
+  void TearDown() override { Dev_to_MainClose(kMid, kDevListenerSpecialTool); }
+
+  static std::vector<Step> Steps(FakeDevMain& devmain) {
+    std::vector<Step> out;
+    for (const DevOrder& o : devmain.Seen()) {
+      int sub = FakeDevMain::SubCode(o);
+      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
+      out.push_back({o.head.kind, sub});
+    }
+    return out;
+  }
+  static std::vector<ManualElement> Elements(FakeDevMain& devmain) {
+    std::vector<ManualElement> out;
+    for (const DevOrder& o : devmain.Seen())
+      if (o.head.kind == kDevOrderManual && o.manual.sub_command == kDevManualElement) {
+        ManualElement e;
+        std::memcpy(&e, o.manual.element, sizeof e);
+        out.push_back(e);
+      }
+    return out;
+  }
+  static std::vector<int> Pens(FakeDevMain& devmain) {
+    std::vector<int> out;
+    for (const DevOrder& o : devmain.Seen())
+      if (FakeDevMain::SubCode(o) == 1) out.push_back(o.manual.argument[0]);
+    return out;
+  }
+  // Refuses the pen orders whose turn (1, 2, ...) is listed.
+  static FakeDevMain::Script RefusePen(std::vector<int> turns) {
+    auto count = std::make_shared<int>(0);
+    return [turns, count](DevOrder* order) {
+      int16_t reply = 0;
+      if (FakeDevMain::SubCode(*order) == 1) {
+        ++*count;
+        for (int t : turns)
+          if (t == *count) reply = 1;
+      }
+      return FakeDevMain::Answer(reply)(order);
+    };
+  }
+  static ManualElement Expected(int16_t kind, double a, double b, double c, double d) {
+    ManualElement e{};
+    e.kind = kind;
+    e.layer = 1;
+    e.v[0] = a;
+    e.v[1] = b;
+    e.v[2] = c;
+    e.v[3] = d;
+    return e;
+  }
+
+  tftest::ScratchRoot root_{"vek-pin-mark-draw"};
+  VekSheetRecord record_;
+  PinMarkSettings settings_;
+  const PinMarkFrame frame_{0, 0, 400, 100};
+};
+
+TEST_F(PinMarkDrawTest, TypeOneCirclesStrokesThenDotsEachAsItsOwnElement) {
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  BoxLog log;
+  EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkDrawn);
+  EXPECT_EQ(Steps(devmain), Stream({{kOpen, 0}, {kPen, 10}, {kPen, 2}, {kSwitchOff, 0}, {kEnd, 0}}));
+  EXPECT_EQ(Pens(devmain), (std::vector<int>{3, 8}));
+
+  // Side 右 of the frame scaled to 800 x 50, 10 away, placed at (100, 50).
+  const std::vector<ManualElement> want = {
+      Expected(kManualCircle, 900, 110, 1, 0), Expected(kManualCircle, 900, 40, 1, 0),
+      Expected(kManualLine, 900, 114, 900, 111), Expected(kManualLine, 900, 109, 900, 106),
+      Expected(kManualLine, 896, 110, 899, 110), Expected(kManualLine, 901, 110, 904, 110),
+      Expected(kManualLine, 900, 44, 900, 41),   Expected(kManualLine, 900, 39, 900, 36),
+      Expected(kManualLine, 896, 40, 899, 40),   Expected(kManualLine, 901, 40, 904, 40),
+      Expected(kManualPoint, 900, 110, 0, 0),    Expected(kManualPoint, 900, 40, 0, 0),
+  };
+  const std::vector<ManualElement> sent = Elements(devmain);
+  ASSERT_EQ(sent.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(sent[i].kind, want[i].kind) << i;
+    EXPECT_EQ(sent[i].layer, 1) << i;
+    EXPECT_EQ(sent[i].word, 0) << i;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sent[i].v[k], want[i].v[k], 1e-9) << i << " " << k;
+  }
+  // The solid line block and the text " ".
+  for (const DevOrder& o : devmain.Seen())
+    if (FakeDevMain::SubCode(o) == kDevManualElement) {
+      const ManualAttrBlock block{2, 0, 1, 0, {0, 0, 0}, {}};
+      EXPECT_EQ(std::memcmp(o.manual.params, &block, sizeof block), 0);
+      EXPECT_EQ(std::string(o.manual.extra, 2), std::string(" \0", 2));
+    }
+  EXPECT_TRUE(log.boxes().empty());
+  EXPECT_EQ(ProgDlg_Window(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(root_.dir() + "/spool/102/MANUAL.PS"));
+}
+
+TEST_F(PinMarkDrawTest, TypeTwoSendsItsFourStrokesAndNoDotPen) {
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  settings_.type = kPinMarkPlus;
+  EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkDrawn);
+  EXPECT_EQ(Steps(devmain), Stream({{kOpen, 0}, {kPen, 4}, {kSwitchOff, 0}, {kEnd, 0}}));
+  const std::vector<ManualElement> sent = Elements(devmain);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_NEAR(sent[0].v[1], 114, 1e-9);
+  EXPECT_NEAR(sent[0].v[3], 106, 1e-9);
+  EXPECT_NEAR(sent[3].v[0], 896, 1e-9);
+  EXPECT_NEAR(sent[3].v[2], 904, 1e-9);
+}
+
+// A refused mark pen sends no mark element (the device would draw them with
+// whatever pen it holds); the dots are still tried; one box afterwards.
+// 描画なし (dot stocker 0) sends no dot pen order at all.
+TEST_F(PinMarkDrawTest, ARefusedMarkPenAndNoDotStocker) {
+  struct Case {
+    const char* name;
+    int type, dot;
+    std::vector<int> refused_pens;
+    std::vector<Step> want;
+    std::vector<int> pens;
+    bool box;
+  } cases[] = {
+      {"mark pen refused", 1, 8, {1}, Stream({{kOpen, 0}, {kPen, 0}, {kPen, 2}, {kSwitchOff, 0}, {kEnd, 0}}), {3, 8}, true},
+      {"type 2 refused", 2, 8, {1}, Stream({{kOpen, 0}, {kPen, 0}, {kSwitchOff, 0}, {kEnd, 0}}), {3}, true},
+      {"dot pen refused", 1, 8, {2}, Stream({{kOpen, 0}, {kPen, 10}, {kPen, 0}, {kSwitchOff, 0}, {kEnd, 0}}), {3, 8}, true},
+      {"no dots", 1, 0, {}, Stream({{kOpen, 0}, {kPen, 10}, {kSwitchOff, 0}, {kEnd, 0}}), {3}, false},
+  };
+  for (const Case& c : cases) {
+    FakeDevMain devmain(kMid, RefusePen(c.refused_pens));
+    BoxLog log;
+    settings_.type = c.type;
+    settings_.dot_stocker = c.dot;
+    EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkDrawn) << c.name;
+    EXPECT_EQ(Steps(devmain), c.want) << c.name;
+    EXPECT_EQ(Pens(devmain), c.pens) << c.name;
+    EXPECT_EQ(log.texts(), c.box ? std::vector<std::string>{"装置が描画指令を受け付けませんでした"}
+                                 : std::vector<std::string>{})
+        << c.name;
+  }
+}
+
+TEST_F(PinMarkDrawTest, OfflineAndTooSmallSendNothingFurther) {
+  {
+    FakeDevMain devmain(kMid, FakeDevMain::AnswerBy({{{4, -1}, 1}}));
+    BoxLog log;
+    EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkOffline);
+    EXPECT_EQ(Steps(devmain), (std::vector<Step>{kOpen}));
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"ﾌﾟﾛｯﾀがｵﾌﾗｲﾝの為､実行できません"});
+    EXPECT_EQ(ProgDlg_Window(), 0u);
+  }
+  for (double size : {0.05, 0.0, std::nan("")}) {
+    FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+    settings_.size = size;
+    EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkTooSmall) << size;
+    EXPECT_TRUE(devmain.Seen().empty()) << size;
+  }
+  settings_.size = 8;
+  record_.print.x_offset = std::nan("");
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkTooSmall);
+  EXPECT_TRUE(devmain.Seen().empty());
+}
+
+}  // namespace
