@@ -297,8 +297,38 @@ TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
 
 TEST_F(CutPickDemoIntegration, ThePickScriptCopiesWholeElementsInReverseOrder) {
   StartDevice();
-  progrun::Outcome o = Script(kPickScript);
+  // Snapshots before and after the picks; where points on line 1 outside
+  // the rectangle, the corners of text 10's glyph and an empty spot stand in
+  // them.
+  std::string script = kPickScript;
+  const std::string before_shot = dir_ + "/pick-before.png", shot = dir_ + "/pick.png";
+  script.insert(script.find(';') + 1, "snapshot=" + before_shot + ";");
+  script.insert(script.find("button=1;"), "snapshot=" + shot + ";where=3:20;where=65:20;where=55:32;where=59:36;where=100:90;");
+  progrun::Outcome o = Script(script.c_str());
   ASSERT_EQ(o.code, 0) << o.out << o.err;
+  TestPng host, host_before;
+  ASSERT_TRUE(ReadTestPng(shot, &host, TestPngRows::Rgb)) << shot;
+  ASSERT_TRUE(ReadTestPng(before_shot, &host_before, TestPngRows::Rgb)) << before_shot;
+  std::filesystem::create_directories("snapshots");
+  std::filesystem::copy_file(shot, "snapshots/cutpickdemo-pick.png", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(host.width, host_before.width);
+  ASSERT_EQ(host.height, host_before.height);
+  const std::vector<std::pair<int, int>> pixels = WherePixels(o.out);
+  ASSERT_EQ(pixels.size(), 5u) << o.out;
+  // Line 1 is highlighted whole, also where it runs past the rectangle.
+  EXPECT_GT(Changed(host_before, host, pixels[0], 2), 0);
+  EXPECT_GT(Changed(host_before, host, pixels[1], 2), 0);
+  // Text 10 is not: its glyph holds ink, and none of it changed.
+  const uint8_t* empty = host.rows[pixels[4].second].data() + 3 * pixels[4].first;
+  int ink = 0, changed = 0;
+  for (int py = pixels[3].second; py <= pixels[2].second; ++py)
+    for (int px = pixels[2].first; px <= pixels[3].first; ++px) {
+      const uint8_t* c = host.rows[py].data() + 3 * px;
+      ink += std::memcmp(c, empty, 3) != 0;
+      changed += std::memcmp(c, host_before.rows[py].data() + 3 * px, 3) != 0;
+    }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(changed, 0);
   const DrawDbDrawing source = Load(dir_ + "/CUTPICK.DRW"), d = Load(dir_ + "/CUTPICK.P01");
   // The reference point at the end of line 2 nearer the click, then the
   // picked elements whole, the last picked first; text 10 (its midpoint
