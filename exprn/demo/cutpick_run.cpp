@@ -40,6 +40,7 @@ const KernelProgram kCutPickDemo = {
     "  start            click 開始 and wait (at most 60 s) for the device's end of the job\n"
     "  close            click 閉じる of the innermost dialog\n"
     "  snapshot=PATH    write a PNG of the window\n"
+    "  where=X:Y        print the pixel of the drawing point in a snapshot of the window\n"
     "Without VEK_CUTPICK it ends at once. Exit code 0 when every step ran and no dialog is left\n"
     "open, 1 when the frame file or a step fails, 2 for a wrong argument or step.\n",
 };

@@ -108,6 +108,21 @@ bool Click(Run* run, size_t index, double x, double y) {
   return true;
 }
 
+// Where a drawing point stands in a snapshot of the host: the monitor's own
+// mapping, so a script's pictures can be checked at the points it names.
+bool Where(Run* run, size_t index, double x, double y) {
+  int px = 0, py = 0;
+  if (!WndMon_Get() || Mon_WorldToClient(WndMon_Get(), x, y, &px, &py) != 0) return Fail(run, index, "no monitor");
+  POINT p{px, py};
+  ClientToScreen(WndMon_GetHwnd(), &p);
+  RECT host{};
+  GetWindowRect(run->host, &host);
+  std::printf("where X=%.3f Y=%.3f pixel=%ld,%ld\n", x, y, static_cast<long>(p.x - host.left),
+              static_cast<long>(p.y - host.top));
+  std::fflush(stdout);
+  return true;
+}
+
 bool ClickControl(Run* run, size_t index, int id) {
   HWND dialog = Innermost(run);
   if (!dialog || !IsWindow(dialog)) return Fail(run, index, "no dialog is open");
@@ -176,6 +191,7 @@ bool Step(Run* run, size_t index) {
   if (s.name == "cut" || s.name == "pick") return Open(run, index, s.name == "cut");
   if (s.name == "radio" || s.name == "button") return ClickControl(run, index, static_cast<int>(s.numbers[0]));
   if (s.name == "click") return Click(run, index, s.numbers[0], s.numbers[1]);
+  if (s.name == "where") return Where(run, index, s.numbers[0], s.numbers[1]);
   if (s.name == "pens") return Pens(run, index, s.numbers);
   if (s.name == "start") return Start(run, index);
   if (s.name == "close") {
@@ -220,7 +236,7 @@ bool CutPickScript_Parse(const std::string& script, std::vector<CutPickStep>* st
     bool ok = true;
     if (s.name == "cut" || s.name == "pick" || s.name == "start" || s.name == "close") ok = eq == std::string::npos;
     else if (s.name == "radio" || s.name == "button") ok = Numbers(s.value, ',', &s.numbers) && s.numbers.size() == 1;
-    else if (s.name == "click") ok = Numbers(s.value, ':', &s.numbers) && s.numbers.size() == 2;
+    else if (s.name == "click" || s.name == "where") ok = Numbers(s.value, ':', &s.numbers) && s.numbers.size() == 2;
     else if (s.name == "pens") ok = Numbers(s.value, ',', &s.numbers);
     else if (s.name == "snapshot") ok = !s.value.empty();
     else {

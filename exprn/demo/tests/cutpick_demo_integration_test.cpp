@@ -130,6 +130,24 @@ class CutPickDemoIntegration : public ::testing::Test {
       if (l.rfind(prefix, 0) == 0) return l.substr(prefix.size());
     return "";
   }
+  // The snapshot pixels the script's where= steps printed, in order.
+  static std::vector<std::pair<int, int>> WherePixels(const std::string& out) {
+    std::vector<std::pair<int, int>> pixels;
+    const std::regex line(R"(where X=\S+ Y=\S+ pixel=(-?\d+),(-?\d+))");
+    for (std::sregex_iterator m(out.begin(), out.end(), line), end; m != end; ++m)
+      pixels.push_back({std::stoi((*m)[1]), std::stoi((*m)[2])});
+    return pixels;
+  }
+  // How many pixels within `reach` of `at` differ between two snapshots.
+  static int Changed(const TestPng& before, const TestPng& after, std::pair<int, int> at, int reach) {
+    int n = 0;
+    for (int py = at.second - reach; py <= at.second + reach; ++py)
+      for (int px = at.first - reach; px <= at.first + reach; ++px) {
+        if (py < 0 || px < 0 || py >= after.height || px >= after.width) continue;
+        n += std::memcmp(before.rows[py].data() + 3 * px, after.rows[py].data() + 3 * px, 3) != 0;
+      }
+    return n;
+  }
   std::string dir_;
   progrun::Outcome out_;
   pid_t device_ = 0;
@@ -154,17 +172,42 @@ TEST_F(CutPickDemoIntegration, ProgramHabits) {
 
 TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
   StartDevice();
-  // The script with a snapshot of the host after the three regions.
+  // The script with snapshots of the host before and after the three
+  // regions, and where R's corners, points along its sides (between the
+  // sample's own lines) and a point inside it stand in them.
+  const CutSampleRegions& regions = CutSample_Regions();
+  const double rx = regions.rect_corner.x, ry = regions.rect_corner.y, rw = regions.rect_w, rh = regions.rect_h;
+  const std::vector<std::pair<double, double>> outline = {
+      {rx, ry}, {rx + rw, ry}, {rx + rw, ry + rh}, {rx, ry + rh},
+      {rx + 2, ry}, {rx + rw - 3, ry + rh}, {rx, ry + rh - 7}, {rx + rw, ry + rh - 3}};
+  const std::pair<double, double> inside = {rx + rw - 15, ry + rh - 12};
   std::string script = kCutScript;
-  const std::string shot = dir_ + "/host.png";
-  script.insert(script.find("button=1;"), "snapshot=" + shot + ";");
+  const std::string before_shot = dir_ + "/host-before.png", shot = dir_ + "/host.png";
+  script.insert(script.find(';') + 1, "snapshot=" + before_shot + ";");
+  std::string after = "snapshot=" + shot + ";";
+  for (auto [x, y] : outline) after += "where=" + std::to_string(x) + ":" + std::to_string(y) + ";";
+  after += "where=" + std::to_string(inside.first) + ":" + std::to_string(inside.second) + ";";
+  script.insert(script.find("button=1;"), after);
   progrun::Outcome o = Script(script.c_str());
   ASSERT_EQ(o.code, 0) << o.out << o.err;
   EXPECT_EQ(o.out.find("beep"), std::string::npos) << o.out;
-  TestPng host;
+  TestPng host, host_before;
   ASSERT_TRUE(ReadTestPng(shot, &host, TestPngRows::Rgb)) << shot;
+  ASSERT_TRUE(ReadTestPng(before_shot, &host_before, TestPngRows::Rgb)) << before_shot;
   EXPECT_GT(host.width, 800);
   EXPECT_GT(host.height, 600);
+  // Kept where the test runs, to be looked at.
+  std::filesystem::create_directories("snapshots");
+  std::filesystem::copy_file(shot, "snapshots/cutpickdemo-cut.png", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(host.width, host_before.width);
+  ASSERT_EQ(host.height, host_before.height);
+  // The outline's pixels: changed by the regions within 2 pixels of the
+  // monitor's own mapping of each point; inside R nothing changed.
+  const std::vector<std::pair<int, int>> pixels = WherePixels(o.out);
+  ASSERT_EQ(pixels.size(), outline.size() + 1) << o.out;
+  for (size_t i = 0; i < outline.size(); ++i)
+    EXPECT_GT(Changed(host_before, host, pixels[i], 2), 0) << outline[i].first << "," << outline[i].second;
+  EXPECT_EQ(Changed(host_before, host, pixels.back(), 2), 0);
   EXPECT_EQ(Run("vekdb", {"check", dir_ + "/CUTPICK.C01"}).code, 0) << out_.out << out_.err;
   progrun::Outcome dump = Run("vekdb", {"dump", dir_ + "/CUTPICK.C01"});
   EXPECT_NE(dump.out.find("item A \"CUTPICK         \" 0\n"), std::string::npos) << dump.out;
@@ -222,7 +265,6 @@ TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
   ASSERT_TRUE(ReadTestPng(png, &image, TestPngRows::Rgb));
   ASSERT_EQ(image.width, 1500);
   ASSERT_EQ(image.height, 500);
-  const CutSampleRegions& regions = CutSample_Regions();
   auto near_regions = [&regions](double x, double y, double margin) {
     const CutSamplePoint& r = regions.rect_corner;
     if (x >= r.x - margin && x <= r.x + regions.rect_w + margin && y >= r.y - margin && y <= r.y + regions.rect_h + margin)
@@ -255,8 +297,38 @@ TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
 
 TEST_F(CutPickDemoIntegration, ThePickScriptCopiesWholeElementsInReverseOrder) {
   StartDevice();
-  progrun::Outcome o = Script(kPickScript);
+  // Snapshots before and after the picks; where points on line 1 outside
+  // the rectangle, the corners of text 10's glyph and an empty spot stand in
+  // them.
+  std::string script = kPickScript;
+  const std::string before_shot = dir_ + "/pick-before.png", shot = dir_ + "/pick.png";
+  script.insert(script.find(';') + 1, "snapshot=" + before_shot + ";");
+  script.insert(script.find("button=1;"), "snapshot=" + shot + ";where=3:20;where=65:20;where=55:32;where=59:36;where=100:90;");
+  progrun::Outcome o = Script(script.c_str());
   ASSERT_EQ(o.code, 0) << o.out << o.err;
+  TestPng host, host_before;
+  ASSERT_TRUE(ReadTestPng(shot, &host, TestPngRows::Rgb)) << shot;
+  ASSERT_TRUE(ReadTestPng(before_shot, &host_before, TestPngRows::Rgb)) << before_shot;
+  std::filesystem::create_directories("snapshots");
+  std::filesystem::copy_file(shot, "snapshots/cutpickdemo-pick.png", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(host.width, host_before.width);
+  ASSERT_EQ(host.height, host_before.height);
+  const std::vector<std::pair<int, int>> pixels = WherePixels(o.out);
+  ASSERT_EQ(pixels.size(), 5u) << o.out;
+  // Line 1 is highlighted whole, also where it runs past the rectangle.
+  EXPECT_GT(Changed(host_before, host, pixels[0], 2), 0);
+  EXPECT_GT(Changed(host_before, host, pixels[1], 2), 0);
+  // Text 10 is not: its glyph holds ink, and none of it changed.
+  const uint8_t* empty = host.rows[pixels[4].second].data() + 3 * pixels[4].first;
+  int ink = 0, changed = 0;
+  for (int py = pixels[3].second; py <= pixels[2].second; ++py)
+    for (int px = pixels[2].first; px <= pixels[3].first; ++px) {
+      const uint8_t* c = host.rows[py].data() + 3 * px;
+      ink += std::memcmp(c, empty, 3) != 0;
+      changed += std::memcmp(c, host_before.rows[py].data() + 3 * px, 3) != 0;
+    }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(changed, 0);
   const DrawDbDrawing source = Load(dir_ + "/CUTPICK.DRW"), d = Load(dir_ + "/CUTPICK.P01");
   // The reference point at the end of line 2 nearer the click, then the
   // picked elements whole, the last picked first; text 10 (its midpoint

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/tests/box_log.h"
 #include "platform/kernel/config.h"
+#include "platform/user/dialog.h"
+#include "platform/user/window.h"
 #include "spooler/devlink/devlink.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/printsheet/sheet_record.h"
@@ -154,17 +157,26 @@ TEST_F(ManualDrawTest, AnOfflineDeviceOpensNoSession) {
   EXPECT_EQ(ProgDlg_Window(), 0u);
 }
 
-// While the device holds its answer to the element, the progress window is up.
+// While the device holds its answer to the element, the progress window is up
+// and says what runs. The drawing thread waits in the order, so the message
+// is read from the window layer's store, never by a message sent to it.
 TEST_F(ManualDrawTest, TheProgressWindowIsUpWhileTheDeviceDraws) {
   HWND during = 0;
-  FakeDevMain devmain(kMid, [&during](DevOrder* o) {
-    if (FakeDevMain::SubCode(*o) == kDevManualElement) during = ProgDlg_Window();
+  std::string message = "(no window)";
+  FakeDevMain devmain(kMid, [&during, &message](DevOrder* o) {
+    if (FakeDevMain::SubCode(*o) == kDevManualElement) {
+      during = ProgDlg_Window();
+      char text[64] = "";
+      if (during) Ui_GetStoredText(GetDlgItem(during, PROGDLG_ID_MESSAGE), text, sizeof text);
+      message = text;
+    }
     DevOrder_SetReply(o, 0);
     return true;
   });
   ManualDraw d = Line(10, 20, 30, 40);
   EXPECT_EQ(Manual_DrawElement(0, &d), kManualDrawn);
   EXPECT_NE(during, 0u);
+  EXPECT_EQ(message, "描画中");
   EXPECT_EQ(ProgDlg_Window(), 0u);
 }
 
