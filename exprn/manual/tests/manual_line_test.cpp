@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exprn/manual/manual_session.h"
@@ -12,6 +13,7 @@
 #include "maker/drawdb/drawing.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
+#include "toolframe/displaylist/mdb.h"
 #include "toolframe/dlg_template.h"
 
 using namespace manualtest;
@@ -274,6 +276,57 @@ TEST_F(ManualLineHeader, PitchesFollowTheTypeAndAreKeptPerType) {
   EXPECT_GT(+block.attribute, 0);
   EXPECT_EQ(+block.attribute, SentElement(element).attribute);
   Click(dialog, IDCANCEL);
+}
+
+// The monitor drawing's elements as the monitor holds them: number, kind,
+// layer and record bytes; the echo's layer (32767) left out.
+using MonitorElement = std::tuple<int32_t, int, int, std::vector<uint8_t>>;
+std::vector<MonitorElement> MonitorElements() {
+  std::vector<MonitorElement> out;
+  for (const DlNode* n = MDB_GetPrmHead(); n; n = MDB_GetPrmNext(n))
+    if (n->layer() != 32767)
+      out.push_back({n->element(), n->kind(), n->layer(), std::vector<uint8_t>(n->data(), n->data() + n->length())});
+  return out;
+}
+
+// An element the device refuses at its pen, its drawing or its execution is
+// never written into the monitor drawing: the drawing holds what it held
+// before 開始; a drawn line adds one element of the drawn layer.
+TEST_F(ManualLineOnDrawing, ARefusedLineLeavesTheMonitorDrawingAsItWas) {
+  for (int refused : {0, int{kDevManualPen}, int{kDevManualElement}, int{kDevManualExecute}}) {
+    SCOPED_TRACE(refused);
+    FakeDevMain::Replies replies;
+    if (refused) replies[{kDevOrderManual, refused}] = 1;
+    FakeDevMain devmain(exprntest::kMid, Device(replies));
+    HWND dialog = OpenOn(2, kExPrnButtonLine);
+    ASSERT_NE(dialog, 0u);
+    Type(dialog, 16106, "10");
+    Type(dialog, 16107, "20");
+    Type(dialog, 16108, "30");
+    Type(dialog, 16109, "40");
+    const auto before = MonitorElements();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(Ui_ClickItem(dialog, IDOK));
+    Ui_Pump();
+    const auto after = MonitorElements();
+    if (refused) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(exprntest::Boxes(), std::vector<std::string>{"装置が描画指令を受け付けませんでした"});
+      EXPECT_EQ(Field(dialog, 16108), "30.0000");
+    } else {
+      const auto drawn = [](const std::vector<MonitorElement>& list) {
+        return std::count_if(list.begin(), list.end(), [](const MonitorElement& e) {
+          return std::get<1>(e) == kManualLine && std::get<2>(e) == kManualDrawnLayer;
+        });
+      };
+      EXPECT_EQ(drawn(after), drawn(before) + 1);
+      EXPECT_TRUE(exprntest::Boxes().empty());
+    }
+    exprntest::Boxes().clear();
+    ASSERT_TRUE(Ui_ClickItem(dialog, IDCANCEL));
+    Ui_Pump();
+    CloseWindow();
+  }
 }
 
 }  // namespace
