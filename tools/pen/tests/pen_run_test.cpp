@@ -13,7 +13,13 @@
 
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "platform/gdi/tests/png_read.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "tools/monitor/monitor.h"
+#include "tools/monitor/wnd_mon.h"
+#include "tools/toolscript/toolscript.h"
 #include "tools/frame/frame_file.h"
 #include "tools/pen/pen_command.h"
 #include "tools/pen/tests/pen_sample_run.h"
@@ -107,6 +113,61 @@ TEST(PenRun, PickingNextCandidateAndTheEmptyArea) {
   EXPECT_EQ(pair(empty), 3 - picked) << ReadText(empty);
   const std::vector<std::string> log = Ui_EventLogLines();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Beep 500 100"), 1);
+}
+
+// The check drawing with layer 1 on VEK pen 1 and layer 2 on VEK pen 2: in
+// a snapshot of the monitor, each sample line's midpoint is yellow
+// (255, 255, 0) on layer 1 and red (255, 0, 0) on layer 2, at the pixel the
+// monitor gives for that drawing point.
+TEST(PenRun, CheckDrawingColoursEachLineAtItsMonitorPoint) {
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  const std::string png = run.root.dir.path("check.png");
+  struct Line {
+    double y;
+    uint8_t r, g, b;
+  } lines[] = {{10, 255, 255, 0}, {20, 255, 255, 0}, {30, 255, 255, 0},
+               {50, 255, 0, 0},   {60, 255, 0, 0},   {80, 255, 255, 0}};
+  std::vector<std::string> wrong;
+  int looked = 0;
+  ToolScript_AddStep("look", [&](const std::string&, std::string* reason) {
+    HWND monitor = WndMon_GetHwnd();
+    TestPng shot;
+    if (!monitor || !Ui_Snapshot(monitor, png) || !ReadTestPng(png, &shot, TestPngRows::Rgb)) {
+      *reason = "no monitor snapshot";
+      return ToolScriptStatus::kFailed;
+    }
+    RECT window{};
+    GetWindowRect(monitor, &window);
+    for (const Line& l : lines) {
+      int px = 0, py = 0;
+      POINT p{};
+      if (Mon_WorldToClient(WndMon_Get(), 25, l.y, &px, &py) == 0) {
+        p = POINT{px, py};
+        ClientToScreen(monitor, &p);
+        p.x -= window.left;
+        p.y -= window.top;
+      }
+      // The line may fall on the pixel row either side of the point's.
+      bool found = false;
+      for (int y = p.y - 1; y <= p.y + 1; ++y) {
+        if (y < 0 || y >= shot.height || p.x < 0 || p.x >= shot.width) continue;
+        const uint8_t* at = &shot.rows[y][3 * p.x];
+        found = found || (at[0] == l.r && at[1] == l.g && at[2] == l.b);
+      }
+      if (!found) wrong.push_back("y " + std::to_string(l.y));
+    }
+    ++looked;
+    return ToolScriptStatus::kDone;
+  });
+  EXPECT_EQ(RunVekPen("C:\\data\\FPEN.WF",
+                      "select=12032:#1;select=12001:#0;select=12003:1;select=12006:0;select=12009:1;click=12012;"
+                      "select=12001:#1;select=12003:2;select=12006:0;select=12009:2;click=12012;click=12038;"
+                      "click=2300.1;look=;click=2300.2;cancel"),
+            1);
+  EXPECT_EQ(looked, 1);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+  EXPECT_FALSE(std::filesystem::exists(run.Data("PENS.IDL")));
 }
 
 }  // namespace
