@@ -28,6 +28,7 @@
 #include "platform/user/msgbox.h"
 #include "spooler/down_level.h"
 #include "spooler/state/vek_state.h"
+#include "toolframe/printsheet/sheet_versions.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace fs = std::filesystem;
@@ -335,6 +336,32 @@ TEST_F(DocJob, ADrawingWhoseCopyCannotBeConvertedIsNotPrintedInPlace) {
   EXPECT_TRUE(g_spawned.empty());
   ASSERT_EQ(g_boxes.size(), 1u);  // one box: the converter's step, not a second one
   EXPECT_EQ(g_boxes[0], kDocJobNoRecordText);
+}
+
+// Conditions stored into a real drawing, one device class each but 101 and
+// 12001 (both 8026): the newest comes first, a stored class is replaced in
+// slot 1 without growing the set, and a fifth class drops the oldest.
+TEST_F(DocJob, StoredConditionsKeepFourClassesTheNewestFirst) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/stored.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, doc.c_str(), 0), 1);
+  const auto store_and_read = [&](int mid) {
+    VekPrintCondition c;
+    std::memset(&c, 0, sizeof c);
+    VekPrn_SheetDefaults(1, &c);
+    c.machine_id = mid;
+    EXPECT_EQ(SheetInfo_Store(doc.c_str(), &c), 1) << mid;
+    VekPrintCondition stored[4];
+    const int n = SheetInfo_ReadAll(doc.c_str(), 4, stored);
+    std::vector<int> mids;
+    for (int i = 0; i < n; ++i) mids.push_back(stored[i].machine_id);
+    return mids;
+  };
+  store_and_read(102);
+  store_and_read(103);
+  EXPECT_EQ(store_and_read(101), (std::vector<int>{101, 103, 102}));
+  EXPECT_EQ(store_and_read(12001), (std::vector<int>{12001, 103, 102}));
+  EXPECT_EQ(store_and_read(8030), (std::vector<int>{8030, 12001, 103, 102}));
+  EXPECT_EQ(store_and_read(8651), (std::vector<int>{8651, 8030, 12001, 103}));
 }
 
 TEST_F(DocJob, AnSfcDrawingBecomesABlankPaperWithItselfPastedAndTheDefaultCondition) {
