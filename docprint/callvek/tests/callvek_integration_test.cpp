@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "docprint/callvek/callvek_registry.h"
 #include "driver/printout/prn_util.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
@@ -88,6 +89,14 @@ TEST_F(CallVekIntegration, ALetterPrintsOnceAndLeavesNothingBehind) {
   const std::string registry = Registry();
   EXPECT_NE(registry.find("\"PrinterName\"=\"VEK PDF\""), std::string::npos) << registry;
   EXPECT_NE(registry.find("\"PosID\"=\"2\""), std::string::npos) << registry;
+  // What callvek's OK stored, read back here through the registry calls as
+  // the next run reads it: the printer, a whole DEVMODE of that printer and
+  // the choice.
+  const CallVekRemembered remembered = CallVek_ReadRemembered();
+  EXPECT_EQ(remembered.printer, "VEK PDF");
+  EXPECT_EQ(remembered.pos_id, 2);
+  ASSERT_GE(remembered.devmode.size(), size_t{kDevModePublicSize});
+  EXPECT_EQ(Prn_DevModeName(*reinterpret_cast<const DEVMODEA*>(remembered.devmode.data())), "VEK PDF");
 }
 
 TEST_F(CallVekIntegration, CancelPrintsNothing) {

@@ -27,7 +27,9 @@
 #include "platform/print/printer_dc.h"
 #include "platform/user/msgbox.h"
 #include "spooler/down_level.h"
+#include "spooler/qdml/qdml_tool.h"
 #include "spooler/state/vek_state.h"
+#include "toolframe/printsheet/sheet_versions.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +178,56 @@ TEST_F(DocJob, ScalingChoicesOnADocument) {
     EXPECT_EQ(+c.shrink, k.shrink) << k.scaling;
     EXPECT_EQ(+c.scale_selection, k.scale_id) << k.scaling;
     EXPECT_EQ(+c.margin_x, k.margin) << k.scaling;
+  }
+}
+
+// The print sheet each engine gets, for a drawing, a text, a PDF and a
+// TIFF under the five scaling choices: placement, margins and the scale id
+// (0 for drawings whatever the choice), the front end's byte 434, the paper
+// the printer's own free size, and the session machine.
+TEST_F(DocJob, ThePrintSheetOfEachKindUnderEachChoice) {
+  const char* failed = nullptr;
+  ASSERT_EQ(QdmlTool_WriteSamples(root_dir_.c_str(), &failed), 1) << (failed ? failed : "");
+  const std::string drawing = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, drawing.c_str(), 0), 1);
+  const struct {
+    std::string document;
+    int argument;     // which spawned file holds the sheet's name
+    const char* key;  // and the key before it
+    bool is_drawing;
+  } kinds[] = {{drawing, 0, "SHEETFILE = [", true},
+               {Document("letter.txt", "line\r\n"), 1, "SHEETFILE ", false},
+               {*Kernel_NativeToWindows(root_dir_ + "/two.pdf"), 0, "PSHEET ", false},
+               {*Kernel_NativeToWindows(root_dir_ + "/three.tif"), 0, "PSHEET ", false}};
+  const struct {
+    int choice, enlarge, shrink;
+    double margin;
+    int document_scale_id;
+  } choices[] = {{1, 1, 1, 0, -1}, {2, 2, 2, 0, -3}, {3, 2, 2, 15, -3}, {4, 1, 2, 0, -2}, {5, 1, 2, 15, -2}};
+  for (const auto& kind : kinds) {
+    for (const auto& c : choices) {
+      SCOPED_TRACE(kind.document + " choice " + std::to_string(c.choice));
+      g_spawned.clear();
+      ASSERT_EQ(Run(kind.document, c.choice), 1) << (g_boxes.empty() ? "" : g_boxes.back());
+      ASSERT_EQ(g_spawned.size(), 1u);
+      ASSERT_GT(g_spawned[0].files.size(), size_t(kind.argument));
+      std::string sheet = LineValue(g_spawned[0].files[kind.argument], kind.key);
+      if (kind.is_drawing) sheet.pop_back();  // the "]"
+      const std::string bytes = ReadNative(Native(sheet));
+      VekPrintCondition p;
+      ASSERT_EQ(bytes.size(), sizeof p);
+      std::memcpy(&p, bytes.data(), sizeof p);
+      EXPECT_EQ(+p.machine_id, 12001);
+      EXPECT_EQ(+p.paper.paper_kind, 1);
+      EXPECT_EQ(+p.placement_state, 2);
+      EXPECT_EQ(+p.enlarge, c.enlarge);
+      EXPECT_EQ(+p.shrink, c.shrink);
+      EXPECT_EQ(+p.margin_x, c.margin);
+      EXPECT_EQ(+p.margin_y, c.margin);
+      EXPECT_EQ(+p.scale_selection, kind.is_drawing ? 0 : c.document_scale_id);
+      EXPECT_EQ(+static_cast<uint8_t>(bytes[434]), 1);
+      if (!kind.is_drawing) EXPECT_EQ(+p.page_range_flag, 1);
+    }
   }
 }
 
@@ -335,6 +387,32 @@ TEST_F(DocJob, ADrawingWhoseCopyCannotBeConvertedIsNotPrintedInPlace) {
   EXPECT_TRUE(g_spawned.empty());
   ASSERT_EQ(g_boxes.size(), 1u);  // one box: the converter's step, not a second one
   EXPECT_EQ(g_boxes[0], kDocJobNoRecordText);
+}
+
+// Conditions stored into a real drawing, one device class each but 101 and
+// 12001 (both 8026): the newest comes first, a stored class is replaced in
+// slot 1 without growing the set, and a fifth class drops the oldest.
+TEST_F(DocJob, StoredConditionsKeepFourClassesTheNewestFirst) {
+  const std::string doc = *Kernel_NativeToWindows(root_dir_ + "/stored.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, doc.c_str(), 0), 1);
+  const auto store_and_read = [&](int mid) {
+    VekPrintCondition c;
+    std::memset(&c, 0, sizeof c);
+    VekPrn_SheetDefaults(1, &c);
+    c.machine_id = mid;
+    EXPECT_EQ(SheetInfo_Store(doc.c_str(), &c), 1) << mid;
+    VekPrintCondition stored[4];
+    const int n = SheetInfo_ReadAll(doc.c_str(), 4, stored);
+    std::vector<int> mids;
+    for (int i = 0; i < n; ++i) mids.push_back(stored[i].machine_id);
+    return mids;
+  };
+  store_and_read(102);
+  store_and_read(103);
+  EXPECT_EQ(store_and_read(101), (std::vector<int>{101, 103, 102}));
+  EXPECT_EQ(store_and_read(12001), (std::vector<int>{12001, 103, 102}));
+  EXPECT_EQ(store_and_read(8030), (std::vector<int>{8030, 12001, 103, 102}));
+  EXPECT_EQ(store_and_read(8651), (std::vector<int>{8651, 8030, 12001, 103}));
 }
 
 TEST_F(DocJob, AnSfcDrawingBecomesABlankPaperWithItselfPastedAndTheDefaultCondition) {

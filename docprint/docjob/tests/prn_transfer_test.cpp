@@ -115,6 +115,21 @@ TEST_F(PrnTransfer, IsoPensTakeTheNearestWidthTheTargetHas) {
   }
 }
 
+// ISO 3.0 mm on a target of 0.25, 0.65, 1.0 and 5.0 mm: 1.0 and 5.0 are
+// exactly as near; the first of them in code order (1.0) is taken.
+TEST_F(PrnTransfer, OfEquallyNearWidthsTheFirstIsTaken) {
+  VekDeviceDef source, target;
+  device_machine_read(kRasterA, &source);
+  device_machine_read(kRasterB, &target);
+  VekDevDef_AllowThick(&target, 20, 10);  // 1.0
+  VekDevDef_AllowThick(&target, 20, 14);  // 5.0
+  VekPrnPenBlock defaults;
+  std::memset(&defaults, 0, sizeof defaults);
+  VekPenAttrRow row = Row(20, 13, 2);  // 3.0
+  PrnCond_ConvertPen(source, target, defaults, &row);
+  EXPECT_EQ(+row.thickness, 10);
+}
+
 TEST_F(PrnTransfer, FewDistinctRowsKeepTheirNumbers) {
   // Twelve used pens with three distinct rows on a ten-pen scheme: no
   // sorting, the three rows become pens 1, 2 and 3.

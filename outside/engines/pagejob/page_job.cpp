@@ -19,6 +19,8 @@ constexpr VekDrvVariant kPageJobVariant{"PRNQDML.EXE", "DRVVKPRN.EXE", 0};
 
 double mmOf(long pixels, int32_t per_metre) { return per_metre > 0 ? pixels * 1000.0 / per_metre : 0.0; }
 
+void (*g_page_written)(size_t index) = nullptr;
+
 }  // namespace
 
 std::vector<PageJobPage> PageJob_ImagePages(const char* document) {
@@ -85,6 +87,8 @@ void PageJob_WriteInitialize(VekPmpScript* script, const VekPmpInitRecord& init)
   VekPmp_WriteSection(script, 199);
 }
 
+void PageJob_SetPageWrittenHook(void (*hook)(size_t index)) { g_page_written = hook; }
+
 int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,
                         const std::vector<PageJobPage>& pages, bool* stopped) {
   *stopped = false;
@@ -121,6 +125,7 @@ int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const 
     VekPmp_WritePageNumberOf(script, kPageJobVariant, &sheet, property_file, static_cast<long>(i + 1));
     VekPmp_WriteWord(script, PmpWord::kFinishDraft);
     VekPmp_WriteSection(script, 499);
+    if (g_page_written) g_page_written(i);
   }
   if (!*stopped) VekPmp_WriteWord(script, PmpWord::kEnd);
   return VekPmp_Close(script) ? 1 : 0;

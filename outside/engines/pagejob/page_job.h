@@ -3,6 +3,7 @@
 // DRVVKPRN runs the script. The document engine PRNQDML prints through it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,9 @@ PageJobPlacement PageJob_Place(const VekPrintCondition& sheet, const PageJobPage
 void PageJob_WriteInitialize(VekPmpScript* script, const VekPmpInitRecord& init);
 // Writes the page script: 1, or 0 when it cannot be written. Stops before a
 // page when the machine's stop flag is set (*stopped then true).
+// `PageJob_SetPageWrittenHook` names a function called after each page's
+// part with the page's index from 0 (null: none), so that a test can stop
+// the job between two pages as the operator can.
+void PageJob_SetPageWrittenHook(void (*hook)(size_t index));
 int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,
                         const std::vector<PageJobPage>& pages, bool* stopped);

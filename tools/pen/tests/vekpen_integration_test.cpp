@@ -18,6 +18,7 @@
 #include "toolframe/tests/manager_process.h"
 #include "tools/pen/pen_job.h"
 #include "tools/pen/tests/pen_test_util.h"
+#include "tools/vekframe/tests/drive_sheet.h"
 
 extern char** environ;
 
@@ -103,6 +104,26 @@ TEST_F(VekPenIntegration, ManualRunWritesTheEditedSheetOnly) {
   EXPECT_NE(dump.find(")   3\n"), std::string::npos);
   EXPECT_EQ(dump.find("12401[2]"), std::string::npos);  // nothing of layer 2
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/a.png"));
+}
+
+// The rows set reach the plot driver: sheet 1 (layer 2 on VEK pen 0, the
+// rest on 1) goes out without its two layer-2 lines, sheet 2 (no rows) with
+// all six; each script passes the checker.
+TEST_F(VekPenIntegration, RowsSetReachThePlotDriversScript) {
+  const std::string frame = Frame("FPEN.WF", "FDRV.WF");
+  ASSERT_EQ(Pen(frame, "select=12032:#1;select=12001:#0;select=12003:2;select=12006:0;select=12009:0;click=12012;"
+                       "select=12001:#1;select=12003:0;select=12006:0;select=12009:1;click=12012;ok")
+                .code,
+            0);
+  for (const auto& [sheet, lines] : {std::pair{1, 4}, std::pair{2, 6}}) {
+    SCOPED_TRACE("sheet " + std::to_string(sheet));
+    const std::string script = frametest::DriveSheet(dir_, dir_ + "/r/data", dir_ + "/r/data/FDRV.WF", sheet,
+                                                     "PENS.DRW", dir_ + "/r/spool/103/received");
+    std::ifstream in(script);
+    int drawn = 0;
+    for (std::string line; std::getline(in, line);) drawn += line.rfind("2 ", 0) == 0;
+    EXPECT_EQ(drawn, lines);
+  }
 }
 
 // OK with the combined entry chosen writes its rows into both sheets;

@@ -1,6 +1,9 @@
-// The spooler's pen-group button runs the real vekpen on its head job: the
+// The spooler's pen-group button runs the real pen tool on its head job: the
 // rows set come back into the job's save file after OK, a cancelled run
-// leaves the job as it was, and the frame file goes either way.
+// leaves the job as it was, and the frame file goes either way. Which tool
+// runs follows the job's print sheet: pens from the drawing on a machine that
+// answers pen widths give vekpenwd, sheets with their own print-condition
+// files vekpenau.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +22,7 @@
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/message.h"
 #include "toolframe/nmp/nmp.h"
+#include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/manager_process.h"
 
 extern char** environ;
@@ -63,7 +67,7 @@ class VekPenSpoolerIntegration : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string name = progrun::ReadFile(entry.path().string() + "/comm");
       const std::string env = progrun::ReadFile(entry.path().string() + "/environ");
-      if ((name == "devmain\n" || name == "vekpen\n") && env.find(dir_) != std::string::npos)
+      if ((name == "devmain\n" || IsPenTool(name)) && env.find(dir_) != std::string::npos)
         kill(std::stoi(entry.path().filename().string()), SIGKILL);
     }
     tftest::StopManager();
@@ -74,7 +78,13 @@ class VekPenSpoolerIntegration : public ::testing::Test {
   progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
     return progrun::Run(program, args, dir_, environ);
   }
-  void StartWithJob(const std::string& script) {
+  static bool IsPenTool(const std::string& comm) {
+    return comm == "vekpen\n" || comm == "vekpenwd\n" || comm == "vekpenau\n";
+  }
+  // Throws PENS.DRW as a job of `sheets` sheets; with a sample frame named,
+  // each sheet goes with that frame's first print sheet, as another
+  // spooler hands on a sheet set up on its side.
+  void StartWithJob(const std::string& script, int sheets = 2, const std::string& sheet_frame = "") {
     setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
     const std::string program = Kernel_ProgramFolder() + "/vekspool";
     char* argv[] = {const_cast<char*>("vekspool"), const_cast<char*>("103"), nullptr};
@@ -86,12 +96,20 @@ class VekPenSpoolerIntegration : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     unsetenv("VEK_TOOLSCRIPT");
     ASSERT_TRUE(WaitFor([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM103", 50) != 0; }, 30));
-    const std::string drawing = root_ + "/data/PENS.DRW";
-    const progrun::Outcome thrown = Run("vekthrow", {"103", drawing, drawing});
+    std::string sheet = root_ + "/data/PENS.DRW";
+    if (!sheet_frame.empty()) {
+      const std::string print_sheet = dir_ + "/S1.PS";
+      const progrun::Outcome made = Run("vekframe", {"printsheet", root_ + "/data/" + sheet_frame, "1", print_sheet});
+      ASSERT_EQ(made.code, 0) << made.err;
+      sheet += "=" + print_sheet;
+    }
+    std::vector<std::string> args{"103"};
+    for (int i = 0; i < sheets; ++i) args.push_back(sheet);
+    const progrun::Outcome thrown = Run("vekthrow", args);
     ASSERT_EQ(thrown.code, 0) << thrown.err;
     ASSERT_TRUE(WaitFor([&] { return !SaveFile().empty(); }, 30));
     before_ = progrun::ReadFile(SaveFile());
-    ASSERT_EQ(before_.size(), 2 * (kNode + kSaveRecord));
+    ASSERT_EQ(before_.size(), sheets * (kNode + kSaveRecord));
   }
   std::string SaveFile() const {
     for (const auto& entry : fs::directory_iterator(root_ + "/spool/103"))
@@ -124,7 +142,7 @@ class VekPenSpoolerIntegration : public ::testing::Test {
   }
   bool ToolRunning() const {
     for (const auto& entry : fs::directory_iterator("/proc"))
-      if (progrun::ReadFile(entry.path().string() + "/comm") == "vekpen\n" &&
+      if (IsPenTool(progrun::ReadFile(entry.path().string() + "/comm")) &&
           progrun::ReadFile(entry.path().string() + "/environ").find(dir_) != std::string::npos)
         return true;
     return false;
@@ -162,6 +180,39 @@ TEST_F(VekPenSpoolerIntegration, ACancelledRunLeavesTheJobAsItWas) {
   ASSERT_TRUE(WaitFor([&] { return FrameFiles() > 0 || ToolRunning(); }, 30));
   ASSERT_TRUE(WaitFor([&] { return !ToolRunning() && FrameFiles() == 0; }, 60));
   EXPECT_EQ(progrun::ReadFile(SaveFile()), before_);
+}
+
+// Record 1623 = 1 (pens from the drawing) on machine 103, which answers pen
+// widths: the line-width tool runs, its width list read from the drawing.
+TEST_F(VekPenSpoolerIntegration, PensFromTheDrawingRunTheLineWidthTool) {
+  const std::string widths = dir_ + "/w.txt";
+  StartWithJob("dump=" + widths + ";ok", 2, "FPENWD.WF");
+  PressPenGroups();
+  ASSERT_TRUE(WaitFor([&] { return !progrun::ReadFile(widths).empty(); }, 60))
+      << progrun::ReadFile(dir_ + "/spool.err");
+  EXPECT_NE(progrun::ReadFile(widths).find("12006[1]=   1 (0.13) \n"), std::string::npos)
+      << progrun::ReadFile(widths);
+  EXPECT_TRUE(WaitFor([&] { return !ToolRunning() && FrameFiles() == 0; }, 30));
+}
+
+// Multi-sheet kind 2 (record 2825) with a print-condition file beside the
+// job's drawing: the tool for print-condition files gets the list, and OK
+// puts the new colour into that .PSH. The job's drawing is the spooler's own
+// copy, so the sample's .PSH goes beside that copy.
+TEST_F(VekPenSpoolerIntegration, PrintConditionSheetsRunThePrintConditionTool) {
+  StartWithJob("select=12004:1;color=0,128,0;click=12007;ok", 1, "FPENAU.WF");
+  VekSheetRecord record;
+  std::memcpy(&record, before_.data() + kNode, sizeof record);
+  char drawing[MAX_PATH] = "";
+  VekSheet_DrawingPath(&record, drawing, sizeof drawing);
+  std::string windows_psh = drawing;
+  windows_psh = windows_psh.substr(0, windows_psh.rfind('.')) + ".PSH";
+  const std::string psh = Kernel_MapPath(windows_psh, PathMust::MayCreate).value_or("");
+  ASSERT_TRUE(fs::copy_file(root_ + "/data/PENS.PSH", psh)) << drawing;
+  PressPenGroups();
+  ASSERT_TRUE(WaitFor([&] { return progrun::ReadFile(psh).find("PEN 1 0 128 0 0.25") != std::string::npos; }, 60))
+      << progrun::ReadFile(psh) << progrun::ReadFile(dir_ + "/spool.err");
+  EXPECT_TRUE(WaitFor([&] { return !ToolRunning() && FrameFiles() == 0; }, 30));
 }
 
 }  // namespace

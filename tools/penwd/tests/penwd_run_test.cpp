@@ -3,6 +3,9 @@
 // sheet whose colours do not come from the drawing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "tools/pen/tests/pen_sample_run.h"
@@ -30,6 +33,29 @@ TEST(PenWdRun, WidthRowWrittenAfterOkAndCodeFourElsewhere) {
   pentest::Boxes boxes;
   EXPECT_EQ(pentest::RunMain(VekPenWd_Main, {"vekpenwd", "C:\\data\\FPEN.WF", "1"}, ""), 4);
   EXPECT_TRUE(boxes.Shown("になっていない為"));
+}
+
+// The sample's six lines use pens 1, 1, 1, 2, 2 and 3: a not-set run asks
+// the manager each pen's width once (request 1432, the pen at byte 290).
+TEST(PenWdRun, NotSetRunAsksEachPensWidthOnce) {
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  std::mutex lock;
+  std::map<int16_t, int> asked;
+  run.manager.pipe->SetRawHandler([&](const DbcalRequest& in) {
+    if (in.code == 1432) {
+      int16_t pen = 0;
+      std::memcpy(&pen, reinterpret_cast<const uint8_t*>(&in) + 290, 2);
+      std::lock_guard<std::mutex> guard(lock);
+      ++asked[pen];
+    }
+    return pentest::ServeRequest(run.manager.server, in);
+  });
+  EXPECT_EQ(pentest::RunMain(VekPenWd_Main, {"vekpenwd", "C:\\data\\FPENWD.WF", "1", "/Hp:0", "/Ho:0"},
+                             "click=12037;click=12400.2;cancel"),
+            1);
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(asked, (std::map<int16_t, int>{{1, 1}, {2, 1}, {3, 1}}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "maker/drawdb/records.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/manager_process.h"
+#include "tools/vekframe/tests/drive_sheet.h"
 
 extern char** environ;
 
@@ -538,27 +539,15 @@ TEST_F(YoshiIntegration, CalculationSheetTitlesOnOkOnly) {
 // The review run of the placement and the image colour: set in the tool,
 // printed through the plot driver of machine 103.
 TEST_F(YoshiIntegration, PlacementAndColourReachThePlotDriver) {
-  const std::string data = dir_ + "/root/data/";
   const std::string frame = Frame("PLOT.WF", "F103.WF");
   const progrun::Outcome run =
       Tool({"C:\\data\\PLOT.WF", "1", "/Hp:0", "/Ho:0"},
            "click=1016;type=1008:10;type=1009:20;type=1014:90;type=1011:0.5;type=1012:0.5;click=1062;select=2002:1;"
            "type=2015:0;type=2016:0;type=2017:255;click=2023;ok");
   ASSERT_EQ(run.code, 0) << run.err;
-  ASSERT_EQ(Run("vekframe", {"printsheet", frame, "1", data + "S.PS"}).code, 0);
-  std::ofstream(data + "job.PM", std::ios::binary)
-      << "ALLCOUNT = 1\r\nDESTINATION = [C:\\data\\job.PMP]\r\nPPTFILE = []\r\n"
-         "DRAFTFILE = [C:\\data\\SHEET.DRW]\r\nSHEETFILE = [C:\\data\\S.PS]\r\n";
-  const std::string received = dir_ + "/root/spool/103/received";
-  std::error_code ignored;
-  std::filesystem::remove_all(received, ignored);
-  const progrun::Outcome driven = Run("drvvk", {"C:\\data\\job.PM"});
-  ASSERT_EQ(driven.code, 0) << driven.err << driven.out;
-  std::string script;
-  for (const auto& entry : std::filesystem::directory_iterator(received))
-    if (entry.path().extension() == ".PMP") script = entry.path().string();
+  const std::string script =
+      frametest::DriveSheet(dir_, dir_ + "/root/data", frame, 1, "SHEET.DRW", dir_ + "/root/spool/103/received");
   ASSERT_FALSE(script.empty());
-  EXPECT_EQ(Run("pagescript-check", {script}).code, 0);
   const std::string text = ReadAll(script);
   // Pasted image 1 at (100, 100) mm lands at (10 - 100 x 0.5, 20 + 100 x
   // 0.5) mm, turned a quarter, in the colour chosen.
