@@ -1,10 +1,15 @@
 #include "raster/rastctl/controller_files.h"
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "platform/kernel/crt.h"
+#include "base/dbgprt/dbgprt.h"
+#include "platform/kernel/files.h"
 #include "raster/params/stage_params.h"
+#include "toolframe/geometry/mtx.h"
 #include "toolframe/placement/layout.h"
 
 int RastCtl_ReadParam(const char* path, RasterJob* job, std::string* why) {
@@ -73,4 +78,33 @@ std::string RastCtl_ErrorText(long code) {
     text += buffer;
   }
   return text + "処理は中断されます。\n";
+}
+
+int RastCtl_WriteClipFile(const RasterJob& job, const std::string& path) {
+  if (job.thread != 1) return 0;
+  DeleteFile(path.c_str());
+  const int kind = RastJob_ClipKind(job);
+  if (RastJob_SheetVersion(job) != 300 || (kind != 0 && kind != 2)) return 0;
+  constexpr size_t kSheet = offsetof(VekSheetRecord, print);
+  Mtx m;
+  VekPrn_GetTransform(&job.record.print, m.m);
+  double x1 = RastJob_Double(job, kSheet + 237), y1 = RastJob_Double(job, kSheet + 245);
+  double x2 = RastJob_Double(job, kSheet + 253), y2 = RastJob_Double(job, kSheet + 261);
+  Mtx_ApplyPoint(&m, &x1, &y1);
+  Mtx_ApplyPoint(&m, &x2, &y2);
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  FILE* file = crt_fopen(path.c_str(), "w");
+  if (!file) {
+    DbgPrt_PrintfNmp("ImageClipInf Clip fopen [%s]\n", path.c_str());
+    return 50;
+  }
+  const bool written = std::fprintf(file, "%d %12.10f %12.10f %12.10f %12.10f %12.10f\n", kind, x1, y1, x2, y2,
+                                    RastJob_Double(job, kSheet + 269)) > 0;
+  if (std::fclose(file) != 0 || !written) {
+    crt_remove(path.c_str());
+    DbgPrt_PrintfNmp("ImageClipInf Clip fopen [%s]\n", path.c_str());
+    return 50;
+  }
+  return 0;
 }

@@ -26,3 +26,11 @@ bool RastCtl_WriteInfoFile(const char* path, const std::string& rtl_path);
 // The text of the error box for an exit code: the banner, the code's line
 // and the closing line; empty for 0, 3 and 99, which show nothing.
 std::string RastCtl_ErrorText(long code);
+
+// The clip file ("<machine>.CLP" in the common temporary folder): thread 1
+// deletes a left-over one and, for a version-300 print sheet with clip kind
+// 0 or 2, writes one line: the kind, the clip's two corners (print sheet
+// 237/245 and 253/261) through the sheet's transform with the smaller x
+// and y first, and the double at 269. Other threads leave it alone. 0, or
+// 50 when it cannot be written (traced).
+int RastCtl_WriteClipFile(const RasterJob& job, const std::string& path);

@@ -70,14 +70,14 @@ int RastCtl_RunJob(RasterJob* job, const char* param_path, std::string* failure)
   if (job->sheetPath.empty()) return RastCtl_CleanUp(*job, folder);
 
   const long mid = RastJob_MachineId(*job);
-  if (job->thread < 2 && VekState_StopGet(mid) != 1) {
-    char common[MAX_PATH] = {};
-    VekIni_GetTmpDir(0, common);
-    std::string info = common;
-    while (!info.empty() && info.back() == '\\') info.pop_back();
-    info += "\\" + std::to_string(mid) + ".BI";
-    if (!RastCtl_WriteInfoFile(info.c_str(), job->rtlPath)) return 8;
-  }
+  char common_buffer[MAX_PATH] = {};
+  VekIni_GetTmpDir(0, common_buffer);
+  std::string common = common_buffer;
+  while (!common.empty() && common.back() == '\\') common.pop_back();
+  common += "\\" + std::to_string(mid);
+  if (job->thread < 2 && VekState_StopGet(mid) != 1 && !RastCtl_WriteInfoFile((common + ".BI").c_str(), job->rtlPath))
+    return 8;
+  if (const int clip = RastCtl_WriteClipFile(*job, common + ".CLP")) return clip;
   if (job->pass == -1) return 0;
   DbgPrt_PrintfNmp("RastCtl_RunJob: pass %ld of machine %ld: passes cannot be planned by this controller\n",
                    static_cast<long>(job->pass), mid);

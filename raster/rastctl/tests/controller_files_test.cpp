@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
 #include "raster/rastimg/tests/rast_image_fixture.h"
+#include "toolframe/geometry/mtx.h"
+#include "toolframe/printsheet/print_condition.h"
 
 namespace {
 
@@ -82,4 +85,43 @@ TEST_F(ControllerFiles, ErrorBoxTexts) {
   EXPECT_EQ(RastCtl_ErrorText(7), banner + "RTL変換段階でエラーが返されました\n" + closing);
   EXPECT_EQ(RastCtl_ErrorText(50), banner + "図面ｸﾘｯﾌﾟ範囲情報ﾌｧｲﾙ作成に失敗しました\n" + closing);
   EXPECT_EQ(RastCtl_ErrorText(42), banner + "エラーが発生しました。\nエラーコードは 42 です。" + closing);
+}
+
+TEST_F(ControllerFiles, ClipFileOnlyForThreadOneOfAVersion300SheetWithAClip) {
+  auto make = [](int version, int kind, int thread) {
+    RasterJob job;
+    job.thread = static_cast<uint16_t>(thread);
+    char* sheet = reinterpret_cast<char*>(&job.record.print);
+    const int16_t v = static_cast<int16_t>(version), k = static_cast<int16_t>(kind);
+    std::memcpy(sheet, &v, 2);
+    std::memcpy(sheet + 235, &k, 2);
+    // Corners (10, 20) and (30, 40), and the extra value at 269.
+    const double values[] = {10, 20, 30, 40, 0, 7.25};
+    const size_t at[] = {237, 245, 253, 261, 0, 269};
+    for (int i = 0; i < 6; ++i)
+      if (at[i]) std::memcpy(sheet + at[i], &values[i], 8);
+    // A quarter turn counter-clockwise, then 100 to the right:
+    // (x, y) -> (100 - y, x).
+    Mtx m;
+    Mtx_Compose(&m, 100, 0, M_PI / 2, 1, 1);
+    VekPrn_SetTransform(&job.record.print, m.m);
+    return job;
+  };
+  const std::string clp = Path("8651.CLP");
+  EXPECT_EQ(RastCtl_WriteClipFile(make(300, 0, 1), clp), 0);
+  // Corners (80, 10) and (60, 30) after the turn, the smaller x first.
+  EXPECT_EQ(Bytes(clp), "0 60.0000000000 10.0000000000 80.0000000000 30.0000000000 7.2500000000\r\n");
+  EXPECT_EQ(RastCtl_WriteClipFile(make(300, 2, 1), clp), 0);
+  EXPECT_EQ(Bytes(clp).substr(0, 2), "2 ");
+
+  // Thread 2 neither writes nor deletes; thread 1 deletes a left-over file
+  // when the sheet asks for no clip.
+  EXPECT_EQ(RastCtl_WriteClipFile(make(300, -1, 2), clp), 0);
+  EXPECT_FALSE(Bytes(clp).empty());
+  for (const auto& [version, kind] : {std::pair{300, -1}, std::pair{300, 1}, std::pair{200, 0}}) {
+    Write("8651.CLP", "old");
+    EXPECT_EQ(RastCtl_WriteClipFile(make(version, kind, 1), clp), 0);
+    EXPECT_FALSE(std::ifstream(clp).good()) << version << " kind " << kind;
+  }
+  EXPECT_EQ(RastCtl_WriteClipFile(make(300, 0, 1), Path("no-folder/8651.CLP")), 50);
 }
