@@ -91,28 +91,18 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
     return kDib2RtlTarget;
   }
   const int64_t w = reader->width, ht = static_cast<int64_t>(reader->top) - reader->bottom + 1;
-  // The region's pixels as RGB, top row first: the quarter turns read it
-  // by columns, so it is held once (at most the pass's target).
+  // The region's rows as stored, top row first: the quarter turns read it
+  // by columns, so it is held once, no larger than the pass's target.
   const int colours = Dib_ColorCount(&h);
-  std::vector<uint8_t> rgb(static_cast<size_t>(w * ht * 3));
-  std::vector<uint8_t> in(in_bytes + 4);
+  const size_t stride = static_cast<size_t>(in_bytes);
+  std::vector<uint8_t> region(stride * static_cast<size_t>(ht) + 4);
   for (int64_t y = ht - 1; y >= 0; --y) {
-    if (BmpRect_ReadRow(in.data(), reader.get()) != 1) {
+    if (BmpRect_ReadRow(region.data() + static_cast<size_t>(y) * stride, reader.get()) != 1) {
       *why = "cannot read the rows of " + p.targetPath;
       return kDib2RtlTarget;
     }
-    uint8_t* out = rgb.data() + static_cast<size_t>(y * w * 3);
-    for (int64_t x = 0; x < w; ++x, out += 3) {
-      if (bits == 24) {
-        const uint8_t* s = in.data() + x * 3;
-        out[0] = s[2], out[1] = s[1], out[2] = s[0];
-        continue;
-      }
-      const int index = Bmp_PaletteIndex(in.data(), static_cast<uint64_t>(x), bits);
-      const RGBQUAD c = index < colours ? info->bmiColors[index] : RGBQUAD{0, 0, 0, 0};
-      out[0] = c.rgbRed, out[1] = c.rgbGreen, out[2] = c.rgbBlue;
-    }
   }
+  auto entry = [&](int index) { return index < colours ? info->bmiColors[index] : RGBQUAD{0, 0, 0, 0}; };
   // Scaled size before the turn, then the raster's size after it.
   const int64_t sw = std::max<long>(1, RoundPixels(static_cast<double>(w) * p.scaleX));
   const int64_t sh = std::max<long>(1, RoundPixels(static_cast<double>(ht) * p.scaleY));
@@ -123,17 +113,12 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
     return kDib2RtlOutput;
   }
   // 1-bit targets print monochrome: 1 for the darker of the two entries.
-  bool mono = bits == 1;
-  uint8_t dark[3] = {0, 0, 0};
-  if (mono) {
-    auto level = [&](int i) {
-      const RGBQUAD c = i < colours ? info->bmiColors[i] : RGBQUAD{0, 0, 0, 0};
-      return 299 * c.rgbRed + 587 * c.rgbGreen + 114 * c.rgbBlue;
-    };
-    const int darker = level(1) < level(0) ? 1 : 0;
-    const RGBQUAD c = darker < colours ? info->bmiColors[darker] : RGBQUAD{0, 0, 0, 0};
-    dark[0] = c.rgbRed, dark[1] = c.rgbGreen, dark[2] = c.rgbBlue;
-  }
+  const bool mono = bits == 1;
+  auto level = [&](int i) {
+    const RGBQUAD c = entry(i);
+    return 299 * c.rgbRed + 587 * c.rgbGreen + 114 * c.rgbBlue;
+  };
+  const int darker = level(1) < level(0) ? 1 : 0;
   const long dpi = RoundPixels(static_cast<double>(h.biXPelsPerMeter) * 0.0254);
 
   std::string head = "\x1b" "E";
@@ -165,12 +150,20 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
       if (p.rotation == 3) u = sw - 1 - X, v = sh - 1 - Y;
       if (p.rotation == 4) u = Y, v = sh - 1 - X;
       const int64_t sx = u * w / sw, sy = v * ht / sh;
-      const uint8_t* s = rgb.data() + static_cast<size_t>((sy * w + sx) * 3);
+      const uint8_t* src = region.data() + static_cast<size_t>(sy) * stride;
+      if (bits == 24) {
+        const uint8_t* s = src + sx * 3;
+        uint8_t* out = row.data() + X * 3;
+        out[0] = s[2], out[1] = s[1], out[2] = s[0];
+        continue;
+      }
+      const int index = Bmp_PaletteIndex(src, static_cast<uint64_t>(sx), bits);
       if (mono) {
-        if (s[0] == dark[0] && s[1] == dark[1] && s[2] == dark[2])
-          row[static_cast<size_t>(X >> 3)] |= static_cast<uint8_t>(0x80 >> (X & 7));
+        if (index == darker) row[static_cast<size_t>(X >> 3)] |= static_cast<uint8_t>(0x80 >> (X & 7));
       } else {
-        std::copy(s, s + 3, row.data() + X * 3);
+        const RGBQUAD c = entry(index);
+        uint8_t* out = row.data() + X * 3;
+        out[0] = c.rgbRed, out[1] = c.rgbGreen, out[2] = c.rgbBlue;
       }
     }
     packed.clear();
