@@ -1,13 +1,34 @@
 #include <sys/statvfs.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_internal.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/test_facts.h"
 
 namespace {
+
+std::atomic<ULONGLONG> g_free{0};
+
+// The free bytes a test chose, 0 for the real figure.
+uint64_t chosenFree() {
+  if (ULONGLONG chosen = g_free.load()) return chosen;
+  return Kernel_TestFact("VEK_TEST_DISKFREE_MB", 1024 * 1024);
+}
+
+// Rewrites the file system's figures as if it had the chosen free space.
+void applyChosenFree(struct statvfs& vfs) {
+  const uint64_t chosen = chosenFree();
+  if (!chosen) return;
+  uint64_t block = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  if (!block) block = vfs.f_frsize = 4096;
+  const uint64_t blocks = chosen / block;
+  vfs.f_bavail = vfs.f_bfree = static_cast<fsblkcnt_t>(blocks);
+  if (vfs.f_blocks < blocks) vfs.f_blocks = static_cast<fsblkcnt_t>(blocks);
+}
 
 bool statFolder(LPCSTR folder, struct statvfs& vfs) {
   std::string native;
@@ -22,6 +43,7 @@ bool statFolder(LPCSTR folder, struct statvfs& vfs) {
     Kernel_SetLastErrno(errno, true);
     return false;
   }
+  applyChosenFree(vfs);
   return true;
 }
 
@@ -54,3 +76,5 @@ BOOL GetDiskFreeSpaceEx(LPCSTR folder, ULARGE_INTEGER* free_to_caller, ULARGE_IN
   if (total_free) total_free->QuadPart = static_cast<uint64_t>(vfs.f_bfree) * block;
   return TRUE;
 }
+
+Kernel_ScopedDiskFree::Kernel_ScopedDiskFree(ULONGLONG bytes) : Kernel_ScopedFact(g_free, bytes) {}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/kernel/handles.h"
+#include "platform/kernel/scoped_fact.h"
 #include "platform/kernel/win_types.h"
 
 // CreateFile access, share, disposition and attribute values.
@@ -71,6 +72,14 @@ BOOL GetDiskFreeSpace(LPCSTR root, DWORD* sectors_per_cluster, DWORD* bytes_per_
                       DWORD* free_clusters, DWORD* total_clusters);
 BOOL GetDiskFreeSpaceEx(LPCSTR folder, ULARGE_INTEGER* free_to_caller, ULARGE_INTEGER* total,
                         ULARGE_INTEGER* total_free);
+// Chosen free space in bytes of every file system, for in-process tests of
+// disk checks, restored when it ends (both calls report it; the total never
+// falls below it). VEK_TEST_DISKFREE_MB does the same for real programs; the
+// scoped value wins over it.
+class Kernel_ScopedDiskFree : public Kernel_ScopedFact<ULONGLONG> {
+ public:
+  explicit Kernel_ScopedDiskFree(ULONGLONG bytes);
+};
 
 // Searches: "*" and "?" without case, "*.*" matches all; "." and ".." are
 // listed except in a drive's own folder; entries come in upper-cased byte

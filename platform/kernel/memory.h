@@ -4,6 +4,7 @@
 // GlobalSize of a freed or foreign pointer is 0.
 #pragma once
 
+#include "platform/kernel/scoped_fact.h"
 #include "platform/kernel/win_types.h"
 
 constexpr UINT GMEM_FIXED = 0x0000;
@@ -24,3 +25,27 @@ HGLOBAL GlobalFree(HGLOBAL block);
 
 // True when the pointer is the start of a live global block.
 bool Kernel_IsGlobalBlock(const void* pointer);
+
+// The computer's memory. ullTotalPhys is the kernel's MemTotal; the page
+// file figures are the swap's. FALSE (ERROR_INVALID_PARAMETER) when dwLength
+// is not the structure's size, as callers of the Win32 call set it.
+struct MEMORYSTATUSEX {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;  // percent in use
+  ULONGLONG ullTotalPhys;
+  ULONGLONG ullAvailPhys;
+  ULONGLONG ullTotalPageFile;
+  ULONGLONG ullAvailPageFile;
+  ULONGLONG ullTotalVirtual;
+  ULONGLONG ullAvailVirtual;
+  ULONGLONG ullAvailExtendedVirtual;
+};
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
+
+// Chosen physical memory in bytes for in-process tests, restored when it
+// ends; available memory never exceeds it. VEK_TEST_PHYSMEM_KB does the same
+// for real programs; the scoped value wins over it.
+class Kernel_ScopedPhysicalMemory : public Kernel_ScopedFact<ULONGLONG> {
+ public:
+  explicit Kernel_ScopedPhysicalMemory(ULONGLONG bytes);
+};

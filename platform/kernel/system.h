@@ -1,6 +1,7 @@
 // Time, the computer and the user, and the error mode.
 #pragma once
 
+#include "platform/kernel/scoped_fact.h"
 #include "platform/kernel/win_types.h"
 
 void Sleep(DWORD milliseconds);
@@ -43,3 +44,31 @@ constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 // Low byte major, next byte minor, high word the build (NT: top bit clear).
 DWORD GetVersion();
+
+// The computer as raster planning sizes its work. dwNumberOfProcessors counts
+// the processors this process may run on (its affinity mask), not the
+// machine's, so a program started under taskset plans for what it gets.
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  uintptr_t dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
+constexpr WORD PROCESSOR_ARCHITECTURE_UNKNOWN = 0xFFFF;
+void GetSystemInfo(SYSTEM_INFO* info);
+
+// Chosen processor count for in-process tests, restored when it ends. The
+// environment variable VEK_TEST_CPUS does the same for a real program run by
+// an integration test; the scoped value wins over it.
+class Kernel_ScopedProcessorCount : public Kernel_ScopedFact<DWORD> {
+ public:
+  explicit Kernel_ScopedProcessorCount(DWORD count);
+};

@@ -4,7 +4,8 @@
 //
 // "--sleep MS" as the first two arguments waits that long first (for tests
 // that need a running child); "--cwd" prints the working folder after the
-// arguments.
+// arguments; "--sysinfo" prints the processors, physical memory and free
+// disk of the working folder as the kernel reports them to this process.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/files.h"
+#include "platform/kernel/memory.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +31,17 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--cwd") == 0) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) std::fprintf(out, "cwd=%s\n", cwd);
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--sysinfo") == 0) {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    MEMORYSTATUSEX memory{};
+    memory.dwLength = sizeof memory;
+    GlobalMemoryStatusEx(&memory);
+    ULARGE_INTEGER free{};
+    GetDiskFreeSpaceEx(nullptr, &free, nullptr, nullptr);
+    std::fprintf(out, "cpus=%lu\nphys=%llu\nfree=%llu\n", static_cast<unsigned long>(info.dwNumberOfProcessors),
+                 static_cast<unsigned long long>(memory.ullTotalPhys), static_cast<unsigned long long>(free.QuadPart));
   }
   if (argc > 1 && std::strcmp(argv[1], "--fds") == 0) {
     // Descriptors beyond the standard three that reached us.

@@ -1,0 +1,108 @@
+#include "raster/rastctl/controller_run.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/dbgprt/dbgprt.h"
+#include "maker/settings/settings.h"
+#include "platform/kernel/crt.h"
+#include "platform/user/x11/presenter.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
+#include "raster/rastctl/controller_files.h"
+#include "spooler/dos_delete.h"
+#include "spooler/state/vek_state.h"
+#include "spooler/wndhelp/warning.h"
+#include "toolframe/temp_names.h"
+
+namespace {
+
+const KernelProgram kRastCtlProgram = {
+    "rastctl",
+    "usage: rastctl PARAMETER-FILE\n"
+    "Makes one pass of one thread of a raster job from the controller's parameter file (record\n"
+    "file, print sheet file, pass, thread); an empty print sheet line cleans up after the job.\n"
+    "Exit status: 0 done; 99 further passes follow; 3 no such pass or nothing to raster;\n"
+    "1 parameter file, 2 record file, 4-7 a stage, 8 information file, 50 clip file.\n"
+    "Any other number of arguments ends at once with 0.\n"};
+
+}  // namespace
+
+bool RastCtl_MakeTargetNames(RasterJob* job, std::string* folder) {
+  char name[MAX_PATH] = {};
+  if (!TmpFile_UniqueName(RastJob_MachineId(*job), name)) return false;
+  const char* slash = std::strrchr(name, '\\');
+  if (!slash) return false;
+  folder->assign(name, static_cast<size_t>(slash - name + 1));
+  char thread[8];
+  std::snprintf(thread, sizeof thread, "%1ld", static_cast<long>(job->thread));
+  job->targetPath = *folder + "Target.BM" + thread;
+  job->rtlPath = *folder + "Target.RT" + thread;
+  return true;
+}
+
+int RastCtl_CleanUp(const RasterJob& job, const std::string& folder) {
+  for (const char* ext : {"PRM", "BIN", "IMG", "CMY", "BM*", "RT*", "MI*", "SRC", "OLN", "MFB"})
+    VekDos_DeleteWild((folder + "*." + ext).c_str());
+  DeleteFile(job.recordPath.c_str());
+  return 0;
+}
+
+int RastCtl_RunJob(RasterJob* job, const char* param_path, std::string* failure) {
+  std::string why;
+  if (!RastCtl_ReadParam(param_path, job, &why)) {
+    DbgPrt_PrintfNmp("RastCtl_RunJob: %s\n", why.c_str());
+    if (failure) *failure = why;
+    return 1;
+  }
+  if (!RastCtl_ReadJobRecord(job->recordPath.c_str(), job, &why)) {
+    DbgPrt_PrintfNmp("RastCtl_RunJob: %s\n", why.c_str());
+    if (failure) *failure = why;
+    return 2;
+  }
+  std::string folder;
+  if (!RastCtl_MakeTargetNames(job, &folder)) {
+    DbgPrt_PrintfNmp("RastCtl_RunJob: no temporary folder for machine %d\n", RastJob_MachineId(*job));
+    return 3;
+  }
+  DeleteFile(job->rtlPath.c_str());
+  if (job->sheetPath.empty()) return RastCtl_CleanUp(*job, folder);
+
+  const long mid = RastJob_MachineId(*job);
+  char common_buffer[MAX_PATH] = {};
+  VekIni_GetTmpDir(0, common_buffer);
+  std::string common = common_buffer;
+  while (!common.empty() && common.back() == '\\') common.pop_back();
+  common += "\\" + std::to_string(mid);
+  if (job->thread < 2 && VekState_StopGet(mid) != 1 && !RastCtl_WriteInfoFile((common + ".BI").c_str(), job->rtlPath))
+    return 8;
+  if (const int clip = RastCtl_WriteClipFile(*job, common + ".CLP")) return clip;
+  if (job->pass == -1) return 0;
+  DbgPrt_PrintfNmp("RastCtl_RunJob: pass %ld of machine %ld: passes cannot be planned by this controller\n",
+                   static_cast<long>(job->pass), mid);
+  return 3;
+}
+
+int RastCtl_Main(int argc, char** argv) {
+  Kernel_InitProcess(argc, argv);
+  // Error boxes reach the operator's display.
+  UiX11_Install();
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kRastCtlProgram);
+  if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kRastCtlProgram, option);
+  if (argc != 2) {
+    // The spooler and the device side take 0 as "nothing to do".
+    DbgPrt_PrintfNmp("RASTCTL: %d arguments, one parameter file expected: nothing done\n", argc - 1);
+    return 0;
+  }
+  VekState_StopGetInit();
+  RasterJob job;
+  std::string failure;
+  const int code = RastCtl_RunJob(&job, argv[1], &failure);
+  if (!failure.empty()) Kernel_PrintError(kRastCtlProgram.name, Kernel_Cp932ToUtf8(failure).value_or(failure));
+  const std::string text = RastCtl_ErrorText(code);
+  if (!text.empty()) VekMsg_Warning("%s", text.c_str());
+  if (!job.targetPath.empty()) DeleteFile(job.targetPath.c_str());
+  VekState_StopGetTerm();
+  return code;
+}
