@@ -44,3 +44,7 @@ class MkPdfProgress {
  private:
   HANDLE thread_ = 0;
 };
+
+// The library's unload: a job still open ends as an abandon, which gives
+// back the job mutex and removes the work folder.
+void MkPdf_Unload();

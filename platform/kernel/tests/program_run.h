@@ -44,10 +44,11 @@ inline std::string ReadFile(const std::string& path) {
   return text;
 }
 
-// env: the program's environment, null-terminated.
+// env: the program's environment, null-terminated. A name beginning with
+// "/" is a system tool's full path.
 inline Outcome Run(const char* name, const std::vector<std::string>& args, const std::string& scratch,
                    char* const* env) {
-  const std::string program = Kernel_ProgramFolder() + "/" + name;
+  const std::string program = name[0] == '/' ? std::string(name) : Kernel_ProgramFolder() + "/" + name;
   std::vector<std::string> argv_text = {name};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -1,0 +1,70 @@
+// The shared object's interface as a linker and a loader see it: the five
+// functions and nothing else of the suite, the soname callers record, and
+// callers that find it beside themselves.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/paths.h"
+#include "platform/kernel/tests/program_run.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Bin(const char* name) { return Kernel_ProgramFolder() + "/" + name; }
+
+// A binutils tool's standard output; fails the test when the tool does not
+// end well.
+std::string Output(const char* tool, const std::vector<std::string>& args) {
+  char scratch[] = "/tmp/mkpdf_object.XXXXXX";
+  if (!mkdtemp(scratch)) {
+    ADD_FAILURE() << "no scratch folder";
+    return {};
+  }
+  const progrun::Outcome run = progrun::Run(tool, args, scratch, environ);
+  EXPECT_EQ(run.code, 0) << tool << " (binutils): " << run.err;
+  std::filesystem::remove_all(scratch);
+  return run.out;
+}
+
+TEST(MkPdfObject, ExportsExactlyTheFiveFunctions) {
+  const std::string object = Bin("libq2smpdft.so.1");
+  ASSERT_TRUE(std::filesystem::exists(object)) << object;
+  std::set<std::string> functions, others;
+  std::istringstream lines(Output("/usr/bin/nm", {"-D", "--defined-only", object}));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    fields >> address >> kind >> name;
+    (kind == "T" ? functions : others).insert(kind + " " + name);
+  }
+  // Each under the version node, so a later version can keep these.
+  EXPECT_EQ(functions, (std::set<std::string>{"T MKPDF_Fini@@Q2SMPDFT_1", "T MKPDF_Init@@Q2SMPDFT_1",
+                                              "T MKPDF_Page@@Q2SMPDFT_1", "T MKPDF_Page2@@Q2SMPDFT_1",
+                                              "T MKPDF_PageNoSet@@Q2SMPDFT_1"}));
+  // Some linkers list the node itself as an absolute symbol; nothing else.
+  others.erase("A Q2SMPDFT_1");
+  EXPECT_TRUE(others.empty()) << *others.begin();
+}
+
+TEST(MkPdfObject, SonameAndCallersRunPath) {
+  EXPECT_NE(Output("/usr/bin/readelf", {"-d", Bin("libq2smpdft.so.1")}).find("Library soname: [libq2smpdft.so.1]"),
+            std::string::npos);
+  // The name the linker finds is a link to the soname's file.
+  const std::filesystem::path link = Bin("libq2smpdft.so");
+  ASSERT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "libq2smpdft.so.1");
+  // A RUNPATH, not an RPATH: LD_LIBRARY_PATH is searched before it.
+  const std::string demo = Output("/usr/bin/readelf", {"-d", Bin("mkpdf_demo")});
+  EXPECT_NE(demo.find("(RUNPATH)            Library runpath: [$ORIGIN]"), std::string::npos) << demo;
+  EXPECT_EQ(demo.find("(RPATH)"), std::string::npos) << demo;
+  EXPECT_NE(demo.find("Shared library: [libq2smpdft.so.1]"), std::string::npos) << demo;
+}
+
+}  // namespace
