@@ -5,11 +5,13 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "docprint/pdfmaker/tests/mkpdf_root.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
 
@@ -65,6 +67,25 @@ TEST(MkPdfObject, SonameAndCallersRunPath) {
   EXPECT_NE(demo.find("(RUNPATH)            Library runpath: [$ORIGIN]"), std::string::npos) << demo;
   EXPECT_EQ(demo.find("(RPATH)"), std::string::npos) << demo;
   EXPECT_NE(demo.find("Shared library: [libq2smpdft.so.1]"), std::string::npos) << demo;
+}
+
+class MkPdfObjectIntegration : public MkPdfRoot {};
+
+// A C host that opens a job (its job options copied into the work folder)
+// and ends without MKPDF_Fini: the object's unload ends the job, so neither
+// the work folder nor the job mutex outlives the host, and the host's own
+// locale is its own again after each call.
+TEST_F(MkPdfObjectIntegration, UnloadEndsAnOpenJobAndTheHostKeepsItsLocale) {
+  const std::string options = root_ + "/distiller/Settings/Standard.joboptions";
+  std::ofstream(options) << "<< /CompatibilityLevel 1.4 >> setdistillerparams\n";
+  const std::string dir = scratch_.dir();
+  for (int run = 1; run <= 2; ++run) {  // the second finds the mutex free
+    const progrun::Outcome host = progrun::Run("mkpdftest_host", {dir + "/out.pdf", options}, dir, environ);
+    ASSERT_EQ(host.code, 0) << host.err;
+    EXPECT_EQ(host.out, "init=1 mb_cur_max=6\n") << "run " << run;
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/tmp/0/MAKEPDF") || std::filesystem::exists(root_ + "/tmp/MAKEPDF"))
+        << "run " << run;
+  }
 }
 
 }  // namespace
