@@ -2,6 +2,7 @@
 // engine's PDF variant. One job at a time on the computer (the named mutex),
 // one call at a time in the process (the library's lock).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -228,7 +229,15 @@ int32_t JobInit(MKPDF_WINDOW parent, const char* pdf_path, const char* job_optio
   job.mutex = mutex;
   DbgPrt_Printf("MKPDF_Init: %s\n", pdf_path ? pdf_path : "(null)");
   try {
-    if (Open(job, pdf_path, job_options)) return 1;
+    if (Open(job, pdf_path, job_options)) {
+      // A job the host leaves open ends with the process or the object's
+      // unload. Registered after the objects the job's end uses were made,
+      // so it runs before they are destroyed (a load-time destructor would
+      // run after them).
+      static const bool end_at_exit = std::atexit(&MkPdf_Unload) == 0;
+      (void)end_at_exit;
+      return 1;
+    }
   } catch (...) {
     // The boundary traces it; the mutex must not stay taken by a job that
     // never opened.

@@ -1,8 +1,8 @@
-// The shared object's load and unload, where the library's host never calls
-// the suite's start-up: the kernel starts without touching the host's
-// arguments, streams or locale, and a job the host left open ends with the
-// object, giving back the job mutex other processes wait for.
-#include "docprint/pdfmaker/mkpdf_job.h"
+// The shared object's load, where the library's host never calls the
+// suite's start-up: the kernel starts without touching the host's arguments,
+// streams or locale. (A job the host leaves open ends at its exit or the
+// object's unload through a handler MKPDF_Init registers: a destructor here
+// would run after the objects the job's end uses were destroyed.)
 #include "platform/kernel/text.h"
 
 namespace {
@@ -11,7 +11,5 @@ namespace {
 // the first MKPDF_Init: at load the suite's own static objects in this object
 // may not be made yet.
 __attribute__((constructor)) void MkPdfLoad() { Kernel_InitLibrary(); }
-
-__attribute__((destructor)) void MkPdfUnload() { MkPdf_Unload(); }
 
 }  // namespace
