@@ -2,6 +2,7 @@
 // functions and nothing else of the suite, the soname callers record, and
 // callers that find it beside themselves.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,11 +10,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docprint/pdfmaker/tests/mkpdf_root.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 extern char** environ;
 
@@ -86,6 +90,44 @@ TEST_F(MkPdfObjectIntegration, UnloadEndsAnOpenJobAndTheHostKeepsItsLocale) {
     EXPECT_FALSE(std::filesystem::exists(root_ + "/tmp/0/MAKEPDF") || std::filesystem::exists(root_ + "/tmp/MAKEPDF"))
         << "run " << run;
   }
+}
+
+// Polls the window table for a top-level window of that caption.
+HWND WaitForWindow(const char* caption) {
+  for (int i = 0; i < 300; ++i) {
+    if (HWND found = FindWindowA(nullptr, caption)) return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+// Two copies of the window layer in one process: the program's own window
+// and the object's job-options dialog each take a message posted from here.
+TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
+  std::ofstream(root_ + "/distiller/Settings/Standard.joboptions") << "<< >> setdistillerparams\n";
+  const std::string dir = scratch_.dir();
+  progrun::Outcome run;
+  std::thread program([&] { run = progrun::Run("mkpdftest_twocopies", {dir + "/out.pdf"}, dir, environ); });
+  const HWND own = WaitForWindow("mkpdftest own window");
+  const HWND options = WaitForWindow("ＰＤＦ作成－オプションの選択");
+  EXPECT_NE(own, 0u);
+  EXPECT_NE(options, 0u);
+  DWORD pid = 0;
+  if (own) GetWindowThreadProcessId(own, &pid);
+  DWORD options_pid = 0;
+  if (options) GetWindowThreadProcessId(options, &options_pid);
+  EXPECT_EQ(pid, options_pid) << "one process holds both";
+  if (own) EXPECT_TRUE(PostMessageA(own, WM_COMMAND, 77, 0));
+  if (options) EXPECT_TRUE(PostMessageA(options, WM_COMMAND, IDCANCEL, 0));
+  // A message lost would leave the program waiting: end it, so the test fails
+  // instead of hanging.
+  for (int i = 0; i < 200 && (own ? IsWindow(own) : false); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (pid && (IsWindow(own) || IsWindow(options))) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  program.join();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "own=77 init=0\n") << run.err;
 }
 
 }  // namespace
