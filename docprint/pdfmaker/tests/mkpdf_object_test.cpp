@@ -66,11 +66,19 @@ TEST(MkPdfObject, SonameAndCallersRunPath) {
   const std::filesystem::path link = Bin("libq2smpdft.so");
   ASSERT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(std::filesystem::read_symlink(link), "libq2smpdft.so.1");
-  // A RUNPATH, not an RPATH: LD_LIBRARY_PATH is searched before it.
-  const std::string demo = Output("/usr/bin/readelf", {"-d", Bin("mkpdf_demo")});
-  EXPECT_NE(demo.find("(RUNPATH)            Library runpath: [$ORIGIN]"), std::string::npos) << demo;
-  EXPECT_EQ(demo.find("(RPATH)"), std::string::npos) << demo;
-  EXPECT_NE(demo.find("Shared library: [libq2smpdft.so.1]"), std::string::npos) << demo;
+  // A RUNPATH, not an RPATH: LD_LIBRARY_PATH is searched before it. (The
+  // sanitizer build's suite program also names its libraries' folders.)
+  for (const char* caller : {"mkpdf_demo", "mkpdfcli"}) {
+    const std::string dynamic = Output("/usr/bin/readelf", {"-d", Bin(caller)});
+    const size_t runpath = dynamic.find("(RUNPATH)            Library runpath: [");
+    ASSERT_NE(runpath, std::string::npos) << caller << "\n" << dynamic;
+    const std::string paths = dynamic.substr(runpath, dynamic.find(']', runpath) - runpath);
+    EXPECT_NE(paths.find("$ORIGIN"), std::string::npos) << caller << ": " << paths;
+    EXPECT_EQ(dynamic.find("(RPATH)"), std::string::npos) << caller;
+    EXPECT_NE(dynamic.find("Shared library: [libq2smpdft.so.1]"), std::string::npos) << caller;
+  }
+  EXPECT_NE(Output("/usr/bin/readelf", {"-d", Bin("mkpdf_demo")}).find("Library runpath: [$ORIGIN]\n"),
+            std::string::npos);
 }
 
 class MkPdfObjectIntegration : public MkPdfRoot {};
