@@ -10,6 +10,11 @@ function(vek_library target)
   add_library(${target} ${VEK_LIBRARY_KIND} ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # Position-independent, so that a shared object (the PDF maker library) can
+  # carry its own copy of the suite's libraries. Programs and test binaries
+  # are position-independent executables already (the compiler's default),
+  # and keep their flags.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   set_property(GLOBAL APPEND PROPERTY VEK_LIBRARIES ${target})
 endfunction()
 

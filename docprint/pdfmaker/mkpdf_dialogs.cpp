@@ -15,6 +15,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
 #include "platform/print/printer_dc.h"
 #include "platform/user/controls.h"
@@ -207,6 +208,8 @@ struct ProgressStart {
 };
 
 unsigned ProgressThread(void* arg) {
+  // A thread starts under the host's locale; the suite's code runs under "C".
+  KernelCLocale c_locale;
   auto* start = static_cast<ProgressStart*>(arg);
   DialogBoxParamA(MkPdf_Register(), MAKEINTRESOURCEA(kMkPdfProgressDialog), 0, &ProgressProc,
                   reinterpret_cast<LPARAM>(start->prefix.c_str()));

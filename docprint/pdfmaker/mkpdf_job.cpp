@@ -2,7 +2,9 @@
 // engine's PDF variant. One job at a time on the computer (the named mutex),
 // one call at a time in the process (the library's lock).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/x11/presenter.h"
 #include "spooler/dos_delete.h"
@@ -192,9 +195,22 @@ int32_t Open(Job& job, const char* pdf_path, const char* job_options) {
   return 1;
 }
 
-}  // namespace
+// Every export's body: under the C locale (the host's given back on return),
+// and no exception reaches a C caller, which could not unwind it.
+template <class Body>
+int32_t AtCBoundary(const char* name, int32_t on_exception, Body&& body) {
+  KernelCLocale c_locale;
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    DbgPrt_Printf("%s: exception (%s); %d\n", name, e.what(), on_exception);
+  } catch (...) {
+    DbgPrt_Printf("%s: exception; %d\n", name, on_exception);
+  }
+  return on_exception;
+}
 
-extern "C" int32_t MKPDF_Init(MKPDF_WINDOW parent, const char* pdf_path, const char* job_options) {
+int32_t JobInit(MKPDF_WINDOW parent, const char* pdf_path, const char* job_options) {
   // A host that is no suite program has not installed the presenter: the
   // library's boxes and dialogs would never reach the operator's display.
   static const bool presenter = UiX11_Install();
@@ -212,21 +228,36 @@ extern "C" int32_t MKPDF_Init(MKPDF_WINDOW parent, const char* pdf_path, const c
   if (job.open) EndJob(job);
   job.mutex = mutex;
   DbgPrt_Printf("MKPDF_Init: %s\n", pdf_path ? pdf_path : "(null)");
-  if (Open(job, pdf_path, job_options)) return 1;
+  try {
+    if (Open(job, pdf_path, job_options)) {
+      // A job the host leaves open ends with the process or the object's
+      // unload. Registered after the objects the job's end uses were made,
+      // so it runs before they are destroyed (a load-time destructor would
+      // run after them).
+      static const bool end_at_exit = std::atexit(&MkPdf_Unload) == 0;
+      (void)end_at_exit;
+      return 1;
+    }
+  } catch (...) {
+    // The boundary traces it; the mutex must not stay taken by a job that
+    // never opened.
+    job.pdf.clear();
+    ReleaseJobMutex(&job.mutex);
+    throw;
+  }
   job.pdf.clear();
   ReleaseJobMutex(&job.mutex);
   return 0;
 }
 
-extern "C" int32_t MKPDF_PageNoSet(int32_t vertical, int32_t horizontal) {
+int32_t JobPageNoSet(int32_t vertical, int32_t horizontal) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   TheJob().place = MkpdfNumberPlace{vertical, horizontal};
   return 1;
 }
 
-extern "C" int32_t MKPDF_Page2(const char* document, int32_t first_page, int32_t last_page, int32_t paper_width,
-                               int32_t paper_height, int32_t centring, int32_t scale_id, int32_t margin,
-                               int32_t first_number) {
+int32_t JobPage2(const char* document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                 int32_t paper_height, int32_t centring, int32_t scale_id, int32_t margin, int32_t first_number) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   if (!document || std::strlen(document) > kPathMax || paper_width < 0 || paper_height < 0) {
     Box(kBadParameter);
@@ -249,12 +280,7 @@ extern "C" int32_t MKPDF_Page2(const char* document, int32_t first_page, int32_t
   return 1;
 }
 
-extern "C" int32_t MKPDF_Page(const char* document, int32_t first_page, int32_t last_page, int32_t paper_width,
-                              int32_t paper_height, int32_t scale_id, int32_t margin, int32_t first_number) {
-  return MKPDF_Page2(document, first_page, last_page, paper_width, paper_height, 1, scale_id, margin, first_number);
-}
-
-extern "C" int32_t MKPDF_Fini(int32_t abandon, int32_t progress) {
+int32_t JobFini(int32_t abandon, int32_t progress) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Job& job = TheJob();
   if (!job.open) {
@@ -268,4 +294,44 @@ extern "C" int32_t MKPDF_Fini(int32_t abandon, int32_t progress) {
   EndJob(job);
   DbgPrt_Printf("MKPDF_Fini: %s; 1\n", abandon ? "abandoned" : "ended");
   return 1;
+}
+
+}  // namespace
+
+extern "C" int32_t MKPDF_Init(MKPDF_WINDOW parent, const char* pdf_path, const char* job_options) {
+  return AtCBoundary("MKPDF_Init", 0, [&] { return JobInit(parent, pdf_path, job_options); });
+}
+
+extern "C" int32_t MKPDF_PageNoSet(int32_t vertical, int32_t horizontal) {
+  return AtCBoundary("MKPDF_PageNoSet", 0, [&] { return JobPageNoSet(vertical, horizontal); });
+}
+
+extern "C" int32_t MKPDF_Page2(const char* document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                               int32_t paper_height, int32_t centring, int32_t scale_id, int32_t margin,
+                               int32_t first_number) {
+  return AtCBoundary("MKPDF_Page2", 0, [&] {
+    return JobPage2(document, first_page, last_page, paper_width, paper_height, centring, scale_id, margin, first_number);
+  });
+}
+
+extern "C" int32_t MKPDF_Page(const char* document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                              int32_t paper_height, int32_t scale_id, int32_t margin, int32_t first_number) {
+  return AtCBoundary("MKPDF_Page", 0, [&] {
+    return JobPage2(document, first_page, last_page, paper_width, paper_height, 1, scale_id, margin, first_number);
+  });
+}
+
+extern "C" int32_t MKPDF_Fini(int32_t abandon, int32_t progress) {
+  return AtCBoundary("MKPDF_Fini", 1, [&] { return JobFini(abandon, progress); });
+}
+
+void MkPdf_Unload() {
+  AtCBoundary("unload", 1, [] {
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (TheJob().open) {
+      DbgPrt_Printf("Q2SMPDFT: unloaded with a job open; abandoned\n");
+      EndJob(TheJob());
+    }
+    return 1;
+  });
 }

@@ -44,3 +44,8 @@ class MkPdfProgress {
  private:
   HANDLE thread_ = 0;
 };
+
+// The library's unload (at the process's exit, or when the host unloads the
+// object): a job still open ends as an abandon, which gives back the job
+// mutex and removes the work folder.
+void MkPdf_Unload();

@@ -1,5 +1,6 @@
 #include "platform/kernel/text.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -216,4 +217,28 @@ void Kernel_InitProcess(int& argc, char**& argv) {
     fflush(stderr);
     if (FILE* f = openTerminalStream(STDERR_FILENO, false)) stderr = f;
   }
+}
+
+namespace {
+
+// Made once, never freed: threads may still hold it while the process ends.
+locale_t cLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+}  // namespace
+
+void Kernel_InitLibrary() {
+  // Everything else of the kernel starts on first use; the locale object is
+  // made here so that no entry point can fail to make it later.
+  (void)cLocale();
+}
+
+KernelCLocale::KernelCLocale() : previous_(nullptr) {
+  if (locale_t c = cLocale()) previous_ = uselocale(c);
+}
+
+KernelCLocale::~KernelCLocale() {
+  if (previous_) uselocale(static_cast<locale_t>(previous_));
 }

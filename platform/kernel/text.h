@@ -58,5 +58,26 @@ inline bool Kernel_EqualNoCase(std::string_view a, std::string_view b) {
 // stays "C".
 void Kernel_InitProcess(int& argc, char**& argv);
 
+// Starts the kernel inside a host process that is no suite program (a shared
+// object's load): unlike Kernel_InitProcess it converts no arguments and
+// leaves the host's standard streams and its locale alone. The suite's code
+// then runs under KernelCLocale on each thread it is called on.
+void Kernel_InitLibrary();
+
+// The current thread runs under the "C" locale while the object lives (the
+// suite formats and reads numbers with '.'), and under its own again after.
+// For a library's entry points and the threads it starts: the host's locale
+// is the host's.
+class KernelCLocale {
+ public:
+  KernelCLocale();
+  ~KernelCLocale();
+  KernelCLocale(const KernelCLocale&) = delete;
+  KernelCLocale& operator=(const KernelCLocale&) = delete;
+
+ private:
+  void* previous_;  // the thread's locale_t before
+};
+
 // The environment mark the kernel gives children whose arguments are CP932.
 inline constexpr const char* kKernelCp932ArgsMark = "VEK_ARGS_CP932";

@@ -24,6 +24,7 @@
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 #include "platform/user/user_internal.h"
+#include "platform/user/win_table.h"
 
 namespace user::msg {
 
@@ -102,7 +103,9 @@ struct Address {
 bool addressOf(uint32_t pid, Address& out, std::string* path) {
   std::string dir = uiDir();
   if (dir.empty()) return false;
-  std::string file = std::to_string(pid) + ".sock";
+  // A second copy of the window layer in a process listens on its own socket.
+  const uint32_t copy = win::CopyOf(pid);
+  std::string file = std::to_string(win::RealPid(pid)) + (copy ? "." + std::to_string(copy) : "") + ".sock";
   std::string target = dir + "/" + file;
   if (path) *path = target;
   if (target.size() >= sizeof out.addr.sun_path) {
@@ -490,7 +493,7 @@ std::shared_ptr<Connection> connectTo(uint32_t pid) {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid() ||
-      static_cast<uint32_t>(cred.pid) != pid) {
+      static_cast<uint32_t>(cred.pid) != win::RealPid(pid)) {
     ::close(fd);
     return nullptr;
   }

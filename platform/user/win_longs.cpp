@@ -243,7 +243,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     if (processId) *processId = 0;
     return 0;
   }
-  if (processId) *processId = s.pid;
+  if (processId) *processId = RealPid(s.pid);  // the process, whichever copy made it
   return s.tid;
 }
 

@@ -294,8 +294,34 @@ std::atomic<uint64_t> g_start{0};
 std::atomic<int> g_ownWindows{0};
 
 void LearnPid() {
-  g_pid.store(static_cast<uint32_t>(::getpid()), std::memory_order_relaxed);
+  g_pid.store(0, std::memory_order_relaxed);  // claimed again on next use
   g_ownWindows.store(0, std::memory_order_relaxed);  // a forked child owns none
+}
+
+// This copy's number in the process: the first byte of the process's range
+// in the run directory's copy file that this copy can lock. The locks belong
+// to open files, not to the process, so a second copy of the window layer
+// finds the first's byte taken; they end with the process.
+uint32_t ClaimCopy(uint32_t pid) {
+  static int fd = -1;
+  if (fd >= 0) ::close(fd);  // a forked child's inherited lock is the parent's
+  fd = -1;
+  const std::string run = Kernel_RunDir();
+  if (run.empty()) return 0;
+  const std::string dir = run + "/ui";
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return 0;
+  fd = ::open((dir + "/copies.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  constexpr uint32_t kCopies = 1u << (32 - kPidBits);
+  for (uint32_t copy = 0; copy < kCopies; ++copy) {
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(pid) * kCopies + copy;
+    range.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return copy;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -305,8 +331,14 @@ uint32_t MyPid() {
   if (pid) return pid;
   static std::once_flag once;
   std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, LearnPid); });
-  LearnPid();
-  return g_pid.load(std::memory_order_relaxed);
+  static std::mutex claiming;
+  std::lock_guard<std::mutex> lock(claiming);
+  pid = g_pid.load(std::memory_order_relaxed);
+  if (pid) return pid;
+  const uint32_t real = static_cast<uint32_t>(::getpid());
+  pid = real | (ClaimCopy(real) << kPidBits);
+  g_pid.store(pid, std::memory_order_relaxed);
+  return pid;
 }
 
 uint64_t MyStartTime() {
@@ -315,7 +347,7 @@ uint64_t MyStartTime() {
   // First call, or a forked child.
   bool zombie = false;
   uint64_t st = 0;
-  ReadStartTime(now, &st, &zombie);
+  ReadStartTime(RealPid(now), &st, &zombie);
   g_start.store(st, std::memory_order_relaxed);
   g_startPid.store(now, std::memory_order_release);
   return st;
@@ -325,7 +357,7 @@ bool ProcessAlive(uint32_t pid, uint64_t startTime) {
   if (pid == 0) return false;
   uint64_t st = 0;
   bool zombie = false;
-  if (!ReadStartTime(pid, &st, &zombie)) return false;
+  if (!ReadStartTime(RealPid(pid), &st, &zombie)) return false;
   return !zombie && st == startTime;
 }
 

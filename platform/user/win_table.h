@@ -112,11 +112,19 @@ void SetForegroundSlot(HWND hwnd);
 POINT GetCursorSlot();
 void SetCursorSlot(POINT pt);
 
-// This process's id, kept (a forked child learns its own).
+// The id windows of this copy of the window layer carry: the process id,
+// and above it the copy's number. A process may hold two copies (a program
+// linking the suite and a shared object carrying its own); copy 0 is the
+// first, and each copy listens on a socket of its own. Kept (a forked child
+// learns its own).
 uint32_t MyPid();
+constexpr int kPidBits = 22;  // the kernel's largest pid_max is 2^22
+inline uint32_t RealPid(uint32_t window_pid) { return window_pid & ((1u << kPidBits) - 1); }
+inline uint32_t CopyOf(uint32_t window_pid) { return window_pid >> kPidBits; }
 // This process's start time (clock ticks since boot, /proc stat field 22).
 uint64_t MyStartTime();
-// Whether pid is running and started at startTime (zombies count as dead).
+// Whether pid (a window id: its copy ignored) is running and started at
+// startTime (zombies count as dead).
 bool ProcessAlive(uint32_t pid, uint64_t startTime);
 
 // Tests: allow at most n live slots in the whole table (0: no limit).

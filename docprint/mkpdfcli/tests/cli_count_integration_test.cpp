@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "docprint/mkpdfcli/cli_run.h"
 #include "maker/pagecount/page_count.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/msgbox.h"
 
@@ -78,6 +80,36 @@ TEST_F(MkPdfCliIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
   const MkPdfCliApi recorder{&Init, &PageNoSet, &Page2, &Fini};
   EXPECT_EQ(MkPdfCli_Run((dir_ + "/cli.prm").c_str(), recorder), kMkPdfCliDone);
   EXPECT_EQ(g_numbers, (std::vector<int>{1, 3, 4}));
+}
+
+// The program as built, with a recording library of the soname put first
+// through LD_LIBRARY_PATH (its RUNPATH comes after): the calls, their order
+// and arguments, page numbers running on across the documents.
+TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
+  const std::string four = DOCPRINT_TESTDATA "/four.txt";
+  std::string ppt = dir_ + "/cli.pdf";
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
+  std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nYOHAKU=-3\nPPTFILE="
+                                   << dir_ << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n"
+                                   << four << "\n";
+  std::vector<std::string> env_text = {"LD_LIBRARY_PATH=" + Kernel_ProgramFolder() + "/recording",
+                                       "MKPDF_RECORD=" + dir_ + "/calls.txt"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) env_text.push_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  const progrun::Outcome run = progrun::Run("mkpdfcli", {dir_ + "/cli.prm"}, dir_, env.data());
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(progrun::ReadFile(dir_ + "/calls.txt"),
+            "Init 0 " + dir_ + "/cli.pdf (null)\n"
+            "PageNoSet 2 2\n"
+            "Page2 " + dir_ + "/two.pdf 0 0 210 297 1 -3 -3 1\n"
+            "Page2 " + dir_ + "/KINDS.DRW 0 0 210 297 1 -3 -3 3\n"
+            "Page2 " + four + " 0 0 210 297 1 -3 -3 4\n"
+            "Fini 0 0\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/cli.pdf")) << "the suite's library ran instead";
 }
 
 // The whole road: the client, the library, the "T" engines, the output

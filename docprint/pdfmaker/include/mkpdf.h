@@ -35,6 +35,13 @@
 extern "C" {
 #endif
 
+/* The five functions are the shared object's only exports. */
+#if defined(__GNUC__)
+#define MKPDF_API __attribute__((visibility("default")))
+#else
+#define MKPDF_API
+#endif
+
 /* The suite's 32-bit window handle; 0 for none. */
 typedef uint32_t MKPDF_WINDOW;
 
@@ -44,29 +51,29 @@ typedef uint32_t MKPDF_WINDOW;
 /* Opens a job making the PDF `pdf_path`. `job_options`: null for
  * Distiller's default, a job-options file, or MKPDF_JOB_USER_SELECT.
  * `parent` owns the job-options dialog (0: none). */
-int32_t MKPDF_Init(MKPDF_WINDOW parent, const char *pdf_path, const char *job_options);
+MKPDF_API int32_t MKPDF_Init(MKPDF_WINDOW parent, const char *pdf_path, const char *job_options);
 
 /* Where page numbers go: vertical 1 top, 2 bottom; horizontal 1 left,
  * 2 centre, 3 right. Both are 2 after MKPDF_Init. */
-int32_t MKPDF_PageNoSet(int32_t vertical, int32_t horizontal);
+MKPDF_API int32_t MKPDF_PageNoSet(int32_t vertical, int32_t horizontal);
 
 /* Appends one document. first_page and last_page both 1 or more print that
  * range, else every page; paper width and height in mm (0 or more) as a free
  * paper; centring 2 centres a full-size page; scale_id -1 full size, -2
  * shrink only, 0 the machine's defaults, anything else fit to the paper;
  * margin in mm; first_number above 0 numbers the pages from it. */
-int32_t MKPDF_Page2(const char *document, int32_t first_page, int32_t last_page, int32_t paper_width,
-                    int32_t paper_height, int32_t centring, int32_t scale_id, int32_t margin,
-                    int32_t first_number);
+MKPDF_API int32_t MKPDF_Page2(const char *document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                              int32_t paper_height, int32_t centring, int32_t scale_id, int32_t margin,
+                              int32_t first_number);
 
 /* MKPDF_Page2 with centring 1 (a full-size page at the origin). */
-int32_t MKPDF_Page(const char *document, int32_t first_page, int32_t last_page, int32_t paper_width,
-                   int32_t paper_height, int32_t scale_id, int32_t margin, int32_t first_number);
+MKPDF_API int32_t MKPDF_Page(const char *document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                             int32_t paper_height, int32_t scale_id, int32_t margin, int32_t first_number);
 
 /* Ends the job: runs the pages and makes the PDF unless `abandon` is
  * non-zero; `progress` non-zero shows the progress dialog, whose button
  * "中止" stops the remaining pages. */
-int32_t MKPDF_Fini(int32_t abandon, int32_t progress);
+MKPDF_API int32_t MKPDF_Fini(int32_t abandon, int32_t progress);
 
 #ifdef __cplusplus
 }

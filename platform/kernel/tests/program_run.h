@@ -75,10 +75,11 @@ inline Outcome RunPath(const std::string& program, const char* name, const std::
   return run;
 }
 
-// A program of the suite's program folder by name.
+// A program of the suite's program folder by name; a name beginning with
+// "/" is a system tool's full path.
 inline Outcome Run(const char* name, const std::vector<std::string>& args, const std::string& scratch,
                    char* const* env) {
-  return RunPath(Kernel_ProgramFolder() + "/" + name, name, args, scratch, env);
+  return RunPath(name[0] == '/' ? std::string(name) : Kernel_ProgramFolder() + "/" + name, name, args, scratch, env);
 }
 
 }  // namespace progrun

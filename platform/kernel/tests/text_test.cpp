@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cstdlib>
 
 #include "platform/kernel/text.h"
 
@@ -39,4 +42,28 @@ TEST(Text, CharLenStopsAtDanglingLeadByte) {
   EXPECT_EQ(Kernel_CharLen("\x81"), 0u);
   EXPECT_EQ(Kernel_CharLen("表"), 2u);
   EXPECT_EQ(Kernel_CharLen("ｶ"), 1u);  // half-width katakana is one byte
+}
+
+// A library's entry point runs the suite under "C" and gives the host's
+// thread its own locale back, whatever the host chose (UTF-8 here: the C
+// locale's characters are one byte, UTF-8's up to six).
+TEST(Text, CLocaleScopeRestoresTheHostsThreadLocale) {
+  Kernel_InitLibrary();
+  locale_t host = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  ASSERT_NE(host, static_cast<locale_t>(0));
+  locale_t before = uselocale(host);
+  ASSERT_GT(MB_CUR_MAX, 1u);
+  {
+    KernelCLocale c_locale;
+    EXPECT_EQ(MB_CUR_MAX, 1u);
+    {
+      KernelCLocale nested;  // an export calling another
+      EXPECT_EQ(MB_CUR_MAX, 1u);
+    }
+    EXPECT_EQ(MB_CUR_MAX, 1u);
+  }
+  EXPECT_GT(MB_CUR_MAX, 1u);
+  EXPECT_EQ(uselocale(static_cast<locale_t>(0)), host);
+  uselocale(before);
+  freelocale(host);
 }

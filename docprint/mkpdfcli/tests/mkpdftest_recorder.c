@@ -1,0 +1,54 @@
+/* A recording PDF maker library of the same soname and version node: each
+ * call appends one line with its arguments to the file $MKPDF_RECORD and
+ * succeeds. Put first through LD_LIBRARY_PATH, it shows the calls a caller
+ * makes through the dynamic linker. */
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "docprint/pdfmaker/include/mkpdf.h"
+
+static void record(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+static void record(const char *format, ...) {
+  const char *path = getenv("MKPDF_RECORD");
+  FILE *file = path ? fopen(path, "a") : NULL;
+  va_list args;
+  if (!file) return;
+  va_start(args, format);
+  vfprintf(file, format, args);
+  va_end(args);
+  fputc('\n', file);
+  fclose(file);
+}
+
+static const char *text(const char *s) { return s ? s : "(null)"; }
+
+int32_t MKPDF_Init(MKPDF_WINDOW parent, const char *pdf_path, const char *job_options) {
+  record("Init %u %s %s", (unsigned)parent, text(pdf_path), text(job_options));
+  return 1;
+}
+
+int32_t MKPDF_PageNoSet(int32_t vertical, int32_t horizontal) {
+  record("PageNoSet %d %d", (int)vertical, (int)horizontal);
+  return 1;
+}
+
+int32_t MKPDF_Page2(const char *document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                    int32_t paper_height, int32_t centring, int32_t scale_id, int32_t margin, int32_t first_number) {
+  record("Page2 %s %d %d %d %d %d %d %d %d", text(document), (int)first_page, (int)last_page, (int)paper_width,
+         (int)paper_height, (int)centring, (int)scale_id, (int)margin, (int)first_number);
+  return 1;
+}
+
+int32_t MKPDF_Page(const char *document, int32_t first_page, int32_t last_page, int32_t paper_width,
+                   int32_t paper_height, int32_t scale_id, int32_t margin, int32_t first_number) {
+  record("Page %s %d %d %d %d %d %d %d", text(document), (int)first_page, (int)last_page, (int)paper_width,
+         (int)paper_height, (int)scale_id, (int)margin, (int)first_number);
+  return 1;
+}
+
+int32_t MKPDF_Fini(int32_t abandon, int32_t progress) {
+  record("Fini %d %d", (int)abandon, (int)progress);
+  return 1;
+}
