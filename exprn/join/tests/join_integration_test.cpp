@@ -109,9 +109,9 @@ TEST_F(JoinIntegration, AJoiningIsConfirmedFromTheDigitisersTwoPoints) {
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_EQ(VekExPrn_Changed(), 1);
   // No distance in the machine's ini: the origin is the origin mark.
-  EXPECT_EQ(sheet_.print.x_offset, 100);
-  EXPECT_EQ(sheet_.print.y_offset, 200);
-  EXPECT_EQ(sheet_.print.angle, 0);
+  EXPECT_EQ(+sheet_.print.x_offset, 100);
+  EXPECT_EQ(+sheet_.print.y_offset, 200);
+  EXPECT_EQ(+sheet_.print.angle, 0);
   EXPECT_TRUE(Boxes().empty());
 }
 

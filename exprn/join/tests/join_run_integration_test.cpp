@@ -162,9 +162,9 @@ TEST_F(JoinRunIntegration, AConfirmedJoiningRewritesOnlyItsFields) {
   VekSheetRecord joined;
   std::memcpy(&joined, after.data() + first, sizeof joined);
   // The marks were drawn 10 from the frame, the distance the joining reads.
-  EXPECT_EQ(joined.print.x_offset, 100);
-  EXPECT_EQ(joined.print.y_offset, 210);
-  EXPECT_EQ(joined.print.placement_kind, 5);
+  EXPECT_EQ(+joined.print.x_offset, 100);
+  EXPECT_EQ(+joined.print.y_offset, 210);
+  EXPECT_EQ(+joined.print.placement_kind, 5);
   // The marks' session as devmain logged it, ended, its print sheet gone.
   std::string log;
   for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/r/spool/102/PLOT"))

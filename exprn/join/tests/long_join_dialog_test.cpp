@@ -101,11 +101,11 @@ TEST_F(LongJoinDialog, ConfirmingWritesExactlyTheJoiningFields) {
                          (i >= 1763 && i < 1891);
     EXPECT_TRUE(allowed) << "byte " << i;
   }
-  EXPECT_EQ(sheet_.print.x_offset, 100);
-  EXPECT_EQ(sheet_.print.y_offset, 210);
-  EXPECT_NEAR(sheet_.print.angle, M_PI / 2, 1e-12);
-  EXPECT_EQ(sheet_.print.committed_y_offset, 210);
-  EXPECT_EQ(sheet_.print.placement_kind, 5);
+  EXPECT_EQ(+sheet_.print.x_offset, 100);
+  EXPECT_EQ(+sheet_.print.y_offset, 210);
+  EXPECT_NEAR(+sheet_.print.angle, M_PI / 2, 1e-12);
+  EXPECT_EQ(+sheet_.print.committed_y_offset, 210);
+  EXPECT_EQ(+sheet_.print.placement_kind, 5);
 }
 
 TEST_F(LongJoinDialog, MissingCoincidingAndNonFiniteMarksShowTheMask) {
@@ -160,7 +160,7 @@ TEST_F(LongJoinDialog, DevicePointsFillThePairsAndMoveTheFocus) {
   EXPECT_EQ(Field(dialog, kJoinOriginX), "100.000");
   EXPECT_EQ(Readings(devmain, kDevOrderCoordNext).size(), 3u);
   Press(dialog, IDOK);
-  EXPECT_EQ(sheet_.print.y_offset, 210);
+  EXPECT_EQ(+sheet_.print.y_offset, 210);
 }
 
 TEST_F(LongJoinDialog, OfflineAtOpeningStillComputesTypedMarks) {
@@ -171,7 +171,7 @@ TEST_F(LongJoinDialog, OfflineAtOpeningStillComputesTypedMarks) {
   TypeMarks(dialog, "100", "200", "100", "300");
   Press(dialog, IDOK);
   EXPECT_FALSE(IsWindow(dialog));
-  EXPECT_EQ(sheet_.print.y_offset, 300 - 100);
+  EXPECT_EQ(+sheet_.print.y_offset, 300 - 100);
   // No reading was started, so none is ended.
   EXPECT_TRUE(Readings(devmain, kDevOrderCoordEnd).empty());
 }
