@@ -15,6 +15,11 @@ function(vek_library target)
   # are position-independent executables already (the compiler's default),
   # and keep their flags.
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # No library function is ever interposed (they are linked into programs, or
+  # into a shared object that exports only its own entry points): without
+  # this, position-independent code keeps the compiler from inlining a
+  # library's functions into their callers.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
   set_property(GLOBAL APPEND PROPERTY VEK_LIBRARIES ${target})
 endfunction()
 
