@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "exprn/join/pin_mark_geometry.h"
+#include "exprn/mark_canvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "toolframe/dlg_template.h"
@@ -17,20 +18,9 @@ POINT PinMarkPictures_Position(int type, bool high_res) {
 }
 
 HBITMAP PinMarkPictures_Draw(int type, int size) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
-  if (!bitmap) return 0;
-  HDC dc = CreateCompatibleDC(0);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, size, size, WHITENESS);
-  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  MarkCanvas canvas(size);
+  HDC dc = canvas.dc();
+  if (!dc) return 0;
   // The mark fills the picture but for a margin of three pixels; y grows
   // down, which the symmetric marks do not mind.
   const double centre = (size - 1) / 2.0;
@@ -45,11 +35,7 @@ HBITMAP PinMarkPictures_Draw(int type, int size) {
     Ellipse(dc, px(centre - shape.r), px(centre - shape.r), px(centre + shape.r) + 1, px(centre + shape.r) + 1);
     PatBlt(dc, px(centre) - 1, px(centre) - 1, 3, 3, BLACKNESS);
   }
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_bitmap);
-  DeleteDC(dc);
-  return bitmap;
+  return canvas.Take();
 }
 
 void PinMarkPictures_Create(HWND dialog, PinMarkPictures* p) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drawlib/symbols.h"
+#include "exprn/mark_canvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "toolframe/dlg_template.h"
@@ -19,20 +20,9 @@ POINT ManualPlotPictures_Position(int index, bool high_res) {
 }
 
 HBITMAP ManualPlotPictures_Draw(int mark, int size) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(0, &info, DIB_RGB_COLORS, &bits, 0, 0);
-  if (!bitmap) return 0;
-  HDC dc = CreateCompatibleDC(0);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, size, size, WHITENESS);
-  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  MarkCanvas canvas(size);
+  HDC dc = canvas.dc();
+  if (!dc) return 0;
   // The mark fills the picture but for a margin of two pixels; y grows down.
   const double centre = (size - 1) / 2.0;
   MarkFrame frame;
@@ -51,11 +41,7 @@ HBITMAP ManualPlotPictures_Draw(int mark, int size) {
       Ellipse(dc, px(s.x1 - r), px(y1 - r), px(s.x1 + r) + 1, px(y1 + r) + 1);
     }
   }
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_bitmap);
-  DeleteDC(dc);
-  return bitmap;
+  return canvas.Take();
 }
 
 void ManualPlotPictures_Create(HWND dialog, ManualPlotPictures* p) {
