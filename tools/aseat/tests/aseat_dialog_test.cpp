@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "platform/user/controls.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
@@ -23,7 +24,6 @@
 #include "toolframe/pdbdb.h"
 #include "tools/aseat/aseat_state.h"
 #include "tools/division/div_mon.h"
-#include "tools/division/tests/manager_host.h"
 #include "tools/frame/frame_file.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
@@ -45,7 +45,7 @@ class AseatDialog : public ToolRootTest {
  protected:
   void SetUp() override {
     ToolRootTest::SetUp();
-    host_ = std::make_unique<DivManagerHost>();
+    host_ = std::make_unique<DbsvConnectionsHost>();
     ASSERT_TRUE(host_->ok());
     Ui_SetPopupMenuHook(ChoosePopup);
     std::string error;
@@ -102,7 +102,7 @@ class AseatDialog : public ToolRootTest {
     return text;
   }
 
-  std::unique_ptr<DivManagerHost> host_;
+  std::unique_ptr<DbsvConnectionsHost> host_;
 };
 
 }  // namespace

@@ -19,13 +19,13 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "maker/settings/settings.h"
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "platform/kernel/config.h"
 #include "toolframe/dbcal_copy_requests.h"
 #include "toolframe/pdbdb.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/tests/db_test_root.h"
 #include "tools/division/div_files.h"
-#include "tools/division/tests/manager_host.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct Seg {
 class DivideAuto : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<DivManagerHost>();
+    host_ = std::make_unique<DbsvConnectionsHost>();
     ASSERT_TRUE(host_->ok());
     fs::create_directories(root_.dir() + "/data");
     tmp_ = root_.dir() + "/tmp/8651";
@@ -119,7 +119,7 @@ class DivideAuto : public ::testing::Test {
   }
 
   DbTestRoot root_;
-  std::unique_ptr<DivManagerHost> host_;
+  std::unique_ptr<DbsvConnectionsHost> host_;
   std::string tmp_;
   VekSheetRecord record_{};
   VekPrintCondition sheet_{};

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "tools/batch/batch_rules.h"
-#include "tools/division/tests/manager_host.h"
 #include "tools/frame/frame_file.h"
 #include "tools/printerfiles/printer_ppt.h"
 #include "tools/toolscript/tests/tool_root_test.h"
@@ -38,7 +38,7 @@ class BatchDialog : public ToolRootTest {
  protected:
   void SetUp() override {
     ToolRootTest::SetUp();
-    host_ = std::make_unique<DivManagerHost>();
+    host_ = std::make_unique<DbsvConnectionsHost>();
     ASSERT_TRUE(host_->ok());
   }
   void TearDown() override {
@@ -80,7 +80,7 @@ class BatchDialog : public ToolRootTest {
     return RunTool(VekBatch_Run, "vekbatch", frame, script);
   }
 
-  std::unique_ptr<DivManagerHost> host_;
+  std::unique_ptr<DbsvConnectionsHost> host_;
 };
 
 }  // namespace

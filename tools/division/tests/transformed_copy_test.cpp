@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "exprn/dbops/cut_requests.h"
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "toolframe/dbcal_copy_requests.h"
 #include "toolframe/tests/db_test_root.h"
-#include "tools/division/tests/manager_host.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ T At(const Rec& r, int at) {
 class TransformedCopyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<DivManagerHost>();
+    host_ = std::make_unique<DbsvConnectionsHost>();
     ASSERT_TRUE(host_->ok());
   }
   void TearDown() override { host_.reset(); }
@@ -73,7 +73,7 @@ class TransformedCopyTest : public ::testing::Test {
   }
 
   DbTestRoot root_;
-  std::unique_ptr<DivManagerHost> host_;
+  std::unique_ptr<DbsvConnectionsHost> host_;
 };
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "tools/division/div_files.h"
 #include "toolframe/pdbdb.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/tests/db_test_root.h"
-#include "tools/division/tests/manager_host.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
 }
 
 TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
-  DivManagerHost host;
+  DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());
   DBCB db{};
   ASSERT_EQ(DB_OPEN(&db, "C:\\TALL.DRW"), 0);
@@ -209,7 +209,7 @@ TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
 }
 
 TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
-  DivManagerHost host;
+  DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());
   // Two parts of a 300 x 1200 sheet turned to 1200 x 300, each 400 x 300
   // as the cutting left them.
@@ -275,7 +275,7 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
 }
 
 TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
-  DivManagerHost host;
+  DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());
   auto make = [](const char* path, double w, double h) {
     DBCB db{};

@@ -1,10 +1,12 @@
 // The real manager's request handler served in-process to any number of
-// connections at once, as the manager program serves them: the element
-// copy holds two drawings in sessions of their own, each on its own
-// connection, while the single-connection stand-in serves one at a time.
+// connections at once, as the manager program serves them: a client that
+// holds one drawing in a session while it opens another (an element copy
+// between two drawings, a check that moves figures into a temporary
+// drawing, a point converted while the monitor drawing is open) needs a
+// second connection, which the one-at-a-time stand-in (dbsv_pipe_host.h)
+// never accepts while the first is open.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,21 +18,23 @@
 #include "toolframe/dbcal.h"
 #include "toolframe/nmp/nmp.h"
 
-class DivManagerHost {
+class DbsvConnectionsHost {
  public:
-  DivManagerHost() : server_(Dbsv_Create()) {
+  DbsvConnectionsHost() : server_(Dbsv_Create()) {
     DbServe_SetStartWait(-1, 0);  // never start a real manager from a test
-    pipe_ = Nmp_MakePipe("\\PIPE\\DBMAN", PIPE_ACCESS_DUPLEX, 0, 4096);
+    pipe_ = Nmp_MakePipe(kDbManagerPipe, PIPE_ACCESS_DUPLEX, 0, 4096);
     if (pipe_ != INVALID_HANDLE_VALUE) accept_ = std::thread([this] { Accept(); });
   }
-  ~DivManagerHost() {
+  // Ends the manager: every changed drawing is written. The clients must
+  // have closed their connections.
+  ~DbsvConnectionsHost() {
     if (pipe_ != INVALID_HANDLE_VALUE) Nmp_Close(pipe_);
     if (accept_.joinable()) accept_.join();
     for (std::thread& t : connections_) t.join();
     Dbsv_Destroy(server_);
   }
-  DivManagerHost(const DivManagerHost&) = delete;
-  DivManagerHost& operator=(const DivManagerHost&) = delete;
+  DbsvConnectionsHost(const DbsvConnectionsHost&) = delete;
+  DbsvConnectionsHost& operator=(const DbsvConnectionsHost&) = delete;
   bool ok() const { return pipe_ != INVALID_HANDLE_VALUE; }
 
  private:
