@@ -1,16 +1,19 @@
-// The figure limit check on a drawing served by the real request handler:
-// what crosses the area's edge is listed, what lies inside is not, and
-// figures moved aside come back with all their data.
+// The figure limit check on a drawing served by the real request handler,
+// in this process and by the manager program: what crosses the area's edge
+// is listed, what lies inside is not, and figures moved aside come back
+// with all their data.
 #include "tools/pset/limit_figure_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "toolframe/dbcal_copy_requests.h"
 #include "toolframe/tests/db_test_root.h"
 #include "toolframe/tests/manager_process.h"
@@ -19,16 +22,31 @@ namespace {
 
 constexpr double kA = 400, kB = 300;
 
-// With the manager program itself: the check holds two sessions at once.
-class LimitFigureCheckIntegration : public ::testing::Test {
+// The check holds the drawing in a session while it opens a temporary one:
+// the manager serves both connections at once, in this process or as the
+// manager program (started by the client).
+template <bool kInProcess>
+class LimitFigureCheckOn : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (kInProcess) {
+      host_ = std::make_unique<DbsvConnectionsHost>();
+      ASSERT_TRUE(host_->ok());
+    }
     DrawDb_InitNewDefaults(&d_);
     DrawDb_SetFrame(&d_, 0, 0, kA, kB);
     double pitches[3] = {0, 0, 0};
     line_ = DrawDb_RegisterAttr(&d_, kAttrLine, 1, 0, reinterpret_cast<uint8_t*>(pitches));
   }
-  void TearDown() override { tftest::StopManager(); }
+  void TearDown() override {
+    // A case that stopped half way leaves its session open; the manager
+    // ends only when every client has gone.
+    if (dbcb_.session_flag) DB_CLOSE(&dbcb_);
+    if (kInProcess)
+      host_.reset();
+    else
+      tftest::StopManager();
+  }
 
   int32_t Line(double x1, double y1, double x2, double y2) {
     return DrawDb_Append(&d_, DrawDbRecordBuilder(2, 1, 1, line_).F64(x1).F64(y1).F64(x2).F64(y2).Bytes());
@@ -62,14 +80,19 @@ class LimitFigureCheckIntegration : public ::testing::Test {
     return data;
   }
 
+  void ListsWhatCrossesTheEdgeAndBringsItBackWhole();
+  void APlacementWhollyInsideListsNothing();
+
   DbTestRoot root_;
+  std::unique_ptr<DbsvConnectionsHost> host_;
   DrawDbDrawing d_;
   DBCB dbcb_{};
   int16_t line_ = 0;
   DrawDbBytes polyline_;
 };
 
-TEST_F(LimitFigureCheckIntegration, ListsWhatCrossesTheEdgeAndBringsItBackWhole) {
+template <bool kInProcess>
+void LimitFigureCheckOn<kInProcess>::ListsWhatCrossesTheEdgeAndBringsItBackWhole() {
   Line(10, 10, 50, 10);         // inside
   Line(100, 100, kA + 5, 100);  // 5 mm beyond the right edge
   Polyline(300, 200, kA + 20, 150);
@@ -91,13 +114,24 @@ TEST_F(LimitFigureCheckIntegration, ListsWhatCrossesTheEdgeAndBringsItBackWhole)
   DB_CLOSE(&dbcb_);
 }
 
-TEST_F(LimitFigureCheckIntegration, APlacementWhollyInsideListsNothing) {
+template <bool kInProcess>
+void LimitFigureCheckOn<kInProcess>::APlacementWhollyInsideListsNothing() {
   Line(10, 10, 50, 10);
   Line(0, 0, kA, kB);  // on the edges is inside
   Polyline(20, 1, kA - 1, 150);
   EXPECT_TRUE(Check().empty());
   DB_CLOSE(&dbcb_);
 }
+
+using LimitFigureCheck = LimitFigureCheckOn<true>;
+using LimitFigureCheckIntegration = LimitFigureCheckOn<false>;
+
+TEST_F(LimitFigureCheck, ListsWhatCrossesTheEdgeAndBringsItBackWhole) { ListsWhatCrossesTheEdgeAndBringsItBackWhole(); }
+TEST_F(LimitFigureCheck, APlacementWhollyInsideListsNothing) { APlacementWhollyInsideListsNothing(); }
+TEST_F(LimitFigureCheckIntegration, ListsWhatCrossesTheEdgeAndBringsItBackWhole) {
+  ListsWhatCrossesTheEdgeAndBringsItBackWhole();
+}
+TEST_F(LimitFigureCheckIntegration, APlacementWhollyInsideListsNothing) { APlacementWhollyInsideListsNothing(); }
 
 TEST(LimitFigureLines, ReadBackTheElementNumber) {
   const std::string text = LimitFigure_LineText(3, LimitFigureLine{1234, 2});

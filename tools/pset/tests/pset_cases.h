@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -239,14 +241,32 @@ inline void ACalibrationWithoutAPlacementIsRefused(Bench& b) {
   }
 }
 
+// The pixels in which two pictures of the host differ left of column
+// `right` (all of them when it is -1); -1 when the pictures cannot be read.
+inline long PixelsThatDiffer(const std::string& a, const std::string& b, long right = -1) {
+  TestPng one, two;
+  if (!ReadTestPng(a, &one, TestPngRows::Rgb) || !ReadTestPng(b, &two, TestPngRows::Rgb)) return -1;
+  if (one.width != two.width || one.height != two.height) return -1;
+  const long width = right < 0 ? one.width : std::min<long>(right, one.width);
+  long count = 0;
+  for (long y = 0; y < one.height; ++y)
+    for (long x = 0; x < width; ++x)
+      count += std::memcmp(&one.rows[size_t(y)][size_t(x) * 3], &two.rows[size_t(y)][size_t(x) * 3], 3) != 0;
+  return count;
+}
+
 // Sheet points picked on the drawing: survey metres with 4 decimals,
-// drawing millimetres with 3; the drawing's drafts are gone with the
-// dialog.
+// drawing millimetres with 3. While a point is picked the monitor shows the
+// drawing alone; once the dialog closes the machine frame with the sheets'
+// frames is back as it was, and the drawing's drafts are gone.
 inline void PickedSheetPointsShowTheirSystemsDecimals(Bench& b) {
   const std::string survey = b.Frame("SURVEY.WF", {}, 2, true);
+  const std::string before = b.Dir() + "/any-before.png", during = b.Dir() + "/any-during.png",
+                    after = b.Dir() + "/any-after.png";
   const progrun::Outcome picked =
-      b.Tool(survey, "click=20007;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20007;"
-                     "click=20008;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20008;ok");
+      b.Tool(survey, "snapshot=" + before + ";click=20007;click=21409;click=21405;mon=100:100;show=21405;snapshot=" +
+                         during + ";click=2;wait=20007;snapshot=" + after +
+                         ";click=20008;click=21409;click=21405;mon=100:100;show=21405;click=2;wait=20008;ok");
   ASSERT_EQ(picked.code, 1) << picked.err;
   const size_t first = picked.out.find("21405="), second = picked.out.find("21405=", first + 1);
   ASSERT_NE(second, std::string::npos) << picked.out;
@@ -256,8 +276,38 @@ inline void PickedSheetPointsShowTheirSystemsDecimals(Bench& b) {
   };
   EXPECT_EQ(decimals(first), 4u) << picked.out;
   EXPECT_EQ(decimals(second), 3u) << picked.out;
+  EXPECT_GT(PixelsThatDiffer(before, during), 0);
+  EXPECT_EQ(PixelsThatDiffer(before, after), 0);
   EXPECT_FALSE(std::filesystem::exists(b.Dir() + "/SAMPLE.Z01"));
   EXPECT_FALSE(std::filesystem::exists(b.Dir() + "/SAMPLE.D01"));
+}
+
+// The sample placed 800 mm in: its right part lies beyond the area of
+// 1189 mm. The check holds the check drawing open while it moves figures
+// into a temporary drawing of its own.
+inline void TheFigureCheckListsWhatCrossesTheDevicesEdge(Bench& b) {
+  const std::string before = b.Dir() + "/figure-before.png", during = b.Dir() + "/figure-during.png",
+                    after = b.Dir() + "/figure-after.png";
+  const progrun::Outcome beyond =
+      b.Tool(b.Frame("FIG1.WF"), "type=20001:800;type=20002:0;place=20011;snapshot=" + before + ";click=20020;click=1;show=23302;snapshot=" +
+                                     during + ";click=2;wait=20020;snapshot=" + after + ";ok");
+  ASSERT_EQ(beyond.code, 1) << beyond.err;
+  EXPECT_NE(beyond.out.find(U8(u8" 線分\n")), std::string::npos) << beyond.out;
+  EXPECT_NE(beyond.err.find(U8(u8"個の図形がリミットオーバーします")), std::string::npos) << beyond.err;
+  // The orientation monitor, left of the main dialog (whose Y field took
+  // its value after the first picture), is back as it was once the check
+  // has closed.
+  const size_t at = beyond.out.find("place=20011=");
+  ASSERT_NE(at, std::string::npos) << beyond.out;
+  const long dialog = std::atol(beyond.out.c_str() + at + 12);
+  EXPECT_GT(PixelsThatDiffer(before, during, dialog), 0);
+  EXPECT_EQ(PixelsThatDiffer(before, after, dialog), 0);
+  const progrun::Outcome inside =
+      b.Tool(b.Frame("FIG2.WF"), "type=20001:100;type=20002:100;click=20020;click=1;wait=20020;ok");
+  ASSERT_EQ(inside.code, 1) << inside.err;
+  EXPECT_NE(inside.err.find(U8(u8"リミットオーバーは発生しません")), std::string::npos) << inside.err;
+  // The check's drawing is gone with the dialog.
+  EXPECT_FALSE(std::filesystem::exists(b.Dir() + "/SAMPLE.L01"));
 }
 
 // The colour drawn within one pixel of a place of the picture (black when

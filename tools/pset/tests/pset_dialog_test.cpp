@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "outside/dbserve/dbsv_server.h"
-#include "outside/dbserve/tests/dbsv_pipe_host.h"
+#include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "spooler/devlink/dev_records.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
-#include "toolframe/tests/fake_dbman.h"
 #include "tools/frame/frame_file.h"
 #include "tools/pset/pset.h"
 #include "tools/pset/tests/pset_cases.h"
@@ -57,8 +55,7 @@ class PSetDialog : public ::testing::Test, public psetcases::Bench {
     std::filesystem::remove_all(dir_, ignored);
   }
   void SetUp() override {
-    server_ = Dbsv_Create();
-    manager_ = DbsvServeInProcess(server_);
+    manager_ = std::make_unique<DbsvConnectionsHost>();
     ASSERT_TRUE(manager_->ok());
     // The device main program takes every order.
     device_ = std::make_unique<FakeDevMain>(kMid, FakeDevMain::Answer(0));
@@ -67,7 +64,6 @@ class PSetDialog : public ::testing::Test, public psetcases::Bench {
   void TearDown() override {
     device_.reset();
     manager_.reset();
-    if (server_) Dbsv_Destroy(server_);
     ToolScript_Reset();
     unsetenv("VEK_TOOLSCRIPT");
   }
@@ -120,8 +116,7 @@ class PSetDialog : public ::testing::Test, public psetcases::Bench {
   }
 
   static std::string dir_;
-  DbsvServer* server_ = nullptr;
-  std::unique_ptr<FakeDbMan> manager_;
+  std::unique_ptr<DbsvConnectionsHost> manager_;
   std::unique_ptr<FakeDevMain> device_;
 };
 std::string PSetDialog::dir_;
@@ -141,10 +136,12 @@ TEST_F(PSetDialog, ChoosingAnotherSheetMarksItsFrameAsCurrent) {
 }
 TEST_F(PSetDialog, ADeclinedCalibrationStoresNothing) { psetcases::ADeclinedCalibrationStoresNothing(*this); }
 TEST_F(PSetDialog, ACalibrationWithoutAPlacementIsRefused) { psetcases::ACalibrationWithoutAPlacementIsRefused(*this); }
-// Sheet points picked on the placed drawing and the figure limit check hold
-// one request of the manager while they ask another, which the manager's
-// program serves and the in-process handler (one connection at a time)
-// cannot: the integration tests run them.
+TEST_F(PSetDialog, PickedSheetPointsShowTheirSystemsDecimals) {
+  psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
+}
+TEST_F(PSetDialog, TheFigureCheckListsWhatCrossesTheDevicesEdge) {
+  psetcases::TheFigureCheckListsWhatCrossesTheDevicesEdge(*this);
+}
 
 TEST_F(PSetDialog, SheetsThatCannotBeFittedSoSay) {
   psetcases::SheetsOfSomeSubKindsTakeNoCalibration(*this);

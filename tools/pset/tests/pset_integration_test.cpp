@@ -335,19 +335,7 @@ TEST_F(PSetIntegration, RefusalsSayWhyAndChangeNothing) {
 }
 
 TEST_F(PSetIntegration, TheFigureCheckListsWhatCrossesTheDevicesEdge) {
-  // The sample placed 800 mm in: its right part lies beyond the area of
-  // 1189 mm.
-  const progrun::Outcome beyond =
-      Tool(Frame("FIG1.WF"), "type=20001:800;click=20020;click=1;show=23302;click=2;wait=20020;ok");
-  ASSERT_EQ(beyond.code, 1) << beyond.err;
-  EXPECT_NE(beyond.out.find(U8(u8" 線分\n")), std::string::npos) << beyond.out;
-  EXPECT_NE(beyond.err.find(U8(u8"個の図形がリミットオーバーします")), std::string::npos) << beyond.err;
-  const progrun::Outcome inside =
-      Tool(Frame("FIG2.WF"), "type=20001:100;type=20002:100;click=20020;click=1;wait=20020;ok");
-  ASSERT_EQ(inside.code, 1) << inside.err;
-  EXPECT_NE(inside.err.find(U8(u8"リミットオーバーは発生しません")), std::string::npos) << inside.err;
-  // The check's drawing is gone with the dialog.
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE.L01"));
+  psetcases::TheFigureCheckListsWhatCrossesTheDevicesEdge(*this);
 }
 
 TEST_F(PSetIntegration, ThePreviousPlacementIsOneWholeRecord) {
