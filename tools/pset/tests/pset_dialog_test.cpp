@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/drawdb/drawing.h"
 #include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
@@ -139,6 +140,41 @@ TEST_F(PSetDialog, ACalibrationWithoutAPlacementIsRefused) { psetcases::ACalibra
 TEST_F(PSetDialog, PickedSheetPointsShowTheirSystemsDecimals) {
   psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
 }
+// The survey fit converts the typed sheet points through the drawing's own
+// survey system before it fits. Here survey (2000, 3000) is drawing (0, 0),
+// 1000 drawing millimetres a metre: the drawing points (0, 0) and (100, 0),
+// typed as survey points against the device points (50, 50) and (50, 150),
+// fit at 90 degrees and scale 1 from (50, 50).
+TEST_F(PSetDialog, TheSurveyFitConvertsItsSheetPointsThroughTheDrawing) {
+  const std::string drawing = dir_ + "/SURVEY.DRW";
+  DrawDbDrawing d;
+  std::string error;
+  ASSERT_TRUE(DrawDb_Load(dir_ + "/SAMPLE.DRW", &d, &error)) << error;
+  const double system[9] = {0, 0, 1000, 1000, 0, 1, 1, 2000, 3000};
+  ASSERT_TRUE(DrawDb_PutCoord(&d, 6, "SURVEY", 0, 0, system));
+  ASSERT_TRUE(DrawDb_Save(drawing, d, &error)) << error;
+  FrameToolSheetOptions options;
+  options.drawing_kind = 2;
+  VekSheetRecord record;
+  ASSERT_TRUE(FrameTool_MakeRecord(kMid, drawing, options, &record, &error)) << error;
+  const std::string frame = dir_ + "/SURVEYFIT.WF";
+  ASSERT_EQ(FrameExeFile_Write(frame.c_str(), &record, 1), 1);
+
+  const progrun::Outcome run =
+      Tool(frame, "click=20007;type=21401:50;type=21402:50;type=21403:50;type=21404:150;type=21405:2000;"
+                  "type=21406:3000;type=21407:2000.1;type=21408:3000;click=21401;show=21411;show=21412;show=21413;"
+                  "show=21414;click=1;wait=20007;ok");
+  ASSERT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.out.find("21411=50.000\n21412=50.000\n21413=90.00000\n21414=1.000000\n"), std::string::npos)
+      << run.out;
+  const std::string after = ReadAll(frame);
+  EXPECT_EQ(At<int16_t>(after, 1355), 4);
+  EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1736), M_PI / 2, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1744), 1, 1e-9);
+}
+
 TEST_F(PSetDialog, TheFigureCheckListsWhatCrossesTheDevicesEdge) {
   psetcases::TheFigureCheckListsWhatCrossesTheDevicesEdge(*this);
 }
