@@ -18,6 +18,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/manager_process.h"
 
@@ -132,7 +133,12 @@ class PSetSpoolerIntegration : public ::testing::Test {
         },
         20));
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kPaperToolCommand, 0));
+    dialog_ = dialog;
   }
+  // Whether the main dialog takes the paper tool's button again, as it
+  // does once the tool's end has come back (the controls stay greyed while
+  // a tool works on the frame file).
+  bool ButtonEnabled() const { return IsWindowEnabled(GetDlgItem(dialog_, kPaperToolCommand)) != FALSE; }
   // Whether a vekpset of this run still lives.
   bool ToolRunning() const {
     for (const auto& entry : fs::directory_iterator("/proc"))
@@ -144,6 +150,7 @@ class PSetSpoolerIntegration : public ::testing::Test {
 
   std::string dir_, root_, before_;
   pid_t spooler_ = 0;
+  HWND dialog_ = 0;
 };
 
 TEST_F(PSetSpoolerIntegration, ThePlacementTakenComesBackIntoTheJob) {
@@ -166,14 +173,17 @@ TEST_F(PSetSpoolerIntegration, ThePlacementTakenComesBackIntoTheJob) {
   EXPECT_EQ(after.substr(first + 1720, 42), after.substr(first + 1185, 42));  // committed
   EXPECT_EQ(after.substr(second + 1720, 171), before_.substr(second + 1720, 171));
   EXPECT_TRUE(WaitFor([&] { return !ToolRunning() && FrameFiles() == 0; }, 20));
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(); }, 20));
 }
 
 TEST_F(PSetSpoolerIntegration, ACancelledRunLeavesTheJobAsItWas) {
   StartWithJob("click=20006;digitize=300:100;digitize=150:300;click=1;cancel");
   PressPaperTool();
   ASSERT_TRUE(WaitFor([&] { return FrameFiles() > 0 || ToolRunning(); }, 30));
+  EXPECT_FALSE(ButtonEnabled());
   ASSERT_TRUE(WaitFor([&] { return !ToolRunning() && FrameFiles() == 0; }, 60));
   EXPECT_EQ(progrun::ReadFile(SaveFile()), before_);
+  EXPECT_TRUE(WaitFor([&] { return ButtonEnabled(); }, 20));
 }
 
 }  // namespace
