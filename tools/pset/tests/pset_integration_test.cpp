@@ -166,6 +166,13 @@ TEST_F(PSetIntegration, FitsChecksAndTestsThePensAsAReviewerDoes) {
   EXPECT_EQ(after.substr(kRecord + 1720, 171), before.substr(kRecord + 1720, 171));
   // The previous placement is the first record.
   EXPECT_EQ(ReadAll(dir_ + "/root/cabinet/2/102.MTX"), after.substr(0, kRecord));
+  // As a reviewer reads the first sheet back.
+  const progrun::Outcome shown = Run("vekframe", {"show", frame});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  const std::string first = shown.out.substr(0, shown.out.find("sheet 2:"));
+  for (const char* line : {", method 3,", "\n  origin 300 100\n", "\n  angle 90\n", "\n  scales 0.5 0.5\n",
+                           "\n  committed = working\n"})
+    EXPECT_NE(first.find(line), std::string::npos) << line << shown.out;
 
   // The pen went round the frame's corners between switching on and off,
   // and the test job named its files, which are gone.
