@@ -83,8 +83,10 @@ double PSet_ReadOffset(int mid, const char* section, const char* axis);
 void PSet_WriteOffset(int mid, const char* section, const char* axis, double value);
 // <cabinet 2>\<mid>.MTX: one whole sheet record. Saving writes a temporary
 // name and renames it; false when the cabinet is unknown or the file cannot
-// be written. Loading takes origin, angle, scales, face and matrix; a file
-// of any size but one record counts as missing (false, nothing changed).
+// be written. Loading takes origin, angle, scales, face and matrix, and the
+// placement method with them (a calibration keeps its sheared matrix); a
+// file of any size but one record counts as missing (false, nothing
+// changed).
 bool PSet_SavePrevPlacement(const VekSheetRecord* record);
 bool PSet_LoadPrevPlacement(VekSheetRecord* record);
 std::string PSet_PrevPlacementPath(int mid);

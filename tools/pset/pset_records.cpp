@@ -76,5 +76,9 @@ bool PSet_LoadPrevPlacement(VekSheetRecord* record) {
   p.y_scale = s.y_scale;
   p.mirror = s.mirror;
   std::memcpy(p.transform, s.transform, sizeof p.transform);
+  // The method comes with the matrix it made: a calibration's sheared
+  // matrix is no composition of the values, and under the sheet's own
+  // method the next redraw would rebuild it orthogonal.
+  p.placement_kind = s.placement_kind;
   return true;
 }

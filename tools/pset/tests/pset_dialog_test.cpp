@@ -175,6 +175,24 @@ TEST_F(PSetDialog, TheSurveyFitConvertsItsSheetPointsThroughTheDrawing) {
   EXPECT_NEAR(At<double>(after, 1744), 1, 1e-9);
 }
 
+// A calibration saved as the previous placement and recalled on another
+// frame keeps its sheared matrix and says so, through the monitor's redraws
+// and OK.
+TEST_F(PSetDialog, ARecalledCalibrationKeepsItsShearedMatrix) {
+  const std::string calibrated = Frame("CALIBSAVE.WF");
+  ASSERT_EQ(Tool(calibrated, "click=20010;digitize=300:50;digitize=100:50;digitize=250:200;msgbox=ok;click=1").code, 1);
+  const std::string saved = ReadAll(Mtx());
+  ASSERT_EQ(At<int16_t>(saved, 1355), 6);
+  const std::string frame = Frame("CALIBRECALL.WF");
+  const progrun::Outcome run = Tool(frame, "click=20022;show=20017;ok");
+  ASSERT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.out.find(U8(u8"20017=＜斜交＞\n")), std::string::npos) << run.out;
+  const std::string after = ReadAll(frame);
+  EXPECT_EQ(after.substr(1763, 128), saved.substr(1763, 128));
+  EXPECT_EQ(At<int16_t>(after, 1355), 6);
+  psetcases::ExpectCommitted(after);
+}
+
 TEST_F(PSetDialog, TheFigureCheckListsWhatCrossesTheDevicesEdge) {
   psetcases::TheFigureCheckListsWhatCrossesTheDevicesEdge(*this);
 }
