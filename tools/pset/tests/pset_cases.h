@@ -241,6 +241,43 @@ inline void ACalibrationWithoutAPlacementIsRefused(Bench& b) {
   }
 }
 
+// The angle correction on the vertical axis, the direction point straight
+// right of the origin: 270 degrees, the offset taken off the origin, the
+// sheet's own scales kept.
+inline void TheAngleCorrectionKeepsTheScales(Bench& b) {
+  const std::string frame = b.Frame("ANGLE.WF");
+  ASSERT_EQ(b.Tool(frame, "type=20004:2;type=20005:3;ok").code, 1);
+  const progrun::Outcome run =
+      b.Tool(frame, "click=20009;click=21501;type=21503:5;type=21504:5;click=21505;digitize=100:50;digitize=200:50;"
+                    "show=21511;click=1;wait=20009;ok");
+  ASSERT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.out.find("21511=270.00000\n"), std::string::npos) << run.out;
+  const std::string after = ReadAll(frame);
+  EXPECT_EQ(At<int16_t>(after, 1355), 5);
+  EXPECT_NEAR(At<double>(after, 1720), 95, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1728), 45, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1736), 1.5 * M_PI, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1744), 2, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1752), 3, 1e-9);
+  EXPECT_NE(b.Ini().find("215_OffX=5.000000"), std::string::npos);
+}
+
+// The arbitrary two-point fit in the drawing system: device points read,
+// sheet points typed; (0, 0) and (100, 0) on (50, 50) and (50, 150) fit at
+// 90 degrees and scale 1.
+inline void TheDrawingSystemFitTakesTypedAndReadPoints(Bench& b) {
+  const std::string frame = b.Frame("ANY.WF");
+  const progrun::Outcome run =
+      b.Tool(frame, "click=20008;click=21401;digitize=50:50;digitize=50:150;type=21405:0;type=21406:0;type=21407:100;"
+                    "type=21408:0;click=21401;show=21413;show=21414;click=1;wait=20008;ok");
+  ASSERT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.out.find("21413=90.00000\n21414=1.000000\n"), std::string::npos) << run.out;
+  const std::string after = ReadAll(frame);
+  EXPECT_EQ(At<int16_t>(after, 1355), 8);
+  EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
+  EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
+}
+
 // The pixels in which two pictures of the host differ left of column
 // `right` (all of them when it is -1); -1 when the pictures cannot be read.
 inline long PixelsThatDiffer(const std::string& a, const std::string& b, long right = -1) {

@@ -137,6 +137,10 @@ TEST_F(PSetDialog, ChoosingAnotherSheetMarksItsFrameAsCurrent) {
 }
 TEST_F(PSetDialog, ADeclinedCalibrationStoresNothing) { psetcases::ADeclinedCalibrationStoresNothing(*this); }
 TEST_F(PSetDialog, ACalibrationWithoutAPlacementIsRefused) { psetcases::ACalibrationWithoutAPlacementIsRefused(*this); }
+TEST_F(PSetDialog, TheAngleCorrectionKeepsTheScales) { psetcases::TheAngleCorrectionKeepsTheScales(*this); }
+TEST_F(PSetDialog, TheDrawingSystemFitTakesTypedAndReadPoints) {
+  psetcases::TheDrawingSystemFitTakesTypedAndReadPoints(*this);
+}
 TEST_F(PSetDialog, PickedSheetPointsShowTheirSystemsDecimals) {
   psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
 }

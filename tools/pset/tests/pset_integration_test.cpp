@@ -258,38 +258,10 @@ TEST_F(PSetIntegration, ACalibrationEndsTheToolWithItsShearedMatrix) {
 
 TEST_F(PSetIntegration, ADeclinedCalibrationStoresNothing) { psetcases::ADeclinedCalibrationStoresNothing(*this); }
 
-TEST_F(PSetIntegration, TheAngleCorrectionKeepsTheSheetsScales) {
-  const std::string frame = Frame("ANGLE.WF");
-  ASSERT_EQ(Tool(frame, "type=20004:2;type=20005:3;ok").code, 1);
-  const progrun::Outcome run =
-      Tool(frame, "click=20009;click=21501;type=21503:5;type=21504:5;click=21505;digitize=100:50;digitize=200:50;"
-                  "show=21511;click=1;wait=20009;ok");
-  ASSERT_EQ(run.code, 1) << run.err;
-  // The direction point straight right of the origin on the vertical axis.
-  EXPECT_NE(run.out.find("21511=270.00000\n"), std::string::npos) << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), 5);
-  EXPECT_NEAR(At<double>(after, 1720), 95, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1728), 45, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1736), 1.5 * M_PI, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1744), 2, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1752), 3, 1e-9);
-  EXPECT_NE(Ini().find("215_OffX=5.000000"), std::string::npos);
-}
+TEST_F(PSetIntegration, TheAngleCorrectionKeepsTheSheetsScales) { psetcases::TheAngleCorrectionKeepsTheScales(*this); }
 
 TEST_F(PSetIntegration, TheArbitraryTwoPointFitInBothSystems) {
-  // The drawing system: sheet points typed, device points read.
-  const std::string frame = Frame("ANY.WF");
-  const progrun::Outcome run =
-      Tool(frame, "click=20008;click=21401;digitize=50:50;digitize=50:150;type=21405:0;type=21406:0;type=21407:100;"
-                  "type=21408:0;click=21401;show=21413;show=21414;click=1;wait=20008;ok");
-  ASSERT_EQ(run.code, 1) << run.err;
-  EXPECT_NE(run.out.find("21413=90.00000\n21414=1.000000\n"), std::string::npos) << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), 8);
-  EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
-
+  psetcases::TheDrawingSystemFitTakesTypedAndReadPoints(*this);
   psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
 }
 
