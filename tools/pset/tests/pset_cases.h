@@ -50,6 +50,15 @@ inline void ExpectCommitted(const std::string& bytes) {
   EXPECT_EQ(bytes[1762], bytes[1375]);
 }
 
+// The placement a fit left in a record: its method (1355), origin, angle
+// (radians) and scales (1720..1752).
+inline void ExpectPlacement(const std::string& bytes, int16_t method, double x, double y, double angle, double scale_x,
+                            double scale_y) {
+  EXPECT_EQ(At<int16_t>(bytes, 1355), method);
+  const double want[5] = {x, y, angle, scale_x, scale_y};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(At<double>(bytes, 1720 + 8 * i), want[i], 1e-9) << "record " << 1720 + 8 * i;
+}
+
 class Bench {
  public:
   virtual ~Bench() = default;
@@ -252,13 +261,7 @@ inline void TheAngleCorrectionKeepsTheScales(Bench& b) {
                     "show=21511;click=1;wait=20009;ok");
   ASSERT_EQ(run.code, 1) << run.err;
   EXPECT_NE(run.out.find("21511=270.00000\n"), std::string::npos) << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), 5);
-  EXPECT_NEAR(At<double>(after, 1720), 95, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1728), 45, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1736), 1.5 * M_PI, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1744), 2, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1752), 3, 1e-9);
+  ExpectPlacement(ReadAll(frame), 5, 95, 45, 1.5 * M_PI, 2, 3);
   EXPECT_NE(b.Ini().find("215_OffX=5.000000"), std::string::npos);
 }
 
@@ -272,10 +275,7 @@ inline void TheDrawingSystemFitTakesTypedAndReadPoints(Bench& b) {
                     "type=21408:0;click=21401;show=21413;show=21414;click=1;wait=20008;ok");
   ASSERT_EQ(run.code, 1) << run.err;
   EXPECT_NE(run.out.find("21413=90.00000\n21414=1.000000\n"), std::string::npos) << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), 8);
-  EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
+  ExpectPlacement(ReadAll(frame), 8, 50, 50, M_PI / 2, 1, 1);
 }
 
 // The pixels in which two pictures of the host differ left of column

@@ -171,12 +171,7 @@ TEST_F(PSetDialog, TheSurveyFitConvertsItsSheetPointsThroughTheDrawing) {
   ASSERT_EQ(run.code, 1) << run.err;
   EXPECT_NE(run.out.find("21411=50.000\n21412=50.000\n21413=90.00000\n21414=1.000000\n"), std::string::npos)
       << run.out;
-  const std::string after = ReadAll(frame);
-  EXPECT_EQ(At<int16_t>(after, 1355), 4);
-  EXPECT_NEAR(At<double>(after, 1720), 50, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1728), 50, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1736), M_PI / 2, 1e-9);
-  EXPECT_NEAR(At<double>(after, 1744), 1, 1e-9);
+  psetcases::ExpectPlacement(ReadAll(frame), 4, 50, 50, M_PI / 2, 1, 1);
 }
 
 // A calibration saved as the previous placement and recalled on another
