@@ -74,33 +74,39 @@ PenTest g_pen;
 
 constexpr int kExtendedPens = 2824;
 
-void startPenTest(HWND dialog) {
-  VekSheetRecord* record = g_pen.set->record;
-  Wnd_AllowAnyForeground();
-  char drawing[MAX_PATH] = "", sheet_path[MAX_PATH] = "", idl[MAX_PATH] = "";
-  VekPrintCondition condition = record->print;
-  if (VekDb_PenTestDraft(".T01", record, &record->device, &record->print, drawing, 1) != 1 ||
-      VekPrn_PenTestPrintSheet(".PST", record, &record->device, &condition, sheet_path) != 1 ||
-      VekPrn_MakePrintSheet(sheet_path, &condition) != 1 || VekDos_ChangeExt(drawing, ".IDL", idl, sizeof idl) != 0) {
-    Msg_PrintError(dialog, "描画ペンテストのデータを作成できません");
-    return;
-  }
-  // The id list is the test drawing's own: the drawing's job keeps its
-  // ".IDL" untouched.
-  Idl_PenSort(drawing, idl, &condition.block);
-  g_pen.files[0] = drawing;
-  g_pen.files[1] = sheet_path;
-  g_pen.files[2] = idl;
-  g_pen.sent = true;
-  DevOrder_PrintJob(dialog, sheet_path, drawing, 0, 0);
-}
-
 void dropPenTestFiles() {
   for (std::string& file : g_pen.files) {
     if (!file.empty()) DeleteFile(file.c_str());
     file.clear();
   }
   g_pen.sent = false;
+}
+
+void startPenTest(HWND dialog) {
+  VekSheetRecord* record = g_pen.set->record;
+  Wnd_AllowAnyForeground();
+  char drawing[MAX_PATH] = "", sheet_path[MAX_PATH] = "", idl[MAX_PATH] = "";
+  VekPrintCondition condition = record->print;
+  // Each file is kept as soon as it is made, so that a later step that
+  // fails takes the ones before it along: the device gets no job without
+  // its id list, and nothing is left behind for it.
+  bool made = VekDb_PenTestDraft(".T01", record, &record->device, &record->print, drawing, 1) == 1;
+  if (made) g_pen.files[0] = drawing;
+  made = made && VekPrn_PenTestPrintSheet(".PST", record, &record->device, &condition, sheet_path) == 1 &&
+         VekPrn_MakePrintSheet(sheet_path, &condition) == 1;
+  if (made) g_pen.files[1] = sheet_path;
+  // The id list is the test drawing's own: the drawing's job keeps its
+  // ".IDL" untouched.
+  made = made && VekDos_ChangeExt(drawing, ".IDL", idl, sizeof idl) == 0;
+  if (made) g_pen.files[2] = idl;
+  made = made && Idl_PenSort(drawing, idl, &condition.block) == 0;
+  if (!made) {
+    dropPenTestFiles();
+    Msg_PrintError(dialog, "描画ペンテストのデータを作成できません");
+    return;
+  }
+  g_pen.sent = true;
+  DevOrder_PrintJob(dialog, sheet_path, drawing, 0, 0);
 }
 
 }  // namespace

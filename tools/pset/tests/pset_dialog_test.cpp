@@ -297,6 +297,18 @@ TEST_F(PSetDialog, ThePenTestFollowsItsJobsStatus) {
   EXPECT_EQ(drawing, dir_ + "/SAMPLE.T01");
   for (const char* ext : {".T01", ".PST", ".IDL"}) EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE" + ext)) << ext;
 
+  // An id list that cannot be written sends no job: the box says so and
+  // the files made for it go.
+  std::filesystem::create_directory(dir_ + "/SAMPLE.IDL");
+  const size_t orders = device_->Seen().size();
+  const progrun::Outcome unsorted = Tool(Frame("PENS2.WF"), "click=20021;click=1;click=2;wait=20021;ok");
+  std::filesystem::remove(dir_ + "/SAMPLE.IDL");
+  EXPECT_EQ(unsorted.code, 1) << unsorted.err;
+  EXPECT_NE(unsorted.err.find(U8(u8"描画ペンテストのデータを作成できません")), std::string::npos) << unsorted.err;
+  const std::vector<DevOrder> seen = device_->Seen();
+  for (size_t i = orders; i < seen.size(); ++i) EXPECT_NE(seen[i].head.kind, kDevOrderPrintJob);
+  for (const char* ext : {".T01", ".PST"}) EXPECT_FALSE(std::filesystem::exists(dir_ + "/SAMPLE" + ext)) << ext;
+
   // A sheet of the raster device's own pens takes no pen test.
   const progrun::Outcome raster = Tool(Frame("RASTER.WF", {"2824=1"}), "click=20021;wait=20021;ok");
   EXPECT_EQ(raster.code, 1);
