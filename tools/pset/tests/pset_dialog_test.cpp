@@ -145,7 +145,7 @@ TEST_F(PSetDialog, PickedSheetPointsShowTheirSystemsDecimals) {
   psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
 }
 // The survey fit converts the typed sheet points through the drawing's own
-// survey system before it fits. Here survey (2000, 3000) is drawing (0, 0),
+// survey system before it fits, and picked points back. Here survey (2000, 3000) is drawing (0, 0),
 // 1000 drawing millimetres a metre: the drawing points (0, 0) and (100, 0),
 // typed as survey points against the device points (50, 50) and (50, 150),
 // fit at 90 degrees and scale 1 from (50, 50).
@@ -172,6 +172,13 @@ TEST_F(PSetDialog, TheSurveyFitConvertsItsSheetPointsThroughTheDrawing) {
   EXPECT_NE(run.out.find("21411=50.000\n21412=50.000\n21413=90.00000\n21414=1.000000\n"), std::string::npos)
       << run.out;
   psetcases::ExpectPlacement(ReadAll(frame), 4, 50, 50, M_PI / 2, 1, 1);
+
+  // A point picked on the drawing goes the other way: the border's corner
+  // near (0.5, 0.5), snapped, shows as survey (2000, 3000).
+  const progrun::Outcome picked =
+      Tool(frame, "click=20007;click=21409;click=21405;mon=0.5:0.5;show=21405;show=21406;click=2;wait=20007;cancel");
+  EXPECT_EQ(picked.code, 0) << picked.err;
+  EXPECT_NE(picked.out.find("21405=2000.0000\n21406=3000.0000\n"), std::string::npos) << picked.out;
 }
 
 // A calibration saved as the previous placement and recalled on another
