@@ -144,11 +144,13 @@ TEST_F(PSetDialog, TheDrawingSystemFitTakesTypedAndReadPoints) {
 TEST_F(PSetDialog, PickedSheetPointsShowTheirSystemsDecimals) {
   psetcases::PickedSheetPointsShowTheirSystemsDecimals(*this);
 }
+
 // The survey fit converts the typed sheet points through the drawing's own
-// survey system before it fits, and picked points back. Here survey (2000, 3000) is drawing (0, 0),
-// 1000 drawing millimetres a metre: the drawing points (0, 0) and (100, 0),
-// typed as survey points against the device points (50, 50) and (50, 150),
-// fit at 90 degrees and scale 1 from (50, 50).
+// survey system before it fits, and picked points back. Here survey
+// (2000, 3000) is drawing (0, 0), 1000 drawing millimetres a metre: the
+// drawing points (0, 0) and (100, 0), typed as survey points against the
+// device points (50, 50) and (50, 150), fit at 90 degrees and scale 1 from
+// (50, 50).
 TEST_F(PSetDialog, TheSurveyFitConvertsItsSheetPointsThroughTheDrawing) {
   const std::string drawing = dir_ + "/SURVEY.DRW";
   DrawDbDrawing d;
