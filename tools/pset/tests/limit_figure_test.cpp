@@ -14,6 +14,7 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "outside/dbserve/tests/dbsv_connections_host.h"
+#include "toolframe/db_display.h"
 #include "toolframe/dbcal_copy_requests.h"
 #include "toolframe/tests/db_test_root.h"
 #include "toolframe/tests/manager_process.h"
@@ -32,6 +33,8 @@ class LimitFigureCheckOn : public ::testing::Test {
     if (kInProcess) {
       host_ = std::make_unique<DbsvConnectionsHost>();
       ASSERT_TRUE(host_->ok());
+    } else {
+      DbServe_SetStartWait(30, 100);  // the in-process host forbade starting one
     }
     DrawDb_InitNewDefaults(&d_);
     DrawDb_SetFrame(&d_, 0, 0, kA, kB);
