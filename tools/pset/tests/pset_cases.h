@@ -81,7 +81,7 @@ inline void MainDialogFieldsKeepTheirRules(Bench& b) {
   const progrun::Outcome run =
       b.Tool(frame, "type=20003:370;type=20004:25;type=20005:0.01;type=20001:12345;type=20002:-7;show=20003;"
                     "show=20004;show=20005;show=20001;type=20003:-30;key=enter;show=20003;type=20003:720.5;key=enter;"
-                    "show=20003;digitize=12.5:7.25;show=20001;show=20002;ok");
+                    "show=20003;digitize=12.5:7.25;show=20001;show=20002;click=20016;ok");
   ASSERT_EQ(run.code, 1) << run.err;
   EXPECT_NE(run.out.find("20003=10.00000\n20004=20.00000\n20005=0.05000\n20001=9999.000\n20003=0.00000\n"
                          "20003=0.50000\n20001=12.500\n20002=7.250\n"),
@@ -93,6 +93,7 @@ inline void MainDialogFieldsKeepTheirRules(Bench& b) {
   EXPECT_NEAR(At<double>(after, 1736), 0.5 * M_PI / 180, 1e-9);
   EXPECT_NEAR(At<double>(after, 1744), 20, 1e-9);
   EXPECT_NEAR(At<double>(after, 1752), 0.05, 1e-9);
+  EXPECT_EQ(At<uint8_t>(after, 1762), 2);  // 裏
   ExpectCommitted(after);
 }
 
