@@ -99,10 +99,13 @@ inline void MainDialogFieldsKeepTheirRules(Bench& b) {
 
 inline void EnterGoesRoundTheFields(Bench& b) {
   // A minus typed after Enter lands in the field that got the focus.
+  // Five times round from the angle comes back to it.
   const progrun::Outcome run = b.Tool(b.Frame("ENTER.WF"), "click=20001;key=enter;key=minus;show=20002;"
-                                                           "click=20005;key=enter;key=minus;show=20001;cancel");
+                                                           "click=20005;key=enter;key=minus;show=20001;click=20003;"
+                                                           "key=enter;key=enter;key=enter;key=enter;key=enter;"
+                                                           "key=minus;show=20003;cancel");
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_NE(run.out.find("20002=-\n20001=-\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("20002=-\n20001=-\n20003=-\n"), std::string::npos) << run.out;
 }
 
 // Sub-kinds 5, 6 and 7 take no calibration: the button is greyed.
