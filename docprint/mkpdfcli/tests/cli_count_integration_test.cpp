@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "docprint/mkpdfcli/cli_page_count.h"
 #include "docprint/mkpdfcli/cli_run.h"
 #include "maker/pagecount/page_count.h"
@@ -158,6 +159,8 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
     std::ofstream(folder + "/job.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" << folder
                                        << "/out.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/three.tif\n";
   }
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   int codes[2] = {-1, -1};
   std::thread first([&] { codes[0] = progrun::Run("mkpdfcli", {dir_ + "/a/job.prm"}, dir_ + "/a", environ).code; });
   std::thread second([&] { codes[1] = progrun::Run("mkpdfcli", {dir_ + "/b/job.prm"}, dir_ + "/b", environ).code; });
@@ -170,6 +173,20 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
     ASSERT_EQ(info.code, 0) << folder << ": " << info.err;
     EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << folder;
   }
+  // One job after the other: the traced Init and Fini of the two processes
+  // do not interleave.
+  monitor.stop();
+  std::vector<int32_t> order;
+  std::string lines;
+  for (const TestMonitor::Arrival& a : monitor.arrivals()) {
+    if (a.text.rfind("MKPDF_Init: ", 0) != 0 && a.text.rfind("MKPDF_Fini: ", 0) != 0) continue;
+    order.push_back(a.pid);
+    lines += std::to_string(a.pid) + " " + a.text;
+  }
+  ASSERT_EQ(order.size(), 4u) << lines;
+  EXPECT_EQ(order[0], order[1]) << lines;
+  EXPECT_EQ(order[2], order[3]) << lines;
+  EXPECT_NE(order[1], order[2]) << lines;
 }
 
 }  // namespace mkpdfcli_count
