@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "base/dbgprt/tests/test_monitor.h"
+#include "docprint/pdfmaker/include/mkpdf.h"
+#include "docprint/pdfmaker/mkpdf_job.h"
 #include "docprint/pdfmaker/tests/mkpdf_root.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -99,6 +102,29 @@ TEST_F(MkPdfObjectIntegration, UnloadEndsAnOpenJobAndTheHostKeepsItsLocale) {
     EXPECT_FALSE(std::filesystem::exists(root_ + "/tmp/0/MAKEPDF") || std::filesystem::exists(root_ + "/tmp/MAKEPDF"))
         << "run " << run;
   }
+}
+
+// The operator cancels the job-options dialog.
+void CancelOptions(HWND dialog, int id, void*) {
+  if (id == kMkPdfOptionsDialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// A job-options choice cancelled: MKPDF_Init gives 0 and the job mutex
+// back, so another process's MKPDF_Init returns at once while this one
+// lives on.
+TEST_F(MkPdfObjectIntegration, ACancelledJobOptionsChoiceLeavesNoJobToWaitFor) {
+  const std::string options = root_ + "/distiller/Settings/Standard.joboptions";
+  std::ofstream(options) << "<< /CompatibilityLevel 1.4 >> setdistillerparams\n";
+  Ui_SetDialogHook(&CancelOptions, nullptr);
+  const int32_t cancelled = MKPDF_Init(0, "C:\\out\\a.pdf", MKPDF_JOB_USER_SELECT);
+  Ui_SetDialogHook(nullptr, nullptr);
+  EXPECT_EQ(cancelled, 0);
+  // Bounded: a mutex still held would keep the host waiting for ever.
+  const std::string dir = scratch_.dir();
+  const progrun::Outcome host = progrun::RunPath("/usr/bin/timeout", "timeout",
+                                                 {"60", Bin("mkpdftest_host"), dir + "/out.pdf", options}, dir, environ);
+  EXPECT_EQ(host.code, 0) << host.err;
+  EXPECT_EQ(host.out, "init=1 mb_cur_max=6\n");
 }
 
 // Polls the window table for a top-level window of that caption.
