@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "docprint/docjob/doc_job_internal.h"
 #include "docprint/pdfmaker/include/mkpdf.h"
 #include "docprint/pdfmaker/mkpdf_job.h"
@@ -23,6 +24,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -273,6 +275,29 @@ TEST_F(MkPdfJob, JobOptionsChosenInDialog200) {
   const std::string copy = g_spawned[0].files[1].c_str() + 260;
   EXPECT_NE(copy.find("MAKEPDF\\"), std::string::npos) << copy;
   EXPECT_NE(copy.find(".JobOptions"), std::string::npos) << copy;
+}
+
+// "編集" on the chosen entry starts the Distiller stand-in with "/E" and the
+// quoted file, waits for it and traces its start; then Cancel.
+void EditThenCancel(HWND dialog, int id, void*) {
+  if (id != kMkPdfOptionsDialog) return;
+  Ui_ClickItem(dialog, kMkPdfOptionsEdit);
+  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(MkPdfJob, EditInDialog200RunsDistillerOnTheChosenFile) {
+  fs::create_directories(root_ + "/distiller/Settings");
+  std::ofstream(root_ + "/distiller/Settings/Standard.joboptions") << "<< /CompatibilityLevel 1.4 >> setdistillerparams\n";
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  Ui_SetDialogHook(&EditThenCancel, nullptr);
+  EXPECT_EQ(MKPDF_Init(0, "C:\\out\\a.pdf", MKPDF_JOB_USER_SELECT), 0);
+  Ui_SetDialogHook(nullptr, nullptr);
+  monitor.stop();
+  const std::string want = "MKPDF: Distiller /E \"C:\\distiller\\Settings\\Standard.joboptions\": 0\n";
+  std::string traced;
+  for (const std::string& text : monitor.waitFor(0, 0)) traced += text;
+  EXPECT_NE(traced.find(want), std::string::npos) << traced;
 }
 
 }  // namespace
