@@ -379,7 +379,8 @@ TEST_F(DocJob, FtfGoesToItsEngineWithTheWholeRecord) {
   EXPECT_EQ(+r.print.scale_selection, -1);
   // The second argument: the printer property file, the dialog's DEVMODE.
   EXPECT_EQ(s.args[1].substr(s.args[1].size() - 4), ".PPT");
-  EXPECT_EQ(s.files[1], std::string(reinterpret_cast<const char*>(devmode_), devmode_->dmSize + devmode_->dmDriverExtra));
+  const size_t devmode_size = devmode_->dmSize + devmode_->dmDriverExtra;
+  EXPECT_EQ(s.files[1], std::string(reinterpret_cast<const char*>(devmode_), devmode_size));
 }
 
 TEST_F(DocJob, ThePdfMakerUsesItsOwnEnginesAndPropertyFile) {
@@ -431,7 +432,8 @@ TEST_F(DocJob, ThePdfMakersEnginesTakeThePropertyFileInEachPlace) {
   EXPECT_EQ(s.program, "PRNQDMLT.EXE");
   ASSERT_EQ(s.files.size(), 1u);
   std::string psheet = LineValue(s.files[0], "PSHEET ");
-  EXPECT_EQ(s.files[0], "PSHEET " + psheet + "\r\nPROPERTY " + ppt + "\r\nDRVNAME PDFCONV.EXE\r\nQDMLNAME " + pdf + "\r\n");
+  EXPECT_EQ(s.files[0],
+            "PSHEET " + psheet + "\r\nPROPERTY " + ppt + "\r\nDRVNAME PDFCONV.EXE\r\nQDMLNAME " + pdf + "\r\n");
 
   s = run(tif);
   EXPECT_EQ(s.program, "PRNQDMLT.EXE");
