@@ -155,7 +155,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string
 // and the object's job-options dialog each take a message posted from here.
 // Both copies start fonts and trace, yet the program ends fontconfig once
 // (a counting FcFini preloaded), and each copy's lines come on a connection
-// of its own.
+// of its own. (Where the suite's libraries are shared objects, the program
+// and the object share one copy of them.)
 TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
   std::ofstream(root_ + "/distiller/Settings/Standard.joboptions") << "<< >> setdistillerparams\n";
   const std::string dir = scratch_.dir();
@@ -208,7 +209,11 @@ TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
   }
   ASSERT_NE(own_line, nullptr);
   ASSERT_NE(object_line, nullptr);
+#if defined(MKPDF_OBJECT_OWN_COPIES)
   EXPECT_NE(own_line->connection, object_line->connection);
+#else
+  EXPECT_EQ(own_line->connection, object_line->connection) << "one copy of the suite's libraries, one connection";
+#endif
   EXPECT_NE(own_line->text, "mkpdftest_twocopies: own copy, text 0 wide\n") << "no font measured the text";
 }
 
