@@ -227,7 +227,9 @@ TEST_F(DocJob, ThePrintSheetOfEachKindUnderEachChoice) {
       EXPECT_EQ(+p.margin_y, c.margin);
       EXPECT_EQ(+p.scale_selection, kind.is_drawing ? 0 : c.document_scale_id);
       EXPECT_EQ(+static_cast<uint8_t>(bytes[434]), 1);
-      if (!kind.is_drawing) EXPECT_EQ(+p.page_range_flag, 1);
+      if (!kind.is_drawing) {
+        EXPECT_EQ(+p.page_range_flag, 1);
+      }
     }
   }
 }
