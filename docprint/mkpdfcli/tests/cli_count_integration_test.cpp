@@ -54,7 +54,10 @@ class MkPdfCliIntegration : public ::testing::Test {
   void TearDown() override {
     unsetenv("VEK_ROOT");
     Kernel_ConfigReload();
-    std::filesystem::remove_all(dir_);
+    // The drawing manager a run started may still be writing into the run
+    // folder as it ends: what it leaves stays in /tmp, and the test stands.
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
   progrun::Outcome RunRecorded(const std::vector<std::string>& args);
   std::string dir_;
