@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/dbgprt/dbgprt.h"
 #include "docprint/common/synchro_hands.h"
 #include "docprint/pdfmaker/mkpdf_job.h"
 #include "driver/printout/pdf/pdf_distiller.h"
@@ -155,7 +156,13 @@ INT_PTR OptionsProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
           return TRUE;
         case kMkPdfOptionsEdit: {
           const auto* chosen = reinterpret_cast<const char*>(Ctl_CbGetSelData(dialog, kMkPdfOptionsCombo));
-          if (chosen && VekPdf_DistillerVersion() >= 4) VekPdf_DistillerStart(("/E \"" + std::string(chosen) + "\"").c_str(), 1, 1);
+          if (chosen && VekPdf_DistillerVersion() >= 4) {
+            // Distiller edits the options while the dialog waits; nothing
+            // else shows whether it could be started.
+            const std::string command = "/E \"" + std::string(chosen) + "\"";
+            const int started = VekPdf_DistillerStart(command.c_str(), 1, 1);
+            DbgPrt_Printf("MKPDF: Distiller %s: %d\n", command.c_str(), started);
+          }
           return TRUE;
         }
       }

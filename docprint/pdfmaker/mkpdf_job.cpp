@@ -291,8 +291,10 @@ int32_t JobFini(int32_t abandon, int32_t progress) {
     MkPdfProgress progress_dialog(progress != 0);
     RunPages(job);
   }
-  EndJob(job);
+  // Traced while the job still holds the mutex, so that the trace shows one
+  // process's job ending before the next one's MKPDF_Init.
   DbgPrt_Printf("MKPDF_Fini: %s; 1\n", abandon ? "abandoned" : "ended");
+  EndJob(job);
   return 1;
 }
 

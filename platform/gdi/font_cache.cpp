@@ -16,6 +16,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/gdi/fontconfig_end.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/text.h"
@@ -60,9 +61,7 @@ Library& Lib() {
   if (!lib.ft) {
     FcInit();
     FT_Init_FreeType(&lib.ft);
-    // fontconfig keeps its configuration until FcFini; without it every
-    // program that drew text would end with memory still held.
-    std::atexit([] { FcFini(); });
+    EndFontconfigAtExit();
   }
   return lib;
 }

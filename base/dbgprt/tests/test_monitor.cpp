@@ -16,14 +16,17 @@ TestMonitor::TestMonitor() {
     while (ConnectNamedPipe(server_, nullptr)) {
       HANDLE client = Kernel_PipeTakeClient(server_);
       if (client == INVALID_HANDLE_VALUE) continue;
+      KernelPipePeer peer;
+      const int32_t pid = Kernel_PipeGetPeer(client, &peer) ? peer.pid : 0;
       std::lock_guard<std::mutex> hold(lock_);
       clients_.push_back(client);
-      readers_.emplace_back([this, client] { readClient(client); });
+      const size_t connection = clients_.size() - 1;
+      readers_.emplace_back([this, client, connection, pid] { readClient(client, connection, pid); });
     }
   });
 }
 
-void TestMonitor::readClient(HANDLE client) {
+void TestMonitor::readClient(HANDLE client, size_t connection, int32_t pid) {
   // Byte by byte: a pipe read waits for its whole count, and a trace
   // connection stays open between texts.
   std::string text;
@@ -35,7 +38,7 @@ void TestMonitor::readClient(HANDLE client) {
       continue;
     }
     std::lock_guard<std::mutex> hold(lock_);
-    texts_.push_back(text);
+    arrivals_.push_back({text, connection, pid});
     text.clear();
     arrived_.notify_all();
   }
@@ -43,13 +46,20 @@ void TestMonitor::readClient(HANDLE client) {
 
 std::vector<std::string> TestMonitor::waitFor(size_t count, int ms) {
   std::unique_lock<std::mutex> hold(lock_);
-  arrived_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return texts_.size() >= count; });
-  return texts_;
+  arrived_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return arrivals_.size() >= count; });
+  std::vector<std::string> texts;
+  for (const Arrival& a : arrivals_) texts.push_back(a.text);
+  return texts;
 }
 
 size_t TestMonitor::connections() {
   std::lock_guard<std::mutex> hold(lock_);
   return clients_.size();
+}
+
+std::vector<TestMonitor::Arrival> TestMonitor::arrivals() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return arrivals_;
 }
 
 void TestMonitor::stop() {

@@ -27,11 +27,19 @@ class TestMonitor {
   std::vector<std::string> waitFor(size_t count, int ms = 2000);
   // Connections taken so far.
   size_t connections();
+  // Each text so far with the connection it came on (numbered in the order
+  // taken) and the process at that connection's other end.
+  struct Arrival {
+    std::string text;
+    size_t connection = 0;
+    int32_t pid = 0;
+  };
+  std::vector<Arrival> arrivals();
   // Closes the server and every client, as a monitor that ends does.
   void stop();
 
  private:
-  void readClient(HANDLE client);
+  void readClient(HANDLE client, size_t connection, int32_t pid);
 
   HANDLE server_ = INVALID_HANDLE_VALUE;
   std::thread acceptor_;
@@ -39,5 +47,5 @@ class TestMonitor {
   std::condition_variable arrived_;
   std::vector<HANDLE> clients_;
   std::vector<std::thread> readers_;
-  std::vector<std::string> texts_;
+  std::vector<Arrival> arrivals_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/devdef/device_def.h"
 #include "docprint/docjob/doc_job.h"
 #include "docprint/docjob/doc_job_internal.h"
 #include "docprint/docjob/sheet_info.h"
@@ -226,7 +227,125 @@ TEST_F(DocJob, ThePrintSheetOfEachKindUnderEachChoice) {
       EXPECT_EQ(+p.margin_y, c.margin);
       EXPECT_EQ(+p.scale_selection, kind.is_drawing ? 0 : c.document_scale_id);
       EXPECT_EQ(+static_cast<uint8_t>(bytes[434]), 1);
-      if (!kind.is_drawing) EXPECT_EQ(+p.page_range_flag, 1);
+      if (!kind.is_drawing) {
+        EXPECT_EQ(+p.page_range_flag, 1);
+      }
+    }
+  }
+}
+
+// Raw little-endian reads at a byte offset: the tables below name offsets,
+// not fields, so a field that moved shows.
+template <typename T>
+T At(const std::string& bytes, size_t offset) {
+  T value{};
+  if (offset + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+// A field of a byte table: its offset, its type (u8, i16, i32, f64) and the
+// value it must hold.
+struct Field {
+  size_t offset;
+  char type;
+  double want;
+};
+void ExpectFields(const std::string& bytes, const std::vector<Field>& fields, const char* what) {
+  for (const Field& f : fields) {
+    const double got = f.type == 'b'   ? At<uint8_t>(bytes, f.offset)
+                       : f.type == 'h' ? At<int16_t>(bytes, f.offset)
+                       : f.type == 'i' ? At<int32_t>(bytes, f.offset)
+                                       : At<double>(bytes, f.offset);
+    EXPECT_EQ(got, f.want) << what << " offset " << f.offset;
+  }
+}
+
+// The whole 3210-byte sheet record of a drawing, a text, a PDF and a TIFF
+// under the five choices, built by the engine's steps and read byte by byte
+// at the record's and print sheet's offsets; the print sheet file the engine
+// is handed holds the record's print sheet. The title is cut on a character
+// boundary: 31 bytes of 32 in the record, 19 of 20 in the sheet.
+TEST_F(DocJob, TheRecordAndPrintSheetBytesOfEachKindUnderEachChoice) {
+  const char* failed = nullptr;
+  ASSERT_EQ(QdmlTool_WriteSamples(root_dir_.c_str(), &failed), 1) << (failed ? failed : "");
+  const std::string drawing = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, drawing.c_str(), 0), 1);
+  std::string title = "A";  // and sixteen times 図 in CP932: 33 bytes
+  for (int i = 0; i < 16; ++i) title += "\x90\x7D";
+  std::string device(1024, '\0');
+  ASSERT_NE(device_machine_read(12001, device.data()), 0);
+  const struct {
+    std::string document;
+    int kind;
+    int argument;     // which spawned file names the print sheet file
+    const char* key;  // and the key before its name
+  } kinds[] = {{drawing, 1, 0, "SHEETFILE = ["},
+               {Document("letter.txt", "line\r\n"), 4, 1, "SHEETFILE "},
+               {*Kernel_NativeToWindows(root_dir_ + "/two.pdf"), 12, 0, "PSHEET "},
+               {*Kernel_NativeToWindows(root_dir_ + "/three.tif"), 12, 0, "PSHEET "}};
+  const struct {
+    int choice, enlarge, shrink;
+    double margin;
+    int document_scale_id;
+    int range;  // a page range 2-3 chosen
+  } choices[] = {{1, 1, 1, 0, -1, 0}, {2, 2, 2, 0, -3, 0}, {3, 2, 2, 15, -3, 0}, {4, 1, 2, 0, -2, 1},
+                 {5, 1, 2, 15, -2, 1}};
+  for (const auto& k : kinds) {
+    const bool is_drawing = k.kind == 1;
+    for (const auto& c : choices) {
+      SCOPED_TRACE(k.document + " choice " + std::to_string(c.choice));
+      std::string path;
+      const DocJobConvert converted = DocJob_Convert(kDocJobFrontEnd, k.document.c_str(), &path);
+      ASSERT_EQ(converted, is_drawing ? kDocJobConverted : kDocJobAsItIs);
+      if (!is_drawing) path = k.document;
+      VekSheetRecord record;
+      std::memset(&record, 0, sizeof record);
+      ASSERT_EQ(DocJob_FillRecord(kDocJobFrontEnd, &path, title.c_str(), &record), 1);
+      const PrintChoice block{24, kChoiceScaling | kChoicePageRange, c.choice, c.range, 2, 3};
+      ASSERT_EQ(DocJob_ApplyDialog(kDocJobFrontEnd, devmode_, &record, &block), 1);
+      g_spawned.clear();
+      ASSERT_EQ(DocJob_Dispatch(kDocJobFrontEnd, path.c_str(), &record, devmode_, nullptr), 1);
+      ASSERT_EQ(g_spawned.size(), 1u);
+      std::string sheet_file = LineValue(g_spawned[0].files[k.argument], k.key);
+      if (is_drawing) sheet_file.pop_back();  // the "]"
+
+      const std::string r(reinterpret_cast<const char*>(&record), sizeof record);
+      ASSERT_EQ(r.size(), 3210u);
+      EXPECT_EQ(ReadNative(Native(sheet_file)), r.substr(1158, 2048));
+      // The record: path, title, the drawing's header values, the device.
+      EXPECT_EQ(r.substr(0, 81), path + std::string(81 - path.size(), '\0'));
+      if (is_drawing) {
+        EXPECT_NE(path, drawing);
+        EXPECT_EQ(path.substr(path.size() - 4), ".001");
+      } else {
+        EXPECT_EQ(path, k.document);
+      }
+      EXPECT_EQ(r.substr(81, 33), title.substr(0, 31) + std::string(2, '\0'));
+      const double version = is_drawing ? At<int16_t>(ReadNative(Native(path)), 0) : 0;  // its header's first word
+      ExpectFields(r,
+                   {{114, 'h', version},
+                    {116, 'h', is_drawing ? 9.0 : 0},
+                    {118, 'd', is_drawing ? 400.0 : 0},
+                    {126, 'd', is_drawing ? 280.0 : 0}},
+                   "record");
+      EXPECT_EQ(r.substr(134, 1024), device);
+      EXPECT_EQ(r.substr(3206), std::string(4, '\0'));
+      // The print sheet, at its own offsets.
+      const std::string p = r.substr(1158, 2048);
+      const std::string sheet_title = title.substr(0, 19) + std::string(2, '\0');
+      EXPECT_EQ(p.substr(2, 21), sheet_title);
+      EXPECT_EQ(p.substr(515, 21), sheet_title);
+      std::vector<Field> fields = {
+          {203, 'b', 1},   {369, 'b', 0},   {434, 'b', 1},   {454, 'h', 1},   {456, 'h', 1},
+          {536, 'i', 12001}, {544, 'h', 1}, {737, 'b', 2},   {738, 'b', double(c.enlarge)},
+          {739, 'b', double(c.shrink)},      {740, 'd', is_drawing ? 280.0 : 0}, {748, 'd', is_drawing ? 400.0 : 0},
+          {760, 'h', double(k.kind)},        {1786, 'b', 2},  {1791, 'd', c.margin}, {1799, 'd', c.margin},
+          {2007, 'h', is_drawing ? 0.0 : c.document_scale_id}};
+      if (is_drawing)
+        fields.insert(fields.end(), {{220, 'h', -1}, {383, 'i', -1}, {387, 'i', -1}});
+      else
+        fields.insert(fields.end(), {{204, 'b', c.range ? 2.0 : 1.0}, {1031, 'h', 2}, {1033, 'h', 3}});
+      ExpectFields(p, fields, "print sheet");
     }
   }
 }
@@ -242,8 +361,9 @@ TEST_F(DocJob, ImagesGoToTheDocumentEngineWithoutAConverter) {
   ASSERT_EQ(Run(doc, 2), 1);
   ASSERT_EQ(g_spawned.size(), 1u);
   EXPECT_EQ(g_spawned[0].program, "PRNQDML.EXE");
-  EXPECT_EQ(g_spawned[0].files[0].find("DRVNAME"), std::string::npos);
-  EXPECT_NE(g_spawned[0].files[0].find("QDMLNAME " + doc + "\r\n"), std::string::npos);
+  const std::string prm = g_spawned[0].files[0];
+  const std::string sheet = LineValue(prm, "PSHEET "), ppt = LineValue(prm, "PROPERTY ");
+  EXPECT_EQ(prm, "PSHEET " + sheet + "\r\nPROPERTY " + ppt + "\r\nQDMLNAME " + doc + "\r\n");
 }
 
 TEST_F(DocJob, FtfGoesToItsEngineWithTheWholeRecord) {
@@ -259,6 +379,10 @@ TEST_F(DocJob, FtfGoesToItsEngineWithTheWholeRecord) {
   EXPECT_EQ(std::string(r.drawing_path), doc);
   EXPECT_EQ(+r.print.output_code, 9);
   EXPECT_EQ(+r.print.scale_selection, -1);
+  // The second argument: the printer property file, the dialog's DEVMODE.
+  EXPECT_EQ(s.args[1].substr(s.args[1].size() - 4), ".PPT");
+  const size_t devmode_size = devmode_->dmSize + devmode_->dmDriverExtra;
+  EXPECT_EQ(s.files[1], std::string(reinterpret_cast<const char*>(devmode_), devmode_size));
 }
 
 TEST_F(DocJob, ThePdfMakerUsesItsOwnEnginesAndPropertyFile) {
@@ -274,6 +398,64 @@ TEST_F(DocJob, ThePdfMakerUsesItsOwnEnginesAndPropertyFile) {
   EXPECT_EQ(g_spawned[0].program, "TXTPRNT.EXE");
   EXPECT_NE(g_spawned[0].files[1].find("PROPERTYFILE C:\\job.PPT\r\n"), std::string::npos);
   EXPECT_EQ(+record.print.machine_id, 12003);
+}
+
+// The PDF maker's builds of the engines, each handed the job's PDF property
+// file where the printing builds get the printer's, byte for byte.
+TEST_F(DocJob, ThePdfMakersEnginesTakeThePropertyFileInEachPlace) {
+  VekState_ClaimSlot(12003);
+  VekState_StopSet(12003, 0);
+  const char* failed = nullptr;
+  ASSERT_EQ(QdmlTool_WriteSamples(root_dir_.c_str(), &failed), 1) << (failed ? failed : "");
+  const std::string drawing = *Kernel_NativeToWindows(root_dir_ + "/plan.drw");
+  ASSERT_EQ(VekDb_MakeBlankDraft(400, 280, drawing.c_str(), 0), 1);
+  const std::string pdf = *Kernel_NativeToWindows(root_dir_ + "/two.pdf");
+  const std::string tif = *Kernel_NativeToWindows(root_dir_ + "/three.tif");
+  const std::string ftf = Document("form.ftf", "FTF");
+  const std::string txt = Document("letter.txt", "line\r\n");
+  const std::string ppt = "C:\\MAKEPDF.PPT";
+  const auto run = [&](const std::string& document) {
+    g_spawned.clear();
+    EXPECT_EQ(DocJob_RunVariant(kDocJobPdfMaker, document.c_str(), "T", nullptr, ppt.c_str(), nullptr), 1)
+        << (g_boxes.empty() ? "" : g_boxes.back());
+    return g_spawned.size() == 1 ? g_spawned[0] : Spawned{};
+  };
+
+  Spawned s = run(drawing);
+  EXPECT_EQ(s.program, "DRVVKT.EXE");
+  ASSERT_EQ(s.files.size(), 1u);
+  const std::string script = LineValue(s.files[0], "DESTINATION = ["), draft = LineValue(s.files[0], "DRAFTFILE = [");
+  const std::string sheet = LineValue(s.files[0], "SHEETFILE = [");
+  EXPECT_EQ(s.files[0], "ALLCOUNT = 1\r\nDESTINATION = [" + script + "\r\nPPTFILE = [" + ppt + "]\r\nDRAFTFILE = [" +
+                            draft + "\r\nSHEETFILE = [" + sheet + "\r\n");
+  EXPECT_NE(draft.find("\\MAKEPDF\\"), std::string::npos) << draft;
+
+  s = run(pdf);
+  EXPECT_EQ(s.program, "PRNQDMLT.EXE");
+  ASSERT_EQ(s.files.size(), 1u);
+  std::string psheet = LineValue(s.files[0], "PSHEET ");
+  EXPECT_EQ(s.files[0],
+            "PSHEET " + psheet + "\r\nPROPERTY " + ppt + "\r\nDRVNAME PDFCONV.EXE\r\nQDMLNAME " + pdf + "\r\n");
+
+  s = run(tif);
+  EXPECT_EQ(s.program, "PRNQDMLT.EXE");
+  ASSERT_EQ(s.files.size(), 1u);
+  psheet = LineValue(s.files[0], "PSHEET ");
+  EXPECT_EQ(s.files[0], "PSHEET " + psheet + "\r\nPROPERTY " + ppt + "\r\nQDMLNAME " + tif + "\r\n");
+
+  s = run(ftf);
+  EXPECT_EQ(s.program, "DRVVKFTT.EXE");
+  ASSERT_EQ(s.args.size(), 2u);
+  EXPECT_EQ(s.files[0].size(), sizeof(VekSheetRecord));
+  EXPECT_EQ(s.args[1], ppt);
+
+  s = run(txt);
+  EXPECT_EQ(s.program, "TXTPRNT.EXE");
+  ASSERT_EQ(s.args.size(), 2u);
+  EXPECT_EQ(s.args[0], txt);
+  const std::string tsheet = LineValue(s.files[1], "SHEETFILE ");
+  EXPECT_EQ(s.files[1], "OUTPUT_ID PRINTER\r\nSHEETFILE " + tsheet + "\r\nPROPERTYFILE " + ppt + "\r\nTERMINATE\r\n");
+  EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(DocJob, AStopFlagSetBeforehandStartsNothing) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "docprint/mkpdfcli/cli_page_count.h"
 #include "docprint/mkpdfcli/cli_run.h"
 #include "maker/pagecount/page_count.h"
@@ -53,8 +54,12 @@ class MkPdfCliIntegration : public ::testing::Test {
   void TearDown() override {
     unsetenv("VEK_ROOT");
     Kernel_ConfigReload();
-    std::filesystem::remove_all(dir_);
+    // The drawing manager a run started may still be writing into the run
+    // folder as it ends: what it leaves stays in /tmp, and the test stands.
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
+  progrun::Outcome RunRecorded(const std::vector<std::string>& args);
   std::string dir_;
 };
 
@@ -85,6 +90,19 @@ TEST_F(MkPdfCliIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
 // The program as built, with a recording library of the soname put first
 // through LD_LIBRARY_PATH (its RUNPATH comes after): the calls, their order
 // and arguments, page numbers running on across the documents.
+// mkpdfcli with the recording library of the soname put first: each call
+// it makes goes to calls.txt.
+progrun::Outcome MkPdfCliIntegration::RunRecorded(const std::vector<std::string>& args) {
+  std::vector<std::string> env_text = {"LD_LIBRARY_PATH=" + Kernel_ProgramFolder() + "/recording",
+                                       "MKPDF_RECORD=" + dir_ + "/calls.txt"};
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) env_text.push_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
+  return progrun::Run("mkpdfcli", args, dir_, env.data());
+}
+
 TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
   const std::string four = DOCPRINT_TESTDATA "/four.txt";
   std::string ppt = dir_ + "/cli.pdf";
@@ -93,14 +111,7 @@ TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
   std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nYOHAKU=-3\nPPTFILE="
                                    << dir_ << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n"
                                    << four << "\n";
-  std::vector<std::string> env_text = {"LD_LIBRARY_PATH=" + Kernel_ProgramFolder() + "/recording",
-                                       "MKPDF_RECORD=" + dir_ + "/calls.txt"};
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) env_text.push_back(*e);
-  std::vector<char*> env;
-  for (std::string& e : env_text) env.push_back(e.data());
-  env.push_back(nullptr);
-  const progrun::Outcome run = progrun::Run("mkpdfcli", {dir_ + "/cli.prm"}, dir_, env.data());
+  const progrun::Outcome run = RunRecorded({dir_ + "/cli.prm"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(progrun::ReadFile(dir_ + "/calls.txt"),
             "Init 0 " + dir_ + "/cli.pdf (null)\n"
@@ -110,6 +121,52 @@ TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
             "Page2 " + four + " 0 0 210 297 1 -3 -3 4\n"
             "Fini 0 0\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/cli.pdf")) << "the suite's library ran instead";
+}
+
+// Refusals as the program's exit codes: nothing reaches the library, and
+// from the parameter file on the log copy is kept.
+TEST_F(MkPdfCliIntegration, RefusalsExitWithTheirCodesBeforeAnyCall) {
+  std::string ppt = dir_ + "/cli.pdf";
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
+  const std::string head = "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" + dir_ + "/cli.ppt\nFILES\n";
+  const std::string log = dir_ + "/r/tmp/system/MakePDF.LOG";
+  const struct {
+    const char* name;
+    std::string params;  // empty: no argument; "-": a file that does not exist
+    int code;
+  } cases[] = {
+      {"no argument", "", 100},
+      {"no parameter file", "-", 101},
+      {"kind 2 number 7", "PAPERSIZEID=2\nPAPERSIZENO=7\nPAPERDIR=1\nPPTFILE=" + dir_ + "/cli.ppt\nFILES\n" + dir_ +
+                              "/two.pdf\n",
+       101},
+      {"no property file", "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" + dir_ + "/none.ppt\nFILES\n" + dir_ +
+                               "/two.pdf\n",
+       101},
+      {"an empty list", head, 101},
+      {"a 300-byte path", head + "/" + std::string(299, 'x') + "\n", 101},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir_ + "/calls.txt");
+    std::filesystem::remove(log);
+    std::vector<std::string> args;
+    if (c.params == "-") args = {dir_ + "/missing.prm"};
+    if (!c.params.empty() && c.params != "-") {
+      std::ofstream(dir_ + "/bad.prm") << c.params;
+      args = {dir_ + "/bad.prm"};
+    }
+    const progrun::Outcome run = RunRecorded(args);
+    EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/calls.txt")) << c.name;
+    if (c.params == "-") {
+      // Its box, as the message layer writes it down (in UTF-8).
+      const std::string box = reinterpret_cast<const char*>(u8"MessageBox caption=\"ＰＤＦ作成\" text=\"パラメータファイルが開けません。");
+      EXPECT_NE(run.err.find(box + "\\n[" + dir_ + "/missing.prm]\""), std::string::npos) << run.err;
+    }
+    if (args.empty() || c.params == "-") continue;
+    EXPECT_EQ(progrun::ReadFile(log), c.params) << c.name << ": the log copy is kept";
+  }
 }
 
 // The whole road: the client, the library, the "T" engines, the output
@@ -158,6 +215,8 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
     std::ofstream(folder + "/job.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" << folder
                                        << "/out.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/three.tif\n";
   }
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   int codes[2] = {-1, -1};
   std::thread first([&] { codes[0] = progrun::Run("mkpdfcli", {dir_ + "/a/job.prm"}, dir_ + "/a", environ).code; });
   std::thread second([&] { codes[1] = progrun::Run("mkpdfcli", {dir_ + "/b/job.prm"}, dir_ + "/b", environ).code; });
@@ -170,6 +229,20 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
     ASSERT_EQ(info.code, 0) << folder << ": " << info.err;
     EXPECT_NE(info.out.find("Pages:           5\n"), std::string::npos) << folder;
   }
+  // One job after the other: the traced Init and Fini of the two processes
+  // do not interleave.
+  monitor.stop();
+  std::vector<int32_t> order;
+  std::string lines;
+  for (const TestMonitor::Arrival& a : monitor.arrivals()) {
+    if (a.text.rfind("MKPDF_Init: ", 0) != 0 && a.text.rfind("MKPDF_Fini: ", 0) != 0) continue;
+    order.push_back(a.pid);
+    lines += std::to_string(a.pid) + " " + a.text;
+  }
+  ASSERT_EQ(order.size(), 4u) << lines;
+  EXPECT_EQ(order[0], order[1]) << lines;
+  EXPECT_EQ(order[2], order[3]) << lines;
+  EXPECT_NE(order[1], order[2]) << lines;
 }
 
 }  // namespace mkpdfcli_count

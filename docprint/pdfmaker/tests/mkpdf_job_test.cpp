@@ -2,7 +2,12 @@
 // the page settings each document's engine gets, the property file, the
 // refusals, the job mutex and dialog 200.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <atomic>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "docprint/docjob/doc_job_internal.h"
 #include "docprint/pdfmaker/include/mkpdf.h"
 #include "docprint/pdfmaker/mkpdf_job.h"
@@ -21,12 +27,17 @@
 #include "platform/kernel/handles.h"
 #include "platform/kernel/named_objects.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/system.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
+#include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "spooler/state/vek_state.h"
 #include "toolframe/printsheet/sheet_record.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -273,6 +284,94 @@ TEST_F(MkPdfJob, JobOptionsChosenInDialog200) {
   const std::string copy = g_spawned[0].files[1].c_str() + 260;
   EXPECT_NE(copy.find("MAKEPDF\\"), std::string::npos) << copy;
   EXPECT_NE(copy.find(".JobOptions"), std::string::npos) << copy;
+}
+
+// "編集" on the chosen entry starts the Distiller stand-in with "/E" and the
+// quoted file, waits for it and traces its start; then Cancel.
+void EditThenCancel(HWND dialog, int id, void*) {
+  if (id != kMkPdfOptionsDialog) return;
+  Ui_ClickItem(dialog, kMkPdfOptionsEdit);
+  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(MkPdfJob, EditInDialog200RunsDistillerOnTheChosenFile) {
+  fs::create_directories(root_ + "/distiller/Settings");
+  std::ofstream(root_ + "/distiller/Settings/Standard.joboptions") << "<< /CompatibilityLevel 1.4 >> setdistillerparams\n";
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  Ui_SetDialogHook(&EditThenCancel, nullptr);
+  EXPECT_EQ(MKPDF_Init(0, "C:\\out\\a.pdf", MKPDF_JOB_USER_SELECT), 0);
+  Ui_SetDialogHook(nullptr, nullptr);
+  monitor.stop();
+  const std::string want = "MKPDF: Distiller /E \"C:\\distiller\\Settings\\Standard.joboptions\": 0\n";
+  std::string traced;
+  for (const std::string& text : monitor.waitFor(0, 0)) traced += text;
+  EXPECT_NE(traced.find(want), std::string::npos) << traced;
+}
+
+// Cancel against a slow engine, a process of its own that runs until it
+// reads slot 12003's stop flag: the progress dialog is found by its caption
+// and its class while MKPDF_Fini waits for the engine, its button 2 stops
+// the job and reads "停止中", the remaining pages are skipped, no PDF
+// appears, and MKPDF_Fini returns 1.
+std::atomic<pid_t> g_slow_engine{0};
+std::atomic<int> g_slow_engines_run{0};
+
+long long EngineRunningUntilTheStop(const char*, const std::vector<std::string>&) {
+  ++g_slow_engines_run;
+  const std::string peer = Kernel_ProgramFolder() + "/statetest-peer";
+  const std::string loop = "until [ \"$(\"" + peer + "\" stop-get 12003)\" = 1 ]; do sleep 0.05; done";
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(loop.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
+  g_slow_engine = pid;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class MkPdfCancelIntegration : public MkPdfJob {};
+
+TEST_F(MkPdfCancelIntegration, StopInTheProgressDialogEndsASlowJobWithoutAPdf) {
+  const std::string ftf = Document("A.FTF", "body\r\n");
+  const std::string pdf = root_ + "/out.pdf";
+  DocJob_SetSpawnForTests(&EngineRunningUntilTheStop);
+  g_slow_engine = 0;
+  g_slow_engines_run = 0;
+  std::atomic<int> ended{-1};
+  // Every call on the thread of MKPDF_Init, as the library asks.
+  std::thread job([&] {
+    int pages = MKPDF_Init(0, pdf.c_str(), nullptr);
+    for (int i = 0; i < 3; ++i) pages += MKPDF_Page(ftf.c_str(), 0, 0, 210, 297, -3, 10, 0);
+    const int fini = MKPDF_Fini(0, 1);
+    ended = pages == 4 ? fini : 0;
+  });
+
+  HWND by_caption = 0;
+  for (int i = 0; i < 500 && !(g_slow_engine && (by_caption = FindWindowA(nullptr, kMkPdfProgressCaption))); ++i)
+    Sleep(20);
+  ASSERT_NE(by_caption, 0u);
+  EXPECT_EQ(FindWindowA(kMkPdfProgressClass, nullptr), by_caption);
+  Sleep(100);
+  EXPECT_EQ(waitpid(g_slow_engine, nullptr, WNOHANG), 0) << "the engine still runs";
+  EXPECT_EQ(ended.load(), -1) << "MKPDF_Fini waits for it";
+  SendMessageA(by_caption, WM_COMMAND, IDCANCEL, 0);
+  char text[32] = {};
+  GetDlgItemTextA(by_caption, IDCANCEL, text, sizeof text);
+  EXPECT_STREQ(text, "停止中");
+  for (int i = 0; i < 500 && ended.load() == -1; ++i) Sleep(20);
+  if (ended.load() == -1) {
+    ADD_FAILURE() << "the job never ended";
+    VekState_StopSet(12003, 1);  // so that no further engine waits either
+    kill(g_slow_engine, SIGKILL);
+  }
+  job.join();
+  EXPECT_EQ(ended.load(), 1);
+  EXPECT_EQ(g_slow_engines_run.load(), 1) << "the pages after the stop are skipped";
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(FindWindowA(kMkPdfProgressClass, nullptr), 0u);
+  EXPECT_FALSE(WorkFolderExists());
+  EXPECT_TRUE(MutexFree());
 }
 
 }  // namespace

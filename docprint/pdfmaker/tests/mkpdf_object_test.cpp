@@ -13,9 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
+#include "docprint/pdfmaker/include/mkpdf.h"
+#include "docprint/pdfmaker/mkpdf_job.h"
 #include "docprint/pdfmaker/tests/mkpdf_root.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -100,6 +104,29 @@ TEST_F(MkPdfObjectIntegration, UnloadEndsAnOpenJobAndTheHostKeepsItsLocale) {
   }
 }
 
+// The operator cancels the job-options dialog.
+void CancelOptions(HWND dialog, int id, void*) {
+  if (id == kMkPdfOptionsDialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// A job-options choice cancelled: MKPDF_Init gives 0 and the job mutex
+// back, so another process's MKPDF_Init returns at once while this one
+// lives on.
+TEST_F(MkPdfObjectIntegration, ACancelledJobOptionsChoiceLeavesNoJobToWaitFor) {
+  const std::string options = root_ + "/distiller/Settings/Standard.joboptions";
+  std::ofstream(options) << "<< /CompatibilityLevel 1.4 >> setdistillerparams\n";
+  Ui_SetDialogHook(&CancelOptions, nullptr);
+  const int32_t cancelled = MKPDF_Init(0, "C:\\out\\a.pdf", MKPDF_JOB_USER_SELECT);
+  Ui_SetDialogHook(nullptr, nullptr);
+  EXPECT_EQ(cancelled, 0);
+  // Bounded: a mutex still held would keep the host waiting for ever.
+  const std::string dir = scratch_.dir();
+  const progrun::Outcome host = progrun::RunPath("/usr/bin/timeout", "timeout",
+                                                 {"60", Bin("mkpdftest_host"), dir + "/out.pdf", options}, dir, environ);
+  EXPECT_EQ(host.code, 0) << host.err;
+  EXPECT_EQ(host.out, "init=1 mb_cur_max=6\n");
+}
+
 // Polls the window table for a top-level window of that caption.
 HWND WaitForWindow(const char* caption) {
   for (int i = 0; i < 300; ++i) {
@@ -109,13 +136,44 @@ HWND WaitForWindow(const char* caption) {
   return 0;
 }
 
+// The program's environment with these variables set (a sanitizer's option
+// list is added to).
+std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : set)
+      replaced = replaced || entry.rfind(name + "=", 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+  return env;
+}
+
 // Two copies of the window layer in one process: the program's own window
 // and the object's job-options dialog each take a message posted from here.
+// Both copies start fonts and trace, yet the program ends fontconfig once
+// (a counting FcFini preloaded), and each copy's lines come on a connection
+// of its own. (Where the suite's libraries are shared objects, the program
+// and the object share one copy of them.)
 TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
   std::ofstream(root_ + "/distiller/Settings/Standard.joboptions") << "<< >> setdistillerparams\n";
   const std::string dir = scratch_.dir();
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  const std::string fcfini_log = dir + "/fcfini.log";
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The sanitizer's runtime would refuse a library preloaded before it.
+  std::vector<std::string> env_text = EnvironmentWith(
+      {{"LD_PRELOAD", Kernel_ProgramFolder() + "/preload/libmkpdftest_fcfini.so"},
+       {"MKPDFTEST_FCFINI", fcfini_log},
+       {"ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0"}});
+  std::vector<char*> env;
+  for (std::string& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
   progrun::Outcome run;
-  std::thread program([&] { run = progrun::Run("mkpdftest_twocopies", {dir + "/out.pdf"}, dir, environ); });
+  std::thread program([&] { run = progrun::Run("mkpdftest_twocopies", {dir + "/out.pdf"}, dir, env.data()); });
   const HWND own = WaitForWindow("mkpdftest own window");
   const HWND options = WaitForWindow("ＰＤＦ作成－オプションの選択");
   EXPECT_NE(own, 0u);
@@ -136,6 +194,27 @@ TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
   program.join();
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "own=77 init=0\n") << run.err;
+  EXPECT_EQ(progrun::ReadFile(fcfini_log), "FcFini\n");
+
+  // Each copy traced through a connection of its own: the two lines come
+  // from the program on two connections.
+  monitor.stop();
+  const std::vector<TestMonitor::Arrival> arrivals = monitor.arrivals();
+  const TestMonitor::Arrival* own_line = nullptr;
+  const TestMonitor::Arrival* object_line = nullptr;
+  for (const TestMonitor::Arrival& a : arrivals) {
+    if (a.pid != static_cast<int32_t>(pid)) continue;
+    if (a.text.rfind("mkpdftest_twocopies: own copy, text ", 0) == 0) own_line = &a;
+    if (a.text == "MKPDF_Init: " + dir + "/out.pdf\n") object_line = &a;
+  }
+  ASSERT_NE(own_line, nullptr);
+  ASSERT_NE(object_line, nullptr);
+#if defined(MKPDF_OBJECT_OWN_COPIES)
+  EXPECT_NE(own_line->connection, object_line->connection);
+#else
+  EXPECT_EQ(own_line->connection, object_line->connection) << "one copy of the suite's libraries, one connection";
+#endif
+  EXPECT_NE(own_line->text, "mkpdftest_twocopies: own copy, text 0 wide\n") << "no font measured the text";
 }
 
 }  // namespace

@@ -157,9 +157,12 @@ int VekPdf_DistillerStart(const char* command_line, int wait, int /*show*/) {
     return -3;
   DWORD idle = WaitForInputIdle(info.hProcess, kStartLimitMs);
   if (idle == 0 && wait) WaitForSingleObject(info.hProcess, INFINITE);
+  // Waited for to its end, a Distiller that ended without taking input (the
+  // "/E" check makes no window) has run as asked: it was started.
+  const bool ran = wait && idle != WAIT_TIMEOUT && WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0;
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  return idle == 0 ? 0 : -3;
+  return idle == 0 || ran ? 0 : -3;
 }
 
 int VekPdf_Close() {

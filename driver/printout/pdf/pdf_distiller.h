@@ -13,7 +13,8 @@ int VekFile_Version(const char* path, int mode, char* out, size_t size);
 // Distiller's major version; -1 when its path or version cannot be read.
 int VekPdf_DistillerVersion();
 // Starts Distiller (with the command line when given) and waits until it
-// takes input, with `wait` until it ends. 0; -1/-2 no path; -3 not started.
+// takes input, with `wait` until it ends. 0 (with `wait` also when it ended
+// without ever taking input); -1/-2 no path; -3 not started.
 int VekPdf_DistillerStart(const char* command_line, int wait, int show);
 // Asks the window of class "Distiller" to close and waits up to 10 s for its
 // process. 0, or -19004 when there is no such window.

@@ -129,6 +129,22 @@ TEST_F(PrintDialog, TheHookSeesTheSetUpDialogAndOkGivesTheChosenPrinter) {
   EXPECT_EQ(head.wOutputOffset, 9 + 7);
 }
 
+// A hook that answers non-zero has handled the message: the dialog never
+// sees it. This one takes the operator's OK for a cancel.
+UINT_PTR OkMeansCancel(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+  if (msg != WM_COMMAND || LOWORD(wp) != IDOK) return 0;
+  EndDialog(dialog, IDCANCEL);
+  return 1;
+}
+
+TEST_F(PrintDialog, TheHookSeesMessagesFirstAndHandlesThemForTheDialog) {
+  pd_.lpfnSetupHook = &OkMeansCancel;
+  EXPECT_FALSE(PrintDlgA(&pd_));
+  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(pd_.hDevNames, nullptr);
+  EXPECT_EQ(pd_.hDevMode, nullptr);
+}
+
 TEST_F(PrintDialog, CancelIsNoError) {
   g_button = IDCANCEL;
   EXPECT_FALSE(PrintDlgA(&pd_));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/pmp/pmp_check_file.h"
 #include "driver/pmp/pmp_reader.h"
 #include "maker/imagefile/imagefile.h"
 #include "outside/engines/pagejob/page_job.h"
@@ -65,6 +66,11 @@ class PageJob : public ::testing::Test {
     Heard heard;
     const PmpReadOutcome read = Pmp_ReadScript(script.c_str(), Listen, &heard, *stopped);
     EXPECT_EQ(read.status, PmpReadStatus::kRead) << read.problem.line << ": " << read.problem.reason;
+    // pagescript-check's own check accepts it, page numbers and all.
+    PmpProblem problem;
+    DWORD error = 0;
+    EXPECT_EQ(Pmp_CheckFile(script.c_str(), *stopped, &problem, &error), kPmpCheckValid)
+        << problem.line << ": " << problem.reason;
     return heard;
   }
   tftest::ScratchRoot root_{"vek-pagejob-test"};
@@ -107,6 +113,13 @@ TEST_F(PageJob, ARangeTakesItsPagesClampedToTheDocument) {
   }
   sheet_.page_range_flag = 1;
   EXPECT_EQ(PageJob_Range(sheet_, pages).size(), 3u);
+  // Range 2-2 writes one page: its own image, no page change.
+  sheet_.page_range_flag = 2;
+  sheet_.block.body.pages.range_first = sheet_.block.body.pages.range_last = 2;
+  bool stopped = false;
+  const Heard heard = Write(PageJob_Range(sheet_, pages), &stopped);
+  EXPECT_EQ(heard.page_nos, std::vector<int>{2});
+  EXPECT_EQ(heard.page_changes, 0);
 }
 
 TEST_F(PageJob, AStopFlagEndsTheScriptBeforeItsPages) {
