@@ -40,11 +40,20 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
   const int w = in.width, h = in.height;
   if (w <= 0 || h <= 0) return result;
   auto at = [w](int x, int y) { return static_cast<size_t>(y) * w + static_cast<size_t>(x); };
+  // Raster ink: a colour that neither the paper nor an image of the render
+  // has within 2 pixels, so a raster a pixel or two off is no ink.
+  static const uint8_t kWhite[3] = {255, 255, 255};
   auto raster_ink = [&](int x, int y) -> int {  // -1 where the raster does not reach
     const uint8_t* p = in.raster(x, y);
     if (!p) return -1;
-    if (in.image[at(x, y)]) return ChannelDistance(p, in.image_rgb.data() + at(x, y) * 3) > 48;
-    return p[0] < 255 || p[1] < 255 || p[2] < 255;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t q = at(nx, ny);
+        if (ChannelDistance(p, in.image[q] ? in.image_rgb.data() + q * 3 : kWhite) <= 48) return 0;
+      }
+    return 1;
   };
   const std::vector<uint8_t> image_core = Spread(in.image, w, h, 2, false, 0);
   const std::vector<uint8_t> near_ink = Spread(in.ink, w, h, 2, true, 0);

@@ -37,7 +37,8 @@ struct RastCompareResult {
   }
 };
 
-// Raster ink: outside the render's images a pixel that is not white; inside
-// them a pixel that differs from the render's image colour by more than 48 in
-// a channel (vector ink drawn over an image).
+// Raster ink: a pixel whose colour differs by more than 48 in a channel from
+// the paper (white) and from the render's images at every pixel within 2 of
+// it: vector ink, on the paper or drawn over an image, and not an image or
+// an image's edge a pixel or two off.
 RastCompareResult RastCompare_Measure(const RastCompareInput& in);

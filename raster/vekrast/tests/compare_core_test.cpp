@@ -85,6 +85,11 @@ TEST(RasterCompare, MeasuresWhatTheRasterMissesOrAdds) {
       {"ink over the image where the render has none", [](Scene& s) {
          for (int x = 12; x < 20; ++x) std::fill_n(s.At(x, 5), 3, 0);
        }, false, true, false},
+      {"the image a pixel off", [](Scene& s) {
+         for (int y = 12; y > 0; --y)
+           for (int x = 0; x < kW; ++x)
+             if (x != 6) std::copy_n(s.At(x, y - 1), 3, s.At(x, y));
+       }, true, true, true},
       {"image colours off by 2", [](Scene& s) {
          for (int y = 0; y < 12; ++y)
            for (int x = 0; x < kW; ++x) s.At(x, y)[1] += 2;
