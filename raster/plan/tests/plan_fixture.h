@@ -81,3 +81,48 @@ class PlanFiles : public RastImgFiles {
 };
 
 }  // namespace rastplantest
+
+#include <filesystem>
+#include <fstream>
+
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
+#include "platform/kernel/paths.h"
+
+namespace rastplantest {
+
+// A drawing of a 100 x 100 frame, saved to the job's drawing path.
+struct TestDrawing {
+  DrawDbDrawing d;
+  TestDrawing() {
+    DrawDb_InitNewDefaults(&d);
+    DrawDb_SetFrame(&d, 0, 0, 100, 100);
+  }
+  // A text element (kind 7); its element number.
+  int32_t Text(int16_t pen, int16_t font, int16_t layer = 1) {
+    double h[3] = {5, 0, 0};
+    const int16_t a = DrawDb_RegisterAttr(&d, kAttrText, pen, font, reinterpret_cast<uint8_t*>(h));
+    return DrawDb_Append(&d, DrawDbRecordBuilder(7, layer, 0, a).F64(0).F64(0).F64(20).F64(0).F64(0).Text("A").Bytes());
+  }
+  int32_t Line(int16_t pen) {
+    double p[3] = {0, 0, 0};
+    const int16_t a = DrawDb_RegisterAttr(&d, kAttrLine, pen, 0, reinterpret_cast<uint8_t*>(p));
+    return DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 0, a).F64(10).F64(10).F64(30).F64(10).Bytes());
+  }
+  void Save(const std::string& path) {
+    std::string error;
+    ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+  }
+};
+
+// The native path of a suite path on drive C: (the scratch root), its
+// folder made.
+inline std::string NativeMade(const std::string& root, const std::string& windows) {
+  std::string native = root + windows.substr(2);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  std::filesystem::create_directories(std::filesystem::path(native).parent_path());
+  return native;
+}
+
+}  // namespace rastplantest
