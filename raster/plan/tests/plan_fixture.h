@@ -7,9 +7,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
+#include "maker/drawdb/records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/user/msgbox.h"
@@ -80,16 +85,6 @@ class PlanFiles : public RastImgFiles {
   RasterJob job_;
 };
 
-}  // namespace rastplantest
-
-#include <filesystem>
-#include <fstream>
-
-#include "maker/drawdb/drawing.h"
-#include "maker/drawdb/records.h"
-#include "platform/kernel/paths.h"
-
-namespace rastplantest {
 
 // A drawing of a 100 x 100 frame, saved to the job's drawing path.
 struct TestDrawing {
@@ -109,6 +104,12 @@ struct TestDrawing {
     const int16_t a = DrawDb_RegisterAttr(&d, kAttrLine, pen, 0, reinterpret_cast<uint8_t*>(p));
     return DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 0, a).F64(10).F64(10).F64(30).F64(10).Bytes());
   }
+  // A pasted image (kind 20) at (x, y) in its own pixels, counted in the header.
+  void Paste(int32_t x, int32_t y, const std::string& file) {
+    DrawDb_Append(&d, DrawDb_PasteRecord(x, y, file, 0, 0, 0));
+    DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, static_cast<int16_t>(++pasted));
+  }
+  int pasted = 0;
   void Save(const std::string& path) {
     std::string error;
     ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
