@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "driver/common/bmp_file_ops.h"
 #include "raster/rastimg/rast_image.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 
@@ -177,3 +180,39 @@ TEST_F(RastImgFiles, ReplacedPaletteAndGammaOfTheSource) {
 }
 
 }  // namespace
+
+TEST_F(RastImgFiles, ATargetWithOneColourUsedGrowsItsPaletteIntoItsRoom) {
+  // A new target of planning: colours-used 1 (white) and room for 2^bits entries.
+  const std::string target = Path("t.bmp"), source = Path("s.bmp");
+  const auto make = [&](int bits, int width) {
+    BITMAPINFOHEADER h{};
+    h.biWidth = width;
+    h.biHeight = 1;
+    h.biBitCount = static_cast<WORD>(bits);
+    ASSERT_EQ(BmpFile_CreateFilled(target.c_str(), &h, 0), 0);
+    ASSERT_EQ(BmpFile_SetPalette(target.c_str(), std::vector<RGBQUAD>(1u << bits, Quad(kWhite)).data(), 1 << bits), 0);
+    std::string bytes = Bytes(target);
+    const uint32_t used = 1;
+    bytes.replace(46, 4, reinterpret_cast<const char*>(&used), 4);
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  const BmpPoint at{0, 0};
+  make(8, 4);
+  WriteBmp(source, 8, {kWhite, kRed, kBlack}, {{1, 2, 0}});
+  ASSERT_EQ(RastImg_PasteFile(target.c_str(), &at, source.c_str(), nullptr, nullptr, nullptr, nullptr, 0), 0);
+  std::vector<uint32_t> palette;
+  EXPECT_EQ(ReadBmp(target, &palette), (std::vector<std::vector<uint32_t>>{{1, 2, 0, 0}}));
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kRed, kBlack}));
+  // A second paste adds only what is new.
+  WriteBmp(source, 1, {kWhite, kBlue}, {{1, 0}});
+  const BmpPoint next{2, 0};
+  ASSERT_EQ(RastImg_PasteFile(target.c_str(), &next, source.c_str(), nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(ReadBmp(target, &palette), (std::vector<std::vector<uint32_t>>{{1, 2, 3, 0}}));
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kRed, kBlack, kBlue}));
+  // One bit: room for two.
+  make(1, 3);
+  WriteBmp(source, 1, {kWhite, kRed}, {{1, 0, 1}});
+  ASSERT_EQ(RastImg_PasteFile(target.c_str(), &at, source.c_str(), nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(ReadBmp(target, &palette), (std::vector<std::vector<uint32_t>>{{1, 0, 1}}));
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kRed}));
+}
