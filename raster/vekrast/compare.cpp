@@ -134,7 +134,38 @@ void VekRastPaperMap::Pixel(double x, double y, long* px, long* py) const {
   *py = static_cast<long>(std::floor(y0_ + yx_ * x + yy_ * y + 0.5));
 }
 
-bool VekRast_Compare(const std::string& outdir, RastCompareResult* result, std::string* why) {
+namespace {
+
+bool WriteMisses(const RastCompareInput& in, const RastCompareResult& r, const std::string& png) {
+  gdi::Surface s;
+  s.width = in.width, s.height = in.height, s.bpp = 24;
+  s.stride = (static_cast<size_t>(in.width) * 3 + 3) & ~size_t{3};
+  std::vector<uint8_t> bits(s.stride * static_cast<size_t>(in.height), 255);
+  for (int y = 0; y < in.height; ++y)
+    for (int x = 0; x < in.width; ++x) {
+      const size_t i = static_cast<size_t>(y) * in.width + x;
+      uint8_t* d = bits.data() + static_cast<size_t>(y) * s.stride + static_cast<size_t>(x) * 3;  // blue, green, red
+      auto put = [d](int red, int green, int blue) {
+        d[0] = static_cast<uint8_t>(blue), d[1] = static_cast<uint8_t>(green), d[2] = static_cast<uint8_t>(red);
+      };
+      if (in.image[i]) put(128 + in.image_rgb[i * 3] / 2, 128 + in.image_rgb[i * 3 + 1] / 2, 128 + in.image_rgb[i * 3 + 2] / 2);
+      if (in.ink[i]) put(150, 150, 150);
+      switch (r.misses[i]) {
+        case kRastMissImage: put(255, 128, 0); break;
+        case kRastMissRenderInk: put(230, 0, 0); break;
+        case kRastMissRasterInk: put(0, 0, 230); break;
+        default: break;
+      }
+    }
+  s.bits = bits.data();
+  s.topDown = true;
+  return gdi::WritePng(s, png);
+}
+
+}  // namespace
+
+bool VekRast_Compare(const std::string& outdir, RastCompareResult* result, std::string* why,
+                     const std::string& misses_png) {
   std::vector<RtlRaster> rasters;
   int files = 0;
   for (;; ++files) {
@@ -227,6 +258,11 @@ bool VekRast_Compare(const std::string& outdir, RastCompareResult* result, std::
     if (col < 2 || row < 2 || col >= page.width - 2 || row >= page.height - 2) return nullptr;
     return page.rgb.data() + (static_cast<size_t>(row) * static_cast<size_t>(page.width) + static_cast<size_t>(col)) * 3;
   };
+  in.keep_misses = !misses_png.empty();
   *result = RastCompare_Measure(in);
+  if (in.keep_misses && !WriteMisses(in, *result, misses_png)) {
+    *why = "cannot write the picture of the misses " + misses_png;
+    return false;
+  }
   return true;
 }

@@ -25,6 +25,11 @@ class VekRastPaperMap {
 };
 
 // Decodes OUTDIR's P1.RTL, P2.RTL ... and renders the drawing of OUTDIR's
-// record (kVekRastRecordFile). False with the reason in words (no RTL files,
-// no record, a file that does not decode, a renderer that does not start).
-bool VekRast_Compare(const std::string& outdir, RastCompareResult* result, std::string* why);
+// record (kVekRastRecordFile). With `misses_png` (native path) also writes
+// the render's picture of the misses: images pale, the render's ink grey,
+// image pixels that differ orange, the render's ink the raster lacks red,
+// the raster's ink the render lacks blue. False with the reason in words (no
+// RTL files, no record, a file that does not decode, a renderer that does
+// not start, the picture not written).
+bool VekRast_Compare(const std::string& outdir, RastCompareResult* result, std::string* why,
+                     const std::string& misses_png = "");

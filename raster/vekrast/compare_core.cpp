@@ -55,6 +55,10 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
       }
     return 1;
   };
+  if (in.keep_misses) result.misses.assign(static_cast<size_t>(w) * h, kRastMissNone);
+  auto miss = [&](size_t i, uint8_t what) {
+    if (in.keep_misses) result.misses[i] = what;
+  };
   const std::vector<uint8_t> image_core = Spread(in.image, w, h, 2, false, 0);
   const std::vector<uint8_t> near_ink = Spread(in.ink, w, h, 2, true, 0);
   const std::vector<uint8_t> ink_reach = Spread(in.ink, w, h, std::max(in.ink_reach, 0), true, 0);
@@ -66,6 +70,7 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
       if (image_core[i] && !near_ink[i]) {
         ++result.image.counted;
         if (ChannelDistance(p, in.image_rgb.data() + i * 3) <= 2) ++result.image.matched;
+        else miss(i, kRastMissImage);
       }
       if (in.ink[i]) {
         ++result.render_ink.counted;
@@ -76,10 +81,12 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
             found = nx >= 0 && ny >= 0 && nx < w && ny < h && raster_ink(nx, ny) == 1;
           }
         if (found) ++result.render_ink.matched;
+        else miss(i, kRastMissRenderInk);
       }
       if (raster_ink(x, y) == 1) {
         ++result.raster_ink.counted;
         if (ink_reach[i]) ++result.raster_ink.matched;
+        else miss(i, kRastMissRasterInk);
       }
     }
   }

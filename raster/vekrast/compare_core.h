@@ -16,7 +16,11 @@ struct RastCompareInput {
   // raster's page does not reach, or within 2 pixels of its edge.
   std::function<const uint8_t*(int x, int y)> raster;
   int ink_reach = 1;  // half the widest pen plus 1, pixels
+  bool keep_misses = false;  // fill RastCompareResult::misses
 };
+
+// What a pixel of the render missed, for a picture of the differences.
+enum : uint8_t { kRastMissNone = 0, kRastMissImage = 1, kRastMissRenderInk = 2, kRastMissRasterInk = 3 };
 
 struct RastCompareFraction {
   uint64_t matched = 0, counted = 0;
@@ -32,6 +36,8 @@ struct RastCompareResult {
   RastCompareFraction render_ink;
   // The raster's ink pixels with the render's ink within ink_reach pixels.
   RastCompareFraction raster_ink;
+  // With keep_misses: per render pixel, kRastMiss*.
+  std::vector<uint8_t> misses;
   bool Holds() const {
     return image.Value() >= 0.995 && render_ink.Value() >= 0.99 && raster_ink.Value() >= 0.99;
   }

@@ -153,7 +153,9 @@ void AddVectors(DrawDbDrawing* d) {
                   pen, pen);
   // Line kinds: solid in pens 1 and 2; a dashed and a chained line (a dash
   // pattern of its own, in millimetres) in pens 3 and 4, both short: the
-  // monitor's dashes are pixel patterns that no raster repeats.
+  // monitor's dashes are pixel patterns that no raster repeats. The stroke
+  // text keeps to characters the stroke fonts hold, which the monitor and
+  // the raster draw alike.
   const int16_t solid1 = DrawDb_RegisterAttr(d, kAttrLine, 1, 0, nullptr);
   const int16_t solid2 = DrawDb_RegisterAttr(d, kAttrLine, 2, 0, nullptr);
   const int16_t dashed3 = DrawDb_RegisterAttr(d, kAttrLine, 3, 2, nullptr);
@@ -178,8 +180,8 @@ void AddVectors(DrawDbDrawing* d) {
   DrawDb_Append(d, RB(2, 1, 1, solid1).F64(5).F64(292).F64(5).F64(5).Bytes());
   DrawDb_Append(d, RB(2, 1, 1, solid2).F64(30).F64(30).F64(270).F64(110).Bytes());
   DrawDb_Append(d, RB(2, 1, 1, solid2).F64(30).F64(110).F64(270).F64(30).Bytes());
-  DrawDb_Append(d, RB(2, 1, 1, dashed3).F64(300).F64(110).F64(340).F64(110).Bytes());
-  const int32_t chained = DrawDb_Append(d, RB(2, 1, 1, chain4).F64(350).F64(110).F64(390).F64(110).Bytes());
+  DrawDb_Append(d, RB(2, 1, 1, dashed3).F64(300).F64(110).F64(315).F64(110).Bytes());
+  const int32_t chained = DrawDb_Append(d, RB(2, 1, 1, chain4).F64(330).F64(110).F64(345).F64(110).Bytes());
   const float chain[10] = {5, 1, 1, 1, 0, 0, 0, 0, 0, 0};
   DrawDb_SetDash(d, chained, 4, chain);
   DrawDb_Append(d, RB(1, 1, 1, point).F64(200).F64(140).Bytes());                              // 1 point
@@ -188,7 +190,7 @@ void AddVectors(DrawDbDrawing* d) {
   DrawDb_Append(d, RB(5, 1, 1, solid1).I16(no_face).F64(180).F64(160).F64(15).Bytes());        // 5 face circle
   DrawDb_Append(d, RB(6, 1, 1, solid2).I16(no_face).F64(210).F64(145).F64(240).F64(145).F64(240).F64(175)
                        .F64(210).F64(175).F64(210).F64(145).Bytes());                            // 6 face polyline
-  DrawDb_Append(d, RB(7, 1, 1, stroke).F64(20).F64(200).F64(100).F64(200).F64(0).Text("RASTER 見本").Bytes());  // 7
+  DrawDb_Append(d, RB(7, 1, 1, stroke).F64(20).F64(200).F64(100).F64(200).F64(0).Text("RASTER 本").Bytes());  // 7
   DrawDb_Append(d, RB(8, 1, 1, stroke).F64(180).F64(205).F64(0).Text("丸").Bytes());            // 8 circled text
   DrawDb_Append(d, RB(9, 1, 1, mark).F64(260).F64(160).Bytes());                                // 9 mark
   DrawDb_Append(d, RB(10, 1, 1, solid1).I16(arrow).F64(280).F64(140).F64(300).F64(170).F64(330).F64(170).Bytes());
