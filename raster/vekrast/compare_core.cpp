@@ -43,6 +43,8 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
   // Raster ink: a colour that neither the paper nor an image of the render
   // has within 2 pixels, so a raster a pixel or two off is no ink.
   static const uint8_t kWhite[3] = {255, 255, 255};
+  const bool moded = !in.image_mode_rgb.empty();
+  const std::vector<uint8_t>& image_expected = moded ? in.image_mode_rgb : in.image_rgb;
   auto raster_ink = [&](int x, int y) -> int {  // -1 where the raster does not reach
     const uint8_t* p = in.raster(x, y);
     if (!p) return -1;
@@ -52,6 +54,7 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const size_t q = at(nx, ny);
         if (ChannelDistance(p, in.image[q] ? in.image_rgb.data() + q * 3 : kWhite) <= 48) return 0;
+        if (in.image[q] && moded && ChannelDistance(p, in.image_mode_rgb.data() + q * 3) <= 48) return 0;
       }
     return 1;
   };
@@ -69,7 +72,7 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
       if (!p) continue;
       if (image_core[i] && !near_ink[i]) {
         ++result.image.counted;
-        if (ChannelDistance(p, in.image_rgb.data() + i * 3) <= 2) ++result.image.matched;
+        if (ChannelDistance(p, image_expected.data() + i * 3) <= 2) ++result.image.matched;
         else miss(i, kRastMissImage);
       }
       if (in.ink[i]) {

@@ -104,6 +104,11 @@ DrawDbBytes GreyImage() {
                 [](int x, int) { return static_cast<uint32_t>(x * 255 / (Layout::kGreyWidth - 1)); });
 }
 
+// A strip all of ink (palette entry 0).
+DrawDbBytes StripImage(int w, int h) {
+  return Bitmap(w, h, 1, Layout::kStripPpm, {{0, 0, 0}, {255, 255, 255}}, [](int, int) -> uint32_t { return 0; });
+}
+
 // The metafile: a pale yellow field with an orange ellipse in it, both
 // filled. Its frame is in hundredths of a millimetre; what it draws is in
 // the reference device's pixels.
@@ -191,7 +196,7 @@ void AddVectors(DrawDbDrawing* d) {
   DrawDb_Append(d, RB(6, 1, 1, solid2).I16(no_face).F64(210).F64(145).F64(240).F64(145).F64(240).F64(175)
                        .F64(210).F64(175).F64(210).F64(145).Bytes());                            // 6 face polyline
   DrawDb_Append(d, RB(7, 1, 1, stroke).F64(20).F64(200).F64(100).F64(200).F64(0).Text("RASTER 本").Bytes());  // 7
-  DrawDb_Append(d, RB(8, 1, 1, stroke).F64(180).F64(205).F64(0).Text("丸").Bytes());            // 8 circled text
+  DrawDb_Append(d, RB(8, 1, 1, stroke).F64(180).F64(205).F64(0).Text("5").Bytes());            // 8 circled text
   DrawDb_Append(d, RB(9, 1, 1, mark).F64(260).F64(160).Bytes());                                // 9 mark
   DrawDb_Append(d, RB(10, 1, 1, solid1).I16(arrow).F64(280).F64(140).F64(300).F64(170).F64(330).F64(170).Bytes());
   DrawDb_Append(d, RB(11, 1, 1, solid2).I16(arrow).F64(340).F64(140).F64(400).F64(140).Bytes());  // 11
@@ -209,8 +214,10 @@ void AddVectors(DrawDbDrawing* d) {
     DrawDb_Append(d, clothoid.Bytes());
   }
   DrawDb_Append(d, RB(19, 1, 1, stroke).I16(7).F64(200).F64(265).F64(M_PI / 6).Bytes());       // 19 symbol
-  // The TrueType text, over nothing else, so its outline shows whole.
-  DrawDb_Append(d, RB(7, 1, 1, outline).F64(260).F64(255).F64(350).F64(255).F64(0).Text("アウトライン").Bytes());
+  // The TrueType text, over nothing else, so its outline shows whole; its
+  // end point lies its natural length (six characters of 12 mm) from its
+  // start, so spreading the characters moves none of them.
+  DrawDb_Append(d, RB(7, 1, 1, outline).F64(260).F64(255).F64(332).F64(255).F64(0).Text("アウトライン").Bytes());
 }
 
 }  // namespace
@@ -233,11 +240,16 @@ bool VekRast_WriteSample(const std::string& folder, std::string* error) {
     return p + name;
   };
   const std::string back = join("RBACK.BMP"), ink = join("RINK.BMP"), grey = join("RGREY.BMP"), meta = join("RMETA.EMF");
-  if (meta.size() >= 257) return fail("the folder's full path is too long for a pasted image", ERROR_SUCCESS);
+  const std::string strip_x = join("RSTRIPX.BMP"), strip_y = join("RSTRIPY.BMP");
+  if (strip_x.size() >= 257) return fail("the folder's full path is too long for a pasted image", ERROR_SUCCESS);
   if (!WriteSampleFile(back, BackImage())) return fail("cannot write " + back, GetLastError());
   if (!WriteSampleFile(ink, InkImage())) return fail("cannot write " + ink, GetLastError());
   if (!WriteSampleFile(grey, GreyImage())) return fail("cannot write " + grey, GetLastError());
   if (!WriteMetafile(meta)) return fail("cannot write " + meta, GetLastError());
+  if (!WriteSampleFile(strip_x, StripImage(Layout::kStripLong, Layout::kStripShort)))
+    return fail("cannot write " + strip_x, GetLastError());
+  if (!WriteSampleFile(strip_y, StripImage(Layout::kStripShort, Layout::kStripLong * 297 / 420)))
+    return fail("cannot write " + strip_y, GetLastError());
 
   DrawDbDrawing d;
   DrawDb_InitNewDefaults(&d);
@@ -255,7 +267,9 @@ bool VekRast_WriteSample(const std::string& folder, std::string* error) {
                           Layout::kGreyScale, Layout::kGreyScale, {0, 0, 0}));
   DrawDb_Append(&d, Paste(static_cast<int32_t>(Layout::kMetaX * 100), static_cast<int32_t>(Layout::kMetaY * 100), meta,
                           Layout::kMetaHeight, Layout::kMetaWidth, {0, 0, 0}));
-  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 3);
+  DrawDb_Append(&d, Paste(0, 0, strip_x, 1.0, 1.0, {90, 90, 200}));
+  DrawDb_Append(&d, Paste(0, 0, strip_y, 1.0, 1.0, {90, 90, 200}));
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 5);
   AddVectors(&d);
   return DrawDb_Save(join("RASTER.DRW"), d, error);
 }

@@ -20,9 +20,13 @@ struct RastSampleLayout {
   static constexpr double kGreyX = 300, kGreyY = 30, kGreyScale = 0.5;
   // The metafile: 60 x 40 mm at (250, 150).
   static constexpr double kMetaX = 250, kMetaY = 150, kMetaWidth = 60, kMetaHeight = 40;
+  // Two 1-bit strips of ink, 100 dpi, 3 mm wide along the frame's bottom and
+  // left edges: every band of every pass meets an image, and only such a
+  // band gets the drawing's vectors (they are drawn where images were pasted).
+  static constexpr int kStripPpm = 3937, kStripLong = 1654, kStripShort = 12;
 };
 
 // Writes RASTER.DRW and its images (RBACK.BMP, RINK.BMP, RGREY.BMP,
-// RMETA.EMF) into `folder` (a Windows text; made when missing). The drawing
+// RMETA.EMF, RSTRIPX.BMP, RSTRIPY.BMP) into `folder` (a Windows text; made when missing). The drawing
 // names its images by full path. False with the reason.
 bool VekRast_WriteSample(const std::string& folder, std::string* error);

@@ -162,7 +162,7 @@ TEST_F(VekRastRoot, TheSampleHoldsEveryKindOfContent) {
   }
   EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19, 20}));
   EXPECT_EQ(fonts, (std::set<int>{1, 100}));  // a stroke text and a TrueType text
-  EXPECT_EQ(DrawDb_HeaderI16(d, drawdb_hdr::kPasteCount), 3);
+  EXPECT_EQ(DrawDb_HeaderI16(d, drawdb_hdr::kPasteCount), 5);
   EXPECT_EQ(d.header[drawdb_hdr::kBackgroundFlag], 1);
   const struct {
     const char* file;
