@@ -1,9 +1,15 @@
-// vekrast: the device side of raster machines run by hand, and the tools
-// that read back what the raster road wrote.
+// vekrast: the device side of raster machines run by hand, its sample sheet,
+// and the tools that read back what the raster road wrote.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "raster/vekrast/job_record.h"
+
+// The copy of a job's sheet record that `vekrast job` leaves in its output
+// folder beside the RTL files; `vekrast compare` reads it.
+inline constexpr const char* kVekRastRecordFile = "SHEET.REC";
 
 // rtl2png: decodes the RTL files onto one white page and writes it as PNG.
 // 0 written; 1 a file that cannot be read or decoded, or the PNG not written
