@@ -385,7 +385,11 @@ int Drw2Dib_Draw(const char* primitive_file, std::string* why) {
     *why = std::string("cannot read the primitive file ") + primitive_file;
     return kDrw2DibUnreadable;
   }
-  LineReader lines(f.get());
+  return Drw2Dib_DrawStream(f.get(), primitive_file, why);
+}
+
+int Drw2Dib_DrawStream(std::FILE* f, const char* primitive_file, std::string* why) {
+  LineReader lines(f);
   std::string head[4];
   for (int i = 0; i < 4; ++i)
     if (!lines.Next(&head[i])) {

@@ -40,6 +40,17 @@ void DraftRast_PenRecord(DrawRastRun* run, int32_t element, int rank);
 // the other characters.
 void DrawRast_Text(DrawRastRun* run, RastSink& sink, const ElementView& view, bool box);
 
+// A text element's TrueType pieces alone, in every colour mode (the
+// outline-font stage draws them into the target itself).
+void DrawRast_TrueTypeText(DrawRastRun* run, const ElementView& view);
+
+// The outline-font stage's walk of the loaded drawing: each text (kinds 7
+// and 8, either sign, layers 1..999) to which rank_of (print sheet, layer,
+// pen, font class) gives a rank above 0 writes its pen record and its
+// TrueType pieces; nothing else is written. The texts taken.
+using DrawRastOutlineRank = int (*)(const VekPrintCondition* sheet, int layer, int pen, int font);
+long DraftRast_EmitOutlineTexts(DrawRastRun* run, DrawRastOutlineRank rank_of);
+
 // Every drawn element of the loaded drawing, once (a call while it runs does
 // nothing).
 void DraftRast_EmitDrawing(DrawRastRun* run);

@@ -11,8 +11,14 @@ namespace {
 
 // Bit count, resolution and extent, in this order.
 void PlanTarget(RasterJob* job, long* device_resolution, RastPlanTrace* trace) {
+  // A one-bit job in CMYK mode goes out at 8 bits, so its one image can no
+  // longer be the target: the resolution's single-image rule must not set
+  // the flag again.
+  job->singleImage = true;
   job->bitCount = static_cast<uint16_t>(RastPlan_BitCount(job, trace));
+  const bool may_copy = job->singleImage;
   RastPlan_Resolution(job, device_resolution, trace);
+  job->singleImage = job->singleImage && may_copy;
   RastPlan_Extent(job);
 }
 

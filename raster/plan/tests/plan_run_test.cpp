@@ -2,6 +2,7 @@
 // and the result of planning a pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "drawlib/bmp_files.h"
@@ -222,4 +223,20 @@ TEST_F(PlanRun, PassesOfATarget) {
   EXPECT_FALSE(fs::exists(Target()));
   VekState_StopSet(8651, 0);
   VekState_StopGetTerm();
+}
+
+TEST_F(PlanRun, AOneBitImageInCmykIsNoCopy) {
+  // Form 3 on 8651: CMYK; the one image at the device's resolution.
+  Put<uint8_t>(&job_, 1605, 3);
+  Put<uint8_t>(&job_, 1522, 4);
+  Images(Picture("bg.bmp", 1, 4, 4, 15748), {});
+  job_.pass = 0;
+  RastPlanTrace trace;
+  EXPECT_EQ(RastPlan_Plan(&job_, &trace), kRastPlanLastPass);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "1Bit色の時で、CMYK出力 ･･･ 8Bit色にしました\n"), trace.end());
+  EXPECT_FALSE(job_.singleImage);
+  BITMAPINFOHEADER h{};
+  ASSERT_EQ(Bmp_ReadInfoHeader(Target().c_str(), &h), 0);
+  EXPECT_EQ(h.biBitCount, 8);
+  EXPECT_EQ(h.biWidth, 4 + 2 * 10);  // CMYK margins
 }

@@ -72,7 +72,7 @@ TEST_F(ControllerRun, TheCleanUpDeletesTheListedKindsAndTheRecord) {
   EXPECT_FALSE(fs::exists(Path("job.DAT")));
 }
 
-TEST_F(ControllerRun, UnreadableFilesAndPassesWithoutPlanning) {
+TEST_F(ControllerRun, UnreadableFilesAndTheInformationFile) {
   RasterJob job;
   Param("C:\\" + std::string(300, 'a') + "\nC:\\s.PRN\n");
   EXPECT_EQ(RastCtl_RunJob(&job, Path("p.prm").c_str()), 1);
@@ -94,7 +94,7 @@ TEST_F(ControllerRun, UnreadableFilesAndPassesWithoutPlanning) {
   EXPECT_EQ(RastCtl_RunJob(&job, Path("p.prm").c_str()), 0);
   EXPECT_EQ(Bytes(info), "\r\n0 0\r\n0 0\r\n" + job.rtlPath + "\r\n");
   EXPECT_EQ(job.thread, 1);
-  // Two lines: pass 999999, which no plan has.
+  // Two lines, and a drawing that cannot be read: 3 after the information file.
   fs::remove(info);
   Param(Path("job.DAT") + "\nC:\\s.PRN\n");
   job = RasterJob{};

@@ -223,3 +223,43 @@ TEST_F(ControllerStages, PassesWithoutBandsOrBeyondTheTotal) {
     EXPECT_TRUE(Boxes().empty()) << pass;
   }
 }
+
+TEST_F(ControllerStages, UnreadableFilesShowTheirBox) {
+  const struct {
+    std::string lines;
+    int code;
+    const char* line;
+  } cases[] = {
+      {"C:\\" + std::string(300, 'a') + "\nC:\\s.PRN\n", 1, "パラメータファイルが読み取れません\n"},
+      {Path("short.DAT") + "\nC:\\s.PRN\n", 2, "VEKDLG_INFﾌｧｲﾙが読み取れません\n"},
+  };
+  std::ofstream(Path("short.DAT"), std::ios::binary) << std::string(3000, '\0');
+  for (const auto& c : cases) {
+    Boxes().clear();
+    std::ofstream(Path("p.prm")) << c.lines;
+    RasterJob job;
+    EXPECT_EQ(RastCtl_Finish(&job, RastCtl_RunJob(&job, Path("p.prm").c_str(), nullptr, with_)), c.code);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{std::string("注意|　◆◆◆　ＲＡＳＴＣＴＬ　◆◆◆\n") + c.line +
+                                                 "処理は中断されます。\n"})
+        << c.code;
+  }
+  EXPECT_TRUE(Stages().empty());
+}
+
+TEST_F(ControllerStages, ThePassThroughTheStageProgramsIntegration) {
+  // The suite's own paste and RTL programs read what the controller wrote
+  // (the vector stages need a suite with fonts: the raster road's own runs
+  // cover them).
+  with_.programs.paste = "PASTEIMG.EXE";
+  with_.programs.dib2Rtl = "DIB2RTL.EXE";
+  std::string sheet(2048, '\0');
+  std::memcpy(sheet.data(), &job_.record.print, sheet.size());
+  std::ofstream(Path("s.PRN"), std::ios::binary) << sheet;
+  EXPECT_EQ(Run(), 0);
+  const std::string rtl = progrun::ReadFile(rtl_);
+  ASSERT_GT(rtl.size(), 4u);
+  EXPECT_EQ(rtl.substr(0, 2), "\x1b" "E");
+  EXPECT_EQ(rtl.substr(rtl.size() - 2), "\x1b" "E");
+  EXPECT_EQ(Stages(), (std::vector<std::string>{"drawrast", "drw2dib", "fontdib"}));
+  for (const std::string& name : LeftOver()) EXPECT_TRUE(name.rfind("Target.RT", 0) == 0) << name;
+}
