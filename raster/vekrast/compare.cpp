@@ -5,11 +5,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <unordered_map>
 
 #include "driver/common/drv_pens.h"
 #include "drawlib/mem_dc.h"
-#include "drawlib/paint.h"
 #include "drawlib/render/renderer.h"
 #include "platform/gdi/gdi_ext.h"
 #include "platform/kernel/error_text.h"
@@ -249,31 +247,9 @@ bool VekRast_Compare(const std::string& outdir, RastCompareResult* result, std::
     *why = "the monitor renderer could not draw the sheet at " + std::to_string(v.w) + " x " + std::to_string(v.h);
     return false;
   }
-  // Plain mode sends 24-bit images through the paint colours.
   RasterJob job;
   job.record = record;
-  if (RastPlan_FormColourMode(job) == kRastModePlain) {
-    std::unordered_map<uint32_t, uint32_t> nearest;
-    RGBQUAD paint[256] = {};
-    for (int i = 0; i < 256; ++i) VekDev_Read_HPCPAINT_RGB(i, &paint[i].rgbRed, &paint[i].rgbGreen, &paint[i].rgbBlue);
-    in.image_mode_rgb = in.image_rgb;
-    for (size_t i = 0; i < in.image.size(); ++i) {
-      if (!in.image[i]) continue;
-      uint8_t* c = in.image_mode_rgb.data() + i * 3;
-      const uint32_t key = c[0] << 16 | c[1] << 8 | c[2];
-      auto it = nearest.find(key);
-      if (it == nearest.end()) {
-        long best_d = -1;
-        uint32_t best = 0;
-        for (const RGBQUAD& q : paint) {
-          const long dr = c[0] - q.rgbRed, dg = c[1] - q.rgbGreen, db = c[2] - q.rgbBlue, d = dr * dr + dg * dg + db * db;
-          if (best_d < 0 || d < best_d) best_d = d, best = static_cast<uint32_t>(q.rgbRed << 16 | q.rgbGreen << 8 | q.rgbBlue);
-        }
-        it = nearest.emplace(key, best).first;
-      }
-      c[0] = static_cast<uint8_t>(it->second >> 16), c[1] = static_cast<uint8_t>(it->second >> 8), c[2] = static_cast<uint8_t>(it->second);
-    }
-  }
+  in.ink_outside_images = RastPlan_FormColourMode(job) == kRastModePlain;
   double widest = 0;
   for (int pen = 1; pen <= 50; ++pen) widest = std::max(widest, DraftRast_PenWidthMm(&record.print.block, pen));
   in.ink_reach = static_cast<int>(std::ceil(widest * ppm * 0.001 / 2)) + 1;

@@ -43,18 +43,17 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
   // Raster ink: a colour that neither the paper nor an image of the render
   // has within 2 pixels, so a raster a pixel or two off is no ink.
   static const uint8_t kWhite[3] = {255, 255, 255};
-  const bool moded = !in.image_mode_rgb.empty();
-  const std::vector<uint8_t>& image_expected = moded ? in.image_mode_rgb : in.image_rgb;
+  const std::vector<uint8_t> near_image =
+      in.ink_outside_images ? Spread(in.image, w, h, 2, true, 0) : std::vector<uint8_t>();
   auto raster_ink = [&](int x, int y) -> int {  // -1 where the raster does not reach
     const uint8_t* p = in.raster(x, y);
-    if (!p) return -1;
+    if (!p || (in.ink_outside_images && near_image[at(x, y)])) return -1;
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
         const size_t q = at(nx, ny);
         if (ChannelDistance(p, in.image[q] ? in.image_rgb.data() + q * 3 : kWhite) <= 48) return 0;
-        if (in.image[q] && moded && ChannelDistance(p, in.image_mode_rgb.data() + q * 3) <= 48) return 0;
       }
     return 1;
   };
@@ -72,10 +71,10 @@ RastCompareResult RastCompare_Measure(const RastCompareInput& in) {
       if (!p) continue;
       if (image_core[i] && !near_ink[i]) {
         ++result.image.counted;
-        if (ChannelDistance(p, image_expected.data() + i * 3) <= 2) ++result.image.matched;
+        if (ChannelDistance(p, in.image_rgb.data() + i * 3) <= 2) ++result.image.matched;
         else miss(i, kRastMissImage);
       }
-      if (in.ink[i]) {
+      if (in.ink[i] && !(in.ink_outside_images && near_image[i])) {
         ++result.render_ink.counted;
         bool found = false;
         for (int dy = -1; dy <= 1 && !found; ++dy)

@@ -12,10 +12,10 @@ struct RastCompareInput {
   std::vector<uint8_t> ink;        // 1 where the render draws vectors or text
   std::vector<uint8_t> image;      // 1 inside a pasted or background image
   std::vector<uint8_t> image_rgb;  // the render's image colours, 3 bytes a pixel
-  // Empty, or the colours the raster's mode turns the image colours into
-  // (plain mode: the nearest paint colours), 3 bytes a pixel: the raster's
-  // images are compared with these, and are no ink in either colour.
-  std::vector<uint8_t> image_mode_rgb;
+  // The raster's images keep their colours only roughly (plain mode: an
+  // 8-bit target whose palette the images fill): ink is then compared
+  // outside the images alone, more than 2 pixels from them.
+  bool ink_outside_images = false;
   // The raster's colour (3 bytes) at render pixel (x, y); null where the
   // raster's page does not reach, or within 2 pixels of its edge.
   std::function<const uint8_t*(int x, int y)> raster;

@@ -18,6 +18,7 @@ namespace {
 // Record byte 1605: the output form of the RIP machines (1 and 4 plain,
 // 3 CMYK, else RGB).
 constexpr size_t kOutputFormOffset = 1605 - offsetof(VekSheetRecord, print);
+constexpr int16_t kIsoHolder = 20, kIsoQuarterMillimetre = 3;
 
 const char* BaseName(const char* path) {
   const char* name = path;
@@ -69,6 +70,16 @@ bool VekRast_MakeRecord(const VekRastJobOptions& options, VekSheetRecord* record
   sheet.copies = 1;
   sheet.print_items = 0x01 | 0x04;  // vectors and images
   sheet.pen_use_bits[0] = sheet.pen_use_bits[1] = 0xFF;
+  // Pens 1..10 of 0.25 mm (ISO holder, code 3) in pallet colours 1..10: a
+  // line of a pixel would be lost when the raster is scaled down.
+  for (int pen = 1; pen <= 10; ++pen) {
+    VekPenAttrRow& row = sheet.block.body.pens.rows[pen - 1];
+    row.pen_number = static_cast<int16_t>(pen);
+    row.holder_kind = kIsoHolder;
+    row.thickness = kIsoQuarterMillimetre;
+    row.colour = pen;
+    row.holder_pen = static_cast<int16_t>(pen);
+  }
   for (uint8_t& bits : sheet.group_pen_use_bits) bits = 0xFF;
   sheet.extent_x = width;
   sheet.extent_y = height;

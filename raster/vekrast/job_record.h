@@ -21,9 +21,9 @@ constexpr double kVekRastPaperMargin = 10;
 
 // Fills `record`: the machine's device record, the version-300 print-sheet
 // defaults of a drawing with its frame as the extent, vectors and images
-// printed, every pen switched on, and the drawing placed at the fixed scale
-// and rotation with its turned frame kVekRastPaperMargin from the paper's
-// origin. False with the reason: a machine the suite root does not define, a
+// printed, every pen switched on and 0.25 mm wide, and the drawing placed
+// at the fixed scale and rotation with its turned frame kVekRastPaperMargin
+// from the paper's origin. False with the reason: a machine the suite root does not define, a
 // drawing that cannot be read or has no frame, a path longer than the record
 // holds.
 bool VekRast_MakeRecord(const VekRastJobOptions& options, VekSheetRecord* record, std::string* error);

@@ -128,3 +128,27 @@ TEST(RasterCompare, PixelsTheRasterDoesNotReachAreLeftOut) {
   EXPECT_EQ(r.render_ink.counted, 32u);  // row 16 from x 3 to 11 and column 6
   EXPECT_GT(r.image.counted, 0u);
 }
+
+// Plain mode's images come out in other colours: with ink compared outside
+// the images alone they are no ink, and ink the raster lacks still counts.
+TEST(RasterCompare, InkOutsideImagesLeavesImageColoursOut) {
+  auto recolour = [](Scene& s) {
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (x != 6) s.At(x, y)[0] = static_cast<uint8_t>(s.At(x, y)[0] ^ 0x80);
+  };
+  Scene plain;
+  recolour(plain);
+  EXPECT_LT(RastCompare_Measure(plain.in).raster_ink.Value(), 0.99);
+  plain.in.ink_outside_images = true;
+  const RastCompareResult r = RastCompare_Measure(plain.in);
+  EXPECT_GE(r.raster_ink.Value(), 0.99);
+  EXPECT_GE(r.render_ink.Value(), 0.99);
+  EXPECT_LT(r.image.Value(), 0.995);  // still measured
+
+  Scene missing;
+  recolour(missing);
+  missing.in.ink_outside_images = true;
+  for (int x = 3; x < 21; ++x) std::fill_n(missing.At(x, 16), 3, 255);
+  EXPECT_LT(RastCompare_Measure(missing.in).render_ink.Value(), 0.99);
+}

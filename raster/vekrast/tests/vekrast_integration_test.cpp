@@ -146,6 +146,37 @@ TEST_F(VekRastIntegration, OneThreadMakesTheSameRtlFiles) {
   for (size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(a[i] == b[i]) << "P" << i + 1 << ".RTL differs";
 }
 
+TEST_F(VekRastIntegration, TurnedAndScaledSheetsMatchTheRender) {
+  const auto job = Vek("vekrast", {"job", "8651", Drawing(), dir_ + "/turned", "--gamma", "0.5", "--rotate", "90",
+                                   "--scale", "0.5"});
+  ASSERT_EQ(job.code, 0) << job.out << job.err;
+  const auto compared = Vek("vekrast", {"compare", dir_ + "/turned"});
+  EXPECT_EQ(compared.code, 0) << compared.out << compared.err;
+}
+
+// The plain form (8-bit targets, images through dib2cmyk) and the CMYK form
+// (10-pixel margins, the device's resolution): both draw the ink where the
+// render has it.
+TEST_F(VekRastIntegration, ThePlainAndCmykFormsDrawTheInk) {
+  for (const char* form : {"1", "3"}) {
+    const std::string out = dir_ + "/form" + form;
+    const auto job = Vek("vekrast", {"job", "8651", Drawing(), out, "--form", form});
+    ASSERT_EQ(job.code, 0) << form << "\n" << job.out << job.err;
+    const auto compared = Vek("vekrast", {"compare", out});
+    const std::regex ink(R"((render|raster) ink ([0-9.]+))");
+    int found = 0;
+    for (std::sregex_iterator it(compared.out.begin(), compared.out.end(), ink), end; it != end; ++it, ++found)
+      EXPECT_GE(std::stod((*it)[2]), 0.99) << form << "\n" << compared.out;
+    EXPECT_EQ(found, 2) << compared.out << compared.err;
+    if (std::string(form) == "3") {
+      std::vector<RtlRaster> rasters;
+      std::string why;
+      ASSERT_TRUE(Rtl_Decode(RtlFiles(out).at(0), &rasters, &why)) << why;
+      EXPECT_EQ(rasters.at(0).dpi, 600);  // 8651's 0.0423 mm step, whole
+    }
+  }
+}
+
 TEST_F(VekRastIntegration, ATurnOf45DegreesGetsTheRotationBox) {
   const auto job = Vek("vekrast", {"job", "8651", Drawing(), dir_ + "/turn45", "--rotate", "45", "--threads", "1"});
   EXPECT_EQ(job.code, 1) << job.out << job.err;
