@@ -287,3 +287,18 @@ TEST_F(ControllerStages, TheOutlineTextsColoursJoinAPaletteTarget) {
   // The paste stand-in pastes nothing: white, then the text's colour.
   EXPECT_EQ(target_palette_, (std::vector<uint32_t>{kWhite, 0x1E1F20}));
 }
+
+TEST_F(ControllerStages, TheImagesPrintSettingsComeFromTheSheet) {
+  // Slot 2 is the first pasted image's: its gamma, times 8651's RGB factor 2.0.
+  job_.record.print.image_slots[1].gamma = 0.25f;
+  job_.record.print.image_slots[1].hue_shift = 40;
+  job_.record.print.image_slots[1].channel_mask = 5;
+  std::ofstream(Path("job.DAT"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&job_.record), sizeof job_.record);
+  EXPECT_EQ(Run(), 0);
+  const std::string first = Bytes(Path("rec/1.prm"));
+  EXPECT_EQ(Line("--\n" + first, 11), "0.500000");
+  EXPECT_EQ(Line("--\n" + first, 12), "40 0 0 5");
+  const std::string second = Bytes(Path("rec/2.prm"));
+  EXPECT_EQ(Line("--\n" + second, 11), "2.000000");  // the machine's default, then the factor
+}
