@@ -89,8 +89,8 @@ int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_
       VekDev_GetColorPattern_QuzFile(sheet.machine_id, pallet) && DraftRast_SetColorPallet(pallet, run.pallet);
 
   DrawingGuard loaded;
-  if (DrawRast_MemDBInit(block, &sheet, &run) != 0) {
-    *why = std::string("cannot read the drawing ") + drawing + " (or its fonts or pen properties)";
+  if (DrawRast_MemDBInit(block, &sheet, &run, DrawRastTexts::TrueTypeOnly) != 0) {
+    *why = std::string("cannot read the drawing ") + drawing + " (or its pen properties)";
     return kFontDibUnreadable;
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> records(std::tmpfile(), std::fclose);

@@ -22,9 +22,13 @@ struct DrawRastRun {
 
 // Loads the stroke fonts (at least one set), reads the pen property file of
 // parameter line 3 (only when the sheet's byte 367 allows it) and loads the
-// drawing: 0, or 1 after the failed step's diagnostic.
+// drawing: 0, or 1 after the failed step's diagnostic. TrueTypeOnly loads
+// the drawing's texts alone and no stroke fonts, for a run that writes
+// TrueType pieces only.
 struct DrawRastParam;
-int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* sheet, DrawRastRun* run);
+enum class DrawRastTexts { Strokes, TrueTypeOnly };
+int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* sheet, DrawRastRun* run,
+                       DrawRastTexts texts = DrawRastTexts::Strokes);
 
 // The drawers' switches for this stage: no pixel thresholds, curves and
 // clothoids in the stage's steps, texts as the text writer asks.

@@ -42,8 +42,10 @@ class TextColours {
     const VekPrintCondition& sheet = job.record.print;
     if (sheet.file_flags & kVekFileFlagPenProperties) {
       source_ = kPenProperties;
+      char drawing[sizeof job.record.drawing_path + 1] = {};
+      std::memcpy(drawing, job.record.drawing_path, sizeof job.record.drawing_path);
       char ppp[MAX_PATH];
-      if (VekDos_ChangeExt(job.record.drawing_path, ".PPP", ppp, sizeof ppp) == 0) ReadWhole(ppp);
+      if (VekDos_ChangeExt(drawing, ".PPP", ppp, sizeof ppp) == 0) ReadWhole(ppp);
     } else if (sheet.pens_from_drawing == 1) {
       source_ = kDrawingPens;
       VekClr_Read(RastJob_MachineId(job), &select_, source_table_, replacement_, &nearest_);

@@ -182,14 +182,14 @@ void RastPlan_Extent(RasterJob* job) {
   }
   target.Add(images);
   target.Settle();
-  images.Settle();
   job->originX = target.left;
   job->originY = target.bottom;
   job->targetWidth = target.right - target.left + 1;
   job->targetHeight = target.top - target.bottom + 1;
-  job->imageX = images.empty() || images.right < images.left ? 0 : images.left - target.left;
-  job->imageY = images.empty() || images.top < images.bottom ? 0 : images.bottom - target.bottom;
+  job->imageX = job->imageY = job->imageWidth = job->imageHeight = 0;
+  if (images.empty()) return;
+  job->imageX = images.left - target.left;
+  job->imageY = images.bottom - target.bottom;
   job->imageWidth = images.right - images.left + 1;
   job->imageHeight = images.top - images.bottom + 1;
-  if (job->imageWidth <= 0 || job->imageHeight <= 0) job->imageX = job->imageY = job->imageWidth = job->imageHeight = 0;
 }

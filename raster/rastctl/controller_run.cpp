@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "maker/settings/settings.h"
@@ -13,6 +14,7 @@
 #include "raster/plan/plan.h"
 #include "raster/rastctl/controller_files.h"
 #include "raster/rastctl/stage_paste.h"
+#include "raster/rastimg/rast_image.h"
 #include "tools/images/exi_list.h"
 #include "spooler/dos_delete.h"
 #include "spooler/state/vek_state.h"
@@ -39,6 +41,18 @@ void LoadImageSettings(RasterJob* job) {
     job->imageSettings.push_back(s);
   }
   VekExi_Free(list);
+}
+
+// The outline texts' colours join a palette target's colours after the
+// images' own: the later stages draw in the nearest entry the target has,
+// and a target is made with one colour used.
+bool AddTextColours(const RasterJob& job) {
+  if (job.textColours.empty() || job.bitCount >= 24 || VekState_StopGet(RastJob_MachineId(job)) == 1) return true;
+  std::vector<RGBQUAD> colours;
+  for (const RasterTextColour& c : job.textColours) colours.push_back(RGBQUAD{c.blue, c.green, c.red, 0});
+  const int rc = RastImg_AddColours(job.targetPath.c_str(), colours.data(), static_cast<int>(colours.size()));
+  if (rc < 0) DbgPrt_PrintfNmp("RastCtl_RunJob: the text colours cannot join %s: %d\n", job.targetPath.c_str(), rc);
+  return rc >= 0;
 }
 
 const KernelProgram kRastCtlProgram = {
@@ -120,7 +134,7 @@ int RastCtl_RunJob(RasterJob* job, const char* param_path, std::string* failure,
   DbgPrt_PrintfNmp("パス %ld回目   第 %ldスレッド\n", static_cast<long>(job->pass), static_cast<long>(job->thread));
   RastCtlProgress progress = RastCtl_ProgressStart(*job, with.post);
   RastCtl_Progress(&progress);
-  if (!RastCtl_StagePasteWith(*job, with.programs.paste.c_str())) return 4;
+  if (!RastCtl_StagePasteWith(*job, with.programs.paste.c_str()) || !AddTextColours(*job)) return 4;
   RastCtl_Progress(&progress);
   if (!RastCtl_StageKnockOut(*job, with.programs)) return 5;
   RastCtl_Progress(&progress);

@@ -1,6 +1,7 @@
 #include "raster/rastimg/paste_rows.h"
 
 #include "raster/rastimg/file_handles.h"
+#include "raster/rastimg/rast_image.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,39 +47,6 @@ struct Plan {
   bool copy_bytes = false, invert_bytes = false;
   bool reads_target = false;
 };
-
-// Palette entries the file has room for before its pixels: at least the
-// entries it uses; other header kinds than the 40-byte one keep those.
-size_t PaletteRoom(const char* path, size_t used) {
-  uint8_t head[18];
-  FILE* file = crt_fopen(path, "rb");
-  if (!file) return used;
-  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-  std::fclose(file);
-  uint32_t pixels, header;
-  std::memcpy(&pixels, head + 10, 4);
-  std::memcpy(&header, head + 14, 4);
-  if (!read || header != 40 || pixels <= 54) return used;
-  return std::max<size_t>(used, (pixels - 54) / 4);
-}
-
-size_t Dib_ColorCountOf(const char* path) {
-  BITMAPINFOHEADER h{};
-  return Bmp_ReadInfoHeader(path, &h) == 0 ? static_cast<size_t>(Dib_ColorCount(&h)) : 0;
-}
-
-// Writes more palette entries than the file uses, into its room, and the
-// count it now uses. -9151 when the file cannot be written.
-int GrowPalette(const char* path, const std::vector<RGBQUAD>& palette) {
-  FILE* file = crt_fopen(path, "r+b");
-  if (!file) return -9151;
-  const uint32_t used = static_cast<uint32_t>(palette.size());
-  bool ok = std::fseek(file, 14 + 32, SEEK_SET) == 0 && std::fwrite(&used, 4, 1, file) == 1 &&
-            std::fseek(file, 54, SEEK_SET) == 0 &&
-            std::fwrite(palette.data(), sizeof(RGBQUAD), palette.size(), file) == palette.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok ? 0 : -9151;
-}
 
 }  // namespace
 
@@ -136,14 +104,13 @@ int PasteRows(const char* target, int left, int top, const PasteSource& src, con
         // New colours go into the file's room for palette entries: a target
         // made with one colour used has room for its whole depth. The
         // colours that do not fit take the nearest entry.
-        const size_t room = std::min<size_t>(PaletteRoom(target, tpal.size()), size_t{1} << tb);
-        const size_t used = std::max(tpal.size(), std::min(room, static_cast<size_t>(n)));
+        const size_t room = std::max<size_t>(tpal.size(), std::max(0, RastImg_PaletteRoom(target)));
+        const size_t used = std::min(room, static_cast<size_t>(n));
         bool changed = used != tpal.size();
         for (size_t i = 0; i < std::min(used, tpal.size()); ++i) changed |= std::memcmp(&merged[i], &tpal[i], 3) != 0;
         if (changed) {
           tpal.assign(merged.begin(), merged.begin() + static_cast<long>(used));
-          rc = used == Dib_ColorCountOf(target) ? BmpFile_SetPalette(target, tpal.data(), static_cast<int>(used))
-                                                : GrowPalette(target, tpal);
+          rc = RastImg_WritePalette(target, tpal.data(), static_cast<int>(used));
           if (rc != 0) return rc;
         }
       }

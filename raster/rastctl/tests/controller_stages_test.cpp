@@ -13,6 +13,7 @@
 #include "platform/kernel/system.h"
 #include "raster/plan/tests/plan_fixture.h"
 #include "raster/rastctl/controller_run.h"
+#include "spooler/penprops/colour_file.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/temp_names.h"
 
@@ -61,6 +62,8 @@ class ControllerStages : public PlanFiles {
     RasterJob job;
     const int code = RastCtl_RunJob(&job, Path("p.prm").c_str(), nullptr, with_);
     target_existed_ = fs::exists(Native(job.targetPath));
+    target_palette_.clear();
+    if (target_existed_) ReadBmp(Native(job.targetPath), &target_palette_);
     rtl_ = Native(job.rtlPath);
     const int end = RastCtl_Finish(&job, code);
     if (out) *out = job;
@@ -97,6 +100,7 @@ class ControllerStages : public PlanFiles {
   Kernel_ScopedProcessorCount cpus_{1};
   RastCtlRunWith with_;
   bool target_existed_ = false;
+  std::vector<uint32_t> target_palette_;  // as the stages left it
   std::string rtl_;
 };
 
@@ -262,4 +266,39 @@ TEST_F(ControllerStages, ThePassThroughTheStageProgramsIntegration) {
   EXPECT_EQ(rtl.substr(rtl.size() - 2), "\x1b" "E");
   EXPECT_EQ(Stages(), (std::vector<std::string>{"drawrast", "drw2dib", "fontdib"}));
   for (const std::string& name : LeftOver()) EXPECT_TRUE(name.rfind("Target.RT", 0) == 0) << name;
+}
+
+TEST_F(ControllerStages, TheOutlineTextsColoursJoinAPaletteTarget) {
+  // A 1-bit image in black ink and a TrueType text in pallet colour 3: three
+  // colours, an 8-bit target made with white alone.
+  char clr[MAX_PATH];
+  VekClr_GetPath(8651, clr, sizeof clr);
+  std::ofstream(NativeMade(root_.dir(), clr)) << " 1 1 1 1\r\n 2 2 2 2\r\n 3 30 31 32\r\n";
+  job_.record.print.block.body.pens.rows[0].colour = 3;
+  std::ofstream(Path("job.DAT"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&job_.record), sizeof job_.record);
+  TestDrawing d;
+  d.Text(1, 100);
+  d.Paste(0, 0, Picture("ink.bmp", 1, 64, 32, 15748));
+  d.Save(Path("d.drw"));
+  RasterJob job;
+  EXPECT_EQ(Run("1", &job), 0);
+  EXPECT_EQ(job.bitCount, 8);
+  // The paste stand-in pastes nothing: white, then the text's colour.
+  EXPECT_EQ(target_palette_, (std::vector<uint32_t>{kWhite, 0x1E1F20}));
+}
+
+TEST_F(ControllerStages, TheImagesPrintSettingsComeFromTheSheet) {
+  // Slot 2 is the first pasted image's: its gamma, times 8651's RGB factor 2.0.
+  job_.record.print.image_slots[1].gamma = 0.25f;
+  job_.record.print.image_slots[1].hue_shift = 40;
+  job_.record.print.image_slots[1].channel_mask = 5;
+  std::ofstream(Path("job.DAT"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&job_.record), sizeof job_.record);
+  EXPECT_EQ(Run(), 0);
+  const std::string first = Bytes(Path("rec/1.prm"));
+  EXPECT_EQ(Line("--\n" + first, 11), "0.500000");
+  EXPECT_EQ(Line("--\n" + first, 12), "40 0 0 5");
+  const std::string second = Bytes(Path("rec/2.prm"));
+  EXPECT_EQ(Line("--\n" + second, 11), "2.000000");  // the machine's default, then the factor
 }
