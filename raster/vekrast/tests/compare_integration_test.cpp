@@ -2,7 +2,6 @@
 // sample sheet, turned a quarter and scaled as a job would place it: the
 // render itself holds, the same raster three pixels off does not.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +11,10 @@
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/renderer.h"
 #include "platform/gdi/gdi_ext.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
 #include "raster/vekrast/compare.h"
 #include "raster/vekrast/job_record.h"
+#include "raster/vekrast/tests/vekrast_root.h"
 #include "raster/vekrast/vekrast.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,27 +39,13 @@ std::string Rtl(long x, long y, int w, int h, const std::function<const uint8_t*
 class CompareIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vekrast-cmp-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    fs::create_directories(dir_ + "/run");
+    ASSERT_TRUE(root_.made());
     fs::create_directories(dir_ + "/out");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(Vek("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
     ASSERT_EQ(Vek("vekrast", {"sample", dir_}).code, 0);
   }
-  void TearDown() override {
-    unsetenv("VEK_ROOT");
-    unsetenv("VEK_RUNDIR");
-    Kernel_ConfigReload();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  progrun::Outcome Vek(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
-  }
-  std::string dir_;
+  progrun::Outcome Vek(const char* program, const std::vector<std::string>& args) { return root_.Run(program, args); }
+  vekrasttest::FreshRoot root_{"vekrast-cmp"};
+  const std::string dir_ = root_.dir();
 };
 
 }  // namespace

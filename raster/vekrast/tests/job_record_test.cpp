@@ -3,7 +3,6 @@
 #include "raster/vekrast/job_record.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstring>
@@ -15,40 +14,31 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
 #include "maker/drawdb/records.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
 #include "raster/vekrast/compare.h"
 #include "raster/vekrast/raster_sample.h"
+#include "raster/vekrast/tests/vekrast_root.h"
 #include "toolframe/placement/layout.h"
-
-extern char** environ;
 
 namespace {
 
 class VekRastRoot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekrast-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    const progrun::Outcome init = progrun::Run("vekroot", {"init", dir_ + "/root"}, dir_, environ);
-    ASSERT_EQ(init.code, 0) << init.err;
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    root_ = new vekrasttest::FreshRoot("vekrast-test");
+    dir_ = root_->dir();
+    ASSERT_TRUE(root_->made());
     std::string error;
     ASSERT_TRUE(VekRast_WriteSample(dir_ + "/sample", &error)) << error;
   }
   static void TearDownTestSuite() {
-    unsetenv("VEK_ROOT");
-    unsetenv("VEK_RUNDIR");
-    Kernel_ConfigReload();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    delete root_;
+    root_ = nullptr;
   }
   static std::string Drawing() { return dir_ + "/sample/RASTER.DRW"; }
+  static vekrasttest::FreshRoot* root_;
   static std::string dir_;
 };
+vekrasttest::FreshRoot* VekRastRoot::root_ = nullptr;
 std::string VekRastRoot::dir_;
 
 template <typename T>

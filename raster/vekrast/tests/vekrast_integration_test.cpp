@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "maker/settings/settings.h"
-#include "platform/kernel/config.h"
 #include "platform/kernel/paths.h"
-#include "platform/kernel/tests/program_run.h"
 #include "raster/device/run_job.h"
 #include "raster/vekrast/rtl_decode.h"
-
-extern char** environ;
+#include "raster/vekrast/tests/vekrast_root.h"
 
 namespace {
 
@@ -57,31 +54,20 @@ std::vector<std::string> RtlFiles(const std::string& folder) {
 class VekRastIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekrast-int-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    fs::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    setenv("VEK_MSGBOX", "ok", 1);
     // Two processors: two controllers at a time, whatever the machine has.
-    setenv("VEK_TEST_CPUS", "2", 1);
-    ASSERT_EQ(Vek("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    root_ = new vekrasttest::FreshRoot("vekrast-int", {{"VEK_MSGBOX", "ok"}, {"VEK_TEST_CPUS", "2"}});
+    dir_ = root_->dir();
+    ASSERT_TRUE(root_->made());
     const auto sample = Vek("vekrast", {"sample", dir_});
     ASSERT_EQ(sample.code, 0) << sample.err;
     main_ = Vek("vekrast", {"job", "8651", Drawing(), dir_ + "/out", "--gamma", "0.5"});
   }
   static void TearDownTestSuite() {
-    unsetenv("VEK_ROOT");
-    unsetenv("VEK_RUNDIR");
-    unsetenv("VEK_MSGBOX");
-    unsetenv("VEK_TEST_CPUS");
-    Kernel_ConfigReload();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    delete root_;
+    root_ = nullptr;
   }
   static progrun::Outcome Vek(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
+    return root_->Run(program, args);
   }
   static std::string Drawing() { return dir_ + "/RASTER.DRW"; }
   // A suite folder in its native form.
@@ -91,9 +77,11 @@ class VekRastIntegration : public ::testing::Test {
     VekIni_GetTmpDir(0, folder);
     return Native(folder);
   }
+  static vekrasttest::FreshRoot* root_;
   static std::string dir_;
   static progrun::Outcome main_;
 };
+vekrasttest::FreshRoot* VekRastIntegration::root_ = nullptr;
 std::string VekRastIntegration::dir_;
 progrun::Outcome VekRastIntegration::main_;
 
