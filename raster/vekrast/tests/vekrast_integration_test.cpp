@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/paths.h"
 #include "raster/device/run_job.h"
@@ -143,13 +145,27 @@ TEST_F(VekRastIntegration, TurnedAndScaledSheetsMatchTheRender) {
 }
 
 // The plain form (8-bit targets, images through dib2cmyk) and the CMYK form
-// (10-pixel margins, the device's resolution): both draw the ink where the
-// render has it.
+// (10-pixel margins, the device's resolution): planning says so in its
+// trace, and both draw the ink where the render has it.
 TEST_F(VekRastIntegration, ThePlainAndCmykFormsDrawTheInk) {
-  for (const char* form : {"1", "3"}) {
+  const struct {
+    const char* form;
+    const char* mode;  // planning's trace lines
+    const char* depth;
+  } forms[] = {{"1", "出力形態は「プレーン」です\n", "ターゲットビットカウント = 8\n"},
+               {"3", "出力形態は「ＣＭＹＫ」です\n", "ターゲット解像度(Pixel / m) = 23641\n"}};
+  for (const auto& [form, mode, depth] : forms) {
     const std::string out = dir_ + "/form" + form;
-    const auto job = Vek("vekrast", {"job", "8651", Drawing(), out, "--form", form});
-    ASSERT_EQ(job.code, 0) << form << "\n" << job.out << job.err;
+    std::vector<std::string> trace;
+    {
+      TestMonitor monitor;
+      ASSERT_TRUE(monitor.serving());
+      const auto job = Vek("vekrast", {"job", "8651", Drawing(), out, "--form", form});
+      ASSERT_EQ(job.code, 0) << form << "\n" << job.out << job.err;
+      trace = monitor.waitFor(100000, 1000);
+    }
+    EXPECT_NE(std::find(trace.begin(), trace.end(), mode), trace.end()) << form;
+    EXPECT_NE(std::find(trace.begin(), trace.end(), depth), trace.end()) << form;
     const auto compared = Vek("vekrast", {"compare", out});
     const std::regex ink(R"((render|raster) ink ([0-9.]+))");
     int found = 0;
