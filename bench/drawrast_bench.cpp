@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/a0_sheet.h"
 #include "bench/bench_median.h"
-#include "bench/kinds_tiles.h"
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/renderer.h"
 #include "maker/drawdb/records.h"
@@ -98,13 +98,7 @@ struct Setup {
     setenv("VEK_ROOT", root.c_str(), 1);
     Kernel_ConfigReload();
     DrawDbDrawing d;
-    const std::vector<DrawDbBytes> tile = KindsTile_FromSample(&d, VectorKind);
-    const int tiles = (kElements + int(tile.size()) - 1) / int(tile.size());
-    const int columns = int(std::ceil(std::sqrt(tiles * kA0W / kA0H)));
-    const int rows = (tiles + columns - 1) / columns;
-    // Tiles of the 420 x 297 sample overlap to cover the A0 frame.
-    const double step_x = (kA0W - 420) / std::max(columns - 1, 1), step_y = (kA0H - 297) / std::max(rows - 1, 1);
-    KindsTile_Lay(tile, kElements, columns, step_x, step_y, &d.records);
+    A0Sheet_LayTiles(&d, kElements, VectorKind);
     DrawDb_SetFrame(&d, 0, 0, kA0W, kA0H);
     drawing = root + "/A0.DRW";
     std::string error;
@@ -146,17 +140,7 @@ double StageOnce(const Setup& s) {
   return t;
 }
 
-double MonitorOnce(const Setup& s) {
-  const double t0 = Now();
-  MonDrawHandle h = MonDraw_Open(s.drawing.c_str(), 0, 0, 1);
-  HDC dc = 0;
-  HBITMAP bitmap = 0;
-  MonDraw_Render(h, 0, 0, kA0W, kA0H, kWidth, kHeight, &dc, &bitmap);
-  MonDraw_Close(h);
-  const double t = Now() - t0;
-  Dib_DeleteMemDC(dc, bitmap);
-  return t;
-}
+double MonitorOnce(const Setup& s) { return A0Sheet_RenderSeconds(s.drawing, kWidth, kHeight); }
 
 // Starts a program and waits for it: its peak resident kilobytes, -1 on
 // failure.

@@ -22,6 +22,7 @@ constexpr int kBmpHeadShort = -9029;
 constexpr int kBmpHeadNotBm = -9030;
 constexpr int kBmpRegionBadHandle = -9069;
 constexpr int kBmpRegionNone = -9070;
+constexpr int kBmpRegionUnreadable = -9068;  // a row could not be read from the file
 constexpr int kBmpInvertBadArgs = -9071;
 constexpr int kBmpPaletteNoPath = -9685;
 constexpr int kBmpPaletteFull = 201;       // 24-bit files have no palette
@@ -64,7 +65,8 @@ BmpRegion* BmpFile_RegionOpen(const char* path, POINT origin, SIZE size, int mod
 // The clipped rectangle (left, top, right, bottom exclusive) and depth.
 void BmpFile_RegionRect(const BmpRegion* region, RECT* out, int* bits);
 // 1 when a row was copied, 0 past the last row, a code for a bad handle
-// (-9069) or a read-only region asked to write.
+// (-9069), a read-only region asked to write, or a row the file did not
+// give (-9068).
 int BmpFile_RegionGetRow(uint8_t* row, BmpRegion* region);
 int BmpFile_RegionPutRow(const uint8_t* row, BmpRegion* region);
 int BmpFile_RegionClose(BmpRegion* region);

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "driver/common/bmp_file_ops.h"
 #include "driver/common/bmp_mapped.h"
+#include "platform/kernel/files.h"
 
 struct BmpRegion {
   int tag = 0;  // kRegionTag while open
@@ -11,6 +13,7 @@ struct BmpRegion {
   int left = 0, top = 0, width = 0, height = 0;  // clipped, y from the top
   int bits = 0;
   int next = 0;  // rows delivered
+  std::vector<uint8_t> bytes;  // a file row below 8 bits
 };
 
 namespace {
@@ -30,6 +33,15 @@ uint8_t* FileRow(const BmpRegion* r, int row) {
   const BmpLayout& l = r->map.layout;
   int64_t image_y_from_bottom = l.header.biHeight - 1 - (r->top + row);
   return r->map.Bytes() + l.RowOffset(image_y_from_bottom);
+}
+
+// Bytes of the file at an offset, read through its handle.
+bool ReadAt(const BmpRegion* r, uint64_t offset, void* out, size_t count) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  DWORD read = 0;
+  return SetFilePointerEx(r->map.file->file, at, nullptr, FILE_BEGIN) &&
+         ReadFile(r->map.file->file, out, static_cast<DWORD>(count), &read, nullptr) && read == count;
 }
 
 }  // namespace
@@ -64,14 +76,22 @@ void BmpFile_RegionRect(const BmpRegion* r, RECT* out, int* bits) {
 int BmpFile_RegionGetRow(uint8_t* row, BmpRegion* r) {
   if (!Open(r) || !row) return kBmpRegionBadHandle;
   if (r->next >= r->height) return 0;
-  const uint8_t* src = FileRow(r, r->next++);
+  // Rows are read from the file, not through the mapping: a region narrower
+  // than the image (a band of a large picture) touches every row, and each
+  // page fault maps the pages around it, so the whole file would become
+  // resident in the reading process.
+  const BmpLayout& l = r->map.layout;
+  const uint64_t offset = l.RowOffset(l.header.biHeight - 1 - (r->top + r->next++));
   if (r->bits >= 8) {
     const int bpp = r->bits / 8;
-    std::memcpy(row, src + static_cast<size_t>(r->left) * bpp, static_cast<size_t>(r->width) * bpp);
+    if (!ReadAt(r, offset + static_cast<uint64_t>(r->left) * bpp, row, static_cast<size_t>(r->width) * bpp))
+      return kBmpRegionUnreadable;
     return 1;
   }
+  r->bytes.resize(l.fileRowBytes);
+  if (!ReadAt(r, offset, r->bytes.data(), r->bytes.size())) return kBmpRegionUnreadable;
   std::memset(row, 0, Bmp_RowBytes64(r->width, r->bits));
-  for (int x = 0; x < r->width; ++x) SetPixel(row, x, r->bits, GetPixel(src, r->left + x, r->bits));
+  for (int x = 0; x < r->width; ++x) SetPixel(row, x, r->bits, GetPixel(r->bytes.data(), r->left + x, r->bits));
   return 1;
 }
 

@@ -62,5 +62,13 @@ DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, in
 std::string DevMain_PlotFolder(int mid);
 int DevMain_NextJobNumber(int mid);
 
+// The raster step of a print job on an image-print machine: when the
+// image-print list ("<mid>.PIM" in the common temporary folder) names a
+// record file and a print sheet file, the raster job's passes run, one
+// controller a processor, into the log folder as "<8 digits>-P<pass>.RTL".
+// The log line "RASTER <RTL files> <the job's code>"; empty for any other
+// machine or list. `controller` is the controller program (null: RASTCTL).
+std::string DevMain_RasterStep(int job_number, int mid, const char* controller = nullptr);
+
 // Serves the machine until the end order; the program's exit code.
 int DevMain_Serve(int mid);

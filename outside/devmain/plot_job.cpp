@@ -327,6 +327,8 @@ DevMainEnd DevMain_PlotJob(const DevMainJob& job, const VekDeviceDef& device, in
     log.Line("LIMIT");
     report(kDevStateLimit, 0);
   }
+  const std::string raster = DevMain_RasterStep(job.number, job.machine_id);
+  if (!raster.empty()) log.Line("%s", raster.c_str());
   log.Line("END %d", plotted);
   report(kDevStateJobEnd, 0);
   return DevMainEnd::Done;

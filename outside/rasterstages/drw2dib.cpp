@@ -10,6 +10,7 @@
 
 #include "driver/common/bmp_mapped.h"
 #include "drawlib/gdi_draw.h"
+#include "drawlib/render/text_truetype.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/crt.h"
@@ -269,21 +270,13 @@ class Painter {
     EndPath(t_->dc);
     FillPath(t_->dc);
   }
-  void Text(const std::string& face, double width, double height, bool italic, MathPt at, double angle,
+  // A TrueType text as the monitor sets it (Text_OutTrueType): the
+  // characters spread between the ends of the base line, each hanging from
+  // its top-left corner one cell height above it.
+  void Text(const std::string& face, double width, double height, bool italic, MathPt start, MathPt end,
             const std::string& text) {
     if (height < 1 || text.empty()) return;
-    // The cell width of a full-width character; a font's width is that of
-    // its half-width characters.
-    const int w = std::fabs(width - height) < 0.5 ? 0 : int(std::lround(width / 2));
-    const int escapement = int(std::lround(angle * 1800 / M_PI));
-    HFONT font = CreateFontA(-int(std::lround(height)), w, escapement, escapement, FW_NORMAL, italic ? 1 : 0, 0, 0,
-                             SHIFTJIS_CHARSET, 0, 0, 0, 0, face.c_str());
-    if (!font) return;
-    HGDIOBJ old = SelectObject(t_->dc, font);
-    SetTextAlign(t_->dc, TA_BASELINE | TA_LEFT);
-    TextOutA(t_->dc, int(at.x), int(at.y), text.data(), int(text.size()));
-    SelectObject(t_->dc, old);
-    DeleteObject(font);
+    Text_OutTrueType(t_->dc, face.c_str(), italic ? 1 : 0, text.data(), int(text.size()), start, end, height, width);
   }
 
  private:
@@ -370,7 +363,7 @@ bool Record(const std::string& line, Painter* p, std::string* face, double cell[
     case 7: {
       std::string text;
       if (n.size() != 6 || !Bracketed(f.tail, &text)) return false;
-      p->Text(*face, cell[0], cell[1], *italic, p->At(n[1], n[2]), n[5], text);
+      p->Text(*face, cell[0], cell[1], *italic, p->At(n[1], n[2]), p->At(n[3], n[4]), text);
       return true;
     }
   }
@@ -385,7 +378,11 @@ int Drw2Dib_Draw(const char* primitive_file, std::string* why) {
     *why = std::string("cannot read the primitive file ") + primitive_file;
     return kDrw2DibUnreadable;
   }
-  LineReader lines(f.get());
+  return Drw2Dib_DrawStream(f.get(), primitive_file, why);
+}
+
+int Drw2Dib_DrawStream(std::FILE* f, const char* primitive_file, std::string* why) {
+  LineReader lines(f);
   std::string head[4];
   for (int i = 0; i < 4; ++i)
     if (!lines.Next(&head[i])) {

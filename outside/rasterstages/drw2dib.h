@@ -3,6 +3,7 @@
 // section over a shared mapping of the file: only the pixels change.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 constexpr int kDrw2DibDone = 0;
@@ -14,4 +15,7 @@ constexpr int kDrw2DibNotWritten = 4;  // the target cannot be opened for writin
 // Draws the file; the exit code, and what failed in words (with the path as
 // given) in *why.
 int Drw2Dib_Draw(const char* primitive_file, std::string* why);
+// The same for records read from an open stream; `primitive_file` names it
+// in the diagnostics.
+int Drw2Dib_DrawStream(std::FILE* f, const char* primitive_file, std::string* why);
 int Drw2Dib_Main(int argc, char** argv);

@@ -188,7 +188,10 @@ class Backend {
 };
 
 // The device pixels a run's glyph masks cover (decorations not included).
-Region GlyphCoverage(const TextRun& run);
+// With `within`, glyphs wholly outside that box are left out: a caller that
+// clips to it gets the same pixels without building the region of glyphs it
+// would cut away (a band of a large sheet meets few of a text's glyphs).
+Region GlyphCoverage(const TextRun& run, const RECT* within = nullptr);
 
 // The rasteriser on DIB memory.
 std::unique_ptr<Backend> CreateRasterBackend(const Surface& surface);

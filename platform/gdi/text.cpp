@@ -144,7 +144,7 @@ std::vector<PointD> Band(PointD o, PointD dir, PointD down, double u0, double u1
 
 }  // namespace
 
-Region GlyphCoverage(const TextRun& run) {
+Region GlyphCoverage(const TextRun& run, const RECT* within) {
   auto font = std::static_pointer_cast<const SizedFont>(run.font);
   if (!font) return Region();
   std::vector<RECT> rects;
@@ -153,6 +153,9 @@ Region GlyphCoverage(const TextRun& run) {
     if (m.width == 0 || m.height == 0) continue;
     int64_t px = Round(run.positions[i].x) + int64_t{m.left};
     int64_t py = Round(run.positions[i].y) + int64_t{m.top};
+    if (within && (px + m.width <= within->left || px >= within->right || py + m.height <= within->top ||
+                   py >= within->bottom))
+      continue;
     for (int r = 0; r < m.height; ++r) {
       const uint8_t* row = m.px.data() + static_cast<size_t>(r) * m.width;
       int64_t y = py + r;
@@ -177,7 +180,8 @@ Region GlyphCoverage(const TextRun& run) {
 }
 
 void Backend::DrawText(const TextRun& run, const Region& clip) {
-  Region cov = Region::Combine(GlyphCoverage(run), clip, RGN_AND);
+  const RECT box = clip.Box();
+  Region cov = clip.Empty() ? Region() : Region::Combine(GlyphCoverage(run, &box), clip, RGN_AND);
   Paint p = SolidPaint(run.color);
   if (!cov.Empty()) FillRegion(cov, p, run.rop2);
   if (!run.decorations.empty()) FillPolygons(run.decorations, WINDING, p, run.rop2, clip);

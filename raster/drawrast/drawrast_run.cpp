@@ -22,6 +22,11 @@ int Take(int kind, int layer, const uint8_t*, int, void*) {
   return kind_ok && layer_ok;
 }
 
+// Only the texts (kinds 7 and 8 of either sign) on layers 1..999.
+int TakeTexts(int kind, int layer, const uint8_t*, int, void*) {
+  return (kind == 7 || kind == -7 || kind == 8 || kind == -8) && layer >= 1 && layer <= 999;
+}
+
 bool ReadAll(std::FILE* f, std::vector<uint8_t>* out) {
   uint8_t chunk[8192];
   size_t n;
@@ -32,10 +37,11 @@ bool ReadAll(std::FILE* f, std::vector<uint8_t>* out) {
 }  // namespace
 
 // The fonts, the symbol tables, the drawing and the pen property file.
-int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* sheet, DrawRastRun* run) {
+int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* sheet, DrawRastRun* run,
+                       DrawRastTexts texts) {
   char fonts[MAX_PATH] = "";
   VekIni_GetFontDir(fonts);
-  if (!StrFont_LoadAll(fonts)) {
+  if (texts == DrawRastTexts::Strokes && !StrFont_LoadAll(fonts)) {
     std::printf("フォントの初期化ができません\n");
     return 1;
   }
@@ -57,7 +63,7 @@ int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* shee
     }
   }
   MemDbLoad load;
-  load.take = Take;
+  load.take = texts == DrawRastTexts::Strokes ? Take : TakeTexts;
   // The drawing's own pen override file is the plot driver's business: a
   // refusal of it (5) leaves the drawing loaded.
   if (DraftRast_MemDBInit(block.drawing, sheet, load) == kMemDbNotLoaded) {

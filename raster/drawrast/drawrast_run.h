@@ -22,9 +22,13 @@ struct DrawRastRun {
 
 // Loads the stroke fonts (at least one set), reads the pen property file of
 // parameter line 3 (only when the sheet's byte 367 allows it) and loads the
-// drawing: 0, or 1 after the failed step's diagnostic.
+// drawing: 0, or 1 after the failed step's diagnostic. TrueTypeOnly loads
+// the drawing's texts alone and no stroke fonts, for a run that writes
+// TrueType pieces only.
 struct DrawRastParam;
-int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* sheet, DrawRastRun* run);
+enum class DrawRastTexts { Strokes, TrueTypeOnly };
+int DrawRast_MemDBInit(const DrawRastParam& block, const VekPrintCondition* sheet, DrawRastRun* run,
+                       DrawRastTexts texts = DrawRastTexts::Strokes);
 
 // The drawers' switches for this stage: no pixel thresholds, curves and
 // clothoids in the stage's steps, texts as the text writer asks.
@@ -39,6 +43,17 @@ void DraftRast_PenRecord(DrawRastRun* run, int32_t element, int rank);
 // its frame; otherwise the TrueType pieces (plain mode) and the strokes of
 // the other characters.
 void DrawRast_Text(DrawRastRun* run, RastSink& sink, const ElementView& view, bool box);
+
+// A text element's TrueType pieces alone, in every colour mode (the
+// outline-font stage draws them into the target itself).
+void DrawRast_TrueTypeText(DrawRastRun* run, const ElementView& view);
+
+// The outline-font stage's walk of the loaded drawing: each text (kinds 7
+// and 8, either sign, layers 1..999) to which rank_of (print sheet, layer,
+// pen, font class) gives a rank above 0 writes its pen record and its
+// TrueType pieces; nothing else is written. The texts taken.
+using DrawRastOutlineRank = int (*)(const VekPrintCondition* sheet, int layer, int pen, int font);
+long DraftRast_EmitOutlineTexts(DrawRastRun* run, DrawRastOutlineRank rank_of);
 
 // Every drawn element of the loaded drawing, once (a call while it runs does
 // nothing).

@@ -27,6 +27,16 @@ int Rank(const VekPrintCondition* sheet, int layer, int pen) {
   return VekPrn_PenIsOutput(sheet, rank) ? rank : -1;
 }
 
+// A text stored with a negative kind is drawn as its positive kind: the
+// view takes a copy of the record with the sign cleared.
+void AsPositiveKind(const DlNode& node, ElementView* view, std::vector<uint8_t>* copy) {
+  copy->assign(node.data(), node.data() + node.length());
+  const int16_t positive = int16_t(-node.kind());
+  std::memcpy(copy->data(), &positive, 2);
+  view->record = copy->data();
+  view->kind = positive;
+}
+
 }  // namespace
 
 SinkDetail DrawRast_Detail(const DrawRastRun& run) {
@@ -117,16 +127,32 @@ void DraftRast_EmitDrawing(DrawRastRun* run) {
     }
     DraftRast_PenRecord(run, view.number, rank);
     if (pen_only || abs_kind == 16) continue;
-    if (kind < 0) {
-      // A text stored with a negative kind is drawn as its positive kind.
-      copy.assign(node->data(), node->data() + node->length());
-      const int16_t positive = int16_t(abs_kind);
-      std::memcpy(copy.data(), &positive, 2);
-      view.record = copy.data();
-      view.kind = abs_kind;
-    }
+    if (kind < 0) AsPositiveKind(*node, &view, &copy);
     if (abs_kind == 7 || abs_kind == 8) DrawRast_Text(run, sink, view, box);
     else Render_Element(view, sink);
   }
   running = false;
+}
+
+long DraftRast_EmitOutlineTexts(DrawRastRun* run, DrawRastOutlineRank rank_of) {
+  DisplayList* list = DraftRast_MemDBList();
+  if (!list || !DraftRast_MemDBLoaded()) return 0;
+  MemDbElement element;
+  std::vector<uint8_t> copy;
+  long written = 0;
+  for (const DlNode* node = list->First(); node; node = list->Next(node)) {
+    const int kind = node->kind(), layer = node->layer();
+    const int abs_kind = kind < 0 ? -kind : kind;
+    if (layer < 1 || layer > 999 || (abs_kind != 7 && abs_kind != 8)) continue;
+    DraftRast_MemDBView(*node, &element);
+    ElementView& view = element.view;
+    const RenderAttr* attr = view.attr && view.attr->kind == kRenderAttrText ? view.attr : nullptr;
+    const int rank = rank_of(run->sheet, layer, attr ? attr->pen : 0, attr ? attr->value : 0);
+    if (rank <= 0) continue;
+    if (kind < 0) AsPositiveKind(*node, &view, &copy);
+    DraftRast_PenRecord(run, view.number, rank);
+    DrawRast_TrueTypeText(run, view);
+    ++written;
+  }
+  return written;
 }

@@ -85,6 +85,108 @@ ElementView AsLineText(const ElementView& view, MathPt start, MathPt end, double
 
 }  // namespace
 
+namespace {
+
+// A text element's base line, size and characters; false when it has
+// nothing to write. A circled text's line is the one fitted into its circle.
+struct TextLine {
+  MathPt start{0, 0}, end{0, 0};
+  double size = 0;
+  double char_angle = 0;
+  std::string text;
+};
+
+bool ReadTextLine(const ElementView& view, TextLine* line) {
+  RecordFields rec(view.record, view.length);
+  if (rec.length() < (view.kind == 7 ? 50 : 34)) return false;
+  const RenderAttr* attr = view.attr && view.attr->kind == kRenderAttrText ? view.attr : nullptr;
+  line->size = attr ? attr->size : 0;
+  if (view.kind == 7) {
+    line->start = rec.Pt(8);
+    line->end = rec.Pt(24);
+    line->char_angle = rec.F64(40);
+    line->text.assign(rec.Bytes(50), size_t(rec.TextLength(48, kTextMaxBytes)));
+  } else {
+    line->text.assign(rec.Bytes(34), size_t(rec.TextLength(32, 0)));
+    Render_CircledTextLine(view, 0, &line->start, &line->end, &line->size);
+  }
+  // "%s" ends at a zero byte, and so does every reader of the text.
+  if (const size_t zero = line->text.find('\0'); zero != std::string::npos) line->text.resize(zero);
+  return !line->text.empty() && std::isfinite(line->size);
+}
+
+int FontOf(const ElementView& view) {
+  return view.attr && view.attr->kind == kRenderAttrText ? view.attr->value : 0;
+}
+
+// Writes the TrueType pieces of the text (only in plain mode unless
+// any_mode) and gives the text left for the stroke fonts, its TrueType
+// characters turned to blanks.
+std::string WritePieces(DrawRastRun* run, const ElementView& view, const TextLine& line, bool any_mode) {
+  const int font = FontOf(view);
+  const TrueTypeChoice tt = Choose(run->sheet, font);
+  if (!tt.half && !tt.full) return line.text;
+  const std::string& text = line.text;
+  const double size = line.size;
+  std::string strokes, half_piece, full_piece;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = CharBytes(text, i);
+    const std::string ch = text.substr(i, n);
+    const bool full = n == 2;
+    half_piece += full ? kFullBlank : (tt.half ? ch : " ");
+    full_piece += full ? (tt.full ? ch : kFullBlank) : " ";
+    const bool is_tt = full ? tt.full : tt.half;
+    strokes += is_tt ? (full ? kFullBlank : " ") : ch;
+    i += n;
+  }
+  double half_width = size;
+  if (!FontTbl_IsHalfWidth(font)) {
+    // Half-width characters of a full-width font take two cells of the
+    // character size, so the pieces line up with blanks of the other width.
+    half_width = 2 * size;
+    std::string h, f;
+    for (size_t i = 0; i < half_piece.size();) {
+      const size_t n = CharBytes(half_piece, i);
+      h += half_piece.compare(i, n, kFullBlank) == 0 ? std::string(" ") : half_piece.substr(i, n);
+      i += n;
+    }
+    for (size_t i = 0; i < full_piece.size();) {
+      const size_t n = CharBytes(full_piece, i);
+      f += full_piece.compare(i, n, " ") == 0 ? std::string(kFullBlank) : full_piece.substr(i, n);
+      i += n;
+    }
+    half_piece = h;
+    full_piece = f;
+  }
+  const double angle = std::atan2(line.end.y - line.start.y, line.end.x - line.start.x);
+  const long style = view.ext && view.ext->italic ? 2 : 0;
+  struct {
+    const std::string* text;
+    const char* face;
+    double width;
+  } pieces[2] = {{&half_piece, tt.half_face, half_width}, {&full_piece, tt.full_face, size}};
+  for (const auto& p : pieces) {
+    // Outside plain mode the rasteriser sets no TrueType texts; a piece of
+    // blanks alone sets nothing.
+    if (!(any_mode || run->plain == 1) || !p.face[0] || !(p.width > 0.00001) || !(size > 0.00001) || !Ink(*p.text))
+      continue;
+    DrawRastTtPiece piece;
+    piece.face = p.face;
+    piece.width = p.width;
+    piece.height = size;
+    piece.style = style;
+    piece.mode = run->text_mode;
+    piece.start = line.start;
+    piece.end = line.end;
+    piece.angle = std::isfinite(angle) ? angle : 0;
+    piece.text = *p.text;
+    DraftRast_EmitTtText(run->w, piece);
+  }
+  return strokes;
+}
+
+}  // namespace
+
 void DrawRast_Text(DrawRastRun* run, RastSink& sink, const ElementView& view, bool box) {
   if (box) {
     // The frame of the text (and a circled text's circle) from the drawer.
@@ -98,95 +200,29 @@ void DrawRast_Text(DrawRastRun* run, RastSink& sink, const ElementView& view, bo
   RecordFields rec(view.record, view.length);
   if (rec.length() < (view.kind == 7 ? 50 : 34)) return;
   sink.beginElement(view);
-  const RenderAttr* attr = view.attr && view.attr->kind == kRenderAttrText ? view.attr : nullptr;
-  const int font = attr ? attr->value : 0;
-  double size = attr ? attr->size : 0;
-  MathPt start, end;
-  double char_angle = 0;
-  std::string text;
-  if (view.kind == 7) {
-    start = rec.Pt(8);
-    end = rec.Pt(24);
-    char_angle = rec.F64(40);
-    text.assign(rec.Bytes(50), size_t(rec.TextLength(48, kTextMaxBytes)));
-  } else {
-    text.assign(rec.Bytes(34), size_t(rec.TextLength(32, 0)));
-    DraftRast_EmitCircle(run->w, rec.Pt(8), size / 2);
-    Render_CircledTextLine(view, 0, &start, &end, &size);
+  if (view.kind == 8) {
+    const RenderAttr* attr = view.attr && view.attr->kind == kRenderAttrText ? view.attr : nullptr;
+    DraftRast_EmitCircle(run->w, rec.Pt(8), (attr ? attr->size : 0) / 2);
   }
-  // "%s" ends at a zero byte, and so does every reader of the text.
-  if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
-  if (text.empty() || !std::isfinite(size)) return;
-
-  const TrueTypeChoice tt = Choose(run->sheet, font);
-  std::string strokes;
-  if (tt.half || tt.full) {
-    std::string half_piece, full_piece;
-    for (size_t i = 0; i < text.size();) {
-      const size_t n = CharBytes(text, i);
-      const std::string ch = text.substr(i, n);
-      const bool full = n == 2;
-      half_piece += full ? kFullBlank : (tt.half ? ch : " ");
-      full_piece += full ? (tt.full ? ch : kFullBlank) : " ";
-      const bool is_tt = full ? tt.full : tt.half;
-      strokes += is_tt ? (full ? kFullBlank : " ") : ch;
-      i += n;
-    }
-    double half_width = size;
-    if (!FontTbl_IsHalfWidth(font)) {
-      // Half-width characters of a full-width font take two cells of the
-      // character size, so the pieces line up with blanks of the other width.
-      half_width = 2 * size;
-      std::string h, f;
-      for (size_t i = 0; i < half_piece.size();) {
-        const size_t n = CharBytes(half_piece, i);
-        h += half_piece.compare(i, n, kFullBlank) == 0 ? std::string(" ") : half_piece.substr(i, n);
-        i += n;
-      }
-      for (size_t i = 0; i < full_piece.size();) {
-        const size_t n = CharBytes(full_piece, i);
-        f += full_piece.compare(i, n, " ") == 0 ? std::string(kFullBlank) : full_piece.substr(i, n);
-        i += n;
-      }
-      half_piece = h;
-      full_piece = f;
-    }
-    const double angle = std::atan2(end.y - start.y, end.x - start.x);
-    const long style = view.ext && view.ext->italic ? 2 : 0;
-    struct {
-      const std::string* text;
-      const char* face;
-      double width;
-    } pieces[2] = {{&half_piece, tt.half_face, half_width}, {&full_piece, tt.full_face, size}};
-    for (const auto& p : pieces) {
-      // Outside plain mode the rasteriser sets no TrueType texts; a piece of
-      // blanks alone sets nothing.
-      if (run->plain != 1 || !p.face[0] || !(p.width > 0.00001) || !(size > 0.00001) || !Ink(*p.text)) continue;
-      DrawRastTtPiece piece;
-      piece.face = p.face;
-      piece.width = p.width;
-      piece.height = size;
-      piece.style = style;
-      piece.mode = run->text_mode;
-      piece.start = start;
-      piece.end = end;
-      piece.angle = std::isfinite(angle) ? angle : 0;
-      piece.text = *p.text;
-      DraftRast_EmitTtText(run->w, piece);
-    }
-  } else {
-    strokes = text;
-  }
+  TextLine line;
+  if (!ReadTextLine(view, &line)) return;
+  const std::string strokes = WritePieces(run, view, line, false);
   // The other characters as strokes; TrueType characters are blanks there.
   // The renderer's layout places half-width characters itself (their
   // full-width form would double the bytes past the record's 80).
   if (!Ink(strokes)) return;
   std::vector<uint8_t> record;
+  const RenderAttr* attr = view.attr && view.attr->kind == kRenderAttrText ? view.attr : nullptr;
   RenderAttr fitted = attr ? *attr : RenderAttr{};
-  fitted.size = size;
-  ElementView v = AsLineText(view, start, end, view.kind == 7 ? char_angle : 0, strokes, &record);
+  fitted.size = line.size;
+  ElementView v = AsLineText(view, line.start, line.end, view.kind == 7 ? line.char_angle : 0, strokes, &record);
   if (attr) v.attr = &fitted;
   sink.SetQuietBegin(true);
   Render_Element(v, sink);
   sink.SetQuietBegin(false);
+}
+
+void DrawRast_TrueTypeText(DrawRastRun* run, const ElementView& view) {
+  TextLine line;
+  if (ReadTextLine(view, &line)) WritePieces(run, view, line, true);
 }

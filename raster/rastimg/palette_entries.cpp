@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "drawlib/bmp_files.h"
 #include "platform/kernel/crt.h"
@@ -81,4 +84,57 @@ int RastImg_InkColor(const char* path, int red, int green, int blue) {
   const int white = RastImg_PaletteIndexOf(path, 255, 255, 255);
   if (white < 0) return -2;
   return RastImg_SetPaletteEntry(path, 1 - white, red, green, blue);
+}
+
+int RastImg_PaletteRoom(const char* path) {
+  Info info;
+  const int rc = LoadInfo(path, &info);
+  if (rc != 0) return rc;
+  const int bits = info->bmiHeader.biBitCount;
+  if (bits > 8) return 0;
+  const int used = Dib_ColorCount(&info->bmiHeader);
+  uint8_t head[18];
+  FILE* file = crt_fopen(path, "rb");
+  if (!file) return used;
+  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+  std::fclose(file);
+  uint32_t pixels, header;
+  std::memcpy(&pixels, head + 10, 4);
+  std::memcpy(&header, head + 14, 4);
+  if (!read || header != 40 || pixels <= 54) return used;
+  return std::max(used, static_cast<int>(std::min<uint32_t>((pixels - 54) / 4, 1u << bits)));
+}
+
+int RastImg_WritePalette(const char* path, const RGBQUAD* palette, int count) {
+  const int room = RastImg_PaletteRoom(path);
+  if (room < 0) return room;
+  if (count < 0 || count > room) return -9048;
+  FILE* file = crt_fopen(path, "r+b");
+  if (!file) return -9151;
+  const uint32_t used = static_cast<uint32_t>(count);
+  bool ok = std::fseek(file, 14 + 32, SEEK_SET) == 0 && std::fwrite(&used, 4, 1, file) == 1 &&
+            std::fseek(file, 54, SEEK_SET) == 0 &&
+            std::fwrite(palette, sizeof(RGBQUAD), static_cast<size_t>(count), file) == static_cast<size_t>(count);
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? 0 : -9151;
+}
+
+int RastImg_AddColours(const char* path, const RGBQUAD* colours, int count) {
+  Info info;
+  int rc = LoadInfo(path, &info);
+  if (rc != 0) return rc;
+  if (info->bmiHeader.biBitCount > 8) return 0;
+  const int room = RastImg_PaletteRoom(path);
+  if (room < 0) return room;
+  std::vector<RGBQUAD> palette(info->bmiColors, info->bmiColors + Dib_ColorCount(&info->bmiHeader));
+  const size_t before = palette.size();
+  for (int i = 0; i < count && palette.size() < static_cast<size_t>(room); ++i) {
+    bool known = false;
+    for (const RGBQUAD& q : palette)
+      known = known || (q.rgbRed == colours[i].rgbRed && q.rgbGreen == colours[i].rgbGreen && q.rgbBlue == colours[i].rgbBlue);
+    if (!known) palette.push_back(RGBQUAD{colours[i].rgbBlue, colours[i].rgbGreen, colours[i].rgbRed, 0});
+  }
+  if (palette.size() == before) return 0;
+  rc = RastImg_WritePalette(path, palette.data(), static_cast<int>(palette.size()));
+  return rc == 0 ? static_cast<int>(palette.size() - before) : rc;
 }

@@ -1,7 +1,10 @@
 #include "raster/rastimg/paste_rows.h"
 
 #include "raster/rastimg/file_handles.h"
+#include "raster/rastimg/rast_image.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +12,7 @@
 #include "drawlib/bmp_layout.h"
 #include "drawlib/dib_ops.h"
 #include "driver/common/bmp_file_ops.h"
+#include "platform/kernel/crt.h"
 
 namespace rastimg {
 namespace {
@@ -97,13 +101,16 @@ int PasteRows(const char* target, int left, int top, const PasteSource& src, con
                                    static_cast<int>(add.size()));
       if (n < 0) return n;
       if (n > static_cast<int>(tpal.size())) {
-        // The file keeps its palette size: only the colours that fit go in.
-        size_t room = std::min<size_t>(tpal.size(), size_t{1} << tb);
-        bool changed = false;
-        for (size_t i = 0; i < room; ++i) changed |= std::memcmp(&merged[i], &tpal[i], 3) != 0;
+        // New colours go into the file's room for palette entries: a target
+        // made with one colour used has room for its whole depth. The
+        // colours that do not fit take the nearest entry.
+        const size_t room = std::max<size_t>(tpal.size(), std::max(0, RastImg_PaletteRoom(target)));
+        const size_t used = std::min(room, static_cast<size_t>(n));
+        bool changed = used != tpal.size();
+        for (size_t i = 0; i < std::min(used, tpal.size()); ++i) changed |= std::memcmp(&merged[i], &tpal[i], 3) != 0;
         if (changed) {
-          std::copy(merged.begin(), merged.begin() + static_cast<long>(room), tpal.begin());
-          rc = BmpFile_SetPalette(target, tpal.data(), static_cast<int>(tpal.size()));
+          tpal.assign(merged.begin(), merged.begin() + static_cast<long>(used));
+          rc = RastImg_WritePalette(target, tpal.data(), static_cast<int>(used));
           if (rc != 0) return rc;
         }
       }

@@ -24,6 +24,17 @@ int RastImg_GetPaletteEntry(const char* path, int index, int* red, int* green, i
 // untouched. -9049 another depth, -9048 an index beyond the palette, -9080
 // not writable, -9052 another header kind.
 int RastImg_SetPaletteEntry(const char* path, int index, int red, int green, int blue);
+// The palette entries a one-, four- or eight-bit file with a 40-byte header
+// has room for before its pixels, at most 2^bits (a target made with one
+// colour used has room for its whole depth); the entries it uses for other
+// headers; 0 for 24 bits; a negative code for a file that cannot be read.
+int RastImg_PaletteRoom(const char* path);
+// Writes `count` palette entries (at most the room) and makes them the
+// colours used. -9151 not written, -9048 more than the room.
+int RastImg_WritePalette(const char* path, const RGBQUAD* palette, int count);
+// Appends the colours the file's palette lacks, in order, while its room
+// lasts: the number appended (0 for 24 bits), or a negative code.
+int RastImg_AddColours(const char* path, const RGBQUAD* colours, int count);
 // Exchanges the two entries of a one-bit file: -9085 no path, -9086 not one bit.
 int RastImg_SwapBW(const char* path);
 // The entry of a one-bit file that is not white takes the colour.

@@ -227,6 +227,22 @@ int VekSpool_PrepareDeviceSheet(HWND dialog, int sheet_index, VekSheetRecord* co
   return 1;
 }
 
+namespace {
+
+// The record file the last image-print list named: `path` replaces it; the
+// one it replaced is given back. The dialog writes the list and the end of
+// the sheet may come from another thread, so it is guarded.
+std::string ImageListRecord(const std::string& path) {
+  static std::mutex lock;
+  static std::string current;
+  std::lock_guard<std::mutex> hold(lock);
+  std::string previous = current;
+  current = path;
+  return previous;
+}
+
+}  // namespace
+
 int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_path) {
   VekPrintCondition& sheet = record->print;
   const bool image_drawing = sheet.drawing_flag > 0 && (sheet.print_items & 0x04);
@@ -267,6 +283,7 @@ int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_
     return 0;
   }
   std::fprintf(file, "%s\n%s\n", record_file.c_str(), ps_path ? ps_path : "");
+  ImageListRecord(record_file);
   if (std::fclose(file) != 0) {
     char text[MAX_PATH + 64];
     std::snprintf(text, sizeof text, "ｲﾒｰｼﾞ処理不良  fopen[%s]", list.c_str());
@@ -278,6 +295,11 @@ int VekSpool_WriteImageList(HWND dialog, VekSheetRecord* record, const char* ps_
 
 void ImagePrintFinish(HWND dialog, const VekSheetRecord* record) {
   const long mid = VekSpool_Ctx().mid;
+  // The sheet's record file of the list before the job: the clean-up list
+  // gets a record file of its own, which the clean-up run deletes, so this
+  // one would stay in the machine's temporary folder for ever.
+  const std::string job_record = ImageListRecord("");
+  if (!job_record.empty()) crt_remove(job_record.c_str());
   const std::string folder = CommonTempFolder();
   crt_remove(InCommonTemp(folder, mid, ".HDS").c_str());
   crt_remove(InCommonTemp(folder, mid, ".BI").c_str());

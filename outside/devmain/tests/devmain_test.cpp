@@ -13,6 +13,7 @@
 #include "maker/drawdb/records.h"
 #include "outside/devmain/devmain.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/system.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/tests/scratch_root.h"
@@ -317,6 +318,37 @@ TEST_F(PlotJobTest, AnUnreadableDrawingFailsTheJob) {
             DevMainEnd::Failed);
   EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{3, 5}}));
   EXPECT_EQ(DevMain_NextJobNumber(102), 9);
+}
+
+// The raster step runs the controller by name; the device side's scripted
+// stand-in takes its place and writes "Target.RT<thread>" for each pass.
+TEST(DevMainRaster, AnImagePrintListRunsThePassesIntoThePlotFolder) {
+  tftest::ScratchRoot root("vek-devmain-raster");
+  std::filesystem::create_directories(root.dir() + "/tmp/0");
+  std::filesystem::create_directories(root.dir() + "/tmp/8651");
+  std::filesystem::create_directories(root.dir() + "/spool/8651/PLOT");
+  std::ofstream(root.dir() + "/script") << "folder " << root.dir() << "/tmp/8651\npasses 3\nlog " << root.dir()
+                                        << "/log\n";
+  setenv("RASTDEVTEST_SCRIPT", (root.dir() + "/script").c_str(), 1);
+  Kernel_ScopedProcessorCount two(2);
+  const char* stand_in = "rastdevtest-rastctl";
+
+  EXPECT_EQ(DevMain_RasterStep(7, 8651, stand_in), "");  // no list
+  std::ofstream(root.dir() + "/tmp/0/8651.PIM") << "C:\\tmp\\0\\R.WF\n\n";
+  EXPECT_EQ(DevMain_RasterStep(7, 8651, stand_in), "");  // the clean-up list
+  std::ofstream(root.dir() + "/tmp/0/8651.PIM") << "C:\\tmp\\0\\R.WF\nC:\\spool\\8651\\A.PS\n";
+  std::ofstream(root.dir() + "/tmp/0/102.PIM") << "C:\\tmp\\0\\R.WF\nC:\\spool\\102\\A.PS\n";
+  EXPECT_EQ(DevMain_RasterStep(7, 102, stand_in), "");  // no image-print machine
+
+  EXPECT_EQ(DevMain_RasterStep(7, 8651, stand_in), "RASTER 3 0");
+  for (const char* name : {"00000007-P1.RTL", "00000007-P2.RTL", "00000007-P3.RTL"})
+    EXPECT_TRUE(std::filesystem::exists(root.dir() + "/spool/8651/PLOT/" + name)) << name;
+  // Two threads a round; the spooler cleans up when the sheet ends.
+  std::ifstream in(root.dir() + "/log");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.find("cleanup"), std::string::npos);
+  EXPECT_NE(all.find("pass 4 thread 2"), std::string::npos) << all;
+  unsetenv("RASTDEVTEST_SCRIPT");
 }
 
 }  // namespace

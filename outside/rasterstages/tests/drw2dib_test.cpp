@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawlib/gdi_draw.h"
+#include "drawlib/render/text_truetype.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/tests/program_run.h"
@@ -133,12 +134,9 @@ TEST_F(Drw2Dib, EachRecordDrawsAsTheSameFiguresThroughTheGraphicsLayer) {
        [](HDC dc, int bits) {
          Pen(dc, bits, 1);
          SetTextColor(dc, bits == 1 ? RGB(0, 0, 0) : RGB(255, 0, 0));
-         HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
-         HGDIOBJ old = SelectObject(dc, font);
-         SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-         TextOutA(dc, 3, 24, "Ab", 2);
-         SelectObject(dc, old);
-         DeleteObject(font);
+         // As the monitor sets it: spread from (3, 24) to (38, 24), the
+         // cell 12 high above the base line.
+         Text_OutTrueType(dc, "ＭＳ ゴシック", 0, "Ab", 2, {3, 24}, {38, 24}, 12, 12);
        }},
   };
   for (int bits : {1, 8, 24})

@@ -5,10 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "maker/settings/settings.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/pipes.h"
+#include "toolframe/nmp/nmp.h"
+#include "base/dbgprt/dbgprt.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 
 extern char** environ;
@@ -67,7 +72,7 @@ TEST_F(ControllerRun, TheCleanUpDeletesTheListedKindsAndTheRecord) {
   EXPECT_FALSE(fs::exists(Path("job.DAT")));
 }
 
-TEST_F(ControllerRun, UnreadableFilesAndPassesWithoutPlanning) {
+TEST_F(ControllerRun, UnreadableFilesAndTheInformationFile) {
   RasterJob job;
   Param("C:\\" + std::string(300, 'a') + "\nC:\\s.PRN\n");
   EXPECT_EQ(RastCtl_RunJob(&job, Path("p.prm").c_str()), 1);
@@ -89,7 +94,7 @@ TEST_F(ControllerRun, UnreadableFilesAndPassesWithoutPlanning) {
   EXPECT_EQ(RastCtl_RunJob(&job, Path("p.prm").c_str()), 0);
   EXPECT_EQ(Bytes(info), "\r\n0 0\r\n0 0\r\n" + job.rtlPath + "\r\n");
   EXPECT_EQ(job.thread, 1);
-  // Two lines: pass 999999, which no plan has.
+  // Two lines, and a drawing that cannot be read: 3 after the information file.
   fs::remove(info);
   Param(Path("job.DAT") + "\nC:\\s.PRN\n");
   job = RasterJob{};
@@ -120,4 +125,42 @@ TEST_F(ControllerRun, ProgramArgumentsIntegration) {
     if (c.code == 2) EXPECT_NE(run.err.find("--frob"), std::string::npos) << run.err;
     if (c.code == 1) EXPECT_NE(run.err.find("none.prm"), std::string::npos) << run.err;
   }
+}
+
+TEST_F(ControllerRun, AWrongArgumentCountIsTracedIntegration) {
+  // A debug monitor of our own in the scratch root's run folder, taking
+  // every client until it is closed.
+  HANDLE server = Nmp_MakePipe(kDbgPrtPipeName, PIPE_ACCESS_DUPLEX, 0, 4096);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::mutex lock;
+  std::string received;
+  std::thread monitor([&] {
+    while (Nmp_Connect(server)) {
+      char buffer[4096];
+      DWORD got = 0;
+      for (;;) {
+        const BOOL ok = Nmp_Read(server, buffer, sizeof buffer, &got);
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          received.append(buffer, got);
+        }
+        if (!ok || got == 0) break;
+      }
+      Nmp_DisConnect(server);
+    }
+  });
+  const auto run = progrun::Run("rastctl", {"a", "b"}, root_.dir(), environ);
+  const std::string line = "RASTCTL: 2 arguments, one parameter file expected: nothing done\n";
+  // The trace is fire and forget: give the monitor a moment for the text.
+  for (int i = 0; i < 100; ++i) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (received.find(line) != std::string::npos) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Nmp_Close(server);
+  monitor.join();
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(received.find(line), std::string::npos) << received;
 }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/kernel/system.h"
+#include "platform/user/message.h"
 #include "platform/user/user_types.h"
+#include "platform/user/window.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 #include "spooler/state/vek_state.h"
 
@@ -95,4 +97,30 @@ TEST_F(RastCtlProgressTest, NothingWithoutASlotOrWindow) {
   p = RastCtl_ProgressStart(job, Record);
   RastCtl_Progress(&p);
   EXPECT_TRUE(g_posts.empty());
+}
+
+TEST_F(RastCtlProgressTest, PostsReachTheDriverWindow) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "RastCtlProgressTest";
+  RegisterClassExA(&wc);
+  const HWND window = CreateWindowExA(0, "RastCtlProgressTest", "driver", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(window, 0u);
+  Kernel_ScopedProcessorCount cpus(1);
+  ASSERT_LT(VekState_ClaimSlot(8651), VEKSTATE_SLOTS);
+  ASSERT_EQ(VekState_SetDrvWindow(8651, window), 1);
+  // The whole of pass 1 of 1 through the window layer's post.
+  RastCtlProgress p = RastCtl_ProgressStart(Job(1, 1, 1));
+  for (int step = 0; step < 5; ++step) RastCtl_Progress(&p);
+  std::vector<LPARAM> values;
+  MSG m;
+  while (PeekMessageA(&m, window, 0, 0, PM_REMOVE)) {
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_COMMAND));
+    EXPECT_EQ(m.wParam, kRastCtlProgressCommand);
+    values.push_back(m.lParam);
+  }
+  EXPECT_EQ(values, (std::vector<LPARAM>{0, 5, 0, 10, 0, 15, 0, 20, 0, 25}));
+  VekState_SetDrvWindow(8651, 0);
+  DestroyWindow(window);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "driver/common/bmp_file_ops.h"
 #include "raster/rastimg/rast_image.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 
@@ -177,3 +180,66 @@ TEST_F(RastImgFiles, ReplacedPaletteAndGammaOfTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new target of planning: colours-used 1 (white) and room for 2^bits entries.
+void MakeOneColourTarget(const std::string& target, int bits, int width) {
+  BITMAPINFOHEADER h{};
+  h.biWidth = width;
+  h.biHeight = 1;
+  h.biBitCount = static_cast<WORD>(bits);
+  ASSERT_EQ(BmpFile_CreateFilled(target.c_str(), &h, 0), 0);
+  ASSERT_EQ(BmpFile_SetPalette(target.c_str(), std::vector<RGBQUAD>(1u << bits, Quad(kWhite)).data(), 1 << bits), 0);
+  std::string bytes = progrun::ReadFile(target);
+  const uint32_t used = 1;
+  bytes.replace(46, 4, reinterpret_cast<const char*>(&used), 4);
+  std::ofstream(target, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+TEST_F(RastImgFiles, ATargetWithOneColourUsedGrowsItsPaletteIntoItsRoom) {
+  const std::string target = Path("t.bmp"), source = Path("s.bmp");
+  const auto make = [&](int bits, int width) { MakeOneColourTarget(target, bits, width); };
+  const BmpPoint at{0, 0};
+  make(8, 4);
+  WriteBmp(source, 8, {kWhite, kRed, kBlack}, {{1, 2, 0}});
+  ASSERT_EQ(RastImg_PasteFile(target.c_str(), &at, source.c_str(), nullptr, nullptr, nullptr, nullptr, 0), 0);
+  std::vector<uint32_t> palette;
+  EXPECT_EQ(ReadBmp(target, &palette), (std::vector<std::vector<uint32_t>>{{1, 2, 0, 0}}));
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kRed, kBlack}));
+  // A second paste adds only what is new.
+  WriteBmp(source, 1, {kWhite, kBlue}, {{1, 0}});
+  const BmpPoint next{2, 0};
+  ASSERT_EQ(RastImg_PasteFile(target.c_str(), &next, source.c_str(), nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(ReadBmp(target, &palette), (std::vector<std::vector<uint32_t>>{{1, 2, 3, 0}}));
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kRed, kBlack, kBlue}));
+  // One bit: room for two.
+  make(1, 3);
+  WriteBmp(source, 1, {kWhite, kRed}, {{1, 0, 1}});
+  ASSERT_EQ(RastImg_PasteFile(target.c_str(), &at, source.c_str(), nullptr, nullptr, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(ReadBmp(target, &palette), (std::vector<std::vector<uint32_t>>{{1, 0, 1}}));
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kRed}));
+}
+
+TEST_F(RastImgFiles, ColoursAreAddedWhileTheRoomLasts) {
+  const std::string target = Path("t.bmp");
+  const std::vector<RGBQUAD> colours = {Quad(kWhite), Quad(kBlack), Quad(kRed), Quad(kBlue)};
+  std::vector<uint32_t> palette;
+  MakeOneColourTarget(target, 8, 2);
+  EXPECT_EQ(RastImg_PaletteRoom(target.c_str()), 256);
+  EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 3), 2);
+  ReadBmp(target, &palette);
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kBlack, kRed}));
+  EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 3), 0);  // nothing new
+  MakeOneColourTarget(target, 1, 2);
+  EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 4), 1);  // room for two
+  ReadBmp(target, &palette);
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kBlack}));
+  // A file whose palette fills its room, and a 24-bit file, take nothing.
+  WriteBmp(target, 8, {kWhite, kGrey}, {{0, 1}});
+  EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 4), 0);
+  WriteBmp(target, 24, {}, {{kWhite}});
+  EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 4), 0);
+}
