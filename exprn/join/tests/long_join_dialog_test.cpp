@@ -210,6 +210,24 @@ TEST_F(LongJoinDialog, DevicePointsFillThePairsAndMoveTheFocus) {
   EXPECT_EQ(+sheet_.print.y_offset, 210);
 }
 
+// A point read while the operator has left the point fields for the
+// distance or a direction radio is ignored, as with no focus field.
+TEST_F(LongJoinDialog, APointReadOutsideThePointFieldsIsIgnored) {
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  HWND dialog = OpenJoin();
+  ASSERT_NE(dialog, 0u);
+  for (int elsewhere : {kJoinDistance, kJoinAlongHorizontal}) {
+    Press(dialog, kJoinOriginX);
+    Press(dialog, elsewhere);
+    ASSERT_TRUE(SendPoint(devmain, 100, 200));
+    EXPECT_EQ(Field(dialog, kJoinOriginX), "") << elsewhere;
+    EXPECT_EQ(Field(dialog, kJoinOriginX + 1), "") << elsewhere;
+    EXPECT_EQ(FocusId(), elsewhere);
+  }
+  EXPECT_EQ(Readings(devmain, kDevOrderCoordNext).size(), 2u);
+  Press(dialog, IDCANCEL);
+}
+
 TEST_F(LongJoinDialog, OfflineAtOpeningStillComputesTypedMarks) {
   FakeDevMain devmain(kMid, FakeDevMain::AnswerBy({{{kDevOrderCoordBegin, -1}, 1}}));
   HWND dialog = OpenJoin();

@@ -186,6 +186,62 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   Ui_Pump();
 }
 
+// A device point goes where the focus is: the start fills it and moves on
+// to the end, the end moves on to 開始, and with the focus elsewhere (the
+// stocker list, after a coordinate field) it is ignored; every point read
+// is followed by the request for the next.
+TEST_F(ManualLineOnDrawing, ADevicePointGoesToTheFocusedPointOnly) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(2, kExPrnButtonLine);
+  ASSERT_NE(dialog, 0u);
+  const auto device = OnDevice(50, 25);
+  auto send = [&](int focus) {
+    SetFocus(GetDlgItem(dialog, focus));
+    Ui_Pump();
+    DevStatusMsg read{};
+    read.kind = kDevStatusKind;
+    read.state = kDevStateRead;
+    read.code = kDevCodeCoordinate;
+    read.read_x = device.first;
+    read.read_y = device.second;
+    const size_t before = devmain.Seen().size();
+    ASSERT_TRUE(devmain.SendStatus(read));
+    struct Wait {
+      FakeDevMain* devmain;
+      size_t before;
+    } wait{&devmain, before};
+    Ui_PumpUntil(
+        [](void* w) {
+          auto* p = static_cast<Wait*>(w);
+          auto seen = p->devmain->Seen();
+          for (size_t i = p->before; i < seen.size(); ++i)
+            if (seen[i].head.kind == kDevOrderCoordNext) return true;
+          return false;
+        },
+        &wait, 5000);
+    Ui_Pump();
+    auto seen = devmain.Seen();
+    bool next = false;
+    for (size_t i = before; i < seen.size(); ++i) next |= seen[i].head.kind == kDevOrderCoordNext;
+    EXPECT_TRUE(next) << focus;
+  };
+  const std::vector<std::string> empty = {"", "", "", ""};
+  auto fields = [&] {
+    return std::vector<std::string>{Field(dialog, 16106), Field(dialog, 16107), Field(dialog, 16108),
+                                    Field(dialog, 16109)};
+  };
+  send(16106);
+  EXPECT_EQ(fields(), (std::vector<std::string>{"50.0000", "25.0000", "", ""}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 16108));
+  send(kLineStocker);
+  EXPECT_EQ(fields(), (std::vector<std::string>{"50.0000", "25.0000", "", ""}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kLineStocker));
+  send(16108);
+  EXPECT_EQ(fields(), (std::vector<std::string>{"50.0000", "25.0000", "50.0000", "25.0000"}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+  Click(dialog, IDCANCEL);
+}
+
 // A pick with a snapping pointer takes the nearer end of the element under
 // it; the picked point reaches the device as a typed one would.
 TEST_F(ManualLineOnDrawing, APickSnapsToAnEndAndMapsLikeATypedPoint) {
