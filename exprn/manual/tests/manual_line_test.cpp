@@ -138,7 +138,19 @@ TEST_F(ManualLineDialog, ANullRecordEndsTheDialogAndSendsNothing) {
 // A sheet with a drawing, placed with offset (100, 50), 30 degrees and
 // scale 2: the monitor drawing is opened through the real manager, and a
 // point read from the device and a typed one reach the device unchanged.
-class ManualLineOnDrawing : public ManualDrawingTest {};
+class ManualLineOnDrawing : public ManualDrawingTest {
+ protected:
+  // The digitiser's report of a device point.
+  static bool SendRead(FakeDevMain& devmain, std::pair<double, double> device) {
+    DevStatusMsg read{};
+    read.kind = kDevStatusKind;
+    read.state = kDevStateRead;
+    read.code = kDevCodeCoordinate;
+    read.read_x = device.first;
+    read.read_y = device.second;
+    return devmain.SendStatus(read);
+  }
+};
 
 TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   FakeDevMain devmain(exprntest::kMid, Device());
@@ -148,14 +160,8 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   Ui_Pump();
   // The digitiser reports the device point of sheet point (10.123456, 20).
   const auto start = OnDevice(10.123456, 20);
-  DevStatusMsg read{};
-  read.kind = kDevStatusKind;
-  read.state = kDevStateRead;
-  read.code = kDevCodeCoordinate;
-  read.read_x = start.first;
-  read.read_y = start.second;
   const size_t before = devmain.Seen().size();
-  ASSERT_TRUE(devmain.SendStatus(read));
+  ASSERT_TRUE(SendRead(devmain, start));
   Ui_PumpUntil([](void* d) { return GetFocus() == GetDlgItem(*static_cast<HWND*>(d), 16108); }, &dialog, 5000);
   EXPECT_EQ(Field(dialog, 16106), "10.1235");
   EXPECT_EQ(Field(dialog, 16107), "20.0000");
@@ -198,14 +204,8 @@ TEST_F(ManualLineOnDrawing, ADevicePointGoesToTheFocusedPointOnly) {
   auto send = [&](int focus) {
     SetFocus(GetDlgItem(dialog, focus));
     Ui_Pump();
-    DevStatusMsg read{};
-    read.kind = kDevStatusKind;
-    read.state = kDevStateRead;
-    read.code = kDevCodeCoordinate;
-    read.read_x = device.first;
-    read.read_y = device.second;
     const size_t before = devmain.Seen().size();
-    ASSERT_TRUE(devmain.SendStatus(read));
+    ASSERT_TRUE(SendRead(devmain, device));
     struct Wait {
       FakeDevMain* devmain;
       size_t before;
@@ -225,7 +225,6 @@ TEST_F(ManualLineOnDrawing, ADevicePointGoesToTheFocusedPointOnly) {
     for (size_t i = before; i < seen.size(); ++i) next |= seen[i].head.kind == kDevOrderCoordNext;
     EXPECT_TRUE(next) << focus;
   };
-  const std::vector<std::string> empty = {"", "", "", ""};
   auto fields = [&] {
     return std::vector<std::string>{Field(dialog, 16106), Field(dialog, 16107), Field(dialog, 16108),
                                     Field(dialog, 16109)};
