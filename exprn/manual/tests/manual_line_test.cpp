@@ -138,19 +138,7 @@ TEST_F(ManualLineDialog, ANullRecordEndsTheDialogAndSendsNothing) {
 // A sheet with a drawing, placed with offset (100, 50), 30 degrees and
 // scale 2: the monitor drawing is opened through the real manager, and a
 // point read from the device and a typed one reach the device unchanged.
-class ManualLineOnDrawing : public ManualDrawingTest {
- protected:
-  // The digitiser's report of a device point.
-  static bool SendRead(FakeDevMain& devmain, std::pair<double, double> device) {
-    DevStatusMsg read{};
-    read.kind = kDevStatusKind;
-    read.state = kDevStateRead;
-    read.code = kDevCodeCoordinate;
-    read.read_x = device.first;
-    read.read_y = device.second;
-    return devmain.SendStatus(read);
-  }
-};
+class ManualLineOnDrawing : public ManualDrawingTest {};
 
 TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   FakeDevMain devmain(exprntest::kMid, Device());

@@ -11,6 +11,8 @@
 #include "exprn/manual/manual_stylus.h"
 #include "exprn/manual/tests/manual_dialog_fixture.h"
 #include "exprn/manual/tests/order_bytes.h"
+#include "tools/monitor/monitor.h"
+#include "tools/monitor/wnd_mon.h"
 
 using namespace manualtest;
 using namespace ordertest;
@@ -80,6 +82,41 @@ TEST_F(ManualOrderBytes, AText) {
   e.text_length = 3;
   const ManualAttrBlock height{4, 0, 1, 0, {8, 0, 0}, {}};
   StartAndExpect(devmain, dialog, e, height, "P-1", "text");
+}
+
+// One sheet point, the drawing's corner (200, 100), as the start typed,
+// picked with a snapping pointer and read from the device: the same orders.
+TEST_F(ManualOrderBytes, TypedPickedAndReadPointsGiveTheSameOrders) {
+  std::vector<std::vector<DevOrder>> runs;
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    FakeDevMain devmain(exprntest::kMid, Device());
+    HWND dialog = OpenOn(2, kExPrnButtonLine);
+    ASSERT_NE(dialog, 0u);
+    Click(dialog, 16106);
+    if (way == 0) {
+      Type(dialog, 16106, "200");
+      Type(dialog, 16107, "100");
+    } else if (way == 1) {
+      ASSERT_EQ(WndMon_SetPointer(2), 0);
+      int px = 0, py = 0;
+      ASSERT_EQ(Mon_WorldToClient(WndMon_Get(), 199.8, 99.8, &px, &py), 0);
+      SendMessageA(dialog, WM_MON_CLICK, 0, MAKELPARAM(px, py));
+      Ui_Pump();
+    } else {
+      ASSERT_TRUE(SendRead(devmain, OnDevice(200, 100)));
+      Ui_PumpUntil([](void* d) { return GetFocus() == GetDlgItem(*static_cast<HWND*>(d), 16108); }, &dialog, 5000);
+    }
+    Type(dialog, 16108, "30");
+    Type(dialog, 16109, "40");
+    Click(dialog, IDOK);
+    runs.push_back(ManualOrders(devmain));
+    Click(dialog, IDCANCEL);
+    CloseWindow();
+  }
+  ASSERT_EQ(runs[0].size(), 5u);
+  ExpectOrders(runs[1], runs[0], "picked");
+  ExpectOrders(runs[2], runs[0], "read");
 }
 
 // Typed targets are device millimetres: the move goes out as typed, and the
