@@ -170,6 +170,17 @@ TEST_F(PinMarkDrawTest, TypeTwoSendsItsFourStrokesAndNoDotPen) {
   EXPECT_NEAR(sent[0].v[3], 106, 1e-9);
   EXPECT_NEAR(sent[3].v[0], 896, 1e-9);
   EXPECT_NEAR(sent[3].v[2], 904, 1e-9);
+  // Block for block: each point's vertical then horizontal stroke of length
+  // 8 (the y scale 0.5 does not shorten the marks).
+  using namespace ordertest;
+  const ManualAttrBlock solid{2, 0, 1, 0, {0, 0, 0}, {}};
+  std::vector<DevOrder> orders = {Pen(3)};
+  for (const ManualElement& e :
+       {Expected(kManualLine, 900, 114, 900, 106), Expected(kManualLine, 896, 110, 904, 110),
+        Expected(kManualLine, 900, 44, 900, 36), Expected(kManualLine, 896, 40, 904, 40)})
+    for (const DevOrder& o : {Switch(1), Draw(e, solid, " "), Execute(), Switch(0)}) orders.push_back(o);
+  orders.push_back(Switch(0));
+  ExpectOrders(ManualOrders(devmain), orders, "type 2");
 }
 
 // A refused mark pen sends no mark element (the device would draw them with
