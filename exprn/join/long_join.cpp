@@ -74,10 +74,12 @@ void MoveFocus(HWND dialog, JoinState* s, int id) {
 }
 
 // A read or clicked point into the pair of the focus field; the focus moves
-// on and the computation runs. Nothing without a focus field.
+// on and the computation runs. Nothing without a focus field, nor while the
+// operator is on another control of the dialog.
 void TakePoint(HWND dialog, JoinState* s, double x, double y) {
-  if (s->focus == 0) return;
-  const bool origin = s->focus <= 2;
+  const int field = Manual_FocusedControl(dialog, s->focus ? kJoinOriginX + s->focus - 1 : 0) - kJoinOriginX;
+  if (field < 0 || field > 3) return;
+  const bool origin = field < 2;
   const int id_x = origin ? kJoinOriginX : kJoinDirectionX;
   DlgShow_XY3(dialog, id_x, x, id_x + 1, y);
   s->mask |= origin ? 0x3u : 0xcu;

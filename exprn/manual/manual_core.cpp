@@ -198,9 +198,19 @@ int ManualCore_CoordinateCommand(HWND dialog, ManualCore* c, const int ids[4], i
   return -1;
 }
 
-int ManualCore_FocusedPoint(const ManualCore* c, const int ids[4]) {
+int Manual_FocusedControl(HWND dialog, int remembered) {
+  // The remembered field follows only the controls that report their focus;
+  // a point read while the operator is on another control of the dialog
+  // would otherwise land in the field left last.
+  HWND focus = GetFocus();
+  while (focus && dialog && GetParent(focus) != dialog) focus = GetParent(focus);
+  return focus ? GetDlgCtrlID(focus) : remembered;
+}
+
+int ManualCore_FocusedPoint(HWND dialog, const ManualCore* c, const int ids[4]) {
+  const int focus = Manual_FocusedControl(dialog, c->focus_id);
   for (int i = 0; i < 4; ++i)
-    if (ids[i] != 0 && c->focus_id == ids[i]) return i / 2;
+    if (ids[i] != 0 && focus == ids[i]) return i / 2;
   return -1;
 }
 

@@ -96,9 +96,13 @@ int ManualCore_StatusPoint(HWND dialog, LPARAM message, double* x, double* y);
 // 0 for other notifications, -1 for another control.
 int ManualCore_CoordinateCommand(HWND dialog, ManualCore* c, const int ids[4], int id, int code,
                                  bool only_when_idle);
+// The control the operator is on: the id of the dialog's control holding
+// the keyboard focus, or, while the focus is outside the dialog (on the
+// frame with the monitor, or nowhere), the field the dialog remembered.
+int Manual_FocusedControl(HWND dialog, int remembered);
 // Where a picked or read point goes: 0 start, 1 end by the focused field,
 // -1 (not used) with the focus elsewhere.
-int ManualCore_FocusedPoint(const ManualCore* c, const int ids[4]);
+int ManualCore_FocusedPoint(HWND dialog, const ManualCore* c, const int ids[4]);
 // The focus after a point: from the start to the end's first field, from
 // the end to 開始 (remembered as 1).
 void ManualCore_FocusAfterPoint(HWND dialog, ManualCore* c, int point, const int ids[4]);

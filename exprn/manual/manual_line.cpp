@@ -72,7 +72,7 @@ void LineShowPoints(HWND dialog, LineContext* l) {
 // A picked or read point: to the start from its fields, to the end from
 // its fields, ignored elsewhere.
 void LineTakePoint(HWND dialog, LineContext* l, double x, double y, bool device) {
-  const int point = ManualCore_FocusedPoint(&l->core, kLineFields);
+  const int point = ManualCore_FocusedPoint(dialog, &l->core, kLineFields);
   if (point < 0) return;
   if (device) ManualCore_SetDevicePoint(&l->core, point, x, y);
   else ManualCore_SetSheetPoint(&l->core, point, x, y);

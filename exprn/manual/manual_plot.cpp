@@ -260,9 +260,10 @@ INT_PTR ManualPlot(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       if (msg == kDevStatusWindowMessage) {
         double x, y;
-        if (slot && slot->opened && ManualCore_StatusPoint(dialog, lp, &x, &y) &&
-            (slot->core.focus_id == kPlotX || slot->core.focus_id == kPlotY))
-          PlotTakePoint(dialog, slot.get(), x, y, true);
+        if (slot && slot->opened && ManualCore_StatusPoint(dialog, lp, &x, &y)) {
+          const int focus = Manual_FocusedControl(dialog, slot->core.focus_id);
+          if (focus == kPlotX || focus == kPlotY) PlotTakePoint(dialog, slot.get(), x, y, true);
+        }
         return TRUE;
       }
       return FALSE;

@@ -63,7 +63,7 @@ void StrShowPoints(HWND dialog, StrContext* t) {
 }
 
 void StrTakePoint(HWND dialog, StrContext* t, double x, double y, bool device) {
-  const int point = ManualCore_FocusedPoint(&t->core, kStrFields);
+  const int point = ManualCore_FocusedPoint(dialog, &t->core, kStrFields);
   if (point < 0) return;
   if (device) ManualCore_SetDevicePoint(&t->core, point, x, y);
   else ManualCore_SetSheetPoint(&t->core, point, x, y);

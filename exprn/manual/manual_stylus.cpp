@@ -94,7 +94,7 @@ void StylusEnd(HWND dialog) {
 // A pick is a point of the drawing; the stylus goes where that point is
 // drawn, so it is mapped like every point sent to the device.
 void StylusPick(HWND dialog, StylusContext* s, LPARAM click) {
-  const int focus = s->core.focus_id;
+  const int focus = Manual_FocusedControl(dialog, s->core.focus_id);
   double x, y;
   if ((focus != kStylusTargetX && focus != kStylusTargetY) || !ManualCore_PickPoint(&s->core, click, &x, &y)) return;
   Manual_SheetToDevice(&s->core.record, &x, &y);

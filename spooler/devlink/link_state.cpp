@@ -16,7 +16,7 @@ DevLinkState& DevLink_State() {
 
 int Dev_to_MainWatchInit(int machine_id, int kind, char* out_name) {
   DevLinkState& s = DevLink_State();
-  char name[kDevPipeNameSize];
+  char name[kDevPipeNameSize] = {};
   std::snprintf(name, sizeof name, "%s%ld-%ld", "\\PIPE\\DMI", long(machine_id), long(kind));
   if (out_name) std::memcpy(out_name, name, sizeof name);
   std::lock_guard<std::mutex> hold(s.lock);

@@ -54,7 +54,14 @@ class ExPrnIntegration : public ::testing::Test {
         if (HWND frame = FindWindowA(nullptr, kExPrnTitle)) PostMessageA(frame, WM_COMMAND, IDOK, 0);
       if (thread.joinable()) thread.join();
     }
+    // The tool's outcome; a tool still open after a minute (a step that
+    // failed before closing it) is closed, so the test fails instead of
+    // hanging.
     progrun::Outcome& Wait() {
+      if (!WaitFor([this] { return done.load(); }, 60000)) {
+        ADD_FAILURE() << "the tool did not end";
+        if (HWND frame = FindWindowA(nullptr, kExPrnTitle)) PostMessageA(frame, WM_COMMAND, IDOK, 0);
+      }
       if (thread.joinable()) thread.join();
       return outcome;
     }
@@ -117,11 +124,14 @@ class ExPrnIntegration : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Control(Frame(), kExPrnButtonLine) != 0; }));
   }
   void Press(int id) {
-    HWND button = Control(Frame(), id);
-    ASSERT_NE(button, 0u) << id;
-    // A greyed button ignores the click: the panel may still be setting up
-    // its enabling when the test finds the button.
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(button) != FALSE; })) << id;
+    // The frame's own buttons may come after the panel's, and a greyed button
+    // ignores the click: the panel may still be setting up its enabling when
+    // the test finds the button.
+    HWND button = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      button = Control(Frame(), id);
+      return button != 0 && IsWindowEnabled(button) != FALSE;
+    })) << id;
     ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));
   }
   // 試し描画 opened, then the end message of a confirmed joining posted to

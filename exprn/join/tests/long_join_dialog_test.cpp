@@ -108,6 +108,53 @@ TEST_F(LongJoinDialog, ConfirmingWritesExactlyTheJoiningFields) {
   EXPECT_EQ(+sheet_.print.placement_kind, 5);
 }
 
+// The end messages the panel receives, recorded in front of its own
+// procedure.
+std::vector<WPARAM>& PanelEnds() {
+  static std::vector<WPARAM> ends;
+  return ends;
+}
+LONG_PTR g_panel_proc = 0;
+LRESULT RecordPanelEnd(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == VekExPrnPanelMsg) PanelEnds().push_back(wp);
+  return CallWindowProcA(reinterpret_cast<WNDPROC>(g_panel_proc), hwnd, msg, wp, lp);
+}
+
+// After a computation, 設定 ends with result 1 and the frame marked changed;
+// 取消 ends with result 0, the record as it was and nothing changed.
+TEST_F(LongJoinDialog, TheEndTellsThePanelWhetherTheRecordChanged) {
+  const struct {
+    int button;
+    WPARAM end;
+    int changed;
+  } cases[] = {{IDOK, (1 << 16) | kLongJoinTemplate, 1}, {IDCANCEL, kLongJoinTemplate, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+    VekExPrn_ClearChanged();
+    const VekSheetRecord before = sheet_;
+    HWND dialog = OpenJoin();
+    ASSERT_NE(dialog, 0u);
+    PanelEnds().clear();
+    g_panel_proc =
+        SetWindowLongPtrA(window_->Panel(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordPanelEnd));
+    Type(dialog, kJoinDistance, "10");
+    TypeMarks(dialog, "100", "200", "100", "300");
+    Press(dialog, kJoinAlongHorizontal);
+    ASSERT_EQ(Field(dialog, kJoinResultY), "210.000");  // computed
+    Press(dialog, c.button);
+    EXPECT_FALSE(IsWindow(dialog));
+    SetWindowLongPtrA(window_->Panel(), GWLP_WNDPROC, g_panel_proc);
+    EXPECT_EQ(PanelEnds(), std::vector<WPARAM>{c.end});
+    EXPECT_EQ(VekExPrn_Changed(), c.changed);
+    if (!c.changed) {
+      EXPECT_EQ(std::memcmp(&before, &sheet_, sizeof before), 0);
+    }
+    CloseWindow();
+    sheet_ = before;
+  }
+}
+
 TEST_F(LongJoinDialog, MissingCoincidingAndNonFiniteMarksShowTheMask) {
   FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
   const VekSheetRecord before = sheet_;
@@ -161,6 +208,24 @@ TEST_F(LongJoinDialog, DevicePointsFillThePairsAndMoveTheFocus) {
   EXPECT_EQ(Readings(devmain, kDevOrderCoordNext).size(), 3u);
   Press(dialog, IDOK);
   EXPECT_EQ(+sheet_.print.y_offset, 210);
+}
+
+// A point read while the operator has left the point fields for the
+// distance or a direction radio is ignored, as with no focus field.
+TEST_F(LongJoinDialog, APointReadOutsideThePointFieldsIsIgnored) {
+  FakeDevMain devmain(kMid, FakeDevMain::Answer(0));
+  HWND dialog = OpenJoin();
+  ASSERT_NE(dialog, 0u);
+  for (int elsewhere : {kJoinDistance, kJoinAlongHorizontal}) {
+    Press(dialog, kJoinOriginX);
+    Press(dialog, elsewhere);
+    ASSERT_TRUE(SendPoint(devmain, 100, 200));
+    EXPECT_EQ(Field(dialog, kJoinOriginX), "") << elsewhere;
+    EXPECT_EQ(Field(dialog, kJoinOriginX + 1), "") << elsewhere;
+    EXPECT_EQ(FocusId(), elsewhere);
+  }
+  EXPECT_EQ(Readings(devmain, kDevOrderCoordNext).size(), 2u);
+  Press(dialog, IDCANCEL);
 }
 
 TEST_F(LongJoinDialog, OfflineAtOpeningStillComputesTypedMarks) {

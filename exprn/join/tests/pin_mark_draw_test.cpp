@@ -13,6 +13,7 @@
 
 #include "drawlib/prog_dlg.h"
 #include "exprn/manual/tests/box_log.h"
+#include "exprn/manual/tests/order_bytes.h"
 #include "platform/kernel/config.h"
 #include "spooler/devlink/devlink.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
@@ -142,6 +143,17 @@ TEST_F(PinMarkDrawTest, TypeOneCirclesStrokesThenDotsEachAsItsOwnElement) {
       EXPECT_EQ(std::memcmp(o.manual.params, &block, sizeof block), 0);
       EXPECT_EQ(std::string(o.manual.extra, 2), std::string(" \0", 2));
     }
+  // Every manual order block for block: the mark stocker, each element in
+  // its switches, the dot stocker before the points, the closing switch.
+  using namespace ordertest;
+  const ManualAttrBlock solid{2, 0, 1, 0, {0, 0, 0}, {}};
+  std::vector<DevOrder> orders = {Pen(3)};
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (i == 10) orders.push_back(Pen(8));
+    for (const DevOrder& o : {Switch(1), Draw(want[i], solid, " "), Execute(), Switch(0)}) orders.push_back(o);
+  }
+  orders.push_back(Switch(0));
+  ExpectOrders(ManualOrders(devmain), orders, "type 1");
   EXPECT_TRUE(log.boxes().empty());
   EXPECT_EQ(ProgDlg_Window(), 0u);
   EXPECT_FALSE(std::filesystem::exists(root_.dir() + "/spool/102/MANUAL.PS"));
@@ -158,6 +170,17 @@ TEST_F(PinMarkDrawTest, TypeTwoSendsItsFourStrokesAndNoDotPen) {
   EXPECT_NEAR(sent[0].v[3], 106, 1e-9);
   EXPECT_NEAR(sent[3].v[0], 896, 1e-9);
   EXPECT_NEAR(sent[3].v[2], 904, 1e-9);
+  // Block for block: each point's vertical then horizontal stroke of length
+  // 8 (the y scale 0.5 does not shorten the marks).
+  using namespace ordertest;
+  const ManualAttrBlock solid{2, 0, 1, 0, {0, 0, 0}, {}};
+  std::vector<DevOrder> orders = {Pen(3)};
+  for (const ManualElement& e :
+       {Expected(kManualLine, 900, 114, 900, 106), Expected(kManualLine, 896, 110, 904, 110),
+        Expected(kManualLine, 900, 44, 900, 36), Expected(kManualLine, 896, 40, 904, 40)})
+    for (const DevOrder& o : {Switch(1), Draw(e, solid, " "), Execute(), Switch(0)}) orders.push_back(o);
+  orders.push_back(Switch(0));
+  ExpectOrders(ManualOrders(devmain), orders, "type 2");
 }
 
 // A refused mark pen sends no mark element (the device would draw them with

@@ -72,6 +72,16 @@ class ManualDialogTest : public exprntest::ExPrnWindowTest {
       }
     return false;
   }
+  // The digitiser's report of a device point.
+  static bool SendRead(FakeDevMain& devmain, std::pair<double, double> device) {
+    DevStatusMsg read{};
+    read.kind = kDevStatusKind;
+    read.state = kDevStateRead;
+    read.code = kDevCodeCoordinate;
+    read.read_x = device.first;
+    read.read_y = device.second;
+    return devmain.SendStatus(read);
+  }
   static ManualElement SentElement(const DevOrder& order) {
     ManualElement e;
     std::memcpy(&e, order.manual.element, sizeof e);

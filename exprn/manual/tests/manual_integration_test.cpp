@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/devdef/device_def.h"
@@ -41,6 +42,7 @@
 #include "spooler/devlink/devlink.h"
 #include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/db_display.h"
+#include "toolframe/dbcal.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/manager_process.h"
@@ -236,18 +238,65 @@ TEST_F(ManualIntegration, DigitisedPressesFillStartAndEnd) {
   EXPECT_EQ(GetFocus(), GetDlgItem(line, IDOK));
 }
 
+// The drawing the monitor holds, as the manager serves it: each element's
+// number, kind and layer; deleted elements (kind 0) and the echo layer left
+// out.
+using HeldElement = std::tuple<int32_t, int16_t, int16_t>;
+std::vector<HeldElement> MonitorDrawing() {
+  std::vector<HeldElement> out;
+  DBCB dbcb{};
+  if (DB_OPEN(&dbcb, "***") != 0) {
+    ADD_FAILURE() << "the monitor drawing does not open";
+    return out;
+  }
+  if (DB_REWIND(&dbcb) == 0) {
+    for (int32_t element = 0; !DB_EOF(&dbcb, &element);) {
+      uint8_t head[kDbHeadSize];
+      if (DB_HEAD(&dbcb, head, nullptr) != 0) break;
+      int16_t kind, layer;
+      std::memcpy(&kind, head, 2);
+      std::memcpy(&layer, head + 2, 2);
+      if (kind != 0 && layer != kManualEchoLayer) out.push_back({element, kind, layer});
+      if (DB_NEXT(&dbcb) != 0) break;
+    }
+  }
+  DB_CLOSE(&dbcb);
+  return out;
+}
+
+// A stocker the device reports empty: the box, the points kept, no element
+// order in the device's log and nothing committed to the monitor drawing;
+// once the stocker is filled the same 開始 commits the line.
 TEST_F(ManualIntegration, AnEmptyStockerIsRefusedWithTheBox) {
-  std::ofstream(dir_ + "/r/ini/VEK102.INI", std::ios::app) << "\r\n[DEVMAIN]\r\nEmptyStockers=1\r\n";
+  const std::string ini = dir_ + "/r/ini/VEK102.INI";
+  std::ofstream(ini, std::ios::app) << "\r\n[DEVMAIN]\r\nEmptyStockers=1\r\n";
   StartDevMain();
   HWND line = Open(kExPrnButtonLine);
   ASSERT_NE(line, 0u);
   TypeLine(line, "10", "20", "30", "40");
+  const std::vector<HeldElement> before = MonitorDrawing();
   Click(line, IDOK);
   EXPECT_EQ(IntegrationBoxes(), std::vector<std::string>{"装置が描画指令を受け付けませんでした"});
   EXPECT_EQ(Field(line, 16108), "30.0000");  // the points stay
   const std::string log = Log(1);
   EXPECT_NE(log.find("PEN 1 REPLY 1"), std::string::npos) << log;
   EXPECT_EQ(log.find("DRAW"), std::string::npos) << log;
+  EXPECT_EQ(MonitorDrawing(), before);
+
+  // devmain reads its empty stockers at each operation's start.
+  std::string settings = ReadAll(ini);
+  settings.replace(settings.find("EmptyStockers=1"), 15, "EmptyStockers=3");
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << settings;
+  IntegrationBoxes().clear();
+  Click(line, IDOK);
+  EXPECT_TRUE(IntegrationBoxes().empty());
+  std::vector<HeldElement> after = MonitorDrawing();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(std::get<1>(after.back()), kManualLine);
+  EXPECT_EQ(std::get<2>(after.back()), kManualDrawnLayer);
+  after.pop_back();
+  EXPECT_EQ(after, before);
+  Click(line, IDCANCEL);
 }
 
 TEST_F(ManualIntegration, WithoutTheDeviceEachDialogSaysItIsOffline) {

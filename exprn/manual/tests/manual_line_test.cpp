@@ -148,14 +148,8 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   Ui_Pump();
   // The digitiser reports the device point of sheet point (10.123456, 20).
   const auto start = OnDevice(10.123456, 20);
-  DevStatusMsg read{};
-  read.kind = kDevStatusKind;
-  read.state = kDevStateRead;
-  read.code = kDevCodeCoordinate;
-  read.read_x = start.first;
-  read.read_y = start.second;
   const size_t before = devmain.Seen().size();
-  ASSERT_TRUE(devmain.SendStatus(read));
+  ASSERT_TRUE(SendRead(devmain, start));
   Ui_PumpUntil([](void* d) { return GetFocus() == GetDlgItem(*static_cast<HWND*>(d), 16108); }, &dialog, 5000);
   EXPECT_EQ(Field(dialog, 16106), "10.1235");
   EXPECT_EQ(Field(dialog, 16107), "20.0000");
@@ -184,6 +178,55 @@ TEST_F(ManualLineOnDrawing, ADevicePointAndATypedPointGoOutAsTheyMap) {
   EXPECT_TRUE(exprntest::Boxes().empty());
   ASSERT_TRUE(Ui_ClickItem(dialog, IDCANCEL));
   Ui_Pump();
+}
+
+// A device point goes where the focus is: the start fills it and moves on
+// to the end, the end moves on to 開始, and with the focus elsewhere (the
+// stocker list, after a coordinate field) it is ignored; every point read
+// is followed by the request for the next.
+TEST_F(ManualLineOnDrawing, ADevicePointGoesToTheFocusedPointOnly) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(2, kExPrnButtonLine);
+  ASSERT_NE(dialog, 0u);
+  const auto device = OnDevice(50, 25);
+  auto send = [&](int focus) {
+    SetFocus(GetDlgItem(dialog, focus));
+    Ui_Pump();
+    const size_t before = devmain.Seen().size();
+    ASSERT_TRUE(SendRead(devmain, device));
+    struct Wait {
+      FakeDevMain* devmain;
+      size_t before;
+    } wait{&devmain, before};
+    Ui_PumpUntil(
+        [](void* w) {
+          auto* p = static_cast<Wait*>(w);
+          auto seen = p->devmain->Seen();
+          for (size_t i = p->before; i < seen.size(); ++i)
+            if (seen[i].head.kind == kDevOrderCoordNext) return true;
+          return false;
+        },
+        &wait, 5000);
+    Ui_Pump();
+    auto seen = devmain.Seen();
+    bool next = false;
+    for (size_t i = before; i < seen.size(); ++i) next |= seen[i].head.kind == kDevOrderCoordNext;
+    EXPECT_TRUE(next) << focus;
+  };
+  auto fields = [&] {
+    return std::vector<std::string>{Field(dialog, 16106), Field(dialog, 16107), Field(dialog, 16108),
+                                    Field(dialog, 16109)};
+  };
+  send(16106);
+  EXPECT_EQ(fields(), (std::vector<std::string>{"50.0000", "25.0000", "", ""}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 16108));
+  send(kLineStocker);
+  EXPECT_EQ(fields(), (std::vector<std::string>{"50.0000", "25.0000", "", ""}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kLineStocker));
+  send(16108);
+  EXPECT_EQ(fields(), (std::vector<std::string>{"50.0000", "25.0000", "50.0000", "25.0000"}));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+  Click(dialog, IDCANCEL);
 }
 
 // A pick with a snapping pointer takes the nearer end of the element under

@@ -16,6 +16,7 @@
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/tests/box_log.h"
+#include "exprn/manual/tests/order_bytes.h"
 #include "platform/kernel/config.h"
 #include "spooler/devlink/devlink.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
@@ -122,6 +123,41 @@ TEST_F(ManualPlotDraw, AMarkWithItsTextGoesOutPrimitiveByPrimitive) {
   EXPECT_NEAR(+sent[4].v[3], p2.second, 1e-9);
   EXPECT_EQ(+sent[4].text_length, 3);
   EXPECT_TRUE(log.boxes().empty());
+}
+
+// The same plot block for block: every primitive and the text carry the
+// plot's text; the primitives' blocks are the line form with zeros, the
+// text's holds its height on the device (2.5 at scale 2). Without a
+// monitor drawing no attribute is registered.
+TEST_F(ManualPlotDraw, AMarkWithItsTextBlockForBlock) {
+  using namespace ordertest;
+  FakeDevMain devmain(kPlotMid, FakeDevMain::Answer(0));
+  BoxLog log;
+  EXPECT_EQ(Plot(10, 20), kManualDrawn);
+  auto element = [&](int16_t kind, std::pair<double, double> a, std::pair<double, double> b) {
+    ManualElement e{};
+    e.kind = kind;
+    e.layer = kManualDrawnLayer;
+    e.v[0] = a.first;
+    e.v[1] = a.second;
+    e.v[2] = kind == kManualPoint ? 0 : b.first;
+    e.v[3] = kind == kManualPoint ? 0 : b.second;
+    return e;
+  };
+  const ManualAttrBlock primitive{2, 0, 1, 0, {0, 0, 0}, {}};
+  const double h = 6 / std::sqrt(3.0);
+  const auto apex = OnDevice(10, 24), left = OnDevice(10 - h, 18), right = OnDevice(10 + h, 18);
+  ManualElement text = element(kManualText, OnDevice(16, 18.75), OnDevice(23.5, 18.75));
+  text.text_length = 3;
+  const ManualAttrBlock text_block{4, 0, 1, 0, {5, 0, 0}, {}};
+  std::vector<DevOrder> want = {Switch(1), Pen(2), Draw(element(kManualPoint, OnDevice(10, 20), {}), primitive, "P-1"),
+                                Execute(), Switch(0), Pen(3)};
+  for (const auto& [a, b] : {std::pair{apex, left}, std::pair{right, left}, std::pair{right, apex}})
+    for (const DevOrder& o : {Pen(3), Switch(1), Draw(element(kManualLine, a, b), primitive, "P-1"), Execute(), Switch(0)})
+      want.push_back(o);
+  for (const DevOrder& o : {Switch(1), Pen(3), Draw(text, text_block, "P-1"), Execute(), Switch(0), Switch(0)})
+    want.push_back(o);
+  ExpectOrders(ManualOrders(devmain), want, "mark 8 with its text");
 }
 
 TEST_F(ManualPlotDraw, APointMarkWithADotStockerTheMachineLacksDrawsNothing) {

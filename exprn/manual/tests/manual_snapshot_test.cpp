@@ -16,6 +16,7 @@
 #include "platform/gdi/tests/png_read.h"
 #include "platform/user/paint.h"
 #include "toolframe/dlg_template.h"
+#include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
 
 using namespace manualtest;
@@ -110,29 +111,54 @@ TEST_F(ManualSnapshot, EveryLabelAndPictureIsDrawnAtBothScreenSizes) {
   }
 }
 
-// The echo of a complete line changes the monitor's picture.
-TEST_F(ManualSnapshot, TheLineEchoShowsOnTheMonitor) {
+// The echo of a complete line is drawn along it: the monitor (light on
+// black) has a lit pixel near every sampled point of the segment once the
+// fourth coordinate is taken, and had none there before. The segment lies
+// below both diagonals of the drawing, away from every element it holds.
+TEST_F(ManualSnapshot, TheLineEchoIsDrawnAlongTheLine) {
   FakeDevMain devmain(exprntest::kMid, Device());
   HWND dialog = OpenOn(2, kExPrnButtonLine);
   ASSERT_NE(dialog, 0u);
   HWND monitor = WndMon_GetHwnd();
   ASSERT_NE(monitor, 0u);
-  Type(dialog, 16106, "20");
-  Type(dialog, 16107, "10");
-  Type(dialog, 16108, "180");
-  Type(dialog, 16109, "90");
+  const double x1 = 40, y1 = 5, x2 = 160, y2 = 15;
+  Type(dialog, 16106, "40");
+  Type(dialog, 16107, "5");
+  Type(dialog, 16108, "160");
+  Type(dialog, 16109, "15");
   ASSERT_TRUE(Ui_Snapshot(monitor, Png("before")));
   Click(dialog, 16106);  // the end's y is taken: the echo appears
   ASSERT_TRUE(Ui_Snapshot(monitor, Png("after")));
   TestPng before, after;
   ASSERT_TRUE(ReadTestPng(Png("before"), &before, TestPngRows::Rgb));
   ASSERT_TRUE(ReadTestPng(Png("after"), &after, TestPngRows::Rgb));
-  ASSERT_EQ(before.width, after.width);
-  ASSERT_EQ(before.height, after.height);
-  int changed = 0;
-  for (int y = 0; y < before.height; ++y) changed += before.rows[y] != after.rows[y];
-  // The line runs across much of the drawing: many rows change.
-  EXPECT_GT(changed, 20);
+  RECT window;
+  GetWindowRect(monitor, &window);
+  ASSERT_EQ(after.width, window.right - window.left);
+  // Lit pixels within two pixels of a drawing point.
+  auto lit_near = [&](const TestPng& png, double x, double y) {
+    int px = 0, py = 0;
+    EXPECT_EQ(Mon_WorldToClient(WndMon_Get(), x, y, &px, &py), 0);
+    POINT at{px, py};
+    ClientToScreen(monitor, &at);
+    at.x -= window.left;
+    at.y -= window.top;
+    int lit = 0;
+    for (int v = std::max<int>(at.y - 2, 0); v <= std::min<int>(at.y + 2, png.height - 1); ++v)
+      for (int u = std::max<int>(at.x - 2, 0); u <= std::min<int>(at.x + 2, png.width - 1); ++u) {
+        const uint8_t* p = &png.rows[v][3 * u];
+        lit += p[0] > 60 || p[1] > 60 || p[2] > 60;
+      }
+    return lit;
+  };
+  for (int i = 1; i < 10; ++i) {
+    const double t = i / 10.0, x = x1 + t * (x2 - x1), y = y1 + t * (y2 - y1);
+    EXPECT_EQ(lit_near(before, x, y), 0) << "before, at " << x << "," << y;
+    EXPECT_GT(lit_near(after, x, y), 0) << "after, at " << x << "," << y;
+  }
+  // Not mirrored: the same segment reflected about the drawing's middle
+  // stays dark.
+  EXPECT_EQ(lit_near(after, 100, 90), 0);
   Click(dialog, IDCANCEL);
 }
 

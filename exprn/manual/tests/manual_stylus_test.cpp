@@ -3,11 +3,14 @@
 // the present position following only the moves the device took.
 #include "exprn/manual/manual_stylus.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "exprn/manual/tests/manual_dialog_fixture.h"
+#include "tools/monitor/monitor.h"
+#include "tools/monitor/wnd_mon.h"
 
 using namespace manualtest;
 
@@ -67,6 +70,43 @@ TEST_F(ManualStylusDialog, MovesByADistanceAddUpAndTheSessionSpansTheDialog) {
                                                    {5, 4}, {5, 50}, {6, -1}}));
   EXPECT_EQ(Moves(devmain), (std::vector<std::pair<double, double>>{{10, -5}, {20, -10}, {1.5, 2}}));
   EXPECT_TRUE(exprntest::Boxes().empty());
+}
+
+// A pick with the focus on a target moves at once to where the picked
+// point is drawn (snapped to the drawing's corner (200, 100), mapped by the
+// placement); in mode 移動量 the mapped point is added to the position.
+// With the focus moved on from a target to another control a pick moves
+// nothing.
+TEST_F(ManualStylusDialog, APickMovesAtOnceToThePickedPointOnTheDevice) {
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = Open();
+  ASSERT_NE(dialog, 0u);
+  ASSERT_EQ(WndMon_SetPointer(2), 0);  // a snapping pointer
+  auto pick = [&](int focus) {
+    SetFocus(GetDlgItem(dialog, focus));
+    Ui_Pump();
+    int px = 0, py = 0;
+    ASSERT_EQ(Mon_WorldToClient(WndMon_Get(), 199.8, 99.8, &px, &py), 0);
+    SendMessageA(dialog, WM_MON_CLICK, 0, MAKELPARAM(px, py));
+    Ui_Pump();
+  };
+  const auto corner = OnDevice(200, 100);
+  pick(kStylusTargetX);
+  Click(dialog, kStylusByDistance);
+  pick(kStylusTargetY);
+  SetFocus(GetDlgItem(dialog, kStylusTargetX));  // a target, then the radio
+  pick(kStylusByDistance);
+  const auto moves = Moves(devmain);
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_NEAR(moves[0].first, corner.first, 1e-9);
+  EXPECT_NEAR(moves[0].second, corner.second, 1e-9);
+  EXPECT_NEAR(moves[1].first, 2 * corner.first, 1e-9);
+  EXPECT_NEAR(moves[1].second, 2 * corner.second, 1e-9);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.4f", 2 * corner.first);
+  EXPECT_EQ(Present(dialog).first, shown);
+  EXPECT_TRUE(exprntest::Boxes().empty());
+  Click(dialog, IDCANCEL);
 }
 
 // A move the device refuses leaves the position where the stylus is; a
