@@ -1,34 +1,10 @@
 #include <cstring>
 
 #include "drawlib/images/paste_list.h"
+#include "maker/drawdb/open_drawing.h"
 #include "maker/drawdb/reader.h"
 #include "raster/plan/outline_texts.h"
 #include "raster/plan/plan.h"
-
-namespace {
-
-class ReadOpen {
- public:
-  explicit ReadOpen(const char* path) {
-    std::memset(&dbcb_, 0, sizeof dbcb_);
-    ODBX_DLL_INIT(&dbcb_);
-    open_ = ODB_OPEN_forREAD(&dbcb_, path) == 0;
-  }
-  ~ReadOpen() {
-    if (open_) ODB_CLOSE(&dbcb_);
-    ODBX_DLL_FIN(&dbcb_);
-  }
-  ReadOpen(const ReadOpen&) = delete;
-  ReadOpen& operator=(const ReadOpen&) = delete;
-  bool isOpen() const { return open_; }
-  DBCB* dbcb() { return &dbcb_; }
-
- private:
-  DBCB dbcb_;
-  bool open_ = false;
-};
-
-}  // namespace
 
 bool RastPlan_ScanImages(RasterJob* job) {
   job->textColours.clear();
@@ -37,7 +13,7 @@ bool RastPlan_ScanImages(RasterJob* job) {
   job->outlineText = false;
   char path[sizeof job->record.drawing_path + 1] = {};
   std::memcpy(path, job->record.drawing_path, sizeof job->record.drawing_path);
-  ReadOpen drawing(path);
+  OdbOpenDrawing drawing(path, false);
   if (!drawing.isOpen()) return false;
   const uint8_t content = RastJob_Byte(*job, 1522);
   if (content & 1) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/drawdb/open_drawing.h"
 #include "maker/drawdb/reader.h"
 #include "maker/pshpen/q2aprnsh.h"
 #include "platform/kernel/files.h"
@@ -51,26 +52,6 @@ int16_t i16At(const uint8_t* bytes, size_t offset) {
   std::memcpy(&v, bytes + offset, 2);
   return v;
 }
-
-// The reader opened for one writer, closed on every way out.
-class OpenDrawing {
- public:
-  explicit OpenDrawing(const char* path) {
-    std::memset(&dbcb_, 0, sizeof dbcb_);
-    ODBX_DLL_INIT(&dbcb_);
-    open_ = ODB_OPEN_LONG(&dbcb_, path) == 0;
-  }
-  ~OpenDrawing() {
-    if (open_) ODB_CLOSE(&dbcb_);
-    ODBX_DLL_FIN(&dbcb_);
-  }
-  bool isOpen() const { return open_; }
-  DBCB* dbcb() { return &dbcb_; }
-
- private:
-  DBCB dbcb_;
-  bool open_ = false;
-};
 
 }  // namespace
 
@@ -126,7 +107,7 @@ int Ppp_ElementPen(DBCB* dbcb, const uint8_t* head) {
 int VekDb32_PshPen2Ppp(const char* drawing_path, const char* psh_path, const char* ppp_path) {
   if (!fileExists(psh_path) || !fileExists(drawing_path) || !ppp_path) return 0;
   const int mode = Q2PrnSht_GetPshPenMode(psh_path);
-  OpenDrawing drawing(drawing_path);
+  OdbOpenDrawing drawing(drawing_path);
   if (!drawing.isOpen()) return 0;
   DBCB* dbcb = drawing.dbcb();
   // One answer per pen number and per layer: drawings have far more
@@ -179,7 +160,7 @@ int VekDb32_Pdb2Ppp(const char* drawing_path, const char* ppp_path, long machine
   int select = 0, nearest = 0;
   VekClrEntry source[kVekClrEntries] = {}, replacement[kVekClrEntries] = {};
   VekClr_Read(machine_id, &select, source, replacement, &nearest);
-  OpenDrawing drawing(drawing_path ? drawing_path : "");
+  OdbOpenDrawing drawing(drawing_path ? drawing_path : "");
   if (!drawing.isOpen()) {
     DbgPrt_Printf("VekDb32_Pdb2Ppp !fopen Pdb[%s]\n", drawing_path ? drawing_path : "");
     DeleteFile(ppp_path);  // an older file would not match this drawing
