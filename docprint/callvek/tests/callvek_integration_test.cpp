@@ -125,19 +125,51 @@ TEST_F(CallVekIntegration, PostScriptPrinterChosenInTheDialog) {
   EXPECT_EQ(Files("print/ps"), 1);
 }
 
+// A program of the program folder whose name holds the manager's, removed
+// again however the test ends.
+class LongerNamesake {
+ public:
+  LongerNamesake() : path_(Kernel_ProgramFolder() + "/xdbserve") {
+    std::error_code error;
+    fs::copy_file(Kernel_ProgramFolder() + "/kerneltest-child", path_, fs::copy_options::overwrite_existing, error);
+    if (!error) handle_ = Kernel_StartNativeProgram(path_, {path_, "--sleep", "60000"});
+    for (int i = 0; handle_ && i < 250 && Kernel_ProcessRunDir(GetProcessId(handle_)).empty(); ++i) Sleep(20);
+  }
+  ~LongerNamesake() {
+    if (handle_) {
+      TerminateProcess(handle_, 1);
+      WaitForSingleObject(handle_, 5000);
+      CloseHandle(handle_);
+    }
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  LongerNamesake(const LongerNamesake&) = delete;
+  LongerNamesake& operator=(const LongerNamesake&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  std::string path_;
+  HANDLE handle_ = 0;
+};
+
 TEST_F(CallVekIntegration, OnlyTheProgramFoldersManagerIsEnded) {
   // The manager of the program folder serving this run directory ends with
-  // the front end; a copy elsewhere keeps running.
+  // the front end; a program beside it whose name merely contains the
+  // manager's, and a copy elsewhere, keep running.
   const std::string own = Kernel_ProgramFolder() + "/dbserve";
   fs::create_directories(scratch_.dir() + "/elsewhere");
   const std::string other = scratch_.dir() + "/elsewhere/dbserve";
   fs::copy_file(own, other);
+  LongerNamesake longer;
+  ASSERT_NE(longer.handle(), 0u);
   HANDLE served = Kernel_StartNativeProgram(own, {own});
   ASSERT_NE(served, 0u);
   for (int i = 0; i < 250 && Kernel_ProcessRunDir(GetProcessId(served)).empty(); ++i) Sleep(20);
   ASSERT_EQ(Run({Letter()}), 0);
   EXPECT_EQ(WaitForSingleObject(served, 10000), WAIT_OBJECT_0);
   CloseHandle(served);
+  EXPECT_EQ(WaitForSingleObject(longer.handle(), 0), WAIT_TIMEOUT);
   // A second manager finds the pipe served and leaves: the copy starts once
   // the first has gone, and survives a further run.
   HANDLE copy = Kernel_StartNativeProgram(other, {other});

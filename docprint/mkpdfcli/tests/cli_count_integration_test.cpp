@@ -60,6 +60,7 @@ class MkPdfCliIntegration : public ::testing::Test {
     std::filesystem::remove_all(dir_, ignored);
   }
   progrun::Outcome RunRecorded(const std::vector<std::string>& args);
+  std::string CallsOfARun(const std::string& keys, const std::vector<std::string>& files);
   std::string dir_;
 };
 
@@ -87,9 +88,6 @@ TEST_F(MkPdfCliIntegration, DrawingPdfAndTextNumberedOneThreeFour) {
   EXPECT_EQ(g_numbers, (std::vector<int>{1, 3, 4}));
 }
 
-// The program as built, with a recording library of the soname put first
-// through LD_LIBRARY_PATH (its RUNPATH comes after): the calls, their order
-// and arguments, page numbers running on across the documents.
 // mkpdfcli with the recording library of the soname put first: each call
 // it makes goes to calls.txt.
 progrun::Outcome MkPdfCliIntegration::RunRecorded(const std::vector<std::string>& args) {
@@ -103,17 +101,26 @@ progrun::Outcome MkPdfCliIntegration::RunRecorded(const std::vector<std::string>
   return progrun::Run("mkpdfcli", args, dir_, env.data());
 }
 
-TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
-  const std::string four = DOCPRINT_TESTDATA "/four.txt";
+// The calls a run made that exited 0: A4 upright, PDF cli.pdf, the keys
+// before FILES, each of `files` a line after it.
+std::string MkPdfCliIntegration::CallsOfARun(const std::string& keys, const std::vector<std::string>& files) {
   std::string ppt = dir_ + "/cli.pdf";
   ppt.resize(520, '\0');
   std::ofstream(dir_ + "/cli.ppt", std::ios::binary) << ppt;
-  std::ofstream(dir_ + "/cli.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPAGENUM=1\nYOHAKU=-3\nPPTFILE="
-                                   << dir_ << "/cli.ppt\nFILES\n" << dir_ << "/two.pdf\n" << dir_ << "/KINDS.DRW\n"
-                                   << four << "\n";
+  std::string params = "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\n" + keys + "PPTFILE=" + dir_ + "/cli.ppt\nFILES\n";
+  for (const std::string& f : files) params += f + "\n";
+  std::ofstream(dir_ + "/cli.prm") << params;
   const progrun::Outcome run = RunRecorded({dir_ + "/cli.prm"});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(progrun::ReadFile(dir_ + "/calls.txt"),
+  return progrun::ReadFile(dir_ + "/calls.txt");
+}
+
+// The program as built, with a recording library of the soname put first
+// through LD_LIBRARY_PATH (its RUNPATH comes after): the calls, their order
+// and arguments, page numbers running on across the documents.
+TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
+  const std::string four = DOCPRINT_TESTDATA "/four.txt";
+  EXPECT_EQ(CallsOfARun("PAGENUM=1\nYOHAKU=-3\n", {dir_ + "/two.pdf", dir_ + "/KINDS.DRW", four}),
             "Init 0 " + dir_ + "/cli.pdf (null)\n"
             "PageNoSet 2 2\n"
             "Page2 " + dir_ + "/two.pdf 0 0 210 297 1 -3 -3 1\n"
@@ -121,6 +128,19 @@ TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
             "Page2 " + four + " 0 0 210 297 1 -3 -3 4\n"
             "Fini 0 0\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/cli.pdf")) << "the suite's library ran instead";
+}
+
+// Through the program as well: after FILES every line is a document, a key
+// line included (read as a key it would change the margin of every page),
+// and a negative margin reaches the library as it stands.
+TEST_F(MkPdfCliIntegration, AKeyLineAfterFilesIsADocumentAndANegativeMarginPasses) {
+  EXPECT_EQ(CallsOfARun("YOHAKU=-7\n", {dir_ + "/two.pdf", "YOHAKU=5", dir_ + "/KINDS.DRW"}),
+            "Init 0 " + dir_ + "/cli.pdf (null)\n"
+            "PageNoSet 2 2\n"
+            "Page2 " + dir_ + "/two.pdf 0 0 210 297 1 -3 -7 0\n"
+            "Page2 YOHAKU=5 0 0 210 297 1 -3 -7 0\n"
+            "Page2 " + dir_ + "/KINDS.DRW 0 0 210 297 1 -3 -7 0\n"
+            "Fini 0 0\n");
 }
 
 // Refusals as the program's exit codes: nothing reaches the library, and

@@ -6,9 +6,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "maker/drawdb/drawing.h"
+#include "outside/dbserve/dbsv_server.h"
+#include "outside/dbserve/tests/dbsv_pipe_host.h"
+#include "toolframe/dbcal.h"
 #include "toolframe/geometry/angles.h"
+#include "toolframe/pdbdb.h"
+#include "toolframe/tests/db_test_root.h"
 
 namespace {
 
@@ -108,6 +115,56 @@ TEST(FitSteps, ArbitraryTwoPointsRecoverPlacements) {
   EXPECT_NEAR(fit.angle, M_PI / 2, kTol);
   EXPECT_NEAR(fit.scale_x, 1, kTol);
   ExpectPoint(MathPt{fit.origin_x, fit.origin_y}, MathPt{50, 50});
+}
+
+// The survey variant as the tool runs it: sheet points in survey metres go
+// through the drawing's own system 6 (coordinate kind 2) in the manager. The
+// drawing's system 1 differs, so a conversion through the wrong system, or
+// none, misses the placement.
+TEST(FitSteps, ArbitraryTwoPointsConvertSurveyPointsThroughTheDrawing) {
+  DbTestRoot root;
+  DbsvServer* server = Dbsv_Create();
+  {
+    std::unique_ptr<FakeDbMan> manager = DbsvServeInProcess(server);
+    ASSERT_TRUE(manager->ok());
+    // Survey origin (30, 40) m at drawing (200, 100), 1000 mm per metre, the
+    // survey x axis along the drawing's y axis.
+    const double ox = 200, oy = 100, rx = 30, ry = 40;
+    DrawDbDrawing d;
+    DrawDb_InitNewDefaults(&d);
+    DrawDb_SetFrame(&d, 0, 0, kW, kH);
+    const double system1[9] = {0, 0, 1000, 1000, 0, 1, 1, 0, 0};
+    const double system6[9] = {ox, oy, 1000, 1000, M_PI / 2, 1, 1, rx, ry};
+    ASSERT_TRUE(DrawDb_PutCoord(&d, 1, "DRAWING", 0, 0, system1));
+    ASSERT_TRUE(DrawDb_PutCoord(&d, 6, "SURVEY", 0, 0, system6));
+    const std::string path = root.dir() + "/SURVEY.DRW";
+    std::string error;
+    ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+    DBCB dbcb{};
+    ASSERT_EQ(DB_OPEN(&dbcb, path.c_str()), 0);
+    const PSetPointConvert to_drawing = [&dbcb](double* x, double* y) {
+      return VekDb_RealToDraftPoint(&dbcb, 2, x, y) == 0;
+    };
+    // Survey metres of a drawing point, worked out by hand for this system.
+    const auto survey = [&](MathPt p) { return MathPt{rx + (p.y - oy) / 1000, ry + (ox - p.x) / 1000}; };
+    const MathPt sheet1{15, 25}, sheet2{385, 260};
+    for (double angle : kAngles)
+      for (double scale : kScales) {
+        SCOPED_TRACE(std::to_string(angle) + " " + std::to_string(scale));
+        Mtx placed;
+        Mtx_Compose(&placed, kOrigin.x, kOrigin.y, angle, scale, scale);
+        PSetFit fit;
+        ASSERT_EQ(FitAny2Pt_Solve(Map(placed, sheet1.x, sheet1.y), Map(placed, sheet2.x, sheet2.y), survey(sheet1),
+                                  survey(sheet2), to_drawing, &fit),
+                  kPSetFitOk);
+        ExpectPoint(MathPt{fit.origin_x, fit.origin_y}, kOrigin);
+        EXPECT_LT(AngleGap(fit.angle, angle), kTol);
+        EXPECT_NEAR(fit.scale_x, scale, kTol);
+        ExpectMatrix(fit.matrix, placed);
+      }
+    DB_CLOSE(&dbcb);
+  }
+  Dbsv_Destroy(server);
 }
 
 TEST(FitSteps, AngleCorrectionKeepsTheScales) {

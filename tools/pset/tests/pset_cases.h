@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "drawlib/render/monitor_sink.h"
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/tests/program_run.h"
 
@@ -363,6 +364,12 @@ inline std::array<int, 3> ColourNear(const TestPng& image, long x, long y) {
   return {0, 0, 0};
 }
 
+// The monitor's colour of a pen number, as a picture's pixel holds it.
+inline std::array<int, 3> PenColour(int pen) {
+  const int32_t rgb = MonDraw_IndexColour(pen);
+  return {rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF};
+}
+
 // A change of the origin redraws the current frame where it now lies, and
 // choosing another sheet swaps the pens of the current and the other frame.
 inline void ChoosingAnotherSheetMarksItsFrameAsCurrent(Bench& b) {
@@ -382,13 +389,14 @@ inline void ChoosingAnotherSheetMarksItsFrameAsCurrent(Bench& b) {
   TestPng first, second;
   ASSERT_TRUE(ReadTestPng(before, &first, TestPngRows::Rgb));
   ASSERT_TRUE(ReadTestPng(after, &second, TestPngRows::Rgb));
-  const auto current = ColourNear(first, x1, y1), other = ColourNear(first, x2, y2);
-  EXPECT_NE(current, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_NE(other, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_NE(current, other);
-  // The pens change places with the choice.
-  EXPECT_EQ(ColourNear(second, x1, y1), other);
-  EXPECT_EQ(ColourNear(second, x2, y2), current);
+  // The current sheet's frame is drawn with pen 1, the others with pen 6,
+  // in the monitor's colours of those pen numbers; the pens change places
+  // with the choice.
+  const std::array<int, 3> pen1 = PenColour(1), pen6 = PenColour(6);
+  EXPECT_EQ(ColourNear(first, x1, y1), pen1);
+  EXPECT_EQ(ColourNear(first, x2, y2), pen6);
+  EXPECT_EQ(ColourNear(second, x1, y1), pen6);
+  EXPECT_EQ(ColourNear(second, x2, y2), pen1);
 }
 
 }  // namespace psetcases
