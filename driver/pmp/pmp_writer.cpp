@@ -15,8 +15,10 @@
 namespace {
 
 // A job's script runs to hundreds of megabytes for large drawings; one
-// write per megabyte keeps the system calls out of the picture.
-constexpr size_t kBufferBytes = 1u << 20;
+// write per 64 kilobytes keeps the system calls out of the picture, and the
+// buffer being filled stays in the core's own cache (a buffer of a megabyte
+// did not, and its lines were filled from memory).
+constexpr size_t kBufferBytes = 64u << 10;
 
 }  // namespace
 
