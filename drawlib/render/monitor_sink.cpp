@@ -21,9 +21,16 @@ int Green(int32_t c) { return (c >> 8) & 0xFF; }
 int Blue(int32_t c) { return (c >> 16) & 0xFF; }
 
 POINT RoundPt(MathPt p) {
-  auto one = [](double v) {
+  // Halves away from zero, as Math_RoundHalfAway, without its library
+  // calls: every point of a view passes here. Within the device limit the
+  // fraction v - trunc(v) is exact, so the result is the same to the last
+  // bit (a point that is not a number stays 0).
+  auto one = [](double v) -> LONG {
+    if (std::isnan(v)) return 0;
     v = std::clamp(v, -kDeviceLimit, kDeviceLimit);
-    return static_cast<LONG>(Math_RoundHalfAway(v));
+    const LONG i = static_cast<LONG>(v);
+    const double fraction = v - static_cast<double>(i);
+    return i + static_cast<LONG>(fraction >= 0.5) - static_cast<LONG>(fraction <= -0.5);
   };
   return POINT{one(p.x), one(p.y)};
 }

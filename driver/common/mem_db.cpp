@@ -63,6 +63,7 @@ int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
   DraftRast_MemDBAlloc(drawing);
   db.list->Reset(load.mirror);
   db.head_info = db.step = 0;
+  db.has_fills = false;
   int32_t flag = 0;
   ODB_Get_PDBHeadInfo(&dbcb, 0, &flag);
   db.head_info = flag ? 1 : 0;
@@ -85,6 +86,7 @@ int DraftRast_MemDBUnload() {
   if (db.list) db.list->FreeElements();
   db.list.reset();
   db.loaded = false;
+  db.has_fills = false;
   return was ? 0 : 1;
 }
 
@@ -145,6 +147,7 @@ DisplayList* DraftRast_MemDBList() { return MemDb_State().list.get(); }
 int DraftRast_MemDBLoaded() { return MemDb_State().loaded ? 1 : 0; }
 int DraftRast_MemDBHeadInfo() { return MemDb_State().head_info; }
 int DraftRast_MemDBStep() { return MemDb_State().step; }
+int DraftRast_MemDBHasFills() { return MemDb_State().has_fills ? 1 : 0; }
 void DraftRast_MemDBFrame(double* min_x, double* min_y, double* max_x, double* max_y) {
   const double* f = MemDb_State().frame;
   if (min_x) *min_x = f[0];

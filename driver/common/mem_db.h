@@ -58,6 +58,7 @@ DisplayList* DraftRast_MemDBList();
 int DraftRast_MemDBLoaded();
 int DraftRast_MemDBHeadInfo();  // the drawing's head-info flag
 int DraftRast_MemDBStep();      // a STEP drawing
+int DraftRast_MemDBHasFills();  // the list holds a fill (kind 16)
 // The frame (OGET_PFRAME).
 void DraftRast_MemDBFrame(double* min_x, double* min_y, double* max_x, double* max_y);
 // The pen override entries (8 bytes each, entry n for element n from 1).

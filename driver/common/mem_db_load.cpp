@@ -34,7 +34,7 @@ int AttributeCount(const char* drawing) {
 }
 
 void Append(MemDb& db, int32_t position, const uint8_t* bytes, int length) {
-  db.list->SetPrm(position, bytes, length);
+  if (db.list->SetPrm(position, bytes, length) && RecordFields(bytes, length).I16(0) == 16) db.has_fills = true;
 }
 
 bool DefaultTake(int kind, int, const uint8_t*, int, void*) {

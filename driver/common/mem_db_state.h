@@ -21,6 +21,7 @@ struct MemDb {
   bool loaded = false;
   int head_info = 0;
   int step = 0;
+  bool has_fills = false;  // a fill was appended to the list
   double frame[4] = {0, 0, 0, 0};
   std::string idl_path;
   std::vector<uint8_t> overrides;

@@ -142,13 +142,21 @@ void TableDash(DraftRast* r, long x1, long y1, long x2, long y2) {
 
 void SolidLineType(DraftRast* r) { VekPmp_LineType(Script(r), 0, 0, 0, 0); }
 
+// The sweep from start through middle to end about the centre found (0 when
+// the points give no circle), and which way the arc turns (Math_Turn3).
+// The centre alone, without the radius: the records need no radius.
+double SweepAndTurn(const MathPt& start, const MathPt& middle, const MathPt& end, MathPt* centre, int* turn) {
+  *turn = Math_Turn3(&start, &middle, &end);
+  if (!Math_Circumcentre(&start, &middle, &end, centre, nullptr)) return 0;
+  return *turn > 0 ? Math_SweepAngle(centre->x, centre->y, start.x, start.y, end.x, end.y)
+                   : Math_SweepAngle(centre->x, centre->y, end.x, end.y, start.x, start.y);
+}
+
 }  // namespace
 
 double DraftRast_ArcSweep(MathPt start, MathPt middle, MathPt end, MathPt* centre) {
-  double radius = 0;
-  if (!Math_Circle3PointsRadius(&start, &middle, &end, centre, &radius)) return 0;
-  return Math_Turn3(&start, &middle, &end) > 0 ? Math_SweepAngle(centre->x, centre->y, start.x, start.y, end.x, end.y)
-                                               : Math_SweepAngle(centre->x, centre->y, end.x, end.y, start.x, start.y);
+  int turn = 0;
+  return SweepAndTurn(start, middle, end, centre, &turn);
 }
 
 namespace {
@@ -179,10 +187,11 @@ void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
     return;
   }
   MathPt centre{0, 0};
-  if (DraftRast_ArcSweep(start, middle, end, &centre) > M_PI) {
+  int turn = 0;
+  if (SweepAndTurn(start, middle, end, &centre, &turn) > M_PI) {
     long cx, cy;
     PageOf(r, centre.x, centre.y, &cx, &cy);
-    VekPmp_ArcCentre(Script(r), sx, sy, cx, cy, ex, ey, Math_Turn3(&start, &middle, &end) > 0 ? 1 : 2);
+    VekPmp_ArcCentre(Script(r), sx, sy, cx, cy, ex, ey, turn > 0 ? 1 : 2);
     return;
   }
   VekPmp_Arc3(Script(r), sx, sy, mx, my, ex, ey);

@@ -208,10 +208,12 @@ int VekDrv_IsStopped(VekDrvJob* job) {
 int VekDrv_IsStoppedPoll(VekDrvJob* job) {
   if (job->stopped) return 1;
   // The clock is asked every 8th element: asked for each, it cost a few
-  // per cent of a large sheet.
+  // per cent of a large sheet. The flag is read when its time is due, or
+  // after 1024 elements at the latest (a millisecond of a sheet): read
+  // every 64th, its system calls were another few per cent.
   if ((++job->stop_count & 7) != 0) return 0;
   const double now = Seconds();
-  if (job->stop_count < 64 && now < job->stop_due) return 0;
+  if (job->stop_count < 1024 && now < job->stop_due) return 0;
   job->stop_count = 0;
   job->stop_due = now + kStopLookSeconds;
   return VekDrv_IsStopped(job);

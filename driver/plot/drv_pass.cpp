@@ -147,6 +147,17 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   PlotSink sink(&emitter, plot_pass, DetailOf(job));
   DraftText text(&emitter, job, &sink);
   sink.SetGlyphFallback([&text](const TrueTypeRun& run) { DraftRast_GlyphFallback(&text, run); });
+  if (plot_pass == PlotPass::kPaint && !DraftRast_MemDBHasFills()) {
+    // Nothing for the pass to write: its elements are counted for the
+    // progress bar, with the stop looked for, without reading each one (on
+    // a large drawing without fills that walk was a few per cent).
+    for (size_t i = 0, n = list->Count(); i < n; ++i) {
+      VekDrvJob_ProgressStep(job);
+      if (VekDrvJob_StopPoll(job)) break;
+    }
+    running = false;
+    return;
+  }
   std::vector<uint8_t> copy;
   RankMemo ranks;
   // One view for the whole pass: each element's view is made afresh in it,

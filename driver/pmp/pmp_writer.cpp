@@ -15,8 +15,10 @@
 namespace {
 
 // A job's script runs to hundreds of megabytes for large drawings; one
-// write per megabyte keeps the system calls out of the picture.
-constexpr size_t kBufferBytes = 1u << 20;
+// write per 64 kilobytes keeps the system calls out of the picture, and the
+// buffer being filled stays in the core's own cache (a buffer of a megabyte
+// did not, and its lines were filled from memory).
+constexpr size_t kBufferBytes = 64u << 10;
 
 }  // namespace
 
@@ -104,12 +106,70 @@ struct VekPmpScript {
   }
 };
 
+namespace {
+
+// "00" to "99": the digits of a script's numbers go out two at a time.
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void PutPair(char* out, uint32_t v) { std::memcpy(out, kDigitPairs + 2 * v, 2); }
+
+// 1 to 4 digits of v < 10000, no leading zeros.
+inline size_t PutUpTo4(char* out, uint32_t v) {
+  if (v < 100) {
+    if (v < 10) {
+      *out = static_cast<char>('0' + v);
+      return 1;
+    }
+    PutPair(out, v);
+    return 2;
+  }
+  const uint32_t high = v / 100, low = v % 100;
+  if (high < 10) {
+    *out = static_cast<char>('0' + high);
+    PutPair(out + 1, low);
+    return 3;
+  }
+  PutPair(out, high);
+  PutPair(out + 2, low);
+  return 4;
+}
+
+// Exactly 4 digits of v < 10000, leading zeros kept.
+inline void Put4(char* out, uint32_t v) {
+  PutPair(out, v / 100);
+  PutPair(out + 2, v % 100);
+}
+
+}  // namespace
+
 size_t Pmp_FormatInt(char* out, int64_t value) {
-  // Page numbers fit 32 bits (the readers scan them into 32-bit longs):
-  // their digits come from 32-bit arithmetic, the same digits sooner.
-  if (value >= INT32_MIN && value <= INT32_MAX)
-    return static_cast<size_t>(std::to_chars(out, out + 32, static_cast<int32_t>(value)).ptr - out);
-  return static_cast<size_t>(std::to_chars(out, out + 32, value).ptr - out);
+  // Page numbers fit 32 bits (the readers scan them into 32-bit longs).
+  // Their digits are made in groups of four from the front, each group's
+  // divisions independent of the others': a general conversion first counts
+  // the digits and then divides by a hundred in one chain, and the digits
+  // were a tenth of a large sheet's time.
+  if (value < INT32_MIN || value > INT32_MAX)
+    return static_cast<size_t>(std::to_chars(out, out + 32, value).ptr - out);
+  char* p = out;
+  uint32_t u = static_cast<uint32_t>(value);
+  if (value < 0) {
+    *p++ = '-';
+    u = 0u - u;
+  }
+  if (u < 10000) return static_cast<size_t>(p - out) + PutUpTo4(p, u);
+  if (u < 100000000) {
+    p += PutUpTo4(p, u / 10000);
+    Put4(p, u % 10000);
+    return static_cast<size_t>(p + 4 - out);
+  }
+  const uint32_t rest = u % 100000000;
+  p += PutUpTo4(p, u / 100000000);
+  Put4(p, rest / 10000);
+  Put4(p + 4, rest % 10000);
+  return static_cast<size_t>(p + 8 - out);
 }
 
 size_t Pmp_FormatReal(char* out, double value) {

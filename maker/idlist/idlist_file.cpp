@@ -17,8 +17,10 @@ struct IdList {
 
 namespace {
 
-void PutU32(std::vector<uint8_t>* out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+// Stores v little-endian at p and returns the place after it.
+uint8_t* PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  return p + 4;
 }
 uint32_t GetU32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -46,11 +48,16 @@ bool ReadAll(const char* path, std::vector<uint8_t>* out) {
 
 int Idl_WriteFile(const char* path, const std::vector<std::vector<int32_t>>& groups) {
   if (!path || groups.size() > kIdlMaxGroups) return -1;
-  std::vector<uint8_t> bytes(kIdlMagic, kIdlMagic + 8);
-  PutU32(&bytes, static_cast<uint32_t>(groups.size()));
-  for (const auto& g : groups) PutU32(&bytes, static_cast<uint32_t>(g.size()));
+  // Sized once: a sheet's list holds every element of the drawing, and
+  // growing it a byte at a time was a third of the sort.
+  size_t numbers = 0;
+  for (const auto& g : groups) numbers += g.size();
+  std::vector<uint8_t> bytes(8 + 4 * (1 + groups.size() + numbers));
+  std::memcpy(bytes.data(), kIdlMagic, 8);
+  uint8_t* p = PutU32(bytes.data() + 8, static_cast<uint32_t>(groups.size()));
+  for (const auto& g : groups) p = PutU32(p, static_cast<uint32_t>(g.size()));
   for (const auto& g : groups)
-    for (int32_t n : g) PutU32(&bytes, static_cast<uint32_t>(n));
+    for (int32_t n : g) p = PutU32(p, static_cast<uint32_t>(n));
   FILE* f = crt_fopen(path, "wb");
   if (!f) return -1;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

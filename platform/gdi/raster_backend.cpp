@@ -11,6 +11,16 @@
 namespace gdi {
 namespace {
 
+// std::llround without its library call, the same to the bit: below 2^52
+// the fraction v - trunc(v) is exact. Every end of every cosmetic line
+// passes here.
+inline int64_t RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return std::llround(v);
+  const int64_t i = static_cast<int64_t>(v);
+  const double fraction = v - static_cast<double>(i);
+  return i + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -312,7 +322,7 @@ void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
       continue;
     int64_t stepsTotal = static_cast<int64_t>(
-        std::llround(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))));
+        RoundHalfAway(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))));
     int64_t phaseStart = phase;
     phase += stepsTotal;
     if (std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)}) > kFar) {
@@ -334,8 +344,8 @@ void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
       a = na;
       b = nb;
     }
-    int64_t ax = std::llround(a.x), ay = std::llround(a.y);
-    int64_t bx = std::llround(b.x), by = std::llround(b.y);
+    int64_t ax = RoundHalfAway(a.x), ay = RoundHalfAway(a.y);
+    int64_t bx = RoundHalfAway(b.x), by = RoundHalfAway(b.y);
     int64_t dx = bx - ax, dy = by - ay;
     int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
     int64_t n = std::max(adx, ady);

@@ -41,7 +41,10 @@ double Math_DirAngle(double x1, double y1, double x2, double y2) {
     if (dy < 0.0) return 3.0 * kGeomPi / 2.0;
     return 0.0;
   }
-  double a = std::atan2(dy, dx);
+  // On the x axis the arc tangent is known: atan2 gives +-0 towards +x and
+  // +-pi towards -x, and these are its values to the bit. A circle's half
+  // arcs end there, and the call was most of their cost.
+  double a = dy == 0.0 ? (dx > 0.0 ? dy : std::copysign(kGeomPi, dy)) : std::atan2(dy, dx);
   if (a < 0.0) a += kGeomTwoPi;
   if (a >= kGeomTwoPi) a = 0.0;
   return a;

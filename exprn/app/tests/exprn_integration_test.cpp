@@ -236,8 +236,17 @@ TEST_F(ExPrnIntegration, TheBlankRecordOfAnEmptyListStillReachesTheMachine) {
   Start(run, {"C:\\F2.WF"});
   WaitForFrame(run);
   EXPECT_TRUE(Nmp_WaitPipeTimeout("\\PIPE\\DMI102-32", 5000));
-  for (int id : {16601, 16602, 16603, 16605, 16606, 16607, 16608, 16609, 16610})
-    EXPECT_EQ(IsWindowEnabled(Control(Frame(), id)) != FALSE, id == 16605 || id == 16606) << id;
+  // The panel sets its buttons when the sheet list names the current
+  // sheet, a message after the frame shows: the buttons are read once that
+  // has happened (or the wait is over), not the moment the frame is there.
+  const std::vector<int> ids = {16601, 16602, 16603, 16605, 16606, 16607, 16608, 16609, 16610};
+  auto enabled = [&](int id) { return IsWindowEnabled(Control(Frame(), id)) != FALSE; };
+  WaitFor([&] {
+    for (int id : ids)
+      if (enabled(id) != (id == 16605 || id == 16606)) return false;
+    return true;
+  });
+  for (int id : ids) EXPECT_EQ(enabled(id), id == 16605 || id == 16606) << id;
   Press(IDOK);
   EXPECT_EQ(run.Wait().code, 0) << run.outcome.err;
   EXPECT_EQ(progrun::ReadFile(frame_), before_);

@@ -741,12 +741,18 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
     // The tool's own trace names its command line: the frame, "1" and the
     // dialog's window as its owner.
     const std::string started = "1 /Hp:" + std::to_string(static_cast<uint32_t>(dialog)) + " /Ho:0\n";
+    // The tool runs its whole script before it ends: up to a minute for a
+    // machine under load (the traces so far are read again each time).
     bool seen = false, named = false;
-    for (int i = 0; i < 60 && !seen; ++i)
-      for (const std::string& trace : monitor.waitFor(1000, 100)) {
-        seen = seen || trace == ended;
-        named = named || (trace.rfind("VEKYOSHI.EXE ", 0) == 0 && trace.find(".WF " + started) != std::string::npos);
-      }
+    WaitForSeconds(
+        [&] {
+          for (const std::string& trace : monitor.waitFor(SIZE_MAX, 0)) {
+            seen = seen || trace == ended;
+            named = named || (trace.rfind("VEKYOSHI.EXE ", 0) == 0 && trace.find(".WF " + started) != std::string::npos);
+          }
+          return seen;
+        },
+        60);
     ASSERT_TRUE(seen) << ended;
     EXPECT_TRUE(named) << started;
     // The tool's end code (33) reached the main dialog: its controls are back.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "toolframe/geometry/fit_area.h"
@@ -31,6 +33,19 @@ TEST(MathDirAngle, Table) {
   };
   for (const auto& c : cases)
     EXPECT_NEAR(Math_DirAngle(c.x1, c.y1, c.x2, c.y2), c.out, 1e-12) << c.x2 << "," << c.y2;
+}
+
+// Sweeps of half circles are compared with pi to decide a script's record,
+// so a direction along the x axis must be the arc tangent's to the last bit,
+// signed zeros included.
+TEST(MathDirAngle, AlongTheXAxisAsTheArcTangentGivesIt) {
+  for (double x2 : {0.5, 1e-5 * 2, 4.0, 123456.789, 1e300, -0.5, -1e-5 * 2, -4.0, -123456.789, -1e300})
+    for (double y2 : {0.0, -0.0}) {
+      double want = std::atan2(y2 - 0.0, x2);
+      if (want < 0.0) want += kGeomTwoPi;
+      EXPECT_EQ(std::bit_cast<uint64_t>(Math_DirAngle(0.0, 0.0, x2, y2)), std::bit_cast<uint64_t>(want))
+          << x2 << "," << y2;
+    }
 }
 
 TEST(MathSweepAngle, EqualDirectionsGiveZeroNotFullTurn) {
