@@ -129,7 +129,10 @@ function(vek_library_compile target)
   endif()
   if(NOT TARGET vek_library_pch)
     add_library(vek_library_pch ${VEK_LIBRARY_KIND} ${PROJECT_SOURCE_DIR}/cmake/pch_library.cpp)
-    set_target_properties(vek_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
+    # A shared library defines its export macro for its own files; defined
+    # in the header's making, it would refuse the header to every library.
+    set_target_properties(vek_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF
+                          DEFINE_SYMBOL "")
     target_compile_options(vek_library_pch PRIVATE -fno-semantic-interposition)
     target_precompile_headers(vek_library_pch PRIVATE ${VEK_CODE_PCH_HEADERS})
   endif()
