@@ -11,14 +11,20 @@ if(VEK_MOLD)
   check_linker_flag(CXX -fuse-ld=mold VEK_HAVE_MOLD)
   if(VEK_HAVE_MOLD)
     add_link_options(-fuse-ld=mold)
-    if(NOT VEK_SANITIZE)
-      # One index of the names in place of every object's name tables: a
-      # quarter smaller test binaries, and the debugger starts faster.
-      add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
-    endif()
   else()
     message(STATUS "mold not found: linking with the default linker")
   endif()
+endif()
+
+# Debug information is most of what a linked binary holds (the line tables,
+# addresses and name tables of every library object it takes in): compressed,
+# a test binary is near half as large. The debugger and the sanitizers'
+# symbolizer read compressed sections. (A linker-made name index, which
+# cannot be compressed, would make the binaries larger again.)
+include(CheckLinkerFlag)
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib VEK_HAVE_COMPRESSED_DEBUG)
+if(VEK_HAVE_COMPRESSED_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
 set(VEK_LIBRARY_KIND STATIC)
