@@ -11,21 +11,29 @@ if(VEK_MOLD)
   check_linker_flag(CXX -fuse-ld=mold VEK_HAVE_MOLD)
   if(VEK_HAVE_MOLD)
     add_link_options(-fuse-ld=mold)
-    if(NOT VEK_SANITIZE)
-      # One index of the names in place of every object's name tables: a
-      # quarter smaller test binaries, and the debugger starts faster.
-      add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
-    endif()
   else()
     message(STATUS "mold not found: linking with the default linker")
   endif()
 endif()
 
+# Debug information is most of what a linked binary holds (the line tables,
+# addresses and name tables of every library object it takes in): compressed,
+# a test binary is near half as large. The debugger and the sanitizers'
+# symbolizer read compressed sections. (A linker-made name index, which
+# cannot be compressed, would make the binaries larger again.)
+include(CheckLinkerFlag)
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib VEK_HAVE_COMPRESSED_DEBUG)
+if(VEK_HAVE_COMPRESSED_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 set(VEK_LIBRARY_KIND STATIC)
 if(VEK_SANITIZE)
-  # Sanitizer reports need line tables only, and -O1 runs the tests well
-  # faster than -O0 while keeping the stack traces readable. Asserts stay on.
-  set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+  # Sanitizer reports need line tables only. -Og runs the tests well faster
+  # than -O0 and keeps every frame of a stack trace; it compiles the
+  # instrumented libraries in two thirds of the time -O1 takes (and as fast
+  # as -O0). Asserts stay on.
+  set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   # The instrumented code is several times larger than the plain code, and
@@ -40,6 +48,10 @@ else()
   # and addresses into each binary (the debugger reads the .dwo beside the
   # objects).
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  # Optimised code keeps its variables and types in the debug information,
+  # without the exact ranges where each value lives in which register: that
+  # tracking took a tenth of the compile time of the optimised libraries.
+  add_compile_options($<$<CONFIG:RelWithDebInfo,Release>:-fno-var-tracking-assignments>)
 endif()
 
 # Each library and test binary compiles its files together in batches: the
@@ -90,4 +102,59 @@ function(vek_test_compile target)
     set_target_properties(vek_test_pch PROPERTIES UNITY_BUILD OFF)
   endif()
   target_precompile_headers(${target} REUSE_FROM vek_test_pch)
+endfunction()
+
+# The suite's own code reads the same standard and system headers in nearly
+# every batch; parsed once into a precompiled header they save a library batch
+# a fifth of its compile time, a program two fifths. A precompiled header
+# serves only code compiled with its own options, so there are two:
+# libraries (position-independent, without semantic interposition) and
+# programs (benchmarks included). Each is made by a target of its own that
+# links nothing, so no library waits for another to be built.
+option(VEK_CODE_PCH "Precompile the headers the libraries and programs read most" ON)
+set(VEK_CODE_PCH_HEADERS
+    <algorithm> <array> <atomic> <cerrno> <cmath> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <functional> <map> <memory> <mutex> <optional> <set>
+    <string> <string_view> <thread> <unordered_map> <vector> <unistd.h>)
+
+# vek_library_compile(<library>): the options every library of the suite is
+# compiled with, and the libraries' precompiled header.
+function(vek_library_compile target)
+  # Position-independent, so that a shared object (the PDF maker library) can
+  # carry its own copy of the suite's libraries. Programs and test binaries
+  # are position-independent executables already (the compiler's default),
+  # and keep their flags.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # No library function is ever interposed (they are linked into programs, or
+  # into a shared object that exports only its own entry points): without
+  # this, position-independent code keeps the compiler from inlining a
+  # library's functions into their callers.
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  if(NOT VEK_CODE_PCH)
+    return()
+  endif()
+  if(NOT TARGET vek_library_pch)
+    add_library(vek_library_pch ${VEK_LIBRARY_KIND} ${PROJECT_SOURCE_DIR}/cmake/pch_library.cpp)
+    # A shared library defines its export macro for its own files; defined
+    # in the header's making, it would refuse the header to every library.
+    set_target_properties(vek_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF
+                          DEFINE_SYMBOL "")
+    target_compile_options(vek_library_pch PRIVATE -fno-semantic-interposition)
+    target_precompile_headers(vek_library_pch PRIVATE ${VEK_CODE_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vek_library_pch)
+endfunction()
+
+# vek_program_compile(<program>): the programs' precompiled header, for a
+# program (or benchmark) of C++ compiled with the suite's usual options.
+function(vek_program_compile target)
+  if(NOT VEK_CODE_PCH)
+    return()
+  endif()
+  if(NOT TARGET vek_program_pch)
+    add_executable(vek_program_pch ${PROJECT_SOURCE_DIR}/cmake/pch_program_main.cpp)
+    set_target_properties(vek_program_pch PROPERTIES UNITY_BUILD OFF)
+    target_precompile_headers(vek_program_pch PRIVATE ${VEK_CODE_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vek_program_pch)
 endfunction()

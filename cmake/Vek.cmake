@@ -10,16 +10,7 @@ function(vek_library target)
   add_library(${target} ${VEK_LIBRARY_KIND} ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  # Position-independent, so that a shared object (the PDF maker library) can
-  # carry its own copy of the suite's libraries. Programs and test binaries
-  # are position-independent executables already (the compiler's default),
-  # and keep their flags.
-  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  # No library function is ever interposed (they are linked into programs, or
-  # into a shared object that exports only its own entry points): without
-  # this, position-independent code keeps the compiler from inlining a
-  # library's functions into their callers.
-  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+  vek_library_compile(${target})
   set_property(GLOBAL APPEND PROPERTY VEK_LIBRARIES ${target})
 endfunction()
 
@@ -28,6 +19,7 @@ function(vek_program name main)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   add_executable(${name} ${main})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  vek_program_compile(${name})
   set_property(GLOBAL APPEND PROPERTY VEK_PROGRAMS ${name})
 endfunction()
 

@@ -1,0 +1,2 @@
+// The library that makes the libraries' precompiled header; it holds nothing
+// itself.

@@ -1,0 +1,3 @@
+// The program that makes the programs' precompiled header; it does nothing
+// itself.
+int main() { return 0; }
