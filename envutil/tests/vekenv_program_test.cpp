@@ -108,9 +108,15 @@ TEST_F(VekenvIntegration, OneInstanceBroughtToTheFrontAndEndedBySigterm) {
   const pid_t first = startVekenv();
   ASSERT_GT(first, 0);
   HWND window = 0;
-  ASSERT_TRUE(envtest::WaitFor([&] { return (window = FindWindowA("TTQuz_VekEnv", nullptr)) != 0; }, 5));
-  char title[64];
-  GetWindowTextA(window, title, sizeof title);
+  char title[64] = "";
+  // Under load the window can be found by its class a moment before its
+  // caption reads: wait for both.
+  ASSERT_TRUE(envtest::WaitFor(
+      [&] {
+        window = FindWindowA("TTQuz_VekEnv", nullptr);
+        return window != 0 && GetWindowTextA(window, title, sizeof title) > 0;
+      },
+      5));
   EXPECT_STREQ(title, "印刷環境設定");
 
   HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
