@@ -73,8 +73,8 @@ bool IsPassFile(const std::string& name, const std::string& prefix) {
 // not write again; whoever reads the folder after it would take them for
 // this sheet's. The job therefore starts from a folder without pass files
 // of its own prefix (other prefixes are other jobs' and stay). Returns the
-// file that could not be deleted, empty when all went.
-std::string DeleteOldPassFiles(const RastDevJob& job) {
+// file that could not be deleted, empty when all went; counts the deleted.
+std::string DeleteOldPassFiles(const RastDevJob& job, long* deleted) {
   WIN32_FIND_DATA found{};
   const std::string pattern = Joined(job.outputFolder, job.outputPrefix + "P*.RTL");
   HANDLE search = FindFirstFile(pattern.c_str(), &found);
@@ -85,8 +85,10 @@ std::string DeleteOldPassFiles(const RastDevJob& job) {
       old.push_back(Joined(job.outputFolder, found.cFileName));
   } while (FindNextFile(search, &found));
   FindClose(search);
-  for (const std::string& path : old)
+  for (const std::string& path : old) {
     if (!DeleteFile(path.c_str())) return path;
+    ++*deleted;
+  }
   return {};
 }
 
@@ -110,7 +112,7 @@ int RastDev_RunJob(const RastDevJob& job, RastDevResult* result) {
   const std::string folder = RastDev_MachineFolder(job.machineId);
   if (folder.empty()) return fail("no temporary folder for machine " + std::to_string(job.machineId));
   const long threads = std::max(1, job.threads);
-  if (const std::string stuck = DeleteOldPassFiles(job); !stuck.empty())
+  if (const std::string stuck = DeleteOldPassFiles(job, &result->cleared); !stuck.empty())
     return fail("cannot delete the earlier job's " + stuck);
   std::vector<std::string> params;
   for (long t = 1; t <= threads; ++t) params.push_back(ParamPath(folder, t));

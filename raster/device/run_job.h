@@ -38,6 +38,7 @@ struct RastDevJob {
 struct RastDevResult {
   int code = 0;   // 0 the job is done; a controller's code; kRastDevFailed
   long files = 0;  // RTL files moved to the output folder
+  long cleared = 0;  // an earlier job's pass files deleted from it first
   std::vector<RastDevRun> runs;
   std::string why;  // what failed, in words with the path
 };

@@ -173,6 +173,7 @@ TEST_F(RunJob, AJobStartsFromAFolderWithoutEarlierPassesOfItsPrefix) {
     job.outputPrefix = c.prefix;
     RastDevResult r;
     ASSERT_EQ(RastDev_RunJob(job, &r), 0) << r.why;
+    EXPECT_EQ(r.cleared, static_cast<long>(c.gone.size()));
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(root_.dir() + "/out")) names.insert(e.path().filename().string());
     std::set<std::string> expected(c.kept.begin(), c.kept.end());

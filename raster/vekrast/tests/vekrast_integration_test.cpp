@@ -239,11 +239,17 @@ TEST_F(VekRastIntegration, ThePlainAndCmykFormsDrawTheInk) {
 }
 
 TEST_F(VekRastIntegration, ATurnOf45DegreesGetsTheRotationBox) {
+  // An earlier job's passes in the folder go first: compare would read
+  // them as this job's.
+  fs::create_directories(dir_ + "/turn45");
+  for (const char* name : {"P1.RTL", "P9.RTL"}) std::ofstream(dir_ + "/turn45/" + name) << "earlier";
   const auto job = Vek("vekrast", {"job", "8651", Drawing(), dir_ + "/turn45", "--rotate", "45", "--threads", "1"});
   EXPECT_EQ(job.code, 1) << job.out << job.err;
   EXPECT_NE(job.out.find("pass 1 thread 1 exit 3"), std::string::npos) << job.out;
   EXPECT_NE(job.err.find(U8(u8"９０度毎でなければなりません")), std::string::npos) << job.err;
   EXPECT_TRUE(RtlFiles(dir_ + "/turn45").empty());
+  EXPECT_FALSE(fs::exists(dir_ + "/turn45/P9.RTL"));
+  EXPECT_NE(job.out.find("deleted 2 RTL files of an earlier job"), std::string::npos) << job.out << job.err;
 }
 
 TEST_F(VekRastIntegration, TooLittleDiskGetsTheDiskBox) {
