@@ -1,6 +1,7 @@
 #include "raster/device/run_job.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "maker/settings/settings.h"
@@ -53,6 +54,44 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
+// "<prefix>P<digits>.RTL", without case, as the kernel's search matches.
+bool IsPassFile(const std::string& name, const std::string& prefix) {
+  const size_t lead = prefix.size() + 1, tail = 4;
+  if (name.size() <= lead + tail) return false;
+  auto same = [](const std::string& a, size_t at, const std::string& b) {
+    for (size_t i = 0; i < b.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(a[at + i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  };
+  if (!same(name, 0, prefix + "P") || !same(name, name.size() - tail, ".RTL")) return false;
+  for (size_t i = lead; i < name.size() - tail; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// An earlier job with more passes left P<n>.RTL files that this job does
+// not write again; whoever reads the folder after it would take them for
+// this sheet's. The job therefore starts from a folder without pass files
+// of its own prefix (other prefixes are other jobs' and stay). Returns the
+// file that could not be deleted, empty when all went; counts the deleted.
+std::string DeleteOldPassFiles(const RastDevJob& job, long* deleted) {
+  WIN32_FIND_DATA found{};
+  const std::string pattern = Joined(job.outputFolder, job.outputPrefix + "P*.RTL");
+  HANDLE search = FindFirstFile(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  std::vector<std::string> old;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPassFile(found.cFileName, job.outputPrefix))
+      old.push_back(Joined(job.outputFolder, found.cFileName));
+  } while (FindNextFile(search, &found));
+  FindClose(search);
+  for (const std::string& path : old) {
+    if (!DeleteFile(path.c_str())) return path;
+    ++*deleted;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string RastDev_MachineFolder(int machine_id) {
@@ -73,6 +112,8 @@ int RastDev_RunJob(const RastDevJob& job, RastDevResult* result) {
   const std::string folder = RastDev_MachineFolder(job.machineId);
   if (folder.empty()) return fail("no temporary folder for machine " + std::to_string(job.machineId));
   const long threads = std::max(1, job.threads);
+  if (const std::string stuck = DeleteOldPassFiles(job, &result->cleared); !stuck.empty())
+    return fail("cannot delete the earlier job's " + stuck);
   std::vector<std::string> params;
   for (long t = 1; t <= threads; ++t) params.push_back(ParamPath(folder, t));
 

@@ -9,7 +9,7 @@
 
 // The job ended on this side, not in a controller run: a parameter file
 // could not be written, the controller could not be started, an RTL file
-// could not be moved, or the passes never ended.
+// could not be moved or an earlier one deleted, or the passes never ended.
 constexpr int kRastDevFailed = -1;
 
 struct RastDevRun {
@@ -38,6 +38,7 @@ struct RastDevJob {
 struct RastDevResult {
   int code = 0;   // 0 the job is done; a controller's code; kRastDevFailed
   long files = 0;  // RTL files moved to the output folder
+  long cleared = 0;  // an earlier job's pass files deleted from it first
   std::vector<RastDevRun> runs;
   std::string why;  // what failed, in words with the path
 };
@@ -47,6 +48,8 @@ struct RastDevResult {
 // be had.
 std::string RastDev_MachineFolder(int machine_id);
 
+// The job first deletes the output folder's "<prefix>P<n>.RTL" files, an
+// earlier job's passes, so that the folder holds this job's passes only.
 // Round k writes one controller parameter file per thread t = 1..T (pass
 // (k - 1)T + t), starts the T controllers at once and waits for all, then
 // moves each run's "Target.RT<t>" to the output folder. The job ends after

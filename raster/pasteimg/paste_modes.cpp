@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 
+#include "base/dbgprt/dbgprt.h"
 #include "drawlib/bmp_files.h"
 #include "drawlib/dib_ops.h"
 #include "drawlib/programs.h"
@@ -179,5 +180,10 @@ int PasteImg_RunDib2Cmyk(const RastPrmPasteImg& p, const char* source, const cha
   TempFile file;
   if (!TmpFile_Create(static_cast<int>(p.machineId), "PRM", file.path)) return -1;
   if (!RastPrm_WriteDib2Cmyk(file.path, prm)) return -1;
-  return static_cast<int>(Exe_Spawn(0, "dib2cmyk", "dib2cmyk", file.path, static_cast<const char*>(nullptr)));
+  const int rc = static_cast<int>(Exe_Spawn(0, "dib2cmyk", "dib2cmyk", file.path, static_cast<const char*>(nullptr)));
+  // Its files go with this run: the trace is what shows afterwards that
+  // the image went through the converter.
+  DbgPrt_PrintfNmp("PASTEIMG: dib2cmyk %ldx%ld at %ld pixels/m ended with %d\n", static_cast<long>(h.biWidth),
+                   static_cast<long>(rastimg::Height(h)), resolution, rc);
+  return rc;
 }

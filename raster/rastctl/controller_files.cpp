@@ -8,6 +8,8 @@
 #include "platform/kernel/crt.h"
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/threads.h"
 #include "raster/params/stage_params.h"
 #include "toolframe/geometry/mtx.h"
 #include "toolframe/placement/layout.h"
@@ -43,11 +45,16 @@ int RastCtl_ReadJobRecord(const char* path, RasterJob* job, std::string* why) {
 }
 
 bool RastCtl_WriteInfoFile(const char* path, const std::string& rtl_path) {
-  FILE* file = crt_fopen(path, "w");
+  // Written whole under a name of this process and thread, then renamed
+  // over the file: truncating the file in place showed it empty to a reader
+  // (or a second writer of the same machine) until the close wrote it.
+  const std::string temp = std::string(path) + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(GetCurrentThreadId());
+  FILE* file = crt_fopen(temp.c_str(), "w");
   if (!file) return false;
   const bool written = std::fprintf(file, "%s\n%ld %ld\n%ld %ld\n%s\n", "", 0L, 0L, 0L, 0L, rtl_path.c_str()) > 0;
-  if (std::fclose(file) != 0 || !written) {
-    crt_remove(path);
+  if (std::fclose(file) != 0 || !written || !MoveFileEx(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+    crt_remove(temp.c_str());
     return false;
   }
   return true;

@@ -19,8 +19,9 @@ int RastCtl_ReadParam(const char* path, RasterJob* job, std::string* why = nullp
 int RastCtl_ReadJobRecord(const char* path, RasterJob* job, std::string* why = nullptr);
 
 // The RTL print information file (".BI"): four lines, an empty one, "0 0"
-// twice and the RTL file's path. false when it cannot be written (no
-// partial file stays).
+// twice and the RTL file's path, replaced whole: a reader sees the earlier
+// file or this one, never a part. false when it cannot be written (no
+// partial file stays; an earlier one is left as it was).
 bool RastCtl_WriteInfoFile(const char* path, const std::string& rtl_path);
 
 // The text of the error box for an exit code: the banner, the code's line

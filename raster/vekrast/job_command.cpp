@@ -47,12 +47,8 @@ int VekRast_Job(const VekRastJobOptions& options, int threads, const std::string
   if (!VekRast_MakeRecord(options, &record, &why)) return Kernel_PrintError(kName, why);
   if (GetFileAttributes(outdir.c_str()) == INVALID_FILE_ATTRIBUTES && !CreateDirectory(outdir.c_str(), nullptr))
     return Kernel_PrintPathError(kName, "create", outdir.c_str(), GetLastError());
-  // RTL files of an earlier job would be taken for this job's passes.
-  for (int pass = 1;; ++pass) {
-    const std::string old = JobFile(outdir, "P" + std::to_string(pass) + ".RTL");
-    if (GetFileAttributes(old.c_str()) == INVALID_FILE_ATTRIBUTES) break;
-    if (!DeleteFile(old.c_str())) return Kernel_PrintPathError(kName, "delete", old.c_str(), GetLastError());
-  }
+  // An earlier job's RTL files go in RastDev_RunJob: every P<n>.RTL, not
+  // only those up to the first gap.
   const std::string copy = JobFile(outdir, kVekRastRecordFile);
   if (!WriteJobFile(copy, &record, sizeof record)) return Kernel_PrintPathError(kName, "write", copy.c_str(), GetLastError());
   const std::string record_path = TempFileWith(options.machine_id, "REC", &record, sizeof record);
@@ -78,6 +74,9 @@ int VekRast_Job(const VekRastJobOptions& options, int threads, const std::string
   };
   RastDevResult result;
   const int code = RastDev_RunJob(job, &result);
+  if (result.cleared > 0)
+    std::printf("deleted %ld RTL file%s of an earlier job from %s first\n", result.cleared, result.cleared == 1 ? "" : "s",
+                outdir.c_str());
   // The clean-up run deletes the record file; the print sheet is ours.
   DeleteFile(sheet_path.c_str());
   if (code == kRastDevFailed) return Kernel_PrintError(kName, "the raster job failed: " + result.why);

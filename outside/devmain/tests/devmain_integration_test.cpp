@@ -321,7 +321,10 @@ TEST_F(DevMainIntegration, DigitizedPressesAreReportedOnceEachAcrossReadings) {
     EXPECT_EQ(begin ? DevOrder_CoordReadBegin(window_, nullptr) : DevOrder_CoordReadNext(window_), 0);
     DevStatusMsg point{};
     if (!WaitForState(kDevStateRead, &point, 2000)) return std::pair<double, double>{-1, -1};
-    return std::pair<double, double>{point.read_x, point.read_y};
+    // The message is packed: the pair's constructor would bind references
+    // to misaligned doubles, so the values are copied out first.
+    const double x = point.read_x, y = point.read_y;
+    return std::pair<double, double>{x, y};
   };
   using P = std::pair<double, double>;
   EXPECT_EQ(next_point(true), P(1, 2));

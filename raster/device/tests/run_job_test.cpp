@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/kernel/paths.h"
@@ -148,4 +149,37 @@ TEST_F(RunJob, AnRtlThatCannotBeMovedFailsTheJob) {
   RastDevResult r;
   EXPECT_EQ(RastDev_RunJob(job, &r), kRastDevFailed);
   EXPECT_NE(r.why.find("C:\\missing\\P1.RTL"), std::string::npos) << r.why;
+}
+
+// A job of three passes after one of five in the same folder: the folder
+// holds this job's three passes only, or a reader of P1.RTL... would take
+// the earlier job's P4 and P5 for this sheet's. Other jobs' prefixes and
+// files that only look alike stay.
+TEST_F(RunJob, AJobStartsFromAFolderWithoutEarlierPassesOfItsPrefix) {
+  const struct {
+    const char* prefix;
+    std::vector<std::string> gone, kept;
+  } cases[] = {
+      {"", {"P4.RTL", "p5.rtl", "P1.RTL"}, {"00000012-P4.RTL", "P4.RTL.bak", "PX.RTL", "P.RTL", "Q4.RTL"}},
+      {"00000012-", {"00000012-P4.RTL", "00000012-P9.RTL"}, {"P4.RTL", "00000013-P4.RTL", "00000012-P4a.RTL"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    for (const auto& e : fs::directory_iterator(root_.dir() + "/out")) fs::remove_all(e.path());
+    for (const std::string& name : c.gone) std::ofstream(Out(name)) << "earlier\n";
+    for (const std::string& name : c.kept) std::ofstream(Out(name)) << "other\n";
+    Script("passes 3\n");
+    RastDevJob job = Job(2);
+    job.outputPrefix = c.prefix;
+    RastDevResult r;
+    ASSERT_EQ(RastDev_RunJob(job, &r), 0) << r.why;
+    EXPECT_EQ(r.cleared, static_cast<long>(c.gone.size()));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_.dir() + "/out")) names.insert(e.path().filename().string());
+    std::set<std::string> expected(c.kept.begin(), c.kept.end());
+    for (int p = 1; p <= 3; ++p) expected.insert(std::string(c.prefix) + "P" + std::to_string(p) + ".RTL");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Read(Out(std::string(c.prefix) + "P1.RTL")), "pass 1 thread 1\n");
+    for (const std::string& name : c.kept) EXPECT_EQ(Read(Out(name)), "other\n") << name;
+  }
 }

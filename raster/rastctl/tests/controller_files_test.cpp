@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "raster/rastimg/tests/rast_image_fixture.h"
 #include "toolframe/geometry/mtx.h"
@@ -76,6 +81,36 @@ TEST_F(ControllerFiles, InformationFileLines) {
   ASSERT_TRUE(RastCtl_WriteInfoFile(Path("8651.BI").c_str(), "C:\\TMP\\Target.RT1"));
   EXPECT_EQ(Bytes(Path("8651.BI")), "\r\n0 0\r\n0 0\r\nC:\\TMP\\Target.RT1\r\n");
   EXPECT_FALSE(RastCtl_WriteInfoFile(Path("no-folder/8651.BI").c_str(), "x"));
+}
+
+// Thread 1 of every round rewrites the file while the device side or the
+// spooler may read it, and two jobs of one machine may write it at once: a
+// reader sees one whole file or the other, never an empty or mixed one.
+TEST_F(ControllerFiles, TheInformationFileIsNeverSeenHalfWritten) {
+  const std::string path = Path("8651.BI");
+  const std::string rtl[2] = {"C:\\TMP\\Target.RT1", "C:\\OTHER\\FOLDER\\Target.RT1"};
+  ASSERT_TRUE(RastCtl_WriteInfoFile(path.c_str(), rtl[0]));
+  std::atomic<int> writing{2};
+  std::atomic<bool> failed{false};
+  auto writer = [&](const std::string& name) {
+    for (int i = 0; i < 150; ++i)
+      if (!RastCtl_WriteInfoFile(path.c_str(), name)) failed = true;
+    --writing;
+  };
+  std::thread a(writer, rtl[0]), b(writer, rtl[1]);
+  std::vector<std::string> seen;
+  while (writing > 0) {
+    const std::string bytes = Bytes(path);
+    if (bytes != "\r\n0 0\r\n0 0\r\n" + rtl[0] + "\r\n" && bytes != "\r\n0 0\r\n0 0\r\n" + rtl[1] + "\r\n")
+      seen.push_back(bytes);
+  }
+  a.join();
+  b.join();
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " reads, the first [" << seen.front() << "]";
+  // Only the file itself is left in the folder.
+  for (const auto& e : std::filesystem::directory_iterator(Path("")))
+    EXPECT_EQ(e.path().filename().string().rfind("8651.BI.", 0), std::string::npos) << e.path();
 }
 
 TEST_F(ControllerFiles, ErrorBoxTexts) {

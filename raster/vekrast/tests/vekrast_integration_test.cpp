@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -51,6 +52,38 @@ std::vector<std::string> RtlFiles(const std::string& folder) {
   for (int n = 1; fs::exists(folder + "/P" + std::to_string(n) + ".RTL"); ++n)
     files.push_back(ReadFile(folder + "/P" + std::to_string(n) + ".RTL"));
   return files;
+}
+
+// The rasters of a job's RTL files, in pass order.
+std::vector<RtlRaster> Rasters(const std::string& folder) {
+  std::vector<RtlRaster> all;
+  for (const std::string& bytes : RtlFiles(folder)) {
+    std::vector<RtlRaster> rasters;
+    std::string why;
+    EXPECT_TRUE(Rtl_Decode(bytes, &rasters, &why)) << folder << ": " << why;
+    all.insert(all.end(), rasters.begin(), rasters.end());
+  }
+  return all;
+}
+
+// The paper area rasters cover, in raster pixels, y up.
+struct Box {
+  long left = 0, bottom = 0, right = 0, top = 0;
+  bool operator==(const Box&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Box& b) {
+  return out << "[" << b.left << "," << b.bottom << " - " << b.right << "," << b.top << ")";
+}
+Box Union(const std::vector<RtlRaster>& rasters) {
+  if (rasters.empty()) return {};
+  Box box{rasters[0].x, rasters[0].y, rasters[0].x + rasters[0].width, rasters[0].y + rasters[0].height};
+  for (const RtlRaster& r : rasters)
+    box = {std::min(box.left, r.x), std::min(box.bottom, r.y), std::max(box.right, r.x + r.width),
+           std::max(box.top, r.y + r.height)};
+  return box;
+}
+bool Overlap(const RtlRaster& a, const RtlRaster& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 class VekRastIntegration : public ::testing::Test {
@@ -166,6 +199,18 @@ TEST_F(VekRastIntegration, ThePlainAndCmykFormsDrawTheInk) {
     }
     EXPECT_NE(std::find(trace.begin(), trace.end(), mode), trace.end()) << form;
     EXPECT_NE(std::find(trace.begin(), trace.end(), depth), trace.end()) << form;
+    // The plain form's images go through the converter (its files are gone
+    // with the paste); the CMYK form leaves the conversion to the device.
+    const std::regex converted(R"(PASTEIMG: dib2cmyk \d+x\d+ at \d+ pixels/m ended with (-?\d+)\n)");
+    int conversions = 0;
+    for (const std::string& line : trace) {
+      std::smatch m;
+      if (!std::regex_match(line, m, converted)) continue;
+      ++conversions;
+      EXPECT_EQ(m[1], "0") << line;
+    }
+    if (std::string(form) == "1") EXPECT_GE(conversions, 3) << "the sample's three images";
+    else EXPECT_EQ(conversions, 0);
     const auto compared = Vek("vekrast", {"compare", out});
     const std::regex ink(R"((render|raster) ink ([0-9.]+))");
     int found = 0;
@@ -173,20 +218,38 @@ TEST_F(VekRastIntegration, ThePlainAndCmykFormsDrawTheInk) {
       EXPECT_GE(std::stod((*it)[2]), 0.99) << form << "\n" << compared.out;
     EXPECT_EQ(found, 2) << compared.out << compared.err;
     if (std::string(form) == "3") {
-      std::vector<RtlRaster> rasters;
-      std::string why;
-      ASSERT_TRUE(Rtl_Decode(RtlFiles(out).at(0), &rasters, &why)) << why;
-      EXPECT_EQ(rasters.at(0).dpi, 600);  // 8651's 0.0423 mm step, whole
+      const std::vector<RtlRaster> cmyk = Rasters(out);
+      ASSERT_FALSE(cmyk.empty());
+      EXPECT_EQ(cmyk.at(0).dpi, 600);  // 8651's 0.0423 mm step, whole
+      // Each CMYK target has 10 pixels more on every side, and the RTL
+      // leaves them out: the passes tile the plain form's area (no
+      // margins, the same resolution) exactly, without the RGB overlap.
+      // Margins kept or cut twice would grow or shrink it by 20 pixels.
+      const Box plain = Union(Rasters(dir_ + "/form1"));
+      EXPECT_EQ(Union(cmyk), plain);
+      long area = 0;
+      for (size_t i = 0; i < cmyk.size(); ++i) {
+        area += cmyk[i].width * cmyk[i].height;
+        for (size_t j = i + 1; j < cmyk.size(); ++j)
+          EXPECT_FALSE(Overlap(cmyk[i], cmyk[j])) << "passes " << i + 1 << " and " << j + 1;
+      }
+      EXPECT_EQ(area, (plain.right - plain.left) * (plain.top - plain.bottom));
     }
   }
 }
 
 TEST_F(VekRastIntegration, ATurnOf45DegreesGetsTheRotationBox) {
+  // An earlier job's passes in the folder go first: compare would read
+  // them as this job's.
+  fs::create_directories(dir_ + "/turn45");
+  for (const char* name : {"P1.RTL", "P9.RTL"}) std::ofstream(dir_ + "/turn45/" + name) << "earlier";
   const auto job = Vek("vekrast", {"job", "8651", Drawing(), dir_ + "/turn45", "--rotate", "45", "--threads", "1"});
   EXPECT_EQ(job.code, 1) << job.out << job.err;
   EXPECT_NE(job.out.find("pass 1 thread 1 exit 3"), std::string::npos) << job.out;
   EXPECT_NE(job.err.find(U8(u8"９０度毎でなければなりません")), std::string::npos) << job.err;
   EXPECT_TRUE(RtlFiles(dir_ + "/turn45").empty());
+  EXPECT_FALSE(fs::exists(dir_ + "/turn45/P9.RTL"));
+  EXPECT_NE(job.out.find("deleted 2 RTL files of an earlier job"), std::string::npos) << job.out << job.err;
 }
 
 TEST_F(VekRastIntegration, TooLittleDiskGetsTheDiskBox) {
