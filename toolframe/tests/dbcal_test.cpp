@@ -412,6 +412,29 @@ TEST_F(DbcalTest, PutHeadRegistersAttributesByType) {
   }
 }
 
+// A line attribute carries pitches only for the kinds that have them: kinds
+// 0 and 1 register none, whatever pitches the caller holds (the manual line
+// dialog keeps the pitches of the type chosen before).
+TEST_F(DbcalTest, OnlyLineKindsWithPitchesSendThem) {
+  F fake([](const DbcalRequest& in) {
+    DbcalRequest out = in;
+    F::Set<int16_t>(out, 318, 12);
+    return std::vector<DbcalRequest>{out};
+  });
+  const double pitches[3] = {1, 2, 5};
+  int32_t params[6];
+  std::memcpy(params, pitches, sizeof params);
+  for (int16_t kind : {0, 1, 2, 3, 4}) {
+    DBCB dbcb{};
+    ASSERT_EQ(DB_PUT_ATT_LINE(&dbcb, 1, kind, params), 12);
+    const DbcalRequest sent = fake.requests().back();
+    EXPECT_EQ(sent.code, 33);
+    EXPECT_EQ(F::Get<int16_t>(sent, 292), kind);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(F::Get<double>(sent, 294 + 8 * i), kind >= 2 ? pitches[i] : 0.0) << kind << " " << i;
+  }
+}
+
 TEST_F(DbcalTest, SessionKeepsOneConnection) {
   F fake([](const DbcalRequest& in) {
     DbcalRequest out = in;

@@ -106,6 +106,36 @@ class PinMarkDrawTest : public ::testing::Test {
     return e;
   }
 
+  // Side 右 of the frame scaled to 800 x 50, 10 away, placed at (100, 50):
+  // type 1's ten mark elements, then its two points.
+  static std::vector<ManualElement> TypeOneElements() {
+    return {
+        Expected(kManualCircle, 900, 110, 1, 0), Expected(kManualCircle, 900, 40, 1, 0),
+        Expected(kManualLine, 900, 114, 900, 111), Expected(kManualLine, 900, 109, 900, 106),
+        Expected(kManualLine, 896, 110, 899, 110), Expected(kManualLine, 901, 110, 904, 110),
+        Expected(kManualLine, 900, 44, 900, 41),   Expected(kManualLine, 900, 39, 900, 36),
+        Expected(kManualLine, 896, 40, 899, 40),   Expected(kManualLine, 901, 40, 904, 40),
+        Expected(kManualPoint, 900, 110, 0, 0),    Expected(kManualPoint, 900, 40, 0, 0),
+    };
+  }
+  // The manual orders of a drawing: the mark stocker, each mark element in
+  // its switches, the dot stocker (when asked) and each point, the closing
+  // switch.
+  static std::vector<DevOrder> Orders(const std::vector<ManualElement>& marks, bool dot_pen,
+                                      const std::vector<ManualElement>& dots) {
+    using namespace ordertest;
+    const ManualAttrBlock solid{2, 0, 1, 0, {0, 0, 0}, {}};
+    std::vector<DevOrder> out = {Pen(3)};
+    auto draw = [&](const ManualElement& e) {
+      for (const DevOrder& o : {Switch(1), Draw(e, solid, " "), Execute(), Switch(0)}) out.push_back(o);
+    };
+    for (const ManualElement& e : marks) draw(e);
+    if (dot_pen) out.push_back(Pen(8));
+    for (const ManualElement& e : dots) draw(e);
+    out.push_back(Switch(0));
+    return out;
+  }
+
   tftest::ScratchRoot root_{"vek-pin-mark-draw"};
   VekSheetRecord record_;
   PinMarkSettings settings_;
@@ -119,15 +149,7 @@ TEST_F(PinMarkDrawTest, TypeOneCirclesStrokesThenDotsEachAsItsOwnElement) {
   EXPECT_EQ(Steps(devmain), Stream({{kOpen, 0}, {kPen, 10}, {kPen, 2}, {kSwitchOff, 0}, {kEnd, 0}}));
   EXPECT_EQ(Pens(devmain), (std::vector<int>{3, 8}));
 
-  // Side 右 of the frame scaled to 800 x 50, 10 away, placed at (100, 50).
-  const std::vector<ManualElement> want = {
-      Expected(kManualCircle, 900, 110, 1, 0), Expected(kManualCircle, 900, 40, 1, 0),
-      Expected(kManualLine, 900, 114, 900, 111), Expected(kManualLine, 900, 109, 900, 106),
-      Expected(kManualLine, 896, 110, 899, 110), Expected(kManualLine, 901, 110, 904, 110),
-      Expected(kManualLine, 900, 44, 900, 41),   Expected(kManualLine, 900, 39, 900, 36),
-      Expected(kManualLine, 896, 40, 899, 40),   Expected(kManualLine, 901, 40, 904, 40),
-      Expected(kManualPoint, 900, 110, 0, 0),    Expected(kManualPoint, 900, 40, 0, 0),
-  };
+  const std::vector<ManualElement> want = TypeOneElements();
   const std::vector<ManualElement> sent = Elements(devmain);
   ASSERT_EQ(sent.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -145,15 +167,8 @@ TEST_F(PinMarkDrawTest, TypeOneCirclesStrokesThenDotsEachAsItsOwnElement) {
     }
   // Every manual order block for block: the mark stocker, each element in
   // its switches, the dot stocker before the points, the closing switch.
-  using namespace ordertest;
-  const ManualAttrBlock solid{2, 0, 1, 0, {0, 0, 0}, {}};
-  std::vector<DevOrder> orders = {Pen(3)};
-  for (size_t i = 0; i < want.size(); ++i) {
-    if (i == 10) orders.push_back(Pen(8));
-    for (const DevOrder& o : {Switch(1), Draw(want[i], solid, " "), Execute(), Switch(0)}) orders.push_back(o);
-  }
-  orders.push_back(Switch(0));
-  ExpectOrders(ManualOrders(devmain), orders, "type 1");
+  ordertest::ExpectOrders(ordertest::ManualOrders(devmain),
+                          Orders({want.begin(), want.begin() + 10}, true, {want.begin() + 10, want.end()}), "type 1");
   EXPECT_TRUE(log.boxes().empty());
   EXPECT_EQ(ProgDlg_Window(), 0u);
   EXPECT_FALSE(std::filesystem::exists(root_.dir() + "/spool/102/MANUAL.PS"));
@@ -172,21 +187,18 @@ TEST_F(PinMarkDrawTest, TypeTwoSendsItsFourStrokesAndNoDotPen) {
   EXPECT_NEAR(sent[3].v[2], 904, 1e-9);
   // Block for block: each point's vertical then horizontal stroke of length
   // 8 (the y scale 0.5 does not shorten the marks).
-  using namespace ordertest;
-  const ManualAttrBlock solid{2, 0, 1, 0, {0, 0, 0}, {}};
-  std::vector<DevOrder> orders = {Pen(3)};
-  for (const ManualElement& e :
-       {Expected(kManualLine, 900, 114, 900, 106), Expected(kManualLine, 896, 110, 904, 110),
-        Expected(kManualLine, 900, 44, 900, 36), Expected(kManualLine, 896, 40, 904, 40)})
-    for (const DevOrder& o : {Switch(1), Draw(e, solid, " "), Execute(), Switch(0)}) orders.push_back(o);
-  orders.push_back(Switch(0));
-  ExpectOrders(ManualOrders(devmain), orders, "type 2");
+  const std::vector<ManualElement> strokes = {
+      Expected(kManualLine, 900, 114, 900, 106), Expected(kManualLine, 896, 110, 904, 110),
+      Expected(kManualLine, 900, 44, 900, 36), Expected(kManualLine, 896, 40, 904, 40)};
+  ordertest::ExpectOrders(ordertest::ManualOrders(devmain), Orders(strokes, false, {}), "type 2");
 }
 
 // A refused mark pen sends no mark element (the device would draw them with
 // whatever pen it holds); the dots are still tried; one box afterwards.
 // 描画なし (dot stocker 0) sends no dot pen order at all.
 TEST_F(PinMarkDrawTest, ARefusedMarkPenAndNoDotStocker) {
+  const std::vector<ManualElement> all = TypeOneElements();
+  const std::vector<ManualElement> marks(all.begin(), all.begin() + 10), dots(all.begin() + 10, all.end());
   struct Case {
     const char* name;
     int type, dot;
@@ -194,11 +206,16 @@ TEST_F(PinMarkDrawTest, ARefusedMarkPenAndNoDotStocker) {
     std::vector<Step> want;
     std::vector<int> pens;
     bool box;
+    std::vector<DevOrder> orders;
   } cases[] = {
-      {"mark pen refused", 1, 8, {1}, Stream({{kOpen, 0}, {kPen, 0}, {kPen, 2}, {kSwitchOff, 0}, {kEnd, 0}}), {3, 8}, true},
-      {"type 2 refused", 2, 8, {1}, Stream({{kOpen, 0}, {kPen, 0}, {kSwitchOff, 0}, {kEnd, 0}}), {3}, true},
-      {"dot pen refused", 1, 8, {2}, Stream({{kOpen, 0}, {kPen, 10}, {kPen, 0}, {kSwitchOff, 0}, {kEnd, 0}}), {3, 8}, true},
-      {"no dots", 1, 0, {}, Stream({{kOpen, 0}, {kPen, 10}, {kSwitchOff, 0}, {kEnd, 0}}), {3}, false},
+      {"mark pen refused", 1, 8, {1}, Stream({{kOpen, 0}, {kPen, 0}, {kPen, 2}, {kSwitchOff, 0}, {kEnd, 0}}), {3, 8}, true,
+       Orders({}, true, dots)},
+      {"type 2 refused", 2, 8, {1}, Stream({{kOpen, 0}, {kPen, 0}, {kSwitchOff, 0}, {kEnd, 0}}), {3}, true,
+       Orders({}, false, {})},
+      {"dot pen refused", 1, 8, {2}, Stream({{kOpen, 0}, {kPen, 10}, {kPen, 0}, {kSwitchOff, 0}, {kEnd, 0}}), {3, 8}, true,
+       Orders(marks, true, {})},
+      {"no dots", 1, 0, {}, Stream({{kOpen, 0}, {kPen, 10}, {kSwitchOff, 0}, {kEnd, 0}}), {3}, false,
+       Orders(marks, false, {})},
   };
   for (const Case& c : cases) {
     FakeDevMain devmain(kMid, RefusePen(c.refused_pens));
@@ -208,6 +225,7 @@ TEST_F(PinMarkDrawTest, ARefusedMarkPenAndNoDotStocker) {
     EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkDrawn) << c.name;
     EXPECT_EQ(Steps(devmain), c.want) << c.name;
     EXPECT_EQ(Pens(devmain), c.pens) << c.name;
+    ordertest::ExpectOrders(ordertest::ManualOrders(devmain), c.orders, c.name);
     EXPECT_EQ(log.texts(), c.box ? std::vector<std::string>{"装置が描画指令を受け付けませんでした"}
                                  : std::vector<std::string>{})
         << c.name;
@@ -220,6 +238,18 @@ TEST_F(PinMarkDrawTest, OfflineAndTooSmallSendNothingFurther) {
     BoxLog log;
     EXPECT_EQ(PinMark_Execute(0, &record_, settings_, frame_, nullptr), kPinMarkOffline);
     EXPECT_EQ(Steps(devmain), (std::vector<Step>{kOpen}));
+    // The open block for block: the link's status pipe and the machine's
+    // print condition, the port as the lookup found it.
+    const std::vector<DevOrder> seen = devmain.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    DevOrder open;
+    std::memset(&open, 0, sizeof open);
+    open.head.kind = kDevOrderManualBegin;
+    std::strcpy(open.head.status_pipe, DevLink_StatusPipeName());
+    std::strcpy(open.manual_begin.path, "C:\\spool\\102\\MANUAL.PS");
+    open.manual_begin.port = seen[0].manual_begin.port;
+    open.manual_begin.reply = seen[0].manual_begin.reply;
+    EXPECT_EQ(std::memcmp(&open, &seen[0], sizeof open), 0) << seen[0].manual_begin.path;
     EXPECT_EQ(log.texts(), std::vector<std::string>{"ﾌﾟﾛｯﾀがｵﾌﾗｲﾝの為､実行できません"});
     EXPECT_EQ(ProgDlg_Window(), 0u);
   }

@@ -13,6 +13,7 @@
 #include "maker/drawdb/drawing.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
+#include "toolframe/dbcal.h"
 #include "toolframe/displaylist/mdb.h"
 #include "toolframe/dlg_template.h"
 
@@ -318,6 +319,46 @@ TEST_F(ManualLineHeader, PitchesFollowTheTypeAndAreKeptPerType) {
   EXPECT_EQ(+block.values[2], 5.0);
   EXPECT_GT(+block.attribute, 0);
   EXPECT_EQ(+block.attribute, SentElement(element).attribute);
+  Click(dialog, IDCANCEL);
+}
+
+// The pitches the drawn line's attribute registers in the drawing: none for
+// 実線 and 点線, whatever L1-L3 the dialog holds from the type chosen before
+// (the device's block still carries them); 破線 registers its own. The
+// client has no read for a line attribute, but the manager gives one
+// registered again its number: the test registers the attribute it expects
+// and compares numbers.
+TEST_F(ManualLineHeader, OnlyTypesWithPitchesRegisterThemInTheDrawing) {
+  struct Case {
+    int type;
+    double registered[3];
+  } cases[] = {{0, {0, 0, 0}}, {1, {0, 0, 0}}, {2, {1, 2, 5}}};
+  FakeDevMain devmain(exprntest::kMid, Device());
+  HWND dialog = OpenOn(2, kExPrnButtonLine);
+  ASSERT_NE(dialog, 0u);
+  DBCB drawing{};
+  ASSERT_EQ(DB_OPEN(&drawing, "***"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ChooseType(dialog, 2);  // L1-L3 become 1.0, 2.0 and the 5.0 of １点鎖線
+    ChooseType(dialog, c.type);
+    TypeLine(dialog, "10", "20", "30", "40");
+    Click(dialog, IDOK);
+    std::vector<DevOrder> elements;
+    for (const DevOrder& o : devmain.Seen())
+      if (o.head.kind == kDevOrderManual && o.manual.sub_command == kDevManualElement) elements.push_back(o);
+    ASSERT_FALSE(elements.empty());
+    ManualAttrBlock block;
+    std::memcpy(&block, elements.back().manual.params, sizeof block);
+    EXPECT_EQ(+block.type, c.type);
+    EXPECT_EQ(std::vector<double>(block.values, block.values + 3), (std::vector<double>{1, 2, 5}));
+    int32_t params[6];
+    std::memcpy(params, c.registered, sizeof params);
+    const int16_t attribute = SentElement(elements.back()).attribute;
+    EXPECT_GT(attribute, 0);
+    EXPECT_EQ(DB_PUT_ATT_LINE(&drawing, 1, static_cast<int16_t>(c.type), params), attribute);
+  }
+  DB_CLOSE(&drawing);
   Click(dialog, IDCANCEL);
 }
 

@@ -1,14 +1,18 @@
-// devmain run as a program, driven through the device link as the spooler
-// drives it.
+// devmain driven through the device link as the spooler drives it: run as
+// a program, and its order loop served on a thread of the test process, so
+// the manual log, the refusals and the digitiser are checked with the unit
+// tests as well.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +21,7 @@
 #include "drawlib/device_def_writer.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "outside/devmain/devmain.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/message.h"
@@ -48,8 +53,10 @@ std::vector<std::string> Lines(const std::string& path) {
   return out;
 }
 
-class DevMainIntegration : public ::testing::Test {
+class DevMainRun : public ::testing::Test {
  protected:
+  // The program (true) or its order loop on a thread of this process.
+  virtual bool AsProgram() const = 0;
   static constexpr int kMid = 102;
   void SetUp() override {
     std::ofstream(root_.dir() + "/vek.conf")
@@ -61,8 +68,7 @@ class DevMainIntegration : public ::testing::Test {
     Kernel_ConfigReload();
     ASSERT_TRUE(DevMainTest_WriteMachine(root_.dir() + "/vek", kMid));
     WriteJobFiles();
-    pid_ = DevMainTest_Start(kMid);
-    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(Start());
 
     Ui_SetMsgBoxResponder([](HWND, const char*, const char*, UINT) { return 1; });
     WNDCLASSA wc{};
@@ -75,7 +81,7 @@ class DevMainIntegration : public ::testing::Test {
     Dev_to_MainWatchAttach(window_);
   }
   void TearDown() override {
-    if (pid_ > 0) {
+    if (pid_ > 0 || server_.joinable()) {
       EXPECT_EQ(SendEnd(), 0);
       EXPECT_EQ(Wait(), 0);
     }
@@ -135,7 +141,29 @@ class DevMainIntegration : public ::testing::Test {
     DevOrder order = Order(kDevOrderEnd);
     return Main2DevOrder(window_, kMid, &order) ? 0 : 1;
   }
+  bool Start() {
+    if (AsProgram()) return (pid_ = DevMainTest_Start(kMid)) > 0;
+    served_ = std::make_shared<std::atomic<int>>(-1);
+    server_ = std::thread([served = served_] { *served = DevMain_Serve(kMid); });
+    // The pipe does not exist until the loop has read its machine.
+    for (int i = 0; i < 200 && *served_ < 0; ++i) {
+      if (Nmp_WaitPipeTimeout("\\PIPE\\MD102", 100)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The exit code once it ended; -1 when it did not end within 10 s.
   int Wait() {
+    if (server_.joinable()) {
+      for (int i = 0; i < 500 && *served_ < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (*served_ < 0) {
+        // Left serving: the test fails rather than hangs.
+        server_.detach();
+        return -1;
+      }
+      server_.join();
+      return *served_;
+    }
     int status = 0;
     for (int i = 0; i < 500; ++i) {
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -175,7 +203,20 @@ class DevMainIntegration : public ::testing::Test {
   }
   tftest::ScratchRoot root_{"vek-devmain-run"};
   pid_t pid_ = 0;
+  std::thread server_;
+  std::shared_ptr<std::atomic<int>> served_;  // the loop's exit code, -1 while it serves
   HWND window_ = 0;
+};
+
+class DevMainIntegration : public DevMainRun {
+ protected:
+  bool AsProgram() const override { return true; }
+};
+
+// The manual operation and the digitiser, both ways.
+class DevMainLink : public DevMainRun, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool AsProgram() const override { return GetParam(); }
 };
 
 TEST_F(DevMainIntegration, APrintJobIsPlottedAndItsEndReported) {
@@ -213,7 +254,7 @@ TEST_F(DevMainIntegration, AForeignStatusPipeIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(Log(1)));
 }
 
-TEST_F(DevMainIntegration, DigitizedPointsArriveAsReadCoordinates) {
+TEST_P(DevMainLink, DigitizedPointsArriveAsReadCoordinates) {
   std::ofstream(root_.dir() + "/spool/102/PLOT/DIGITIZE.TXT") << "12.5 7.25\r\n-3 400.125\r\n";
   EXPECT_EQ(DevOrder_CoordReadBegin(window_, nullptr), 0);
   DevStatusMsg point{};
@@ -232,7 +273,7 @@ TEST_F(DevMainIntegration, DigitizedPointsArriveAsReadCoordinates) {
   EXPECT_EQ(DevOrder_CoordReadEnd(window_), 0);
 }
 
-TEST_F(DevMainIntegration, AManualOperationIsLogged) {
+TEST_P(DevMainLink, AManualOperationIsLogged) {
   VekPrintCondition condition;
   std::memset(&condition, 0, sizeof condition);
   reinterpret_cast<uint8_t*>(&condition)[208] = 2;
@@ -276,7 +317,7 @@ TEST_F(DevMainIntegration, AManualOperationIsLogged) {
 // The device refuses what it cannot do: a pen it has not (stocker 9 of its
 // eight) or one listed empty, a move off its drawable area (1000 x 800 mm);
 // the log shows each reply.
-TEST_F(DevMainIntegration, RefusedPensAndMovesAreAnsweredOneAndLogged) {
+TEST_P(DevMainLink, RefusedPensAndMovesAreAnsweredOneAndLogged) {
   std::ofstream(root_.dir() + "/ini/VEK102.INI") << "[DEVMAIN]\r\nStepMs=0\r\nEmptyStockers=3,5\r\n";
   VekPrintCondition condition;
   std::memset(&condition, 0, sizeof condition);
@@ -300,7 +341,7 @@ TEST_F(DevMainIntegration, RefusedPensAndMovesAreAnsweredOneAndLogged) {
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), want);
 }
 
-TEST_F(DevMainIntegration, AnOperationOpenAtTheEndIsLoggedAborted) {
+TEST_P(DevMainLink, AnOperationOpenAtTheEndIsLoggedAborted) {
   VekPrintCondition condition;
   std::memset(&condition, 0, sizeof condition);
   ASSERT_EQ(DevOrder_ManualOpen(window_, &condition), 0);
@@ -313,7 +354,7 @@ TEST_F(DevMainIntegration, AnOperationOpenAtTheEndIsLoggedAborted) {
 
 // Every line of DIGITIZE.TXT is one press: a new reading goes on with the
 // next press, a rewritten file starts again from its first line.
-TEST_F(DevMainIntegration, DigitizedPressesAreReportedOnceEachAcrossReadings) {
+TEST_P(DevMainLink, DigitizedPressesAreReportedOnceEachAcrossReadings) {
   const std::string path = root_.dir() + "/spool/102/PLOT/DIGITIZE.TXT";
   std::ofstream(path) << "1 2\r\n3 4\r\n5 6\r\n";
   auto next_point = [&](bool begin) {
@@ -342,6 +383,9 @@ TEST_F(DevMainIntegration, DigitizedPressesAreReportedOnceEachAcrossReadings) {
   EXPECT_EQ(next_point(false), P(9, 10.5));
   EXPECT_EQ(DevOrder_CoordReadEnd(window_), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(InProcess, DevMainLink, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(ProgramIntegration, DevMainLink, ::testing::Values(true));
 
 class SlowDevMainIntegration : public DevMainIntegration {
  protected:
