@@ -125,12 +125,17 @@ uint16_t DevOrder_ManualOpen(HWND window, const VekPrintCondition* condition) {
     std::lock_guard<std::mutex> hold(s.lock);
     s.manual_path = path;
   }
-  if (Main2DevOrder(window, link.machine_id, &order)) return static_cast<uint16_t>(order.manual_begin.reply);
-  // Manual operation never began: its condition file goes with it.
+  uint16_t reply = kDevOrderFailed;
+  if (Main2DevOrder(window, link.machine_id, &order)) {
+    reply = static_cast<uint16_t>(order.manual_begin.reply);
+    if (reply == 0) return 0;
+  }
+  // Manual operation never began (undelivered, or refused by the device):
+  // no close follows, so its condition file goes now.
   DeleteFile(path);
   std::lock_guard<std::mutex> hold(s.lock);
   s.manual_path.clear();
-  return kDevOrderFailed;
+  return reply;
 }
 
 uint16_t DevOrder_ManualMove(HWND window, double x, double y) {

@@ -45,7 +45,16 @@ TEST_F(DevOrderTest, NamesOfTheLink) {
 }
 
 TEST_F(DevOrderTest, EachKindCarriesItsFields) {
-  FakeDevMain devmain(kMid, AnswerSeven);
+  // Seven for every order, the session's open (kind 4) by the test's choice.
+  std::atomic<int16_t> open_reply{7};
+  FakeDevMain devmain(kMid, [&open_reply](DevOrder* o) {
+    AnswerSeven(o);
+    if (o->head.kind == 4) {
+      const int16_t reply = open_reply;
+      std::memcpy(o->bytes + 157, &reply, 2);
+    }
+    return true;
+  });
   DevLink_SetPortAnswer([](int, int) { return -3; });
   EXPECT_EQ(DevOrder_PrintJob(first_, "C:\\spool\\1234\\A.PS", "C:\\spool\\1234\\A.DRW", 0, 1), 7);
   VekSheetRecord record{};
@@ -61,8 +70,13 @@ TEST_F(DevOrderTest, EachKindCarriesItsFields) {
   EXPECT_EQ(DevOrder_CoordReadEnd(first_), 0);
   VekPrintCondition condition{};
   condition.copies = 3;
-  EXPECT_EQ(DevOrder_ManualOpen(first_, &condition), 7);
+  // A device that refuses the session gets no close: the condition file
+  // must not stay behind.
   std::string manual = root_.dir() + "/spool/1234/MANUAL.PS";
+  EXPECT_EQ(DevOrder_ManualOpen(first_, &condition), 7);
+  EXPECT_FALSE(std::filesystem::exists(manual));
+  open_reply = 0;
+  EXPECT_EQ(DevOrder_ManualOpen(first_, &condition), 0);
   EXPECT_EQ(std::filesystem::file_size(manual), 2048u);
   EXPECT_EQ(DevOrder_ManualMove(first_, 12.5, -3.25), 7);
   EXPECT_EQ(DevOrder_ManualSwitch(first_, 1), 7);
@@ -70,10 +84,10 @@ TEST_F(DevOrderTest, EachKindCarriesItsFields) {
   EXPECT_FALSE(std::filesystem::exists(manual));
 
   auto seen = devmain.Seen();
-  ASSERT_EQ(seen.size(), 8u);
+  ASSERT_EQ(seen.size(), 9u);
   std::vector<int> kinds;
   for (auto& o : seen) kinds.push_back(o.head.kind);
-  EXPECT_EQ(kinds, (std::vector<int>{1, 2, 11, 3, 4, 5, 5, 6}));
+  EXPECT_EQ(kinds, (std::vector<int>{1, 2, 11, 3, 4, 4, 5, 5, 6}));
   const auto& job = seen[0].print;
   EXPECT_EQ(+job.port_kind, 2);
   EXPECT_EQ(+job.port_number, 2);
@@ -91,13 +105,13 @@ TEST_F(DevOrderTest, EachKindCarriesItsFields) {
   EXPECT_EQ(std::string(seen[4].manual_begin.path).substr(std::string(seen[4].manual_begin.path).size() - 10),
             "\\MANUAL.PS");
   double x, y;
-  std::memcpy(&x, seen[5].bytes + 1026, 8);
-  std::memcpy(&y, seen[5].bytes + 1034, 8);
-  EXPECT_EQ(+seen[5].manual.sub_command, 3);
+  std::memcpy(&x, seen[6].bytes + 1026, 8);
+  std::memcpy(&y, seen[6].bytes + 1034, 8);
+  EXPECT_EQ(+seen[6].manual.sub_command, 3);
   EXPECT_EQ(x, 12.5);
   EXPECT_EQ(y, -3.25);
-  EXPECT_EQ(+seen[6].manual.sub_command, 5);
-  EXPECT_EQ(+seen[6].bytes[1026], 1);
+  EXPECT_EQ(+seen[7].manual.sub_command, 5);
+  EXPECT_EQ(+seen[7].bytes[1026], 1);
   for (auto& o : seen) EXPECT_STREQ(o.head.status_pipe, "\\PIPE\\DMI1234-31");
 }
 
