@@ -6,6 +6,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/ini.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "spooler/down_level.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
 
@@ -135,11 +136,8 @@ TEST_F(SpoolTools, EachToolPostsItsOwnEndCode) {
     ASSERT_TRUE(VekSpool_Ctx().tool_running);
     MSG end{};
     bool got = false;
-    for (int waited = 0; waited < 10000 && !got; waited += 10) {
-      got = PeekMessageA(&end, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE) != FALSE;
-      if (!got) Sleep(10);
-    }
-    ASSERT_TRUE(got);
+    ASSERT_TRUE(testwait::Until(
+        [&] { return PeekMessageA(&end, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE) != FALSE; }, 10000));
     EXPECT_EQ(end.lParam, c.end_code);
     EXPECT_EQ(Log().find(std::string(c.program) + "|C:\\tmp\\101\\"), 0u) << Log();
     EXPECT_TRUE(VekSpool_Ctx().tool_running);  // nothing ends the tool but its code
