@@ -12,6 +12,7 @@
 #include "raster/job/plan_values.h"
 #include "raster/params/stage_params.h"
 #include "raster/plan/passes.h"
+#include "raster/rastctl/pen_colours.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/dos_files.h"
 
@@ -121,6 +122,8 @@ int RastCtl_StageKnockOut(const RasterJob& job, const RastCtlPrograms& programs)
   std::string why;
   if (!Written(kStage, RastPrm_WriteDrawRast(param.path(), p, &why), why)) return 0;
   if (!Run(kStage, programs.drawRast, param.path())) return 0;
+  if (!Written(kStage, RastCtl_AddPenColours(job.targetPath.c_str(), h.biBitCount, primitives.path(), &why), why))
+    return 0;
   return Run(kStage, programs.drw2Dib, primitives.path()) ? 1 : 0;
 }
 
