@@ -1,10 +1,11 @@
 // A pen colour that no image of a band brings still prints in its own
 // colour on a band with a palette: a small sheet, an 8-bit image without
-// white or red and a red frame across it, run by vekrast as the device side
-// runs it, and the frame's pixels read back from the RTL.
+// red and a red frame across it, run by vekrast as the device side runs it,
+// and the frame's pixels read back from the RTL.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,18 +19,17 @@
 
 namespace pencolourtest {
 
-// The image: 200 x 200 pixels at 400 dpi (12.7 mm), four pale colours in
+// The image: 200 x 200 pixels at 400 dpi (12.7 mm), four colours in
 // quarters, its lower-left corner at (25.4, 19.05) mm.
 constexpr int kPpm = 15748, kSide = 200, kImageX = 400, kImageY = 300;
-const std::vector<uint32_t> kImageColours = {0xA0E0A0, 0xA0C0E0, 0x80D0D0, 0xC0C0F0};
 // Pen 3 prints in the machine's pallet colour 3.
 constexpr uint32_t kPenRed = 0xFF0000;
 
-void WriteSheet(const std::string& dir) {
+void WriteSheet(const std::string& dir, const std::vector<uint32_t>& colours) {
   std::vector<std::vector<uint32_t>> rows(kSide, std::vector<uint32_t>(kSide));
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) rows[y][x] = (y < kSide / 2 ? 0 : 2) + (x < kSide / 2 ? 0 : 1);
-  rastimgtest::WriteBmp(dir + "/QUARTERS.BMP", 8, kImageColours, rows, kPpm);
+  rastimgtest::WriteBmp(dir + "/QUARTERS.BMP", 8, colours, rows, kPpm);
 
   DrawDbDrawing d;
   DrawDb_InitNewDefaults(&d);
@@ -54,31 +54,44 @@ void WriteSheet(const std::string& dir) {
 using namespace pencolourtest;
 
 TEST(PenColourIntegration, AFrameOverAPaletteBandKeepsItsPenColour) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> colours;
+  } cases[] = {
+      // No white under vectors: the image is pasted into a made target.
+      {"pasted", {0xA0E0A0, 0xA0C0E0, 0x80D0D0, 0xC0C0F0}},
+      // The one unscaled image with white: the target is its copy.
+      {"copied", {0xFFFFFF, 0xA0C0E0, 0x80D0D0, 0xC0C0F0}},
+  };
   vekrasttest::FreshRoot root("pencolour-int", {{"VEK_MSGBOX", "ok"}, {"VEK_TEST_CPUS", "1"}});
   ASSERT_TRUE(root.made());
-  WriteSheet(root.dir());
-  // The gamma cancels 8651's RGB factor: the image pastes unchanged.
-  const auto job = root.Run("vekrast", {"job", "8651", root.dir() + "/FRAME.DRW", root.dir() + "/out", "--gamma", "0.5"});
-  ASSERT_EQ(job.code, 0) << job.out << job.err;
-  std::vector<RtlRaster> rasters;
-  std::string why;
-  ASSERT_TRUE(Rtl_Decode(progrun::ReadFile(root.dir() + "/out/P1.RTL"), &rasters, &why)) << why;
-  ASSERT_EQ(rasters.size(), 1u);
-  const RtlRaster& band = rasters[0];
-  ASSERT_FALSE(band.mono);
-  // The band is the image; the frame's three sides over it are some 400
-  // pixels long and 4 wide (0.25 mm). Every pixel is the image's or the pen's:
-  // without the pen's colour in the palette the frame took the nearest image
-  // colour.
-  std::set<uint32_t> known(kImageColours.begin(), kImageColours.end());
-  known.insert(0xFFFFFF);
-  long red = 0, other = 0;
-  for (size_t i = 0; i + 2 < band.rgb.size(); i += 3) {
-    const uint32_t rgb = uint32_t(band.rgb[i]) << 16 | uint32_t(band.rgb[i + 1]) << 8 | band.rgb[i + 2];
-    if (rgb == kPenRed) ++red;
-    else if (!known.count(rgb)) ++other;
+  for (const auto& c : cases) {
+    const std::string dir = root.dir() + "/" + c.name;
+    std::filesystem::create_directories(dir);
+    WriteSheet(dir, c.colours);
+    // The gamma cancels 8651's RGB factor: the image pastes unchanged.
+    const auto job = root.Run("vekrast", {"job", "8651", dir + "/FRAME.DRW", dir + "/out", "--gamma", "0.5"});
+    ASSERT_EQ(job.code, 0) << c.name << "\n" << job.out << job.err;
+    std::vector<RtlRaster> rasters;
+    std::string why;
+    ASSERT_TRUE(Rtl_Decode(progrun::ReadFile(dir + "/out/P1.RTL"), &rasters, &why)) << c.name << ": " << why;
+    ASSERT_EQ(rasters.size(), 1u) << c.name;
+    const RtlRaster& band = rasters[0];
+    ASSERT_FALSE(band.mono) << c.name;
+    // The band is the image; the frame's three sides over it are some 400
+    // pixels long and 4 wide (0.25 mm). Every pixel is the image's or the
+    // pen's: without the pen's colour in the palette the frame took the
+    // nearest image colour.
+    std::set<uint32_t> known(c.colours.begin(), c.colours.end());
+    known.insert(0xFFFFFF);
+    long red = 0, other = 0;
+    for (size_t i = 0; i + 2 < band.rgb.size(); i += 3) {
+      const uint32_t rgb = uint32_t(band.rgb[i]) << 16 | uint32_t(band.rgb[i + 1]) << 8 | band.rgb[i + 2];
+      if (rgb == kPenRed) ++red;
+      else if (!known.count(rgb)) ++other;
+    }
+    EXPECT_EQ(band.width * band.height, kSide * kSide) << c.name;
+    EXPECT_GT(red, 1000) << c.name;
+    EXPECT_EQ(other, 0) << c.name;
   }
-  EXPECT_EQ(band.width * band.height, kSide * kSide);
-  EXPECT_GT(red, 1000);
-  EXPECT_EQ(other, 0);
 }
