@@ -1,19 +1,17 @@
-#include "raster/rastctl/pen_colours.h"
+#include "raster/rastimg/pen_colours.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
-#include "platform/kernel/crt.h"
+#include "drawlib/bmp_files.h"
 #include "raster/rastimg/rast_image.h"
 
 namespace {
 
 constexpr size_t kPaletteEntries = 256;
 
-bool Same(const RGBQUAD& a, const RGBQUAD& b) {
+bool SameColour(const RGBQUAD& a, const RGBQUAD& b) {
   return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
 }
 
@@ -38,19 +36,14 @@ bool Draws(const char* line) { return line[0] >= '1' && line[0] <= '9'; }
 
 }  // namespace
 
-bool RastCtl_PenColours(const char* primitive_path, std::vector<RGBQUAD>* colours, std::string* why) {
+bool RastImg_PenColours(std::FILE* primitives, std::vector<RGBQUAD>* colours) {
   colours->clear();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(crt_fopen(primitive_path, "rb"), std::fclose);
-  if (!file) {
-    if (why) *why = std::string("cannot read the primitive file ") + primitive_path;
-    return false;
-  }
   // Texts may be long; a line longer than the buffer goes on in the next
   // read, which is never taken for the start of a record.
   char line[4096];
   bool line_start = true, have_pen = false, pen_counted = false;
   RGBQUAD pen{};
-  for (int head = 0; std::fgets(line, sizeof line, file.get());) {
+  for (int head = 0; std::fgets(line, sizeof line, primitives);) {
     const bool starts = line_start;
     line_start = std::strchr(line, '\n') != nullptr;
     if (!starts) continue;
@@ -66,24 +59,20 @@ bool RastCtl_PenColours(const char* primitive_path, std::vector<RGBQUAD>* colour
     } else if (have_pen && !pen_counted && Draws(line)) {
       pen_counted = true;
       bool known = false;
-      for (const RGBQUAD& q : *colours) known = known || Same(q, pen);
+      for (const RGBQUAD& q : *colours) known = known || SameColour(q, pen);
       if (!known) colours->push_back(pen);
       if (colours->size() == kPaletteEntries) break;
     }
   }
-  if (std::ferror(file.get())) {
-    if (why) *why = std::string("cannot read the primitive file ") + primitive_path;
-    return false;
-  }
-  return true;
+  return !std::ferror(primitives);
 }
 
-bool RastCtl_AddPenColours(const char* target_path, int target_bits, const char* primitive_path, std::string* why) {
-  if (target_bits > 8) return true;
+int RastImg_AddPenColours(const char* target_path, std::FILE* primitives) {
+  BITMAPINFOHEADER h{};
+  const int rc = Bmp_ReadInfoHeader(target_path, &h);
+  if (rc != 0) return rc;
+  if (h.biBitCount > 8) return 0;
   std::vector<RGBQUAD> colours;
-  if (!RastCtl_PenColours(primitive_path, &colours, why)) return false;
-  if (colours.empty()) return true;
-  const int rc = RastImg_AddColours(target_path, colours.data(), static_cast<int>(colours.size()));
-  if (rc < 0 && why) *why = std::string("the pens' colours cannot join the palette of ") + target_path + ": " + std::to_string(rc);
-  return rc >= 0;
+  if (!RastImg_PenColours(primitives, &colours)) return -9151;
+  return colours.empty() ? 0 : RastImg_AddColours(target_path, colours.data(), static_cast<int>(colours.size()));
 }
