@@ -281,8 +281,7 @@ class Painter {
 
  private:
   // Palette targets draw in their nearest entry (squared distance, the
-  // first of equals).
-  // The nearest entry. A pen that is not white never takes a white entry
+  // first of equals). A pen that is not white never takes a white entry
   // while there is another: on a target of few colours (a one-bit band of
   // white and one ink) a light pen would vanish.
   COLORREF Nearest(int r, int g, int b) const {
