@@ -80,7 +80,14 @@ class RasterBackend final : public Backend {
     if (rop2 == R2_COPYPEN && s_.bpp >= 8) {
       // A copy never needs the destination: a store without a dependent
       // load keeps long scattered lines off the memory latency.
-      std::memcpy(s_.Row(y) + static_cast<size_t>(x) * unit_, &v, unit_);
+      // Stores of a fixed size, not a memcpy call for every pixel.
+      uint8_t* out = s_.Row(y) + static_cast<size_t>(x) * unit_;
+      switch (unit_) {
+        case 1: *out = static_cast<uint8_t>(v); break;
+        case 3: std::memcpy(out, &v, 3); break;
+        case 4: std::memcpy(out, &v, 4); break;
+        default: std::memcpy(out, &v, unit_); break;
+      }
       return;
     }
     uint32_t d = GetStored(s_, x, y);
@@ -316,6 +323,11 @@ void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   for (size_t i = 0; i < pen.dashes.size() && on.size() < 4096; ++i)
     on.insert(on.end(), static_cast<size_t>(std::clamp(pen.dashes[i], 1, 1024)), (i % 2) == 0);
   const int64_t period = static_cast<int64_t>(on.size());
+  // A solid copy pen on a 24-bit DIB within a rectangle, the monitor's
+  // every line: its pixels are three stores each, nothing read or looked up.
+  const bool direct = period == 0 && simpleClip && rop2 == R2_COPYPEN && s_.bpp == 24;
+  uint8_t* const row0 = s_.Row(0);
+  const ptrdiff_t rowStep = s_.topDown ? static_cast<ptrdiff_t>(s_.stride) : -static_cast<ptrdiff_t>(s_.stride);
   const double kFar = 268435456.0;  // 2^28: beyond it segments are cut first
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
     PointD a = pts[i], b = pts[i + 1];
@@ -358,17 +370,48 @@ void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
     if (sMaj > 0) { kmin = std::max<int64_t>(0, lo - major0); kmax = std::min<int64_t>(n, hi - major0); }
     else { kmin = std::max<int64_t>(0, major0 - hi + 1); kmax = std::min<int64_t>(n, major0 - lo + 1); }
     int64_t minorD = xMajor ? dy : dx, minor0 = xMajor ? ay : ax;
-    for (int64_t k = kmin; k < kmax; ++k) {
-      int64_t mj = major0 + sMaj * k;
-      int64_t mn = minor0 + FloorDiv(2 * k * minorD + n, 2 * n);
-      int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
-      if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
-      if (!simpleClip && !clip.Contains(static_cast<int>(x), static_cast<int>(y))) continue;
+    if (kmin >= kmax) continue;
+    // The minor coordinate is minor0 + floor((2 k minorD + n) / 2n). Its
+    // numerator grows by 2 minorD (at most 2n either way) a step, so the
+    // quotient moves by at most one and is carried exactly without a
+    // division for every pixel.
+    const int64_t den = 2 * n, inc = 2 * minorD;
+    int64_t quotient = FloorDiv(2 * kmin * minorD + n, den);
+    int64_t rest = 2 * kmin * minorD + n - quotient * den;
+    // Calls put(x, y, k) for each pixel of the segment inside the box.
+    auto walk = [&](auto&& put) {
+      for (int64_t k = kmin; k < kmax; ++k) {
+        int64_t mj = major0 + sMaj * k;
+        int64_t mn = minor0 + quotient;
+        rest += inc;
+        if (rest >= den) {
+          rest -= den;
+          ++quotient;
+        } else if (rest < 0) {
+          rest += den;
+          --quotient;
+        }
+        int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
+        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+        put(static_cast<int>(x), static_cast<int>(y), k);
+      }
+    };
+    if (direct) {
+      walk([&](int x, int y, int64_t) {
+        uint8_t* out = row0 + static_cast<ptrdiff_t>(y) * rowStep + 3 * static_cast<ptrdiff_t>(x);
+        out[0] = static_cast<uint8_t>(v);
+        out[1] = static_cast<uint8_t>(v >> 8);
+        out[2] = static_cast<uint8_t>(v >> 16);
+      });
+      continue;
+    }
+    walk([&](int x, int y, int64_t k) {
+      if (!simpleClip && !clip.Contains(x, y)) return;
       bool draw = true;
       if (period > 0) draw = on[static_cast<size_t>(Mod(phaseStart + k, static_cast<int>(period)))];
-      if (draw) Plot(static_cast<int>(x), static_cast<int>(y), v, rop2);
-      else if (pen.opaqueGaps) Plot(static_cast<int>(x), static_cast<int>(y), gap, rop2);
-    }
+      if (draw) Plot(x, y, v, rop2);
+      else if (pen.opaqueGaps) Plot(x, y, gap, rop2);
+    });
   }
 }
 

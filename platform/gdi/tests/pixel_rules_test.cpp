@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
 #include "platform/gdi/tests/gdi_test_util.h"
 
 namespace {
@@ -30,6 +35,47 @@ TEST(PixelRules, ConnectedLinesLeaveOutOnlyTheLastPixel) {
   EXPECT_EQ(CountSet(d, kWhite), 20);
   EXPECT_EQ(GetPixel(d.dc, 12, 12), 0u);
   EXPECT_EQ(GetPixel(d.dc, 12, 2), kWhite);
+}
+
+// A one-pixel line steps along its longer axis from its start and leaves
+// out its end; at each step the pixel across is the one nearest the true
+// line, a tie going to the larger coordinate. Lines of every direction and
+// steepness, ties, and lines that start or end outside the bitmap, at each
+// depth the pixel store has a size for.
+TEST(PixelRules, SlopedLinesTakeTheNearestPixelAtEveryStep) {
+  struct Case {
+    int x0, y0, x1, y1;
+  };
+  const Case lines[] = {
+      {2, 3, 40, 17},  {40, 17, 2, 3},   {5, 40, 19, 2},   {19, 2, 5, 40},   {1, 1, 9, 5},
+      {9, 5, 1, 1},    {3, 30, 11, 26},  {30, 3, 34, 11},  {-25, 7, 30, 33}, {33, -20, 8, 44},
+      {20, 20, 70, 41}, {44, 40, -9, 1}, {0, 0, 43, 43},   {43, 0, 0, 43},   {7, 21, 7, 21},
+  };
+  for (int depth : {8, 24, 32}) {
+    for (const Case& c : lines) {
+      SCOPED_TRACE(::testing::Message() << "depth " << depth << ", (" << c.x0 << "," << c.y0 << ")-(" << c.x1
+                                        << "," << c.y1 << ")");
+      TestDib d(44, 42, depth, false);
+      SelectObject(d.dc, GetStockObject(WHITE_PEN));
+      MoveToEx(d.dc, c.x0, c.y0, nullptr);
+      LineTo(d.dc, c.x1, c.y1);
+      std::vector<bool> expected(size_t(d.w) * d.h, false);
+      const int dx = c.x1 - c.x0, dy = c.y1 - c.y0;
+      const int n = std::max(std::abs(dx), std::abs(dy));
+      for (int k = 0; k < n; ++k) {
+        // Exact halves stay exact in a double division of small integers.
+        const double fx = c.x0 + double(k) * dx / n, fy = c.y0 + double(k) * dy / n;
+        const int x = int(std::floor(fx + 0.5)), y = int(std::floor(fy + 0.5));
+        if (x >= 0 && y >= 0 && x < d.w && y < d.h) expected[size_t(y) * d.w + x] = true;
+      }
+      int wrong = 0;
+      for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x)
+          if ((GetPixel(d.dc, x, y) == kWhite) != expected[size_t(y) * d.w + x] && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << x << "," << y << (expected[size_t(y) * d.w + x] ? " missing" : " extra");
+      EXPECT_EQ(wrong, 0);
+    }
+  }
 }
 
 TEST(PixelRules, RectangleOutlineAndNullPenInterior) {
