@@ -4,10 +4,10 @@
 
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
+#include "drawlib/bmpimg/bmp_image.h"
+#include "drawlib/bmpimg/file_guard.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/crt.h"
-#include "raster/bmpimg/bmp_image.h"
-#include "raster/bmpimg/file_guard.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
+#include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/global_mem.h"
-#include "raster/bmpimg/bmp_image.h"
 #include "toolframe/mem_blocks.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
+#include "drawlib/bmpimg/bmp_image.h"
 #include "platform/kernel/crt.h"
-#include "raster/bmpimg/bmp_image.h"
 
 namespace {
 

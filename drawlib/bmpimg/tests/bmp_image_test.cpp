@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "drawlib/bmpimg/bmp_image.h"
+#include "drawlib/bmpimg/tests/bmp_test_images.h"
 #include "drawlib/global_mem.h"
-#include "raster/bmpimg/bmp_image.h"
-#include "raster/bmpimg/tests/bmp_test_images.h"
 #include "toolframe/mem_blocks.h"
 
 namespace {

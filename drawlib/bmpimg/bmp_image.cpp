@@ -1,4 +1,4 @@
-#include "raster/bmpimg/bmp_image.h"
+#include "drawlib/bmpimg/bmp_image.h"
 
 #include <cstring>
 
