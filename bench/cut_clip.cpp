@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "drawlib/geometry/curves.h"
-#include "exprn/cut/cut_clip.h"
-#include "exprn/cut/cut_crossings.h"
-#include "exprn/cut/cut_select.h"
-#include "exprn/dbops/head_fields.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "toolframe/db_display.h"
 #include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/scratch_root.h"
+#include "tools/cut/cut_clip.h"
+#include "tools/cut/cut_crossings.h"
+#include "tools/cut/cut_select.h"
+#include "tools/dbops/head_fields.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "driver/printout/prn_dib.h"
 #include "driver/printout/prn_dib_pixels.h"
 #include "drawlib/global_mem.h"
-#include "raster/bmpimg/bmp_image.h"
+#include "drawlib/bmpimg/bmp_image.h"
 #include "toolframe/mem_blocks.h"
 
 using namespace dibpx;

@@ -10,7 +10,6 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/function_table.h"
 #include "exprn/app/panel.h"
-#include "exprn/dlg_helpers.h"
 #include "platform/kernel/files.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -21,6 +20,7 @@
 #include "toolframe/pen_test_draft.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/controls/dlg_helpers.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "exprn/app/frame_window.h"
 #include "exprn/app/info_file.h"
 #include "exprn/app/panel.h"
-#include "exprn/dlg_helpers.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
@@ -18,6 +17,7 @@
 #include "toolframe/bounded_format.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/controls/dlg_helpers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "exprn/cut/cut_crossings.h"
 #include "platform/kernel/system.h"
 #include "platform/user/window.h"
+#include "tools/cut/cut_crossings.h"
 #include "tools/monitor/wnd_mon.h"
 
 void CutDlg_Beep() { Beep(300, 100); }

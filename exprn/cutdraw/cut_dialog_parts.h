@@ -3,9 +3,9 @@
 // vertices with their rubber band.
 #pragma once
 
-#include "exprn/cut/cut_work_store.h"
 #include "platform/user/user_types.h"
 #include "toolframe/dbcal.h"
+#include "tools/cut/cut_work_store.h"
 
 // Beep(300, 100): nothing taken, or a table full.
 void CutDlg_Beep();

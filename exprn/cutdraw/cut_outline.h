@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "exprn/cut/cut_region.h"
 #include "toolframe/dbcal.h"
+#include "tools/cut/cut_region.h"
 
 // The attribute numbers and the header word the figures carry.
 struct CutOutlineAttrs {

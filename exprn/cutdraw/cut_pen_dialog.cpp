@@ -6,9 +6,6 @@
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/prog_dlg.h"
-#include "exprn/dbops/pen_scan.h"
-#include "exprn/dbops/result_names.h"
-#include "exprn/dlg_helpers.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -20,6 +17,9 @@
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/controls/dlg_helpers.h"
+#include "tools/dbops/pen_scan.h"
+#include "tools/dbops/result_names.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "base/dbgprt/dbgprt.h"
-#include "exprn/dbops/head_fields.h"
-#include "exprn/dbops/result_copies.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "toolframe/path_base_name.h"
+#include "tools/dbops/head_fields.h"
+#include "tools/dbops/result_copies.h"
 
 void CutResult_ItemA(const char* drawing_path, char out[17]) {
   const size_t n = Path_BaseName(drawing_path, out, 17);

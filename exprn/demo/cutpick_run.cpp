@@ -8,7 +8,7 @@
 
 #include "exprn/demo/cutpick_sample.h"
 #include "exprn/demo/cutpick_script.h"
-#include "exprn/dlg_template_box.h"
+#include "toolframe/dlg_template_box.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/text.h"

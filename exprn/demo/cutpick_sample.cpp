@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "base/devdef/device_def.h"
-#include "exprn/cut/sample/cut_sample.h"
 #include "platform/kernel/paths.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/printsheet/sheet_versions.h"
+#include "tools/cut/sample/cut_sample.h"
 #include "tools/frame/frame_file.h"
 
 void CutPickSample_Sheet(const char* drawing, bool back, VekSheetRecord* out) {

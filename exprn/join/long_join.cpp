@@ -8,7 +8,7 @@
 
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/join/pin_mark_settings.h"
 #include "exprn/manual/manual_core.h"
 #include "platform/gdi/gdi.h"

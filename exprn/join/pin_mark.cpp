@@ -9,7 +9,7 @@
 #include "drawlib/cutgeometry/mtx_inverse.h"
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/join/pin_mark_draw.h"
 #include "exprn/join/pin_mark_pictures.h"
 #include "exprn/join/pin_mark_settings.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "drawlib/prog_dlg.h"
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual_orders.h"
 #include "spooler/devlink/devlink.h"

@@ -7,7 +7,7 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/info_file.h"
 #include "exprn/app/panel.h"
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_element.h"
 #include "exprn/manual/manual_session.h"
 #include "platform/user/controls.h"

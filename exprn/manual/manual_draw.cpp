@@ -1,8 +1,8 @@
 #include "exprn/manual/manual_draw.h"
 
 #include "drawlib/prog_dlg.h"
-#include "exprn/dlg_helpers.h"
 #include "exprn/manual/manual_session.h"
+#include "tools/controls/dlg_helpers.h"
 #include "tools/monitor/wnd_mon.h"
 
 namespace {

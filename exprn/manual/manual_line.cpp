@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_checks.h"
 #include "exprn/manual/manual_core.h"
 #include "exprn/manual/manual_names.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "drawlib/prog_dlg.h"
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_core.h"
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_plot_draw.h"

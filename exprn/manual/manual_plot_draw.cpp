@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drawlib/pen_attr.h"
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_checks.h"
 #include "exprn/manual/manual_core.h"
 #include "exprn/manual/manual_draw.h"

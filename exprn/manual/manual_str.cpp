@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_core.h"
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_names.h"

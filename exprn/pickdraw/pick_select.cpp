@@ -7,13 +7,13 @@
 #include <new>
 #include <vector>
 
-#include "exprn/cut/cut_crossings.h"
-#include "exprn/cut/cut_decompose.h"
-#include "exprn/cut/cut_select.h"
 #include "exprn/cutdraw/cut_dialog_parts.h"
-#include "exprn/dbops/head_fields.h"
-#include "exprn/dbops/hilite_batch.h"
-#include "exprn/dbops/leader_points.h"
+#include "tools/cut/cut_crossings.h"
+#include "tools/cut/cut_decompose.h"
+#include "tools/cut/cut_select.h"
+#include "tools/dbops/head_fields.h"
+#include "tools/dbops/hilite_batch.h"
+#include "tools/dbops/leader_points.h"
 #include "tools/monitor/wnd_mon.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "exprn/cut/cut_region.h"
-#include "exprn/cut/cut_work_store.h"
 #include "exprn/cutdraw/cut_outline.h"
 #include "toolframe/dbcal.h"
+#include "tools/cut/cut_region.h"
+#include "tools/cut/cut_work_store.h"
 
 // A pick's click record: the click point; never drawn nor written.
 constexpr int16_t kPickRecordClick = 5;

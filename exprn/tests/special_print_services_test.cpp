@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "drawlib/pen_attr.h"
 #include "toolframe/path_base_name.h"
-#include "exprn/pen_thick_text.h"
 
 namespace {
 
@@ -39,25 +37,6 @@ TEST(PathBaseName, CutsOnACharacterBoundary) {
   EXPECT_STREQ(two, "x");
   EXPECT_EQ(Path_BaseName(nullptr, out, sizeof out), 0u);
   EXPECT_STREQ(out, "");
-}
-
-TEST(PenThickText, PensByWidthOthersByTheirTable) {
-  for (int kind = 1; kind <= 20; ++kind) {
-    for (int code : {0, 1, 3, 12, 40}) {
-      char text[kVekPenTextSize], table[kVekPenTextSize];
-      PenAttr_ThickText(kind, code, text);
-      if (kind <= 6) {
-        double width = 0;
-        VekDev_QueryPenThick(code, &width);
-        char expect[kVekPenTextSize];
-        std::snprintf(expect, sizeof expect, "%4.2lf", width);
-        EXPECT_STREQ(text, expect) << kind << " " << code;
-      } else {
-        VekDev_QueryThickText(kind, code, table);
-        EXPECT_STREQ(text, table) << kind << " " << code;
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
 #include "drawlib/bmp_rect.h"
+#include "drawlib/bmpimg/file_guard.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
-#include "raster/bmpimg/file_guard.h"
 #include "toolframe/mem_blocks.h"
 
 namespace {

@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exprn/cut/cut_clip.h"
-#include "exprn/cut/cut_crossings.h"
-#include "exprn/cut/cut_region.h"
-#include "exprn/cut/cut_select.h"
-#include "exprn/cut/cut_work_store.h"
-#include "exprn/dbops/head_fields.h"
-#include "exprn/dbops/result_copies.h"
 #include "outside/veklseat/lseat_cut.h"
 #include "platform/kernel/files.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/path_base_name.h"
 #include "toolframe/pdbdb.h"
 #include "toolframe/printsheet/print_sheet_file.h"
+#include "tools/cut/cut_clip.h"
+#include "tools/cut/cut_crossings.h"
+#include "tools/cut/cut_region.h"
+#include "tools/cut/cut_select.h"
+#include "tools/cut/cut_work_store.h"
+#include "tools/dbops/head_fields.h"
+#include "tools/dbops/result_copies.h"
 #include "tools/frame/tool_helpers.h"
 
 namespace {

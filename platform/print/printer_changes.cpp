@@ -18,7 +18,8 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/threads.h"
-#include "platform/print/winspool.h"
+#include "platform/print/printer_handles.h"
+#include "platform/print/printers.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 

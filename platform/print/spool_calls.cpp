@@ -14,24 +14,12 @@
 #include "platform/kernel/paths.h"
 #include "platform/print/cups_backend.h"
 #include "platform/print/printer_changes.h"
+#include "platform/print/printer_handles.h"
 #include "platform/print/property_dialog.h"
 
 namespace {
 
 constexpr const char* kPrintersIni = "C:\\print\\printers.ini";
-
-class PrinterHandle : public KernelObject {
- public:
-  explicit PrinterHandle(std::string n) : name(std::move(n)) {}
-  KernelObjectKind kind() const override { return KernelObjectKind::Other; }
-  const std::string name;
-};
-
-std::shared_ptr<PrinterHandle> HandleOf(HANDLE h) {
-  auto p = std::dynamic_pointer_cast<PrinterHandle>(Kernel_HandleGet(h));
-  if (!p) SetLastError(ERROR_INVALID_HANDLE);
-  return p;
-}
 
 // Lays out size-first answers: fixed records from the front, texts and
 // DEVMODEs from the back, as the spooler does.
@@ -181,14 +169,6 @@ DWORD JobStatus(const PrnJob& j, const PrnPrinter& p) {
 
 }  // namespace
 
-std::optional<PrnPrinter> Prn_HandlePrinter(HANDLE printer) {
-  auto h = HandleOf(printer);
-  if (!h) return std::nullopt;
-  auto p = Prn_FindPrinter(h->name);
-  if (!p) SetLastError(ERROR_INVALID_PRINTER_NAME);
-  return p;
-}
-
 BOOL EnumPrintersA(DWORD flags, LPSTR /*name*/, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
                    DWORD* returned) {
   if (returned) *returned = 0;
@@ -226,14 +206,14 @@ BOOL OpenPrinterA(LPSTR name, HANDLE* printer, PRINTER_DEFAULTSA*) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  HANDLE h = Kernel_HandleAdd(std::make_shared<PrinterHandle>(p->name));
+  HANDLE h = Prn_PrinterHandleAdd(p->name);
   if (!h) return FALSE;
   *printer = h;
   return TRUE;
 }
 
 BOOL ClosePrinter(HANDLE printer) {
-  if (!HandleOf(printer)) return FALSE;
+  if (!Prn_IsPrinterHandle(printer)) return FALSE;
   Prn_ChangesPrinterClosed(printer);
   return Kernel_HandleRemove(printer);
 }

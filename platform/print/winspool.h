@@ -7,6 +7,7 @@
 #include "platform/kernel/win_types.h"
 #include "platform/print/devmode.h"
 #include "platform/print/printer_changes.h"
+#include "platform/print/printer_handles.h"
 #include "platform/print/printers.h"
 
 struct PRINTER_DEFAULTSA {
@@ -88,5 +89,3 @@ bool Prn_DefaultDevMode(const PrnPrinter& printer, DEVMODEA* out);
 // in dmFields and valid for the printer are taken, others keep `dm`'s. A
 // paper the printer does not have leaves the printer's default paper.
 void Prn_MergeDevMode(const PrnPrinter& printer, const DEVMODEA& in, DEVMODEA* dm);
-// The printer a handle of OpenPrinterA stands for.
-std::optional<PrnPrinter> Prn_HandlePrinter(HANDLE printer);

@@ -4,11 +4,11 @@
 
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
+#include "drawlib/bmpimg/bmp_image.h"
+#include "drawlib/bmpimg/file_guard.h"
 #include "drawlib/dib_ops.h"
 #include "drawlib/global_mem.h"
 #include "platform/kernel/crt.h"
-#include "raster/bmpimg/bmp_image.h"
-#include "raster/bmpimg/file_guard.h"
 #include "raster/pasteimg/paste_image.h"
 #include "raster/rastimg/file_handles.h"
 #include "tools/images/dib_image.h"

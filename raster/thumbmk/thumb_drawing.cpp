@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/drawing_file_check.h"
 #include "drawlib/render/renderer.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
-#include "raster/bmpimg/bmp_image.h"
 #include "raster/drawing_copy.h"
 #include "raster/thumbmk/thumbmk.h"
 #include "spooler/down_level.h"

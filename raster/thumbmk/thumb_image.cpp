@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "drawlib/bmp_files.h"
+#include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/dib_ops.h"
-#include "raster/bmpimg/bmp_image.h"
 #include "raster/thumbmk/thumbmk.h"
 #include "toolframe/mem_blocks.h"
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "drawlib/pen_attr.h"
-#include "exprn/dlg_template_box.h"
-#include "exprn/pen_thick_text.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/dialogs/spool_dialogs.h"
 #include "spooler/sheetdefs/sheet_pens.h"
+#include "toolframe/dlg_template_box.h"
 #include "tools/machines/pen_tables.h"
+#include "tools/machines/pen_thick_text.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "exprn/dlg_template_box.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/dialogs/print_object_ctl.h"
 #include "spooler/dialogs/spool_dialogs.h"
+#include "toolframe/dlg_template_box.h"
 #include "tools/controls/wnd_place_cursor.h"
 
 namespace {

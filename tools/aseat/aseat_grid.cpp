@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exprn/dbops/hilite_batch.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -13,6 +12,7 @@
 #include "tools/aseat/aseat_dialog.h"
 #include "tools/aseat/aseat_state.h"
 #include "tools/aseat/size_rules.h"
+#include "tools/dbops/hilite_batch.h"
 #include "tools/division/div_mon.h"
 #include "tools/monitor/wnd_mon.h"
 

@@ -7,9 +7,9 @@
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/cutgeometry/cut_geometry.h"
-#include "exprn/dbops/cut_requests.h"
-#include "exprn/dbops/result_copies.h"
 #include "toolframe/dbcal_copy_requests.h"
+#include "tools/dbops/cut_requests.h"
+#include "tools/dbops/result_copies.h"
 #include "tools/division/div_mon.h"
 #include "tools/drawedit/element_copy.h"
 

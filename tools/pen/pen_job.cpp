@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "exprn/dlg_helpers.h"
 #include "platform/kernel/text.h"
 #include "toolframe/printsheet/sheet_links.h"
+#include "tools/controls/dlg_helpers.h"
 #include "tools/frame/frame_file.h"
 
 const char kVekPenCombinedName[] = "シート全体反映";

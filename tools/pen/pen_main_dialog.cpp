@@ -7,12 +7,12 @@
 #include <cstring>
 #include <memory>
 
-#include "exprn/dlg_template_box.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
+#include "toolframe/dlg_template_box.h"
 #include "tools/frame/frame_host.h"
 #include "tools/monitor/monitor.h"
 #include "tools/pen/pen_dialog.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "exprn/dlg_helpers.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/user/msgbox.h"
+#include "tools/controls/dlg_helpers.h"
 #include "tools/machines/pen_tables.h"
 
 namespace {

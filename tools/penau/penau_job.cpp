@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "exprn/dlg_helpers.h"
+#include "tools/controls/dlg_helpers.h"
 #include "maker/pshpen/q2aprnsh.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/ini.h"

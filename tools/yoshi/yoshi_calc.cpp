@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "exprn/dlg_template_box.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "toolframe/dlg_template_box.h"
 #include "toolframe/printsheet/fixed_text.h"
 #include "tools/controls/res_dll.h"
 #include "tools/controls/spin.h"

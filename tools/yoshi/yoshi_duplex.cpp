@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "exprn/dlg_template_box.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/controls.h"
@@ -12,6 +11,7 @@
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
 #include "toolframe/dlg_template.h"
+#include "toolframe/dlg_template_box.h"
 #include "tools/controls/res_dll.h"
 #include "tools/controls/wnd_place_cursor.h"
 #include "tools/yoshi/yoshi.h"

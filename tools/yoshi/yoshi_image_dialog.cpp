@@ -453,7 +453,7 @@ void onEnter() {
     if (step[0] == g_enter_from) SetFocus(item(step[1]));
 }
 
-void close() {
+void closeDialog() {
   for (HWND* notice : {&g.notice11, &g.notice_rip}) {
     if (*notice) DestroyWindow(*notice);
     *notice = 0;
@@ -509,7 +509,7 @@ bool onCommand(int id, int code) {
       if (code == BN_CLICKED) changed();
       return true;
     case kImgClose:
-      close();
+      closeDialog();
       return true;
     default:
       return false;
@@ -535,7 +535,7 @@ INT_PTR VekYoshiImage_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == 13) onEnter();
       return TRUE;
     case WM_CLOSE:
-      close();
+      closeDialog();
       return TRUE;
     case WM_DESTROY:
       if (g.dialog == dialog) {

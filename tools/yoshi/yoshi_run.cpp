@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
-#include "exprn/dlg_helpers.h"
 #include "maker/resources/resources.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
@@ -15,6 +14,7 @@
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "tools/controls/ctl_lists.h"
+#include "tools/controls/dlg_helpers.h"
 #include "tools/frame/frame_file.h"
 #include "tools/frame/r3util_launcher.h"
 #include "tools/toolscript/toolscript.h"

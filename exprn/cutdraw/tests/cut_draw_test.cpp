@@ -6,9 +6,9 @@
 #include <cmath>
 #include <set>
 
-#include "exprn/cut/cut_work_store.h"
 #include "exprn/cutdraw/cutdraw_ids.h"
 #include "exprn/cutdraw/tests/cutpick_fixture.h"
+#include "tools/cut/cut_work_store.h"
 
 using cutpicktest::Beeps;
 using cutpicktest::Boxes;

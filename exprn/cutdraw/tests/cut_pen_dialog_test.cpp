@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "drawlib/prog_dlg.h"
-#include "exprn/cut/cut_work_store.h"
 #include "exprn/cutdraw/cut_draw.h"
 #include "exprn/cutdraw/cutdraw_ids.h"
 #include "exprn/cutdraw/tests/cutpick_fixture.h"
 #include "maker/settings/settings.h"
 #include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/printsheet/print_sheet_file.h"
+#include "tools/cut/cut_work_store.h"
 
 using cutpicktest::Boxes;
 

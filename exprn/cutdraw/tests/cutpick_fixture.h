@@ -18,7 +18,7 @@
 #include "exprn/app/frame_window.h"
 #include "exprn/app/function_table.h"
 #include "exprn/app/panel.h"
-#include "exprn/cut/sample/cut_sample.h"
+#include "tools/cut/sample/cut_sample.h"
 #include "exprn/cutdraw/cut_draw.h"
 #include "exprn/cutdraw/cutdraw_ids.h"
 #include "maker/drawdb/drawing.h"

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "exprn/cut/sample/cut_sample.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
@@ -23,6 +22,7 @@
 #include "platform/kernel/tests/program_run.h"
 #include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/tests/manager_process.h"
+#include "tools/cut/sample/cut_sample.h"
 
 extern char** environ;
 

@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "drawlib/cutgeometry/mtx_inverse.h"
-#include "exprn/dbops/tests/manager_in_process.h"
 #include "exprn/join/pin_mark_draw.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/dbops/tests/manager_in_process.h"
 
 namespace {
 

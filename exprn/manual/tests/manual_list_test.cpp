@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "exprn/dlg_helpers.h"
 #include "exprn/manual/manual_names.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -13,6 +12,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "toolframe/tests/ui_test_env.h"
+#include "tools/controls/dlg_helpers.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "exprn/cut/sample/cut_sample.h"
-#include "exprn/dbops/result_names.h"
 #include "exprn/pickdraw/pick_draw.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
@@ -19,6 +17,8 @@
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/db_test_root.h"
 #include "toolframe/tests/fake_dbman.h"
+#include "tools/cut/sample/cut_sample.h"
+#include "tools/dbops/result_names.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/render/renderer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
-#include "raster/bmpimg/bmp_image.h"
 #include "raster/params/stage_params.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 

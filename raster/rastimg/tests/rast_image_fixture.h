@@ -9,8 +9,8 @@
 
 #include "drawlib/bmp_files.h"
 #include "drawlib/bmp_layout.h"
+#include "drawlib/bmpimg/bmp_image.h"
 #include "platform/kernel/tests/program_run.h"
-#include "raster/bmpimg/bmp_image.h"
 #include "toolframe/mem_blocks.h"
 #include "toolframe/tests/scratch_root.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "exprn/dbops/cut_requests.h"
 #include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "toolframe/dbcal_copy_requests.h"
 #include "toolframe/tests/db_test_root.h"
+#include "tools/dbops/cut_requests.h"
 
 namespace {
 

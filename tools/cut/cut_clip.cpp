@@ -1,0 +1,70 @@
+#include "tools/cut/cut_clip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/dbgprt/dbgprt.h"
+#include "tools/dbops/result_copies.h"
+#include "tools/drawedit/element_copy.h"
+
+namespace {
+
+constexpr int kDataPiece = 100;
+
+int WriteData(DBCB* result, const uint8_t* data, int length) {
+  for (int done = 0; done < length; done += kDataPiece) {
+    if (DB_WRITE_DATA(result, data + done, std::min(kDataPiece, length - done)) != 0) return -1;
+  }
+  return 0;
+}
+
+// Appends one element (header and extra word); its number, or -1.
+int32_t Append(DBCB* result, const uint8_t* head, const uint8_t* data, int length) {
+  int16_t extra;
+  std::memcpy(&extra, head + kDbHeadSize, 2);
+  if (DB_APPEND(result) || DB_PUT_HEAD(result, head, extra)) return -1;
+  if (WriteData(result, data, length) || DB_NEXT(result)) return -1;
+  int32_t after = 0;
+  DB_EOF(result, &after);
+  return after - 1;
+}
+
+}  // namespace
+
+int CutClip_Element(CutWorkStore* store, DBCB* monitor, int32_t element, DBCB* result, double far,
+                    CutClipWork* work) {
+  if (store->IsOutline(element)) return 0;
+  uint8_t head[kCutHeadBytes];
+  int16_t extra = 0;
+  if (DB_SEEK(monitor, element) || DB_HEAD(monitor, head, &extra)) return -1;
+  std::memcpy(head + kDbHeadSize, &extra, 2);
+  int16_t kind;
+  std::memcpy(&kind, head, 2);
+  const int length = std::max(0, DB_DATALEN(monitor));
+  std::vector<uint8_t> data(length);
+  if (length > 0 && DB_READ_DATA(monitor, data.data(), length) != 0) return -1;
+
+  std::vector<CutOutElement> out;
+  const int rc = CutClip_Plan(store, work, head, data.data(), length, far, &out);
+  if (rc == kCutDecompSkip) {
+    DbgPrt_Printf("CutClip skip kind %d element %ld\n", kind, static_cast<long>(element));
+    return 0;
+  }
+  if (rc != kCutDecompOk) {
+    DbgPrt_Printf("CutClip unusable geometry kind %d element %ld\n", kind, static_cast<long>(element));
+    return 0;
+  }
+  Mtx identity;
+  Mtx_Identity(&identity);
+  int written = 0;
+  for (const CutOutElement& o : out) {
+    const int32_t number = o.whole ? Append(result, head, data.data(), length)
+                                   : Append(result, o.head, o.data.data(), static_cast<int>(o.data.size()));
+    if (number < 0) return -1;
+    VekDb_CopyExtValues(monitor, result, element, number, &identity);
+    if (o.fill_outlines) VekDb_CopyFillOutlines(monitor, result, element, number, &identity);
+    ++written;
+  }
+  return written;
+}
