@@ -19,12 +19,8 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
 #include "spooler/devlink/testing/devmain_process.h"
-#include "toolframe/tests/manager_process.h"
-
-extern char** environ;
+#include "toolframe/tests/program_root_test.h"
 
 namespace {
 
@@ -33,29 +29,22 @@ const char* const kCutScript =
     "click=200:30;click=160:30;click=160:60;click=140:60;button=28007;button=1;pens=1,2;start;close";
 const char* const kPickScript = "pick;click=20:80;radio=29002;click=10:10;click=60:40;button=1;pens=1;start;close";
 
-class CutPickDemoIntegration : public ::testing::Test {
+class CutPickDemoIntegration : public ProgramRootTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/cutpickdemo-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    setenv("VEK_MSGBOX", "ok", 1);
     unsetenv("VEK_CUTPICK");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    ProgramRootTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Run("cutpickdemo", {"--sample", dir_}).code, 0) << out_.err;
   }
   void TearDown() override {
     StopDevice();
     unsetenv("VEK_CUTPICK");
-    tftest::StopManager();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    ProgramRootTest::TearDown();
   }
+  // Every run's outcome is kept for the checks of its messages.
   progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    out_ = progrun::Run(program, args, dir_, environ);
+    out_ = ProgramRootTest::Run(program, args);
     return out_;
   }
   progrun::Outcome Script(const char* script, const char* frame = "FRAME.WF") {
@@ -65,7 +54,7 @@ class CutPickDemoIntegration : public ::testing::Test {
     return o;
   }
   void StartDevice() {
-    ASSERT_TRUE(DevMainTest_WriteMachine(dir_ + "/root/vek", 102));
+    ASSERT_TRUE(DevMainTest_WriteMachine(dir_ + "/r/vek", 102));
     device_ = DevMainTest_Start(102);
     ASSERT_GT(device_, 0);
   }
@@ -79,7 +68,7 @@ class CutPickDemoIntegration : public ::testing::Test {
   std::string NewestLog() {
     std::string newest;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/root/spool/102/PLOT", ec))
+    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/r/spool/102/PLOT", ec))
       if (e.path().extension() == ".LOG" && e.path().string() > newest) newest = e.path().string();
     return newest.empty() ? "" : progrun::ReadFile(newest);
   }
@@ -148,7 +137,6 @@ class CutPickDemoIntegration : public ::testing::Test {
       }
     return n;
   }
-  std::string dir_;
   progrun::Outcome out_;
   pid_t device_ = 0;
 };
