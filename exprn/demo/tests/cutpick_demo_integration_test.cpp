@@ -19,6 +19,7 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
+#include "platform/kernel/text.h"
 #include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/tests/program_root_test.h"
 
@@ -71,19 +72,6 @@ class CutPickDemoIntegration : public ProgramRootTest {
     for (const auto& e : std::filesystem::directory_iterator(dir_ + "/r/spool/102/PLOT", ec))
       if (e.path().extension() == ".LOG" && e.path().string() > newest) newest = e.path().string();
     return newest.empty() ? "" : progrun::ReadFile(newest);
-  }
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      at = end + 1;
-    }
-    return lines;
   }
   DrawDbDrawing Load(const std::string& path) {
     DrawDbDrawing d;
@@ -207,7 +195,7 @@ TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
   EXPECT_EQ(psc[220], 6);
   EXPECT_EQ(psc[221], 0);
 
-  const std::vector<std::string> log = Lines(NewestLog());
+  const std::vector<std::string> log = Kernel_SplitLines(NewestLog());
   ASSERT_FALSE(log.empty());
   auto has = [&log](const std::string& prefix, const std::string& suffix) {
     return std::any_of(log.begin(), log.end(), [&](const std::string& l) {
@@ -344,7 +332,7 @@ TEST_F(CutPickDemoIntegration, ThePickScriptCopiesWholeElementsInReverseOrder) {
   const std::string psp = progrun::ReadFile(dir_ + "/CUTPICK.PSP");
   ASSERT_EQ(psp.size(), 2048u);
   EXPECT_EQ(psp[220], 2);
-  const std::vector<std::string> log = Lines(NewestLog());
+  const std::vector<std::string> log = Kernel_SplitLines(NewestLog());
   EXPECT_NE(std::find(log.begin(), log.end(), "PENS MODE 1 USE 1"), log.end());
   EXPECT_NE(LogLine(log, "PEN 1 ELEMENTS"), "");
   EXPECT_EQ(LogLine(log, "PEN 2 ELEMENTS"), "");
@@ -377,7 +365,7 @@ TEST_F(CutPickDemoIntegration, ACutOfAnEarlierResultLeavesItAsItWas) {
   ASSERT_EQ(Script("cut;click=10:10;click=60:40;button=1;pens=1;start;close", "SELF.WF").code, 0) << out_.err;
   EXPECT_EQ(progrun::ReadFile(dir_ + "/SELF.C01"), progrun::ReadFile(dir_ + "/CUTPICK.DRW"));
   // The result went to machine 0's temporary folder, and it is R's cut.
-  const std::string drawing = LogLine(Lines(NewestLog()), "DRAWING ");
+  const std::string drawing = LogLine(Kernel_SplitLines(NewestLog()), "DRAWING ");
   EXPECT_EQ(drawing.substr(drawing.size() - 3), ".WF") << drawing;
   EXPECT_NE(drawing.find("tmp"), std::string::npos) << drawing;
   progrun::Outcome dump = Run("vekdb", {"dump", drawing});
