@@ -7,8 +7,8 @@
 #include <new>
 
 #include "exprn/manual/manual_core.h"
-#include "platform/kernel/win_types.h"
 #include "platform/user/message.h"
+#include "platform/user/user_types.h"
 #include "spooler/devlink/status_ring.h"
 #include "tools/monitor/monitor.h"
 #include "toolframe/msg_box.h"
