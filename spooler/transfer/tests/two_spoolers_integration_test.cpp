@@ -212,7 +212,7 @@ TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWit
   // Caught while B receives the companion: B's spooler is held so that the
   // file stays short, the relay killed under it, B let go on.
   std::string partial;
-  for (int waited = 0; waited < 20000 && partial.empty(); ++waited) {
+  for (const testwait::Deadline deadline(20000); !deadline.Passed() && partial.empty();) {
     for (const std::string& name : Spool(b_, "102"))
       if (EndsWith(name, ".PPP")) partial = b_.root + "/spool/102/" + name;
     if (partial.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
