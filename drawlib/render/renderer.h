@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "drawlib/render/render_progress.h"
 #include "platform/gdi/gdi.h"
 
 using MonDrawHandle = void*;
@@ -57,11 +57,7 @@ int MonDraw_Render(MonDrawHandle handle, double ox, double oy, double dx, double
 // redrawn at its size keeps its bitmap: no new one is made and none freed).
 int MonDraw_RenderInto(MonDrawHandle handle, double ox, double oy, double dx, double dy, int w, int h, HDC dc);
 
-// Progress of the loads and renderings, for a progress line: a stage
-// ("loading", then per pass "filling", "images", "drawing") with elements
-// done out of a total, every few thousand elements and at each stage's end.
-// Empty: no reports.
-using MonDrawProgress = std::function<void(const char* stage, uint64_t done, uint64_t total)>;
+// Sets the progress hook (render_progress.h); an empty one stops the reports.
 void MonDraw_SetProgress(MonDrawProgress progress);
 
 // Its steps. Colour -1 is the renderer's background colour.

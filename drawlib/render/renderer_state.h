@@ -14,7 +14,7 @@
 #include "drawlib/render/node_view.h"
 #include "drawlib/render/prim_sink.h"
 #include "drawlib/render/record_fields.h"
-#include "drawlib/render/renderer.h"
+#include "drawlib/render/render_progress.h"
 #include "drawlib/symbols.h"
 #include "maker/drawdb/dbcb.h"
 #include "toolframe/displaylist/display_list.h"

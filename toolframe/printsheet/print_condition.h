@@ -373,5 +373,3 @@ const char* VekPrn_TextField(const VekPrintCondition* sheet, VekPrnTextField fie
 size_t VekPrn_GetText(const VekPrintCondition* sheet, VekPrnTextField field, char* out,
                       size_t out_size);
 size_t VekPrn_SetText(VekPrintCondition* sheet, VekPrnTextField field, const char* text);
-
-#include "toolframe/printsheet/print_condition_layout.h"

@@ -1,6 +1,5 @@
 // Compile-time check of the print sheet's layout: moving any field breaks
-// the build. Included by print_condition.h.
-#pragma once
+// the build of the library.
 
 #include <cstddef>
 
@@ -231,3 +230,4 @@ static_assert(offsetof(VekPrintCondition, block.body.pages.page_suffix) == kVekP
 static_assert(offsetof(VekPrintCondition, info1) == kVekPrnTextInfo1);
 static_assert(offsetof(VekPrintCondition, info2) == kVekPrnTextInfo2);
 static_assert(offsetof(VekPrintCondition, info3) == kVekPrnTextInfo3);
+#undef VEK_PRN_AT
