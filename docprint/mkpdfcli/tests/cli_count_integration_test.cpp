@@ -246,6 +246,8 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
   }
   // One job after the other: the traced Init and Fini of the two processes
   // do not interleave.
+  EXPECT_TRUE(monitor.waitForText("MKPDF_Init: ", 2));
+  EXPECT_TRUE(monitor.waitForText("MKPDF_Fini: ", 2));
   monitor.stop();
   std::vector<int32_t> order;
   std::string lines;
