@@ -29,7 +29,7 @@ int ODB_EOF(DBCB* dbcb);
 // position N + 1, else 0), ODB_REST_RECORD (the current record's length: 0
 // for a deleted element or at the end) and ODB_GET (copies the current
 // record, at most `length` bytes; the bytes copied, -1 at the end) are
-// inline, in reader_walk.h.
+// inline, in reader_walk.h, with ODB_RecordAt (a record in place).
 // Element `position` becomes current (1..N + 1); -1 outside.
 int ODB_SEEK(DBCB* dbcb, int32_t position);
 // Copies the whole current record (the buffer holds 65535 bytes).
