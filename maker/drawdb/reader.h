@@ -97,3 +97,9 @@ int OPRTJKN_INFREP(DBCB* dbcb, int16_t n, int zero, void* buffer, int32_t size);
 
 // The open's element count N (for tools and tests); -1 when the DBCB names no open.
 int32_t ODB_ElementCount(DBCB* dbcb);
+// How many elements have entries in the per-element tables that
+// ODB_GET_ATT_LINE_Plus and ODB_GET_ATT_SYMB_Plus read (a load of a drawing
+// without any need not ask them element by element); -1 when the DBCB
+// names no open.
+int32_t ODB_LinePlusCount(DBCB* dbcb);
+int32_t ODB_SymbPlusCount(DBCB* dbcb);

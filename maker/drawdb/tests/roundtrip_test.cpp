@@ -108,6 +108,11 @@ TEST_F(RoundTrip, HeaderTablesAndPerElementData) {
 
   int16_t count;
   float dash[10];
+  EXPECT_EQ(ODB_LinePlusCount(&cb_), 1);
+  EXPECT_EQ(ODB_SymbPlusCount(&cb_), 1);
+  DBCB closed{};
+  EXPECT_EQ(ODB_LinePlusCount(&closed), -1);
+  EXPECT_EQ(ODB_SymbPlusCount(&closed), -1);
   EXPECT_NE(ODB_GET_ATT_LINE_Plus(&cb_, 2, &count, dash), 0);
   EXPECT_EQ(count, 4);
   EXPECT_EQ(dash[0], 3.0f);
