@@ -103,3 +103,5 @@ int32_t ODB_ElementCount(DBCB* dbcb);
 // names no open.
 int32_t ODB_LinePlusCount(DBCB* dbcb);
 int32_t ODB_SymbPlusCount(DBCB* dbcb);
+// Bytes of all the open's records together; -1 when the DBCB names no open.
+int64_t ODB_RecordBytes(DBCB* dbcb);
