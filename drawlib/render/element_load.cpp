@@ -73,24 +73,27 @@ bool ListElementSource::HoleSegment(int32_t number, int hole, int segment, uint8
 RenderElementLoad::RenderElementLoad(DBCB* dbcb, DisplayList* list, RenderLoadLists* lists)
     : dbcb_(dbcb), list_(list), lists_(lists) {
   AttCache_Init();
+  dashes_ = ODB_LinePlusCount(dbcb) != 0;
+  extensions_ = ODB_SymbPlusCount(dbcb) != 0;
 }
 
 RenderElementLoad::~RenderElementLoad() { AttCache_Free(); }
 
 void RenderElementLoad::Store(int kind, int32_t position, const RecordFields& rec) {
   StoreAttributes(kind, rec);
-  StoreValues(dbcb_, kind, position, lists_);
+  StoreValues(dbcb_, kind, position, lists_, dashes_, extensions_);
 }
 
-void RenderElementLoad::StoreValues(DBCB* dbcb, int kind, int32_t position, RenderLoadLists* lists) {
-  if (kind == 2 || kind == 3 || kind == 4 || kind == 17 || kind == 18 || IsFace(kind)) {
+void RenderElementLoad::StoreValues(DBCB* dbcb, int kind, int32_t position, RenderLoadLists* lists, bool dashes,
+                                    bool extensions) {
+  if (dashes && (kind == 2 || kind == 3 || kind == 4 || kind == 17 || kind == 18 || IsFace(kind))) {
     RenderDash dash;
     if (ODB_GET_ATT_LINE_Plus(dbcb, position, &dash.count, dash.values)) {
       dash.count = std::clamp<int16_t>(dash.count, 0, 10);
       lists->dashes[position] = dash;
     }
   }
-  if (kind == 7 || kind == 8 || kind == 19) {
+  if (extensions && (kind == 7 || kind == 8 || kind == 19)) {
     RenderSymbExt ext;
     if (ODB_GET_ATT_SYMB_Plus(dbcb, position, &ext.width_ratio, &ext.italic, &ext.unused1, &ext.unused2))
       lists->ext[position] = ext;

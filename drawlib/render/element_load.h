@@ -60,8 +60,10 @@ class RenderElementLoad {
   // absolute kind `kind`): its attributes and its values.
   void Store(int kind, int32_t position, const RecordFields& rec);
   // The values alone: dash pattern (line kinds), text extension (texts and
-  // symbols), holes (faces).
-  static void StoreValues(DBCB* dbcb, int kind, int32_t position, RenderLoadLists* lists);
+  // symbols), holes (faces). Dash patterns and text extensions are asked
+  // only when `dashes` and `extensions` say the drawing has any.
+  static void StoreValues(DBCB* dbcb, int kind, int32_t position, RenderLoadLists* lists, bool dashes = true,
+                          bool extensions = true);
 
  private:
   void StoreAttributes(int kind, const RecordFields& rec);
@@ -69,6 +71,11 @@ class RenderElementLoad {
   DBCB* dbcb_;
   DisplayList* list_;
   RenderLoadLists* lists_;
+  // Whether the drawing has dash patterns and text extensions at all: most
+  // have neither, and asking for them element by element was a few per cent
+  // of a large load.
+  bool dashes_ = true;
+  bool extensions_ = true;
   // What the list last stored in each attribute slot (by the tag of the
   // class that stored it), and per number the classes the drawing has no
   // attribute of: the drawing's attributes do not change during a load,

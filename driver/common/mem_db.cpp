@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -51,6 +52,12 @@ int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
     ODB_HEAD(&dbcb);
     int32_t position = 0;
     OPIC_LAYVIEW(&dbcb, 0, 0, 0, 0, 0, 20, &position, nullptr, nullptr, nullptr);
+    // And the list with room for every element and record, its memory
+    // touched: the page faults of a large load are taken while the sort
+    // runs instead of after it.
+    DraftRast_MemDBAlloc(drawing);
+    db.list->Reset(load.mirror);
+    db.list->Reserve(size_t(std::max(ODB_ElementCount(&dbcb), 0)), size_t(std::max<int64_t>(ODB_RecordBytes(&dbcb), 0)));
   }
   if (sorter.joinable()) sorter.join();
   if (sort_rc != 0 || !opened) {
@@ -60,8 +67,6 @@ int DraftRast_MemDBLoad(const char* drawing, const MemDbLoad& load) {
     DraftRast_MemDBUnload();
     return kMemDbNotLoaded;
   }
-  DraftRast_MemDBAlloc(drawing);
-  db.list->Reset(load.mirror);
   db.head_info = db.step = 0;
   db.has_fills = false;
   int32_t flag = 0;

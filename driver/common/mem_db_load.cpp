@@ -57,15 +57,18 @@ struct LoadWork {
 void LoadOne(DBCB* dbcb, int32_t position, const MemDbLoad& load, LoadWork& work) {
   MemDb& db = work.db;
   if (db.list->Find(position)) return;
-  if (ODB_SEEK(dbcb, position) != 0 || ODB_RTN(dbcb, nullptr) != 0) return;
-  int length = Render_ReadRecord(dbcb, &work.buffer);
-  if (!length) return;
-  RecordFields rec(work.buffer.data(), length);
+  // The record is read where the reader has it: copied into a buffer first
+  // and then into the list, the copies were a tenth of a large load.
+  const uint8_t* bytes = nullptr;
+  int32_t length = 0;
+  if (!ODB_RecordAt(dbcb, position, &bytes, &length) || length < 2) return;
+  length = std::min<int32_t>(length, kRecordBuffer);
+  RecordFields rec(bytes, length);
   const int kind = rec.I16(0), layer = rec.I16(2);
-  bool take = load.take ? load.take(kind, layer, work.buffer.data(), length, load.user) != 0
-                        : DefaultTake(kind, layer, work.buffer.data(), length, load.user);
+  bool take = load.take ? load.take(kind, layer, bytes, length, load.user) != 0
+                        : DefaultTake(kind, layer, bytes, length, load.user);
   if (!take) return;
-  Append(db, position, work.buffer.data(), length);
+  Append(db, position, bytes, length);
   if (kind == 16 && length >= 60 && rec.I16(10) == -4) work.group_fills.push_back(position);
   work.store.Store(AbsKind(kind), position, rec);
 }

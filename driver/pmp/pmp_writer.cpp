@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -173,6 +174,17 @@ size_t Pmp_FormatInt(char* out, int64_t value) {
 }
 
 size_t Pmp_FormatReal(char* out, double value) {
+  // Whole numbers of 32 bits (a text's angle of 0 above all) are their
+  // digits and six zeros: the general conversion took as long as the rest
+  // of a text's record. Minus zero keeps its sign through the general one.
+  if (value >= -2147483648.0 && value <= 2147483647.0) {
+    const int32_t whole = static_cast<int32_t>(value);
+    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+      const size_t n = Pmp_FormatInt(out, whole);
+      std::memcpy(out + n, ".000000", 7);
+      return n + 7;
+    }
+  }
   // "%lf" of the largest double has 309 digits before the point.
   return static_cast<size_t>(std::to_chars(out, out + 400, value, std::chars_format::fixed, 6).ptr - out);
 }

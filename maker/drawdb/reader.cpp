@@ -226,6 +226,21 @@ int32_t ODB_ElementCount(DBCB* dbcb) {
   return s ? s->count : -1;
 }
 
+int32_t ODB_LinePlusCount(DBCB* dbcb) {
+  ReaderState* s = Find(dbcb);
+  return s ? static_cast<int32_t>(s->img.Count(kSecDashes)) : -1;
+}
+
+int32_t ODB_SymbPlusCount(DBCB* dbcb) {
+  ReaderState* s = Find(dbcb);
+  return s ? static_cast<int32_t>(s->img.Count(kSecExtValues)) : -1;
+}
+
+int64_t ODB_RecordBytes(DBCB* dbcb) {
+  ReaderState* s = Find(dbcb);
+  return s ? static_cast<int64_t>(s->img.sec[kSecRecords].length) : -1;
+}
+
 namespace {
 int Rect(DBCB* dbcb, bool frame, double* x1, double* y1, double* x2, double* y2) {
   double v[4] = {0, 0, 0, 0};

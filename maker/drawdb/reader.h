@@ -29,7 +29,7 @@ int ODB_EOF(DBCB* dbcb);
 // position N + 1, else 0), ODB_REST_RECORD (the current record's length: 0
 // for a deleted element or at the end) and ODB_GET (copies the current
 // record, at most `length` bytes; the bytes copied, -1 at the end) are
-// inline, in reader_walk.h.
+// inline, in reader_walk.h, with ODB_RecordAt (a record in place).
 // Element `position` becomes current (1..N + 1); -1 outside.
 int ODB_SEEK(DBCB* dbcb, int32_t position);
 // Copies the whole current record (the buffer holds 65535 bytes).
@@ -97,3 +97,11 @@ int OPRTJKN_INFREP(DBCB* dbcb, int16_t n, int zero, void* buffer, int32_t size);
 
 // The open's element count N (for tools and tests); -1 when the DBCB names no open.
 int32_t ODB_ElementCount(DBCB* dbcb);
+// How many elements have entries in the per-element tables that
+// ODB_GET_ATT_LINE_Plus and ODB_GET_ATT_SYMB_Plus read (a load of a drawing
+// without any need not ask them element by element); -1 when the DBCB
+// names no open.
+int32_t ODB_LinePlusCount(DBCB* dbcb);
+int32_t ODB_SymbPlusCount(DBCB* dbcb);
+// Bytes of all the open's records together; -1 when the DBCB names no open.
+int64_t ODB_RecordBytes(DBCB* dbcb);

@@ -131,3 +131,20 @@ inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
   DrawDbWalk_Copy(static_cast<uint8_t*>(buffer), record, n);
   return static_cast<int>(n);
 }
+
+// Element `position` made current as ODB_SEEK makes it (1..N + 1), and its
+// record in place, valid until the drawing is closed: a load of a whole
+// drawing into memory copies each record once, from here, instead of
+// through a buffer. False at the end, for a deleted element (length 0), a
+// position outside and a DBCB that names no open (those leave the DBCB as
+// it was).
+inline bool ODB_RecordAt(DBCB* dbcb, int32_t position, const uint8_t** record, int32_t* length) {
+  DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
+  if (!b || position < 1 || position > b->count + 1) return false;
+  b->current = position;
+  DrawDbWalk_Publish(dbcb, position, b->count);
+  uint32_t n = 0;
+  if (!DrawDbWalk_Entry(b, record, &n) || n == 0) return false;
+  *length = static_cast<int32_t>(n);
+  return true;
+}

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "maker/drawdb/reader.h"
@@ -101,33 +103,73 @@ struct Element {
   int16_t attribute;
 };
 
-// Walks the drawing and calls group(element, pen cache) for every sortable
-// element: its group 1..50, or 0 to leave it out.
+// Walks elements from..to - 1 of an open drawing (to past the last: to its
+// end) and calls group(element, pen cache) for every sortable one: its
+// group 1..50, or 0 to leave it out.
+template <class GroupOf>
+void SortPart(DBCB* dbcb, int32_t from, int32_t to, GroupOf group_of, std::vector<std::vector<int32_t>>* groups) {
+  groups->assign(kIdlGroups, {});
+  // The kind, layer and attribute lead each record: the rest is not copied.
+  uint8_t record[8];
+  PenCache pens(dbcb);
+  if (from <= 1) ODB_HEAD(dbcb);
+  else if (ODB_SEEK(dbcb, from) != 0) return;
+  int32_t number = 0;
+  while (ODB_RTN(dbcb, &number) == 0 && number < to) {
+    int got = ODB_GET(dbcb, record, sizeof record);
+    if (got >= 8) {
+      Element e{number, std::abs(I16(record)), I16(record + 2), I16(record + 6)};
+      if (Sortable(e.kind, e.layer)) {
+        int g = group_of(e, pens);
+        if (g >= 1 && g <= kIdlGroups) (*groups)[g - 1].push_back(number);
+      }
+    }
+    ODB_SKP(dbcb);
+  }
+}
+
+// A drawing this large is walked in two halves at once, the second on a
+// thread of its own with its own open: the plot driver's load waits for its
+// sort, and on a loaded machine a whole walk on one thread kept it waiting.
+constexpr int32_t kSplitElements = 100000;
+
+// The whole walk, groups in drawing order, written as an id-list file.
 template <class GroupOf>
 int SortInto(const char* drawing, const char* idl_path, GroupOf group_of) {
   if (!drawing || !idl_path) return kIdlErrArgs;
   DBCB dbcb{};
   ODBX_DLL_INIT(&dbcb);
   if (ODB_OPEN_LONG(&dbcb, drawing) != 0) return kIdlErrDrawing;
-  std::vector<std::vector<int32_t>> groups(kIdlGroups);
-  // The kind, layer and attribute lead each record: the rest is not copied.
-  uint8_t record[8];
-  PenCache pens(&dbcb);
-  ODB_HEAD(&dbcb);
-  int32_t number = 0;
-  while (ODB_RTN(&dbcb, &number) == 0) {
-    int got = ODB_GET(&dbcb, record, sizeof record);
-    if (got >= 8) {
-      Element e{number, std::abs(I16(record)), I16(record + 2), I16(record + 6)};
-      if (Sortable(e.kind, e.layer)) {
-        int g = group_of(e, pens);
-        if (g >= 1 && g <= kIdlGroups) groups[g - 1].push_back(number);
-      }
+  const int32_t count = ODB_ElementCount(&dbcb);
+  const int32_t half = count >= kSplitElements ? count / 2 + 1 : INT32_MAX;
+  std::vector<std::vector<int32_t>> groups, rest;
+  int rest_rc = 0;
+  std::thread second;
+  if (half != INT32_MAX) {
+    try {
+      second = std::thread([&, group_of]() mutable {
+        DBCB own{};
+        ODBX_DLL_INIT(&own);
+        if (ODB_OPEN_LONG(&own, drawing) != 0) {
+          rest_rc = kIdlErrDrawing;
+          return;
+        }
+        SortPart(&own, half, INT32_MAX, group_of, &rest);
+        ODB_CLOSE(&own);
+        ODBX_DLL_FIN(&own);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: one walk does all.
     }
-    ODB_SKP(&dbcb);
   }
+  SortPart(&dbcb, 1, second.joinable() ? half : INT32_MAX, group_of, &groups);
   ODB_CLOSE(&dbcb);
   ODBX_DLL_FIN(&dbcb);
+  if (second.joinable()) {
+    second.join();
+    if (rest_rc != 0) return rest_rc;
+    for (int g = 0; g < kIdlGroups; ++g) groups[g].insert(groups[g].end(), rest[g].begin(), rest[g].end());
+  }
   return Idl_WriteFile(idl_path, groups) == 0 ? 0 : kIdlErrWrite;
 }
 
@@ -166,8 +208,8 @@ std::vector<int> ReadWidths(const char* drawing) {
 
 int Idl_RasterPenSort(const char* drawing, const char* idl_path, const void* terms) {
   if (!terms) return kIdlErrArgs;
-  LastRank ranks(terms);
-  return SortInto(drawing, idl_path, [&ranks](const Element& e, PenCache& pens) {
+  // Each walk keeps its own last rank: the group is copied to each.
+  return SortInto(drawing, idl_path, [ranks = LastRank(terms)](const Element& e, PenCache& pens) mutable {
     int rank = e.kind == 16 ? ranks.FaceLayer(e.layer) : ranks.LayerPen(e.layer, pens.PenOf(e.kind, e.attribute));
     return rank >= 1 && rank <= kIdlGroups ? rank : kIdlGroups;
   });
@@ -175,8 +217,7 @@ int Idl_RasterPenSort(const char* drawing, const char* idl_path, const void* ter
 
 int Idl_PenSort(const char* drawing, const char* idl_path, const void* terms) {
   if (!terms) return kIdlErrArgs;
-  LastRank ranks(terms);
-  return SortInto(drawing, idl_path, [&ranks](const Element& e, PenCache& pens) {
+  return SortInto(drawing, idl_path, [ranks = LastRank(terms)](const Element& e, PenCache& pens) mutable {
     return ranks.LayerPen(e.layer, pens.PenOf(e.kind, e.attribute));
   });
 }

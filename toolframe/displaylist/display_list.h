@@ -148,6 +148,14 @@ class DlNodeArena {
   }
   void push_back(const DlNode& node) { emplace_back() = node; }
   void pop_back() { --size_; }
+  // Blocks for n nodes in all, made now and their pages touched.
+  void Reserve(size_t n) {
+    while (blocks_.size() << kShift < n) {
+      auto* block = static_cast<uint8_t*>(::operator new(sizeof(DlNode) << kShift));
+      for (size_t at = 0; at < sizeof(DlNode) << kShift; at += 4096) block[at] = 0;
+      blocks_.emplace_back(reinterpret_cast<DlNode*>(block));
+    }
+  }
   void clear() {
     blocks_.clear();
     size_ = 0;
@@ -208,6 +216,12 @@ class DisplayList {
   void Reset(int mirror);
   // Frees every element and ends the active time.
   void FreeElements();
+  // Makes room for `elements` more nodes (numbered up to `elements`) and
+  // `bytes` more of their records now, its memory touched, so that a load
+  // about to come takes no page faults: a loader with nothing else to do
+  // (waiting for a sort) calls it. Memory that cannot be had is simply not
+  // reserved.
+  void Reserve(size_t elements, size_t bytes);
   bool active() const { return active_; }
   int mirror() const { return mirror_; }
   // Set when an element could not be stored for want of memory.

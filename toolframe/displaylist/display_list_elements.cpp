@@ -68,6 +68,23 @@ void DisplayList::Reset(int mirror) {
   InvalidateBoxes();
 }
 
+void DisplayList::Reserve(size_t elements, size_t bytes) {
+  if (!active_) return;
+  try {
+    nodes_.Reserve(nodes_.size() + elements);
+    index_.Reserve(static_cast<int32_t>(std::min<size_t>(elements, INT32_MAX)));
+    if (bytes > 0 && (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes)) {
+      Chunk chunk;
+      chunk.size = std::max(kChunkBytes, bytes);
+      chunk.bytes.reset(new uint8_t[chunk.size]);
+      for (size_t at = 0; at < chunk.size; at += 4096) chunk.bytes[at] = 0;
+      chunks_.push_back(std::move(chunk));
+    }
+  } catch (const std::bad_alloc&) {
+    // The load asks for its memory as it goes, and notes a want of it there.
+  }
+}
+
 void DisplayList::FreeElements() {
   Clear();
   active_ = false;

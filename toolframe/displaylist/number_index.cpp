@@ -40,6 +40,11 @@ void DlNumberIndex::Drop(int32_t number) {
   }
 }
 
+void DlNumberIndex::Reserve(int32_t numbers) {
+  if (numbers >= 0 && Dense(numbers) && static_cast<size_t>(numbers) >= dense_.size())
+    dense_.resize(static_cast<size_t>(numbers) + 1, 0);
+}
+
 void DlNumberIndex::Clear() {
   dense_.clear();
   dense_.shrink_to_fit();

@@ -20,6 +20,8 @@ class DlNumberIndex {
   void Put(int32_t number, uint32_t value);
   void Drop(int32_t number);
   void Clear();
+  // Makes the flat table hold positions 0..numbers at once (zeros).
+  void Reserve(int32_t numbers);
 
  private:
   std::vector<uint32_t> dense_;

@@ -65,6 +65,9 @@ void ExpectRefused(DBCB* cb) {
   EXPECT_EQ(ODB_GET(cb, buffer, sizeof buffer), -1);
   EXPECT_EQ(ODB_SKP(cb), -1);
   EXPECT_EQ(ODB_HEAD(cb), -1);
+  const uint8_t* record = nullptr;
+  EXPECT_FALSE(ODB_RecordAt(cb, 1, &record, &length));
+  EXPECT_EQ(record, nullptr);
 }
 
 TEST(DrawDbReaderWalk, ReaderAreasThatNameNoOpenAreRefused) {
@@ -132,6 +135,46 @@ TEST(DrawDbReaderWalk, WalkPublishesEveryPositionAcrossTheEncodingSteps) {
   EXPECT_EQ(ODB_SKP(&cb), 0);  // past the end stays at the end
   EXPECT_EQ(DrawDb_DecodePosition(cb.position), 301);
   EXPECT_EQ(cb.end_flag, 1);
+  ODB_CLOSE(&cb);
+}
+
+// A record in place is the record ODB_GET copies, and its element becomes
+// current as ODB_SEEK makes it; the end and positions outside give none.
+TEST(DrawDbReaderWalk, RecordInPlaceIsTheCopiedRecordAndMovesAsSeek) {
+  DrawDbTempDir dir;
+  const std::string path = SaveNumbered(dir, "PLACE.DRW", 200, 3.0);
+  DBCB cb{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&cb, path.c_str()), 0);
+  std::vector<uint8_t> buffer(65535);
+  for (int32_t position : {200, 1, 128, 127, 129}) {
+    SCOPED_TRACE(position);
+    const uint8_t* record = nullptr;
+    int32_t length = 0;
+    ASSERT_TRUE(ODB_RecordAt(&cb, position, &record, &length));
+    DBCB seek = cb;
+    ASSERT_EQ(ODB_SEEK(&seek, position), 0);
+    EXPECT_EQ(cb.position, seek.position);
+    EXPECT_EQ(cb.end_flag, seek.end_flag);
+    int32_t current = 0;
+    EXPECT_EQ(ODB_RTN(&cb, &current), 0);
+    EXPECT_EQ(current, position);
+    ASSERT_EQ(ODB_GET(&cb, buffer.data(), 65535), length);
+    EXPECT_EQ(std::memcmp(record, buffer.data(), size_t(length)), 0);
+    double v[2];
+    std::memcpy(v, record + 8, 16);
+    EXPECT_EQ(v[0], position);
+  }
+  const uint8_t* record = nullptr;
+  int32_t length = -1;
+  for (int32_t outside : {0, -1, 202}) EXPECT_FALSE(ODB_RecordAt(&cb, outside, &record, &length)) << outside;
+  int32_t current = 0;
+  EXPECT_EQ(ODB_RTN(&cb, &current), 0);
+  EXPECT_EQ(current, 129);  // positions outside moved nothing
+  EXPECT_FALSE(ODB_RecordAt(&cb, 201, &record, &length));
+  EXPECT_EQ(ODB_RTN(&cb, &current), 1);  // the end, as ODB_SEEK leaves it
+  EXPECT_EQ(cb.end_flag, 1);
+  EXPECT_EQ(record, nullptr);
+  EXPECT_EQ(length, -1);
   ODB_CLOSE(&cb);
 }
 

@@ -108,6 +108,19 @@ TEST_F(RoundTrip, HeaderTablesAndPerElementData) {
 
   int16_t count;
   float dash[10];
+  EXPECT_EQ(ODB_LinePlusCount(&cb_), 1);
+  EXPECT_EQ(ODB_SymbPlusCount(&cb_), 1);
+  DBCB closed{};
+  EXPECT_EQ(ODB_LinePlusCount(&closed), -1);
+  EXPECT_EQ(ODB_SymbPlusCount(&closed), -1);
+  EXPECT_EQ(ODB_RecordBytes(&closed), -1);
+  int64_t record_bytes = 0;
+  for (ODB_HEAD(&cb_); ODB_RTN(&cb_, nullptr) == 0; ODB_SKP(&cb_)) {
+    int32_t length = 0;
+    ODB_REST_RECORD(&cb_, &length);
+    record_bytes += length;
+  }
+  EXPECT_EQ(ODB_RecordBytes(&cb_), record_bytes);
   EXPECT_NE(ODB_GET_ATT_LINE_Plus(&cb_, 2, &count, dash), 0);
   EXPECT_EQ(count, 4);
   EXPECT_EQ(dash[0], 3.0f);

@@ -9,6 +9,7 @@
 
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "maker/drawdb/tests/generated_drawing.h"
 #include "maker/idlist/idl_terms.h"
 #include "maker/idlist/idlist_file.h"
 #include "maker/idlist/tests/idlist_fixture.h"
@@ -59,6 +60,31 @@ struct SampleDrawing {
 // circle (4), mark (9) and symbol (25) lie on layers 32766, 0 and 32767;
 // groups (17, 18), kinds 14/15 (19, 20) and the image (26) are not sorted.
 const std::vector<int32_t> kPenOne = {1, 2, 3, 5, 6, 10, 11, 12, 13, 14, 15, 16, 23, 24, 27};
+
+// A large drawing is walked in two halves at once: each group still lists
+// its elements whole and in drawing order, across the halves' seam (texts,
+// every sixth element, are pen 2, the rest pen 1).
+TEST(IdlSort, ALargeDrawingSortsWholeAndInDrawingOrder) {
+  IdlTempDir dir;
+  const std::string drawing = dir.File("BIG.DRW"), idl = dir.File("BIG.IDL");
+  constexpr int kCount = 100001;
+  ASSERT_TRUE(Drv_WriteGeneratedDrawing(drawing, kCount));
+  const auto terms = LayerPenTerms({{1, 2, 5}, {1, 0, 3}});
+  std::vector<int32_t> texts, rest;
+  for (int32_t p = 1; p <= kCount; ++p) ((p - 1) % 6 == 5 ? texts : rest).push_back(p);
+  for (int pen_sort = 0; pen_sort < 2; ++pen_sort) {
+    SCOPED_TRACE(pen_sort ? "pen sort" : "raster sort");
+    ASSERT_EQ(pen_sort ? Idl_PenSort(drawing.c_str(), idl.c_str(), terms.data())
+                       : Idl_RasterPenSort(drawing.c_str(), idl.c_str(), terms.data()),
+              0);
+    Groups g = ReadAll(idl);
+    ASSERT_EQ(g.size(), 50u);
+    EXPECT_TRUE(g[2] == rest) << g[2].size();
+    EXPECT_TRUE(g[4] == texts) << g[4].size();
+    for (int i = 0; i < 50; ++i)
+      if (i != 2 && i != 4) EXPECT_TRUE(g[i].empty()) << "group " << i + 1;
+  }
+}
 
 TEST(IdlSort, RasterSortOfTheSampleByGroup) {
   SampleDrawing s;

@@ -41,6 +41,7 @@ std::vector<uint8_t> Bytes(const DlNode* node) {
 class DisplayListTest : public ::testing::Test {
  protected:
   void SetUp() override { list.Reset(0); }
+  void ExpectLookupsAfterAHundredThousandElements(bool reserve);
   DisplayList list;
 };
 
@@ -323,7 +324,17 @@ TEST(DisplayListPool, NineThousandNineHundredNinetyNineAttributes) {
 // 100,000 elements, two in three deleted (so the list squeezes the deleted
 // ones out on the way) and some rewritten longer: every number still
 // finds its own record, in list order.
+// Without room reserved, and with room for half the elements and a tenth
+// of their bytes reserved first (a load goes past what it reserved).
 TEST_F(DisplayListTest, LookupsAfterAHundredThousandElements) {
+  for (bool reserve : {false, true}) {
+    SCOPED_TRACE(reserve ? "reserved" : "not reserved");
+    list.Reset(0);
+    ExpectLookupsAfterAHundredThousandElements(reserve);
+  }
+}
+
+void DisplayListTest::ExpectLookupsAfterAHundredThousandElements(bool reserve) {
   constexpr int32_t kCount = 100000;
   auto record = [](int32_t n, size_t size) {
     std::vector<uint8_t> r = Record(static_cast<int16_t>(1 + n % 12), 1, size);
@@ -331,6 +342,12 @@ TEST_F(DisplayListTest, LookupsAfterAHundredThousandElements) {
     return r;
   };
   auto length = [](int32_t n) { return n > kCount || n < 0 ? 12 : n % 10 == 1 ? 200 : 8 + n % 40; };
+  if (reserve) {
+    list.Reserve(kCount / 2, kCount * 3);
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(list.First(), nullptr);
+    EXPECT_EQ(list.Find(1), nullptr);
+  }
   for (int32_t n = 1; n <= kCount; ++n) ASSERT_EQ(Put(list, n, record(n, 8 + n % 40)), 1);
   // Numbers far from 1..N and below 0 have nodes too.
   Put(list, -7, record(-7, 12));
