@@ -20,9 +20,9 @@
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
-#include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/tests/manager_process.h"
 #include "tools/cut/sample/cut_sample.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 extern char** environ;
 
