@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+#include "bench/bench_drawing.h"
 #include "bench/bench_median.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
@@ -29,12 +31,6 @@ namespace {
 constexpr int kElements = 200000;
 constexpr int kRounds = 3;
 constexpr double kTarget = 4.0;
-
-double now() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 bool makeDrawing(const std::string& path) {
   DrawDbDrawing d;
@@ -71,12 +67,7 @@ bool makeDrawing(const std::string& path) {
         break;
     }
   }
-  std::string error;
-  if (!DrawDb_Save(path, d, &error)) {
-    std::fprintf(stderr, "autodiv: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return Bench_SaveDrawing("autodiv", path, d);
 }
 
 bool wholeCopy(const char* from, const char* to) {
@@ -108,7 +99,7 @@ int main() {
   for (int round = 0; round < kRounds; ++round) {
     double divide_time = 0, copy_time = 0;
     for (int side = 0; side < 2; ++side) {
-      const double start = now();
+      const double start = Bench_Now();
       if ((side == 0) == (round % 2 == 0)) {
         int16_t rc = -1;
         VekDraw_divide_auto(&record, &sheet, 200, 140, 0x1FFFFFF, 1, &rc);
@@ -117,14 +108,14 @@ int main() {
           tftest::StopManager();
           return 1;
         }
-        divide_time = now() - start;
+        divide_time = Bench_Now() - start;
       } else {
         if (!wholeCopy("C:\\WIDE.DRW", "C:\\COPY.DRW")) {
           std::fprintf(stderr, "autodiv: the whole copy failed\n");
           tftest::StopManager();
           return 1;
         }
-        copy_time = now() - start;
+        copy_time = Bench_Now() - start;
       }
     }
     divisions.push_back(divide_time);

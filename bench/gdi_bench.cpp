@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_pair.h"
 #include "platform/gdi/gdi_ext.h"
 
 namespace {
@@ -35,30 +36,11 @@ struct Dib {
   }
 };
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-// Each iteration runs the graphics call and its baseline over the same
-// bytes; the counter "ratio" is graphics time / baseline time.
+// The counter "ratio" is graphics time / baseline time.
 template <typename G, typename B>
 void RunPair(benchmark::State& state, G gdi, B base) {
-  gdi();  // first touches of the pages are not what we measure
-  base();
-  double tg = 0, tb = 0;
-  for (auto _ : state) {
-    double t0 = Now();
-    gdi();
-    benchmark::ClobberMemory();
-    double t1 = Now();
-    base();
-    benchmark::ClobberMemory();
-    tb += Now() - t1;
-    tg += t1 - t0;
-  }
-  state.counters["ratio"] = tb > 0 ? tg / tb : 0;
+  const BenchPairTimes t = Bench_RunPair(state, gdi, base);
+  state.counters["ratio"] = t.baseline > 0 ? t.call / t.baseline : 0;
 }
 
 constexpr int kA3W = 4677, kA3H = 6614;

@@ -8,18 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_pair.h"
 #include "platform/gdi/gdi_ext.h"
 
 namespace {
 
 constexpr int kPageW = 4000, kPageH = 3000;
 constexpr int kLines = 1000000, kPolys = 100000, kKinds = 16;
-
-double Clock() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 struct Scene {
   std::vector<POINT> lines;  // pairs
@@ -104,22 +99,10 @@ void BM_LinesPolygonsVsCairo(benchmark::State& state) {
     cairo_surface_flush(surf);
   };
 
-  gdiRun();
-  cairoRun();
-  double tg = 0, tc = 0;
-  for (auto _ : state) {
-    double t0 = Clock();
-    gdiRun();
-    benchmark::ClobberMemory();
-    double t1 = Clock();
-    cairoRun();
-    benchmark::ClobberMemory();
-    tc += Clock() - t1;
-    tg += t1 - t0;
-  }
-  state.counters["gdi_ms"] = tg * 1000 / state.iterations();
-  state.counters["cairo_ms"] = tc * 1000 / state.iterations();
-  state.counters["ratio"] = tc > 0 ? tg / tc : 0;
+  const BenchPairTimes t = Bench_RunPair(state, gdiRun, cairoRun);
+  state.counters["gdi_ms"] = t.call * 1000 / state.iterations();
+  state.counters["cairo_ms"] = t.baseline * 1000 / state.iterations();
+  state.counters["ratio"] = t.baseline > 0 ? t.call / t.baseline : 0;
 
   cairo_destroy(cr);
   cairo_surface_destroy(surf);

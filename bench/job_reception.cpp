@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_fd.h"
 #include "bench/bench_median.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
@@ -112,25 +113,6 @@ double ReceptionRate(HWND window, int jobs, bool flush) {
   return failed ? 0 : jobs / seconds;
 }
 
-bool ReadAll(int fd, char* p, size_t n) {
-  while (n) {
-    ssize_t r = ::read(fd, p, n);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-bool WriteAll(int fd, const char* p, size_t n) {
-  while (n) {
-    ssize_t r = ::write(fd, p, n);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
 // The same blocks in the same call sizes over a bare socketpair per job:
 // header, print-sheet header and block, drawing header and its 50 blocks in
 // runs of 32, the reply.
@@ -143,25 +125,25 @@ double SocketRate(int jobs) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return 0;
     std::thread receiver([fd = fds[1], data_blocks] {
       std::vector<char> buffer(32 * kBlock);
-      bool ok = ReadAll(fd, buffer.data(), kBlock) && ReadAll(fd, buffer.data(), kBlock) &&
-                ReadAll(fd, buffer.data(), kBlock) && ReadAll(fd, buffer.data(), kBlock);
+      bool ok = Bench_ReadAll(fd, buffer.data(), kBlock) && Bench_ReadAll(fd, buffer.data(), kBlock) &&
+                Bench_ReadAll(fd, buffer.data(), kBlock) && Bench_ReadAll(fd, buffer.data(), kBlock);
       for (size_t left = data_blocks; ok && left > 0;) {
         size_t n = left < 32 ? left : 32;
-        ok = ReadAll(fd, buffer.data(), n * kBlock);
+        ok = Bench_ReadAll(fd, buffer.data(), n * kBlock);
         left -= n;
       }
       int32_t reply = 0;
-      if (ok) WriteAll(fd, reinterpret_cast<char*>(&reply), 4);
+      if (ok) Bench_WriteAll(fd, &reply, 4);
     });
-    bool ok = WriteAll(fds[0], run.data(), kBlock) && WriteAll(fds[0], run.data(), kBlock) &&
-              WriteAll(fds[0], run.data(), kBlock) && WriteAll(fds[0], run.data(), kBlock);
+    bool ok = Bench_WriteAll(fds[0], run.data(), kBlock) && Bench_WriteAll(fds[0], run.data(), kBlock) &&
+              Bench_WriteAll(fds[0], run.data(), kBlock) && Bench_WriteAll(fds[0], run.data(), kBlock);
     for (size_t left = data_blocks; ok && left > 0;) {
       size_t n = left < 32 ? left : 32;
-      ok = WriteAll(fds[0], run.data(), n * kBlock);
+      ok = Bench_WriteAll(fds[0], run.data(), n * kBlock);
       left -= n;
     }
     int32_t reply;
-    ok = ok && ReadAll(fds[0], reinterpret_cast<char*>(&reply), 4);
+    ok = ok && Bench_ReadAll(fds[0], &reply, 4);
     receiver.join();
     ::close(fds[0]);
     ::close(fds[1]);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+#include "bench/bench_drawing.h"
 #include "bench/bench_median.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
@@ -33,12 +35,6 @@ constexpr int kElements = 20000;
 constexpr int kAttributes = 50;
 constexpr int kRounds = 5;
 constexpr double kTarget = 2.0;
-
-double now() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 bool makeDrawing(const std::string& path) {
   DrawDbDrawing d;
@@ -76,12 +72,7 @@ bool makeDrawing(const std::string& path) {
       }
     }
   }
-  std::string error;
-  if (!DrawDb_Save(path, d, &error)) {
-    std::fprintf(stderr, "ldiv_turn: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return Bench_SaveDrawing("ldiv_turn", path, d);
 }
 
 // Every element copied whole, no mapping and no attributes.
@@ -124,7 +115,7 @@ int main() {
     double turn_time = 0, copy_time = 0;
     for (int side = 0; side < 2; ++side) {
       const bool turn_first = round % 2 == 0;
-      const double start = now();
+      const double start = Bench_Now();
       if ((side == 0) == turn_first) {
         VekSheetRecord work = record;
         DivTurn turn;
@@ -133,7 +124,7 @@ int main() {
           tftest::StopManager();
           return 1;
         }
-        turn_time = now() - start;
+        turn_time = Bench_Now() - start;
         DivideSheet_UndoTurn(&work, &turn);
       } else {
         if (!plainCopy("C:\\TALL.DRW", "C:\\COPY.DRW")) {
@@ -141,7 +132,7 @@ int main() {
           tftest::StopManager();
           return 1;
         }
-        copy_time = now() - start;
+        copy_time = Bench_Now() - start;
       }
     }
     turns.push_back(turn_time);

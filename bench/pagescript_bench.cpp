@@ -18,6 +18,9 @@
 //   pagescript_driver_vs_fprintf_lines <ratio> target 0.5
 //   pagescript_elements_vs_fprintf_lines <ratio> target 0.5
 //   pagescript_writer_vs_plain_write <ratio>
+//
+// --script-copy=PATH keeps a copy of the driver's last script at PATH, so
+// that a change to the driver can be checked to leave it byte for byte.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -128,6 +131,8 @@ double PlainRound(const std::string& path, const std::string& bytes) {
 }
 
 std::vector<double> g_vs_fprintf, g_vs_plain, g_driver_vs_fprintf;
+// Where the driver's last script is copied (empty: nowhere).
+std::string g_script_copy;
 // Each round's driver and fprintf times, for the figures' denominators.
 std::vector<double> g_driver_s, g_fprintf_s;
 
@@ -192,6 +197,16 @@ void BM_DriverSheet(benchmark::State& state) {
     g_fprintf_s.push_back(fprintf_s);
   }
   state.SetItemsProcessed(state.iterations() * kElements);
+  if (!g_script_copy.empty()) {
+    std::error_code ec;
+    std::filesystem::copy_file(root.data + "/BIG.PMP", g_script_copy, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec) {
+      std::fprintf(stderr, "pagescript_bench: cannot copy the script to %s: %s\n", g_script_copy.c_str(),
+                   ec.message().c_str());
+      std::exit(1);
+    }
+  }
 }
 BENCHMARK(BM_DriverSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -226,6 +241,21 @@ BENCHMARK(BM_PageScriptSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->M
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The program's own option, taken out before the library sees the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--script-copy=", 0) != 0) {
+      argv[kept++] = argv[i];
+      continue;
+    }
+    g_script_copy = arg.substr(14);
+    if (g_script_copy.empty()) {
+      std::fprintf(stderr, "pagescript_bench: --script-copy needs a path\n");
+      return 1;
+    }
+  }
+  argc = kept;
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+#include "bench/bench_drawing.h"
 #include "bench/bench_median.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
@@ -34,12 +36,6 @@ constexpr int kElements = 100000;
 constexpr int kRounds = 3;
 constexpr double kTarget = 1.5;
 
-double now() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
 bool makeDrawing(const std::string& path) {
   DrawDbDrawing d;
   DrawDb_InitNewDefaults(&d);
@@ -52,12 +48,7 @@ bool makeDrawing(const std::string& path) {
     DrawDb_Append(&d, DrawDbRecordBuilder(2, static_cast<int16_t>(1 + i % 5), 1, attr[1 + i % 8])
                           .F64(xy(random)).F64(xy(random)).F64(xy(random)).F64(xy(random))
                           .Bytes());
-  std::string error;
-  if (!DrawDb_Save(path, d, &error)) {
-    std::fprintf(stderr, "pen_tools: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  return Bench_SaveDrawing("pen_tools", path, d);
 }
 
 // Rows that cover layers 1 and 2 only: the rest are listed.
@@ -149,19 +140,19 @@ int main() {
     double t[4] = {};
     for (int side = 0; side < 2; ++side) {
       const bool tool_first = round % 2 == 0;
-      const double start = now();
+      const double start = Bench_Now();
       if ((side == 0) == tool_first) {
         ok = ok && notSetList(edit) > 0;
-        t[0] = now() - start;
-        const double colour_start = now();
+        t[0] = Bench_Now() - start;
+        const double colour_start = Bench_Now();
         ok = ok && VekPenAu_ColourElements(&edit.dbcb, 1, colours) >= 0;
-        t[2] = now() - colour_start;
+        t[2] = Bench_Now() - colour_start;
       } else {
         ok = ok && barePages(&edit.dbcb) == kElements;
-        t[1] = now() - start;
-        const double walk_start = now();
+        t[1] = Bench_Now() - start;
+        const double walk_start = Bench_Now();
         ok = ok && bareWalk(&edit.dbcb) == kElements;
-        t[3] = now() - walk_start;
+        t[3] = Bench_Now() - walk_start;
       }
     }
     notset_times.push_back(t[0]), page_times.push_back(t[1]), colour_times.push_back(t[2]), walk_times.push_back(t[3]);

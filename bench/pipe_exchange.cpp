@@ -20,32 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_fd.h"
 #include "platform/kernel/errors.h"
 #include "toolframe/nmp/nmp.h"
 
 namespace {
 
 constexpr size_t kBlock = 2048;
-
-bool readAll(int fd, char* p, size_t n) {
-  while (n) {
-    ssize_t r = ::read(fd, p, n);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-  while (n) {
-    ssize_t r = ::write(fd, p, n);
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
 
 void BM_BareSocketpair(benchmark::State& state) {
   int fds[2];
@@ -55,12 +36,12 @@ void BM_BareSocketpair(benchmark::State& state) {
   }
   std::thread echo([fd = fds[1]] {
     char buf[kBlock];
-    while (readAll(fd, buf, kBlock) && writeAll(fd, buf, kBlock)) {
+    while (Bench_ReadAll(fd, buf, kBlock) && Bench_WriteAll(fd, buf, kBlock)) {
     }
   });
   char buf[kBlock] = {};
   for (auto _ : state) {
-    if (!writeAll(fds[0], buf, kBlock) || !readAll(fds[0], buf, kBlock)) {
+    if (!Bench_WriteAll(fds[0], buf, kBlock) || !Bench_ReadAll(fds[0], buf, kBlock)) {
       state.SkipWithError("a socketpair exchange failed");
       break;
     }

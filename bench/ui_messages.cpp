@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_fd.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -77,43 +78,21 @@ HWND makeWindow(const char* className, WNDPROC proc) {
   return CreateWindowExA(0, className, className, WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
 }
 
-bool readAll(int fd, void* p, size_t n) {
-  auto* c = static_cast<char*>(p);
-  while (n) {
-    ssize_t r = ::read(fd, c, n);
-    if (r <= 0) return false;
-    c += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool writeAll(int fd, const void* p, size_t n) {
-  auto* c = static_cast<const char*>(p);
-  while (n) {
-    ssize_t r = ::write(fd, c, n);
-    if (r <= 0) return false;
-    c += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
 // The forked process: the raw socket reader, then the window peer.
 int childMain(int rawFd, int toParent, int fromParent) {
   char record[kRecordBytes];
   for (int round = 0; round < kRounds; ++round) {
     for (int i = 0; i < kRemoteCount; ++i) {
-      if (!readAll(rawFd, record, sizeof record)) return 1;
+      if (!Bench_ReadAll(rawFd, record, sizeof record)) return 1;
       g_sink = g_sink + static_cast<unsigned char>(record[8]);
-      if ((i + 1) % kBatch == 0 && !writeAll(rawFd, "a", 1)) return 1;
+      if ((i + 1) % kBatch == 0 && !Bench_WriteAll(rawFd, "a", 1)) return 1;
     }
   }
   MSG msg;
   PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE);
   HWND window = makeWindow("VekBenchPeer", peerProc);
-  if (!readAll(fromParent, &g_ackTo, sizeof g_ackTo)) return 1;
-  if (!writeAll(toParent, &window, sizeof window)) return 1;
+  if (!Bench_ReadAll(fromParent, &g_ackTo, sizeof g_ackTo)) return 1;
+  if (!Bench_WriteAll(toParent, &window, sizeof window)) return 1;
   while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
   DestroyWindow(window);
   return 0;
@@ -157,8 +136,8 @@ double remoteBaseline(int fd) {
   double start = nowSeconds();
   for (int i = 0; i < kRemoteCount; ++i) {
     record[8] = static_cast<char>(i);
-    writeAll(fd, record, sizeof record);
-    if ((i + 1) % kBatch == 0) readAll(fd, &ack, 1);
+    Bench_WriteAll(fd, record, sizeof record);
+    if ((i + 1) % kBatch == 0) Bench_ReadAll(fd, &ack, 1);
   }
   return nowSeconds() - start;
 }
@@ -210,7 +189,7 @@ int main() {
   }
 
   HWND peer = 0;
-  if (!writeAll(down[1], &local, sizeof local) || !readAll(up[0], &peer, sizeof peer)) return 1;
+  if (!Bench_WriteAll(down[1], &local, sizeof local) || !Bench_ReadAll(up[0], &peer, sizeof peer)) return 1;
   double remoteTime = 1e9;
   for (int round = 0; round < kRounds; ++round) remoteTime = best(remoteTime, remoteMessages(peer));
   PostMessageA(peer, kStop, 0, 0);

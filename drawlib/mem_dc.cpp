@@ -20,6 +20,35 @@ HDC ReferenceDC(HDC reference, bool* owned) {
 }
 
 void ClearBlack(HDC dc, int width, int height) { PatBlt(dc, 0, 0, width, height, BLACKNESS); }
+
+// The error codes of each step of making a memory DC.
+struct MemDcErrors {
+  int no_bitmap, no_dc, not_selected;
+};
+
+// A memory DC compatible with the reference with the new bitmap selected.
+// The reference is deleted when owned, whatever happens; on a failure what
+// was made goes too, and the code of the failed step comes back.
+int SelectIntoMemoryDC(HDC ref, bool owned, HBITMAP bm, const MemDcErrors& errors, HDC* mem) {
+  *mem = 0;
+  if (!bm) {
+    if (owned) DeleteDC(ref);
+    return errors.no_bitmap;
+  }
+  HDC made = CreateCompatibleDC(ref);
+  if (owned) DeleteDC(ref);
+  if (!made) {
+    DeleteObject(bm);
+    return errors.no_dc;
+  }
+  if (!SelectObject(made, bm)) {
+    DeleteDC(made);
+    DeleteObject(bm);
+    return errors.not_selected;
+  }
+  *mem = made;
+  return 0;
+}
 }  // namespace
 
 int Dib_CreateDDB(HDC reference, const BITMAPINFOHEADER* header, HDC* dc, HBITMAP* bitmap) {
@@ -32,21 +61,8 @@ int Dib_CreateDDB(HDC reference, const BITMAPINFOHEADER* header, HDC* dc, HBITMA
   int height = header->biHeight < 0 ? -header->biHeight : header->biHeight;
   HBITMAP bm = header->biBitCount == 1 ? CreateBitmap(header->biWidth, height, 1, 1, nullptr)
                                        : CreateCompatibleBitmap(ref, header->biWidth, height);
-  if (!bm) {
-    if (owned) DeleteDC(ref);
-    return -9275;
-  }
-  HDC mem = CreateCompatibleDC(ref);
-  if (owned) DeleteDC(ref);
-  if (!mem) {
-    DeleteObject(bm);
-    return -9276;
-  }
-  if (!SelectObject(mem, bm)) {
-    DeleteDC(mem);
-    DeleteObject(bm);
-    return -9277;
-  }
+  HDC mem = 0;
+  if (int rc = SelectIntoMemoryDC(ref, owned, bm, {-9275, -9276, -9277}, &mem)) return rc;
   ClearBlack(mem, header->biWidth, height);
   *dc = mem;
   *bitmap = bm;
@@ -63,21 +79,8 @@ int Dib_CreateSection(HDC reference, const BITMAPINFO* info, HDC* dc, HBITMAP* b
   if (!ref) return -9262;
   void* bits = nullptr;
   HBITMAP bm = CreateDIBSection(ref, info, DIB_RGB_COLORS, &bits, 0, 0);
-  if (!bm) {
-    if (owned) DeleteDC(ref);
-    return -9263;
-  }
-  HDC mem = CreateCompatibleDC(ref);
-  if (owned) DeleteDC(ref);
-  if (!mem) {
-    DeleteObject(bm);
-    return -9264;
-  }
-  if (!SelectObject(mem, bm)) {
-    DeleteDC(mem);
-    DeleteObject(bm);
-    return -9265;
-  }
+  HDC mem = 0;
+  if (int rc = SelectIntoMemoryDC(ref, owned, bm, {-9263, -9264, -9265}, &mem)) return rc;
   // Sections start zeroed: black for true colour, entry 0 for palettes.
   // Clear through GDI so palette images become their black entry too.
   int height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;

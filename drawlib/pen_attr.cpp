@@ -137,34 +137,36 @@ int VekDev_QueryPenThick_ISO_Text(int code, double* width, char* out) {
   return 0;
 }
 
-void VekDev_QueryThickText(int kind, int code, char* out) {
-  double width = 0.0;
+int VekDev_QueryHolderWidth(int kind, int code, double* width, char* out) {
   switch (kind) {
     case 1: case 2: case 3: case 4: case 5: case 6:
-      if (VekDev_QueryPenThick(code, &width)) PutWidth(out, "%4.2lf", width); else Put(out, kOther);
-      return;
+      return VekDev_QueryPenThick(code, width);
     case 7:
-      VekDev_QueryOilBallThick(code, &width, out);
-      return;
+      return VekDev_QueryOilBallThick(code, width, out);
     case 8:
-      if (VekDev_QueryWaterBallThick(code, &width)) PutWidth(out, "%4.2lf", width); else Put(out, kOther);
-      return;
+      return VekDev_QueryWaterBallThick(code, width);
     case 9: case 12:
-      if (VekDev_QueryPencilThick(code, &width)) PutWidth(out, "%4.2lf", width); else Put(out, kOther);
-      return;
+      return VekDev_QueryPencilThick(code, width);
     case 11:
-      VekDev_QueryPenTip(code, &width, out);
-      return;
+      return VekDev_QueryPenTip(code, width, out);
     case 16: case 17: case 19:
-      VekDev_QueryDotSize(code, &width, out);
-      return;
+      return VekDev_QueryDotSize(code, width, out);
     case 20:
-      VekDev_QueryPenThick_ISO_Text(code, &width, out);
-      return;
+      return VekDev_QueryPenThick_ISO_Text(code, width, out);
     default:
-      Put(out, "-");
-      return;
+      SetWidth(width, 0.0);
+      return -1;
   }
+}
+
+void VekDev_QueryThickText(int kind, int code, char* out) {
+  double width = 0.0;
+  const int known = VekDev_QueryHolderWidth(kind, code, &width, out);
+  const bool own_text = kind == 7 || kind == 11 || kind == 16 || kind == 17 || kind == 19 || kind == 20;
+  if (known < 0) Put(out, "-");
+  else if (own_text) return;
+  else if (known) PutWidth(out, "%4.2lf", width);
+  else Put(out, kOther);
 }
 
 void VekDev_QueryColorName(int code, char* out) { Put(out, code >= 0 && code <= 15 ? kColorNames[code] : "-"); }

@@ -33,6 +33,11 @@ int VekDev_QueryPencilThick(int code, double* width);                          /
 int VekDev_QueryPenTip(int code, double* width, char* out);                    // 11
 int VekDev_QueryDotSize(int code, double* width, char* out);                   // 16, 17, 19
 int VekDev_QueryPenThick_ISO_Text(int code, double* width, char* out);         // 20
+// The width in mm of a code by the table of the holder kind (0 when it has
+// none): the query's answer for the kind (nonzero for a known code), -1 for
+// a kind without widths. The queries of kinds 7, 11, 16, 17, 19 and 20 also
+// write their text into `out` (may be null); the others leave it.
+int VekDev_QueryHolderWidth(int kind, int code, double* width, char* out);
 void VekDev_QueryThickText(int kind, int code, char* out);
 void VekDev_QueryColorName(int code, char* out);
 void VekDev_ColorText(int code, char* out);

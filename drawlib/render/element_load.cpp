@@ -111,19 +111,18 @@ void RenderElementLoad::StoreValues(DBCB* dbcb, int kind, int32_t position, Rend
 }
 
 void RenderElementLoad::StoreAttributes(int kind, const RecordFields& rec) {
-  AttRequest req;
-  req.number = rec.I16(6);
   const bool face = IsFace(kind), arrow = IsArrow(kind);
-  if (kind == 1) req.cls = kAttClassPoint;
-  else if (kind == 7 || kind == 8 || kind == 19) req.cls = kAttClassSymbol;
-  else if (kind == 9) req.cls = kAttClassMark;
-  else if (face) req.cls = kAttClassLineFace;
-  else if (arrow) req.cls = kAttClassLineArrow;
-  else if (kind == 2 || kind == 3 || kind == 4 || kind == 17 || kind == 18) req.cls = kAttClassLine;
+  int16_t cls;
+  if (kind == 1) cls = kAttClassPoint;
+  else if (kind == 7 || kind == 8 || kind == 19) cls = kAttClassSymbol;
+  else if (kind == 9) cls = kAttClassMark;
+  else if (face) cls = kAttClassLineFace;
+  else if (arrow) cls = kAttClassLineArrow;
+  else if (kind == 2 || kind == 3 || kind == 4 || kind == 17 || kind == 18) cls = kAttClassLine;
   else return;
-  if (face || arrow) req.number2 = rec.I16(8);
+  const int16_t number = rec.I16(6), number2 = face || arrow ? rec.I16(8) : 0;
   // Lines of every class (with a face or arrowhead too) store the same line.
-  const uint8_t main_tag = static_cast<uint8_t>(face || arrow ? kAttClassLine : req.cls);
+  const uint8_t main_tag = static_cast<uint8_t>(face || arrow ? kAttClassLine : cls);
   const uint8_t second_tag = face ? kStoredFace : kStoredArrow;
   auto known = [this](int16_t number, uint8_t tag) {
     const uint16_t at = static_cast<uint16_t>(number);
@@ -134,7 +133,13 @@ void RenderElementLoad::StoreAttributes(int kind, const RecordFields& rec) {
     if (!found) absent_[at] |= Bit(tag);
     else tag_[at] = stored ? tag : 0;
   };
-  if (known(req.number, main_tag) && (!(face || arrow) || known(req.number2, second_tag))) return;
+  // Most elements end here: the request, whose clearing cost more than the
+  // rest of this, is made for an attribute not yet stored only.
+  if (known(number, main_tag) && (!(face || arrow) || known(number2, second_tag))) return;
+  AttRequest req;
+  req.cls = cls;
+  req.number = number;
+  req.number2 = number2;
   AttCache_Get(dbcb_, &req);
   const AttValues& v = req.values;
   if (v.found) {

@@ -185,24 +185,32 @@ void MonitorSink::beginElement(const ElementView& view) {
 
 void MonitorSink::endElement() { view_ = nullptr; }
 
-void MonitorSink::DeviceLine(MathPt a, MathPt b) {
-  POINT ra = RoundPt(a), rb = RoundPt(b);
-  double x1 = ra.x, y1 = ra.y, x2 = rb.x, y2 = rb.y;
+void MonitorSink::DeviceLine(MathPt a, MathPt b) { PixelLine(RoundPt(a), RoundPt(b)); }
+
+void MonitorSink::PixelLine(POINT a, POINT b) {
   // Both ends beyond one side of the bitmap: nothing.
-  if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 > clip_w_ - 1 && x2 > clip_w_ - 1) ||
-      (y1 > clip_h_ - 1 && y2 > clip_h_ - 1))
+  if ((a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x > clip_w_ - 1 && b.x > clip_w_ - 1) ||
+      (a.y > clip_h_ - 1 && b.y > clip_h_ - 1))
     return;
-  if (!ClipSegment(&x1, &y1, &x2, &y2, -1, -1, clip_w_, clip_h_)) return;
+  // Most lines of a view lie inside the widened bitmap, where the clip
+  // would give back the very same ends.
+  const auto inside = [this](POINT p) { return p.x >= -1 && p.y >= -1 && p.x <= clip_w_ && p.y <= clip_h_; };
+  if (!inside(a) || !inside(b)) {
+    double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+    if (!ClipSegment(&x1, &y1, &x2, &y2, -1, -1, clip_w_, clip_h_)) return;
+    a = POINT{LONG(std::trunc(x1)), LONG(std::trunc(y1))};
+    b = POINT{LONG(std::trunc(x2)), LONG(std::trunc(y2))};
+  }
   if (!lines_ready_) {
     lines_.Begin(dc_);
     lines_ready_ = true;
   }
   if (lines_.Active()) {
-    lines_.Line(int(std::trunc(x1)), int(std::trunc(y1)), int(std::trunc(x2)), int(std::trunc(y2)));
+    lines_.Line(a.x, a.y, b.x, b.y);
     return;
   }
-  MoveToEx(dc_, int(std::trunc(x1)), int(std::trunc(y1)), nullptr);
-  LineTo(dc_, int(std::trunc(x2)), int(std::trunc(y2)));
+  MoveToEx(dc_, a.x, a.y, nullptr);
+  LineTo(dc_, b.x, b.y);
 }
 
 void MonitorSink::moveTo(MathPt p) { current_ = ToDevice(p); }
@@ -287,14 +295,13 @@ void MonitorSink::polyline(const MathPt* points, int count, StrokeRole role) {
     Dash_SplitCentred(dev.data(), count, dash_.data(), int(dash_.size()), 1, DrawDash, this);
     return;
   }
-  // Steps that round onto the same pixel are skipped.
+  // Steps that round onto the same pixel are skipped; each point is
+  // rounded once, for the skip and the line alike.
   POINT last = RoundPt(dev[0]);
-  MathPt from = dev[0];
   for (int i = 1; i < count; ++i) {
     POINT p = RoundPt(dev[i]);
     if (p.x == last.x && p.y == last.y) continue;
-    DeviceLine(from, dev[i]);
-    from = dev[i];
+    PixelLine(last, p);
     last = p;
   }
 }

@@ -62,6 +62,8 @@ class MonitorSink : public PrimitiveSink {
 
   // Draws the device segment a-b clipped to the widened rectangle.
   void DeviceLine(MathPt a, MathPt b);
+  // The same for ends already rounded to pixels.
+  void PixelLine(POINT a, POINT b);
 
  private:
   void SetUpPen(const ElementView& view);

@@ -36,6 +36,17 @@ bool InPass(const MonRenderer& r, int kind) {
   return false;
 }
 
+// Whether the list holds any element the pass draws: a pass without any
+// is not walked (a drawing of lines alone is walked once, not three times).
+bool PassHasWork(const MonRenderer& r, const DisplayList& list, bool images_drawn) {
+  if (r.pass_paint && list.CountKind(16)) return true;
+  if (r.pass_image && images_drawn && list.CountKind(20)) return true;
+  if (r.pass_vector)
+    for (int kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 17, 18, 19})
+      if (list.CountKind(kind)) return true;
+  return false;
+}
+
 // A new memory DC holding a w x h DIB section of that depth.
 bool NewSection(int w, int h, int bits, HDC* dc, HBITMAP* bitmap) {
   BITMAPINFO info{};
@@ -162,11 +173,13 @@ int MonDraw_Pass(HDC dc) {
     const char* stage = r.pass_paint ? "filling" : r.pass_vector ? "drawing" : "images";
     const uint64_t total = list->Count();
     uint64_t walked = 0;
-    list->ForEach([&](const DlNode& node) {
+    const bool work = PassHasWork(r, *list, target && r.layer_active);
+    if (!work && total) MonDraw_Report(r, stage, total, total);
+    if (work) list->ForEach([&](const DlNode& node) {
       MonDraw_Report(r, stage, ++walked, total);
-      if (!list->Meets(node, window)) return;
+      // The kind first: the node holds it, the box may have to be made.
       int kind = node.kind();
-      if (!InPass(r, kind)) return;
+      if (!InPass(r, kind) || !list->Meets(node, window)) return;
       if (kind == 20) {
         if (target && r.layer_active) MonDraw_DrawPaste(node.data(), node.length());
         return;

@@ -211,7 +211,10 @@ int VekDrv_IsStoppedPoll(VekDrvJob* job) {
   // per cent of a large sheet. The flag is read when its time is due, or
   // after 1024 elements at the latest (a millisecond of a sheet): read
   // every 64th, its system calls were another few per cent.
-  if ((++job->stop_count & 7) != 0) return 0;
+  // The calls before the next 8th only count: the job's inline step counts
+  // them without calling (two calls per element were a few per cent too).
+  job->stop_quiet = 7 - (++job->stop_count & 7);
+  if ((job->stop_count & 7) != 0) return 0;
   const double now = Seconds();
   if (job->stop_count < 1024 && now < job->stop_due) return 0;
   job->stop_count = 0;
@@ -251,6 +254,7 @@ void VekDrv_ProgressTotal(VekDrvJob* job) {
   job->progress_total = 0;
   job->progress_count = 0;
   job->progress_next = 0;
+  job->progress_quiet_below = 0;
   for (const VekDrvSheetEntry& entry : job->param.sheets) {
     VekPrintCondition s{};
     if (!VekPrn_QueryPrintingSheet(entry.sheet, &s)) continue;
@@ -274,6 +278,9 @@ void VekDrv_ProgressStep(VekDrvJob* job) {
     job->progress_next = RealMon_NextStep(job->progress_total, job->progress_count);
   }
   ++job->progress_count;
+  // Below the next bar step and the next 8th count the steps only count:
+  // the job's inline step counts them without calling.
+  job->progress_quiet_below = std::min(job->progress_next, job->progress_count | 7);
   if ((job->progress_count & 7) != 0 || !RealMon_HasDialog()) return;
   const double now = Seconds();
   if (now < job->progress_text_due) return;

@@ -34,6 +34,7 @@ struct VekDrvJob {
   int paint_seen = 0;
   int stopped = 0;            // the stop flag was seen (cached)
   int stop_count = 0;         // elements since the flag was last read
+  int stop_quiet = 0;         // polls to come that only count (see VekDrvJob_StopPoll)
   int output_killed = 0;      // a copy's output program ended by a signal
   double stop_due = 0;        // monotonic second by which it is read again
   DraftRgb pallet[15] = {};
@@ -43,6 +44,7 @@ struct VekDrvJob {
   long progress_total = 0;
   long progress_count = 0;
   long progress_next = 0;     // the next count that moves the bar
+  long progress_quiet_below = 0;  // steps from a count below this only count
   double progress_text_due = 0;  // monotonic second of the next count shown
   // Temporary bitmaps this job made, deleted at its end.
   std::vector<std::string> temp_files;
@@ -53,8 +55,21 @@ struct VekDrvJob {
   void (*progress_step)(VekDrvJob* job) = nullptr;
 };
 
-inline int VekDrvJob_StopPoll(VekDrvJob* job) { return job->stop_poll ? job->stop_poll(job) : 0; }
+// Both run per element: the steps the hooks announced as counting only
+// (stop_quiet, progress_quiet_below) are counted here without a call.
+inline int VekDrvJob_StopPoll(VekDrvJob* job) {
+  if (job->stop_quiet > 0 && !job->stopped) {
+    --job->stop_quiet;
+    ++job->stop_count;
+    return 0;
+  }
+  return job->stop_poll ? job->stop_poll(job) : 0;
+}
 inline void VekDrvJob_ProgressStep(VekDrvJob* job) {
+  if (job->progress_count < job->progress_quiet_below) {
+    ++job->progress_count;
+    return;
+  }
   if (job->progress_step) job->progress_step(job);
 }
 

@@ -40,6 +40,20 @@
 
 namespace {
 
+// The shapes and the buttons of カット描画.
+void AddCutItems(user::DialogTemplateBuilder& b) {
+  constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
+  constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+  b.AddItem(kDlgAtomButton, "図形指定", -1, BS_GROUPBOX, 4, 2, 66, 62)
+      .AddItem(kDlgAtomButton, "矩形", kCutRect, kRadio | WS_GROUP, 10, 14, 54, 10)
+      .AddItem(kDlgAtomButton, "円形", kCutCircle, kRadio, 10, 28, 54, 10)
+      .AddItem(kDlgAtomButton, "多角形", kCutPolygon, kRadio, 10, 42, 54, 10)
+      .AddItem(kDlgAtomButton, "Back Skip", kCutBackSkip, kButton | WS_GROUP, 76, 4, 70, 13)
+      .AddItem(kDlgAtomButton, "確定", kCutConfirm, kButton, 76, 19, 70, 13)
+      .AddItem(kDlgAtomButton, "ｶｯﾄ終了", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 76, 34, 70, 13)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, kButton, 76, 50, 70, 13);
+}
+
 enum Shape : int16_t { kNone = -1, kRect = 0, kCircle = 1, kPolygon = 2 };
 
 struct CutDrawState {
@@ -388,26 +402,8 @@ INT_PTR CutDrawStart(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 void CutDraw_RegisterTemplates() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-    constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-    auto block = user::DialogTemplateBuilder()
-                     .Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)
-                     .Rect(0, 0, 150, 70)
-                     .Font(12, "ＭＳ ゴシック")
-                     .Title("カット描画")
-                     .AddItem(kDlgAtomButton, "図形指定", -1, BS_GROUPBOX, 4, 2, 66, 62)
-                     .AddItem(kDlgAtomButton, "矩形", kCutRect, kRadio | WS_GROUP, 10, 14, 54, 10)
-                     .AddItem(kDlgAtomButton, "円形", kCutCircle, kRadio, 10, 28, 54, 10)
-                     .AddItem(kDlgAtomButton, "多角形", kCutPolygon, kRadio, 10, 42, 54, 10)
-                     .AddItem(kDlgAtomButton, "Back Skip", kCutBackSkip, kButton | WS_GROUP, 76, 4, 70, 13)
-                     .AddItem(kDlgAtomButton, "確定", kCutConfirm, kButton, 76, 19, 70, 13)
-                     .AddItem(kDlgAtomButton, "ｶｯﾄ終了", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 76, 34, 70, 13)
-                     .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, kButton, 76, 50, 70, 13)
-                     .Build();
-    Ui_RegisterDialogTemplate(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kCutDrawTemplate), block);
-    CutPen_RegisterTemplate(kCutPenTemplate, "カット描画", kCutPenFirstBox);
-  });
+  std::call_once(once,
+                 [] { CutPen_RegisterDialogs(kCutDrawTemplate, "カット描画", 70, AddCutItems, kCutPenTemplate, kCutPenFirstBox); });
 }
 
 void CutDraw_UseSessions(bool use) { g_sessions = use; }

@@ -209,6 +209,19 @@ void CutPen_RegisterTemplate(int template_id, const char* title, int first_box) 
   Ui_RegisterDialogTemplate(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(template_id), b.Build());
 }
 
+void CutPen_RegisterDialogs(int template_id, const char* title, short height,
+                            void (*add_items)(user::DialogTemplateBuilder& builder), int pen_template_id,
+                            int pen_first_box) {
+  user::DialogTemplateBuilder b;
+  b.Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)
+      .Rect(0, 0, 150, height)
+      .Font(12, "ＭＳ ゴシック")
+      .Title(title);
+  add_items(b);
+  Ui_RegisterDialogTemplate(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(template_id), b.Build());
+  CutPen_RegisterTemplate(pen_template_id, title, pen_first_box);
+}
+
 int CutPen_Drawing() {
   for (CutPenState* s : g_states)
     if (s && s->drawing) return 1;

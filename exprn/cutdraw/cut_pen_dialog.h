@@ -7,6 +7,9 @@
 #include "platform/user/user_types.h"
 
 class CutResultNames;
+namespace user {
+class DialogTemplateBuilder;
+}
 
 struct CutPenKind {
   int first_box;           // the check box of pen 1; pens 2..10 follow
@@ -24,6 +27,13 @@ INT_PTR CutPen_Dialog(const CutPenKind& kind, HWND dialog, UINT msg, WPARAM wp, 
 // Template 28100 or 29200: the title, the ten boxes from first_box on in the
 // group "VEKﾍﾟﾝ", 開始 and 閉じる; registered in the program once.
 void CutPen_RegisterTemplate(int template_id, const char* title, int first_box);
+
+// The function dialog of cut or pick and the pen dialog that follows it,
+// both under the title: the function dialog's frame (150 x `height`,
+// ＭＳ ゴシック 12) with the shapes and buttons `add_items` puts in.
+void CutPen_RegisterDialogs(int template_id, const char* title, short height,
+                            void (*add_items)(user::DialogTemplateBuilder& builder), int pen_template_id,
+                            int pen_first_box);
 
 // The print-job state of an open pen dialog (tests): 1 while a job runs.
 int CutPen_Drawing();

@@ -11,11 +11,7 @@ namespace {
 constexpr const char* kSection = "150";
 
 int ReadShort(const char* key, int fallback, int low, int high) {
-  char text[64] = {};
-  VekIni_ReadMidIni(kSection, key, "", text, sizeof text);
-  short value;
-  if (std::sscanf(text, "%hd", &value) != 1 || value < low || value > high) return fallback;
-  return value;
+  return VekIni_ReadMidIniShort(kSection, key, fallback, low, high);
 }
 
 // "%lf" takes "nan" and "inf" too: such a size would pass every "below"

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "maker/drawdb/dbcb.h"
-#include "platform/kernel/win_types.h"
+#include "platform/user/user_types.h"
 #include "toolframe/printsheet/sheet_record.h"
 
 struct ManualPoint {

@@ -8,6 +8,7 @@
 #include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_checks.h"
 #include "exprn/manual/manual_core.h"
+#include "exprn/manual/manual_dialog.h"
 #include "exprn/manual/manual_names.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -213,57 +214,22 @@ int ManualLine_Draw(HWND dialog, ManualCore* c, int stocker, int type, const dou
 
 INT_PTR ManualLine(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   auto& slot = LineSlot();
-  switch (msg) {
-    case WM_INITDIALOG: {
-      const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
-      if (!record) {
-        ManualCore_PostEnd(dialog, kManualLineTemplate);
-        return TRUE;
-      }
-      if (slot) {
-        Msg_PrintError(dialog, "Not Memory Free!(ManualLine)");
-        *slot = LineContext{};
-      } else {
-        slot.reset(new (std::nothrow) LineContext());
-        if (!slot) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          ManualCore_PostEnd(dialog, kManualLineTemplate);
-          return TRUE;
-        }
-      }
-      // The monitor drawing is opened as the drawing the monitor holds: the
-      // echo written through a second open of the draft's path would never
-      // reach the monitor's picture.
-      const unsigned flags = kManualNoDrawingDefaults | kManualAttachMonitor | kManualEcho;
-      if (!ManualCore_Open(dialog, &slot->core, record, 1, flags)) {
-        slot.reset();
-        ManualCore_PostEnd(dialog, kManualLineTemplate);
-        return TRUE;
-      }
-      LineInit(dialog, slot.get());
+  if (msg == WM_INITDIALOG) {
+    const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
+    LineContext* c = ManualDialog_NewContext(dialog, record, slot, kManualLineTemplate, "Not Memory Free!(ManualLine)");
+    if (!c) return TRUE;
+    // The monitor drawing is opened as the drawing the monitor holds: the
+    // echo written through a second open of the draft's path would never
+    // reach the monitor's picture.
+    const unsigned flags = kManualNoDrawingDefaults | kManualAttachMonitor | kManualEcho;
+    if (!ManualCore_Open(dialog, &c->core, record, 1, flags)) {
+      slot.reset();
+      ManualCore_PostEnd(dialog, kManualLineTemplate);
       return TRUE;
     }
-    case WM_COMMAND:
-      if (slot) LineCommand(dialog, slot.get(), LOWORD(wp), HIWORD(wp));
-      else if (LOWORD(wp) == IDCANCEL) PostMessageA(dialog, WM_CLOSE, 0, 0);
-      return TRUE;
-    case WM_CHAR:
-      if (wp == 13 && slot) LineEnter(dialog, slot.get());
-      return TRUE;
-    case WM_MON_CLICK: {
-      double x, y;
-      if (slot && ManualCore_PickPoint(&slot->core, lp, &x, &y)) LineTakePoint(dialog, slot.get(), x, y, false);
-      return TRUE;
-    }
-    case WM_CLOSE:
-      LineEnd(dialog);
-      return TRUE;
-    default:
-      if (msg == kDevStatusWindowMessage) {
-        double x, y;
-        if (slot && ManualCore_StatusPoint(dialog, lp, &x, &y)) LineTakePoint(dialog, slot.get(), x, y, true);
-        return TRUE;
-      }
-      return FALSE;
+    LineInit(dialog, c);
+    return TRUE;
   }
+  static const ManualPointHandlers<LineContext> handlers{LineCommand, LineEnter, LineTakePoint, LineEnd};
+  return ManualDialog_PointMessage(handlers, dialog, msg, wp, lp, slot.get());
 }

@@ -8,6 +8,7 @@
 #include "drawlib/prog_dlg.h"
 #include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_core.h"
+#include "exprn/manual/manual_dialog.h"
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_plot_draw.h"
 #include "exprn/manual/manual_plot_pictures.h"
@@ -210,62 +211,33 @@ bool PlotOpen(HWND dialog, PlotContext* p, const VekSheetRecord* record) {
   return true;
 }
 
+// A pick on the monitor goes into the point fields whatever has the focus;
+// a point the device read only while X or Y has it.
+void PlotTakeFocusedPoint(HWND dialog, PlotContext* p, double x, double y, bool device) {
+  if (device) {
+    const int focus = Manual_FocusedControl(dialog, p->core.focus_id);
+    if (focus != kPlotX && focus != kPlotY) return;
+  }
+  PlotTakePoint(dialog, p, x, y, device);
+}
+
 }  // namespace
 
 INT_PTR ManualPlot(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   auto& slot = PlotSlot();
-  switch (msg) {
-    case WM_INITDIALOG: {
-      const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
-      if (!record) {
-        ManualCore_PostEnd(dialog, kManualPlotTemplate);
-        return TRUE;
-      }
-      if (slot) {
-        Msg_PrintError(dialog, "Not Memory Free!(ManualPlot)");
-        *slot = PlotContext{};
-      } else {
-        slot.reset(new (std::nothrow) PlotContext());
-        if (!slot) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          ManualCore_PostEnd(dialog, kManualPlotTemplate);
-          return TRUE;
-        }
-      }
-      if (!PlotOpen(dialog, slot.get(), record)) {
-        slot.reset();
-        ManualCore_PostEnd(dialog, kManualPlotTemplate);
-      }
-      return TRUE;
+  if (msg == WM_INITDIALOG) {
+    const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
+    PlotContext* c = ManualDialog_NewContext(dialog, record, slot, kManualPlotTemplate, "Not Memory Free!(ManualPlot)");
+    if (c && !PlotOpen(dialog, c, record)) {
+      slot.reset();
+      ManualCore_PostEnd(dialog, kManualPlotTemplate);
     }
-    case WM_COMMAND:
-      if (slot && slot->opened) PlotCommand(dialog, slot.get(), LOWORD(wp), HIWORD(wp));
-      else if (LOWORD(wp) == IDCANCEL) PostMessageA(dialog, WM_CLOSE, 0, 0);
-      return TRUE;
-    case WM_CHAR:
-      if (wp == 13 && slot && slot->opened) PlotEnter(dialog, slot.get());
-      return TRUE;
-    case WM_MON_CLICK: {
-      double x, y;
-      if (slot && slot->opened && ManualCore_PickPoint(&slot->core, lp, &x, &y))
-        PlotTakePoint(dialog, slot.get(), x, y, false);
-      return TRUE;
-    }
-    case WM_CLOSE:
-      PlotEnd(dialog);
-      return TRUE;
-    case WM_DESTROY:
-      ManualPlotPictures_Destroy(&PlotPictures());
-      return FALSE;
-    default:
-      if (msg == kDevStatusWindowMessage) {
-        double x, y;
-        if (slot && slot->opened && ManualCore_StatusPoint(dialog, lp, &x, &y)) {
-          const int focus = Manual_FocusedControl(dialog, slot->core.focus_id);
-          if (focus == kPlotX || focus == kPlotY) PlotTakePoint(dialog, slot.get(), x, y, true);
-        }
-        return TRUE;
-      }
-      return FALSE;
+    return TRUE;
   }
+  if (msg == WM_DESTROY) {
+    ManualPlotPictures_Destroy(&PlotPictures());
+    return FALSE;
+  }
+  static const ManualPointHandlers<PlotContext> handlers{PlotCommand, PlotEnter, PlotTakeFocusedPoint, PlotEnd};
+  return ManualDialog_PointMessage(handlers, dialog, msg, wp, lp, slot && slot->opened ? slot.get() : nullptr);
 }

@@ -16,11 +16,7 @@ constexpr const char* kSection = "164";
 bool UsableSize(double v) { return std::isfinite(v) && v > 0; }
 
 int ReadInt(const char* key, int fallback, int low, int high) {
-  char text[64] = {};
-  VekIni_ReadMidIni(kSection, key, "", text, sizeof text);
-  short value;
-  if (std::sscanf(text, "%hd", &value) != 1 || value < low || value > high) return fallback;
-  return value;
+  return VekIni_ReadMidIniShort(kSection, key, fallback, low, high);
 }
 
 double ReadSize(const char* key, double fallback) {

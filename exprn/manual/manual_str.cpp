@@ -8,6 +8,7 @@
 
 #include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_core.h"
+#include "exprn/manual/manual_dialog.h"
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_names.h"
 #include "exprn/manual/manual_session.h"
@@ -211,54 +212,19 @@ int ManualStr_Draw(HWND dialog, ManualCore* c, const ManualStrSettings& s) {
 
 INT_PTR ManualStr(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   auto& slot = StrSlot();
-  switch (msg) {
-    case WM_INITDIALOG: {
-      const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
-      if (!record) {
-        ManualCore_PostEnd(dialog, kManualStrTemplate);
-        return TRUE;
-      }
-      if (slot) {
-        Msg_PrintError(dialog, "Not Memory Free!(ManualStr)");
-        *slot = StrContext{};
-      } else {
-        slot.reset(new (std::nothrow) StrContext());
-        if (!slot) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          ManualCore_PostEnd(dialog, kManualStrTemplate);
-          return TRUE;
-        }
-      }
-      const unsigned flags = kManualNoDrawingDefaults | kManualMirrorMonitor | kManualAttachMonitor | kManualEcho;
-      if (!ManualCore_Open(dialog, &slot->core, record, 2, flags)) {
-        slot.reset();
-        ManualCore_PostEnd(dialog, kManualStrTemplate);
-        return TRUE;
-      }
-      StrInit(dialog, slot.get());
+  if (msg == WM_INITDIALOG) {
+    const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
+    StrContext* c = ManualDialog_NewContext(dialog, record, slot, kManualStrTemplate, "Not Memory Free!(ManualStr)");
+    if (!c) return TRUE;
+    const unsigned flags = kManualNoDrawingDefaults | kManualMirrorMonitor | kManualAttachMonitor | kManualEcho;
+    if (!ManualCore_Open(dialog, &c->core, record, 2, flags)) {
+      slot.reset();
+      ManualCore_PostEnd(dialog, kManualStrTemplate);
       return TRUE;
     }
-    case WM_COMMAND:
-      if (slot) StrCommand(dialog, slot.get(), LOWORD(wp), HIWORD(wp));
-      else if (LOWORD(wp) == IDCANCEL) PostMessageA(dialog, WM_CLOSE, 0, 0);
-      return TRUE;
-    case WM_CHAR:
-      if (wp == 13 && slot) StrEnter(dialog, slot.get());
-      return TRUE;
-    case WM_MON_CLICK: {
-      double x, y;
-      if (slot && ManualCore_PickPoint(&slot->core, lp, &x, &y)) StrTakePoint(dialog, slot.get(), x, y, false);
-      return TRUE;
-    }
-    case WM_CLOSE:
-      StrEnd(dialog);
-      return TRUE;
-    default:
-      if (msg == kDevStatusWindowMessage) {
-        double x, y;
-        if (slot && ManualCore_StatusPoint(dialog, lp, &x, &y)) StrTakePoint(dialog, slot.get(), x, y, true);
-        return TRUE;
-      }
-      return FALSE;
+    StrInit(dialog, c);
+    return TRUE;
   }
+  static const ManualPointHandlers<StrContext> handlers{StrCommand, StrEnter, StrTakePoint, StrEnd};
+  return ManualDialog_PointMessage(handlers, dialog, msg, wp, lp, slot.get());
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "exprn/manual/manual_core.h"
+#include "exprn/manual/manual_dialog.h"
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual_orders.h"
 #include "platform/gdi/gdi.h"
@@ -145,22 +146,10 @@ INT_PTR ManualStylus(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: {
       const auto* record = reinterpret_cast<const VekSheetRecord*>(lp);
-      if (!record) {
-        ManualCore_PostEnd(dialog, kManualStylusTemplate);
-        return TRUE;
-      }
-      if (slot) {
-        Msg_PrintError(dialog, "Not Memory Free!(ManualLine)");
-        *slot = StylusContext{};
-      } else {
-        slot.reset(new (std::nothrow) StylusContext());
-        if (!slot) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          ManualCore_PostEnd(dialog, kManualStylusTemplate);
-          return TRUE;
-        }
-      }
-      if (!StylusOpen(dialog, slot.get(), record)) StylusEnd(dialog);
+      StylusContext* s =
+          ManualDialog_NewContext(dialog, record, slot, kManualStylusTemplate, "Not Memory Free!(ManualLine)");
+      if (!s) return TRUE;
+      if (!StylusOpen(dialog, s, record)) StylusEnd(dialog);
       return FALSE;  // the focus is set
     }
     case WM_COMMAND:

@@ -41,6 +41,22 @@
 
 namespace {
 
+// The pick kinds and the buttons of ピック描画.
+void AddPickItems(user::DialogTemplateBuilder& b) {
+  constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
+  constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+  b.AddItem(kDlgAtomButton, "ピック範囲", -1, BS_GROUPBOX, 4, 2, 66, 76)
+      .AddItem(kDlgAtomButton, "ｶｰｿﾙ", kPickCursor, kRadio | WS_GROUP, 10, 14, 54, 10)
+      .AddItem(kDlgAtomButton, "矩形", kPickRect, kRadio, 10, 28, 54, 10)
+      .AddItem(kDlgAtomButton, "円形", kPickCircle, kRadio, 10, 42, 54, 10)
+      .AddItem(kDlgAtomButton, "多角形", kPickPolygon, kRadio, 10, 56, 54, 10)
+      .AddItem(kDlgAtomButton, "確定", kPickConfirm, kButton | WS_GROUP, 76, 4, 70, 13)
+      .AddItem(kDlgAtomButton, "次候補", kPickNext, kButton, 76, 19, 70, 13)
+      .AddItem(kDlgAtomButton, "BackSkip", kPickBackSkip, kButton, 76, 34, 70, 13)
+      .AddItem(kDlgAtomButton, "ﾋﾟｯｸ終了", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 76, 50, 70, 13)
+      .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, kButton, 76, 66, 70, 13);
+}
+
 enum Kind : int16_t { kNone = -1, kCursor = 0, kRect = 1, kCircle = 2, kPolygon = 3 };
 
 struct PickDrawState {
@@ -450,28 +466,8 @@ INT_PTR PickDrawStart(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 void PickDraw_RegisterTemplates() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    constexpr DWORD kRadio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-    constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-    auto block = user::DialogTemplateBuilder()
-                     .Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME)
-                     .Rect(0, 0, 150, 84)
-                     .Font(12, "ＭＳ ゴシック")
-                     .Title("ピック描画")
-                     .AddItem(kDlgAtomButton, "ピック範囲", -1, BS_GROUPBOX, 4, 2, 66, 76)
-                     .AddItem(kDlgAtomButton, "ｶｰｿﾙ", kPickCursor, kRadio | WS_GROUP, 10, 14, 54, 10)
-                     .AddItem(kDlgAtomButton, "矩形", kPickRect, kRadio, 10, 28, 54, 10)
-                     .AddItem(kDlgAtomButton, "円形", kPickCircle, kRadio, 10, 42, 54, 10)
-                     .AddItem(kDlgAtomButton, "多角形", kPickPolygon, kRadio, 10, 56, 54, 10)
-                     .AddItem(kDlgAtomButton, "確定", kPickConfirm, kButton | WS_GROUP, 76, 4, 70, 13)
-                     .AddItem(kDlgAtomButton, "次候補", kPickNext, kButton, 76, 19, 70, 13)
-                     .AddItem(kDlgAtomButton, "BackSkip", kPickBackSkip, kButton, 76, 34, 70, 13)
-                     .AddItem(kDlgAtomButton, "ﾋﾟｯｸ終了", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 76, 50, 70, 13)
-                     .AddItem(kDlgAtomButton, "閉じる", IDCANCEL, kButton, 76, 66, 70, 13)
-                     .Build();
-    Ui_RegisterDialogTemplate(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPickDrawTemplate), block);
-    CutPen_RegisterTemplate(kPickPenTemplate, "ピック描画", kPickPenFirstBox);
-  });
+  std::call_once(once,
+                 [] { CutPen_RegisterDialogs(kPickDrawTemplate, "ピック描画", 84, AddPickItems, kPickPenTemplate, kPickPenFirstBox); });
 }
 
 void CutPickDlg_Register() {

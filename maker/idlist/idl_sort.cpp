@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kRecordBuffer = 65535;
-
 int16_t I16(const uint8_t* p) {
   int16_t v;
   std::memcpy(&v, p, 2);
@@ -62,6 +60,39 @@ class PenCache {
   std::array<std::vector<int>, 4> tables_;
 };
 
+// The rank of the last layer and pen asked: the terms stay the same for a
+// whole sort and most elements ask what the one before them asked (each
+// ask reads the terms' tables afresh).
+class LastRank {
+ public:
+  explicit LastRank(const void* terms) : terms_(terms) {}
+  int LayerPen(int layer, int pen) {
+    if (!valid_ || face_ || layer != layer_ || pen != pen_) {
+      rank_ = Idl_RankTermsLayPenNo(terms_, layer, pen);
+      valid_ = true;
+      face_ = false;
+      layer_ = layer;
+      pen_ = pen;
+    }
+    return rank_;
+  }
+  // Fills rank by their layer alone.
+  int FaceLayer(int layer) {
+    if (!valid_ || !face_ || layer != layer_) {
+      rank_ = Idl_RankTermsLayNo2(terms_, layer);
+      valid_ = true;
+      face_ = true;
+      layer_ = layer;
+    }
+    return rank_;
+  }
+
+ private:
+  const void* terms_;
+  bool valid_ = false, face_ = false;
+  int layer_ = 0, pen_ = 0, rank_ = 0;
+};
+
 // One sortable element as the walk met it.
 struct Element {
   int32_t number;
@@ -79,14 +110,15 @@ int SortInto(const char* drawing, const char* idl_path, GroupOf group_of) {
   ODBX_DLL_INIT(&dbcb);
   if (ODB_OPEN_LONG(&dbcb, drawing) != 0) return kIdlErrDrawing;
   std::vector<std::vector<int32_t>> groups(kIdlGroups);
-  std::vector<uint8_t> record(kRecordBuffer);
+  // The kind, layer and attribute lead each record: the rest is not copied.
+  uint8_t record[8];
   PenCache pens(&dbcb);
   ODB_HEAD(&dbcb);
   int32_t number = 0;
   while (ODB_RTN(&dbcb, &number) == 0) {
-    int got = ODB_GET(&dbcb, record.data(), kRecordBuffer);
+    int got = ODB_GET(&dbcb, record, sizeof record);
     if (got >= 8) {
-      Element e{number, std::abs(I16(record.data())), I16(record.data() + 2), I16(record.data() + 6)};
+      Element e{number, std::abs(I16(record)), I16(record + 2), I16(record + 6)};
       if (Sortable(e.kind, e.layer)) {
         int g = group_of(e, pens);
         if (g >= 1 && g <= kIdlGroups) groups[g - 1].push_back(number);
@@ -134,17 +166,18 @@ std::vector<int> ReadWidths(const char* drawing) {
 
 int Idl_RasterPenSort(const char* drawing, const char* idl_path, const void* terms) {
   if (!terms) return kIdlErrArgs;
-  return SortInto(drawing, idl_path, [terms](const Element& e, PenCache& pens) {
-    int rank = e.kind == 16 ? Idl_RankTermsLayNo2(terms, e.layer)
-                            : Idl_RankTermsLayPenNo(terms, e.layer, pens.PenOf(e.kind, e.attribute));
+  LastRank ranks(terms);
+  return SortInto(drawing, idl_path, [&ranks](const Element& e, PenCache& pens) {
+    int rank = e.kind == 16 ? ranks.FaceLayer(e.layer) : ranks.LayerPen(e.layer, pens.PenOf(e.kind, e.attribute));
     return rank >= 1 && rank <= kIdlGroups ? rank : kIdlGroups;
   });
 }
 
 int Idl_PenSort(const char* drawing, const char* idl_path, const void* terms) {
   if (!terms) return kIdlErrArgs;
-  return SortInto(drawing, idl_path, [terms](const Element& e, PenCache& pens) {
-    return Idl_RankTermsLayPenNo(terms, e.layer, pens.PenOf(e.kind, e.attribute));
+  LastRank ranks(terms);
+  return SortInto(drawing, idl_path, [&ranks](const Element& e, PenCache& pens) {
+    return ranks.LayerPen(e.layer, pens.PenOf(e.kind, e.attribute));
   });
 }
 

@@ -58,6 +58,14 @@ int VekIni_ReadMidIni(const char* section, const char* key, const char* default_
   return ReadIni(t_read_mid_ini, section, key, default_value, buffer, size);
 }
 
+int VekIni_ReadMidIniShort(const char* section, const char* key, int fallback, int low, int high) {
+  char text[64] = {};
+  VekIni_ReadMidIni(section, key, "", text, sizeof text);
+  short value;
+  if (std::sscanf(text, "%hd", &value) != 1 || value < low || value > high) return fallback;
+  return value;
+}
+
 void VekIni_ReadMidIni_Close() { t_read_mid_ini.clear(); }
 
 int VekIni_WriteMidIni_Open(int mid) {

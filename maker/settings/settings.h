@@ -53,6 +53,9 @@ int VekIni_ReadMidIni_Open(int mid);
 int VekIni_ReadMidIni(const char* section, const char* key, const char* default_value, char* buffer,
                       int size);
 void VekIni_ReadMidIni_Close();
+// The key of the open file read as a short number; the fallback when it is
+// missing, not a number or outside low..high.
+int VekIni_ReadMidIniShort(const char* section, const char* key, int fallback, int low, int high);
 int VekIni_WriteMidIni_Open(int mid);
 // Nonzero when stored. A null value deletes the key.
 int VekIni_WriteMidIni(const char* section, const char* key, const char* value);

@@ -10,6 +10,7 @@
 
 #include "outside/engines/engines.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/win_types.h"
 #include "toolframe/printsheet/sheet_record.h"
 
@@ -26,20 +27,6 @@ struct KeySpec {
 
 bool Matches(const KeySpec& spec, const std::string& key) {
   return key == spec.key || (spec.other_key && key == spec.other_key);
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 bool ValueUsable(const std::string& value) {
@@ -60,7 +47,7 @@ int ReadKeyLines(const char* path, const std::vector<KeySpec>& specs, const char
   values_out->assign(specs.size(), "");
   size_t next = 0;
   bool closed = false;
-  for (const std::string& line : SplitLines(text)) {
+  for (const std::string& line : Kernel_SplitLines(text)) {
     if (line.empty()) continue;
     if (closed) {
       *why = std::string("a line after ") + closing + " in " + path;

@@ -281,12 +281,17 @@ class Painter {
 
  private:
   // Palette targets draw in their nearest entry (squared distance, the
-  // first of equals).
+  // first of equals). A pen that is not white never takes a white entry
+  // while there is another: on a target of few colours (a one-bit band of
+  // white and one ink) a light pen would vanish.
   COLORREF Nearest(int r, int g, int b) const {
     if (t_->bits > 8 || t_->palette.empty()) return RGB(r, g, b);
+    const auto white = [](int red, int green, int blue) { return red == 255 && green == 255 && blue == 255; };
+    const bool ink = !white(r, g, b);
     long best = -1;
-    COLORREF pick = 0;
+    COLORREF pick = RGB(255, 255, 255);
     for (const RGBQUAD& q : t_->palette) {
+      if (ink && white(q.rgbRed, q.rgbGreen, q.rgbBlue)) continue;
       const long d = long(q.rgbRed - r) * (q.rgbRed - r) + long(q.rgbGreen - g) * (q.rgbGreen - g) +
                      long(q.rgbBlue - b) * (q.rgbBlue - b);
       if (best < 0 || d < best) best = d, pick = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);

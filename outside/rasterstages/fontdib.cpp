@@ -13,6 +13,7 @@
 #include "raster/drawrast/drawrast_run.h"
 #include "raster/params/stage_params.h"
 #include "raster/plan/outline_texts.h"
+#include "raster/rastimg/pen_colours.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
 namespace {
@@ -112,6 +113,17 @@ int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_
   }
   if (writer.failed || std::fflush(records.get()) != 0 || std::fseek(records.get(), 0, SEEK_SET) != 0) {
     *why = "cannot write the work file of the outline texts";
+    return kFontDibNotWritten;
+  }
+  // The texts' pen colours join a palette target while it has room: the
+  // plan gathered the texts' colours by its own rules, and a colour it did
+  // not gather would print as the nearest entry.
+  if (RastImg_AddPenColours(param.targetPath.c_str(), records.get()) < 0) {
+    *why = "cannot add the outline texts' colours to the palette of the target bitmap " + param.targetPath;
+    return kFontDibNotWritten;
+  }
+  if (std::fseek(records.get(), 0, SEEK_SET) != 0) {
+    *why = "cannot read the work file of the outline texts";
     return kFontDibNotWritten;
   }
   const int rc = Drw2Dib_DrawStream(records.get(), "the outline texts", why);

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/call_note.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/line_steps.h"
 #include "platform/kernel/errors.h"
 #include "platform/gdi/meta_hook.h"
 #include "platform/gdi/wide_pen.h"
@@ -153,11 +154,27 @@ bool CosmeticLines::Begin(HDC hdc) {
   rop2_ = dc->st.rop2;
   clip_ = EffectiveClip(*dc);
   backend_ = dc->backend.get();
+  solid24_ = nullptr;
+  const Surface* surface = backend_->Pixels();
+  if (surface && surface->bpp == 24 && pen_.dashes.empty() && rop2_ == R2_COPYPEN &&
+      clip_.Kind() == SIMPLEREGION) {
+    box_ = ClipBoxOn(clip_, *surface);
+    stored_ = ColorToStored(*surface, pen_.color);
+    solid24_ = surface;
+  }
   return true;
 }
 
 void CosmeticLines::Line(int x1, int y1, int x2, int y2) {
   if (!backend_) return;
+  // Ends this near take no cut before stepping (the backend cuts beyond 2^28).
+  constexpr int kNear = 1 << 28;
+  const auto near = [](int v) { return v >= -kNear && v <= kNear; };
+  if (solid24_ && near(x1) && near(y1) && near(x2) && near(y2)) {
+    if (box_.left < box_.right && box_.top < box_.bottom)
+      LinePixels(x1, y1, x2, y2, box_, Solid24Pixels(*solid24_, stored_));
+    return;
+  }
   int64_t phase = 0;  // MoveToEx starts the dash pattern afresh
   thread_local std::vector<PointD> ends(2);  // kept: no allocation a line
   ends[0] = PointD{double(x1), double(y1)};

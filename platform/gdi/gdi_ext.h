@@ -76,6 +76,11 @@ class CosmeticLines {
   CosmeticPen pen_;
   int rop2_ = R2_COPYPEN;
   Region clip_;
+  // A solid copy pen on a 24-bit surface within a rectangle: Line sets the
+  // pixels itself, as the backend would, without its per-call set-up.
+  const Surface* solid24_ = nullptr;
+  uint32_t stored_ = 0;
+  RECT box_{};
 };
 
 // The display as configured: SetDisplaySize, else VEK_SCREEN=WxH, else

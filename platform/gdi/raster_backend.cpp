@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi/backend.h"
+#include "platform/gdi/line_steps.h"
 #include "platform/gdi/rop.h"
 
 namespace gdi {
@@ -21,11 +22,6 @@ inline int64_t RoundHalfAway(double v) {
   return i + static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
 int Mod(int64_t a, int m) { return static_cast<int>(((a % m) + m) % m); }
 
 class RasterBackend final : public Backend {
@@ -80,7 +76,14 @@ class RasterBackend final : public Backend {
     if (rop2 == R2_COPYPEN && s_.bpp >= 8) {
       // A copy never needs the destination: a store without a dependent
       // load keeps long scattered lines off the memory latency.
-      std::memcpy(s_.Row(y) + static_cast<size_t>(x) * unit_, &v, unit_);
+      // Stores of a fixed size, not a memcpy call for every pixel.
+      uint8_t* out = s_.Row(y) + static_cast<size_t>(x) * unit_;
+      switch (unit_) {
+        case 1: *out = static_cast<uint8_t>(v); break;
+        case 3: std::memcpy(out, &v, 3); break;
+        case 4: std::memcpy(out, &v, 4); break;
+        default: std::memcpy(out, &v, unit_); break;
+      }
       return;
     }
     uint32_t d = GetStored(s_, x, y);
@@ -303,11 +306,7 @@ void RasterBackend::FillPolygons(const std::vector<std::vector<PointD>>& polys, 
 void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen,
                                    int rop2, const Region& clip, int64_t& phase) {
   if (pts.size() < 2 || clip.Empty()) return;
-  RECT box = clip.Box();
-  box.left = std::max<LONG>(box.left, 0);
-  box.top = std::max<LONG>(box.top, 0);
-  box.right = std::min<LONG>(box.right, s_.width);
-  box.bottom = std::min<LONG>(box.bottom, s_.height);
+  const RECT box = ClipBoxOn(clip, s_);
   if (box.left >= box.right || box.top >= box.bottom) return;
   bool simpleClip = clip.Kind() == SIMPLEREGION;
   uint32_t v = ColorToStored(s_, pen.color);
@@ -316,6 +315,9 @@ void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   for (size_t i = 0; i < pen.dashes.size() && on.size() < 4096; ++i)
     on.insert(on.end(), static_cast<size_t>(std::clamp(pen.dashes[i], 1, 1024)), (i % 2) == 0);
   const int64_t period = static_cast<int64_t>(on.size());
+  // A solid copy pen on a 24-bit DIB within a rectangle, the monitor's
+  // every line: its pixels are three stores each, nothing read or looked up.
+  const bool direct = period == 0 && simpleClip && rop2 == R2_COPYPEN && s_.bpp == 24;
   const double kFar = 268435456.0;  // 2^28: beyond it segments are cut first
   for (size_t i = 0; i + 1 < pts.size(); ++i) {
     PointD a = pts[i], b = pts[i + 1];
@@ -344,31 +346,19 @@ void RasterBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
       a = na;
       b = nb;
     }
-    int64_t ax = RoundHalfAway(a.x), ay = RoundHalfAway(a.y);
-    int64_t bx = RoundHalfAway(b.x), by = RoundHalfAway(b.y);
-    int64_t dx = bx - ax, dy = by - ay;
-    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    int64_t n = std::max(adx, ady);
-    if (n == 0) continue;
-    bool xMajor = adx >= ady;
-    int64_t sMaj = xMajor ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
-    int64_t major0 = xMajor ? ax : ay;
-    int64_t lo = xMajor ? box.left : box.top, hi = xMajor ? box.right : box.bottom;
-    int64_t kmin, kmax;
-    if (sMaj > 0) { kmin = std::max<int64_t>(0, lo - major0); kmax = std::min<int64_t>(n, hi - major0); }
-    else { kmin = std::max<int64_t>(0, major0 - hi + 1); kmax = std::min<int64_t>(n, major0 - lo + 1); }
-    int64_t minorD = xMajor ? dy : dx, minor0 = xMajor ? ay : ax;
-    for (int64_t k = kmin; k < kmax; ++k) {
-      int64_t mj = major0 + sMaj * k;
-      int64_t mn = minor0 + FloorDiv(2 * k * minorD + n, 2 * n);
-      int64_t x = xMajor ? mj : mn, y = xMajor ? mn : mj;
-      if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
-      if (!simpleClip && !clip.Contains(static_cast<int>(x), static_cast<int>(y))) continue;
+    const int64_t ax = RoundHalfAway(a.x), ay = RoundHalfAway(a.y);
+    const int64_t bx = RoundHalfAway(b.x), by = RoundHalfAway(b.y);
+    if (direct) {
+      LinePixels(ax, ay, bx, by, box, Solid24Pixels(s_, v));
+      continue;
+    }
+    LinePixels(ax, ay, bx, by, box, [&](int x, int y, int64_t k) {
+      if (!simpleClip && !clip.Contains(x, y)) return;
       bool draw = true;
       if (period > 0) draw = on[static_cast<size_t>(Mod(phaseStart + k, static_cast<int>(period)))];
-      if (draw) Plot(static_cast<int>(x), static_cast<int>(y), v, rop2);
-      else if (pen.opaqueGaps) Plot(static_cast<int>(x), static_cast<int>(y), gap, rop2);
-    }
+      if (draw) Plot(x, y, v, rop2);
+      else if (pen.opaqueGaps) Plot(x, y, gap, rop2);
+    });
   }
 }
 

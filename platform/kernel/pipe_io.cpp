@@ -292,36 +292,39 @@ static BOOL finishIo(KernelPipe& p, PipeConnection& c, PipeIo r, DWORD peer_gone
   return FALSE;
 }
 
-BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* read) {
+// A whole-count read or write on the pipe's connection within the pipe's
+// time-out: `transfer` moves the bytes (fd, count done, time-out, wake fd);
+// the count done is reported after a failure too.
+template <typename Transfer>
+static BOOL wholeTransfer(KernelObject& object, bool has_buffer, DWORD count, DWORD* counted, DWORD peer_gone_error,
+                          Transfer transfer) {
   KernelPipe& p = asPipe(object);
-  if (read) *read = 0;
-  if (!buffer && to_read) {
+  if (counted) *counted = 0;
+  if (!has_buffer && count) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   auto c = connectionOf(p);
   if (!c) return FALSE;
-  int timeout = p.timeout_ms.load();
+  const int timeout = p.timeout_ms.load();
   size_t done = 0;
-  PipeIo r = Pipe_RecvAll(c->fd, buffer, to_read, done, timeout > 0 ? timeout : -1, p.wake_fd);
-  if (read) *read = static_cast<DWORD>(done);
-  return finishIo(p, *c, r, ERROR_BROKEN_PIPE);
+  const PipeIo r = transfer(c->fd, done, timeout > 0 ? timeout : -1, p.wake_fd);
+  if (counted) *counted = static_cast<DWORD>(done);
+  return finishIo(p, *c, r, peer_gone_error);
+}
+
+BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* read) {
+  return wholeTransfer(object, buffer != nullptr, to_read, read, ERROR_BROKEN_PIPE,
+                       [&](int fd, size_t& done, int timeout, int wake) {
+                         return Pipe_RecvAll(fd, buffer, to_read, done, timeout, wake);
+                       });
 }
 
 BOOL Kernel_PipeWrite(KernelObject& object, const void* buffer, DWORD to_write, DWORD* written) {
-  KernelPipe& p = asPipe(object);
-  if (written) *written = 0;
-  if (!buffer && to_write) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  auto c = connectionOf(p);
-  if (!c) return FALSE;
-  int timeout = p.timeout_ms.load();
-  size_t done = 0;
-  PipeIo r = Pipe_SendAll(c->fd, buffer, to_write, done, timeout > 0 ? timeout : -1, p.wake_fd);
-  if (written) *written = static_cast<DWORD>(done);
-  return finishIo(p, *c, r, ERROR_NO_DATA);
+  return wholeTransfer(object, buffer != nullptr, to_write, written, ERROR_NO_DATA,
+                       [&](int fd, size_t& done, int timeout, int wake) {
+                         return Pipe_SendAll(fd, buffer, to_write, done, timeout, wake);
+                       });
 }
 
 BOOL Kernel_PipeFlush(KernelObject& object) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/win_types.h"
 
@@ -49,6 +50,10 @@ int Kernel_CompareNoCase(std::string_view a, std::string_view b);
 inline bool Kernel_EqualNoCase(std::string_view a, std::string_view b) {
   return Kernel_CompareNoCase(a, b) == 0;
 }
+
+// The lines of a text at its line feeds, each without a carriage return
+// before the feed; a text that ends with a feed has no empty last line.
+std::vector<std::string> Kernel_SplitLines(std::string_view text);
 
 // Opens every main: shell arguments (UTF-8) become CP932 in place (one with
 // no CP932 form ends the program with a message naming it); a child

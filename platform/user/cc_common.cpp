@@ -8,6 +8,7 @@
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/resources.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/window.h"
 
 namespace user::cc {
@@ -96,6 +97,11 @@ void RegisterControlClass(const char* name, WNDPROC proc) {
   wc.hCursor = LoadCursorA(0, MAKEINTRESOURCEA(IDC_ARROW));
   wc.lpszClassName = name;
   RegisterClassExA(&wc);
+}
+
+void RegisterControlClass(const char* name, WNDPROC proc, void (*forget)(HWND hwnd)) {
+  RegisterControlClass(name, proc);
+  AddDestroyListener(forget);
 }
 
 RECT RectInParent(HWND hwnd) {

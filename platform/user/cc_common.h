@@ -74,6 +74,9 @@ RECT RectInParent(HWND hwnd);
 
 // Registers a control class of the process (global, double clicks).
 void RegisterControlClass(const char* name, WNDPROC proc);
+// The same for a control that keeps a state per window: `forget` drops a
+// window's state when the window goes (the listener is added once).
+void RegisterControlClass(const char* name, WNDPROC proc, void (*forget)(HWND hwnd));
 
 // Registered once; each control's file registers its class through it.
 void RegisterUpDownClass();

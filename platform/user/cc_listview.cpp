@@ -947,12 +947,9 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterListViewClass() {
-  RegisterControlClass(WC_LISTVIEW, ListProc);
+  RegisterControlClass(WC_LISTVIEW, ListProc, [](HWND hwnd) { g_lists.Erase(hwnd); });
   static std::once_flag once;
-  std::call_once(once, [] {
-    AddDestroyListener([](HWND hwnd) { g_lists.Erase(hwnd); });
-    Ui_AddSelectItemHandler(WC_LISTVIEW, SelectItemAsClick);
-  });
+  std::call_once(once, [] { Ui_AddSelectItemHandler(WC_LISTVIEW, SelectItemAsClick); });
 }
 
 }  // namespace user::cc

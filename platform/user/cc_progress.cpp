@@ -152,9 +152,7 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterProgressClass() {
-  RegisterControlClass(PROGRESS_CLASS, ProgressProc);
-  static std::once_flag once;
-  std::call_once(once, [] { AddDestroyListener([](HWND hwnd) { g_progress.Erase(hwnd); }); });
+  RegisterControlClass(PROGRESS_CLASS, ProgressProc, [](HWND hwnd) { g_progress.Erase(hwnd); });
 }
 
 }  // namespace user::cc

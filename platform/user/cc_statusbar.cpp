@@ -303,9 +303,7 @@ LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterStatusBarClass() {
-  RegisterControlClass(STATUSCLASSNAME, StatusProc);
-  static std::once_flag once;
-  std::call_once(once, [] { AddDestroyListener([](HWND hwnd) { g_status.Erase(hwnd); }); });
+  RegisterControlClass(STATUSCLASSNAME, StatusProc, [](HWND hwnd) { g_status.Erase(hwnd); });
 }
 
 }  // namespace user::cc

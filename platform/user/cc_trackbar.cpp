@@ -339,9 +339,7 @@ LRESULT TrackProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterTrackbarClass() {
-  RegisterControlClass(TRACKBAR_CLASS, TrackProc);
-  static std::once_flag once;
-  std::call_once(once, [] { AddDestroyListener([](HWND hwnd) { g_track.Erase(hwnd); }); });
+  RegisterControlClass(TRACKBAR_CLASS, TrackProc, [](HWND hwnd) { g_track.Erase(hwnd); });
 }
 
 }  // namespace user::cc

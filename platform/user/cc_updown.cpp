@@ -442,9 +442,7 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterUpDownClass() {
-  RegisterControlClass(UPDOWN_CLASS, UpDownProc);
-  static std::once_flag once;
-  std::call_once(once, [] { AddDestroyListener([](HWND hwnd) { g_updown.Erase(hwnd); }); });
+  RegisterControlClass(UPDOWN_CLASS, UpDownProc, [](HWND hwnd) { g_updown.Erase(hwnd); });
 }
 
 }  // namespace user::cc

@@ -55,6 +55,9 @@ bool CopySingleImage(RasterJob* job, RastPlanTrace* trace) {
   if (h.biBitCount == 1 &&
       RastImg_InkColor(target, job->singleInk[2], job->singleInk[1], job->singleInk[0]) != 0)
     return false;
+  // The vectors' pens add their colours to the target's palette later: the
+  // copy gets the room a made target has.
+  if (h.biBitCount <= 8 && (RastJob_Byte(*job, 1522) & 1) && RastImg_MakePaletteRoom(target) != 0) return false;
   const double gamma = RastPlan_Gamma(*job, entry);
   if (h.biBitCount > 1 && std::fabs(gamma - 1) > 0.00001 && RastImg_GammaFile(target, gamma) != 0) return false;
   return RastImg_AdjustBySlot(target, target, *job, entry) >= 0;

@@ -2,16 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/bmp_files.h"
 #include "drawlib/programs.h"
 #include "drawlib/temp_files.h"
 #include "maker/settings/settings.h"
+#include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "raster/job/plan_values.h"
 #include "raster/params/stage_params.h"
 #include "raster/plan/passes.h"
+#include "raster/rastimg/pen_colours.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/dos_files.h"
 
@@ -80,6 +83,17 @@ bool Written(const char* stage, bool written, const std::string& why) {
   return written;
 }
 
+// The colours of the pens DRAWRAST wrote join a palette target before
+// DRW2DIB draws them in its nearest entries.
+bool AddPenColours(const RasterJob& job, const char* primitives) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(crt_fopen(primitives, "rb"), std::fclose);
+  const int rc = file ? RastImg_AddPenColours(job.targetPath.c_str(), file.get()) : -9151;
+  if (rc < 0)
+    DbgPrt_PrintfNmp("RastCtl_StageKnockOut: the pens' colours of %s cannot join %s: %d\n", primitives,
+                     job.targetPath.c_str(), rc);
+  return rc >= 0;
+}
+
 }  // namespace
 
 std::string RastCtl_ProgramPath(const std::string& name) {
@@ -121,6 +135,7 @@ int RastCtl_StageKnockOut(const RasterJob& job, const RastCtlPrograms& programs)
   std::string why;
   if (!Written(kStage, RastPrm_WriteDrawRast(param.path(), p, &why), why)) return 0;
   if (!Run(kStage, programs.drawRast, param.path())) return 0;
+  if (!AddPenColours(job, primitives.path())) return 0;
   return Run(kStage, programs.drw2Dib, primitives.path()) ? 1 : 0;
 }
 

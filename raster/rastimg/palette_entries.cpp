@@ -119,6 +119,47 @@ int RastImg_WritePalette(const char* path, const RGBQUAD* palette, int count) {
   return ok ? 0 : -9151;
 }
 
+int RastImg_MakePaletteRoom(const char* path) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(crt_fopen(path, "r+b"), std::fclose);
+  if (!file) return -9151;
+  uint8_t head[54];
+  if (std::fread(head, 1, sizeof head, file.get()) != sizeof head) return -9151;
+  uint32_t size, pixels, header, used;
+  uint16_t bits;
+  std::memcpy(&size, head + 2, 4);
+  std::memcpy(&pixels, head + 10, 4);
+  std::memcpy(&header, head + 14, 4);
+  std::memcpy(&bits, head + 28, 2);
+  std::memcpy(&used, head + 46, 4);
+  if (header != 40 || (bits != 1 && bits != 4 && bits != 8) || pixels < 54) return 0;
+  const uint32_t whole = 54 + (4u << bits);
+  // A file that uses its whole palette (colours used 0) has its room.
+  if (pixels >= whole || used == 0) return 0;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return -9151;
+  const long end = std::ftell(file.get());
+  if (end < static_cast<long>(pixels)) return -9151;
+  // From the last block back, so that no block is written over before it
+  // has been read.
+  const long shift = static_cast<long>(whole - pixels);
+  std::vector<uint8_t> block(1 << 20);
+  for (long at = end; at > static_cast<long>(pixels);) {
+    const long n = std::min<long>(static_cast<long>(block.size()), at - static_cast<long>(pixels));
+    at -= n;
+    if (std::fseek(file.get(), at, SEEK_SET) != 0 || std::fread(block.data(), 1, size_t(n), file.get()) != size_t(n) ||
+        std::fseek(file.get(), at + shift, SEEK_SET) != 0 ||
+        std::fwrite(block.data(), 1, size_t(n), file.get()) != size_t(n))
+      return -9151;
+  }
+  const std::vector<uint8_t> empty(size_t(shift), 0);
+  size += static_cast<uint32_t>(shift);
+  bool ok = std::fseek(file.get(), pixels, SEEK_SET) == 0 &&
+            std::fwrite(empty.data(), 1, empty.size(), file.get()) == empty.size() &&
+            std::fseek(file.get(), 2, SEEK_SET) == 0 && std::fwrite(&size, 4, 1, file.get()) == 1 &&
+            std::fseek(file.get(), 10, SEEK_SET) == 0 && std::fwrite(&whole, 4, 1, file.get()) == 1;
+  ok = std::fclose(file.release()) == 0 && ok;
+  return ok ? 0 : -9151;
+}
+
 int RastImg_AddColours(const char* path, const RGBQUAD* colours, int count) {
   Info info;
   int rc = LoadInfo(path, &info);

@@ -35,6 +35,12 @@ int RastImg_WritePalette(const char* path, const RGBQUAD* palette, int count);
 // Appends the colours the file's palette lacks, in order, while its room
 // lasts: the number appended (0 for 24 bits), or a negative code.
 int RastImg_AddColours(const char* path, const RGBQUAD* colours, int count);
+// Gives a one-, four- or eight-bit file with a 40-byte header room for its
+// whole depth's palette (as a made target has) by moving its pixels on; its
+// colours used and pixels stay as they were. 0 also when there is room or
+// nothing to do (24 bits, another header), -9151 not read or written (the
+// file may then be cut).
+int RastImg_MakePaletteRoom(const char* path);
 // Exchanges the two entries of a one-bit file: -9085 no path, -9086 not one bit.
 int RastImg_SwapBW(const char* path);
 // The entry of a one-bit file that is not white takes the colour.

@@ -32,6 +32,10 @@ std::string g_frame;
 // deletes it with the frame at the tool's end.
 std::string g_list;
 HWND g_tool_dialog = 0;
+// Whether the frame holds the head job's records: a tool started on an
+// empty list gets one blank record, which is no job's and is not read back
+// over a job that arrived while the tool ran.
+bool g_frame_of_job = false;
 // Set by the running tool's thread just before it posts its end code: an
 // end code posted at once for a refused second launch must not read back
 // the frame, or give up the lock, while the first tool still works on it.
@@ -103,6 +107,7 @@ int VekSpool_LaunchTool(HWND dialog, int tool) {
   g_list = list;
   g_tool_dialog = dialog;
   g_tool_thread_done = false;
+  g_frame_of_job = VekQueue_Count() > 0;
   FrameExe_Init(frame, list);
   // The dialog is the tools' owner window and end-message target.
   const uint32_t owner = static_cast<uint32_t>(dialog);
@@ -147,7 +152,7 @@ void VekSpool_ToolEnded(HWND dialog, int code) {
   }
   if (!ctx.tool_running || !g_tool_thread_done) return;
   if (!g_frame.empty() && crt_access(g_frame.c_str(), 0) == 0) {
-    FrameExe_Finish(g_frame.c_str());
+    if (g_frame_of_job) FrameExe_Finish(g_frame.c_str());
     crt_remove(g_frame.c_str());
   }
   g_frame.clear();

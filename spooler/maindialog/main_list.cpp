@@ -205,16 +205,20 @@ void VekSpool_FillList(HWND dialog) {
 }
 
 void VekSpool_AppendJob(HWND dialog) {
+  // A job that arrives while a tool works on the frame file leaves the
+  // controls disabled: the list must not change under the frame, and the
+  // tool's end code enables them again.
+  const bool tool_running = VekSpool_Ctx().tool_running;
   const int count = VekQueue_Count();
   if (count <= 1) {
     if (count == 1) VekQueue_SetState(1, kVekJobInstruction);
     VekSpool_ShowHead(dialog, 4);
-    VekSpool_Enable(dialog);
+    if (!tool_running) VekSpool_Enable(dialog);
     return;
   }
   AddLine(VekSpool_Item(dialog, kSpoolList), count);
   VekSpool_PublishList(dialog);
-  EnableListButtons(dialog);
+  if (!tool_running) EnableListButtons(dialog);
 }
 
 void VekSpool_Enable(HWND dialog) {

@@ -102,8 +102,9 @@ class DlNode {
   // 32767, or what the list's owner set.
   int32_t colour() const { return colour_; }
   // Kind and layer from the record; 0 when the record is too short. Inline:
-  // every walk asks them of every node.
-  int kind() const { return Field(0); }
+  // every walk asks them of every node. The kind is kept in the node: a
+  // walk that skips most kinds need not read the records.
+  int kind() const { return kind_; }
   int layer() const { return Field(2); }
 
  private:
@@ -120,6 +121,7 @@ class DlNode {
   uint32_t capacity_ = 0;  // bytes reserved at data_ (a rewrite that fits stays there)
   uint32_t slot_ = 0;      // place in the arena
   bool live_ = false;
+  int16_t kind_ = 0;  // Field(0), set with the record
   uint8_t* data_ = nullptr;
   // The box cache: current while box_stamp_ equals the list's stamp.
   mutable uint8_t box_state_ = 0;
@@ -241,6 +243,11 @@ class DisplayList {
     return nullptr;
   }
   size_t Count() const { return active_ ? live_count_ : 0; }
+  // Live nodes of one (signed) kind: a walk for kinds the list does not
+  // hold can be left out. Kinds beyond +-kDlCountedKinds share one count,
+  // which each of them returns.
+  static constexpr int kDlCountedKinds = 63;
+  size_t CountKind(int kind) const { return active_ ? kind_counts_[KindSlot(kind)] : 0; }
 
   // Calls f(const DlNode&) for each node in list order. f may append
   // elements (they are walked too) but must not replace or delete any.
@@ -314,8 +321,14 @@ class DisplayList {
   int mirror_ = 0;
   bool out_of_memory_ = false;
 
+  static size_t KindSlot(int kind) {
+    return kind >= -kDlCountedKinds && kind <= kDlCountedKinds ? static_cast<size_t>(kind + kDlCountedKinds)
+                                                               : 2 * kDlCountedKinds + 1;
+  }
+
   DlNodeArena nodes_;
   size_t live_count_ = 0;
+  size_t kind_counts_[2 * kDlCountedKinds + 2] = {};
   DlNumberIndex index_;  // element -> slot + 1
   std::vector<Chunk> chunks_;
   size_t live_bytes_ = 0;

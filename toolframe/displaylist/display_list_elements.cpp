@@ -50,6 +50,7 @@ DisplayList::~DisplayList() = default;
 void DisplayList::Clear() {
   nodes_.clear();
   live_count_ = 0;
+  std::fill(std::begin(kind_counts_), std::end(kind_counts_), 0);
   index_.Clear();
   chunks_.clear();
   live_bytes_ = 0;
@@ -100,6 +101,8 @@ void DisplayList::Release(DlNode& node) {
   node.data_ = nullptr;
   node.capacity_ = 0;
   node.length_ = 0;
+  --kind_counts_[KindSlot(node.kind_)];
+  node.kind_ = 0;
 }
 
 int DisplayList::Store(int32_t element, const uint8_t* data, int32_t length) {
@@ -117,6 +120,7 @@ int DisplayList::Store(int32_t element, const uint8_t* data, int32_t length) {
         node->capacity_ = static_cast<uint32_t>(bytes);
       }
       live_bytes_ = live_bytes_ - node->length_ + bytes;
+      --kind_counts_[KindSlot(node->kind_)];
       if (bytes) std::memmove(at, data, bytes);
       node->data_ = at;
       node->length_ = length;
@@ -146,6 +150,8 @@ int DisplayList::Store(int32_t element, const uint8_t* data, int32_t length) {
     return 0;
   }
   node->colour_ = InitialColour(data, length);
+  node->kind_ = ReadI16(data, length, 0);
+  ++kind_counts_[KindSlot(node->kind_)];
   node->box_stamp_ = 0;
   CompactIfWasteful();
   return 1;

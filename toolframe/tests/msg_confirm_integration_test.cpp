@@ -10,15 +10,14 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
+#include "base/dbgprt/tests/test_monitor.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/text.h"
-#include "toolframe/nmp/nmp.h"
 
 extern char** environ;
 
@@ -65,26 +64,8 @@ class MsgConfirmIntegration : public ::testing::Test {
 };
 
 TEST_F(MsgConfirmIntegration, CancelFromTheEnvironmentIsTracedAndPrinted) {
-  // The trace monitor: takes every client until closed.
-  HANDLE server = Nmp_MakePipe(kDbgPrtPipeName, PIPE_ACCESS_DUPLEX, 0, 4096);
-  ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  std::mutex lock;
-  std::string traced;
-  std::thread monitor([&] {
-    while (Nmp_Connect(server)) {
-      char buf[4096];
-      DWORD n = 0;
-      for (;;) {
-        BOOL ok = Nmp_Read(server, buf, sizeof buf, &n);
-        {
-          std::lock_guard<std::mutex> hold(lock);
-          traced.append(buf, n);
-        }
-        if (!ok || n == 0) break;
-      }
-      Nmp_DisConnect(server);
-    }
-  });
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
 
   setenv("VEK_MSGBOX", "cancel", 1);
   const std::string text = "図面 A-12 を印刷しますか";  // CP932 at run time
@@ -92,15 +73,13 @@ TEST_F(MsgConfirmIntegration, CancelFromTheEnvironmentIsTracedAndPrinted) {
   EXPECT_EQ(RunPeer(text, err), 0);
 
   // The trace is fire and forget: give the monitor a moment for the text.
-  for (int i = 0; i < 100; ++i) {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      if (traced.find("確認") != std::string::npos) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::string traced;
+  for (int i = 0; i < 100 && traced.find("確認") == std::string::npos; ++i) {
+    traced.clear();
+    for (const std::string& piece : monitor.waitFor(1, 20)) traced += piece;
+    if (traced.find("確認") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  Nmp_Close(server);
-  monitor.join();
+  monitor.stop();
 
   std::ifstream in(err, std::ios::binary);
   std::stringstream s;
@@ -108,7 +87,6 @@ TEST_F(MsgConfirmIntegration, CancelFromTheEnvironmentIsTracedAndPrinted) {
   const std::string printed = s.str();
   EXPECT_NE(printed.find(reinterpret_cast<const char*>(u8"確認")), std::string::npos) << printed;
   EXPECT_NE(printed.find(*Kernel_Cp932ToUtf8(text)), std::string::npos) << printed;
-  std::lock_guard<std::mutex> hold(lock);
   EXPECT_NE(traced.find("確認"), std::string::npos);
   EXPECT_NE(traced.find(text), std::string::npos);
 }

@@ -1,10 +1,9 @@
-#include <cstdio>
-
 #include "maker/resources/resources.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/user/x11/presenter.h"
 #include "tools/batch/batch_dialog.h"
+#include "tools/frame/frame_host.h"
 
 namespace {
 
@@ -23,14 +22,8 @@ const KernelProgram kVekbatch{
 
 int VekBatch_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekbatch);
-  if (argc < 2) {
-    std::fputs(kVekbatch.usage, stderr);
-    return 1;
-  }
-  // The starter's own arguments after the frame file change nothing; an
-  // option of ours in the frame file's place is refused by name.
-  if (argv[1][0] == '-' && argv[1][1] == '-') return Kernel_BadArgument(kVekbatch, argv[1]);
+  // The starter's own arguments after the frame file change nothing.
+  if (const int refused = VekFrame_CheckArguments(kVekbatch, argc, argv); refused >= 0) return refused;
   UiX11_Install();
   VekRes_Register();
   return VekBatch_Run(argc, argv);

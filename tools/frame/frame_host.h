@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "platform/kernel/program_usage.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/window/base_window.h"
 #include "tools/frame/frame_messages.h"
@@ -100,6 +101,11 @@ struct VekFrameRun {
 // result; when they cannot be written the old file stays whole, the error
 // box says so and the exit code is the Cancel code.
 int VekFrame_RunTool(int argc, char** argv, const VekFrameRun& run);
+// The arguments of a tool the starter runs on a frame file: --help shows
+// the usage; without FRAMEFILE the usage goes to standard error with exit
+// code 1; an option of ours ("--...") in its place is refused by name. -1
+// when the tool goes on, else its exit code.
+int VekFrame_CheckArguments(const KernelProgram& program, int argc, char** argv);
 // Opens the host, runs the loop and gives the result; while a host is open
 // it gives the record count at once and opens nothing.
 int VekFrame_OpenWindow(VekSheetRecord* block, int count, const VekFrameRun& run);

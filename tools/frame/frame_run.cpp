@@ -1,5 +1,6 @@
 // The road of a settings tool: arguments, frame file, host, loop, records
 // written back, exit code.
+#include <cstdio>
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
@@ -47,6 +48,16 @@ int VekFrame_OpenWindow(VekSheetRecord* block, int count, const VekFrameRun& run
   delete host;
   VekFrame_SetOpenHost(nullptr);
   return result;
+}
+
+int VekFrame_CheckArguments(const KernelProgram& program, int argc, char** argv) {
+  if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(program);
+  if (argc < 2) {
+    std::fputs(program.usage, stderr);
+    return 1;
+  }
+  if (argv[1][0] == '-' && argv[1][1] == '-') return Kernel_BadArgument(program, argv[1]);
+  return -1;
 }
 
 int VekFrame_RunTool(int argc, char** argv, const VekFrameRun& run) {

@@ -49,31 +49,7 @@ void VekPen_MachinePenAttr(const VekPrnPenBlock* block, int groups, int n, VekPe
 void VekPen_WidthMm(int holder_kind, int code, double* out_width) {
   double width = 0.0;
   char text[kVekPenTextSize];
-  switch (holder_kind) {
-    case 1: case 2: case 3: case 4: case 5: case 6:
-      VekDev_QueryPenThick(code, &width);
-      break;
-    case 7:
-      VekDev_QueryOilBallThick(code, &width, text);
-      break;
-    case 8:
-      VekDev_QueryWaterBallThick(code, &width);
-      break;
-    case 9: case 12:
-      VekDev_QueryPencilThick(code, &width);
-      break;
-    case 11:
-      VekDev_QueryPenTip(code, &width, text);
-      break;
-    case 16: case 17: case 19:
-      VekDev_QueryDotSize(code, &width, text);
-      break;
-    case 20:
-      VekDev_QueryPenThick_ISO_Text(code, &width, text);
-      break;
-    default:
-      break;
-  }
+  VekDev_QueryHolderWidth(holder_kind, code, &width, text);
   if (out_width) *out_width = width;
 }
 

@@ -34,12 +34,6 @@ int VekPen_Main(int argc, char** argv) {
   VekRes_Register();
   VekPen_RegisterTemplates();
   const int start = VekPen_Init(argc, argv);
-  if (start != kVekPenStartOk) {
-    if (start != kVekPenStartBadArgs) VekPen_ReportStart("vekpen", start, VekPen_Job());
-    VekPen_InitMessage(start);
-    VekPen_FreeJob(&VekPen_Job());
-    return start;
-  }
   VekPenHostLayout layout;
   layout.main_proc = VekPenMain_Proc;
   layout.sheet_proc = VekPenSheet_Proc;
@@ -53,7 +47,5 @@ int VekPen_Main(int argc, char** argv) {
   layout.monitor_size_high = {970, 550};
   layout.monitor_size = {750, 400};
   layout.combined_chosen = VekPenSheet_CombinedChosen;
-  const int code = VekPen_RunPenHost(layout);
-  if (VekPen_FinishJob(&VekPen_Job(), code == 0) != 0) return 1;
-  return code;
+  return VekPen_RunStartedJob("vekpen", start, VekPen_InitMessage, layout);
 }

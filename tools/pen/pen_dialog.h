@@ -3,6 +3,9 @@
 // check drawing 2300 and the number input 2020.
 #pragma once
 
+#include <initializer_list>
+#include <vector>
+
 #include "platform/user/user_types.h"
 #include "toolframe/printsheet/sheet_record.h"
 
@@ -72,6 +75,14 @@ constexpr int kVekPenCabinetButton = 12018;
 // The templates of vekpen's set not registered yet for the program (a tool
 // registers its own layouts of 12000, 12031 and 12400 first).
 void VekPen_RegisterTemplates();
+// A layout of one of the pen-group tools: its template id and its maker.
+struct VekPenLayout {
+  int id;
+  std::vector<BYTE> (*make)();
+};
+// Registers each layout the program's module does not hold yet, so that a
+// tool registering its own layouts first keeps them.
+void VekPen_RegisterLayouts(std::initializer_list<VekPenLayout> layouts);
 
 INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR VekPenSheet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);

@@ -15,6 +15,7 @@
 #include "tools/pen/pen_dialog.h"
 #include "tools/pen/pen_host.h"
 #include "tools/pen/pen_job.h"
+#include "tools/pen/pen_start.h"
 #include "tools/toolscript/toolscript.h"
 
 VekFramePenWindow::VekFramePenWindow(VekSheetRecord* block, int count, const VekPenHostLayout& layout)
@@ -93,4 +94,16 @@ int VekPen_RunPenHost(const VekPenHostLayout& layout) {
   const int result = VekFrame_OpenWindow(job.records, job.count, run);
   g_layout = nullptr;
   return result == IDOK ? 0 : 1;
+}
+
+int VekPen_RunStartedJob(const char* program, int start, void (*message)(int code), const VekPenHostLayout& layout) {
+  if (start != kVekPenStartOk) {
+    if (start != kVekPenStartBadArgs) VekPen_ReportStart(program, start, VekPen_Job());
+    message(start);
+    VekPen_FreeJob(&VekPen_Job());
+    return start;
+  }
+  const int code = VekPen_RunPenHost(layout);
+  if (VekPen_FinishJob(&VekPen_Job(), code == 0) != 0) return 1;
+  return code;
 }

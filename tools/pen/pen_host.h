@@ -40,3 +40,11 @@ class VekFramePenWindow : public VekFrameHost {
 // Opens the host over the job's records and runs it: 0 after OK, 1 after
 // Cancel or the close box (the close box stores nothing).
 int VekPen_RunPenHost(const VekPenHostLayout& layout);
+
+// vekpen's and vekpenwd's road after their start code: a refused start is
+// reported as `program` (bad arguments the start has named itself), its
+// box shown through `message` and the job freed; a start that went through
+// runs the host with the layout and writes the sheets back after OK. The
+// exit code: the start code, 1 when the sheets cannot be written back,
+// else the host's.
+int VekPen_RunStartedJob(const char* program, int start, void (*message)(int code), const VekPenHostLayout& layout);

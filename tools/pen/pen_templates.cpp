@@ -1,5 +1,6 @@
 // vekpen's dialog templates in our layout, registered on first use for the
 // program's module (a static initialiser could be dropped by the linker).
+#include <initializer_list>
 #include <utility>
 
 #include "platform/kernel/modules.h"
@@ -118,14 +119,18 @@ std::vector<BYTE> NumberTemplate() {
 
 }  // namespace
 
+void VekPen_RegisterLayouts(std::initializer_list<VekPenLayout> layouts) {
+  for (const VekPenLayout& layout : layouts)
+    if (!FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(layout.id), MAKEINTRESOURCEA(RT_DIALOG)))
+      Register(layout.id, layout.make());
+}
+
 void VekPen_RegisterTemplates() {
   // A tool with layouts of its own registers them first; the rest are
   // vekpen's.
-  const std::pair<int, std::vector<BYTE> (*)()> templates[] = {
-      {kVekPenMainTemplate, MainTemplate},     {kVekPenSheetTemplate, SheetTemplate},
-      {kVekPenNotSetTemplate, NotSetTemplate}, {kVekPenCheckTemplate, CheckTemplate},
-      {kVekPenNumberTemplate, NumberTemplate},
-  };
-  for (const auto& [id, make] : templates)
-    if (!FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(RT_DIALOG))) Register(id, make());
+  VekPen_RegisterLayouts({{kVekPenMainTemplate, MainTemplate},
+                          {kVekPenSheetTemplate, SheetTemplate},
+                          {kVekPenNotSetTemplate, NotSetTemplate},
+                          {kVekPenCheckTemplate, CheckTemplate},
+                          {kVekPenNumberTemplate, NumberTemplate}});
 }

@@ -422,11 +422,7 @@ std::vector<BYTE> SheetTemplate() {
 }  // namespace
 
 void VekPenAu_RegisterTemplates() {
-  HMODULE program = GetModuleHandleA(nullptr);
-  if (!FindResourceA(program, MAKEINTRESOURCEA(kVekPenMainTemplate), MAKEINTRESOURCEA(RT_DIALOG)))
-    Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kVekPenMainTemplate), MainTemplate());
-  if (!FindResourceA(program, MAKEINTRESOURCEA(kVekPenSheetTemplate), MAKEINTRESOURCEA(RT_DIALOG)))
-    Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kVekPenSheetTemplate), SheetTemplate());
+  VekPen_RegisterLayouts({{kVekPenMainTemplate, MainTemplate}, {kVekPenSheetTemplate, SheetTemplate}});
   VekPen_RegisterTemplates();
 }
 

@@ -34,12 +34,6 @@ int VekPenWd_Main(int argc, char** argv) {
   VekRes_Register();
   VekPenWd_RegisterTemplates();
   const int start = VekPenWd_Init(argc, argv);
-  if (start != kVekPenStartOk) {
-    if (start != kVekPenStartBadArgs) VekPen_ReportStart("vekpenwd", start, VekPen_Job());
-    VekPenWd_InitMessage(start);
-    VekPen_FreeJob(&VekPen_Job());
-    return start;
-  }
   VekPenMain_SetTool(VekPenWd_Tool());
   VekPenHostLayout layout;
   layout.main_proc = VekPenMain_Proc;
@@ -51,7 +45,5 @@ int VekPenWd_Main(int argc, char** argv) {
   layout.monitor_size_high = {1250, 580};
   layout.monitor_size = {1000, 420};
   layout.combined_chosen = VekPenSheet_CombinedChosen;
-  const int code = VekPen_RunPenHost(layout);
-  if (VekPen_FinishJob(&VekPen_Job(), code == 0) != 0) return 1;
-  return code;
+  return VekPen_RunStartedJob("vekpenwd", start, VekPenWd_InitMessage, layout);
 }

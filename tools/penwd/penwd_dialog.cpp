@@ -179,11 +179,7 @@ std::vector<BYTE> NotSetTemplate() {
 }  // namespace
 
 void VekPenWd_RegisterTemplates() {
-  HMODULE program = GetModuleHandleA(nullptr);
-  if (!FindResourceA(program, MAKEINTRESOURCEA(kVekPenMainTemplate), MAKEINTRESOURCEA(RT_DIALOG)))
-    Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kVekPenMainTemplate), MainTemplate());
-  if (!FindResourceA(program, MAKEINTRESOURCEA(kVekPenNotSetTemplate), MAKEINTRESOURCEA(RT_DIALOG)))
-    Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kVekPenNotSetTemplate), NotSetTemplate());
+  VekPen_RegisterLayouts({{kVekPenMainTemplate, MainTemplate}, {kVekPenNotSetTemplate, NotSetTemplate}});
   VekPen_RegisterTemplates();
 }
 

@@ -17,22 +17,13 @@
 #include "base/dbgprt/tests/test_monitor.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/run_dir_test.h"
 
 namespace {
 
-class DbgPrtTest : public ::testing::Test {
+class DbgPrtTest : public RunDirTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vek-dbgprt-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("VEK_RUNDIR");
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
+  DbgPrtTest() : RunDirTest("dbgprt") {}
 };
 
 size_t openDescriptors() {

@@ -52,6 +52,16 @@ std::vector<std::string> TestMonitor::waitFor(size_t count, int ms) {
   return texts;
 }
 
+bool TestMonitor::waitForText(const std::string& part, size_t count, int ms) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return arrived_.wait_for(hold, std::chrono::milliseconds(ms), [&] {
+    size_t seen = 0;
+    for (const Arrival& a : arrivals_)
+      if (a.text.find(part) != std::string::npos) ++seen;
+    return seen >= count;
+  });
+}
+
 size_t TestMonitor::connections() {
   std::lock_guard<std::mutex> hold(lock_);
   return clients_.size();

@@ -25,6 +25,11 @@ class TestMonitor {
   bool serving() const { return server_ != INVALID_HANDLE_VALUE; }
   // Waits until count texts have arrived (at most ms); the texts so far.
   std::vector<std::string> waitFor(size_t count, int ms = 2000);
+  // Waits until count texts holding `part` have arrived (at most ms); true
+  // once they have. A trace is fire and forget: a text its writer has sent
+  // may still be on its way to the reader when the writer's call returns,
+  // and stop() closes what has not been read.
+  bool waitForText(const std::string& part, size_t count = 1, int ms = 10000);
   // Connections taken so far.
   size_t connections();
   // Each text so far with the connection it came on (numbered in the order

@@ -21,6 +21,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/msgbox.h"
+#include "toolframe/tests/program_root_test.h"
 
 extern char** environ;
 
@@ -40,13 +41,7 @@ int32_t Fini(int32_t, int32_t) { return 1; }
 class MkPdfCliIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/mkpdfcli-count-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(progrun::Run("vekroot", {"init", dir_ + "/r"}, dir_, environ).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("mkpdfcli-count", "r", &dir_));
     ASSERT_EQ(progrun::Run("vekdb", {"sample", dir_}, dir_, environ).code, 0);
     ASSERT_EQ(progrun::Run("vekqdml", {"sample", dir_}, dir_, environ).code, 0);
     VekPageCount_Register();
@@ -251,6 +246,8 @@ TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {
   }
   // One job after the other: the traced Init and Fini of the two processes
   // do not interleave.
+  EXPECT_TRUE(monitor.waitForText("MKPDF_Init: ", 2));
+  EXPECT_TRUE(monitor.waitForText("MKPDF_Fini: ", 2));
   monitor.stop();
   std::vector<int32_t> order;
   std::string lines;

@@ -302,8 +302,9 @@ TEST_F(MkPdfJob, EditInDialog200RunsDistillerOnTheChosenFile) {
   Ui_SetDialogHook(&EditThenCancel, nullptr);
   EXPECT_EQ(MKPDF_Init(0, "C:\\out\\a.pdf", MKPDF_JOB_USER_SELECT), 0);
   Ui_SetDialogHook(nullptr, nullptr);
-  monitor.stop();
   const std::string want = "MKPDF: Distiller /E \"C:\\distiller\\Settings\\Standard.joboptions\": 0\n";
+  EXPECT_TRUE(monitor.waitForText(want));
+  monitor.stop();
   std::string traced;
   for (const std::string& text : monitor.waitFor(0, 0)) traced += text;
   EXPECT_NE(traced.find(want), std::string::npos) << traced;

@@ -198,6 +198,8 @@ TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
 
   // Each copy traced through a connection of its own: the two lines come
   // from the program on two connections.
+  EXPECT_TRUE(monitor.waitForText("mkpdftest_twocopies: own copy, text "));
+  EXPECT_TRUE(monitor.waitForText("MKPDF_Init: " + dir + "/out.pdf\n"));
   monitor.stop();
   const std::vector<TestMonitor::Arrival> arrivals = monitor.arrivals();
   const TestMonitor::Arrival* own_line = nullptr;

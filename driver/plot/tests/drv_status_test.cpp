@@ -153,6 +153,40 @@ TEST_F(RealMonTest, TheStopIsReadWithinFiftyMillisecondsOfWorkHoweverFewElements
   VekState_StopSet(8651, 0);
 }
 
+// The passes step through the job's inline steps, which count most
+// elements without calling the hooks: the count shown and the stop seen
+// within 8 elements once due are the hooks' own.
+TEST_F(RealMonTest, TheInlineStepsShowTheCountAndSeeTheStopAsTheHooksDo) {
+  HWND dialog = Open(8651);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_EQ(VekState_StopSet(8651, 0), 1);
+  VekDrvJob job;
+  job.sheet.machine_id = 8651;
+  job.stop_poll = VekDrv_IsStoppedPoll;
+  job.progress_step = VekDrv_ProgressStep;
+  VekPrn_SetText(&job.sheet, kVekPrnTextName, "BIG");
+  job.progress_total = 1000;
+  int stopped = 0;
+  auto step = [&](int elements) {
+    for (int i = 0; i < elements; ++i) {
+      VekDrvJob_ProgressStep(&job);
+      stopped |= VekDrvJob_StopPoll(&job);
+    }
+  };
+  step(10);
+  EXPECT_EQ(stopped, 0);
+  EXPECT_EQ(Text(dialog, 4501), "8/1000 [BIG]");
+  ASSERT_EQ(VekState_StopSet(8651, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  step(5);
+  EXPECT_EQ(stopped, 0);  // the 16th element reads the flag
+  step(1);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(Text(dialog, 4501), "16/1000 [BIG]");
+  EXPECT_EQ(job.progress_count, 16);
+  VekState_StopSet(8651, 0);
+}
+
 TEST_F(RealMonTest, DeviceStatesAcknowledgeAndStop) {
   HWND dialog = Open(8651);
   ASSERT_NE(dialog, 0u);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "driver/printout/tests/stage_root.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -99,7 +100,8 @@ class PdfRoadIntegration : public StageRoot {
     if (!pid) return run;
     int status = 0;
     bool ended = false;
-    for (int waited = 0; !(ended = waitpid(pid, &status, WNOHANG) == pid) && waited < 60000; waited += 5) {
+    const testwait::Deadline deadline(60000);
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && !deadline.Passed()) {
       MSG msg;
       while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
       usleep(5000);

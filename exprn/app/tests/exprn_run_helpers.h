@@ -3,20 +3,15 @@
 #pragma once
 
 #include <functional>
-#include <thread>
 
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/user/window.h"
 
 namespace exprnrun {
 
-// Polls every 20 ms until done or ms have passed; the last answer.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
+// Polls every 20 ms until done or ms have passed by the clock; the last
+// answer.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 15000) { return testwait::Until(done, ms, 20); }
 
 // A control of the window or of its child dialogs, by id.
 inline HWND Control(HWND top, int id) {

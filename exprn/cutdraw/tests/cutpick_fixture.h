@@ -18,6 +18,7 @@
 #include "exprn/app/frame_window.h"
 #include "exprn/app/function_table.h"
 #include "exprn/app/panel.h"
+#include "exprn/app/tests/sheet_window.h"
 #include "tools/cut/sample/cut_sample.h"
 #include "exprn/cutdraw/cut_draw.h"
 #include "exprn/cutdraw/cutdraw_ids.h"
@@ -126,21 +127,9 @@ class CutPickDialogTest : public ::testing::Test {
   // The frame window over the sheet, and the function dialog of the button.
   HWND Open(int button, const char* drawing = "C:\\exprn\\CUTPICK.DRW") {
     sheet_ = Sheet(drawing);
-    VekSheet_LinkBlock(&sheet_, 1);
-    window_ = std::make_unique<VekFrameExPrnWindow>(&sheet_, 1);
-    ShowWindow(window_->GetHwnd(), SW_SHOW);
-    Ui_Pump();
-    EXPECT_TRUE(Ui_ClickItem(window_->Panel(), button));
-    Ui_Pump();
-    return VekExPrn_OpenFunctionDialog();
+    return exprntest::OpenSheetWindow(&sheet_, button, &window_);
   }
-  void CloseWindow() {
-    if (!window_) return;
-    if (HWND panel = window_->Panel()) SendMessageA(panel, WM_CLOSE, 0, 0);
-    window_.reset();
-    VekSheet_UnlinkBlock(&sheet_);
-    Ui_Pump();
-  }
+  void CloseWindow() { exprntest::CloseSheetWindow(&sheet_, &window_); }
   // A real click on the monitor view at the drawing point.
   void Click(double x, double y) {
     int px = 0, py = 0;

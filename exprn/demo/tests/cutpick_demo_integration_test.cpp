@@ -18,13 +18,10 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
-#include "toolframe/tests/manager_process.h"
+#include "platform/kernel/text.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/cut/sample/cut_sample.h"
 #include "tools/devlink/testing/devmain_process.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,29 +30,22 @@ const char* const kCutScript =
     "click=200:30;click=160:30;click=160:60;click=140:60;button=28007;button=1;pens=1,2;start;close";
 const char* const kPickScript = "pick;click=20:80;radio=29002;click=10:10;click=60:40;button=1;pens=1;start;close";
 
-class CutPickDemoIntegration : public ::testing::Test {
+class CutPickDemoIntegration : public ProgramRootTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/cutpickdemo-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    setenv("VEK_MSGBOX", "ok", 1);
     unsetenv("VEK_CUTPICK");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    ProgramRootTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Run("cutpickdemo", {"--sample", dir_}).code, 0) << out_.err;
   }
   void TearDown() override {
     StopDevice();
     unsetenv("VEK_CUTPICK");
-    tftest::StopManager();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    ProgramRootTest::TearDown();
   }
+  // Every run's outcome is kept for the checks of its messages.
   progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    out_ = progrun::Run(program, args, dir_, environ);
+    out_ = ProgramRootTest::Run(program, args);
     return out_;
   }
   progrun::Outcome Script(const char* script, const char* frame = "FRAME.WF") {
@@ -65,7 +55,7 @@ class CutPickDemoIntegration : public ::testing::Test {
     return o;
   }
   void StartDevice() {
-    ASSERT_TRUE(DevMainTest_WriteMachine(dir_ + "/root/vek", 102));
+    ASSERT_TRUE(DevMainTest_WriteMachine(dir_ + "/r/vek", 102));
     device_ = DevMainTest_Start(102);
     ASSERT_GT(device_, 0);
   }
@@ -79,22 +69,9 @@ class CutPickDemoIntegration : public ::testing::Test {
   std::string NewestLog() {
     std::string newest;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/root/spool/102/PLOT", ec))
+    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/r/spool/102/PLOT", ec))
       if (e.path().extension() == ".LOG" && e.path().string() > newest) newest = e.path().string();
     return newest.empty() ? "" : progrun::ReadFile(newest);
-  }
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(at, end - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      at = end + 1;
-    }
-    return lines;
   }
   DrawDbDrawing Load(const std::string& path) {
     DrawDbDrawing d;
@@ -148,7 +125,6 @@ class CutPickDemoIntegration : public ::testing::Test {
       }
     return n;
   }
-  std::string dir_;
   progrun::Outcome out_;
   pid_t device_ = 0;
 };
@@ -219,7 +195,7 @@ TEST_F(CutPickDemoIntegration, TheCutScriptPrintsTheThreeRegions) {
   EXPECT_EQ(psc[220], 6);
   EXPECT_EQ(psc[221], 0);
 
-  const std::vector<std::string> log = Lines(NewestLog());
+  const std::vector<std::string> log = Kernel_SplitLines(NewestLog());
   ASSERT_FALSE(log.empty());
   auto has = [&log](const std::string& prefix, const std::string& suffix) {
     return std::any_of(log.begin(), log.end(), [&](const std::string& l) {
@@ -356,7 +332,7 @@ TEST_F(CutPickDemoIntegration, ThePickScriptCopiesWholeElementsInReverseOrder) {
   const std::string psp = progrun::ReadFile(dir_ + "/CUTPICK.PSP");
   ASSERT_EQ(psp.size(), 2048u);
   EXPECT_EQ(psp[220], 2);
-  const std::vector<std::string> log = Lines(NewestLog());
+  const std::vector<std::string> log = Kernel_SplitLines(NewestLog());
   EXPECT_NE(std::find(log.begin(), log.end(), "PENS MODE 1 USE 1"), log.end());
   EXPECT_NE(LogLine(log, "PEN 1 ELEMENTS"), "");
   EXPECT_EQ(LogLine(log, "PEN 2 ELEMENTS"), "");
@@ -389,7 +365,7 @@ TEST_F(CutPickDemoIntegration, ACutOfAnEarlierResultLeavesItAsItWas) {
   ASSERT_EQ(Script("cut;click=10:10;click=60:40;button=1;pens=1;start;close", "SELF.WF").code, 0) << out_.err;
   EXPECT_EQ(progrun::ReadFile(dir_ + "/SELF.C01"), progrun::ReadFile(dir_ + "/CUTPICK.DRW"));
   // The result went to machine 0's temporary folder, and it is R's cut.
-  const std::string drawing = LogLine(Lines(NewestLog()), "DRAWING ");
+  const std::string drawing = LogLine(Kernel_SplitLines(NewestLog()), "DRAWING ");
   EXPECT_EQ(drawing.substr(drawing.size() - 3), ".WF") << drawing;
   EXPECT_NE(drawing.find("tmp"), std::string::npos) << drawing;
   progrun::Outcome dump = Run("vekdb", {"dump", drawing});

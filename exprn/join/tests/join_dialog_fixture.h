@@ -19,6 +19,7 @@
 #include "exprn/app/frame_window.h"
 #include "exprn/app/function_table.h"
 #include "exprn/app/panel.h"
+#include "exprn/app/tests/sheet_window.h"
 #include "exprn/join/join_resources.h"
 #include "maker/settings/settings.h"
 #include "outside/dbserve/dbsv_server.h"
@@ -118,21 +119,9 @@ class JoinDialogTest : public ::testing::Test {
     }
   }
   HWND Open(int button) {
-    VekSheet_LinkBlock(&sheet_, 1);
-    window_ = std::make_unique<VekFrameExPrnWindow>(&sheet_, 1);
-    ShowWindow(window_->GetHwnd(), SW_SHOW);
-    Ui_Pump();
-    EXPECT_TRUE(Ui_ClickItem(window_->Panel(), button));
-    Ui_Pump();
-    return VekExPrn_OpenFunctionDialog();
+    return exprntest::OpenSheetWindow(&sheet_, button, &window_);
   }
-  void CloseWindow() {
-    if (!window_) return;
-    if (HWND panel = window_->Panel()) SendMessageA(panel, WM_CLOSE, 0, 0);
-    window_.reset();
-    VekSheet_UnlinkBlock(&sheet_);
-    Ui_Pump();
-  }
+  void CloseWindow() { exprntest::CloseSheetWindow(&sheet_, &window_); }
   void Type(HWND dialog, int id, const char* text) {
     ASSERT_TRUE(Ui_TypeText(GetDlgItem(dialog, id), text));
     Ui_Pump();

@@ -226,16 +226,18 @@ TEST_F(JoinRunIntegration, AConfirmedJoiningRewritesOnlyItsFields) {
     Click(Frame(), kExPrnButtonLongSheet);
     HWND dialog = WaitDialog("長尺シート接合");
     ASSERT_NE(dialog, 0u);
-    // 設定 until both points are read (before that it answers with the
-    // missing-fields box, which VEK_MSGBOX answers).
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          if (!IsWindow(dialog)) return true;
-          PostMessageA(Control(dialog, IDOK), BM_CLICK, 0, 0);
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
-          return !IsWindow(dialog);
-        },
-        20000));
+    // 設定 once both marks are read into their fields: a click takes the
+    // focus to the button, and a point read while the operator is on
+    // another control of the dialog is ignored, so an early 設定 would leave
+    // the marks unread for good.
+    const auto marks = [&] {
+      std::string shown;
+      for (int id = kJoinOriginX; id <= kJoinDirectionX + 1; ++id) shown += Text(Control(dialog, id)) + " ";
+      return shown;
+    };
+    ASSERT_TRUE(WaitFor([&] { return marks() == "100.000 200.000 100.000 300.000 "; }, 20000)) << marks();
+    Click(dialog, IDOK);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 20000));
     Click(Frame(), IDOK);
   });
   EXPECT_EQ(out.code, 1) << out.err;

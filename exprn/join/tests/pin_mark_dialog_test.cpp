@@ -12,11 +12,13 @@
 #include "exprn/join/tests/join_dialog_fixture.h"
 #include "exprn/manual/manual_core.h"
 #include "exprn/manual/manual_element.h"
+#include "exprn/manual/tests/device_link_test.h"
 
 using namespace jointest;
 
 namespace {
 
+using ordertest::Steps;
 using Step = std::pair<int, int>;
 
 class PinMarkDialog : public JoinDialogTest {
@@ -29,15 +31,6 @@ class PinMarkDialog : public JoinDialogTest {
     return all.str();
   }
   int Side(HWND dialog) { return static_cast<int>(SendDlgItemMessageA(dialog, kPinMarkSideList, CB_GETCURSEL, 0, 0)) + 1; }
-  static std::vector<Step> Steps(FakeDevMain& devmain) {
-    std::vector<Step> out;
-    for (const DevOrder& o : devmain.Seen()) {
-      int sub = FakeDevMain::SubCode(o);
-      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
-      out.push_back({o.head.kind, sub});
-    }
-    return out;
-  }
 };
 
 TEST_F(PinMarkDialog, WithoutSettingsTheDefaultsShowAndCancelWritesTheSixKeys) {

@@ -13,14 +13,17 @@
 
 #include "drawlib/prog_dlg.h"
 #include "exprn/manual/tests/box_log.h"
+#include "exprn/manual/tests/device_link_test.h"
 #include "exprn/manual/tests/order_bytes.h"
 #include "platform/kernel/config.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "toolframe/tests/scratch_root.h"
 #include "tools/devlink/devlink.h"
 #include "tools/devlink/testing/fake_dev_main.h"
 
 namespace {
+
+using ordertest::Elements;
+using ordertest::Steps;
 
 constexpr int kMid = 102;
 using Step = std::pair<int, int>;  // kind, sub-code (-1 for kinds other than 5; a switch 50 + its argument)
@@ -37,13 +40,12 @@ std::vector<Step> Stream(std::initializer_list<std::pair<Step, int>> parts) {
   return out;
 }
 
-class PinMarkDrawTest : public ::testing::Test {
+class PinMarkDrawTest : public ordertest::DeviceLinkTest {
  protected:
+  PinMarkDrawTest() : DeviceLinkTest("vek-pin-mark-draw") {}
   void SetUp() override {
-    std::ofstream(root_.dir() + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
-    std::filesystem::create_directories(root_.dir() + "/spool/102");
-    Kernel_ConfigReload();
-    ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpecialTool), 1);
+    DeviceLinkTest::SetUp();
+    if (HasFatalFailure()) return;
     std::memset(&record_, 0, sizeof record_);
     record_.print.machine_id = kMid;
     record_.print.x_offset = 100;
@@ -55,27 +57,7 @@ class PinMarkDrawTest : public ::testing::Test {
     settings_.mark_stocker = 3;
     settings_.dot_stocker = 8;
   }
-  void TearDown() override { Dev_to_MainClose(kMid, kDevListenerSpecialTool); }
 
-  static std::vector<Step> Steps(FakeDevMain& devmain) {
-    std::vector<Step> out;
-    for (const DevOrder& o : devmain.Seen()) {
-      int sub = FakeDevMain::SubCode(o);
-      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
-      out.push_back({o.head.kind, sub});
-    }
-    return out;
-  }
-  static std::vector<ManualElement> Elements(FakeDevMain& devmain) {
-    std::vector<ManualElement> out;
-    for (const DevOrder& o : devmain.Seen())
-      if (o.head.kind == kDevOrderManual && o.manual.sub_command == kDevManualElement) {
-        ManualElement e;
-        std::memcpy(&e, o.manual.element, sizeof e);
-        out.push_back(e);
-      }
-    return out;
-  }
   static std::vector<int> Pens(FakeDevMain& devmain) {
     std::vector<int> out;
     for (const DevOrder& o : devmain.Seen())
@@ -136,7 +118,6 @@ class PinMarkDrawTest : public ::testing::Test {
     return out;
   }
 
-  tftest::ScratchRoot root_{"vek-pin-mark-draw"};
   VekSheetRecord record_;
   PinMarkSettings settings_;
   const PinMarkFrame frame_{0, 0, 400, 100};

@@ -15,26 +15,28 @@
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/tests/box_log.h"
+#include "exprn/manual/tests/device_link_test.h"
 #include "platform/kernel/config.h"
 #include "platform/user/dialog.h"
 #include "platform/user/window.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "toolframe/tests/scratch_root.h"
 #include "tools/devlink/devlink.h"
 #include "tools/devlink/testing/fake_dev_main.h"
 
 namespace {
 
+using ordertest::Elements;
+using ordertest::Steps;
+
 constexpr int kMid = 102;
 using Step = std::pair<int, int>;  // kind, sub-code (-1 for kinds other than 5)
 
-class ManualDrawTest : public ::testing::Test {
+class ManualDrawTest : public ordertest::DeviceLinkTest {
  protected:
+  ManualDrawTest() : DeviceLinkTest("vek-manual-draw") {}
   void SetUp() override {
-    std::ofstream(root_.dir() + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
-    std::filesystem::create_directories(root_.dir() + "/spool/102");
-    Kernel_ConfigReload();
-    ASSERT_EQ(Dev_to_MainLink(kMid, kDevListenerSpecialTool), 1);
+    DeviceLinkTest::SetUp();
+    if (HasFatalFailure()) return;
     std::memset(&record_, 0, sizeof record_);
     record_.device.prm.width_mm = 1000;
     record_.device.prm.height_mm = 800;
@@ -44,7 +46,6 @@ class ManualDrawTest : public ::testing::Test {
     Mtx_Compose(&m, 100, 50, M_PI / 6, 2, 2);
     std::memcpy(record_.print.transform, &m, sizeof m);
   }
-  void TearDown() override { Dev_to_MainClose(kMid, kDevListenerSpecialTool); }
 
   ManualDraw Line(double x1, double y1, double x2, double y2) {
     ManualDraw d;
@@ -61,17 +62,6 @@ class ManualDrawTest : public ::testing::Test {
     d.check = [this, x1, y1, x2, y2] { return Manual_CheckLine(0, &record_.device, x1, y1, x2, y2); };
     return d;
   }
-  static std::vector<Step> Steps(FakeDevMain& devmain) {
-    std::vector<Step> out;
-    for (const DevOrder& o : devmain.Seen()) {
-      int sub = FakeDevMain::SubCode(o);
-      // The switch's argument tells the two switch orders apart.
-      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
-      out.push_back({o.head.kind, sub});
-    }
-    return out;
-  }
-  tftest::ScratchRoot root_{"vek-manual-draw"};
   VekSheetRecord record_;
 };
 

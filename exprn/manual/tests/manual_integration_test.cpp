@@ -43,7 +43,7 @@
 #include "toolframe/dbcal.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/devlink/devlink.h"
 #include "tools/devlink/testing/devmain_process.h"
 
@@ -70,13 +70,7 @@ std::string ReadAll(const std::string& path) {
 class ManualIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vek-manual-run-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(progrun::Run("vekroot", {"init", dir_ + "/r"}, dir_, environ).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("vek-manual-run", "r", &dir_));
     std::filesystem::create_directories(dir_ + "/r/data");
     DrawDbDrawing d;
     DrawDb_InitNewDefaults(&d);
@@ -113,11 +107,9 @@ class ManualIntegration : public ::testing::Test {
     Dev_to_MainClose(kDevice, kDevListenerSpecialTool);
     StopDevMain();
     VekSheet_UnlinkBlock(&sheet_);
-    tftest::StopManager();
     DbServe_SetStartWait(-1, 0);
     Ui_SetMsgBoxResponder(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tftest::RemoveProgramRoot(dir_);
   }
   void StartDevMain() {
     pid_ = DevMainTest_Start(kDevice);

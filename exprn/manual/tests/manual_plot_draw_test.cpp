@@ -16,24 +16,26 @@
 #include "exprn/manual/manual_draw.h"
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/tests/box_log.h"
+#include "exprn/manual/tests/device_link_test.h"
 #include "exprn/manual/tests/order_bytes.h"
 #include "platform/kernel/config.h"
-#include "toolframe/tests/scratch_root.h"
 #include "tools/devlink/devlink.h"
 #include "tools/devlink/testing/fake_dev_main.h"
 
 namespace {
 
+using ordertest::Elements;
+using ordertest::Steps;
+
 constexpr int kPlotMid = 102;
 using Step = std::pair<int, int>;
 
-class ManualPlotDraw : public ::testing::Test {
+class ManualPlotDraw : public ordertest::DeviceLinkTest {
  protected:
+  ManualPlotDraw() : DeviceLinkTest("vek-manual-plot") {}
   void SetUp() override {
-    std::ofstream(root_.dir() + "/vek.conf") << "[drives]\nC = .\n[network]\nnetid = 1\n[ports]\n102 = COM 1\n";
-    std::filesystem::create_directories(root_.dir() + "/spool/102");
-    Kernel_ConfigReload();
-    ASSERT_EQ(Dev_to_MainLink(kPlotMid, kDevListenerSpecialTool), 1);
+    DeviceLinkTest::SetUp();
+    if (HasFatalFailure()) return;
     VekSheetRecord& r = core_.record;
     std::memset(&r, 0, sizeof r);
     r.device.common.device_class = 1;
@@ -51,36 +53,14 @@ class ManualPlotDraw : public ::testing::Test {
     settings_.position = 5;
     std::strcpy(settings_.text, "P-1");
   }
-  void TearDown() override { Dev_to_MainClose(kPlotMid, kDevListenerSpecialTool); }
   int Plot(double x, double y) {
     ManualCore_SetSheetPoint(&core_, 0, x, y);
     return ManualPlot_Draw(0, &core_, settings_);
-  }
-  static std::vector<Step> Steps(FakeDevMain& devmain) {
-    std::vector<Step> out;
-    for (const DevOrder& o : devmain.Seen()) {
-      int sub = FakeDevMain::SubCode(o);
-      if (sub == kDevManualLimitSwitch) sub = 50 + o.manual.argument[0];
-      if (sub == kDevManualPen) sub = 10 + o.manual.argument[0];
-      out.push_back({o.head.kind, sub});
-    }
-    return out;
-  }
-  static std::vector<ManualElement> Elements(FakeDevMain& devmain) {
-    std::vector<ManualElement> out;
-    for (const DevOrder& o : devmain.Seen())
-      if (o.head.kind == kDevOrderManual && o.manual.sub_command == kDevManualElement) {
-        ManualElement e;
-        std::memcpy(&e, o.manual.element, sizeof e);
-        out.push_back(e);
-      }
-    return out;
   }
   std::pair<double, double> OnDevice(double x, double y) const {
     Mtx_ApplyPoint(&placement_, &x, &y);
     return {x, y};
   }
-  tftest::ScratchRoot root_{"vek-manual-plot"};
   ManualCore core_;
   ManualPlotSettings settings_;
   Mtx placement_;
@@ -101,7 +81,7 @@ TEST_F(ManualPlotDraw, AMarkWithItsTextGoesOutPrimitiveByPrimitive) {
   FakeDevMain devmain(kPlotMid, FakeDevMain::Answer(0));
   BoxLog log;
   EXPECT_EQ(Plot(10, 20), kManualDrawn);
-  EXPECT_EQ(Steps(devmain), kMark8WithText);
+  EXPECT_EQ(Steps(devmain, true), kMark8WithText);
   auto sent = Elements(devmain);
   ASSERT_EQ(sent.size(), 5u);
   const double h = 6 / std::sqrt(3.0);
@@ -168,7 +148,7 @@ TEST_F(ManualPlotDraw, APointMarkWithADotStockerTheMachineLacksDrawsNothing) {
   settings_.text[0] = 0;
   EXPECT_EQ(Plot(10, 20), kManualDrawn);
   EXPECT_TRUE(Elements(devmain).empty());
-  EXPECT_EQ(Steps(devmain), (std::vector<Step>{{4, -1}, {5, 13}, {5, 50}, {6, -1}}));
+  EXPECT_EQ(Steps(devmain, true), (std::vector<Step>{{4, -1}, {5, 13}, {5, 50}, {6, -1}}));
   EXPECT_TRUE(log.boxes().empty());
 }
 
@@ -202,7 +182,7 @@ TEST_F(ManualPlotDraw, TheChecksFollowTheDevicePointsOfMarkAndText) {
     settings_.position = c.position;
     std::strcpy(settings_.text, c.text);
     EXPECT_EQ(Plot(c.x, c.y), c.want) << c.what;
-    auto steps = Steps(devmain);
+    auto steps = Steps(devmain, true);
     ASSERT_FALSE(steps.empty()) << c.what;
     EXPECT_EQ(steps.back(), Step(6, -1)) << c.what;
     EXPECT_EQ(Elements(devmain).empty(), c.want == kManualOutside) << c.what;
@@ -223,7 +203,7 @@ TEST_F(ManualPlotDraw, ARefusedPrimitiveIsSkippedAndTheRestDrawn) {
   BoxLog log;
   EXPECT_EQ(Plot(10, 20), kManualRefused);
   EXPECT_EQ(Elements(devmain).size(), 5u);
-  auto steps = Steps(devmain);
+  auto steps = Steps(devmain, true);
   EXPECT_EQ(steps.back(), Step(6, -1));
   Manual_ShowDrawResult(0, kManualRefused);
   EXPECT_EQ(log.texts(), std::vector<std::string>{"装置が描画指令を受け付けませんでした"});
@@ -233,7 +213,7 @@ TEST_F(ManualPlotDraw, AnOfflineDeviceGetsNoSwitchAndNoEnd) {
   FakeDevMain devmain(kPlotMid, FakeDevMain::AnswerBy({{{kDevOrderManualBegin, -1}, 1}}));
   BoxLog log;
   EXPECT_EQ(Plot(10, 20), kManualNoSession);
-  EXPECT_EQ(Steps(devmain), (std::vector<Step>{{4, -1}}));
+  EXPECT_EQ(Steps(devmain, true), (std::vector<Step>{{4, -1}}));
   ASSERT_EQ(log.boxes().size(), 1u);
   EXPECT_EQ(log.boxes()[0].caption, "印刷 ﾒｯｾｰｼﾞ");
 }

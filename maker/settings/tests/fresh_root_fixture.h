@@ -16,6 +16,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
 
@@ -36,11 +37,7 @@ inline void WriteText(const std::string& path, const std::string& text) {
 // Polls a condition for up to `seconds`.
 template <typename Condition>
 bool WaitFor(Condition condition, int seconds = 10) {
-  for (int i = 0; i < seconds * 50; ++i) {
-    if (condition()) return true;
-    Sleep(20);
-  }
-  return condition();
+  return testwait::Until(condition, seconds * 1000, 20);
 }
 
 class RootFixture : public ::testing::Test {

@@ -252,6 +252,24 @@ TEST_F(RootTest, KeyWrittenFor101IsNotInMachine0) {
   EXPECT_EQ(settings_test::ReadText(root_ + "/ini/VEK0.INI").find("Echo"), std::string::npos);
 }
 
+// A short number within its bounds, else the caller's fallback (empty,
+// words, numbers beyond the bounds); a unit after the number is passed over.
+TEST_F(RootTest, MidIniShortKeepsToItsBounds) {
+  struct Case {
+    const char* text;
+    int read;
+  } cases[] = {{"3", 3}, {" 10", 10}, {"0", 0}, {"11", -7}, {"-1", -7}, {"", -7}, {"abc", -7}, {"4mm", 4}};
+  for (const Case& c : cases) {
+    ASSERT_NE(VekIni_WriteMidIni_Open(101), 0);
+    ASSERT_NE(VekIni_WriteMidIni("150", "n", c.text), 0);
+    VekIni_WriteMidIni_Close();
+    ASSERT_NE(VekIni_ReadMidIni_Open(101), 0);
+    EXPECT_EQ(VekIni_ReadMidIniShort("150", "n", -7, 0, 10), c.read) << '"' << c.text << '"';
+    EXPECT_EQ(VekIni_ReadMidIniShort("150", "missing", -7, 0, 10), -7);
+    VekIni_ReadMidIni_Close();
+  }
+}
+
 TEST_F(RootTest, MidIniValuesOutOfRange) {
   struct Case {
     int written;

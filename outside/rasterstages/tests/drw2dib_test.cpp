@@ -168,6 +168,22 @@ TEST_F(Drw2Dib, APointIsADotOfThePenWidthAndTypeOneDotsRunOn) {
   EXPECT_EQ(bottom, "*..*..*..*.");
 }
 
+TEST_F(Drw2Dib, ALightPenOnAPaletteTargetStaysInk) {
+  // Nearer to white than to any other entry, yet ink: yellow on a one-bit
+  // target of black and white, a near-white on the greys.
+  const struct {
+    int bits;
+    const char* pen;
+    uint32_t index;
+  } cases[] = {{1, "0 255 255 0 1", 0}, {8, "0 250 250 250 1", 1}};
+  for (const auto& c : cases) {
+    Target(c.bits);
+    ASSERT_EQ(Draw(std::string(c.pen) + "\r\n2 0 500 4500 500\r\n"), kDrw2DibDone) << c.bits;
+    const Rows rows = ReadBmp(Path("t.bmp"));
+    EXPECT_EQ(rows[5], std::vector<uint32_t>(kW, c.index)) << c.bits;
+  }
+}
+
 TEST_F(Drw2Dib, AMalformedRecordNamesItsLine) {
   Target(24);
   std::string why;

@@ -7,6 +7,7 @@
 
 #include "raster/drawrast/tests/drawrast_fixture.h"
 #include "raster/params/stage_params.h"
+#include "raster/rastimg/rast_image.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 
 namespace fontdibtest {
@@ -109,6 +110,21 @@ TEST_F(FontDib, PaletteTargetsTakeTheNearestEntry) {
   const Box b = Ink(0, 2);
   EXPECT_GT(b.exact, 20);
   EXPECT_EQ(b.exact, b.ink);  // no other entry is nearer to the pen's red
+}
+
+TEST_F(FontDib, APaletteTargetWithRoomGainsThePenColour) {
+  // White and black only: the pen's red would print black.
+  rastimgtest::WriteBmp(Path("work/target.bmp"), 8, {0xFFFFFF, 0x000000},
+                        fontdibtest::Rows(fontdibtest::kH, std::vector<uint32_t>(fontdibtest::kW, 0)), fontdibtest::kPpm);
+  ASSERT_EQ(RastImg_MakePaletteRoom(Path("work/target.bmp").c_str()), 0);
+  Save(100, 2);
+  ASSERT_EQ(Draw(), kFontDibDone);
+  std::vector<uint32_t> palette;
+  rastimgtest::ReadBmp(param_.target, &palette);
+  EXPECT_EQ(palette, (std::vector<uint32_t>{0xFFFFFF, 0x000000, kPenColour}));
+  const Box b = Ink(0, 2);
+  EXPECT_GT(b.exact, 20);
+  EXPECT_EQ(b.exact, b.ink);
 }
 
 TEST_F(FontDib, TextsThePlanDoesNotCountLeaveTheTargetAsItWas) {

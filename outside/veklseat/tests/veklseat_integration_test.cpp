@@ -14,7 +14,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/printsheet/print_sheet_file.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 
 extern char** environ;
 
@@ -25,13 +25,7 @@ namespace fs = std::filesystem;
 class VeklseatIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/veklseat-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("veklseat", "r", &dir_));
     ASSERT_EQ(Run("vekframe", {"drawing", dir_ + "/r", "LONG", "1000", "250"}).code, 0);
     fs::create_directories(dir_ + "/r/out");
     VekPrintCondition pc{};
@@ -43,11 +37,7 @@ class VeklseatIntegration : public ::testing::Test {
     table_.count = 3;
     for (int k = 0; k < 3; ++k) table_.lines[k].x = 250.0 * (k + 1);
   }
-  void TearDown() override {
-    tftest::StopManager();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { tftest::RemoveProgramRoot(dir_); }
   progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
     return progrun::Run(program, args, dir_, environ);
   }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 #include "platform/gdi/tests/gdi_test_util.h"
 
 namespace {
@@ -30,6 +36,111 @@ TEST(PixelRules, ConnectedLinesLeaveOutOnlyTheLastPixel) {
   EXPECT_EQ(CountSet(d, kWhite), 20);
   EXPECT_EQ(GetPixel(d.dc, 12, 12), 0u);
   EXPECT_EQ(GetPixel(d.dc, 12, 2), kWhite);
+}
+
+// A one-pixel line steps along its longer axis from its start and leaves
+// out its end; at each step the pixel across is the one nearest the true
+// line, a tie going to the larger coordinate. Lines of every direction and
+// steepness, ties, and lines that start or end outside the bitmap, at each
+// depth the pixel store has a size for.
+struct LineCase {
+  int x0, y0, x1, y1;
+};
+const LineCase kSlopedLines[] = {
+    {2, 3, 40, 17},  {40, 17, 2, 3},   {5, 40, 19, 2},   {19, 2, 5, 40},   {1, 1, 9, 5},
+    {9, 5, 1, 1},    {3, 30, 11, 26},  {30, 3, 34, 11},  {-25, 7, 30, 33}, {33, -20, 8, 44},
+    {20, 20, 70, 41}, {44, 40, -9, 1}, {0, 0, 43, 43},   {43, 0, 0, 43},   {7, 21, 7, 21},
+};
+
+TEST(PixelRules, SlopedLinesTakeTheNearestPixelAtEveryStep) {
+  for (int depth : {8, 24, 32}) {
+    for (const LineCase& c : kSlopedLines) {
+      SCOPED_TRACE(::testing::Message() << "depth " << depth << ", (" << c.x0 << "," << c.y0 << ")-(" << c.x1
+                                        << "," << c.y1 << ")");
+      TestDib d(44, 42, depth, false);
+      SelectObject(d.dc, GetStockObject(WHITE_PEN));
+      MoveToEx(d.dc, c.x0, c.y0, nullptr);
+      LineTo(d.dc, c.x1, c.y1);
+      std::vector<bool> expected(size_t(d.w) * d.h, false);
+      const int dx = c.x1 - c.x0, dy = c.y1 - c.y0;
+      const int n = std::max(std::abs(dx), std::abs(dy));
+      for (int k = 0; k < n; ++k) {
+        // Exact halves stay exact in a double division of small integers.
+        const double fx = c.x0 + double(k) * dx / n, fy = c.y0 + double(k) * dy / n;
+        const int x = int(std::floor(fx + 0.5)), y = int(std::floor(fy + 0.5));
+        if (x >= 0 && y >= 0 && x < d.w && y < d.h) expected[size_t(y) * d.w + x] = true;
+      }
+      int wrong = 0;
+      for (int y = 0; y < d.h; ++y)
+        for (int x = 0; x < d.w; ++x)
+          if ((GetPixel(d.dc, x, y) == kWhite) != expected[size_t(y) * d.w + x] && ++wrong <= 3)
+            ADD_FAILURE() << "pixel " << x << "," << y << (expected[size_t(y) * d.w + x] ? " missing" : " extra");
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// The cosmetic line drawer (one set-up for many lines, for the monitor's
+// renderer) sets exactly the pixels MoveToEx and LineTo set: on 24 bits in
+// both row orders, within a clip rectangle and a clip of two rectangles,
+// with a dotted pen, XOR, on 8 bits, and for ends far outside.
+TEST(PixelRules, CosmeticLinesSetWhatLineToSets) {
+  struct Setting {
+    const char* name;
+    int depth;
+    bool top_down;
+    int style, rop2, clip;  // clip: 0 none, 1 a rectangle, 2 two rectangles
+  };
+  const Setting settings[] = {
+      {"24 bits", 24, false, PS_SOLID, R2_COPYPEN, 0},       {"24 bits top-down", 24, true, PS_SOLID, R2_COPYPEN, 0},
+      {"clip rectangle", 24, false, PS_SOLID, R2_COPYPEN, 1}, {"clip of two", 24, true, PS_SOLID, R2_COPYPEN, 2},
+      {"dotted", 24, false, PS_DOT, R2_COPYPEN, 0},           {"xor", 24, false, PS_SOLID, R2_XORPEN, 0},
+      {"8 bits", 8, true, PS_SOLID, R2_COPYPEN, 1},
+  };
+  std::vector<LineCase> lines(std::begin(kSlopedLines), std::end(kSlopedLines));
+  lines.push_back({-2000000000, 5, 2000000000, 30});
+  lines.push_back({10, 300000000, 12, -300000000});
+  for (const Setting& set : settings) {
+    SCOPED_TRACE(set.name);
+    auto draw = [&](bool by_drawer) {
+      auto d = std::make_unique<TestDib>(44, 42, set.depth, set.top_down);
+      HPEN pen = CreatePen(set.style, 0, RGB(200, 40, 90));
+      HGDIOBJ old = SelectObject(d->dc, pen);
+      SetROP2(d->dc, set.rop2);
+      if (set.clip) {
+        HRGN region = CreateRectRgn(3, 4, 30, 33);
+        if (set.clip == 2) {
+          HRGN second = CreateRectRgn(25, 20, 41, 40);
+          CombineRgn(region, region, second, RGN_OR);
+          DeleteObject(second);
+        }
+        SelectClipRgn(d->dc, region);
+        DeleteObject(region);
+      }
+      gdi::CosmeticLines drawer;
+      if (by_drawer) EXPECT_TRUE(drawer.Begin(d->dc));
+      for (const LineCase& c : lines) {
+        if (by_drawer) {
+          drawer.Line(c.x0, c.y0, c.x1, c.y1);
+        } else {
+          MoveToEx(d->dc, c.x0, c.y0, nullptr);
+          LineTo(d->dc, c.x1, c.y1);
+        }
+      }
+      SelectObject(d->dc, old);
+      DeleteObject(pen);
+      return d;
+    };
+    auto by_line_to = draw(false), by_drawer = draw(true);
+    int wrong = 0, drawn = 0;
+    for (int y = 0; y < by_line_to->h; ++y)
+      for (int x = 0; x < by_line_to->w; ++x) {
+        wrong += by_line_to->stored(x, y) != by_drawer->stored(x, y);
+        drawn += by_line_to->stored(x, y) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, 100);
+  }
 }
 
 TEST(PixelRules, RectangleOutlineAndNullPenInterior) {

@@ -25,6 +25,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/pipe_internal.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 
 namespace {
 
@@ -361,8 +362,7 @@ TEST_F(PipeTest, ClosingAHandleFailsTheCallBlockedOnIt) {
 
 // Waits up to ms for flag to turn true.
 bool waitFor(const std::atomic<bool>& flag, int ms) {
-  for (int waited = 0; !flag && waited < ms; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return flag;
+  return testwait::Until([&] { return flag.load(); }, ms, 5);
 }
 
 // The server lets its client go (DisconnectNamedPipe, or a ConnectNamedPipe

@@ -16,6 +16,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/threads.h"
 
 extern char** environ;
@@ -56,11 +57,7 @@ class ProcessIntegration : public ::testing::Test {
 // True once the child is gone from the process table: reaped, not a zombie.
 bool reapedWithin(pid_t pid, int milliseconds) {
   std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-  for (int waited = 0; waited <= milliseconds; waited += 10) {
-    if (::access(stat.c_str(), F_OK) != 0) return true;
-    Sleep(10);
-  }
-  return false;
+  return testwait::Until([&] { return ::access(stat.c_str(), F_OK) != 0; }, milliseconds);
 }
 
 }  // namespace

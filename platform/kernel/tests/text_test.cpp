@@ -2,6 +2,8 @@
 #include <locale.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/kernel/text.h"
 
@@ -66,4 +68,20 @@ TEST(Text, CLocaleScopeRestoresTheHostsThreadLocale) {
   EXPECT_EQ(uselocale(static_cast<locale_t>(0)), host);
   uselocale(before);
   freelocale(host);
+}
+
+TEST(Text, LinesAtLineFeedsWithoutTheirCarriageReturns) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\n", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\rb\r\r\n", {"a\rb\r"}},  // only the return before the feed goes
+      {"\n", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kernel_SplitLines(c.text), c.lines) << c.text;
 }

@@ -18,6 +18,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/print/cups_backend.h"
 #include "platform/print/tests/print_fixture.h"
 #include "platform/print/testing/test_cupsd.h"
@@ -39,11 +40,7 @@ void SleepMs(int ms) {
 // Polls `done` for up to `seconds`.
 template <class F>
 bool WaitFor(F done, int seconds = 15) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (done()) return true;
-    SleepMs(50);
-  }
-  return done();
+  return testwait::Until(done, seconds * 1000, 50);
 }
 
 // Prints one page of each paper (landscape) as a document of `title`.

@@ -6,6 +6,7 @@
 
 #include "platform/print/property_dialog.h"
 #include "platform/print/tests/print_fixture.h"
+#include "platform/print/tests/property_answer.h"
 #include "platform/print/winspool.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -14,19 +15,8 @@
 
 namespace {
 
-struct Answer {
-  bool ok;
-  int seenTemplate = 0;
-};
-
-void Drive(HWND dlg, int templateId, void* context) {
-  auto* a = static_cast<Answer*>(context);
-  a->seenTemplate = templateId;
-  SendMessageA(GetDlgItem(dlg, kPrnPropPaper), CB_SETCURSEL, 1, 0);  // A3
-  CheckRadioButton(dlg, kPrnPropPortrait, kPrnPropLandscape, kPrnPropLandscape);
-  CheckRadioButton(dlg, kPrnPropColor, kPrnPropMono, kPrnPropMono);
-  SendMessageA(dlg, WM_COMMAND, a->ok ? IDOK : IDCANCEL, 0);
-}
+using prntest::AnswerA3LandscapeMono;
+using prntest::PropertyAnswer;
 
 class PropertyDialog : public PrintRoot {};
 
@@ -37,13 +27,13 @@ TEST_F(PropertyDialog, OkWritesTheChoicesCancelLeavesTheBytes) {
   ASSERT_EQ(DocumentPropertiesA(0, h, nullptr, &in, nullptr, DM_OUT_BUFFER), 1);
   std::memset(&out, 0x5A, sizeof out);
   DEVMODEA untouched = out;
-  Answer cancel{false};
-  Ui_SetDialogHook(Drive, &cancel);
+  PropertyAnswer cancel{false};
+  Ui_SetDialogHook(AnswerA3LandscapeMono, &cancel);
   EXPECT_EQ(DocumentPropertiesA(0, h, nullptr, &out, &in, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER), IDCANCEL);
-  EXPECT_EQ(cancel.seenTemplate, kPrnPropertyDialogId);
+  EXPECT_EQ(cancel.seen_template, kPrnPropertyDialogId);
   EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0);
-  Answer ok{true};
-  Ui_SetDialogHook(Drive, &ok);
+  PropertyAnswer ok{true};
+  Ui_SetDialogHook(AnswerA3LandscapeMono, &ok);
   EXPECT_EQ(DocumentPropertiesA(0, h, nullptr, &out, &in, DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER), IDOK);
   Ui_SetDialogHook(nullptr, nullptr);
   EXPECT_EQ(out.dmPaperSize, 8);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/tests/run_dir_test.h"
 #include "platform/user/dlg_icon_art.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -38,23 +39,15 @@ inline HBITMAP TopDownDib(HDC dc, int width, int height, void** bits) {
 // The base of the fixtures: VEK_RUNDIR names a fresh folder during each test
 // (tag names it: /tmp/vek-<tag>-XXXXXX); the windows given to keep() are
 // destroyed after the test, first kept first.
-class UserTest : public ::testing::Test {
+class UserTest : public RunDirTest {
  protected:
-  explicit UserTest(const char* tag) : tag_(tag) {}
-  void SetUp() override {
-    std::string pattern = "/tmp/vek-" + tag_ + "-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-  }
+  explicit UserTest(const char* tag) : RunDirTest(tag) {}
   void TearDown() override {
     for (HWND w : windows_)
       if (IsWindow(w)) DestroyWindow(w);
     windows_.clear();
     Ui_Pump();
-    ::unsetenv("VEK_RUNDIR");
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    RunDirTest::TearDown();
   }
   HWND keep(HWND w) {
     if (w != 0) windows_.push_back(w);
@@ -65,11 +58,7 @@ class UserTest : public ::testing::Test {
     return keep(CreateWindowExA(exStyle, cls, title, style, x, y, w, h, 0, 0, 0, nullptr));
   }
 
-  std::string dir_;
   std::vector<HWND> windows_;
-
- private:
-  std::string tag_;
 };
 
 }  // namespace usertest

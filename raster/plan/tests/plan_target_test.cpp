@@ -10,6 +10,7 @@
 #include "raster/plan/colour_mode.h"
 #include "raster/plan/plan.h"
 #include "raster/plan/tests/plan_fixture.h"
+#include "raster/rastimg/rast_image.h"
 
 using namespace rastplantest;
 namespace fs = std::filesystem;
@@ -122,6 +123,7 @@ TEST_F(PlanTarget, TheSingleImageIsCopied) {
     float gamma;
     int8_t saturation;
     uint32_t expected;  // palette entry 1 of the copy
+    bool vectors = false;
   };
   const Case cases[] = {
       {"a one-bit image takes its ink", 1, {kWhite, kBlack}, 0, 0, 0x0A141E},
@@ -129,6 +131,8 @@ TEST_F(PlanTarget, TheSingleImageIsCopied) {
       {"gamma 2.0 on 8651", 8, {kWhite, 0x808080}, 1.0f, 0, 0xB4B4B4},
       {"the slot's gamma", 8, {kWhite, 0x808080}, 0.5f, 0, 0x808080},
       {"the slot's colour adjustment", 8, {kWhite, kRed}, 0.5f, -100, 0x4D4D4D},  // red without saturation
+      // The vectors' pens add their colours to the copy's palette later.
+      {"room for the vectors' colours", 8, {kWhite, 0x808080}, 0.5f, 0, 0x808080, true},
   };
   for (const Case& c : cases) {
     WriteBmp(Path("one.bmp"), c.bits, c.palette, {{0, 1, 1}, {1, 0, 0}}, 5906);
@@ -140,6 +144,7 @@ TEST_F(PlanTarget, TheSingleImageIsCopied) {
     job.imageSettings.resize(1);
     job.imageSettings[0].gamma = c.gamma;
     job.imageSettings[0].saturation = c.saturation;
+    if (c.vectors) Put<uint8_t>(&job, 1522, 5);
     RastPlanTrace trace;
     ASSERT_TRUE(RastPlan_CreateTarget(&job, 1, &trace)) << c.name;
     EXPECT_EQ(trace.back(), "イメージ・オンリー・ワン\n") << c.name;
@@ -152,6 +157,7 @@ TEST_F(PlanTarget, TheSingleImageIsCopied) {
     ASSERT_EQ(palette.size(), 2u) << c.name;
     EXPECT_EQ(palette[0], kWhite) << c.name;
     EXPECT_EQ(palette[1], c.expected) << c.name;
+    EXPECT_EQ(RastImg_PaletteRoom(Target().c_str()), c.vectors ? 256 : 2) << c.name;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "driver/common/bmp_file_ops.h"
@@ -242,4 +243,34 @@ TEST_F(RastImgFiles, ColoursAreAddedWhileTheRoomLasts) {
   EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 4), 0);
   WriteBmp(target, 24, {}, {{kWhite}});
   EXPECT_EQ(RastImg_AddColours(target.c_str(), colours.data(), 4), 0);
+}
+
+TEST_F(RastImgFiles, ACopysPaletteGetsRoomWithItsPixelsKept) {
+  // 8 bits, three colours used, rows over a megabyte: the pixels move on in
+  // several blocks.
+  const std::string file = Path("copy.bmp");
+  std::vector<std::vector<uint32_t>> rows(1100, std::vector<uint32_t>(1001));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) rows[y][x] = (x * 7 + y * 3) % 3;
+  WriteBmp(file, 8, {kWhite, kGrey, kRed}, rows, 11811);
+  ASSERT_EQ(RastImg_PaletteRoom(file.c_str()), 3);
+  ASSERT_EQ(RastImg_MakePaletteRoom(file.c_str()), 0);
+  EXPECT_EQ(RastImg_PaletteRoom(file.c_str()), 256);
+  std::vector<uint32_t> palette;
+  EXPECT_EQ(ReadBmp(file, &palette), rows);
+  EXPECT_EQ(palette, (std::vector<uint32_t>{kWhite, kGrey, kRed}));
+  const std::string widened = Bytes(file);
+  uint32_t size;
+  std::memcpy(&size, widened.data() + 2, 4);
+  EXPECT_EQ(size, widened.size());
+  const RGBQUAD blue = Quad(kBlue);
+  EXPECT_EQ(RastImg_AddColours(file.c_str(), &blue, 1), 1);
+  // A file with its room, and a 24-bit one, stay as they are.
+  const std::string roomy = Bytes(file);
+  EXPECT_EQ(RastImg_MakePaletteRoom(file.c_str()), 0);
+  EXPECT_EQ(Bytes(file), roomy);
+  WriteBmp(Path("rgb.bmp"), 24, {}, {{kWhite, kRed}});
+  const std::string rgb = Bytes(Path("rgb.bmp"));
+  EXPECT_EQ(RastImg_MakePaletteRoom(Path("rgb.bmp").c_str()), 0);
+  EXPECT_EQ(Bytes(Path("rgb.bmp")), rgb);
 }

@@ -18,6 +18,7 @@
 
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "raster/device/run_job.h"
 #include "raster/vekrast/tests/vekrast_root.h"
 #include "toolframe/nmp/nmp.h"
@@ -30,11 +31,7 @@ namespace fs = std::filesystem;
 
 template <typename Predicate>
 bool WaitForSeconds(Predicate predicate, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return predicate();
+  return testwait::Until(predicate, seconds * 1000, 50);
 }
 
 class RasterSpoolerIntegration : public ::testing::Test {

@@ -22,6 +22,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/print/testing/test_cupsd.h"
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
@@ -54,11 +55,9 @@ pid_t Spawn(const std::vector<std::string>& args) {
 }
 
 int WaitExit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  int status = 0;
+  if (testwait::Until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds * 1000, 50))
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return -1;
@@ -66,11 +65,7 @@ int WaitExit(pid_t pid, int seconds) {
 
 template <typename Predicate>
 bool WaitForSeconds(Predicate predicate, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return predicate();
+  return testwait::Until(predicate, seconds * 1000, 50);
 }
 
 class SpoolMainIntegration : public ::testing::Test {
@@ -155,6 +150,14 @@ class SpoolMainIntegration : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
       if (entry.path().extension() == ".U01") ++count;
     return count;
+  }
+  // Waits until the spooler of `mid` lists `jobs` jobs: the reception writes
+  // a job's save file before the dialog takes the job in, so a tool started
+  // once the file is there may still get the list without it.
+  bool Listed(const char* mid, int jobs) {
+    const std::string count = " count " + std::to_string(jobs) + "\n";
+    return WaitForSeconds(
+        [&] { return progrun::Run("veklist", {mid}, dir_, environ).out.find(count) != std::string::npos; }, 20);
   }
   int SaveFiles() const {
     int count = 0;
@@ -544,7 +547,7 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
   // The kill comes while the printer stage makes the third PDF: the
   // driver, orphaned, must not finish a sheet the next start prints again.
   bool caught = false;
-  for (int i = 0; i < 60000 && !caught && pdfs().size() <= 2; ++i) {
+  for (const testwait::Deadline deadline(60000); !deadline.Passed() && !caught && pdfs().size() <= 2;) {
     caught = saved() == 4 && pdfs().size() == 2 && !ProcessesOf(dir_, "drvvkprn").empty();
     if (!caught) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -610,7 +613,7 @@ TEST_F(SpoolMainIntegration, ASheetWhoseDriverWasKilledIsListedAsAnError) {
   auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\KINDS.DRW"}, dir_, environ);
   ASSERT_EQ(run.code, 0) << run.err;
   bool killed = false;
-  for (int i = 0; i < 60000 && !killed; ++i) {
+  for (const testwait::Deadline deadline(60000); !deadline.Passed() && !killed;) {
     for (pid_t driver : ProcessesOf(dir_, "drvvk")) killed = kill(driver, SIGKILL) == 0;
     if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -666,6 +669,7 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
   HWND dialog = static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
   ASSERT_EQ(Throw("KINDS.DRW"), 0);
   ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 1; }, 20));
+  ASSERT_TRUE(Listed("102", 1));
   auto SavedBytes = [&] {
     for (const auto& entry : fs::directory_iterator(root_ + "/spool/102"))
       if (entry.path().extension() == ".CTL") return progrun::ReadFile(entry.path().string());
@@ -683,9 +687,15 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
         return combo != 0;
       },
       10));
+  // The job's sheet name, once the panel has filled its list.
   char shown[64] = {};
-  GetWindowTextA(combo, shown, sizeof shown);
-  EXPECT_STREQ(shown, "KINDS.DRW");  // the job's sheet name
+  EXPECT_TRUE(WaitForSeconds(
+      [&] {
+        GetWindowTextA(combo, shown, sizeof shown);
+        return std::strcmp(shown, "KINDS.DRW") == 0;
+      },
+      10))
+      << shown;
   // The spooler's list waits for the tool's end code.
   constexpr int kJobList = 102;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kJobList)));
@@ -735,6 +745,7 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
       return std::string();
     };
     ASSERT_TRUE(WaitForSeconds([&] { return !saveFile().empty(); }, 20));
+    ASSERT_TRUE(Listed("103", 1));
     const std::string before = progrun::ReadFile(saveFile());
     ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, 121, 0));
     const std::string ended = "VekSpool_ToolThread VEKYOSHI.EXE exit code " + std::to_string(c.code) + "\n";

@@ -3,6 +3,7 @@
 // by spooltest-prog, which logs its arguments and the files they name.
 #pragma once
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "drawlib/device_def_writer.h"
+#include "platform/kernel/config.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/print/printer_dc.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -124,11 +127,23 @@ class SpoolDialog : public ::testing::Test {
     for (const char* program : {"DRVVK.EXE", "TXTPRN.EXE", "VEKPSET.EXE", "VEKHARD.EXE", "VEKMETRA.EXE"})
       VekSpool_SetProgram(program, nullptr);
     Ui_SetMsgBoxResponder(nullptr);
+    unsetenv("CUPS_SERVER");
   }
 
   // A fixture of another machine or computer sets it up here, before the
   // dialog starts.
   virtual void BeforeDialog() {}
+
+  // PDF printers of the vek.conf sections given (their folder C:\print\pdf)
+  // and no print system: CUPS_SERVER names a socket nobody serves.
+  void UsePdfPrinters(const std::string& printer_sections) {
+    setenv("CUPS_SERVER", (root_.dir() + "/no-cups.sock").c_str(), 1);
+    cupsSetServer(nullptr);
+    std::filesystem::create_directories(root_.dir() + "/print/pdf");
+    std::ofstream(root_.dir() + "/vek.conf") << "[drives]\nC = .\n" << printer_sections;
+    Kernel_ConfigReload();
+    Prn_Register();
+  }
 
   // Spool mode 1, 2 or 3.
   void SetMode(int mode) { SendDlgItemMessageA(dialog_, kSpoolModeList, CB_SETCURSEL, mode - 1, 0); }

@@ -26,23 +26,13 @@ class DispatchPrinterCheck : public SpoolDialog {
  protected:
   void SetUp() override {
     SpoolDialog::SetUp();
-    setenv("CUPS_SERVER", (root_.dir() + "/no-cups.sock").c_str(), 1);
-    cupsSetServer(nullptr);
-    std::filesystem::create_directories(root_.dir() + "/print/pdf");
     std::filesystem::create_directories(root_.dir() + "/sheets");
-    std::ofstream(root_.dir() + "/vek.conf")
-        << "[drives]\nC = .\n[printer Office Laser]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4\n";
-    Kernel_ConfigReload();
-    Prn_Register();
+    UsePdfPrinters("[printer Office Laser]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4\n");
     Asks() = Asked{};
     Ui_SetMsgBoxResponder([](HWND, const char* text, const char* caption, UINT) -> int {
       Asks().boxes.push_back(std::string(caption) + "|" + text);
       return Asks().answer;
     });
-  }
-  void TearDown() override {
-    SpoolDialog::TearDown();
-    unsetenv("CUPS_SERVER");
   }
 };
 

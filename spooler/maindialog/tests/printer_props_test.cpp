@@ -51,14 +51,9 @@ class PrinterProps : public SpoolDialog {
  protected:
   void SetUp() override {
     SpoolDialog::SetUp();
-    setenv("CUPS_SERVER", (root_.dir() + "/no-cups.sock").c_str(), 1);
-    cupsSetServer(nullptr);
-    std::filesystem::create_directories(root_.dir() + "/print/pdf");
-    std::ofstream(root_.dir() + "/vek.conf")
-        << "[drives]\nC = .\n[printer VEK PDF]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4 A3\n"
-        << "[printer Office Laser]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4\n";
-    Kernel_ConfigReload();
-    Prn_Register();
+    UsePdfPrinters(
+        "[printer VEK PDF]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4 A3\n"
+        "[printer Office Laser]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4\n");
     VekRes_Register();
     DevInfRow row{};
     row.mid = kMid;

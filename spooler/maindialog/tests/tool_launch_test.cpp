@@ -3,6 +3,7 @@
 // programs are waited for.
 #include "platform/kernel/crt.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "spooler/dispatch/dispatch_files.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
 #include "spooler/launch/tool_launch.h"
@@ -27,12 +28,11 @@ class ToolLaunchTest : public SpoolDialog {
   // The next end code posted to the dialog, taken off its queue before the
   // dialog sees it; -1 when none came within `ms`.
   int NextEndCode(int ms) {
-    for (int waited = 0; waited <= ms; waited += 10) {
-      MSG msg;
-      if (PeekMessageA(&msg, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE)) return static_cast<int>(msg.lParam);
-      Sleep(10);
-    }
-    return -1;
+    MSG msg;
+    const auto ended = [&] {
+      return PeekMessageA(&msg, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE) != FALSE;
+    };
+    return testwait::Until(ended, ms) ? static_cast<int>(msg.lParam) : -1;
   }
   // A frame file of one byte at a path with a blank in its name.
   std::string MakeFrame() {

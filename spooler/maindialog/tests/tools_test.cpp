@@ -6,6 +6,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/ini.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "spooler/down_level.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
 
@@ -134,12 +135,8 @@ TEST_F(SpoolTools, EachToolPostsItsOwnEndCode) {
     Launch(c.button);
     ASSERT_TRUE(VekSpool_Ctx().tool_running);
     MSG end{};
-    bool got = false;
-    for (int waited = 0; waited < 10000 && !got; waited += 10) {
-      got = PeekMessageA(&end, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE) != FALSE;
-      if (!got) Sleep(10);
-    }
-    ASSERT_TRUE(got);
+    ASSERT_TRUE(testwait::Until(
+        [&] { return PeekMessageA(&end, dialog_, kSpoolMsgToolEnd, kSpoolMsgToolEnd, PM_REMOVE) != FALSE; }, 10000));
     EXPECT_EQ(end.lParam, c.end_code);
     EXPECT_EQ(Log().find(std::string(c.program) + "|C:\\tmp\\101\\"), 0u) << Log();
     EXPECT_TRUE(VekSpool_Ctx().tool_running);  // nothing ends the tool but its code
@@ -170,6 +167,44 @@ TEST_F(SpoolTools, ASecondLaunchWhileAToolRunsEndsAtOnceAndChangesNothing) {
   EXPECT_EQ(log.find("VEKHARD.EXE|"), 0u) << log;
   EXPECT_EQ(log.find("VEKHARD.EXE|", 1), std::string::npos) << log;
   EXPECT_EQ(log.find("VEKPEN"), std::string::npos) << log;
+}
+
+// A job that arrives while a tool runs joins the list, but the controls stay
+// disabled until the tool's end: into an empty list (the head's lines and
+// all buttons) and behind a waiting head (the list's own buttons). The
+// frame read back lands on the job it was made of: the blank record of an
+// empty list is no job's, and the job that arrived keeps its own records.
+TEST_F(SpoolTools, AJobArrivingWhileAToolRunsChangesNothingUnderTheFrame) {
+  for (const bool empty : {true, false}) {
+    SCOPED_TRACE(empty ? "empty list" : "behind the head");
+    if (empty) {
+      ASSERT_EQ(VekQueue_Delete(1), 1);
+    }
+    Ui_Pump();
+    const int before = VekQueue_Count();
+    setenv("SPOOLTEST_SLEEP_MS", "1500", 1);
+    setenv("SPOOLTEST_EXIT", "1", 1);  // the tool changed the frame
+    VekSpool_SetProgram("VEKEXPRN.EXE", "spooltest-prog");
+    Launch(kSpoolSpecial);
+    ASSERT_TRUE(VekSpool_Ctx().tool_running);
+    ChangeFrame();
+    PostJob("LATE");
+    Ui_PumpUntil([](void*) { return false; }, nullptr, 300);
+    ASSERT_TRUE(VekSpool_Ctx().tool_running);
+    EXPECT_EQ(VekQueue_Count(), before + 1);
+    for (const int id : {kSpoolList, kSpoolMove, kSpoolStart, kSpoolSpecial})
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, id))) << id;
+    ASSERT_TRUE(Ui_PumpUntil(ToolDone, nullptr, 10000));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolList)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, kSpoolStart)));
+    EXPECT_EQ(HeadName(), empty ? "LATE" : "CHANGED");
+    char late[40] = "", drawing[MAX_PATH] = "";
+    VekSheet_SheetName(VekQueue_SheetRecord(VekQueue_Count(), 0), late, sizeof late);
+    VekSheet_DrawingPath(VekQueue_SheetRecord(VekQueue_Count(), 0), drawing, sizeof drawing);
+    EXPECT_STREQ(late, "LATE");
+    EXPECT_NE(drawing[0], 0);
+    VekSpool_SetProgram("VEKEXPRN.EXE", nullptr);
+  }
 }
 
 TEST_F(SpoolTools, ThePenGroupToolFollowsThePenRasterAnswerAndTheDrawingsPens) {

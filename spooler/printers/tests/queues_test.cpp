@@ -9,6 +9,7 @@
 
 #include "platform/print/property_dialog.h"
 #include "platform/print/testing/fake_queues.h"
+#include "platform/print/tests/property_answer.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
@@ -96,32 +97,21 @@ TEST_F(PrinterQueues, ControlJobsAndPortsOfAQueue) {
   EXPECT_EQ(VekSpool_SetPrinterPort("gone", "LPT1:"), -9489);
 }
 
-struct DialogAnswer {
-  bool ok;
-  int seen = 0;
-};
-
-void PickA3Landscape(HWND dlg, int templateId, void* context) {
-  auto* a = static_cast<DialogAnswer*>(context);
-  a->seen = templateId;
-  SendMessageA(GetDlgItem(dlg, kPrnPropPaper), CB_SETCURSEL, 1, 0);  // A3
-  CheckRadioButton(dlg, kPrnPropPortrait, kPrnPropLandscape, kPrnPropLandscape);
-  CheckRadioButton(dlg, kPrnPropColor, kPrnPropMono, kPrnPropMono);
-  SendMessageA(dlg, WM_COMMAND, a->ok ? IDOK : IDCANCEL, 0);
-}
+using prntest::AnswerA3LandscapeMono;
+using prntest::PropertyAnswer;
 
 TEST_F(PrinterQueues, ThePropertyDialogKeepsTheChoicesOrNothing) {
   DEVMODEA dm{};
   Prn_DevModeClear(&dm);
   Prn_DevModeSetName(&dm, "VEK PDF");
   DEVMODEA before = dm;
-  DialogAnswer cancel{false};
-  Ui_SetDialogHook(PickA3Landscape, &cancel);
+  PropertyAnswer cancel{false};
+  Ui_SetDialogHook(AnswerA3LandscapeMono, &cancel);
   EXPECT_EQ(VekSpool_DocumentProperties(0, "VEK PDF", &dm), 0);
-  EXPECT_EQ(cancel.seen, kPrnPropertyDialogId);
+  EXPECT_EQ(cancel.seen_template, kPrnPropertyDialogId);
   EXPECT_EQ(std::memcmp(&dm, &before, sizeof dm), 0);
-  DialogAnswer ok{true};
-  Ui_SetDialogHook(PickA3Landscape, &ok);
+  PropertyAnswer ok{true};
+  Ui_SetDialogHook(AnswerA3LandscapeMono, &ok);
   EXPECT_EQ(VekPrn_EditDevMode(0, "VEK PDF", &dm), 0);
   Ui_SetDialogHook(nullptr, nullptr);
   EXPECT_EQ(+dm.dmPaperSize, 8);
@@ -140,8 +130,8 @@ TEST_F(PrinterQueues, ALongPrinterNameIsKeptAsText) {
   DEVMODEA dm{};
   Prn_DevModeClear(&dm);
   Prn_DevModeSetName(&dm, "x");
-  DialogAnswer ok{true};
-  Ui_SetDialogHook(PickA3Landscape, &ok);
+  PropertyAnswer ok{true};
+  Ui_SetDialogHook(AnswerA3LandscapeMono, &ok);
   EXPECT_EQ(VekPrn_EditDevMode(0, long_name.c_str(), &dm), 0);
   Ui_SetDialogHook(nullptr, nullptr);
   EXPECT_EQ(+dm.dmReserved1, 1u);

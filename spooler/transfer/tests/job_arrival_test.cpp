@@ -2,8 +2,7 @@
 // holds after each pasted image, the one message that hands a whole job to
 // the dialog (and the save file that brings it back when no dialog takes
 // it), and jobs cut exactly at a block's end.
-#include <thread>
-
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/transfer/tests/throw_fixture.h"
@@ -84,10 +83,9 @@ class JobArrival : public ReceptionTest {
   // The WM_USER messages that arrive within ms.
   std::vector<MSG> Posts(int ms) {
     std::vector<MSG> posts;
-    for (int waited = 0; waited < ms; waited += 10) {
+    for (const testwait::Deadline deadline(ms); !deadline.Passed(); testwait::SleepMs(10)) {
       MSG message;
       while (PeekMessageA(&message, window_, 0x400, 0x400, PM_REMOVE)) posts.push_back(message);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return posts;
   }

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/kernel/tests/wait_until.h"
 #include "spooler/transfer/tests/program_runner.h"
 
 namespace {
@@ -55,11 +55,7 @@ class ProgramsIntegration : public ::testing::Test {
     return pid;
   }
   bool WaitForLine(const std::string& text, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-      if (ReadProgramFile(dir_ + "/node.txt").find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testwait::Until([&] { return ReadProgramFile(dir_ + "/node.txt").find(text) != std::string::npos; }, ms, 20);
   }
   int Stop(pid_t pid) {
     kill(pid, SIGTERM);

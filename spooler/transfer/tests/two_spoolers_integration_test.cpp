@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/tests/wait_until.h"
 #include "spooler/transfer/tests/program_runner.h"
 
 namespace {
@@ -102,11 +103,7 @@ class TwoSpoolersIntegration : public ::testing::Test {
     return jobtest::Start(program, args, Env(c), c.root + out, c.root + out + ".err");
   }
   static bool WaitFor(const std::string& file, const std::string& text, int ms = 15000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-      if (ReadSpoolerFile(file).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testwait::Until([&] { return ReadSpoolerFile(file).find(text) != std::string::npos; }, ms, 20);
   }
   std::vector<std::string> Spool(const Computer& c, const std::string& mid) {
     std::vector<std::string> names;
@@ -215,7 +212,7 @@ TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWit
   // Caught while B receives the companion: B's spooler is held so that the
   // file stays short, the relay killed under it, B let go on.
   std::string partial;
-  for (int waited = 0; waited < 20000 && partial.empty(); ++waited) {
+  for (const testwait::Deadline deadline(20000); !deadline.Passed() && partial.empty();) {
     for (const std::string& name : Spool(b_, "102"))
       if (EndsWith(name, ".PPP")) partial = b_.root + "/spool/102/" + name;
     if (partial.empty()) std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -237,11 +234,8 @@ TEST_F(TwoSpoolersIntegration, ARelayKilledInTheMiddleOfATransferLeavesTheJobWit
     if (EndsWith(name, ".PPP")) a_pens = ReadSpoolerFile(a_.root + "/spool/101/" + name);
   EXPECT_TRUE(a_pens == pens) << "A's companion has " << a_pens.size() << " bytes";
   // B drops what it had of the job.
-  std::vector<std::string> b_files = Spool(b_, "102");
-  for (int waited = 0; waited < 10000 && !b_files.empty(); waited += 20) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    b_files = Spool(b_, "102");
-  }
+  std::vector<std::string> b_files;
+  testwait::Until([&] { return (b_files = Spool(b_, "102")).empty(); }, 10000, 20);
   EXPECT_TRUE(b_files.empty()) << b_files.size() << " files on B";
   EXPECT_EQ(ReadSpoolerFile(b_.root + "/node.txt").find("queued"), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "spooler/sheetdefs/sheet_pens.h"
+#include "toolframe/tests/program_root_test.h"
 
 extern char** environ;
 
@@ -38,22 +39,12 @@ std::vector<VekSheetRecord> Records(const std::string& path) {
 class VekframeSampleIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekframe-sample-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
+    ASSERT_TRUE(tftest::MakeProgramRoot("vekframe-sample", "root", &dir_));
     std::filesystem::create_directories(dir_ + "/data");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    const progrun::Outcome init = progrun::Run("vekroot", {"init", dir_ + "/root"}, dir_, environ);
-    ASSERT_EQ(init.code, 0) << init.err;
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
     const progrun::Outcome sample = Run({"sample", dir_ + "/data"});
     ASSERT_EQ(sample.code, 0) << sample.err;
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  static void TearDownTestSuite() { tftest::RemoveProgramRoot(dir_); }
   static progrun::Outcome Run(const std::vector<std::string>& args) {
     return progrun::Run("vekframe", args, dir_, environ);
   }

@@ -71,6 +71,35 @@ TEST_F(DisplayListTest, RewriteKeepsOneNodeInItsPlace) {
   EXPECT_EQ(Order(list), (std::vector<int32_t>{1, 3, 2}));
 }
 
+// The counts by kind that let a walk be left out follow every change: a
+// rewrite to another kind, a delete, a gathered block, the squeeze after
+// many deletes, and a new list. A short record counts as kind 0; kinds far
+// out share one count.
+TEST_F(DisplayListTest, KindCountsFollowEveryChange) {
+  auto counts = [&] {
+    return std::vector<size_t>{list.CountKind(2), list.CountKind(16), list.CountKind(-16), list.CountKind(0),
+                               list.CountKind(500), list.CountKind(-900)};
+  };
+  for (int32_t n = 1; n <= 10000; ++n) Put(list, n, Record(n <= 9000 ? 2 : 16, 1));
+  Put(list, 20001, Record(-16, 1));
+  Put(list, 20002, Record(500, 1));
+  Put(list, 20003, Record(16, 1, 1));
+  EXPECT_EQ(counts(), (std::vector<size_t>{9000, 1000, 1, 1, 1, 1}));
+  Put(list, 10000, Record(2, 1, 40));   // a fill rewritten as a line, in new bytes
+  Put(list, 1, Record(16, 1, 8));       // a line rewritten as a fill, where it is
+  EXPECT_EQ(list.Find(1)->kind(), 16);
+  const std::vector<uint8_t> gathered = Record(-16, 1, 30);
+  list.AddPrmData(gathered.data(), int32_t(gathered.size()));
+  list.AppendPrm(20002);                // the far kind becomes a hole
+  EXPECT_EQ(counts(), (std::vector<size_t>{9000, 1000, 2, 1, 0, 0}));
+  // Deleting most lines squeezes the list; the counts stay.
+  for (int32_t n = 2; n <= 9000; ++n) ASSERT_EQ(list.DelPrm(n), 1);
+  EXPECT_EQ(counts(), (std::vector<size_t>{1, 1000, 2, 1, 0, 0}));
+  EXPECT_EQ(list.Find(10000)->kind(), 2);
+  list.Reset(0);
+  EXPECT_EQ(counts(), (std::vector<size_t>{0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(DisplayListTest, ColourOverrideFromKindAndLayer) {
   struct Case {
     int16_t kind, layer;

@@ -10,23 +10,14 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/tests/run_dir_test.h"
 #include "toolframe/nmp/nmp.h"
 
 namespace {
 
-class NmpTest : public ::testing::Test {
+class NmpTest : public RunDirTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vek-nmp-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ::setenv("VEK_RUNDIR", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("VEK_RUNDIR");
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
+  NmpTest() : RunDirTest("nmp") {}
 };
 
 std::string nameOf(size_t length) {

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "platform/gdi/tests/png_read.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
@@ -26,26 +24,18 @@
 #include "tools/monitor/wnd_mon.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/sheet_links.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/window/base_window.h"
 #include "tools/frame/frame_file.h"
 
-extern char** environ;
-
 namespace {
 
-class ToolDemoIntegration : public ::testing::Test {
+class ToolDemoIntegration : public ProgramRootTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tooldemo-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    setenv("VEK_MSGBOX", "ok", 1);
+    ProgramRootTest::SetUp();
+    if (HasFatalFailure()) return;
     unsetenv("VEK_TOOLDEMO");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
     std::filesystem::create_directories(dir_ + "/s");
     const progrun::Outcome sample = Run("vektooldemo", {"--sample", dir_ + "/s"});
     ASSERT_EQ(sample.code, 0) << sample.err;
@@ -55,13 +45,7 @@ class ToolDemoIntegration : public ::testing::Test {
   }
   void TearDown() override {
     unsetenv("VEK_TOOLDEMO");
-    // The manager the tool started ends with the test.
-    tftest::StopManager();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
+    ProgramRootTest::TearDown();
   }
   // The program under a tool's name: a link in the test's folder, so the
   // program folder (and the manager in it) stays the build's and nothing
@@ -86,7 +70,7 @@ class ToolDemoIntegration : public ::testing::Test {
     std::memcpy(&v, b.data() + offset, 8);
     return v;
   }
-  std::string dir_, frame_;
+  std::string frame_;
   std::vector<char> before_;
 };
 

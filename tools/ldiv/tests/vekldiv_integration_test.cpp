@@ -16,11 +16,7 @@
 #include <vector>
 
 #include "platform/gdi/tests/png_read.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
-#include "toolframe/tests/manager_process.h"
-
-extern char** environ;
+#include "toolframe/tests/program_root_test.h"
 
 namespace {
 
@@ -36,28 +32,8 @@ struct DivEndRecordView {
 #pragma pack(pop)
 static_assert(sizeof(DivEndRecordView) == 249);
 
-class VekldivIntegration : public ::testing::Test {
+class VekldivIntegration : public ProgramRootTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vekldiv-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    setenv("VEK_MSGBOX", "ok", 1);
-    unsetenv("VEK_TOOLSCRIPT");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
-  }
-  void TearDown() override {
-    unsetenv("VEK_TOOLSCRIPT");
-    tftest::StopManager();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
-  }
   // A frame of machine 102 over a new drawing of the size.
   std::string Frame(const char* name, const char* width, const char* height) {
     EXPECT_EQ(Run("vekframe", {"drawing", dir_, name, width, height}).code, 0);
@@ -67,14 +43,12 @@ class VekldivIntegration : public ::testing::Test {
     return frame;
   }
   progrun::Outcome Tool(const std::string& frame, const std::string& script) {
-    setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
-    return Run("vekldiv", {frame});
+    return ProgramRootTest::Tool("vekldiv", frame, script);
   }
   static std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  std::string dir_;
 };
 
 }  // namespace

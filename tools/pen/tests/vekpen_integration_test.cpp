@@ -16,7 +16,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "spooler/vekframe/tests/drive_sheet.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/pen/pen_job.h"
 #include "tools/pen/tests/pen_test_util.h"
 
@@ -34,23 +34,14 @@ struct GroupRow {
 class VekPenIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekpen-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    unsetenv("VEK_TOOLSCRIPT");
     unsetenv("VEK_MSGBOX");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("vekpen-test", "r", &dir_));
     std::filesystem::create_directories(dir_ + "/r/data");
     const progrun::Outcome sample = Run("vekframe", {"pensample", dir_ + "/r/data"});
     ASSERT_EQ(sample.code, 0) << sample.err;
   }
   static void TearDownTestSuite() {
-    tftest::StopManager();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tftest::RemoveProgramRoot(dir_);
   }
   void TearDown() override {
     unsetenv("VEK_TOOLSCRIPT");

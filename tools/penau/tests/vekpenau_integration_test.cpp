@@ -14,7 +14,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/pen/tests/pen_test_util.h"
 
 extern char** environ;
@@ -43,14 +43,7 @@ size_t PixelsOf(const std::string& png, uint8_t r, uint8_t g, uint8_t b) {
 class VekPenAuIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekpenau-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    unsetenv("VEK_TOOLSCRIPT");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("vekpenau-test", "r", &dir_));
     std::filesystem::create_directories(dir_ + "/r/data");
     ASSERT_EQ(Run("vekframe", {"pensample", dir_ + "/r/data"}).code, 0);
     sample_psh_ = ReadText(Data("PENS.PSH"));
@@ -61,9 +54,7 @@ class VekPenAuIntegration : public ::testing::Test {
               0);
   }
   static void TearDownTestSuite() {
-    tftest::StopManager();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tftest::RemoveProgramRoot(dir_);
   }
   void SetUp() override {
     WriteText(Data("PENS.PSH"), sample_psh_);

@@ -11,7 +11,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/pen/tests/pen_test_util.h"
 
 extern char** environ;
@@ -23,21 +23,12 @@ using pentest::U8;
 class VekPenWdIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekpenwd-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    unsetenv("VEK_TOOLSCRIPT");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/r"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/r").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("vekpenwd-test", "r", &dir_));
     std::filesystem::create_directories(dir_ + "/r/data");
     ASSERT_EQ(Run("vekframe", {"pensample", dir_ + "/r/data"}).code, 0);
   }
   static void TearDownTestSuite() {
-    tftest::StopManager();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tftest::RemoveProgramRoot(dir_);
   }
   static progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
     return progrun::Run(program, args, dir_, environ);

@@ -25,7 +25,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/tests/program_run.h"
 #include "toolframe/nmp/nmp.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "tools/pset/tests/pset_cases.h"
 
 extern char** environ;
@@ -40,15 +40,8 @@ using psetcases::U8;
 class PSetIntegration : public ::testing::Test, public psetcases::Bench {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekpset-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    unsetenv("VEK_TOOLSCRIPT");
     unsetenv("VEK_MSGBOX");
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("vekpset-test", "root", &dir_));
     const std::string program = Kernel_ProgramFolder() + "/devmain";
     char* argv[] = {const_cast<char*>("devmain"), const_cast<char*>("102"), nullptr};
     ASSERT_EQ(posix_spawn(&devmain_, program.c_str(), nullptr, nullptr, argv, environ), 0);
@@ -68,9 +61,7 @@ class PSetIntegration : public ::testing::Test, public psetcases::Bench {
       kill(devmain_, SIGTERM);
       waitpid(devmain_, nullptr, 0);
     }
-    tftest::StopManager();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tftest::RemoveProgramRoot(dir_);
   }
   void TearDown() override {
     unsetenv("VEK_TOOLSCRIPT");

@@ -27,7 +27,7 @@
 #include "maker/drawdb/format.h"
 #include "maker/drawdb/records.h"
 #include "toolframe/printsheet/sheet_record.h"
-#include "toolframe/tests/manager_process.h"
+#include "toolframe/tests/program_root_test.h"
 #include "spooler/vekframe/tests/drive_sheet.h"
 
 extern char** environ;
@@ -71,24 +71,15 @@ std::vector<VekSheetRecord> Records(const std::string& path) {
 class YoshiIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/vekyoshi-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    unsetenv("VEK_TOOLSCRIPT");
     setenv("VEK_MSGBOX", "ok", 1);
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(tftest::MakeProgramRoot("vekyoshi-test", "root", &dir_));
     std::filesystem::create_directories(dir_ + "/root/data");
     const progrun::Outcome sample = Run("vekframe", {"sample", dir_ + "/root/data"});
     ASSERT_EQ(sample.code, 0) << sample.err;
   }
   static void TearDownTestSuite() {
-    tftest::StopManager();
     unsetenv("VEK_MSGBOX");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tftest::RemoveProgramRoot(dir_);
   }
   void TearDown() override { unsetenv("VEK_TOOLSCRIPT"); }
 
