@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/kernel/text.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/pen_test_draft.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/controls/dlg_helpers.h"
+#include "tools/devlink/devlink.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "platform/kernel/text.h"
 #include "platform/user/window.h"
 #include "platform/user/x11/presenter.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/bounded_format.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/controls/dlg_helpers.h"
+#include "tools/devlink/devlink.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/dlg_template.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
 #include "tools/frame/frame_host.h"
 #include "tools/monitor/wnd_mon.h"
 

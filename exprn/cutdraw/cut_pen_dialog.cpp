@@ -12,14 +12,14 @@
 #include "platform/user/dialog_template.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/status_ring.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/controls/dlg_helpers.h"
 #include "tools/dbops/pen_scan.h"
 #include "tools/dbops/result_names.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/status_ring.h"
 
 namespace {
 

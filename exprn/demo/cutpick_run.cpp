@@ -16,7 +16,7 @@
 #include "platform/kernel/system.h"
 #include "platform/user/window.h"
 #include "platform/user/x11/presenter.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "toolframe/dlg_template.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/frame/frame_file.h"

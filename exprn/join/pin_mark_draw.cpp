@@ -6,7 +6,7 @@
 #include "tools/controls/dlg_helpers.h"
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual_orders.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "tools/monitor/wnd_mon.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/msg_box.h"

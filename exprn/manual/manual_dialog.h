@@ -9,7 +9,7 @@
 #include "exprn/manual/manual_core.h"
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"
-#include "spooler/devlink/status_ring.h"
+#include "tools/devlink/status_ring.h"
 #include "tools/monitor/monitor.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_record.h"

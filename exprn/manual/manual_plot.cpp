@@ -17,7 +17,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/status_ring.h"
+#include "tools/devlink/status_ring.h"
 #include "tools/monitor/monitor.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/msg_box.h"

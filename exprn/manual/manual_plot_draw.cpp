@@ -13,7 +13,7 @@
 #include "exprn/manual/manual_session.h"
 #include "exprn/manual/mark_shape.h"
 #include "exprn/manual_orders.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "tools/monitor/wnd_mon.h"
 #include "toolframe/dbcal.h"
 

@@ -5,10 +5,10 @@
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/cutgeometry/mtx_inverse.h"
 #include "exprn/manual_orders.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
 
 Mtx Manual_PrintTransform(const VekSheetRecord* record) {
   Mtx m;

@@ -13,7 +13,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "tools/monitor/monitor.h"
 #include "toolframe/msg_box.h"
 

@@ -14,10 +14,10 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/msgbox.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/tests/scratch_root.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 namespace {
 

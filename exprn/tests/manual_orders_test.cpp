@@ -8,9 +8,9 @@
 
 #include "platform/kernel/config.h"
 #include "platform/user/msgbox.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/tests/scratch_root.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "spooler/devlink/dev_records.h"
+#include "tools/devlink/dev_records.h"
 
 struct VekDeviceDef;
 

@@ -25,7 +25,7 @@
 #include "spooler/sheetdefs/device_end.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/state/vek_state.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/temp_names.h"

@@ -17,7 +17,7 @@
 #include "spooler/launch/tool_launch.h"
 #include "spooler/launch/vek_spool.h"
 #include "spooler/monitor_lock.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "toolframe/temp_names.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "spooler/launch/vek_spool.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/state/vek_state.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_job.h"
 #include "tools/k3s/k3s_files.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 
 void VekSpool_PostEndStatus(HWND window, int value) {
   DevStatus_PostJobEnd(window, static_cast<int16_t>(value));

@@ -11,8 +11,8 @@
 #include "platform/kernel/threads.h"
 #include "spooler/launch/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/nmp/nmp.h"
+#include "tools/devlink/devlink.h"
 
 namespace {
 

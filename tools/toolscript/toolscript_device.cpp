@@ -5,9 +5,9 @@
 #include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/message.h"
-#include "spooler/devlink/dev_records.h"
-#include "spooler/devlink/status_ring.h"
 #include "toolframe/nmp/nmp.h"
+#include "tools/devlink/dev_records.h"
+#include "tools/devlink/status_ring.h"
 #include "tools/toolscript/toolscript_internal.h"
 
 namespace {

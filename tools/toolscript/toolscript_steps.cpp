@@ -15,7 +15,7 @@
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/dev_records.h"
+#include "tools/devlink/dev_records.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
 #include "tools/toolscript/toolscript_internal.h"

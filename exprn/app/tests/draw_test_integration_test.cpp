@@ -8,7 +8,7 @@
 #include "exprn/app/tests/exprn_fixture.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/tests/program_run.h"
-#include "spooler/devlink/testing/devmain_process.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 using exprntest::ExPrnWindowTest;
 

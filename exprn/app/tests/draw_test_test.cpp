@@ -10,8 +10,8 @@
 #include "maker/drawdb/records.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/paths.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
-#include "spooler/devlink/tests/devlink_fixture.h"
+#include "tools/devlink/testing/fake_dev_main.h"
+#include "tools/devlink/tests/devlink_fixture.h"
 
 using exprntest::ExPrnWindowTest;
 

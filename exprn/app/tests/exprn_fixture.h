@@ -25,9 +25,9 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
 #include "tools/monitor/tests/monitor_fixture.h"
 
 namespace exprntest {

@@ -9,9 +9,9 @@
 #include "exprn/cutdraw/cutdraw_ids.h"
 #include "exprn/cutdraw/tests/cutpick_fixture.h"
 #include "maker/settings/settings.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "tools/cut/cut_work_store.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 using cutpicktest::Boxes;
 

@@ -19,9 +19,9 @@
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/text.h"
-#include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/tests/program_root_test.h"
 #include "tools/cut/sample/cut_sample.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "exprn/join/pin_mark.h"
 #include "exprn/join/tests/join_dialog_fixture.h"
 #include "platform/kernel/tests/program_run.h"
-#include "spooler/devlink/testing/devmain_process.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 using namespace jointest;
 

@@ -32,9 +32,9 @@
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/manager_process.h"
+#include "tools/devlink/testing/devmain_process.h"
 #include "tools/frame/frame_file.h"
 
 extern char** environ;

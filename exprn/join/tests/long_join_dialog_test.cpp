@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exprn/join/tests/join_dialog_fixture.h"
-#include "spooler/devlink/dev_records.h"
+#include "tools/devlink/dev_records.h"
 
 using namespace jointest;
 

@@ -16,9 +16,9 @@
 #include "exprn/manual/tests/device_link_test.h"
 #include "exprn/manual/tests/order_bytes.h"
 #include "platform/kernel/config.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 namespace {
 

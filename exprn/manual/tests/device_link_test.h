@@ -15,9 +15,9 @@
 
 #include "exprn/manual/manual_element.h"
 #include "platform/kernel/config.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/tests/scratch_root.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 namespace ordertest {
 

@@ -14,7 +14,7 @@
 #include "exprn/manual/manual_resources.h"
 #include "exprn/manual/tests/dialog_input.h"
 #include "platform/user/dialog.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 #include "toolframe/db_display.h"
 #include "toolframe/geometry/mtx.h"
 #include "toolframe/tests/manager_process.h"

@@ -19,9 +19,9 @@
 #include "platform/kernel/config.h"
 #include "platform/user/dialog.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 namespace {
 

@@ -39,13 +39,13 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/devmain_process.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/program_root_test.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 extern char** environ;
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "exprn/manual/manual_element.h"
-#include "spooler/devlink/dev_records.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
+#include "tools/devlink/dev_records.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 namespace ordertest {
 

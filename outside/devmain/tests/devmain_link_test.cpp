@@ -27,13 +27,13 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/testing/devmain_process.h"
-#include "spooler/devlink/tests/status_recorder.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/tests/scratch_root.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/testing/devmain_process.h"
+#include "tools/devlink/tests/status_recorder.h"
 
 extern char** environ;
 

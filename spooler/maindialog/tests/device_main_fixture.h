@@ -14,10 +14,10 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/paths.h"
-#include "spooler/devlink/tests/devlink_fixture.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
 #include "toolframe/db_display.h"
 #include "toolframe/tests/manager_process.h"
+#include "tools/devlink/tests/devlink_fixture.h"
 
 namespace spooltest {
 

@@ -7,8 +7,8 @@
 
 #include "maker/devinfo/devinfo_writer.h"
 #include "spooler/maindialog/main_colours.h"
-#include "spooler/devlink/dev_records.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
+#include "tools/devlink/dev_records.h"
 
 using spooltest::Boxes;
 using spooltest::SpoolDialog;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "spooler/maindialog/main_colours.h"
-#include "spooler/devlink/dev_records.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
+#include "tools/devlink/dev_records.h"
 
 using spooltest::Boxes;
 using spooltest::SpoolDialog;

@@ -9,10 +9,10 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
 #include "spooler/sheetdefs/device_end.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/tests/status_recorder.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/tests/status_recorder.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "spooler/vekframe/frame_tool.h"
 #include "toolframe/pdbdb.h"
 #include "tools/aseat/aseat_state.h"
 #include "tools/division/div_mon.h"
@@ -28,7 +29,6 @@
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
 #include "tools/toolscript/tests/tool_root_test.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "spooler/vekframe/frame_tool.h"
 #include "tools/batch/batch_rules.h"
 #include "tools/frame/frame_file.h"
 #include "tools/printerfiles/printer_ppt.h"
 #include "tools/toolscript/tests/tool_root_test.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tools/frame/frame_file.h"
 #include "tools/pen/pen_command.h"
 #include "tools/pen/tests/pen_sample_run.h"
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "spooler/vekframe/frame_tool.h"
 #include "tools/pen/tests/pen_root.h"
 #include "tools/pen/tests/pen_test_manager.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace pentest {
 

@@ -15,10 +15,10 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
+#include "spooler/vekframe/tests/drive_sheet.h"
 #include "toolframe/tests/program_root_test.h"
 #include "tools/pen/pen_job.h"
 #include "tools/pen/tests/pen_test_util.h"
-#include "tools/vekframe/tests/drive_sheet.h"
 
 extern char** environ;
 

@@ -16,13 +16,13 @@
 #include "outside/dbserve/tests/dbsv_connections_host.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
-#include "spooler/devlink/dev_records.h"
-#include "spooler/devlink/testing/fake_dev_main.h"
+#include "spooler/vekframe/frame_tool.h"
+#include "tools/devlink/dev_records.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 #include "tools/frame/frame_file.h"
 #include "tools/pset/pset.h"
 #include "tools/pset/tests/pset_cases.h"
 #include "tools/toolscript/toolscript.h"
-#include "tools/vekframe/frame_tool.h"
 
 extern char** environ;
 

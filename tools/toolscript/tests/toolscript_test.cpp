@@ -25,7 +25,7 @@
 #include "platform/user/msgbox.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
-#include "spooler/devlink/devlink.h"
+#include "tools/devlink/devlink.h"
 #include "tools/frame/frame_host.h"
 #include "tools/controls/spin.h"
 #include "tools/controls/trackbar.h"

@@ -28,7 +28,7 @@
 #include "maker/drawdb/records.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/tests/program_root_test.h"
-#include "tools/vekframe/tests/drive_sheet.h"
+#include "spooler/vekframe/tests/drive_sheet.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/kernel/win_types.h"
-#include "spooler/devlink/dev_records.h"
+#include "tools/devlink/dev_records.h"
 
 class FakeDevMain {
  public:

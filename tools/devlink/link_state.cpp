@@ -5,9 +5,9 @@
 #include "base/dbgprt/dbgprt.h"
 #include "base/devdef/device_def.h"
 #include "platform/kernel/named_objects.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/devlink_internal.h"
 #include "toolframe/nmp/nmp.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/devlink_internal.h"
 
 DevLinkState& DevLink_State() {
   static DevLinkState state;

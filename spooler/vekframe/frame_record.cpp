@@ -8,8 +8,8 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
+#include "spooler/vekframe/frame_tool.h"
 #include "toolframe/printsheet/fixed_text.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <thread>
 
-#include "spooler/devlink/tests/devlink_fixture.h"
+#include "tools/devlink/tests/devlink_fixture.h"
 
 using namespace devlinktest;
 

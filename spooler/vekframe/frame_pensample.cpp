@@ -10,7 +10,7 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/text.h"
 #include "tools/frame/frame_file.h"
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "drawlib/pipe_error_box.h"
-#include "spooler/devlink/devlink.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/nmp/nmp.h"
+#include "tools/devlink/devlink.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 int main(int argc, char** argv) { return FrameTool_Main(argc, argv); }

@@ -1,4 +1,4 @@
-#include "spooler/devlink/testing/fake_dev_main.h"
+#include "tools/devlink/testing/fake_dev_main.h"
 
 #include <cstdio>
 #include <cstring>

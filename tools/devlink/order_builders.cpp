@@ -6,10 +6,10 @@
 #include "drawlib/pen_attr.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/devlink_internal.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/devlink_internal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/user/user_types.h"
-#include "spooler/devlink/dev_records.h"
+#include "tools/devlink/dev_records.h"
 
 // The window message of a status (WM_USER + 3): wParam 0, lParam the
 // address of byte 2 of the message.

@@ -1,4 +1,4 @@
-#include "spooler/devlink/testing/devmain_process.h"
+#include "tools/devlink/testing/devmain_process.h"
 
 #include <signal.h>
 #include <spawn.h>

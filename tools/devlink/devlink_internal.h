@@ -7,7 +7,7 @@
 
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
-#include "spooler/devlink/dev_records.h"
+#include "tools/devlink/dev_records.h"
 
 struct DevPortInfo {
   uint8_t kind = 0;

@@ -18,8 +18,8 @@
 
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
-#include "spooler/devlink/dev_records.h"
-#include "spooler/devlink/status_ring.h"
+#include "tools/devlink/dev_records.h"
+#include "tools/devlink/status_ring.h"
 
 struct VekPrintCondition;
 struct VekSheetRecord;

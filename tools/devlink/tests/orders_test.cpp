@@ -6,8 +6,8 @@
 
 #include "drawlib/pen_attr.h"
 #include "platform/kernel/named_objects.h"
-#include "spooler/devlink/tests/devlink_fixture.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/tests/devlink_fixture.h"
 
 using namespace devlinktest;
 

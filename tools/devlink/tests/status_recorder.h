@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/user/window.h"
-#include "spooler/devlink/status_ring.h"
+#include "tools/devlink/status_ring.h"
 
 namespace devlinktest {
 

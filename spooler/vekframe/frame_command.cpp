@@ -8,9 +8,9 @@
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "spooler/sheetdefs/sheet_pens.h"
+#include "spooler/vekframe/frame_tool.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 #include "tools/frame/frame_file.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/kernel/error_text.h"
+#include "spooler/vekframe/frame_tool.h"
 #include "toolframe/printsheet/fixed_text.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "maker/ports/sov_ports.h"
 #include "maker/settings/settings.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/devlink_internal.h"
 #include "toolframe/msg_box.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/devlink_internal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/kernel/error_text.h"
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/paths.h"
+#include "spooler/vekframe/frame_tool.h"
 #include "tools/frame/frame_file.h"
-#include "tools/vekframe/frame_tool.h"
 
 namespace {
 

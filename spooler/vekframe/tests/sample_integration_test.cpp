@@ -1,6 +1,6 @@
 // vekframe's sample files for the paper settings tool, the frame dump and
 // the print sheet as the spooler hands it to a driver, in a fresh suite root.
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -5,9 +5,9 @@
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/pipe_error_box.h"
 #include "platform/kernel/named_objects.h"
-#include "spooler/devlink/devlink.h"
-#include "spooler/devlink/devlink_internal.h"
 #include "toolframe/nmp/nmp.h"
+#include "tools/devlink/devlink.h"
+#include "tools/devlink/devlink_internal.h"
 
 namespace {
 

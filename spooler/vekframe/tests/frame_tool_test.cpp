@@ -1,7 +1,7 @@
 // vekframe in a fresh suite root: the sample drawing, frame files made as
 // the spooler makes them with the options laid over, the show text and the
 // command-line manners.
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

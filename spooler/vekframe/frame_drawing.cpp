@@ -6,7 +6,7 @@
 
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
-#include "tools/vekframe/frame_tool.h"
+#include "spooler/vekframe/frame_tool.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "spooler/devlink/status_ring.h"
+#include "tools/devlink/status_ring.h"
 
 #include <cstring>
 #include <mutex>
