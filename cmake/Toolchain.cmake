@@ -61,6 +61,11 @@ endif()
 option(VEK_UNITY "Compile each folder's files together in batches" ON)
 set(CMAKE_UNITY_BUILD ${VEK_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+# Test batches are twice as large: most of a test batch's time goes to code
+# for the templates its files instantiate (GoogleTest's assertions, the
+# standard library's containers), emitted once a batch; two batches of eight
+# compiled as one take a sixth less time.
+set(VEK_TEST_UNITY_BATCH_SIZE 16)
 if(VEK_UNITY)
   # In a batch every file but the batch's own is an included one, and g++
   # warns of each test fixture of an anonymous namespace as if a header
@@ -90,6 +95,7 @@ set(VEK_TEST_PCH_HEADERS
 # test binary would wait for that one to be linked before compiling.
 function(vek_test_compile target)
   target_compile_options(${target} PRIVATE ${VEK_TEST_COMPILE_OPTIONS})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VEK_TEST_UNITY_BATCH_SIZE})
   if(NOT VEK_TEST_PCH)
     return()
   endif()

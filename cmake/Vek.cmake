@@ -39,16 +39,73 @@ function(vek_tests target)
     message(STATUS "${target}: no tests yet in ${CMAKE_CURRENT_SOURCE_DIR}/tests")
     return()
   endif()
+  set(tests_run unit integration)
+  if(VEK_SANITIZE AND NOT VEK_SANITIZE_INTEGRATION)
+    _vek_unit_sources(srcs)
+    set(tests_run unit)
+    if(NOT srcs)
+      # Integration suites only: the binary stays, holding no test (other
+      # folders name it), as its unit run held none before.
+      set(srcs ${CMAKE_CURRENT_BINARY_DIR}/${target}_no_unit_tests.cpp)
+      file(CONFIGURE OUTPUT ${srcs} CONTENT "// ${target} holds integration suites only.\n")
+    endif()
+  endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   vek_test_compile(${target})
   add_test(NAME ${target}.unit COMMAND ${target} --gtest_filter=-*Integration.*:*Integration/*)
   set_tests_properties(${target}.unit PROPERTIES LABELS unit)
-  add_test(NAME ${target}.integration COMMAND ${target} --gtest_filter=*Integration.*:*Integration/*)
-  set_tests_properties(${target}.integration PROPERTIES LABELS integration)
+  if("integration" IN_LIST tests_run)
+    add_test(NAME ${target}.integration COMMAND ${target} --gtest_filter=*Integration.*:*Integration/*)
+    set_tests_properties(${target}.integration PROPERTIES LABELS integration)
+  endif()
   # No test opens a window on a developer's desktop, nor do the programs it
   # starts; the presenter's own tests ask for their private display.
-  set_tests_properties(${target}.unit ${target}.integration PROPERTIES ENVIRONMENT "VEK_PRESENT=off")
+  foreach(run IN LISTS tests_run)
+    set_tests_properties(${target}.${run} PROPERTIES ENVIRONMENT "VEK_PRESENT=off")
+  endforeach()
+endfunction()
+
+# The sanitizer build serves the sanitizer run, which is the unit label's
+# (run-tests): its test binaries leave out the files that hold integration
+# suites only, a fifth of the test code, which nothing there ever ran. With
+# -DVEK_SANITIZE_INTEGRATION=ON they are compiled in and the integration label
+# is registered, for running those suites under the sanitizers by hand.
+option(VEK_SANITIZE_INTEGRATION "Compile the integration suites into the sanitizer build's test binaries" OFF)
+
+# vek_integration_only(<var> <file>): whether every test the file defines
+# belongs to a suite named *Integration. A test whose suite is not named on
+# its macro's own line counts as a unit test, and so does a file without a
+# test the check can read: a file is never left out on a guess.
+function(vek_integration_only var src)
+  file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+  set(only FALSE)
+  if(lines)
+    set(only TRUE)
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^[ \t]*[A-Z_]+[ \t]*\\([ \t]*[A-Za-z0-9_]*Integration[ \t]*,")
+        set(only FALSE)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${var} ${only} PARENT_SCOPE)
+endfunction()
+
+# _vek_unit_sources(<list var>): the files of the list that hold a unit test.
+# A file left out is read again when it changes, so that a unit test added to
+# it is compiled.
+function(_vek_unit_sources var)
+  set(kept "")
+  foreach(src IN LISTS ${var})
+    vek_integration_only(only ${src})
+    if(only)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
+    else()
+      list(APPEND kept ${src})
+    endif()
+  endforeach()
+  set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
 # vek_test_fixture(<target> <tests/file.cpp...> DEPS <libs...>)
