@@ -12,6 +12,7 @@
 #include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/bmpimg/file_guard.h"
 #include "drawlib/paint.h"
+#include "outside/rasterstages/stage_arguments.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
@@ -173,22 +174,11 @@ int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
 
 int Dib2Cmyk_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kProgram);
-  if (const char* option = Kernel_FirstOption(argc, argv)) {
-    Kernel_BadArgument(kProgram, option);
-    return kDib2CmykArguments;
-  }
-  if (argc != 2) {
-    Kernel_UsageError(kProgram, "one parameter file is needed");
-    return kDib2CmykArguments;
-  }
+  int rc = 0;
+  if (!RastStage_OneFileArgument(argc, argv, kProgram, "one parameter file is needed", kDib2CmykArguments, &rc))
+    return rc;
   RastPrmDib2Cmyk p;
   std::string why;
-  if (!RastPrm_ReadDib2Cmyk(argv[1], &p, &why)) {
-    Kernel_PrintError(kProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-    return kDib2CmykArguments;
-  }
-  const int rc = Dib2Cmyk_Convert(p, &why);
-  if (rc != 0) Kernel_PrintError(kProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-  return rc;
+  if (!RastPrm_ReadDib2Cmyk(argv[1], &p, &why)) return RastStage_Report(kProgram, kDib2CmykArguments, why);
+  return RastStage_Report(kProgram, Dib2Cmyk_Convert(p, &why), why);
 }

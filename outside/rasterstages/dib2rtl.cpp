@@ -9,6 +9,7 @@
 #include "drawlib/bmp_layout.h"
 #include "drawlib/bmp_rect.h"
 #include "drawlib/bmpimg/file_guard.h"
+#include "outside/rasterstages/stage_arguments.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
@@ -186,22 +187,12 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
 
 int Dib2Rtl_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kDib2RtlProgram);
-  if (const char* option = Kernel_FirstOption(argc, argv)) {
-    Kernel_BadArgument(kDib2RtlProgram, option);
-    return kDib2RtlArguments;
-  }
-  if (argc != 2) {
-    Kernel_UsageError(kDib2RtlProgram, "one parameter file is needed");
-    return kDib2RtlArguments;
-  }
+  int rc = 0;
+  if (!RastStage_OneFileArgument(argc, argv, kDib2RtlProgram, "one parameter file is needed", kDib2RtlArguments,
+                                 &rc))
+    return rc;
   RastPrmDib2Rtl p;
   std::string why;
-  if (!RastPrm_ReadDib2Rtl(argv[1], &p, &why)) {
-    Kernel_PrintError(kDib2RtlProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-    return kDib2RtlArguments;
-  }
-  const int rc = Dib2Rtl_Convert(p, &why);
-  if (rc != 0) Kernel_PrintError(kDib2RtlProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-  return rc;
+  if (!RastPrm_ReadDib2Rtl(argv[1], &p, &why)) return RastStage_Report(kDib2RtlProgram, kDib2RtlArguments, why);
+  return RastStage_Report(kDib2RtlProgram, Dib2Rtl_Convert(p, &why), why);
 }
