@@ -3,10 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "exprn/app/exprn_app.h"
+#include "exprn/app/panel.h"
 #include "platform/kernel/system.h"
+#include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "toolframe/msg_box.h"
+#include "toolframe/printsheet/sheet_record.h"
 #include "tools/cut/cut_crossings.h"
+#include "tools/dbops/result_names.h"
 #include "tools/monitor/wnd_mon.h"
+
+void CutDlg_EndForMemory(HWND dialog, int template_id) {
+  Msg_PrintError(dialog, "メモリが確保できません。終了します。");
+  PostMessageA(VekExPrn_PanelWindow(), VekExPrnPanelMsg, template_id, static_cast<LPARAM>(dialog));
+}
+
+std::unique_ptr<CutResultNames> CutDlg_NamesOf(const VekSheetRecord* record) {
+  return std::make_unique<CutResultNames>(record ? record->drawing_path : "");
+}
+
+void CutDlg_OpenFailed(HWND dialog, void (*close_dialog)(HWND)) {
+  Msg_PrintError(dialog, "異常オープン");
+  close_dialog(dialog);
+}
 
 void CutDlg_Beep() { Beep(300, 100); }
 

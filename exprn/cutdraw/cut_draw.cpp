@@ -354,19 +354,9 @@ INT_PTR CutDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             s = nullptr;
           }
         }
-        if (!s) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          PostMessageA(VekExPrn_PanelWindow(), VekExPrnPanelMsg, kCutDrawTemplate, static_cast<LPARAM>(dialog));
-          return TRUE;
-        }
         g_cut = s;
       }
-      s->record = reinterpret_cast<VekSheetRecord*>(lp);
-      s->names = std::make_unique<CutResultNames>(s->record ? s->record->drawing_path : "");
-      if (!Open(dialog, s)) {
-        Msg_PrintError(dialog, "異常オープン");
-        Close(dialog);
-      }
+      CutDlg_Begin(dialog, s, kCutDrawTemplate, lp, Open, Close);
       return TRUE;
     case WM_COMMAND: {
       if (!s) return FALSE;

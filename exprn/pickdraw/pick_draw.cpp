@@ -413,19 +413,9 @@ INT_PTR PickDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       if (!s) {
         s = new (std::nothrow) PickDrawState();
-        if (!s) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          PostMessageA(VekExPrn_PanelWindow(), VekExPrnPanelMsg, kPickDrawTemplate, static_cast<LPARAM>(dialog));
-          return TRUE;
-        }
         g_pick = s;
       }
-      s->record = reinterpret_cast<VekSheetRecord*>(lp);
-      s->names = std::make_unique<CutResultNames>(s->record ? s->record->drawing_path : "");
-      if (!Open(dialog, s)) {
-        Msg_PrintError(dialog, "異常オープン");
-        Close(dialog);
-      }
+      CutDlg_Begin(dialog, s, kPickDrawTemplate, lp, Open, Close);
       return TRUE;
     case WM_COMMAND: {
       if (!s || !Store()) return FALSE;
