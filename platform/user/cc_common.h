@@ -80,15 +80,19 @@ void RegisterControlClass(const char* name, WNDPROC proc);
 void RegisterControlClass(const char* name, WNDPROC proc, void (*forget)(HWND hwnd));
 
 // The window procedure of a control whose state lives in `states`: the state
-// made on WM_NCCREATE and dropped after WM_NCDESTROY, and no background
-// erase of its own (each control paints its whole face). Handle answers
-// every other message, WM_NCCREATE included.
-template <class T, StateMap<T>* states, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM)>
+// made on WM_NCCREATE and dropped after WM_NCDESTROY, WM_PAINT to Paint and
+// no background erase of its own (Paint draws the whole face). Handle
+// answers every other message, WM_NCCREATE included.
+template <class T, StateMap<T>* states, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM),
+          void (*Paint)(HWND, const T&)>
 LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) states->Create(hwnd);
   T* state = states->Get(hwnd);
   if (!state) return DefWindowProcA(hwnd, msg, wp, lp);
   switch (msg) {
+    case WM_PAINT:
+      Paint(hwnd, *state);
+      return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_NCDESTROY:
@@ -100,9 +104,10 @@ LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 // Registers such a control's class with StateProc and the listener that
 // drops a window's state when it goes without its messages.
-template <class T, StateMap<T>* states, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM)>
+template <class T, StateMap<T>* states, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM),
+          void (*Paint)(HWND, const T&)>
 void RegisterStateClass(const char* name) {
-  RegisterControlClass(name, &StateProc<T, states, Handle>, [](HWND hwnd) { states->Erase(hwnd); });
+  RegisterControlClass(name, &StateProc<T, states, Handle, Paint>, [](HWND hwnd) { states->Erase(hwnd); });
 }
 
 // Registered once; each control's file registers its class through it.

@@ -923,9 +923,6 @@ LRESULT ListMessage(HWND hwnd, ListView* l, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_STYLECHANGED:
       Invalidate(hwnd);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, *l);
-      return 0;
     case WM_DESTROY:
       // The items go as on Windows: their data is announced once more.
       if (!(StyleOf(hwnd) & LVS_OWNERDATA)) DeleteAll(hwnd);
@@ -939,7 +936,7 @@ LRESULT ListMessage(HWND hwnd, ListView* l, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterListViewClass() {
-  RegisterStateClass<ListView, &g_lists, ListMessage>(WC_LISTVIEW);
+  RegisterStateClass<ListView, &g_lists, ListMessage, Paint>(WC_LISTVIEW);
   static std::once_flag once;
   std::call_once(once, [] { Ui_AddSelectItemHandler(WC_LISTVIEW, SelectItemAsClick); });
 }

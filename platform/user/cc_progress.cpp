@@ -133,9 +133,6 @@ LRESULT ProgressMessage(HWND hwnd, Progress* p, UINT msg, WPARAM wp, LPARAM lp) 
       InvalidateRect(hwnd, nullptr, FALSE);
       return old;
     }
-    case WM_PAINT:
-      Paint(hwnd, *p);
-      return 0;
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
   }
@@ -144,7 +141,7 @@ LRESULT ProgressMessage(HWND hwnd, Progress* p, UINT msg, WPARAM wp, LPARAM lp) 
 }  // namespace
 
 void RegisterProgressClass() {
-  RegisterStateClass<Progress, &g_progress, ProgressMessage>(PROGRESS_CLASS);
+  RegisterStateClass<Progress, &g_progress, ProgressMessage, Paint>(PROGRESS_CLASS);
 }
 
 }  // namespace user::cc

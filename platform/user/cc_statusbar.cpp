@@ -283,9 +283,6 @@ LRESULT StatusMessage(HWND hwnd, StatusBar* s, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_GETFONT:
       return static_cast<LRESULT>(s->font);
-    case WM_PAINT:
-      Paint(hwnd, *s);
-      return 0;
     default:
       break;
   }
@@ -295,7 +292,7 @@ LRESULT StatusMessage(HWND hwnd, StatusBar* s, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterStatusBarClass() {
-  RegisterStateClass<StatusBar, &g_status, StatusMessage>(STATUSCLASSNAME);
+  RegisterStateClass<StatusBar, &g_status, StatusMessage, Paint>(STATUSCLASSNAME);
 }
 
 }  // namespace user::cc

@@ -319,9 +319,6 @@ LRESULT TrackMessage(HWND hwnd, Trackbar* t, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, *t);
-      return 0;
     default:
       break;
   }
@@ -331,7 +328,7 @@ LRESULT TrackMessage(HWND hwnd, Trackbar* t, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterTrackbarClass() {
-  RegisterStateClass<Trackbar, &g_track, TrackMessage>(TRACKBAR_CLASS);
+  RegisterStateClass<Trackbar, &g_track, TrackMessage, Paint>(TRACKBAR_CLASS);
 }
 
 }  // namespace user::cc

@@ -417,9 +417,6 @@ LRESULT UpDownMessage(HWND hwnd, UpDown* u, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, *u);
-      return 0;
     case WM_DESTROY:
       KillTimer(hwnd, kRepeatTimer);
       Unsubclass(hwnd, u->buddy);
@@ -434,7 +431,7 @@ LRESULT UpDownMessage(HWND hwnd, UpDown* u, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterUpDownClass() {
-  RegisterStateClass<UpDown, &g_updown, UpDownMessage>(UPDOWN_CLASS);
+  RegisterStateClass<UpDown, &g_updown, UpDownMessage, Paint>(UPDOWN_CLASS);
 }
 
 }  // namespace user::cc
