@@ -13,10 +13,10 @@
 #include "drawlib/bmpimg/file_guard.h"
 #include "drawlib/paint.h"
 #include "outside/rasterstages/stage_arguments.h"
+#include "outside/rasterstages/stage_bitmap.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
-#include "toolframe/mem_blocks.h"
 
 namespace {
 
@@ -27,10 +27,6 @@ const KernelProgram kProgram = {
     "writes the converted bitmap (stand-in of the outside colour converter).\n"
     "Exit status: 0 written; 1 arguments or parameter file; 2 the source cannot be read;\n"
     "3 the output was not written.\n"};
-
-struct InfoFree {
-  void operator()(void* p) const { Mem_Free(p); }
-};
 
 // The 256 paint colours, and the entry nearest each colour met (squared
 // distance, first wins), kept per colour.
@@ -71,18 +67,10 @@ class PaintMap {
 }  // namespace
 
 int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
-  BITMAPINFO* raw = nullptr;
-  if (Bmp_LoadInfo(p.sourcePath.c_str(), &raw) != 0) {
-    *why = "cannot read the bitmap " + p.sourcePath;
-    return kDib2CmykSource;
-  }
-  std::unique_ptr<BITMAPINFO, InfoFree> info(raw);
+  const RastStageInfo info = RastStage_LoadInfo(p.sourcePath, why);
+  if (!info) return kDib2CmykSource;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int bits = h.biBitCount;
-  if (bits != 1 && bits != 8 && bits != 24) {
-    *why = "the bitmap " + p.sourcePath + " has " + std::to_string(bits) + " bits per pixel, not 1, 8 or 24";
-    return kDib2CmykSource;
-  }
   const BmpPoint from{static_cast<int>(p.startX), static_cast<int>(p.startY)};
   const BmpPoint to{static_cast<int>(p.endX), static_cast<int>(p.endY)};
   uint64_t in_bytes = 0;

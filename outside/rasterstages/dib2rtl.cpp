@@ -10,10 +10,10 @@
 #include "drawlib/bmp_rect.h"
 #include "drawlib/bmpimg/file_guard.h"
 #include "outside/rasterstages/stage_arguments.h"
+#include "outside/rasterstages/stage_bitmap.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
-#include "toolframe/mem_blocks.h"
 
 namespace {
 
@@ -24,10 +24,6 @@ const KernelProgram kDib2RtlProgram = {
     "scaled and turned to the sheet's placement (stand-in of the outside converter).\n"
     "Exit status: 0 written; 1 arguments or parameter file; 2 the target cannot be read;\n"
     "3 the RTL file was not written.\n"};
-
-struct RtlInfoFree {
-  void operator()(void* p) const { Mem_Free(p); }
-};
 
 // TIFF PackBits of one row (RTL compression method 2): repeats of three or
 // more bytes as runs, the rest as literal groups of at most 128.
@@ -66,18 +62,10 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
     *why = "the scales must be above 0 and at most 1000";
     return kDib2RtlArguments;
   }
-  BITMAPINFO* raw = nullptr;
-  if (Bmp_LoadInfo(p.targetPath.c_str(), &raw) != 0) {
-    *why = "cannot read the bitmap " + p.targetPath;
-    return kDib2RtlTarget;
-  }
-  std::unique_ptr<BITMAPINFO, RtlInfoFree> info(raw);
+  const RastStageInfo info = RastStage_LoadInfo(p.targetPath, why);
+  if (!info) return kDib2RtlTarget;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int bits = h.biBitCount;
-  if (bits != 1 && bits != 8 && bits != 24) {
-    *why = "the bitmap " + p.targetPath + " has " + std::to_string(bits) + " bits per pixel, not 1, 8 or 24";
-    return kDib2RtlTarget;
-  }
   const BmpPoint from{static_cast<int>(p.areaLeft), static_cast<int>(p.areaBottom)};
   const BmpPoint to{static_cast<int>(p.areaRight), static_cast<int>(p.areaTop)};
   if (p.areaRight < p.areaLeft || p.areaTop < p.areaBottom) {
