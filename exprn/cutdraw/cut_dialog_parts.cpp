@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/dbgprt/dbgprt.h"
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
 #include "platform/kernel/system.h"
@@ -13,6 +14,16 @@
 #include "tools/cut/cut_crossings.h"
 #include "tools/dbops/result_names.h"
 #include "tools/monitor/wnd_mon.h"
+
+int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path) {
+  if (DB_CLOSE(result) != 0) ok = false;
+  if (!ok) {
+    DbgPrt_Printf("%s [%s]\n", what, path);
+    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
+    return 0;
+  }
+  return 1;
+}
 
 void CutDlg_EndForMemory(HWND dialog, int template_id) {
   Msg_PrintError(dialog, "メモリが確保できません。終了します。");

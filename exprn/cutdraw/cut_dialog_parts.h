@@ -30,6 +30,11 @@ void CutDlg_DropVertex(CutWorkStore* store);
 // and -99999.99999.
 void CutDlg_VertexBox(const CutWorkStore& store, int n, double box[4]);
 
+// Closes the result drawing the paste buffer was written to; 1 when it
+// was written whole (ok) and closed, else 0 after the log line ("what
+// [path]") and the box: a half-written result is never printed.
+int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path);
+
 // The start of both dialogs (WM_INITDIALOG) in pieces: "no memory" and the
 // panel asked to end the dialog; the result names of the record's drawing;
 // "abnormal open" and the dialog closed.

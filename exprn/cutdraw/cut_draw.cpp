@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "base/dbgprt/dbgprt.h"
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
 #include "exprn/cutdraw/cut_dialog_parts.h"
@@ -329,14 +328,7 @@ int file_pastebuf_open(DBCB* monitor, int, double x, double y, VekSheetRecord* r
     ok = CutResult_PutItems(&result, record->drawing_path, "1") == 0 && DB_GET_HEADRECT_A(monitor, frame) == 0 &&
          DB_PUT_HEADRECT_A(&result, frame) == 0;
   }
-  if (DB_CLOSE(&result) != 0) ok = false;
-  if (!ok) {
-    // A half-written result is never printed.
-    DbgPrt_Printf("file_pastebuf_open: the cut drawing cannot be written [%s]\n", path);
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
-    return 0;
-  }
-  return 1;
+  return CutDlg_CloseResult(&result, ok, "file_pastebuf_open: the cut drawing cannot be written", path);
 }
 
 INT_PTR CutDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {

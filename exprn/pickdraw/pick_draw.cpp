@@ -398,13 +398,7 @@ int PickDraw_PasteBuffer(DBCB* monitor, const double ref[2], VekSheetRecord* rec
     if (!box.Widened()) DB_GET_HEADRECT_A(monitor, frame);
     ok = CutResult_PutItems(&result, record->drawing_path, "0") == 0 && DB_PUT_HEADRECT_A(&result, frame) == 0;
   }
-  if (DB_CLOSE(&result) != 0) ok = false;
-  if (!ok) {
-    DbgPrt_Printf("PickDraw_PasteBuffer: the pick drawing cannot be written [%s]\n", path);
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
-    return 0;
-  }
-  return 1;
+  return CutDlg_CloseResult(&result, ok, "PickDraw_PasteBuffer: the pick drawing cannot be written", path);
 }
 
 INT_PTR PickDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
