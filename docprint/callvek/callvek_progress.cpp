@@ -4,6 +4,7 @@
 #include <string>
 
 #include "docprint/callvek/callvek.h"
+#include "docprint/common/progress_window.h"
 #include "docprint/common/synchro_hands.h"
 #include "driver/printout/prn_util.h"
 #include "platform/kernel/crt.h"
@@ -14,7 +15,6 @@
 #include "platform/user/message.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
-#include "spooler/state/vek_state.h"
 #include "toolframe/wnd_place.h"
 
 namespace {
@@ -38,22 +38,8 @@ INT_PTR progressProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       SynchroHands_Wait(start->prefix.c_str(), nullptr, 0);
       return TRUE;
     }
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDCANCEL) {
-        // The window stays: the engine ends the job and the front end
-        // closes it then.
-        VekState_StopSet(kCallVekSession, 1);
-        SetDlgItemTextA(dialog, kText, "停止中．．．");
-      }
-      return TRUE;
-    case WM_LBUTTONDOWN:
-      SendMessageA(dialog, WM_NCLBUTTONDOWN, HTCAPTION, lp);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
     default:
-      return FALSE;
+      return DocProgress_Message(dialog, msg, wp, lp, kCallVekSession, kText, "停止中．．．");
   }
 }
 

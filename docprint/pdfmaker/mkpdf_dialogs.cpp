@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
+#include "docprint/common/progress_window.h"
 #include "docprint/common/synchro_hands.h"
 #include "docprint/pdfmaker/mkpdf_job.h"
 #include "driver/printout/pdf/pdf_distiller.h"
@@ -193,20 +194,8 @@ INT_PTR ProgressProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       Wnd_PlaceInWorkArea(dialog, 0, 0, 5, 0, 0);
       SynchroHands_Wait(reinterpret_cast<const char*>(lp), nullptr, 0);
       return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDCANCEL) {
-        VekState_StopSet(kSessionMachine, 1);
-        SetDlgItemTextA(dialog, IDCANCEL, "停止中");
-      }
-      return TRUE;
-    case WM_LBUTTONDOWN:
-      SendMessageA(dialog, WM_NCLBUTTONDOWN, HTCAPTION, lp);
-      return TRUE;
-    case WM_CLOSE:
-      EndDialog(dialog, 0);
-      return TRUE;
     default:
-      return FALSE;
+      return DocProgress_Message(dialog, msg, wp, lp, kSessionMachine, IDCANCEL, "停止中");
   }
 }
 

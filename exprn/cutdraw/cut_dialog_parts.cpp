@@ -3,10 +3,41 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/dbgprt/dbgprt.h"
+#include "exprn/app/exprn_app.h"
+#include "exprn/app/panel.h"
 #include "platform/kernel/system.h"
+#include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "toolframe/msg_box.h"
+#include "toolframe/printsheet/sheet_record.h"
 #include "tools/cut/cut_crossings.h"
+#include "tools/dbops/result_names.h"
 #include "tools/monitor/wnd_mon.h"
+
+int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path) {
+  if (DB_CLOSE(result) != 0) ok = false;
+  if (!ok) {
+    DbgPrt_Printf("%s [%s]\n", what, path);
+    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
+    return 0;
+  }
+  return 1;
+}
+
+void CutDlg_EndForMemory(HWND dialog, int template_id) {
+  Msg_PrintError(dialog, "メモリが確保できません。終了します。");
+  PostMessageA(VekExPrn_PanelWindow(), VekExPrnPanelMsg, template_id, static_cast<LPARAM>(dialog));
+}
+
+std::unique_ptr<CutResultNames> CutDlg_NamesOf(const VekSheetRecord* record) {
+  return std::make_unique<CutResultNames>(record ? record->drawing_path : "");
+}
+
+void CutDlg_OpenFailed(HWND dialog, void (*close_dialog)(HWND)) {
+  Msg_PrintError(dialog, "異常オープン");
+  close_dialog(dialog);
+}
 
 void CutDlg_Beep() { Beep(300, 100); }
 

@@ -1,11 +1,16 @@
-// What the cut and pick dialogs do alike: the beep of a region that took
+// What the cut and pick dialogs do alike: their start, the beep of a region that took
 // nothing, the far distance of the inside tests, and the polygon's pending
 // vertices with their rubber band.
 #pragma once
 
+#include <memory>
+
 #include "platform/user/user_types.h"
 #include "toolframe/dbcal.h"
 #include "tools/cut/cut_work_store.h"
+
+class CutResultNames;
+struct VekSheetRecord;
 
 // Beep(300, 100): nothing taken, or a table full.
 void CutDlg_Beep();
@@ -24,3 +29,28 @@ void CutDlg_DropVertex(CutWorkStore* store);
 // The bounding box (x1, y1, x2, y2) of vertices 1..n, from 99999.99999
 // and -99999.99999.
 void CutDlg_VertexBox(const CutWorkStore& store, int n, double box[4]);
+
+// Closes the result drawing the paste buffer was written to; 1 when it
+// was written whole (ok) and closed, else 0 after the log line ("what
+// [path]") and the box: a half-written result is never printed.
+int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path);
+
+// The start of both dialogs (WM_INITDIALOG) in pieces: "no memory" and the
+// panel asked to end the dialog; the result names of the record's drawing;
+// "abnormal open" and the dialog closed.
+void CutDlg_EndForMemory(HWND dialog, int template_id);
+std::unique_ptr<CutResultNames> CutDlg_NamesOf(const VekSheetRecord* record);
+void CutDlg_OpenFailed(HWND dialog, void (*close_dialog)(HWND));
+
+// The whole start (lp the sheet record) once the dialog's state is made or
+// found: without a state the panel is asked to end the dialog; else the
+// record and its result names are kept and the drawing opened, the dialog
+// closed when it cannot be.
+template <class State>
+void CutDlg_Begin(HWND dialog, State* s, int template_id, LPARAM lp, bool (*open_drawing)(HWND, State*),
+                  void (*close_dialog)(HWND)) {
+  if (!s) return CutDlg_EndForMemory(dialog, template_id);
+  s->record = reinterpret_cast<VekSheetRecord*>(lp);
+  s->names = CutDlg_NamesOf(s->record);
+  if (!open_drawing(dialog, s)) CutDlg_OpenFailed(dialog, close_dialog);
+}

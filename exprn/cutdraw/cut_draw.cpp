@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "base/dbgprt/dbgprt.h"
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
 #include "exprn/cutdraw/cut_dialog_parts.h"
@@ -329,14 +328,7 @@ int file_pastebuf_open(DBCB* monitor, int, double x, double y, VekSheetRecord* r
     ok = CutResult_PutItems(&result, record->drawing_path, "1") == 0 && DB_GET_HEADRECT_A(monitor, frame) == 0 &&
          DB_PUT_HEADRECT_A(&result, frame) == 0;
   }
-  if (DB_CLOSE(&result) != 0) ok = false;
-  if (!ok) {
-    // A half-written result is never printed.
-    DbgPrt_Printf("file_pastebuf_open: the cut drawing cannot be written [%s]\n", path);
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
-    return 0;
-  }
-  return 1;
+  return CutDlg_CloseResult(&result, ok, "file_pastebuf_open: the cut drawing cannot be written", path);
 }
 
 INT_PTR CutDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -354,19 +346,9 @@ INT_PTR CutDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
             s = nullptr;
           }
         }
-        if (!s) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          PostMessageA(VekExPrn_PanelWindow(), VekExPrnPanelMsg, kCutDrawTemplate, static_cast<LPARAM>(dialog));
-          return TRUE;
-        }
         g_cut = s;
       }
-      s->record = reinterpret_cast<VekSheetRecord*>(lp);
-      s->names = std::make_unique<CutResultNames>(s->record ? s->record->drawing_path : "");
-      if (!Open(dialog, s)) {
-        Msg_PrintError(dialog, "異常オープン");
-        Close(dialog);
-      }
+      CutDlg_Begin(dialog, s, kCutDrawTemplate, lp, Open, Close);
       return TRUE;
     case WM_COMMAND: {
       if (!s) return FALSE;

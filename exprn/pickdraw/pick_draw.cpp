@@ -398,13 +398,7 @@ int PickDraw_PasteBuffer(DBCB* monitor, const double ref[2], VekSheetRecord* rec
     if (!box.Widened()) DB_GET_HEADRECT_A(monitor, frame);
     ok = CutResult_PutItems(&result, record->drawing_path, "0") == 0 && DB_PUT_HEADRECT_A(&result, frame) == 0;
   }
-  if (DB_CLOSE(&result) != 0) ok = false;
-  if (!ok) {
-    DbgPrt_Printf("PickDraw_PasteBuffer: the pick drawing cannot be written [%s]\n", path);
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
-    return 0;
-  }
-  return 1;
+  return CutDlg_CloseResult(&result, ok, "PickDraw_PasteBuffer: the pick drawing cannot be written", path);
 }
 
 INT_PTR PickDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -413,19 +407,9 @@ INT_PTR PickDraw(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       if (!s) {
         s = new (std::nothrow) PickDrawState();
-        if (!s) {
-          Msg_PrintError(dialog, "メモリが確保できません。終了します。");
-          PostMessageA(VekExPrn_PanelWindow(), VekExPrnPanelMsg, kPickDrawTemplate, static_cast<LPARAM>(dialog));
-          return TRUE;
-        }
         g_pick = s;
       }
-      s->record = reinterpret_cast<VekSheetRecord*>(lp);
-      s->names = std::make_unique<CutResultNames>(s->record ? s->record->drawing_path : "");
-      if (!Open(dialog, s)) {
-        Msg_PrintError(dialog, "異常オープン");
-        Close(dialog);
-      }
+      CutDlg_Begin(dialog, s, kPickDrawTemplate, lp, Open, Close);
       return TRUE;
     case WM_COMMAND: {
       if (!s || !Store()) return FALSE;

@@ -12,10 +12,11 @@
 #include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/bmpimg/file_guard.h"
 #include "drawlib/paint.h"
+#include "outside/rasterstages/stage_arguments.h"
+#include "outside/rasterstages/stage_bitmap.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
-#include "toolframe/mem_blocks.h"
 
 namespace {
 
@@ -26,10 +27,6 @@ const KernelProgram kProgram = {
     "writes the converted bitmap (stand-in of the outside colour converter).\n"
     "Exit status: 0 written; 1 arguments or parameter file; 2 the source cannot be read;\n"
     "3 the output was not written.\n"};
-
-struct InfoFree {
-  void operator()(void* p) const { Mem_Free(p); }
-};
 
 // The 256 paint colours, and the entry nearest each colour met (squared
 // distance, first wins), kept per colour.
@@ -70,18 +67,10 @@ class PaintMap {
 }  // namespace
 
 int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
-  BITMAPINFO* raw = nullptr;
-  if (Bmp_LoadInfo(p.sourcePath.c_str(), &raw) != 0) {
-    *why = "cannot read the bitmap " + p.sourcePath;
-    return kDib2CmykSource;
-  }
-  std::unique_ptr<BITMAPINFO, InfoFree> info(raw);
+  const RastStageInfo info = RastStage_LoadInfo(p.sourcePath, why);
+  if (!info) return kDib2CmykSource;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int bits = h.biBitCount;
-  if (bits != 1 && bits != 8 && bits != 24) {
-    *why = "the bitmap " + p.sourcePath + " has " + std::to_string(bits) + " bits per pixel, not 1, 8 or 24";
-    return kDib2CmykSource;
-  }
   const BmpPoint from{static_cast<int>(p.startX), static_cast<int>(p.startY)};
   const BmpPoint to{static_cast<int>(p.endX), static_cast<int>(p.endY)};
   uint64_t in_bytes = 0;
@@ -173,22 +162,11 @@ int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
 
 int Dib2Cmyk_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kProgram);
-  if (const char* option = Kernel_FirstOption(argc, argv)) {
-    Kernel_BadArgument(kProgram, option);
-    return kDib2CmykArguments;
-  }
-  if (argc != 2) {
-    Kernel_UsageError(kProgram, "one parameter file is needed");
-    return kDib2CmykArguments;
-  }
+  int rc = 0;
+  if (!RastStage_OneFileArgument(argc, argv, kProgram, "one parameter file is needed", kDib2CmykArguments, &rc))
+    return rc;
   RastPrmDib2Cmyk p;
   std::string why;
-  if (!RastPrm_ReadDib2Cmyk(argv[1], &p, &why)) {
-    Kernel_PrintError(kProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-    return kDib2CmykArguments;
-  }
-  const int rc = Dib2Cmyk_Convert(p, &why);
-  if (rc != 0) Kernel_PrintError(kProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-  return rc;
+  if (!RastPrm_ReadDib2Cmyk(argv[1], &p, &why)) return RastStage_Report(kProgram, kDib2CmykArguments, why);
+  return RastStage_Report(kProgram, Dib2Cmyk_Convert(p, &why), why);
 }

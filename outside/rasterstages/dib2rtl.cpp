@@ -9,10 +9,11 @@
 #include "drawlib/bmp_layout.h"
 #include "drawlib/bmp_rect.h"
 #include "drawlib/bmpimg/file_guard.h"
+#include "outside/rasterstages/stage_arguments.h"
+#include "outside/rasterstages/stage_bitmap.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
-#include "toolframe/mem_blocks.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ const KernelProgram kDib2RtlProgram = {
     "scaled and turned to the sheet's placement (stand-in of the outside converter).\n"
     "Exit status: 0 written; 1 arguments or parameter file; 2 the target cannot be read;\n"
     "3 the RTL file was not written.\n"};
-
-struct RtlInfoFree {
-  void operator()(void* p) const { Mem_Free(p); }
-};
 
 // TIFF PackBits of one row (RTL compression method 2): repeats of three or
 // more bytes as runs, the rest as literal groups of at most 128.
@@ -65,18 +62,10 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
     *why = "the scales must be above 0 and at most 1000";
     return kDib2RtlArguments;
   }
-  BITMAPINFO* raw = nullptr;
-  if (Bmp_LoadInfo(p.targetPath.c_str(), &raw) != 0) {
-    *why = "cannot read the bitmap " + p.targetPath;
-    return kDib2RtlTarget;
-  }
-  std::unique_ptr<BITMAPINFO, RtlInfoFree> info(raw);
+  const RastStageInfo info = RastStage_LoadInfo(p.targetPath, why);
+  if (!info) return kDib2RtlTarget;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int bits = h.biBitCount;
-  if (bits != 1 && bits != 8 && bits != 24) {
-    *why = "the bitmap " + p.targetPath + " has " + std::to_string(bits) + " bits per pixel, not 1, 8 or 24";
-    return kDib2RtlTarget;
-  }
   const BmpPoint from{static_cast<int>(p.areaLeft), static_cast<int>(p.areaBottom)};
   const BmpPoint to{static_cast<int>(p.areaRight), static_cast<int>(p.areaTop)};
   if (p.areaRight < p.areaLeft || p.areaTop < p.areaBottom) {
@@ -186,22 +175,12 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
 
 int Dib2Rtl_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kDib2RtlProgram);
-  if (const char* option = Kernel_FirstOption(argc, argv)) {
-    Kernel_BadArgument(kDib2RtlProgram, option);
-    return kDib2RtlArguments;
-  }
-  if (argc != 2) {
-    Kernel_UsageError(kDib2RtlProgram, "one parameter file is needed");
-    return kDib2RtlArguments;
-  }
+  int rc = 0;
+  if (!RastStage_OneFileArgument(argc, argv, kDib2RtlProgram, "one parameter file is needed", kDib2RtlArguments,
+                                 &rc))
+    return rc;
   RastPrmDib2Rtl p;
   std::string why;
-  if (!RastPrm_ReadDib2Rtl(argv[1], &p, &why)) {
-    Kernel_PrintError(kDib2RtlProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-    return kDib2RtlArguments;
-  }
-  const int rc = Dib2Rtl_Convert(p, &why);
-  if (rc != 0) Kernel_PrintError(kDib2RtlProgram.name, Kernel_Cp932ToUtf8(why).value_or(why));
-  return rc;
+  if (!RastPrm_ReadDib2Rtl(argv[1], &p, &why)) return RastStage_Report(kDib2RtlProgram, kDib2RtlArguments, why);
+  return RastStage_Report(kDib2RtlProgram, Dib2Rtl_Convert(p, &why), why);
 }

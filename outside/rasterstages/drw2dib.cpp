@@ -11,6 +11,7 @@
 #include "driver/common/bmp_mapped.h"
 #include "drawlib/gdi_draw.h"
 #include "drawlib/render/text_truetype.h"
+#include "outside/rasterstages/stage_arguments.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/crt.h"
@@ -417,17 +418,9 @@ int Drw2Dib_DrawStream(std::FILE* f, const char* primitive_file, std::string* wh
 
 int Drw2Dib_Main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
-  if (argc == 2 && Kernel_IsHelpArgument(argv[1])) return Kernel_ShowUsage(kDrw2DibProgram);
-  if (const char* option = Kernel_FirstOption(argc, argv)) {
-    Kernel_BadArgument(kDrw2DibProgram, option);
-    return kDrw2DibArguments;
-  }
-  if (argc != 2) {
-    Kernel_UsageError(kDrw2DibProgram, "one primitive file is needed");
-    return kDrw2DibArguments;
-  }
+  int rc = 0;
+  if (!RastStage_OneFileArgument(argc, argv, kDrw2DibProgram, "one primitive file is needed", kDrw2DibArguments, &rc))
+    return rc;
   std::string why;
-  const int rc = Drw2Dib_Draw(argv[1], &why);
-  if (rc != kDrw2DibDone) std::fprintf(stderr, "drw2dib: %s\n", why.c_str());
-  return rc;
+  return RastStage_Report(kDrw2DibProgram, Drw2Dib_Draw(argv[1], &why), why);
 }

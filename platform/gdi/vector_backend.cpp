@@ -86,22 +86,27 @@ bool ComputeVectorGeometry(const VectorTarget& t, VectorGeometry& g) {
   if (!okMargin(t.marginLeftMm) || !okMargin(t.marginTopMm) || !okMargin(t.marginRightMm) ||
       !okMargin(t.marginBottomMm))
     return false;
-  auto px = [](double mm, int dpi) { return std::llround(mm / 25.4 * dpi); };
-  long long pw = px(t.paperWidthMm, t.dpiX), ph = px(t.paperHeightMm, t.dpiY);
-  long long ox = px(t.marginLeftMm, t.dpiX), oy = px(t.marginTopMm, t.dpiY);
-  long long w = pw - ox - px(t.marginRightMm, t.dpiX), h = ph - oy - px(t.marginBottomMm, t.dpiY);
-  if (w < 1 || h < 1 || pw > 0x7FFFFFFF || ph > 0x7FFFFFFF) return false;
-  g.physicalWidth = static_cast<int>(pw);
-  g.physicalHeight = static_cast<int>(ph);
-  g.offsetX = static_cast<int>(ox);
-  g.offsetY = static_cast<int>(oy);
-  g.width = static_cast<int>(w);
-  g.height = static_cast<int>(h);
+  // Within those ranges no side passes 4 million pixels.
+  VectorGeometry pixels = VectorPixels(t);
+  if (pixels.width < 1 || pixels.height < 1) return false;
+  g = pixels;
+  return true;
+}
+
+VectorGeometry VectorPixels(const VectorTarget& t) {
+  auto px = [](double mm, int dpi) { return static_cast<int>(std::llround(mm / 25.4 * dpi)); };
+  VectorGeometry g;
+  g.physicalWidth = px(t.paperWidthMm, t.dpiX);
+  g.physicalHeight = px(t.paperHeightMm, t.dpiY);
+  g.offsetX = px(t.marginLeftMm, t.dpiX);
+  g.offsetY = px(t.marginTopMm, t.dpiY);
+  g.width = g.physicalWidth - g.offsetX - px(t.marginRightMm, t.dpiX);
+  g.height = g.physicalHeight - g.offsetY - px(t.marginBottomMm, t.dpiY);
   g.dpiX = t.dpiX;
   g.dpiY = t.dpiY;
   g.pointsW = t.paperWidthMm / 25.4 * 72;
   g.pointsH = t.paperHeightMm / 25.4 * 72;
-  return true;
+  return g;
 }
 
 VectorBackend::VectorBackend(const VectorTarget& target, const VectorGeometry& geometry)

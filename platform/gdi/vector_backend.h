@@ -50,6 +50,8 @@ struct VectorGeometry {
 };
 // False when the target is out of range.
 bool ComputeVectorGeometry(const VectorTarget& t, VectorGeometry& g);
+// The same arithmetic without the range checks.
+VectorGeometry VectorPixels(const VectorTarget& t);
 
 class VectorBackend : public Backend {
  public:

@@ -42,6 +42,8 @@ std::atomic<int> g_jobs{0};
 
 }  // namespace
 
+DeviceInfo VectorDeviceInfo(const VectorTarget& target) { return InfoFor(VectorPixels(target)); }
+
 HDC CreateVectorDC(const VectorTarget& target) {
   VectorGeometry g;
   if (!ComputeVectorGeometry(target, g) || (target.path.empty() && !target.stream && !target.start)) {

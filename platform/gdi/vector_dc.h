@@ -10,6 +10,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_doc.h"
+#include "platform/gdi/gdi_ext.h"
 
 namespace gdi {
 
@@ -61,6 +62,11 @@ struct VectorTarget {
 // 1 mm or beyond 10 m, a resolution outside 1..10000 dpi or margins that
 // leave no printable area.
 HDC CreateVectorDC(const VectorTarget& target);
+
+// What GetDeviceCaps answers on a vector DC of the target, for DCs that
+// only inform about such a page. The target is taken as it is: one that
+// CreateVectorDC refuses gives what the arithmetic gives.
+DeviceInfo VectorDeviceInfo(const VectorTarget& target);
 
 // ResetDC for vector DCs: the next page takes this sheet, resolution and
 // margins (the output stays the one of the DC). Refused inside a page.

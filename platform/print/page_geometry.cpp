@@ -1,6 +1,5 @@
 #include "platform/print/page_geometry.h"
 
-#include <cmath>
 #include <utility>
 
 #include "platform/print/winspool.h"
@@ -44,34 +43,20 @@ bool Prn_PageTarget(const PrnPrinter& printer, const DEVMODEA& dm, gdi::VectorTa
 }
 
 PrnPageCaps Prn_PageCaps(const gdi::VectorTarget& t) {
-  auto px = [](double mm, int dpi) { return static_cast<int>(std::llround(mm / 25.4 * dpi)); };
+  const gdi::DeviceInfo info = gdi::VectorDeviceInfo(t);
   PrnPageCaps c;
-  c.physical_width = px(t.paperWidthMm, t.dpiX);
-  c.physical_height = px(t.paperHeightMm, t.dpiY);
-  c.physical_offset_x = px(t.marginLeftMm, t.dpiX);
-  c.physical_offset_y = px(t.marginTopMm, t.dpiY);
-  c.printable_width = c.physical_width - c.physical_offset_x - px(t.marginRightMm, t.dpiX);
-  c.printable_height = c.physical_height - c.physical_offset_y - px(t.marginBottomMm, t.dpiY);
-  c.dpi_x = t.dpiX;
-  c.dpi_y = t.dpiY;
+  c.physical_width = info.physicalWidth;
+  c.physical_height = info.physicalHeight;
+  c.physical_offset_x = info.offsetX;
+  c.physical_offset_y = info.offsetY;
+  c.printable_width = info.width;
+  c.printable_height = info.height;
+  c.dpi_x = info.dpiX;
+  c.dpi_y = info.dpiY;
   return c;
 }
 
-gdi::DeviceInfo Prn_PageDeviceInfo(const gdi::VectorTarget& t) {
-  PrnPageCaps c = Prn_PageCaps(t);
-  gdi::DeviceInfo info;
-  info.width = c.printable_width;
-  info.height = c.printable_height;
-  info.bpp = 24;
-  info.dpiX = c.dpi_x;
-  info.dpiY = c.dpi_y;
-  info.technology = DT_RASPRINTER;
-  info.physicalWidth = c.physical_width;
-  info.physicalHeight = c.physical_height;
-  info.offsetX = c.physical_offset_x;
-  info.offsetY = c.physical_offset_y;
-  return info;
-}
+gdi::DeviceInfo Prn_PageDeviceInfo(const gdi::VectorTarget& t) { return gdi::VectorDeviceInfo(t); }
 
 DEVMODEA Prn_DevModeFor(const PrnPrinter& printer, const void* devmode) {
   DEVMODEA dm;

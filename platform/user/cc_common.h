@@ -10,6 +10,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/user_types.h"
+#include "platform/user/window.h"
 
 namespace user::cc {
 
@@ -77,6 +78,37 @@ void RegisterControlClass(const char* name, WNDPROC proc);
 // The same for a control that keeps a state per window: `forget` drops a
 // window's state when the window goes (the listener is added once).
 void RegisterControlClass(const char* name, WNDPROC proc, void (*forget)(HWND hwnd));
+
+// The window procedure of a control whose state lives in `states`: the state
+// made on WM_NCCREATE and dropped after WM_NCDESTROY, WM_PAINT to Paint and
+// no background erase of its own (Paint draws the whole face). Handle
+// answers every other message, WM_NCCREATE included.
+template <class T, StateMap<T>* states, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM),
+          void (*Paint)(HWND, const T&)>
+LRESULT StateProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) states->Create(hwnd);
+  T* state = states->Get(hwnd);
+  if (!state) return DefWindowProcA(hwnd, msg, wp, lp);
+  switch (msg) {
+    case WM_PAINT:
+      Paint(hwnd, *state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_NCDESTROY:
+      states->Erase(hwnd);
+      return DefWindowProcA(hwnd, msg, wp, lp);
+    default:
+      return Handle(hwnd, state, msg, wp, lp);
+  }
+}
+// Registers such a control's class with StateProc and the listener that
+// drops a window's state when it goes without its messages.
+template <class T, StateMap<T>* states, LRESULT (*Handle)(HWND, T*, UINT, WPARAM, LPARAM),
+          void (*Paint)(HWND, const T&)>
+void RegisterStateClass(const char* name) {
+  RegisterControlClass(name, &StateProc<T, states, Handle, Paint>, [](HWND hwnd) { states->Erase(hwnd); });
+}
 
 // Registered once; each control's file registers its class through it.
 void RegisterUpDownClass();

@@ -623,7 +623,7 @@ void ButtonDown(HWND hwnd, WPARAM wp, LPARAM lp, bool right) {
   }
 }
 
-LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ListMessage(HWND hwnd, ListView* l, UINT msg, WPARAM wp, LPARAM lp);
 
 // Ui_SelectItem on a list view: the item is brought into view and clicked
 // at its label, as a user would.
@@ -653,10 +653,7 @@ bool SelectItemAsClick(HWND hwnd, int index) {
   return Ui_MouseDown(hwnd, pt.x, pt.y, UI_LEFT) && Ui_MouseUp(hwnd, pt.x, pt.y, UI_LEFT);
 }
 
-LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) g_lists.Create(hwnd);
-  ListView* l = g_lists.Get(hwnd);
-  if (!l) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT ListMessage(HWND hwnd, ListView* l, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case LVM_GETITEMCOUNT: return Count(*l);
     case LVM_INSERTITEMA: return InsertItem(hwnd, *l, reinterpret_cast<const LVITEMA*>(lp));
@@ -926,18 +923,10 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_STYLECHANGED:
       Invalidate(hwnd);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, *l);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_DESTROY:
       // The items go as on Windows: their data is announced once more.
       if (!(StyleOf(hwnd) & LVS_OWNERDATA)) DeleteAll(hwnd);
       return 0;
-    case WM_NCDESTROY:
-      g_lists.Erase(hwnd);
-      break;
     default:
       break;
   }
@@ -947,7 +936,7 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterListViewClass() {
-  RegisterControlClass(WC_LISTVIEW, ListProc, [](HWND hwnd) { g_lists.Erase(hwnd); });
+  RegisterStateClass<ListView, &g_lists, ListMessage, Paint>(WC_LISTVIEW);
   static std::once_flag once;
   std::call_once(once, [] { Ui_AddSelectItemHandler(WC_LISTVIEW, SelectItemAsClick); });
 }

@@ -87,10 +87,7 @@ void Paint(HWND hwnd, const Progress& p) {
   EndPaint(hwnd, &ps);
 }
 
-LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) g_progress.Create(hwnd);
-  Progress* p = g_progress.Get(hwnd);
-  if (!p) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT ProgressMessage(HWND hwnd, Progress* p, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case PBM_SETRANGE:
       return SetRange(hwnd, *p, LOWORD(static_cast<uintptr_t>(lp)), HIWORD(static_cast<uintptr_t>(lp)));
@@ -136,14 +133,6 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd, nullptr, FALSE);
       return old;
     }
-    case WM_PAINT:
-      Paint(hwnd, *p);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCDESTROY:
-      g_progress.Erase(hwnd);
-      return DefWindowProcA(hwnd, msg, wp, lp);
     default:
       return DefWindowProcA(hwnd, msg, wp, lp);
   }
@@ -152,7 +141,7 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterProgressClass() {
-  RegisterControlClass(PROGRESS_CLASS, ProgressProc, [](HWND hwnd) { g_progress.Erase(hwnd); });
+  RegisterStateClass<Progress, &g_progress, ProgressMessage, Paint>(PROGRESS_CLASS);
 }
 
 }  // namespace user::cc

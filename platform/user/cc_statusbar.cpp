@@ -183,10 +183,7 @@ LRESULT TextAnswer(const Part& part) {
   return MAKELRESULT(static_cast<WORD>(part.text.size()), static_cast<WORD>(part.type));
 }
 
-LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) g_status.Create(hwnd);
-  StatusBar* s = g_status.Get(hwnd);
-  if (!s) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT StatusMessage(HWND hwnd, StatusBar* s, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lp);
@@ -286,14 +283,6 @@ LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_GETFONT:
       return static_cast<LRESULT>(s->font);
-    case WM_PAINT:
-      Paint(hwnd, *s);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCDESTROY:
-      g_status.Erase(hwnd);
-      break;
     default:
       break;
   }
@@ -303,7 +292,7 @@ LRESULT StatusProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterStatusBarClass() {
-  RegisterControlClass(STATUSCLASSNAME, StatusProc, [](HWND hwnd) { g_status.Erase(hwnd); });
+  RegisterStateClass<StatusBar, &g_status, StatusMessage, Paint>(STATUSCLASSNAME);
 }
 
 }  // namespace user::cc

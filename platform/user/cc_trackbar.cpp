@@ -192,10 +192,7 @@ bool HandleKey(HWND hwnd, Trackbar& t, UINT msg, WPARAM vk) {
   return true;
 }
 
-LRESULT TrackProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) g_track.Create(hwnd);
-  Trackbar* t = g_track.Get(hwnd);
-  if (!t) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT TrackMessage(HWND hwnd, Trackbar* t, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case TBM_GETPOS: return t->pos;
     case TBM_GETRANGEMIN: return t->min;
@@ -322,14 +319,6 @@ LRESULT TrackProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, *t);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCDESTROY:
-      g_track.Erase(hwnd);
-      break;
     default:
       break;
   }
@@ -339,7 +328,7 @@ LRESULT TrackProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterTrackbarClass() {
-  RegisterControlClass(TRACKBAR_CLASS, TrackProc, [](HWND hwnd) { g_track.Erase(hwnd); });
+  RegisterStateClass<Trackbar, &g_track, TrackMessage, Paint>(TRACKBAR_CLASS);
 }
 
 }  // namespace user::cc

@@ -300,10 +300,7 @@ void EndPress(HWND hwnd, UpDown& u) {
   SendScroll(hwnd, u, SB_ENDSCROLL);
 }
 
-LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_NCCREATE) g_updown.Create(hwnd);
-  UpDown* u = g_updown.Get(hwnd);
-  if (!u) return DefWindowProcA(hwnd, msg, wp, lp);
+LRESULT UpDownMessage(HWND hwnd, UpDown* u, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
       if (StyleOf(hwnd) & UDS_AUTOBUDDY) SetBuddy(hwnd, *u, GetWindow(hwnd, GW_HWNDPREV));
@@ -389,7 +386,7 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_LBUTTONDBLCLK:
-      return UpDownProc(hwnd, WM_LBUTTONDOWN, wp, lp);
+      return UpDownMessage(hwnd, u, WM_LBUTTONDOWN, wp, lp);
     case WM_LBUTTONUP:
       EndPress(hwnd, *u);
       return 0;
@@ -420,19 +417,11 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
-    case WM_PAINT:
-      Paint(hwnd, *u);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_DESTROY:
       KillTimer(hwnd, kRepeatTimer);
       Unsubclass(hwnd, u->buddy);
       u->buddy = 0;
       return 0;
-    case WM_NCDESTROY:
-      g_updown.Erase(hwnd);
-      break;
     default:
       break;
   }
@@ -442,7 +431,7 @@ LRESULT UpDownProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void RegisterUpDownClass() {
-  RegisterControlClass(UPDOWN_CLASS, UpDownProc, [](HWND hwnd) { g_updown.Erase(hwnd); });
+  RegisterStateClass<UpDown, &g_updown, UpDownMessage, Paint>(UPDOWN_CLASS);
 }
 
 }  // namespace user::cc

@@ -383,6 +383,19 @@ void LDiv_SubDialogEnd(int template_id) {
   if (HWND main = VekFrame_GetChildDialog(1)) PostMessageA(main, WM_USER_SUBDLGEND, template_id, 0);
 }
 
+INT_PTR LDiv_SubDialogMessage(HWND dialog, UINT msg, LPARAM lp, int template_id, void (*click)(HWND, LPARAM)) {
+  switch (msg) {
+    case WM_MON_CLICK:
+      click(dialog, lp);
+      return TRUE;
+    case WM_CLOSE:
+      LDiv_SubDialogEnd(template_id);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 DBCB* LDiv_Monitor() { return S().mon_open ? &S().mon : nullptr; }
 
 bool LDiv_PickPoint(LPARAM point, double* x, double* y) {

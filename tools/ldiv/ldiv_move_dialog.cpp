@@ -174,14 +174,8 @@ INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       }
       SetFocus(GetDlgItem(dialog, g_move.step == 1 ? kIdAmount : kIdLine));
       return TRUE;
-    case WM_MON_CLICK:
-      MoveClick(dialog, lp);
-      return TRUE;
-    case WM_CLOSE:
-      LDiv_SubDialogEnd(kLDivMoveTemplate);
-      return TRUE;
     default:
-      return FALSE;
+      return LDiv_SubDialogMessage(dialog, msg, lp, kLDivMoveTemplate, MoveClick);
   }
 }
 

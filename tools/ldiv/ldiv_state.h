@@ -56,6 +56,9 @@ void LDiv_Info(HWND dialog, const char* text);
 // message as the tool's end).
 void LDiv_SubDialogBegin(HWND dialog, int line_field);
 void LDiv_SubDialogEnd(int template_id);
+// What the sub-dialogs answer alike: a click on the monitor goes to click,
+// closing ends the sub-dialog; FALSE for every other message.
+INT_PTR LDiv_SubDialogMessage(HWND dialog, UINT msg, LPARAM lp, int template_id, void (*click)(HWND, LPARAM));
 
 INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 void VekLDiv_RegisterMoveTemplate();

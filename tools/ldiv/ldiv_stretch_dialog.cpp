@@ -181,14 +181,8 @@ INT_PTR VekLDivStretch_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR:
       if (wp == 13) StretchEnter(dialog);
       return TRUE;
-    case WM_MON_CLICK:
-      StretchClick(dialog, lp);
-      return TRUE;
-    case WM_CLOSE:
-      LDiv_SubDialogEnd(kLDivStretchTemplate);
-      return TRUE;
     default:
-      return FALSE;
+      return LDiv_SubDialogMessage(dialog, msg, lp, kLDivStretchTemplate, StretchClick);
   }
 }
 

@@ -138,18 +138,7 @@ bool ends(HWND dialog, UINT msg, int id) {
   return false;
 }
 
-}  // namespace
-
-INT_PTR VekYoshiPageNo_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    begin(lp);
-    initPageNo(dialog);
-    return TRUE;
-  }
-  if (ends(dialog, msg, LOWORD(wp))) return TRUE;
-  if (msg != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wp), code = HIWORD(wp);
-  VekPrnBlockPages& b = g_sub.copy;
+bool pageNoCommand(HWND dialog, int id, int code, VekPrnBlockPages& b) {
   if (id >= kPageNoTop && id <= kPageNoBottom && code == BN_CLICKED) b.page_number_vertical = int16_t(id - kPageNoTop + 1);
   else if (id >= kPageNoLeft && id <= kPageNoRight && code == BN_CLICKED) b.page_number_horizontal = int16_t(id - kPageNoLeft + 1);
   else if ((id == kPageNoPlain || id == kPageNoDashed) && code == BN_CLICKED) {
@@ -163,26 +152,17 @@ INT_PTR VekYoshiPageNo_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     if (enterDown(dialog, kPageNoStart)) {
       takeStart(dialog);
       SetFocus(GetDlgItem(dialog, IDOK));
-      return TRUE;
+      return true;
     }
     takeStart(dialog);
     commit(dialog);
   } else {
-    return FALSE;
+    return false;
   }
-  return TRUE;
+  return true;
 }
 
-INT_PTR VekYoshiDate_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    begin(lp);
-    initDate(dialog);
-    return TRUE;
-  }
-  if (ends(dialog, msg, LOWORD(wp))) return TRUE;
-  if (msg != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wp), code = HIWORD(wp);
-  VekPrnBlockPages& b = g_sub.copy;
+bool dateCommand(HWND dialog, int id, int code, VekPrnBlockPages& b) {
   if (code == BN_CLICKED && (id == kDateWestern || id == kDateEra)) {
     b.date_form = int16_t(id - kDateWestern + 1);
     showToday(dialog);
@@ -193,21 +173,12 @@ INT_PTR VekYoshiDate_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   } else if (id == IDOK) {
     commit(dialog);
   } else {
-    return FALSE;
+    return false;
   }
-  return TRUE;
+  return true;
 }
 
-INT_PTR VekYoshiTitle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_INITDIALOG) {
-    begin(lp);
-    initTitle(dialog);
-    return TRUE;
-  }
-  if (ends(dialog, msg, LOWORD(wp))) return TRUE;
-  if (msg != WM_COMMAND) return FALSE;
-  const int id = LOWORD(wp), code = HIWORD(wp);
-  VekPrnBlockPages& b = g_sub.copy;
+bool titleCommand(HWND dialog, int id, int code, VekPrnBlockPages& b) {
   if ((id == kTitleTopText || id == kTitleBottomText) && code == EN_KILLFOCUS) {
     takeTitle(dialog, id);
   } else if (code == BN_CLICKED && id >= kTitleTopLeft && id <= kTitleTopRight) {
@@ -219,18 +190,47 @@ INT_PTR VekYoshiTitle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     if (enterDown(dialog, kTitleTopText)) {
       takeTitle(dialog, kTitleTopText);
       SetFocus(GetDlgItem(dialog, kTitleBottomText));
-      return TRUE;
+      return true;
     }
     if (enterDown(dialog, kTitleBottomText)) {
       takeTitle(dialog, kTitleBottomText);
       SetFocus(GetDlgItem(dialog, IDOK));
-      return TRUE;
+      return true;
     }
     takeTitle(dialog, kTitleTopText);
     takeTitle(dialog, kTitleBottomText);
     commit(dialog);
   } else {
-    return FALSE;
+    return false;
   }
-  return TRUE;
+  return true;
+}
+
+// The frame of the three sub-dialogs: the block copied at WM_INITDIALOG and
+// shown by init; Cancel or closing ends without a change; command takes the
+// WM_COMMANDs on the copy and says false for one it does not answer.
+INT_PTR subDialog(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, void (*init)(HWND),
+                  bool (*command)(HWND dialog, int id, int code, VekPrnBlockPages& b)) {
+  if (msg == WM_INITDIALOG) {
+    begin(lp);
+    init(dialog);
+    return TRUE;
+  }
+  if (ends(dialog, msg, LOWORD(wp))) return TRUE;
+  if (msg != WM_COMMAND) return FALSE;
+  return command(dialog, LOWORD(wp), HIWORD(wp), g_sub.copy) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+INT_PTR VekYoshiPageNo_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  return subDialog(dialog, msg, wp, lp, initPageNo, pageNoCommand);
+}
+
+INT_PTR VekYoshiDate_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  return subDialog(dialog, msg, wp, lp, initDate, dateCommand);
+}
+
+INT_PTR VekYoshiTitle_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  return subDialog(dialog, msg, wp, lp, initTitle, titleCommand);
 }

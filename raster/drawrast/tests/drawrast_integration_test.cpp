@@ -3,7 +3,6 @@
 // raster/params, the primitive file drawn into a white target, and the ink
 // compared with the monitor renderer's picture of the same drawing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,12 +12,9 @@
 #include "drawlib/bmpimg/bmp_image.h"
 #include "drawlib/render/renderer.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "raster/params/stage_params.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,13 +27,7 @@ constexpr int kPpm = 2953, kW = 1240, kH = 877;
 class DrawRastIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-drawrast-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(root_.made());
     fs::create_directories(Data(""));
     ASSERT_EQ(Run("vekdb", {"sample", Data("")}).code, 0);
     const auto sheet = Run("vekprnsheet", {"8651", "C:\\data\\KINDS.DRW", Data("K.PS"), "copies=0", "rip=1"});
@@ -55,18 +45,10 @@ class DrawRastIntegration : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(RastPrm_WriteDrawRast(Data("K.DRP").c_str(), p, &why)) << why;
   }
-  void TearDown() override {
-    unsetenv("VEK_ROOT");
-    unsetenv("VEK_RUNDIR");
-    Kernel_ConfigReload();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string Data(const std::string& name) const { return dir_ + "/root/data/" + name; }
-  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
-  }
-  std::string dir_;
+  std::string Data(const std::string& name) const { return root_.root() + "/data/" + name; }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) { return root_.Run(program, args); }
+  progrun::FreshRoot root_{"vek-drawrast"};
+  const std::string& dir_ = root_.dir();
 };
 
 TEST_F(DrawRastIntegration, KindsOnTheRipMachineDrawWithinTheMonitorsPicture) {

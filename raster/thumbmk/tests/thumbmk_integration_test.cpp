@@ -15,12 +15,9 @@
 #include "maker/drawdb/records.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_ext.h"
-#include "platform/kernel/config.h"
-#include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 #include "raster/thumbmk/tests/bmp_shape.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,13 +29,7 @@ using Rows = std::vector<std::vector<uint32_t>>;
 class ThumbMkIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vek-thumbmk-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/run");
-    setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
-    ASSERT_EQ(Run("vekroot", {"init", dir_ + "/root"}).code, 0);
-    setenv("VEK_ROOT", (dir_ + "/root").c_str(), 1);
-    Kernel_ConfigReload();
+    ASSERT_TRUE(root_.made());
     ASSERT_EQ(Run("vekdb", {"sample", dir_}).code, 0);
   }
   void TearDown() override {
@@ -47,15 +38,8 @@ class ThumbMkIntegration : public ::testing::Test {
     if (fs::exists(tmp)) {
       for (const auto& e : fs::directory_iterator(tmp)) EXPECT_NE(e.path().extension(), ".001") << e.path();
     }
-    unsetenv("VEK_ROOT");
-    unsetenv("VEK_RUNDIR");
-    Kernel_ConfigReload();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
-  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) {
-    return progrun::Run(program, args, dir_, environ);
-  }
+  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) { return root_.Run(program, args); }
   progrun::Outcome Thumb(const std::string& input, int w, int h, const std::string& output = "") {
     return Run("thumbmk", {input, std::to_string(w), std::to_string(h), output.empty() ? dir_ + "/o.bmp" : output});
   }
@@ -78,7 +62,8 @@ class ThumbMkIntegration : public ::testing::Test {
     Mem_Free(pixels);
     Mem_Free(info);
   }
-  std::string dir_;
+  progrun::FreshRoot root_{"vek-thumbmk"};
+  const std::string& dir_ = root_.dir();
 };
 
 TEST_F(ThumbMkIntegration, ImagesKeepTheirAspectInTheBox) {

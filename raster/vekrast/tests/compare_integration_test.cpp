@@ -11,9 +11,9 @@
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/renderer.h"
 #include "platform/gdi/gdi_ext.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "raster/vekrast/compare.h"
 #include "raster/vekrast/job_record.h"
-#include "raster/vekrast/tests/vekrast_root.h"
 #include "raster/vekrast/vekrast.h"
 
 namespace {
@@ -44,7 +44,7 @@ class CompareIntegration : public ::testing::Test {
     ASSERT_EQ(Vek("vekrast", {"sample", dir_}).code, 0);
   }
   progrun::Outcome Vek(const char* program, const std::vector<std::string>& args) { return root_.Run(program, args); }
-  vekrasttest::FreshRoot root_{"vekrast-cmp"};
+  progrun::FreshRoot root_{"vekrast-cmp"};
   const std::string dir_ = root_.dir();
 };
 

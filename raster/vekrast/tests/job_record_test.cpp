@@ -14,9 +14,9 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
 #include "maker/drawdb/records.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "raster/vekrast/compare.h"
 #include "raster/vekrast/raster_sample.h"
-#include "raster/vekrast/tests/vekrast_root.h"
 #include "toolframe/placement/layout.h"
 
 namespace {
@@ -24,7 +24,7 @@ namespace {
 class VekRastRoot : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = new vekrasttest::FreshRoot("vekrast-test");
+    root_ = new progrun::FreshRoot("vekrast-test");
     dir_ = root_->dir();
     ASSERT_TRUE(root_->made());
     std::string error;
@@ -35,10 +35,10 @@ class VekRastRoot : public ::testing::Test {
     root_ = nullptr;
   }
   static std::string Drawing() { return dir_ + "/sample/RASTER.DRW"; }
-  static vekrasttest::FreshRoot* root_;
+  static progrun::FreshRoot* root_;
   static std::string dir_;
 };
-vekrasttest::FreshRoot* VekRastRoot::root_ = nullptr;
+progrun::FreshRoot* VekRastRoot::root_ = nullptr;
 std::string VekRastRoot::dir_;
 
 template <typename T>

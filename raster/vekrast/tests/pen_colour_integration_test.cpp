@@ -13,9 +13,9 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
 #include "maker/drawdb/records.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 #include "raster/vekrast/rtl_decode.h"
-#include "raster/vekrast/tests/vekrast_root.h"
 
 namespace pencolourtest {
 
@@ -63,7 +63,7 @@ TEST(PenColourIntegration, AFrameOverAPaletteBandKeepsItsPenColour) {
       // The one unscaled image with white: the target is its copy.
       {"copied", {0xFFFFFF, 0xA0C0E0, 0x80D0D0, 0xC0C0F0}},
   };
-  vekrasttest::FreshRoot root("pencolour-int", {{"VEK_MSGBOX", "ok"}, {"VEK_TEST_CPUS", "1"}});
+  progrun::FreshRoot root("pencolour-int", {{"VEK_MSGBOX", "ok"}, {"VEK_TEST_CPUS", "1"}});
   ASSERT_TRUE(root.made());
   for (const auto& c : cases) {
     const std::string dir = root.dir() + "/" + c.name;

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/kernel/paths.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/kernel/tests/wait_until.h"
 #include "raster/device/run_job.h"
-#include "raster/vekrast/tests/vekrast_root.h"
 #include "toolframe/nmp/nmp.h"
 
 extern char** environ;
@@ -74,7 +74,7 @@ class RasterSpoolerIntegration : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_TRUE(WaitForSeconds([] { return Nmp_WaitPipeTimeout("\\PIPE\\VEK\\APM8651", 50) != 0; }, 20));
   }
-  vekrasttest::FreshRoot root_{"vekrast-spool", {{"VEK_MSGBOX", "default"}, {"VEK_TEST_CPUS", "2"}}};
+  progrun::FreshRoot root_{"vekrast-spool", {{"VEK_MSGBOX", "default"}, {"VEK_TEST_CPUS", "2"}}};
   const std::string dir_ = root_.dir();
   pid_t spooler_ = -1;
 };

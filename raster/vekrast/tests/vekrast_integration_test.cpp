@@ -17,9 +17,9 @@
 #include "base/dbgprt/tests/test_monitor.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/tests/fresh_root.h"
 #include "raster/device/run_job.h"
 #include "raster/vekrast/rtl_decode.h"
-#include "raster/vekrast/tests/vekrast_root.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ class VekRastIntegration : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // Two processors: two controllers at a time, whatever the machine has.
-    root_ = new vekrasttest::FreshRoot("vekrast-int", {{"VEK_MSGBOX", "ok"}, {"VEK_TEST_CPUS", "2"}});
+    root_ = new progrun::FreshRoot("vekrast-int", {{"VEK_MSGBOX", "ok"}, {"VEK_TEST_CPUS", "2"}});
     dir_ = root_->dir();
     ASSERT_TRUE(root_->made());
     const auto sample = Vek("vekrast", {"sample", dir_});
@@ -112,11 +112,11 @@ class VekRastIntegration : public ::testing::Test {
     VekIni_GetTmpDir(0, folder);
     return Native(folder);
   }
-  static vekrasttest::FreshRoot* root_;
+  static progrun::FreshRoot* root_;
   static std::string dir_;
   static progrun::Outcome main_;
 };
-vekrasttest::FreshRoot* VekRastIntegration::root_ = nullptr;
+progrun::FreshRoot* VekRastIntegration::root_ = nullptr;
 std::string VekRastIntegration::dir_;
 progrun::Outcome VekRastIntegration::main_;
 

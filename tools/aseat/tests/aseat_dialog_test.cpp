@@ -35,26 +35,18 @@ namespace {
 UINT g_popup_choice = 0;
 UINT ChoosePopup(HMENU, HWND, UINT, POINT) { return g_popup_choice; }
 
-std::string Text(HWND window) {
-  char text[256] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-class AseatDialog : public ToolRootTest {
+class AseatDialog : public ToolHostTest<DbsvConnectionsHost> {
  protected:
   void SetUp() override {
-    ToolRootTest::SetUp();
-    host_ = std::make_unique<DbsvConnectionsHost>();
-    ASSERT_TRUE(host_->ok());
+    ToolHostTest::SetUp();
+    if (HasFatalFailure()) return;
     Ui_SetPopupMenuHook(ChoosePopup);
     std::string error;
     ASSERT_TRUE(FrameTool_WriteDrawing(root_ + "/data", "AUTO", 1000, 700, &error)) << error;
   }
   void TearDown() override {
     Ui_SetPopupMenuHook(nullptr);
-    host_.reset();
-    ToolRootTest::TearDown();
+    ToolHostTest::TearDown();
   }
 
   std::string Frame(int mid) {
@@ -101,8 +93,6 @@ class AseatDialog : public ToolRootTest {
       return "";
     return text;
   }
-
-  std::unique_ptr<DbsvConnectionsHost> host_;
 };
 
 }  // namespace

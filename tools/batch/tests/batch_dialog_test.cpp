@@ -28,23 +28,8 @@
 
 namespace {
 
-std::string Text(HWND window) {
-  char text[256] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
-class BatchDialog : public ToolRootTest {
+class BatchDialog : public ToolHostTest<DbsvConnectionsHost> {
  protected:
-  void SetUp() override {
-    ToolRootTest::SetUp();
-    host_ = std::make_unique<DbsvConnectionsHost>();
-    ASSERT_TRUE(host_->ok());
-  }
-  void TearDown() override {
-    host_.reset();
-    ToolRootTest::TearDown();
-  }
 
   // FRAME.WF of sheets on machine `mid`, one drawing of 200 x 100 each (a
   // text sheet where `kinds` says 4); `edit` changes the records.
@@ -79,8 +64,6 @@ class BatchDialog : public ToolRootTest {
   int Run(const std::string& frame, const std::string& script) {
     return RunTool(VekBatch_Run, "vekbatch", frame, script);
   }
-
-  std::unique_ptr<DbsvConnectionsHost> host_;
 };
 
 }  // namespace

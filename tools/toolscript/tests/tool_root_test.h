@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,11 @@ class ToolRootTest : public ::testing::Test {
     unsetenv("VEK_TOOLSCRIPT");
     return code;
   }
+  static std::string Text(HWND window) {
+    char text[256] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+  }
   static HWND Control(int id) {
     std::string reason;
     return ToolScript_FindControl(std::to_string(id), &reason);
@@ -127,4 +133,23 @@ class ToolRootTest : public ::testing::Test {
   std::string root_;
   std::map<std::string, std::function<void()>> checks_;
   std::vector<std::string> boxes_;  // of the last run
+};
+
+// The same with the manager's handler served in-process by Host (it says
+// ok() once it serves), there from before each test's set-up to after its
+// tear-down.
+template <class Host>
+class ToolHostTest : public ToolRootTest {
+ protected:
+  void SetUp() override {
+    ToolRootTest::SetUp();
+    host_ = std::make_unique<Host>();
+    ASSERT_TRUE(host_->ok());
+  }
+  void TearDown() override {
+    host_.reset();
+    ToolRootTest::TearDown();
+  }
+
+  std::unique_ptr<Host> host_;
 };

@@ -1,6 +1,7 @@
-// A fresh suite root for the tests of vekrast: a folder in /tmp holding the
-// root made by vekroot (r/) and the run folder, both named in the
-// environment with the settings given, all of it gone with the object.
+// A fresh suite root for tests that run the suite's programs: a folder in
+// /tmp holding the root made by vekroot (root/) and the run folder, both
+// named in the environment with the settings given, all of it gone with
+// the object.
 #pragma once
 
 #include <stdlib.h>
@@ -15,11 +16,11 @@
 
 extern char** environ;
 
-namespace vekrasttest {
+namespace progrun {
 
 class FreshRoot {
  public:
-  FreshRoot(const char* prefix, std::vector<std::pair<const char*, const char*>> settings = {})
+  explicit FreshRoot(const char* prefix, std::vector<std::pair<const char*, const char*>> settings = {})
       : settings_(std::move(settings)) {
     std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
     dir_ = mkdtemp(pattern.data());
@@ -43,9 +44,9 @@ class FreshRoot {
 
   bool made() const { return made_; }
   const std::string& dir() const { return dir_; }
-  std::string root() const { return dir_ + "/r"; }
+  std::string root() const { return dir_ + "/root"; }
   // A program of the suite run in this root, its scratch files in dir().
-  progrun::Outcome Run(const char* program, const std::vector<std::string>& args) const {
+  Outcome Run(const char* program, const std::vector<std::string>& args) const {
     return progrun::Run(program, args, dir_, environ);
   }
 
@@ -55,4 +56,4 @@ class FreshRoot {
   bool made_ = false;
 };
 
-}  // namespace vekrasttest
+}  // namespace progrun

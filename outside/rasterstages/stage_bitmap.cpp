@@ -1,0 +1,21 @@
+#include "outside/rasterstages/stage_bitmap.h"
+
+#include "drawlib/bmp_files.h"
+#include "toolframe/mem_blocks.h"
+
+void RastStageInfoFree::operator()(BITMAPINFO* info) const { Mem_Free(info); }
+
+RastStageInfo RastStage_LoadInfo(const std::string& path, std::string* why) {
+  BITMAPINFO* raw = nullptr;
+  if (Bmp_LoadInfo(path.c_str(), &raw) != 0) {
+    *why = "cannot read the bitmap " + path;
+    return nullptr;
+  }
+  RastStageInfo info(raw);
+  const int bits = info->bmiHeader.biBitCount;
+  if (bits != 1 && bits != 8 && bits != 24) {
+    *why = "the bitmap " + path + " has " + std::to_string(bits) + " bits per pixel, not 1, 8 or 24";
+    return nullptr;
+  }
+  return info;
+}
