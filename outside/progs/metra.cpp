@@ -11,6 +11,7 @@
 #include "outside/progs/progs.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/deadline.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
@@ -131,8 +132,8 @@ int Progs_Metra(const char* param_path, int wait_ms, std::string* why) {
   if (!Progs_SpoolerServes(mid)) {
     HANDLE process = Kernel_StartProcess("KZMMAIN.EXE", {"KZMMAIN.EXE", std::to_string(mid)}, nullptr, true);
     if (process) CloseHandle(process);
-    for (int waited = 0; !Progs_SpoolerServes(mid); waited += 200) {
-      if (!process || waited >= wait_ms) {
+    for (const KernelDeadline deadline(wait_ms); !Progs_SpoolerServes(mid);) {
+      if (!process || deadline.Passed()) {
         *why = "no spooler serves machine " + std::to_string(mid);
         return kMetraNoSpooler;
       }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/kernel/deadline.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/pipe_internal.h"
 
@@ -114,11 +115,7 @@ int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms) {
   return rc;
 }
 
-int64_t Pipe_NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64_t Pipe_NowMs() { return Kernel_MonotonicMs(); }
 
 int Pipe_Remaining(int64_t deadline) {
   if (deadline < 0) return -1;

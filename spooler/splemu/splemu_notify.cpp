@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/kernel/deadline.h"
 #include "platform/kernel/threads.h"
 #include "platform/print/printer_changes.h"
 #include "platform/print/winspool.h"
@@ -56,13 +57,13 @@ bool WaitForChanges(SplEmuWindow* emu, HANDLE printer, HANDLE started) {
 }
 
 void Poll(SplEmuWindow* emu) {
+  // Short sleeps so a stop is seen soon; the refresh goes by the clock.
   const int step = 20;
-  int waited = 0;
+  KernelDeadline next(g_pollMs);
   while (!emu->stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(step));
-    waited += step;
-    if (waited < g_pollMs) continue;
-    waited = 0;
+    if (!next.Passed()) continue;
+    next = KernelDeadline(g_pollMs);
     if (!emu->refreshing) AskRefresh(emu);
   }
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/dbgprt/dbgprt.h"
+#include "platform/kernel/deadline.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/threads.h"
@@ -44,10 +45,9 @@ int EndStaleDeviceMain(long mid) {
     if (Nmp_Write(handle, &order, sizeof order, &done)) Nmp_Read(handle, &order, sizeof order, &done);
     Nmp_Close(handle);
   }
-  for (DWORD waited = 0; waited < g_stale_ms; waited += 100) {
+  for (const KernelDeadline deadline(g_stale_ms); !deadline.Passed(); Sleep(50))
     if (!Served(pipe)) return 1;
-    Sleep(50);
-  }
+  if (!Served(pipe)) return 1;
   DbgPrt_Printf("DevMain_Start old DEVMAIN still serves %s\n", pipe);
   return 0;
 }

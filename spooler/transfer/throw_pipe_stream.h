@@ -13,9 +13,15 @@ class VekThrowPipeStream : public VekThrowStream {
     Nmp_Read(pipe_, buffer, static_cast<DWORD>(count), &got);
     return got;
   }
+  // Written means every byte went to the peer. The flush after it only
+  // looks at the handle again, and another thread may close that handle in
+  // between (a spooler ending closes its connections): the peer has the
+  // bytes all the same. A reply counted unwritten there would make the
+  // receiver drop a job whose sender heard it arrive and deleted it.
   bool Write(const void* buffer, size_t count) override {
     DWORD written = 0;
-    return Nmp_Write(pipe_, buffer, static_cast<DWORD>(count), &written) && written == count;
+    Nmp_Write(pipe_, buffer, static_cast<DWORD>(count), &written);
+    return written == count;
   }
 
  private:

@@ -168,7 +168,7 @@ class TransferTest : public ReceptionTest {
   // What the operator and the receiver were told, for failure output.
   std::string Told() const {
     std::string all;
-    const std::vector<std::string>* lists[] = {&g_messages, &boxes_, &reports_};
+    const std::vector<std::string>* lists[] = {&g_messages, &boxes_, &reports_, &messages_};
     for (const std::vector<std::string>* list : lists)
       for (const auto& text : *list) all += text + "\n";
     return all;
