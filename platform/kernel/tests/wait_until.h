@@ -2,8 +2,7 @@
 // a try costs more than its sleep (a window search, a file read, a posted
 // click that waits its turn), so a wait counted as tries times the sleep
 // stretches from the seconds it names to minutes, and a stalled test hangs
-// a whole run instead of failing. The clock is clock_gettime's: <chrono>'s
-// clocks pull in texts that some CP932 sources do not compile.
+// a whole run instead of failing. The clock is the kernel's monotonic one.
 #pragma once
 
 #include <errno.h>
@@ -11,14 +10,12 @@
 
 #include <functional>
 
+#include "platform/kernel/deadline.h"
+
 namespace testwait {
 
 // Milliseconds of the monotonic clock.
-inline long long NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+inline long long NowMs() { return Kernel_MonotonicMs(); }
 
 inline void SleepMs(int ms) {
   timespec span{ms / 1000, static_cast<long>(ms % 1000) * 1000000};
@@ -27,14 +24,7 @@ inline void SleepMs(int ms) {
 }
 
 // The moment `ms` milliseconds from its making.
-class Deadline {
- public:
-  explicit Deadline(int ms) : end_(NowMs() + ms) {}
-  bool Passed() const { return NowMs() >= end_; }
-
- private:
-  long long end_;
-};
+using Deadline = KernelDeadline;
 
 // Asks `done` every `step_ms` until it answers true or `ms` have passed;
 // true as soon as it does, else its answer once the time is up.

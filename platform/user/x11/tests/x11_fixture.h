@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/tests/wait_until.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -28,16 +30,8 @@ extern char** environ;
 
 namespace x11test {
 
-inline long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-inline void SleepMs(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
+using testwait::NowMs;
+using testwait::SleepMs;
 
 // A started program with its standard output and error read through pipes.
 class Child {
