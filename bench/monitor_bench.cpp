@@ -39,7 +39,10 @@ namespace {
 
 constexpr int kElements = 100000;
 constexpr int kViewWidth = 1270, kViewHeight = 990;
-constexpr int kRounds = 11;
+// A round's zoom and render take a few hundredths of a second each, so one
+// descheduling on a busy machine moves a round's ratio by tenths: the median
+// needs many rounds to stand still.
+constexpr int kRounds = 41;
 
 double now() {
   timespec ts;
