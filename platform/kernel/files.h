@@ -57,6 +57,17 @@ DWORD GetFileAttributes(LPCSTR name);
 // Flushes a folder's entries to the disk (fsync of the folder), so that a
 // delete or rename in it survives a crash. FALSE with the last error set.
 BOOL Kernel_SyncFolder(LPCSTR folder);
+// A file made in a folder without a name, written and flushed through its
+// handle like any other and then given its name: a kill before that leaves
+// nothing behind and no reader sees it half written, without a temporary
+// name made, looked up and renamed in the folder (costly in a folder of
+// thousands of files). INVALID_HANDLE_VALUE with ERROR_NOT_SUPPORTED where
+// the file system or kernel has no such files.
+HANDLE Kernel_CreateUnnamedFile(LPCSTR folder);
+// Gives it its name, never replacing (ERROR_ALREADY_EXISTS when the name or
+// one equal to it without case is there). The handle stays open. FALSE with
+// the last error set; the file stays unnamed.
+BOOL Kernel_NameUnnamedFile(HANDLE file, LPCSTR name);
 BOOL SetFileAttributes(LPCSTR name, DWORD attributes);
 
 // Full Windows form of a path: the count without the zero, or the size

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/kernel/files.h"
@@ -55,11 +58,19 @@ std::vector<unsigned char> QueueFile_Bytes(const std::vector<VekQueueNode>& node
   return bytes;
 }
 
-int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
-                        bool* open_failed) {
-  if (open_failed) *open_failed = false;
-  if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
-  const std::vector<unsigned char> bytes = QueueFile_Bytes(nodes, job);
+namespace {
+
+// The bytes into an open file, flushed when flushes are on.
+bool writeAll(HANDLE file, const std::vector<unsigned char>& bytes) {
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  return ok && (!Queue_Flushes() || FlushFileBuffers(file));
+}
+
+// Writes the bytes to "<number>.CTW", flushed. 1, or 0 with no temporary
+// left behind.
+int writeTemp(long number, const std::vector<unsigned char>& bytes, bool* open_failed) {
   char temp[300];
   VekQueue_TempFilePath(number, temp, sizeof temp);
   HANDLE file = CreateFile(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
@@ -67,14 +78,38 @@ int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, con
     if (open_failed) *open_failed = true;
     return 0;
   }
-  DWORD written = 0;
-  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-            written == bytes.size();
-  if (ok && Queue_Flushes()) ok = FlushFileBuffers(file);
-  ok = CloseHandle(file) && ok;
-  if (ok) return 1;
+  const bool written = writeAll(file, bytes);
+  if (CloseHandle(file) && written) return 1;
   DeleteFile(temp);
   return 0;
+}
+
+// The reception's save files written and not yet made the jobs', by number:
+// files without a name in the spool folder, each with its bytes for the
+// named way should naming it fail. The reception's threads share them.
+struct Unnamed {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::vector<unsigned char> bytes;
+};
+std::mutex g_unnamed_lock;
+std::map<long, Unnamed> g_unnamed;
+
+std::optional<Unnamed> takeUnnamed(long number) {
+  std::lock_guard<std::mutex> hold(g_unnamed_lock);
+  auto it = g_unnamed.find(number);
+  if (it == g_unnamed.end()) return std::nullopt;
+  Unnamed taken = std::move(it->second);
+  g_unnamed.erase(it);
+  return taken;
+}
+
+}  // namespace
+
+int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
+                        bool* open_failed) {
+  if (open_failed) *open_failed = false;
+  if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
+  return writeTemp(number, QueueFile_Bytes(nodes, job), open_failed);
 }
 
 int QueueFile_CommitTemp(long number, bool write_through) {
@@ -88,6 +123,41 @@ int QueueFile_CommitTemp(long number, bool write_through) {
   }
   DeleteFile(temp);
   return 0;
+}
+
+int QueueFile_WritePending(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job) {
+  if (number <= 0 || nodes.size() != job.Count() || nodes.empty()) return 0;
+  QueueFile_DropPending(number);
+  std::vector<unsigned char> bytes = QueueFile_Bytes(nodes, job);
+  HANDLE file = Kernel_CreateUnnamedFile(VekQueue_SpoolDir());
+  if (file == INVALID_HANDLE_VALUE) return writeTemp(number, bytes, nullptr);
+  if (!writeAll(file, bytes)) {
+    CloseHandle(file);
+    return 0;
+  }
+  std::lock_guard<std::mutex> hold(g_unnamed_lock);
+  g_unnamed[number] = Unnamed{file, std::move(bytes)};
+  return 1;
+}
+
+int QueueFile_CommitPending(long number) {
+  std::optional<Unnamed> unnamed = takeUnnamed(number);
+  if (!unnamed) return QueueFile_CommitTemp(number, false);
+  char target[300];
+  VekQueue_SaveFilePath(number, target, sizeof target);
+  const bool named = Kernel_NameUnnamedFile(unnamed->file, target);
+  CloseHandle(unnamed->file);
+  if (named) {
+    Queue_Step();
+    return 1;
+  }
+  // No naming here (a file there already, no /proc): the temporary name's
+  // way, which replaces as every save-file write does.
+  return writeTemp(number, unnamed->bytes, nullptr) && QueueFile_CommitTemp(number, false);
+}
+
+void QueueFile_DropPending(long number) {
+  if (std::optional<Unnamed> unnamed = takeUnnamed(number)) CloseHandle(unnamed->file);
 }
 
 int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,

@@ -51,6 +51,16 @@ int QueueFile_Write(long number, const std::vector<VekQueueNode>& nodes, const V
 int QueueFile_WriteTemp(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job,
                         bool* open_failed = nullptr);
 int QueueFile_CommitTemp(long number, bool write_through);
+// The reception's two steps: the job written whole (flushed) as a file
+// without a name, kept by number, then named "<number>.CTL" (no temporary
+// name made, looked up and renamed in a folder of thousands of files; a
+// kill before the naming leaves nothing). Where the file system has no
+// unnamed files, or naming one fails, the temporary name's way above. 1
+// done; 0 (nothing left behind) on failure. A pending file is dropped by
+// its commit, failed or not, or by QueueFile_DropPending.
+int QueueFile_WritePending(long number, const std::vector<VekQueueNode>& nodes, const VekSheetJob& job);
+int QueueFile_CommitPending(long number);
+void QueueFile_DropPending(long number);
 // What "<number>.CTL" holds against these bytes. The one look at the file
 // tells both whether it is there and whether it is current.
 enum class QueueFileMatch { kMissing, kDiffers, kSame };

@@ -55,11 +55,11 @@ int VekQueue_WritePendingJobFile(VekSheetJob* job) {
   if (job->number <= 0) job->number = VekQueue_TakeNumber();
   std::vector<VekQueueNode> nodes;
   VekQueue_MakeNodes(*job, nodes);
-  return QueueFile_WriteTemp(job->number, nodes, *job);
+  return QueueFile_WritePending(job->number, nodes, *job);
 }
 
 int VekQueue_CommitJobFile(const VekSheetJob* job) {
-  return job && job->number > 0 && QueueFile_CommitTemp(job->number, false);
+  return job && job->number > 0 && QueueFile_CommitPending(job->number);
 }
 
 void VekQueue_SyncFolder() {
@@ -131,6 +131,7 @@ void VekQueue_Discard(VekSheetJob* job) {
   QueueFile_Remove(job->number);
   // So is a save file the reception wrote and never made the job's.
   if (job->number > 0) {
+    QueueFile_DropPending(job->number);
     char temp[300];
     VekQueue_TempFilePath(job->number, temp, sizeof temp);
     DeleteFile(temp);

@@ -8,6 +8,8 @@
 //   in the folder, serves the reception and the renumbering.
 // - A file is written to a temporary name "<n>.CTW" (which "*.CTL" never
 //   matches), flushed and renamed over "<n>.CTL" with the folder flushed.
+//   A new job's file from the reception is written without a name instead,
+//   flushed and given its name "<n>.CTL" (where the file system allows).
 // - A leaving job loses its save file (deleted, folder flushed) before any
 //   of its data files, so a kill never leaves a save file naming lost data.
 // - Node and record link bytes are 0 on disk and ignored when read.
@@ -90,10 +92,11 @@ const char* VekQueue_MoveStateText(int state);
 // Writes the job's save file (taking a number when it has none) through the
 // temporary name; on 1 the file is on the disk.
 int VekQueue_WriteJobFile(VekSheetJob* job);
-// The same in steps, for the reception: the job written whole (flushed)
-// under the temporary name, made its save file by a rename without waiting
+// The same in steps, for the reception: the job written whole (flushed) as
+// a file without a name, made its save file by naming it without waiting
 // for the disk right before the job is acknowledged, and the folder synced
-// after. A file never made the job's counts for nothing at the next start.
+// after. A file never made the job's is gone, or counts for nothing at the
+// next start.
 // 1 done, 0 failed.
 int VekQueue_WritePendingJobFile(VekSheetJob* job);
 int VekQueue_CommitJobFile(const VekSheetJob* job);

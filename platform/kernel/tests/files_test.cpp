@@ -196,6 +196,35 @@ TEST_F(FilesTest, MoveFileNeverReplaces) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// A file made without a name is seen by nobody until it is named, appears
+// whole under its name, never takes a name that is there (in any case),
+// and is gone with its handle when never named.
+TEST_F(FilesTest, AnUnnamedFileAppearsWholeOnlyWhenNamed) {
+  MakeDir("spool");
+  HANDLE file = Kernel_CreateUnnamedFile("C:\\spool");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file, "saved", 5, &written, nullptr));
+  ASSERT_TRUE(FlushFileBuffers(file));
+  EXPECT_EQ(FindAll("C:\\spool\\*").size(), 2u);  // "." and ".." alone
+  MakeFile("spool/taken.ctl", "old");
+  EXPECT_FALSE(Kernel_NameUnnamedFile(file, "C:\\spool\\TAKEN.CTL"));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Read("spool/taken.ctl"), "old");
+  ASSERT_TRUE(Kernel_NameUnnamedFile(file, "C:\\spool\\1.CTL"));
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(Read("spool/1.CTL"), "saved");
+  // The name lookup knows the new name at once.
+  EXPECT_NE(GetFileAttributes("C:\\spool\\1.ctl"), INVALID_FILE_ATTRIBUTES);
+
+  HANDLE dropped = Kernel_CreateUnnamedFile("C:\\spool");
+  ASSERT_NE(dropped, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(dropped));
+  EXPECT_EQ(FindAll("C:\\spool\\*").size(), 4u);
+  EXPECT_EQ(Kernel_CreateUnnamedFile("C:\\none"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
 // Deleting and moving act on the name itself: a link goes or moves as a
 // link (a dangling one too), never what it points to; a name in another
 // case is found; folders and missing names are refused with their errors.

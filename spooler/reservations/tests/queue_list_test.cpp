@@ -247,6 +247,28 @@ TEST_F(QueueList, ReceptionFileIsAdoptedOrRenumbered) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"A-1", "B-1", "early-1"}));
 }
 
+// The reception's save file shows under no name until it is made the job's
+// (a restart meanwhile finds neither a save file nor a temporary of it),
+// and is made the job's even where a stale file of its number stands.
+TEST_F(QueueList, TheReceptionsSaveFileShowsOnlyOnceMadeTheJobs) {
+  for (bool stale : {false, true}) {
+    VekSheetJob* job = MakeJob(stale ? "stale" : "fresh");
+    const size_t saved = Entries(".CTL").size();
+    ASSERT_EQ(VekQueue_WritePendingJobFile(job), 1);
+    EXPECT_EQ(Entries(".CTL").size(), saved) << stale;
+    EXPECT_TRUE(Entries(".CTW").empty()) << stale;
+    char path[300];
+    VekQueue_SaveFilePath(job->number, path, sizeof path);
+    if (stale) Write(Native(path), "stale");
+    ASSERT_EQ(VekQueue_CommitJobFile(job), 1) << stale;
+    EXPECT_EQ(Read(Native(path)).size(), kVekQueuePairSize) << stale;
+    EXPECT_TRUE(Entries(".CTW").empty()) << stale;
+    ASSERT_EQ(VekQueue_Add(0, job), 1);
+  }
+  Restart();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"fresh-1", "stale-1"}));
+}
+
 TEST_F(QueueList, SheetPathsAreCreatedExclusivelyAndImageNames) {
   char drawing[260], ps[260];
   ASSERT_EQ(VekQueue_NewSheetPaths(drawing, ps), 1);
