@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@ namespace bandsplittest {
 using namespace drawrasttest;
 using Rows = std::vector<std::vector<uint32_t>>;
 
-// 1 mm is 10 pixels: 20 x 12 mm, cut at row 60 (6 mm up).
-constexpr int kW = 200, kH = 120, kCut = 60, kPpm = 10000;
+// 1 mm is 10 pixels: 40 x 12 mm, cut at row 60 (6 mm up).
+constexpr int kW = 400, kH = 120, kCut = 60, kPpm = 10000;
 
 class BandSplit : public DrawRastRoot {
  protected:
@@ -33,20 +34,21 @@ class BandSplit : public DrawRastRoot {
     Drawing d;
     const int16_t thin = d.Line(1, 0);
     // 1: a thin line across the cut.
-    d.Add(DrawDbRecordBuilder(2, 1, 0, thin).F64(1).F64(1).F64(8).F64(11));
+    d.Add(DrawDbRecordBuilder(2, 1, 0, thin).F64(1).F64(1).F64(4).F64(11));
     // 2: a 1 mm pen along the cut, 0.3 mm below it: only its width reaches up.
-    d.Add(DrawDbRecordBuilder(2, 1, 0, thin).F64(2).F64(5.7).F64(18).F64(5.7));
+    d.Add(DrawDbRecordBuilder(2, 1, 0, thin).F64(5).F64(5.7).F64(9).F64(5.7));
     // 3: a circle below the cut whose rim crosses it.
-    d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(14).F64(3).F64(3.5));
-    // 4: an arc whose ends lie below the cut and whose bulge crosses it.
-    d.Add(DrawDbRecordBuilder(3, 1, 0, thin).F64(2).F64(4).F64(5).F64(7.5).F64(8).F64(4));
+    d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(20).F64(3).F64(3.5));
+    // 4: an arc whose three points lie below the cut and whose bulge
+    // crosses it (its circle's top is at 6.16 mm).
+    d.Add(DrawDbRecordBuilder(3, 1, 0, thin).F64(10).F64(4).F64(11).F64(3 + std::sqrt(6.0)).F64(16).F64(4));
     // 5, 6: a stroke text (box glyphs) and an outline text standing on
     // base lines below the cut.
-    d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 0, 3)).F64(9).F64(4.5).F64(13).F64(4.5).F64(0).Text("\x8a\xbf\x8a\xbf"));
-    d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 100, 3)).F64(15).F64(4).F64(19).F64(4).F64(0).Text("AB"));
+    d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 0, 3)).F64(24).F64(4.5).F64(28).F64(4.5).F64(0).Text("\x8a\xbf\x8a\xbf"));
+    d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 100, 3)).F64(30).F64(4).F64(34).F64(4).F64(0).Text("AB"));
     // 7, 8: small circles wholly in one band each.
-    d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(17).F64(1.5).F64(1));
-    d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(17).F64(10.5).F64(1));
+    d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(37).F64(1.5).F64(1));
+    d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(37).F64(10.5).F64(1));
     SaveDrawing(d.d);
     // Element 2's pen is 1 mm wide; the others take width 0 (one pixel).
     std::string pens(8 * 8, '\0');
@@ -96,17 +98,17 @@ TEST_F(BandSplit, TwoBandsStitchedAreTheWholeTarget) {
       ink_at_cut += (y == kCut - 1 || y == kCut) && whole[y][x] != 0xFFFFFF;
     }
   EXPECT_EQ(differ, 0);
-  EXPECT_GT(ink_at_cut, 20);
+  EXPECT_GT(ink_at_cut, 40);
   // Each small circle is written for its own band alone.
   const auto has = [](const std::vector<std::string>& r, const std::string& record) {
     return std::find(r.begin(), r.end(), record) != r.end();
   };
-  EXPECT_TRUE(has(whole_records, "4 17000 1500 1000"));
-  EXPECT_TRUE(has(whole_records, "4 17000 10500 1000"));
-  EXPECT_TRUE(has(low_records, "4 17000 1500 1000"));
-  EXPECT_FALSE(has(low_records, "4 17000 10500 1000"));
-  EXPECT_TRUE(has(high_records, "4 17000 4500 1000"));
-  EXPECT_FALSE(has(high_records, "4 17000 -4500 1000"));
+  EXPECT_TRUE(has(whole_records, "4 37000 1500 1000"));
+  EXPECT_TRUE(has(whole_records, "4 37000 10500 1000"));
+  EXPECT_TRUE(has(low_records, "4 37000 1500 1000"));
+  EXPECT_FALSE(has(low_records, "4 37000 10500 1000"));
+  EXPECT_TRUE(has(high_records, "4 37000 4500 1000"));
+  EXPECT_FALSE(has(high_records, "4 37000 -4500 1000"));
 }
 
 }  // namespace bandsplittest
