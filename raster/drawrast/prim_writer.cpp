@@ -31,28 +31,19 @@ void Out(DrawRastWriter* w, const char* data, size_t n) {
   if (std::fwrite(data, 1, n, w->file) != n) w->failed = true;
 }
 
-// The held element's box takes a point in hundredths of a pixel, grown by
-// `reach` pixels every way.
-void Touch(DrawRastWriter* w, double x, double y, double reach = 0) {
-  DrawRastHeld& h = w->held;
-  if (!h.on) return;
-  x /= 100, y /= 100;
-  if (!h.any) {
-    h.any = true;
-    h.min_x = h.max_x = x;
-    h.min_y = h.max_y = y;
-  }
-  h.min_x = std::min(h.min_x, x - reach), h.max_x = std::max(h.max_x, x + reach);
-  h.min_y = std::min(h.min_y, y - reach), h.max_y = std::max(h.max_y, y + reach);
+using PxBox = DrawRastBox;
+
+bool Meets(const DrawRastWriter* w, const PxBox& b) {
+  return b.any && b.max_x >= 0 && b.min_x <= double(w->band_w - 1) && b.max_y >= 0 && b.min_y <= double(w->band_h - 1);
 }
 
 // An arc through three points as the rasteriser draws it (whole pixels):
 // its ends, its middle and the extremes of its circle that it passes.
-void TouchArc(DrawRastWriter* w, const long x[3], const long y[3]) {
+void AddArc(PxBox* box, const long x[3], const long y[3], double reach) {
   MathPt p[3];
   for (int i = 0; i < 3; ++i) {
     p[i] = {double(Math_RoundHalfAway(x[i] / 100.0)), double(Math_RoundHalfAway(y[i] / 100.0))};
-    Touch(w, p[i].x * 100, p[i].y * 100);
+    box->Add(p[i].x * 100, p[i].y * 100, reach);
   }
   MathPt c{0, 0};
   int ccw = 0;
@@ -68,8 +59,31 @@ void TouchArc(DrawRastWriter* w, const long x[3], const long y[3]) {
   const double from = up ? a0 : a1, span = up ? sweep(a0, a1) : sweep(a1, a0);
   for (int q = 0; q < 4; ++q) {
     const double a = q * M_PI / 2;
-    if (sweep(from, a) <= span) Touch(w, (c.x + r * std::cos(a)) * 100, (c.y + r * std::sin(a)) * 100);
+    if (sweep(from, a) <= span) box->Add((c.x + r * std::cos(a)) * 100, (c.y + r * std::sin(a)) * 100, reach);
   }
+}
+
+// How far the current pen inks beyond a figure: pixels are whole after
+// rounding half away, a wide pen reaches half its width (its dots a pixel
+// more), a thin one a pixel.
+double PenReach(const DrawRastWriter* w) { return double(w->pen_px) / 2 + 2; }
+
+// Whether a drawing record of the held element goes out: one that misses
+// the target is left out when the rasteriser draws it on its own (not an
+// edge of a filled outline, not a dotted line whose dots run on from the
+// last one); the rest count toward the element's box.
+bool Keep(DrawRastWriter* w, const PxBox& box) {
+  DrawRastHeld& h = w->held;
+  if (!h.on) return true;
+  if (!Meets(w, box) && !w->filling && !w->dotted) {
+    h.left_out = true;
+    return false;
+  }
+  if (box.any) {
+    h.box.Add(box.min_x * 100, box.min_y * 100);
+    h.box.Add(box.max_x * 100, box.max_y * 100);
+  }
+  return true;
 }
 
 // One record line built in a small buffer and handed to the stream whole.
@@ -154,16 +168,30 @@ void PointsRecord(DrawRastWriter* w, long code, const char* name, std::initializ
     ++m;
   }
   if (word) line.Word(word);
+  // What the record inks: a fill's start record nothing (its own point is
+  // not on the outline); it and the fill's end always go out.
+  PxBox box;
+  const double reach = PenReach(w);
+  if (code == 3) AddArc(&box, x, y, reach);
+  else if (code == 4) box.Add(double(x[0]), double(y[0]), std::fabs(double(v[0])) / 100 + 1 + reach);
+  else if (code != 16)
+    for (int i = 0; i < n; ++i) box.Add(double(x[i]), double(y[i]), reach);
+  if (code != 16 && !Keep(w, box)) return;
   line.Put(w);
-  // What the record draws: a fill's start record draws nothing (its own
-  // point is not on the outline).
-  if (code == 3) return TouchArc(w, x, y);
-  if (code == 4) return Touch(w, double(x[0]), double(y[0]), std::fabs(double(v[0])) / 100 + 1);
-  if (code != 16)
-    for (int i = 0; i < n; ++i) Touch(w, double(x[i]), double(y[i]));
 }
 
 }  // namespace
+
+void DrawRastBox::Add(double x, double y, double reach) {
+  x /= 100, y /= 100;
+  if (!any) {
+    any = true;
+    min_x = max_x = x;
+    min_y = max_y = y;
+  }
+  min_x = std::min(min_x, x - reach), max_x = std::max(max_x, x + reach);
+  min_y = std::min(min_y, y - reach), max_y = std::max(max_y, y + reach);
+}
 
 bool DrawRast_Open(DrawRastWriter* w, const char* path) {
   w->file = crt_fopen(path, "wb");
@@ -212,7 +240,6 @@ void DrawRast_PenLine(DrawRastWriter* w, int red, int green, int blue, long widt
   if (w->held.on) {
     w->held.pen.append(line.Text());
     w->held.pen += "\r\n";
-    w->held.widest_pen = std::max(w->held.widest_pen, w->pen_px);
   }
   line.Put(w);
 }
@@ -236,12 +263,14 @@ void DraftRast_LineTypeRecord(DrawRastWriter* w, const RenderAttr* attr) {
   Line line;
   for (long v : {-2L, long(w->line_type), p[0], p[1], p[2]}) line.Number(v);
   line.Put(w);
+  w->dotted = w->line_type == 1;
 }
 
 void DrawRast_SolidRecord(DrawRastWriter* w) {
   Line line;
   for (long v : {-2L, 0L, 0L, 0L, 0L}) line.Number(v);
   line.Put(w);
+  w->dotted = false;
 }
 
 void DrawRast_DashStart(DrawRastWriter* w) {
@@ -268,6 +297,7 @@ void DraftRast_EmitCircle(DrawRastWriter* w, MathPt centre, double radius) {
 
 void DraftRast_EmitFillStart(DrawRastWriter* w, MathPt p, double radius) {
   PointsRecord(w, 16, "fill start", {p}, {radius}, "ST");
+  w->filling = true;
 }
 
 void DrawRast_EmitFillEnd(DrawRastWriter* w) {
@@ -275,6 +305,7 @@ void DrawRast_EmitFillEnd(DrawRastWriter* w) {
   for (long v : {16L, 0L, 0L, 0L}) line.Number(v);
   line.Word("ED");
   line.Put(w);
+  w->filling = false;
 }
 
 void DraftRast_EmitTtText(DrawRastWriter* w, const DrawRastTtPiece& piece) {
@@ -283,6 +314,17 @@ void DraftRast_EmitTtText(DrawRastWriter* w, const DrawRastTtPiece& piece) {
       !DrawRast_Length(w, piece.width, &width) || !DrawRast_Length(w, piece.height, &height) ||
       !std::isfinite(piece.angle))
     return Skipped(w, "text");
+  // The characters hang a cell above the base line, may lean over its ends,
+  // and are spread between them by their widths: when these add up to more
+  // than the line, the first ones start before it (each character is at
+  // most a cell's width and height wide, counted by bytes).
+  const double cell = (std::fabs(double(width)) + std::fabs(double(height))) / 100;
+  const double line_px = std::hypot(double(x2 - x1), double(y2 - y1)) / 100;
+  const double reach = std::max(0.0, cell * double(piece.text.size()) - line_px) + 2 * cell + 2;
+  PxBox box;
+  box.Add(double(x1), double(y1), reach);
+  box.Add(double(x2), double(y2), reach);
+  if (!Keep(w, box)) return;
   if (!w->face_written || w->face != piece.face) {
     Line line;
     line.Number(-10);
@@ -314,15 +356,6 @@ void DraftRast_EmitTtText(DrawRastWriter* w, const DrawRastTtPiece& piece) {
   line.Fixed(piece.angle);
   line.Bracketed(piece.text);
   line.Put(w);
-  // The characters hang a cell above the base line, may lean over its ends,
-  // and are spread between them by their widths: when these add up to more
-  // than the line, the first ones start before it (each character is at
-  // most a cell's width and height wide, counted by bytes).
-  const double cell = (std::fabs(double(width)) + std::fabs(double(height))) / 100;
-  const double line_px = std::hypot(double(x2 - x1), double(y2 - y1)) / 100;
-  const double reach = std::max(0.0, cell * double(piece.text.size()) - line_px) + 2 * cell + 2;
-  Touch(w, double(x1), double(y1), reach);
-  Touch(w, double(x2), double(y2), reach);
 }
 
 void DrawRast_SetBand(DrawRastWriter* w, const uint8_t head[54]) {
@@ -342,31 +375,30 @@ void DrawRast_Hold(DrawRastWriter* w) {
   h.on = true;
   h.records.clear();
   h.pen.clear();
-  h.any = false;
-  h.widest_pen = w->pen_px;
+  h.box = PxBox{};
+  h.left_out = false;
   h.face = w->face;
   h.face_written = w->face_written;
   h.mode = w->mode;
+  h.filling = w->filling;
+  h.dotted = w->dotted;
 }
 
 void DrawRast_Release(DrawRastWriter* w) {
   DrawRastHeld& h = w->held;
   if (!h.on) return;
   h.on = false;
-  // Pixels are whole after rounding half away, a wide pen reaches half its
-  // width (its dots a pixel more) beyond the geometry, a thin one a pixel.
-  const double reach = double(h.widest_pen) / 2 + 2;
   // An element that draws nothing (its pen and line type alone) is cheap
   // and goes out as before.
-  const bool meets = !h.any || (h.max_x + reach >= 0 && h.min_x - reach <= double(w->band_w - 1) &&
-                                 h.max_y + reach >= 0 && h.min_y - reach <= double(w->band_h - 1));
-  if (meets) {
+  if (Meets(w, h.box) || (!h.box.any && !h.left_out)) {
     Out(w, h.records.data(), h.records.size());
     return;
   }
   w->face = h.face;
   w->face_written = h.face_written;
   w->mode = h.mode;
+  w->filling = h.filling;
+  w->dotted = h.dotted;
   if (w->pens_of_held_back && !h.pen.empty()) Out(w, h.pen.data(), h.pen.size());
 }
 

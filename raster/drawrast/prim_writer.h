@@ -15,20 +15,26 @@
 #include "drawlib/render/prim_sink.h"
 #include "driver/common/draft_dash.h"
 
+// What records may ink, in pixels (y up, 0 the target's first pixel).
+struct DrawRastBox {
+  bool any = false;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  // A point in hundredths of a pixel, grown by `reach` pixels every way.
+  void Add(double x, double y, double reach = 0);
+};
+
 // The records of the element being written, until it is known whether they
-// may reach the target: their box in pixels (y up), pens included.
+// may reach the target, and what the writer knew of the file before them.
 struct DrawRastHeld {
   bool on = false;
   std::string records;
   std::string pen;           // the element's pen records
-  bool any = false;          // the box holds a point
-  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
-  long widest_pen = 1;
-  // The writer's record of what the file said last, as it was before the
-  // element: restored when the element is held back.
+  DrawRastBox box;           // of the drawing records kept
+  bool left_out = false;     // a drawing record missed the target and was left out
   std::string face;
   bool face_written = false;
   long mode = 0;
+  bool filling = false, dotted = false;
 };
 
 struct DrawRastWriter {
@@ -48,6 +54,8 @@ struct DrawRastWriter {
   bool face_written = false;
   long mode = 0;             // the last text mode written
   long pen_px = 1;           // the width of the last pen record
+  bool filling = false;      // between a fill's start and end records
+  bool dotted = false;       // the last line type record said 1 (dots run on)
   // The target's size in pixels: an element whose records all lie wholly
   // outside it is held back (0: every element goes out).
   long band_w = 0, band_h = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ namespace bandsplittest {
 using namespace drawrasttest;
 using Rows = std::vector<std::vector<uint32_t>>;
 
-// 1 mm is 10 pixels: 40 x 12 mm, cut at row 60 (6 mm up).
-constexpr int kW = 400, kH = 120, kCut = 60, kPpm = 10000;
+// 1 mm is 10 pixels: 48 x 12 mm, cut at row 60 (6 mm up).
+constexpr int kW = 480, kH = 120, kCut = 60, kPpm = 10000;
 
 class BandSplit : public DrawRastRoot {
  protected:
@@ -49,9 +50,15 @@ class BandSplit : public DrawRastRoot {
     // 7, 8: small circles wholly in one band each.
     d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(37).F64(1.5).F64(1));
     d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(37).F64(10.5).F64(1));
+    // 9: a dotted polyline whose first side lies below the cut: its dots
+    // run on into the second side, which crosses.
+    d.Add(DrawDbRecordBuilder(6, 1, 0, d.Line(1, 1, 0.7, 0.7)).I16(0).F64(41).F64(1).F64(41).F64(4).F64(43).F64(11));
+    // 10: a dashed line across both bands: each band takes the dashes that
+    // reach it.
+    d.Add(DrawDbRecordBuilder(2, 1, 0, d.Line(1, 2, 1, 0.5)).F64(45).F64(0.5).F64(47).F64(11.5));
     SaveDrawing(d.d);
     // Element 2's pen is 1 mm wide; the others take width 0 (one pixel).
-    std::string pens(8 * 8, '\0');
+    std::string pens(8 * 10, '\0');
     const int16_t wide = 100;
     std::memcpy(&pens[8 + 4], &wide, 2);
     WriteFile(param_.pen_file, pens);
@@ -109,6 +116,22 @@ TEST_F(BandSplit, TwoBandsStitchedAreTheWholeTarget) {
   EXPECT_FALSE(has(low_records, "4 37000 10500 1000"));
   EXPECT_TRUE(has(high_records, "4 37000 4500 1000"));
   EXPECT_FALSE(has(high_records, "4 37000 -4500 1000"));
+  // Dashes of the dashed line wholly below the cut (beyond the pen's reach)
+  // are left out of the upper band, those above it out of the lower one.
+  const auto dashes = [](const std::vector<std::string>& r, long from_y, long to_y) {
+    int n = 0;
+    for (const std::string& record : r) {
+      long x1, y1, x2, y2;
+      if (std::sscanf(record.c_str(), "2 %ld %ld %ld %ld", &x1, &y1, &x2, &y2) == 4 && x1 >= 45000 &&
+          std::max(y1, y2) < to_y && std::min(y1, y2) > from_y)
+        ++n;
+    }
+    return n;
+  };
+  EXPECT_GT(dashes(whole_records, -1000000, 5000), 2);
+  EXPECT_GT(dashes(whole_records, 7000, 1000000), 2);
+  EXPECT_EQ(dashes(high_records, -1000000, -1000), 0);
+  EXPECT_EQ(dashes(low_records, 7000, 1000000), 0);
 }
 
 }  // namespace bandsplittest
