@@ -50,8 +50,8 @@ class BandSplit : public DrawRastRoot {
     // 7, 8: small circles wholly in one band each.
     d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(37).F64(1.5).F64(1));
     d.Add(DrawDbRecordBuilder(4, 1, 0, thin).F64(37).F64(10.5).F64(1));
-    // 9: a dotted polyline whose first side lies below the cut: its dots
-    // run on into the second side, which crosses.
+    // 9: a polyline of a dotted type whose first side lies below the cut
+    // and whose second crosses it.
     d.Add(DrawDbRecordBuilder(6, 1, 0, d.Line(1, 1, 0.7, 0.7)).I16(0).F64(41).F64(1).F64(41).F64(4).F64(43).F64(11));
     // 10: a dashed line across both bands: each band takes the dashes that
     // reach it.
