@@ -15,12 +15,11 @@
 namespace {
 
 // 1 mm is 10 pixels; the band is 100 x 50 pixels from the origin.
-std::vector<std::string> Element(const std::function<void(DrawRastWriter*)>& draw) {
+std::vector<std::string> Element(const std::function<void(DrawRastWriter*)>& draw, uint16_t bits = 24) {
   DrawRastWriter w;
   w.ppm = 10000;
   uint8_t head[54] = {};
   const int32_t width = 100, height = 50;
-  const uint16_t bits = 24;
   std::memcpy(head + 18, &width, 4);
   std::memcpy(head + 22, &height, 4);
   std::memcpy(head + 28, &bits, 2);
@@ -96,6 +95,18 @@ TEST(DrawRastBand, RecordsThatMissTheBandAreLeftOutUnlessTheyDrawTogether) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Element(c.draw), c.want);
   }
+}
+
+// A palette target takes the colours of the pens written before it is
+// drawn: an element left out still writes its pens there.
+TEST(DrawRastBand, OnAPaletteTargetAnElementLeftOutKeepsItsPens) {
+  const auto far_circle = [](DrawRastWriter* w) {
+    DrawRast_PenLine(w, 200, 10, 20, 3);
+    DrawRast_SolidRecord(w);
+    DraftRast_EmitCircle(w, {5, 8}, 2);
+  };
+  EXPECT_EQ(Element(far_circle, 8), (std::vector<std::string>{"0 0 0 0 1", "0 200 10 20 3"}));
+  EXPECT_EQ(Element(far_circle, 24), std::vector<std::string>{});
 }
 
 }  // namespace
