@@ -82,6 +82,7 @@ int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_
     writer.dx = -param.originX * 1000.0 / resolution[0];
   }
   if (resolution[1] > 0) writer.dy = -param.originY * 1000.0 / resolution[1];
+  DrawRast_SetBand(&writer, head);
   DrawRastRun run;
   run.w = &writer;
   run.sheet = &sheet;

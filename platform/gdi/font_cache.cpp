@@ -47,6 +47,7 @@ struct Library {
   std::map<std::tuple<std::string, int64_t, int64_t, int64_t, bool, bool, int>,
            std::shared_ptr<SizedFont>>
       sized;
+  unsigned generation = 0;  // ResetFontCache's calls
   ~Library() {
     sized.clear();
     for (auto& [k, f] : faces)
@@ -367,9 +368,15 @@ const GlyphMask& SizedFont::Mask(uint32_t glyph) const {
   return ref;
 }
 
+unsigned FontCacheGeneration() {
+  std::lock_guard<std::recursive_mutex> g(Lock());
+  return Lib().generation;
+}
+
 void ResetFontCache() {
   std::lock_guard<std::recursive_mutex> g(Lock());
   Library& lib = Lib();
+  ++lib.generation;
   lib.families.clear();
   lib.installed.clear();
   lib.sized.clear();

@@ -63,6 +63,9 @@ std::string ResolveFamily(const std::string& faceCp932);
 bool FamilyInstalled(const std::string& family);
 // The suite faces of the face table (CP932) with their families (UTF-8).
 std::vector<std::pair<std::string, std::string>> FaceTable();
+// Changes each time ResetFontCache drops the caches: a cache of fontconfig's
+// answers kept beside these is current while its number matches.
+unsigned FontCacheGeneration();
 
 // The font for a LOGFONTA on a device: yScale/xScale are device pixels per
 // logical unit, dpiY the device's LOGPIXELSY. Null when no font can be had.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "platform/gdi/dc.h"
@@ -32,7 +34,7 @@ std::vector<BYTE> Charsets(FcCharSet* cs) {
   return out;
 }
 
-std::vector<Family> InstalledFamilies() {
+std::vector<Family> ListFamilies() {
   std::vector<Family> out;
   FcPattern* pat = FcPatternCreate();
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FULLNAME, FC_CHARSET, FC_SCALABLE, nullptr);
@@ -76,6 +78,22 @@ std::vector<Family> InstalledFamilies() {
   return out;
 }
 
+// The installed families, listed once until the font caches are reset:
+// listing every font with its character set is the dearest call fontconfig
+// has, and a program that sets many texts finds a face for each of them.
+std::shared_ptr<const std::vector<Family>> InstalledFamilies() {
+  static std::mutex lock;
+  static std::shared_ptr<const std::vector<Family>> list;
+  static unsigned made_at = 0;
+  const unsigned now = FontCacheGeneration();
+  std::lock_guard<std::mutex> g(lock);
+  if (!list || made_at != now) {
+    list = std::make_shared<const std::vector<Family>>(ListFamilies());
+    made_at = now;
+  }
+  return list;
+}
+
 void Copy(BYTE* dst, size_t size, const std::string& s) {
   std::memset(dst, 0, size);
   std::memcpy(dst, s.data(), std::min(s.size(), size - 1));
@@ -95,7 +113,8 @@ int EnumFontFamiliesExA(HDC hdc, LOGFONTA* match, FONTENUMPROCA proc, LPARAM dat
   if (match) wantFace.assign(match->lfFaceName, strnlen(match->lfFaceName, LF_FACESIZE));
 
   std::vector<Family> list;
-  auto installed = InstalledFamilies();
+  const std::shared_ptr<const std::vector<Family>> shared = InstalledFamilies();
+  const std::vector<Family>& installed = *shared;
   for (const auto& [face, family] : FaceTable()) {
     if (!FamilyInstalled(family)) continue;
     auto it = std::find_if(installed.begin(), installed.end(),

@@ -94,6 +94,7 @@ int DraftRast_Txt2Bmp(const DrawRastParam& block) {
   DrawRastWriter writer;
   writer.ppm = ppm;
   std::sscanf(block.offset, " %lf %lf", &writer.dx, &writer.dy);
+  DrawRast_SetBand(&writer, head);
 
   DrawRastRun run;
   run.w = &writer;

@@ -125,11 +125,15 @@ void DraftRast_EmitDrawing(DrawRastRun* run) {
         pen_only = true;
       }
     }
+    // An element of a band goes out only when it may reach the band.
+    DrawRast_Hold(run->w);
     DraftRast_PenRecord(run, view.number, rank);
-    if (pen_only || abs_kind == 16) continue;
-    if (kind < 0) AsPositiveKind(*node, &view, &copy);
-    if (abs_kind == 7 || abs_kind == 8) DrawRast_Text(run, sink, view, box);
-    else Render_Element(view, sink);
+    if (!pen_only && abs_kind != 16) {
+      if (kind < 0) AsPositiveKind(*node, &view, &copy);
+      if (abs_kind == 7 || abs_kind == 8) DrawRast_Text(run, sink, view, box);
+      else Render_Element(view, sink);
+    }
+    DrawRast_Release(run->w);
   }
   running = false;
 }
@@ -150,8 +154,10 @@ long DraftRast_EmitOutlineTexts(DrawRastRun* run, DrawRastOutlineRank rank_of) {
     const int rank = rank_of(run->sheet, layer, attr ? attr->pen : 0, attr ? attr->value : 0);
     if (rank <= 0) continue;
     if (kind < 0) AsPositiveKind(*node, &view, &copy);
+    DrawRast_Hold(run->w);
     DraftRast_PenRecord(run, view.number, rank);
     DrawRast_TrueTypeText(run, view);
+    DrawRast_Release(run->w);
     ++written;
   }
   return written;

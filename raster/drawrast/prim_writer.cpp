@@ -1,6 +1,7 @@
 #include "raster/drawrast/prim_writer.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -18,6 +19,70 @@ bool Fits(double value, long* out) {
   const double rounded = static_cast<double>(Math_RoundHalfAway(value));
   if (rounded > kInt32Max || rounded < -kInt32Max - 1) return false;
   *out = static_cast<long>(rounded);
+  return true;
+}
+
+// Into the element's held records, else the stream.
+void Out(DrawRastWriter* w, const char* data, size_t n) {
+  if (w->held.on) {
+    w->held.records.append(data, n);
+    return;
+  }
+  if (std::fwrite(data, 1, n, w->file) != n) w->failed = true;
+}
+
+using PxBox = DrawRastBox;
+
+bool Meets(const DrawRastWriter* w, const PxBox& b) {
+  return b.any && b.max_x >= 0 && b.min_x <= double(w->band_w - 1) && b.max_y >= 0 && b.min_y <= double(w->band_h - 1);
+}
+
+// An arc through three points as the rasteriser draws it (whole pixels):
+// its ends, its middle and the extremes of its circle that it passes.
+void AddArc(PxBox* box, const long x[3], const long y[3], double reach) {
+  MathPt p[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = {double(Math_RoundHalfAway(x[i] / 100.0)), double(Math_RoundHalfAway(y[i] / 100.0))};
+    box->Add(p[i].x * 100, p[i].y * 100, reach);
+  }
+  MathPt c{0, 0};
+  int ccw = 0;
+  if (!Math_CircleBy3Points(&p[0], &p[1], &p[2], &c, &ccw)) return;  // drawn straight through the three
+  const double r = std::hypot(p[0].x - c.x, p[0].y - c.y);
+  const auto sweep = [](double from, double to) {
+    double d = std::fmod(to - from, 2 * M_PI);
+    return d < 0 ? d + 2 * M_PI : d;
+  };
+  const double a0 = std::atan2(p[0].y - c.y, p[0].x - c.x), am = std::atan2(p[1].y - c.y, p[1].x - c.x),
+               a1 = std::atan2(p[2].y - c.y, p[2].x - c.x);
+  const bool up = sweep(a0, am) <= sweep(a0, a1);
+  const double from = up ? a0 : a1, span = up ? sweep(a0, a1) : sweep(a1, a0);
+  for (int q = 0; q < 4; ++q) {
+    const double a = q * M_PI / 2;
+    if (sweep(from, a) <= span) box->Add((c.x + r * std::cos(a)) * 100, (c.y + r * std::sin(a)) * 100, reach);
+  }
+}
+
+// How far the current pen inks beyond a figure: pixels are whole after
+// rounding half away, a wide pen reaches half its width (its dots a pixel
+// more), a thin one a pixel.
+double PenReach(const DrawRastWriter* w) { return double(w->pen_px) / 2 + 2; }
+
+// Whether a drawing record of the held element goes out: one that misses
+// the target is left out when the rasteriser draws it on its own (not an
+// edge of a filled outline, not a dotted line whose dots run on from the
+// last one); the rest count toward the element's box.
+bool Keep(DrawRastWriter* w, const PxBox& box) {
+  DrawRastHeld& h = w->held;
+  if (!h.on) return true;
+  if (!Meets(w, box) && !w->filling && !w->dotted) {
+    h.left_out = true;
+    return false;
+  }
+  if (box.any) {
+    h.box.Add(box.min_x * 100, box.min_y * 100);
+    h.box.Add(box.max_x * 100, box.max_y * 100);
+  }
   return true;
 }
 
@@ -52,16 +117,17 @@ class Line {
   }
   void Put(DrawRastWriter* w) {
     if (!w->file) return;
-    if (!tail_.empty()) {
-      if (std::fwrite(head_, 1, size_t(end_ - head_), w->file) != size_t(end_ - head_)) w->failed = true;
-      if (std::fwrite(tail_.data(), 1, tail_.size(), w->file) != tail_.size()) w->failed = true;
-      if (std::fwrite("\r\n", 1, 2, w->file) != 2) w->failed = true;
+    if (tail_.empty()) {
+      *end_++ = '\r';
+      *end_++ = '\n';
+      Out(w, head_, size_t(end_ - head_));
       return;
     }
-    *end_++ = '\r';
-    *end_++ = '\n';
-    if (std::fwrite(head_, 1, size_t(end_ - head_), w->file) != size_t(end_ - head_)) w->failed = true;
+    Out(w, head_, size_t(end_ - head_));
+    Out(w, tail_.data(), tail_.size());
+    Out(w, "\r\n", 2);
   }
+  std::string_view Text() const { return {head_, size_t(end_ - head_)}; }
 
  private:
   char* Stop() { return head_ + sizeof head_ - 2; }
@@ -88,22 +154,44 @@ void PointsRecord(DrawRastWriter* w, long code, const char* name, std::initializ
                   std::initializer_list<double> lengths, const char* word = nullptr) {
   Line line;
   line.Number(code);
+  long x[3] = {0, 0, 0}, y[3] = {0, 0, 0}, v[1] = {0};
+  int n = 0, m = 0;
   for (const MathPt& p : points) {
-    long x, y;
-    if (!DrawRast_Point(w, p, &x, &y)) return Skipped(w, name);
-    line.Number(x);
-    line.Number(y);
+    if (!DrawRast_Point(w, p, &x[n], &y[n])) return Skipped(w, name);
+    line.Number(x[n]);
+    line.Number(y[n]);
+    ++n;
   }
   for (double length : lengths) {
-    long v;
-    if (!DrawRast_Length(w, length, &v)) return Skipped(w, name);
-    line.Number(v);
+    if (!DrawRast_Length(w, length, &v[m])) return Skipped(w, name);
+    line.Number(v[m]);
+    ++m;
   }
   if (word) line.Word(word);
+  // What the record inks: a fill's start record nothing (its own point is
+  // not on the outline); it and the fill's end always go out.
+  PxBox box;
+  const double reach = PenReach(w);
+  if (code == 3) AddArc(&box, x, y, reach);
+  else if (code == 4) box.Add(double(x[0]), double(y[0]), std::fabs(double(v[0])) / 100 + 1 + reach);
+  else if (code != 16)
+    for (int i = 0; i < n; ++i) box.Add(double(x[i]), double(y[i]), reach);
+  if (code != 16 && !Keep(w, box)) return;
   line.Put(w);
 }
 
 }  // namespace
+
+void DrawRastBox::Add(double x, double y, double reach) {
+  x /= 100, y /= 100;
+  if (!any) {
+    any = true;
+    min_x = max_x = x;
+    min_y = max_y = y;
+  }
+  min_x = std::min(min_x, x - reach), max_x = std::max(max_x, x + reach);
+  min_y = std::min(min_y, y - reach), max_y = std::max(max_y, y + reach);
+}
 
 bool DrawRast_Open(DrawRastWriter* w, const char* path) {
   w->file = crt_fopen(path, "wb");
@@ -148,6 +236,11 @@ long DrawRast_PenPixels(const DrawRastWriter* w, double mm) {
 void DrawRast_PenLine(DrawRastWriter* w, int red, int green, int blue, long width) {
   Line line;
   for (long v : {0L, long(red), long(green), long(blue), width < 1 ? 1L : width}) line.Number(v);
+  w->pen_px = width < 1 ? 1 : width;
+  if (w->held.on) {
+    w->held.pen.append(line.Text());
+    w->held.pen += "\r\n";
+  }
   line.Put(w);
 }
 
@@ -170,12 +263,14 @@ void DraftRast_LineTypeRecord(DrawRastWriter* w, const RenderAttr* attr) {
   Line line;
   for (long v : {-2L, long(w->line_type), p[0], p[1], p[2]}) line.Number(v);
   line.Put(w);
+  w->dotted = w->line_type == 1;
 }
 
 void DrawRast_SolidRecord(DrawRastWriter* w) {
   Line line;
   for (long v : {-2L, 0L, 0L, 0L, 0L}) line.Number(v);
   line.Put(w);
+  w->dotted = false;
 }
 
 void DrawRast_DashStart(DrawRastWriter* w) {
@@ -202,6 +297,7 @@ void DraftRast_EmitCircle(DrawRastWriter* w, MathPt centre, double radius) {
 
 void DraftRast_EmitFillStart(DrawRastWriter* w, MathPt p, double radius) {
   PointsRecord(w, 16, "fill start", {p}, {radius}, "ST");
+  w->filling = true;
 }
 
 void DrawRast_EmitFillEnd(DrawRastWriter* w) {
@@ -209,6 +305,7 @@ void DrawRast_EmitFillEnd(DrawRastWriter* w) {
   for (long v : {16L, 0L, 0L, 0L}) line.Number(v);
   line.Word("ED");
   line.Put(w);
+  w->filling = false;
 }
 
 void DraftRast_EmitTtText(DrawRastWriter* w, const DrawRastTtPiece& piece) {
@@ -217,6 +314,17 @@ void DraftRast_EmitTtText(DrawRastWriter* w, const DrawRastTtPiece& piece) {
       !DrawRast_Length(w, piece.width, &width) || !DrawRast_Length(w, piece.height, &height) ||
       !std::isfinite(piece.angle))
     return Skipped(w, "text");
+  // The characters hang a cell above the base line, may lean over its ends,
+  // and are spread between them by their widths: when these add up to more
+  // than the line, the first ones start before it (each character is at
+  // most a cell's width and height wide, counted by bytes).
+  const double cell = (std::fabs(double(width)) + std::fabs(double(height))) / 100;
+  const double line_px = std::hypot(double(x2 - x1), double(y2 - y1)) / 100;
+  const double reach = std::max(0.0, cell * double(piece.text.size()) - line_px) + 2 * cell + 2;
+  PxBox box;
+  box.Add(double(x1), double(y1), reach);
+  box.Add(double(x2), double(y2), reach);
+  if (!Keep(w, box)) return;
   if (!w->face_written || w->face != piece.face) {
     Line line;
     line.Number(-10);
@@ -248,6 +356,50 @@ void DraftRast_EmitTtText(DrawRastWriter* w, const DrawRastTtPiece& piece) {
   line.Fixed(piece.angle);
   line.Bracketed(piece.text);
   line.Put(w);
+}
+
+void DrawRast_SetBand(DrawRastWriter* w, const uint8_t head[54]) {
+  int32_t width = 0, height = 0;
+  uint16_t bits = 0;
+  std::memcpy(&width, head + 18, 4);
+  std::memcpy(&height, head + 22, 4);
+  std::memcpy(&bits, head + 28, 2);
+  w->band_w = width > 0 && height > 0 ? width : 0;
+  w->band_h = width > 0 && height > 0 ? height : 0;
+  w->pens_of_held_back = bits <= 8;
+}
+
+void DrawRast_Hold(DrawRastWriter* w) {
+  if (w->band_w <= 0 || w->band_h <= 0 || !w->file) return;
+  DrawRastHeld& h = w->held;
+  h.on = true;
+  h.records.clear();
+  h.pen.clear();
+  h.box = PxBox{};
+  h.left_out = false;
+  h.face = w->face;
+  h.face_written = w->face_written;
+  h.mode = w->mode;
+  h.filling = w->filling;
+  h.dotted = w->dotted;
+}
+
+void DrawRast_Release(DrawRastWriter* w) {
+  DrawRastHeld& h = w->held;
+  if (!h.on) return;
+  h.on = false;
+  // An element that draws nothing (its pen and line type alone) is cheap
+  // and goes out as before.
+  if (Meets(w, h.box) || (!h.box.any && !h.left_out)) {
+    Out(w, h.records.data(), h.records.size());
+    return;
+  }
+  w->face = h.face;
+  w->face_written = h.face_written;
+  w->mode = h.mode;
+  w->filling = h.filling;
+  w->dotted = h.dotted;
+  if (w->pens_of_held_back && !h.pen.empty()) Out(w, h.pen.data(), h.pen.size());
 }
 
 void DrawRast_MoveTo(DrawRastWriter* w, MathPt p) { w->current = p; }

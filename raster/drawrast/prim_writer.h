@@ -15,6 +15,28 @@
 #include "drawlib/render/prim_sink.h"
 #include "driver/common/draft_dash.h"
 
+// What records may ink, in pixels (y up, 0 the target's first pixel).
+struct DrawRastBox {
+  bool any = false;
+  double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+  // A point in hundredths of a pixel, grown by `reach` pixels every way.
+  void Add(double x, double y, double reach = 0);
+};
+
+// The records of the element being written, until it is known whether they
+// may reach the target, and what the writer knew of the file before them.
+struct DrawRastHeld {
+  bool on = false;
+  std::string records;
+  std::string pen;           // the element's pen records
+  DrawRastBox box;           // of the drawing records kept
+  bool left_out = false;     // a drawing record missed the target and was left out
+  std::string face;
+  bool face_written = false;
+  long mode = 0;
+  bool filling = false, dotted = false;
+};
+
 struct DrawRastWriter {
   std::FILE* file = nullptr;
   std::unique_ptr<char[]> buffer;
@@ -31,7 +53,29 @@ struct DrawRastWriter {
   std::string face;          // the last face written
   bool face_written = false;
   long mode = 0;             // the last text mode written
+  long pen_px = 1;           // the width of the last pen record
+  bool filling = false;      // between a fill's start and end records
+  bool dotted = false;       // the last line type record said 1 (dots run on)
+  // The target's size in pixels: an element whose records all lie wholly
+  // outside it is held back (0: every element goes out).
+  long band_w = 0, band_h = 0;
+  // A held-back element still writes its pen record: a palette target
+  // takes the colours of every pen written before it is drawn.
+  bool pens_of_held_back = false;
+  DrawRastHeld held;
 };
+
+// One element's records: from Hold they gather in memory; Release writes
+// them when their pixels, widened by the pen, may meet the target (band_w x
+// band_h from the origin) or when they draw nothing, and otherwise drops them, leaving the pen record
+// alone when pens_of_held_back says so. Without a band both write at once.
+void DrawRast_Hold(DrawRastWriter* w);
+// The band of the target whose BMP file and info headers (54 bytes) these
+// are: its width and height (a top-down one is not drawn by the rasteriser
+// and keeps every element), and the pens of held-back elements on a palette
+// target.
+void DrawRast_SetBand(DrawRastWriter* w, const uint8_t head[54]);
+void DrawRast_Release(DrawRastWriter* w);
 
 // Creates the file ("wb", records end in CR LF) with a buffer of 1 MiB.
 bool DrawRast_Open(DrawRastWriter* w, const char* path);

@@ -1,7 +1,9 @@
 // A suite root for DRAWRAST's tests in the process: box-glyph stroke fonts,
 // a font table with one TrueType face, the pallet of machine 8651, a print
 // sheet whose pens 1..15 print, a target bitmap header at 10,000 pixels a
-// metre (1 mm is 1000 hundredths of a pixel) and the parameter file.
+// metre (1 mm is 1000 hundredths of a pixel) over 500 x 500 mm, which holds
+// the test drawings whole (the stage leaves out what misses its target),
+// and the parameter file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -83,7 +85,7 @@ class DrawRastRoot : public ::testing::Test {
     WriteFile(Path("sheets/8651.RGB"), pallet);
     sheet_->machine_id = 8651;
     sheet_->pen_use_bits[0] = sheet_->pen_use_bits[1] = 0xFF;
-    WriteFile(Path("work/target.bmp"), BmpHeader(100, 100, 24, 10000));
+    WriteFile(Path("work/target.bmp"), BmpHeader(5000, 5000, 24, 10000));
     param_.drawing = Path("work/d.drw");
     param_.sheet = Path("work/d.ps");
     param_.target = Path("work/target.bmp");
