@@ -87,6 +87,32 @@ inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
+// The copy ODB_GET makes: one case per length up to 64 bytes, each a copy of
+// that fixed size. DrawDbWalk_Copy's overlapping halves put their stores at
+// addresses that hang on the length, and every load after a store whose
+// address is not known yet waits for it: the next call's loads of the walk
+// block would wait for this record's index entry, so that a walk ran at the
+// speed of one index load after another (twice the time of the copy alone).
+// Here the processor knows where the stores go once it has predicted the
+// case, and the calls go on while the entry is still on its way. Inlined
+// always (the compiler would call it for its size): a call in the walk makes
+// the caller keep and reload its values around it.
+[[gnu::always_inline]] inline void DrawDbWalk_CopyRecord(uint8_t* to, const uint8_t* from, uint32_t n) {
+#define VEK_DRAWDB_COPY(k) \
+  case k: std::memcpy(to, from, k); return;
+#define VEK_DRAWDB_COPY8(k)                                                                     \
+  VEK_DRAWDB_COPY(k) VEK_DRAWDB_COPY(k + 1) VEK_DRAWDB_COPY(k + 2) VEK_DRAWDB_COPY(k + 3)       \
+  VEK_DRAWDB_COPY(k + 4) VEK_DRAWDB_COPY(k + 5) VEK_DRAWDB_COPY(k + 6) VEK_DRAWDB_COPY(k + 7)
+  switch (n) {
+    VEK_DRAWDB_COPY8(0) VEK_DRAWDB_COPY8(8) VEK_DRAWDB_COPY8(16) VEK_DRAWDB_COPY8(24)
+    VEK_DRAWDB_COPY8(32) VEK_DRAWDB_COPY8(40) VEK_DRAWDB_COPY8(48) VEK_DRAWDB_COPY8(56)
+    VEK_DRAWDB_COPY(64)
+    default: std::memcpy(to, from, n);
+  }
+#undef VEK_DRAWDB_COPY8
+#undef VEK_DRAWDB_COPY
+}
+
 // The DBCB's end flag and record position for element n.
 // DrawDb_EncodePosition, in unsigned arithmetic (n is at least 1), which
 // the compiler turns into fewer instructions.
@@ -122,13 +148,13 @@ inline int ODB_REST_RECORD(DBCB* dbcb, int32_t* length) {
   return b ? 0 : -1;
 }
 
-inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
+[[gnu::always_inline]] inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
   const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
   const uint8_t* record;
   uint32_t n;
   if (!b || !buffer || length < 0 || !DrawDbWalk_Entry(b, &record, &n)) return -1;
   if (n > static_cast<uint32_t>(length)) n = static_cast<uint32_t>(length);
-  DrawDbWalk_Copy(static_cast<uint8_t*>(buffer), record, n);
+  DrawDbWalk_CopyRecord(static_cast<uint8_t*>(buffer), record, n);
   return static_cast<int>(n);
 }
 
