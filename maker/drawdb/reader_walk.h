@@ -62,7 +62,8 @@ inline DrawDbWalkBlock* DrawDbWalk_Find(const DBCB* dbcb) {
 inline bool DrawDbWalk_Entry(const DrawDbWalkBlock* b, const uint8_t** record, uint32_t* length) {
   const int32_t n = b->current;
   if (n > b->count) return false;
-  const uint8_t* e = b->index + static_cast<size_t>(n - 1) * 8;
+  // n is at least 1: in unsigned arithmetic the address is one lea.
+  const uint8_t* e = b->index + (static_cast<size_t>(static_cast<uint32_t>(n)) * 8 - 8);
   uint32_t offset;
   std::memcpy(&offset, e, 4);
   std::memcpy(length, e + 4, 4);
@@ -113,12 +114,20 @@ inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
 #undef VEK_DRAWDB_COPY
 }
 
-// The DBCB's end flag and record position for element n.
-// DrawDb_EncodePosition, in unsigned arithmetic (n is at least 1), which
-// the compiler turns into fewer instructions.
+// n / 127 for 0 <= n < 2^31 (every element number and N + 1) by one
+// multiply: 2164392969 is 2^38 / 127 rounded up, 19 / 2^38 too large, and
+// that error stays below 1 / 127 while n is below 2^38 / 19. The compiler's
+// own division of a u32 by 127 takes five more instructions, once per step
+// of every walk.
+inline uint32_t DrawDbWalk_Div127(int32_t n) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) * 2164392969u) >> 38);
+}
+
+// The DBCB's end flag and record position for element n
+// (DrawDb_EncodePosition).
 inline void DrawDbWalk_Publish(DBCB* dbcb, int32_t n, int32_t count) {
   dbcb->end_flag = n > count ? 1 : 0;
-  dbcb->position = n + static_cast<int32_t>(static_cast<uint32_t>(n) / 127u);
+  dbcb->position = n + static_cast<int32_t>(DrawDbWalk_Div127(n));
 }
 
 inline int ODB_SKP(DBCB* dbcb) {

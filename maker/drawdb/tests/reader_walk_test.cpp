@@ -138,6 +138,22 @@ TEST(DrawDbReaderWalk, WalkPublishesEveryPositionAcrossTheEncodingSteps) {
   ODB_CLOSE(&cb);
 }
 
+// The walk's division by 127 by a multiply holds for every element number
+// the format allows: around each multiple of 127, at the top of the range,
+// and on a sweep through it.
+TEST(DrawDbReaderWalk, PositionDivisionMatchesForEveryElementNumber) {
+  std::vector<int64_t> numbers = {0, 1, 126, 127, 128, 253, 254, 255, 0x7FFFFFFE, 0x7FFFFFFF};
+  for (int64_t m = 127; m < 0x7FFFFFFF; m = m * 3 + 127 * 5)
+    for (int64_t d : {-1, 0, 1}) numbers.push_back(m + d);
+  for (int64_t k = 0x7FFFFFFF / 127 - 2; k * 127 <= 0x7FFFFFFF; ++k)
+    for (int64_t d : {-1, 0, 1}) numbers.push_back(k * 127 + d);
+  for (int64_t n = 0; n <= 0x7FFFFFFF; n += 65521) numbers.push_back(n);
+  for (int64_t n : numbers) {
+    if (n < 0 || n > 0x7FFFFFFF) continue;
+    ASSERT_EQ(DrawDbWalk_Div127(static_cast<int32_t>(n)), static_cast<uint32_t>(n / 127)) << n;
+  }
+}
+
 // A record in place is the record ODB_GET copies, and its element becomes
 // current as ODB_SEEK makes it; the end and positions outside give none.
 TEST(DrawDbReaderWalk, RecordInPlaceIsTheCopiedRecordAndMovesAsSeek) {
