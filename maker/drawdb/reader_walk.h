@@ -47,10 +47,9 @@ extern DrawDbWalkBlock g_drawdb_walks[kDrawDbReaderSlots];
 // The walk block of the DBCB's open; null when the DBCB names none.
 inline DrawDbWalkBlock* DrawDbWalk_Find(const DBCB* dbcb) {
   if (!dbcb) return nullptr;
-  uint32_t slot;
   uint64_t key;
-  std::memcpy(&slot, dbcb->reader_area, 4);
   std::memcpy(&key, dbcb->reader_area, 8);
+  const uint32_t slot = static_cast<uint32_t>(key);  // the slot is the key's low half
   // Slot 0 (a cleared DBCB) wraps round and fails the bound with the rest.
   if (slot - 1 >= kDrawDbReaderSlots) return nullptr;
   DrawDbWalkBlock* b = &g_drawdb_walks[slot - 1];
@@ -143,7 +142,10 @@ inline int ODB_SKP(DBCB* dbcb) {
 inline int ODB_RTN(DBCB* dbcb, int32_t* position) {
   const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
   const int32_t n = b ? b->current : 0;
-  const int result = !b ? -1 : n > b->count ? 1 : 0;
+  // The end and a DBCB that names nothing come once a walk: told so, the
+  // compiler lays a caller's walking loop out with the next element falling
+  // through, and the loop's test at its foot.
+  const int result = __builtin_expect(!b, 0) ? -1 : __builtin_expect(n > b->count, 0) ? 1 : 0;
   if (position) *position = n;
   return result;
 }
