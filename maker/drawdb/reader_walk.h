@@ -92,7 +92,7 @@ inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
 // addresses that hang on the length, and every load after a store whose
 // address is not known yet waits for it: the next call's loads of the walk
 // block would wait for this record's index entry, so that a walk ran at the
-// speed of one index load after another (twice the time of the copy alone).
+// speed of one index load after another.
 // Here the processor knows where the stores go once it has predicted the
 // case, and the calls go on while the entry is still on its way. Inlined
 // always (the compiler would call it for its size): a call in the walk makes
@@ -114,10 +114,10 @@ inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
 }
 
 // n / 127 for 0 <= n < 2^31 (every element number and N + 1) by one
-// multiply: 2164392969 is 2^38 / 127 rounded up, 19 / 2^38 too large, and
-// that error stays below 1 / 127 while n is below 2^38 / 19. The compiler's
-// own division of a u32 by 127 takes five more instructions, once per step
-// of every walk.
+// multiply: 2164392969 / 2^38 is 1 / 127 plus 19 / (127 * 2^38), so the
+// product exceeds n / 127 by less than 1 / 127 while n is below 2^38 / 19,
+// and the whole part stays n / 127's. The compiler's own division of a u32
+// by 127 takes several more instructions, once per step of every walk.
 inline uint32_t DrawDbWalk_Div127(int32_t n) {
   return static_cast<uint32_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) * 2164392969u) >> 38);
 }
@@ -159,6 +159,8 @@ inline int ODB_REST_RECORD(DBCB* dbcb, int32_t* length) {
   return b ? 0 : -1;
 }
 
+// Inlined always: with the copy's cases it is past the compiler's own limit,
+// and as a call it would find the walk block again after its caller did.
 [[gnu::always_inline]] inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
   const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
   const uint8_t* record;
