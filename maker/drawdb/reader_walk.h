@@ -47,10 +47,9 @@ extern DrawDbWalkBlock g_drawdb_walks[kDrawDbReaderSlots];
 // The walk block of the DBCB's open; null when the DBCB names none.
 inline DrawDbWalkBlock* DrawDbWalk_Find(const DBCB* dbcb) {
   if (!dbcb) return nullptr;
-  uint32_t slot;
   uint64_t key;
-  std::memcpy(&slot, dbcb->reader_area, 4);
   std::memcpy(&key, dbcb->reader_area, 8);
+  const uint32_t slot = static_cast<uint32_t>(key);  // the slot is the key's low half
   // Slot 0 (a cleared DBCB) wraps round and fails the bound with the rest.
   if (slot - 1 >= kDrawDbReaderSlots) return nullptr;
   DrawDbWalkBlock* b = &g_drawdb_walks[slot - 1];
@@ -62,7 +61,8 @@ inline DrawDbWalkBlock* DrawDbWalk_Find(const DBCB* dbcb) {
 inline bool DrawDbWalk_Entry(const DrawDbWalkBlock* b, const uint8_t** record, uint32_t* length) {
   const int32_t n = b->current;
   if (n > b->count) return false;
-  const uint8_t* e = b->index + static_cast<size_t>(n - 1) * 8;
+  // n is at least 1: in unsigned arithmetic the address is one lea.
+  const uint8_t* e = b->index + (static_cast<size_t>(static_cast<uint32_t>(n)) * 8 - 8);
   uint32_t offset;
   std::memcpy(&offset, e, 4);
   std::memcpy(length, e + 4, 4);
@@ -87,12 +87,46 @@ inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
-// The DBCB's end flag and record position for element n.
-// DrawDb_EncodePosition, in unsigned arithmetic (n is at least 1), which
-// the compiler turns into fewer instructions.
+// The copy ODB_GET makes: one case per length up to 64 bytes, each a copy of
+// that fixed size. DrawDbWalk_Copy's overlapping halves put their stores at
+// addresses that hang on the length, and every load after a store whose
+// address is not known yet waits for it: the next call's loads of the walk
+// block would wait for this record's index entry, so that a walk ran at the
+// speed of one index load after another.
+// Here the processor knows where the stores go once it has predicted the
+// case, and the calls go on while the entry is still on its way. Inlined
+// always (the compiler would call it for its size): a call in the walk makes
+// the caller keep and reload its values around it.
+[[gnu::always_inline]] inline void DrawDbWalk_CopyRecord(uint8_t* to, const uint8_t* from, uint32_t n) {
+#define VEK_DRAWDB_COPY(k) \
+  case k: std::memcpy(to, from, k); return;
+#define VEK_DRAWDB_COPY8(k)                                                                     \
+  VEK_DRAWDB_COPY(k) VEK_DRAWDB_COPY(k + 1) VEK_DRAWDB_COPY(k + 2) VEK_DRAWDB_COPY(k + 3)       \
+  VEK_DRAWDB_COPY(k + 4) VEK_DRAWDB_COPY(k + 5) VEK_DRAWDB_COPY(k + 6) VEK_DRAWDB_COPY(k + 7)
+  switch (n) {
+    VEK_DRAWDB_COPY8(0) VEK_DRAWDB_COPY8(8) VEK_DRAWDB_COPY8(16) VEK_DRAWDB_COPY8(24)
+    VEK_DRAWDB_COPY8(32) VEK_DRAWDB_COPY8(40) VEK_DRAWDB_COPY8(48) VEK_DRAWDB_COPY8(56)
+    VEK_DRAWDB_COPY(64)
+    default: std::memcpy(to, from, n);
+  }
+#undef VEK_DRAWDB_COPY8
+#undef VEK_DRAWDB_COPY
+}
+
+// n / 127 for 0 <= n < 2^31 (every element number and N + 1) by one
+// multiply: 2164392969 / 2^38 is 1 / 127 plus 19 / (127 * 2^38), so the
+// product exceeds n / 127 by less than 1 / 127 while n is below 2^38 / 19,
+// and the whole part stays n / 127's. The compiler's own division of a u32
+// by 127 takes several more instructions, once per step of every walk.
+inline uint32_t DrawDbWalk_Div127(int32_t n) {
+  return static_cast<uint32_t>((static_cast<uint64_t>(static_cast<uint32_t>(n)) * 2164392969u) >> 38);
+}
+
+// The DBCB's end flag and record position for element n
+// (DrawDb_EncodePosition).
 inline void DrawDbWalk_Publish(DBCB* dbcb, int32_t n, int32_t count) {
   dbcb->end_flag = n > count ? 1 : 0;
-  dbcb->position = n + static_cast<int32_t>(static_cast<uint32_t>(n) / 127u);
+  dbcb->position = n + static_cast<int32_t>(DrawDbWalk_Div127(n));
 }
 
 inline int ODB_SKP(DBCB* dbcb) {
@@ -108,7 +142,10 @@ inline int ODB_SKP(DBCB* dbcb) {
 inline int ODB_RTN(DBCB* dbcb, int32_t* position) {
   const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
   const int32_t n = b ? b->current : 0;
-  const int result = !b ? -1 : n > b->count ? 1 : 0;
+  // The end and a DBCB that names nothing come once a walk: told so, the
+  // compiler lays a caller's walking loop out with the next element falling
+  // through, and the loop's test at its foot.
+  const int result = __builtin_expect(!b, 0) ? -1 : __builtin_expect(n > b->count, 0) ? 1 : 0;
   if (position) *position = n;
   return result;
 }
@@ -122,13 +159,15 @@ inline int ODB_REST_RECORD(DBCB* dbcb, int32_t* length) {
   return b ? 0 : -1;
 }
 
-inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
+// Inlined always: with the copy's cases it is past the compiler's own limit,
+// and as a call it would find the walk block again after its caller did.
+[[gnu::always_inline]] inline int ODB_GET(DBCB* dbcb, void* buffer, int32_t length) {
   const DrawDbWalkBlock* b = DrawDbWalk_Find(dbcb);
   const uint8_t* record;
   uint32_t n;
   if (!b || !buffer || length < 0 || !DrawDbWalk_Entry(b, &record, &n)) return -1;
   if (n > static_cast<uint32_t>(length)) n = static_cast<uint32_t>(length);
-  DrawDbWalk_Copy(static_cast<uint8_t*>(buffer), record, n);
+  DrawDbWalk_CopyRecord(static_cast<uint8_t*>(buffer), record, n);
   return static_cast<int>(n);
 }
 

@@ -138,6 +138,22 @@ TEST(DrawDbReaderWalk, WalkPublishesEveryPositionAcrossTheEncodingSteps) {
   ODB_CLOSE(&cb);
 }
 
+// The walk's division by 127 by a multiply holds for every element number
+// the format allows: around each multiple of 127, at the top of the range,
+// and on a sweep through it.
+TEST(DrawDbReaderWalk, PositionDivisionMatchesForEveryElementNumber) {
+  std::vector<int64_t> numbers = {0, 1, 126, 127, 128, 253, 254, 255, 0x7FFFFFFE, 0x7FFFFFFF};
+  for (int64_t m = 127; m < 0x7FFFFFFF; m = m * 3 + 127 * 5)
+    for (int64_t d : {-1, 0, 1}) numbers.push_back(m + d);
+  for (int64_t k = 0x7FFFFFFF / 127 - 2; k * 127 <= 0x7FFFFFFF; ++k)
+    for (int64_t d : {-1, 0, 1}) numbers.push_back(k * 127 + d);
+  for (int64_t n = 0; n <= 0x7FFFFFFF; n += 65521) numbers.push_back(n);
+  for (int64_t n : numbers) {
+    if (n < 0 || n > 0x7FFFFFFF) continue;
+    ASSERT_EQ(DrawDbWalk_Div127(static_cast<int32_t>(n)), static_cast<uint32_t>(n / 127)) << n;
+  }
+}
+
 // A record in place is the record ODB_GET copies, and its element becomes
 // current as ODB_SEEK makes it; the end and positions outside give none.
 TEST(DrawDbReaderWalk, RecordInPlaceIsTheCopiedRecordAndMovesAsSeek) {
@@ -175,6 +191,43 @@ TEST(DrawDbReaderWalk, RecordInPlaceIsTheCopiedRecordAndMovesAsSeek) {
   EXPECT_EQ(cb.end_flag, 1);
   EXPECT_EQ(record, nullptr);
   EXPECT_EQ(length, -1);
+  ODB_CLOSE(&cb);
+}
+
+// ODB_GET copies exactly the record, or the first `length` bytes of it when
+// the caller asks for fewer, and writes nothing past them: every length the
+// copy treats case by case, and a long record.
+TEST(DrawDbReaderWalk, GetCopiesTheRecordOrTheLengthAskedAndNothingPast) {
+  DrawDbTempDir dir;
+  std::vector<size_t> lengths;
+  for (size_t n = 2; n <= 80; ++n) lengths.push_back(n);
+  lengths.push_back(300);
+  DrawDbDrawing d;
+  DrawDb_InitEmpty(&d);
+  for (size_t n : lengths) {
+    std::vector<uint8_t> record(n);
+    for (size_t i = 0; i < n; ++i) record[i] = static_cast<uint8_t>(n * 7 + i);
+    ASSERT_GT(DrawDb_Append(&d, record.data(), record.size()), 0);
+  }
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(dir.File("LENGTHS.DRW"), d, &error)) << error;
+  DBCB cb{};
+  ASSERT_EQ(ODB_OPEN_forREAD(&cb, dir.File("LENGTHS.DRW").c_str()), 0);
+  constexpr uint8_t kUntouched = 0xEE;
+  for (size_t e = 0; e < lengths.size(); ++e) {
+    const int32_t n = static_cast<int32_t>(lengths[e]);
+    SCOPED_TRACE(n);
+    for (int32_t asked : {n, n - 1, 1, 0}) {
+      SCOPED_TRACE(asked);
+      std::vector<uint8_t> buffer(400, kUntouched);
+      ASSERT_EQ(ODB_GET(&cb, buffer.data(), asked), asked);
+      EXPECT_EQ(std::memcmp(buffer.data(), d.records[e].data(), size_t(asked)), 0);
+      for (size_t i = size_t(asked); i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kUntouched) << "byte " << i;
+    }
+    ODB_SKP(&cb);
+  }
+  int32_t position = 0;
+  EXPECT_EQ(ODB_RTN(&cb, &position), 1);
   ODB_CLOSE(&cb);
 }
 
