@@ -108,9 +108,34 @@ bool splitComponents(std::string_view rest, bool check_names, KernelLexicalPath&
   return true;
 }
 
+bool isAsciiText(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 bool finishLexical(KernelLexicalPath& out) {
+  // Built in place: this runs for every path the suite opens.
+  bool ascii = true;
+  size_t length = out.base.size() + 1;
+  for (const std::string& part : out.parts) {
+    ascii = ascii && isAsciiText(part);
+    length += part.size() + 1;
+  }
+  out.parts_utf8.clear();
+  out.exact.reserve(length);
+  out.exact = out.base;
+  if (ascii) {
+    // Nothing to convert (as nearly every suite path): the components stand
+    // as they are, joined straight into the native text.
+    for (const std::string& part : out.parts) {
+      if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
+      out.exact += part;
+    }
+    return true;
+  }
   std::string joined;
-  joined.reserve(kMaxPathText);
+  joined.reserve(length);
   for (size_t k = 0; k < out.parts.size(); ++k) {
     if (k) joined += '/';
     joined += out.parts[k];
@@ -120,27 +145,15 @@ bool finishLexical(KernelLexicalPath& out) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  out.parts_utf8.clear();
-  if (utf8 == joined) {
-    // Nothing converted (ASCII, as nearly every suite path): the components
-    // stand as they are, without splitting the text again.
-    out.parts_utf8 = out.parts;
-  } else if (!out.parts.empty()) {
-    size_t s = 0;
-    for (;;) {
-      size_t e = utf8.find('/', s);
-      out.parts_utf8.push_back(utf8.substr(s, e == std::string::npos ? std::string::npos : e - s));
-      if (e == std::string::npos) break;
-      s = e + 1;
-    }
+  size_t s = 0;
+  for (;;) {
+    size_t e = utf8.find('/', s);
+    out.parts_utf8.push_back(utf8.substr(s, e == std::string::npos ? std::string::npos : e - s));
+    if (e == std::string::npos) break;
+    s = e + 1;
   }
-  // Built in place: this runs for every path the suite opens.
-  out.exact.reserve(out.base.size() + 1 + utf8.size());
-  out.exact = out.base;
-  if (!utf8.empty()) {
-    if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
-    out.exact += utf8;
-  }
+  if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
+  out.exact += utf8;
   return true;
 }
 
@@ -300,7 +313,7 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
   KernelPathSeen last_seen;
   for (size_t i = start; i < n; ++i) {
     const bool last = i + 1 == n;
-    std::string cand = joinNative(cur, path.parts_utf8[i]);
+    std::string cand = joinNative(cur, path.partUtf8(i));
     bool exists = false;
     const int64_t before = Kernel_PathCacheClock();
     const bool known_missing = (last && exact_missing && start == n - 1) || (parent_missing && cur_exact && i + 2 == n);
@@ -320,7 +333,7 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
       if (!found.empty()) {
         cand = joinNative(cur, found);
         cand_stated = false;
-        cur_exact = cur_exact && found == path.parts_utf8[i];
+        cur_exact = cur_exact && found == path.partUtf8(i);
         if (!last) {
           const int64_t found_before = Kernel_PathCacheClock();
           if (::stat(cand.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
