@@ -25,18 +25,35 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
-// Every lead byte has a valid trail.
-bool wellFormed(std::string_view text) {
+enum class TextForm { Bad, Ascii, DoubleByte };
+
+// Every lead byte has a valid trail; an all-ASCII text (nearly every suite
+// path) needs no conversion later.
+TextForm textForm(std::string_view text) {
+  bool ascii = true;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0) return false;
-    if (Kernel_IsLeadByte(c)) {
-      if (i + 1 >= text.size() || !isTrailByte(static_cast<unsigned char>(text[i + 1]))) return false;
-      ++i;
+    if (c == 0) return TextForm::Bad;
+    if (c >= 0x80) {
+      ascii = false;
+      if (Kernel_IsLeadByte(c)) {
+        if (i + 1 >= text.size() || !isTrailByte(static_cast<unsigned char>(text[i + 1]))) return TextForm::Bad;
+        ++i;
+      }
     }
   }
-  return true;
+  return ascii ? TextForm::Ascii : TextForm::DoubleByte;
 }
+
+// Single bytes Windows refuses in a name: controls and <>:"|?*.
+struct RefusedBytes {
+  bool refused[256] = {};
+  constexpr RefusedBytes() {
+    for (int c = 0; c < 0x20; ++c) refused[c] = true;
+    for (unsigned char c : {'<', '>', ':', '"', '|', '?', '*'}) refused[c] = true;
+  }
+};
+constexpr RefusedBytes kRefused;
 
 // Characters Windows refuses in a name (single-byte only: a trail byte is
 // part of its character).
@@ -47,8 +64,7 @@ bool validName(std::string_view name) {
       ++i;
       continue;
     }
-    if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
-      return false;
+    if (kRefused.refused[c]) return false;
   }
   return true;
 }
@@ -108,24 +124,15 @@ bool splitComponents(std::string_view rest, bool check_names, KernelLexicalPath&
   return true;
 }
 
-bool isAsciiText(const std::string& text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-bool finishLexical(KernelLexicalPath& out) {
+// form: that of the whole text the components came from.
+bool finishLexical(KernelLexicalPath& out, TextForm form) {
   // Built in place: this runs for every path the suite opens.
-  bool ascii = true;
   size_t length = out.base.size() + 1;
-  for (const std::string& part : out.parts) {
-    ascii = ascii && isAsciiText(part);
-    length += part.size() + 1;
-  }
+  for (const std::string& part : out.parts) length += part.size() + 1;
   out.parts_utf8.clear();
   out.exact.reserve(length);
   out.exact = out.base;
-  if (ascii) {
+  if (form == TextForm::Ascii || out.parts.empty()) {
     // Nothing to convert (as nearly every suite path): the components stand
     // as they are, joined straight into the native text.
     for (const std::string& part : out.parts) {
@@ -163,7 +170,8 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  if (!wellFormed(text)) {
+  const TextForm form = textForm(text);
+  if (form == TextForm::Bad) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
@@ -181,7 +189,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
   if (text[0] == '/') {
     out.base = "/";
     if (!splitComponents(text.substr(1), false, out)) return false;
-    return finishLexical(out);
+    return finishLexical(out, form);
   }
   if (text[0] == '\\') {
     out.base = Kernel_DriveFolder('C');
@@ -190,7 +198,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
       return false;
     }
     if (!splitComponents(text.substr(1), true, out)) return false;
-    return finishLexical(out);
+    return finishLexical(out, form);
   }
   if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
     out.base = Kernel_DriveFolder(text[0]);
@@ -199,7 +207,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
       return false;
     }
     if (!splitComponents(text.substr(2), true, out)) return false;
-    return finishLexical(out);
+    return finishLexical(out, form);
   }
   // Relative to the current folder: through its Windows form, so that the
   // drive's limit for ".." and the 259-byte limit hold as for a full text.
@@ -221,7 +229,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
   // A current folder without a CP932 form: work natively below it.
   out.base = cwd;
   if (!splitComponents(text, true, out)) return false;
-  return finishLexical(out);
+  return finishLexical(out, form);
 }
 
 struct DriveCanon {
