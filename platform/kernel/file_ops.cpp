@@ -219,8 +219,8 @@ BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
     if (dst.st_dev == sst.st_dev && dst.st_ino == sst.st_ino) {
       // The target names the source without case: a change of case only.
       KernelLexicalPath lex;
-      if (!Kernel_PathLexical(target, lex) || lex.parts_utf8.empty()) return fail(ERROR_ACCESS_DENIED);
-      std::string renamed = Kernel_NativeParent(dest) + "/" + lex.parts_utf8.back();
+      if (!Kernel_PathLexical(target, lex) || lex.parts.empty()) return fail(ERROR_ACCESS_DENIED);
+      std::string renamed = Kernel_NativeParent(dest) + "/" + lex.partUtf8(lex.parts.size() - 1);
       if (renamed == source) return TRUE;
       if (::rename(source.c_str(), renamed.c_str()) != 0) return failErrno(errno);
       return TRUE;

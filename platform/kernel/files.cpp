@@ -87,8 +87,10 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD /*share*/, void* /*security*/
   if (disposition == OPEN_EXISTING) {
     // The common case costs one open of the exact spelling.
     int fd = ::open(lex.exact.c_str(), flags);
-    std::string native = lex.exact;
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    std::string native;
+    if (fd >= 0) {
+      native = std::move(lex.exact);
+    } else if (errno == ENOENT || errno == ENOTDIR) {
       if (!Kernel_PathResolve(lex, PathMust::Exist, native, errno == ENOENT)) return INVALID_HANDLE_VALUE;
       fd = ::open(native.c_str(), flags);
     }

@@ -22,9 +22,13 @@ bool Kernel_NameToCp932(std::string_view utf8, std::string& out);
 struct KernelLexicalPath {
   std::string base;                     // native folder the components start from
   std::vector<std::string> parts;       // components as written (CP932)
-  std::vector<std::string> parts_utf8;  // the same in UTF-8
+  std::vector<std::string> parts_utf8;  // the same in UTF-8; empty when parts are ASCII
   std::string exact;                    // base + components as written
   bool trailing_separator = false;      // the text ended with "\" or "/"
+
+  // Component i in UTF-8. ASCII components (nearly every suite path) are
+  // not copied a second time.
+  const std::string& partUtf8(size_t i) const { return parts_utf8.empty() ? parts[i] : parts_utf8[i]; }
 };
 
 // Rules 1-4. False with the last error set.

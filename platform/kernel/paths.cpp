@@ -25,18 +25,35 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
-// Every lead byte has a valid trail.
-bool wellFormed(std::string_view text) {
+enum class TextForm { Bad, Ascii, DoubleByte };
+
+// Every lead byte has a valid trail; an all-ASCII text (nearly every suite
+// path) needs no conversion later.
+TextForm textForm(std::string_view text) {
+  bool ascii = true;
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0) return false;
-    if (Kernel_IsLeadByte(c)) {
-      if (i + 1 >= text.size() || !isTrailByte(static_cast<unsigned char>(text[i + 1]))) return false;
-      ++i;
+    if (c == 0) return TextForm::Bad;
+    if (c >= 0x80) {
+      ascii = false;
+      if (Kernel_IsLeadByte(c)) {
+        if (i + 1 >= text.size() || !isTrailByte(static_cast<unsigned char>(text[i + 1]))) return TextForm::Bad;
+        ++i;
+      }
     }
   }
-  return true;
+  return ascii ? TextForm::Ascii : TextForm::DoubleByte;
 }
+
+// Single bytes Windows refuses in a name: controls and <>:"|?*.
+struct RefusedBytes {
+  bool refused[256] = {};
+  constexpr RefusedBytes() {
+    for (int c = 0; c < 0x20; ++c) refused[c] = true;
+    for (unsigned char c : {'<', '>', ':', '"', '|', '?', '*'}) refused[c] = true;
+  }
+};
+constexpr RefusedBytes kRefused;
 
 // Characters Windows refuses in a name (single-byte only: a trail byte is
 // part of its character).
@@ -47,8 +64,7 @@ bool validName(std::string_view name) {
       ++i;
       continue;
     }
-    if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*')
-      return false;
+    if (kRefused.refused[c]) return false;
   }
   return true;
 }
@@ -108,9 +124,25 @@ bool splitComponents(std::string_view rest, bool check_names, KernelLexicalPath&
   return true;
 }
 
-bool finishLexical(KernelLexicalPath& out) {
+// form: that of the whole text the components came from.
+bool finishLexical(KernelLexicalPath& out, TextForm form) {
+  // Built in place: this runs for every path the suite opens.
+  size_t length = out.base.size() + 1;
+  for (const std::string& part : out.parts) length += part.size() + 1;
+  out.parts_utf8.clear();
+  out.exact.reserve(length);
+  out.exact = out.base;
+  if (form == TextForm::Ascii || out.parts.empty()) {
+    // Nothing to convert (as nearly every suite path): the components stand
+    // as they are, joined straight into the native text.
+    for (const std::string& part : out.parts) {
+      if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
+      out.exact += part;
+    }
+    return true;
+  }
   std::string joined;
-  joined.reserve(kMaxPathText);
+  joined.reserve(length);
   for (size_t k = 0; k < out.parts.size(); ++k) {
     if (k) joined += '/';
     joined += out.parts[k];
@@ -120,27 +152,15 @@ bool finishLexical(KernelLexicalPath& out) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  out.parts_utf8.clear();
-  if (utf8 == joined) {
-    // Nothing converted (ASCII, as nearly every suite path): the components
-    // stand as they are, without splitting the text again.
-    out.parts_utf8 = out.parts;
-  } else if (!out.parts.empty()) {
-    size_t s = 0;
-    for (;;) {
-      size_t e = utf8.find('/', s);
-      out.parts_utf8.push_back(utf8.substr(s, e == std::string::npos ? std::string::npos : e - s));
-      if (e == std::string::npos) break;
-      s = e + 1;
-    }
+  size_t s = 0;
+  for (;;) {
+    size_t e = utf8.find('/', s);
+    out.parts_utf8.push_back(utf8.substr(s, e == std::string::npos ? std::string::npos : e - s));
+    if (e == std::string::npos) break;
+    s = e + 1;
   }
-  // Built in place: this runs for every path the suite opens.
-  out.exact.reserve(out.base.size() + 1 + utf8.size());
-  out.exact = out.base;
-  if (!utf8.empty()) {
-    if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
-    out.exact += utf8;
-  }
+  if (out.exact.empty() || out.exact.back() != '/') out.exact += '/';
+  out.exact += utf8;
   return true;
 }
 
@@ -150,7 +170,8 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  if (!wellFormed(text)) {
+  const TextForm form = textForm(text);
+  if (form == TextForm::Bad) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
@@ -168,7 +189,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
   if (text[0] == '/') {
     out.base = "/";
     if (!splitComponents(text.substr(1), false, out)) return false;
-    return finishLexical(out);
+    return finishLexical(out, form);
   }
   if (text[0] == '\\') {
     out.base = Kernel_DriveFolder('C');
@@ -177,7 +198,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
       return false;
     }
     if (!splitComponents(text.substr(1), true, out)) return false;
-    return finishLexical(out);
+    return finishLexical(out, form);
   }
   if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
     out.base = Kernel_DriveFolder(text[0]);
@@ -186,7 +207,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
       return false;
     }
     if (!splitComponents(text.substr(2), true, out)) return false;
-    return finishLexical(out);
+    return finishLexical(out, form);
   }
   // Relative to the current folder: through its Windows form, so that the
   // drive's limit for ".." and the 259-byte limit hold as for a full text.
@@ -208,7 +229,7 @@ bool lexical(std::string_view text, KernelLexicalPath& out, int depth) {
   // A current folder without a CP932 form: work natively below it.
   out.base = cwd;
   if (!splitComponents(text, true, out)) return false;
-  return finishLexical(out);
+  return finishLexical(out, form);
 }
 
 struct DriveCanon {
@@ -300,7 +321,7 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
   KernelPathSeen last_seen;
   for (size_t i = start; i < n; ++i) {
     const bool last = i + 1 == n;
-    std::string cand = joinNative(cur, path.parts_utf8[i]);
+    std::string cand = joinNative(cur, path.partUtf8(i));
     bool exists = false;
     const int64_t before = Kernel_PathCacheClock();
     const bool known_missing = (last && exact_missing && start == n - 1) || (parent_missing && cur_exact && i + 2 == n);
@@ -320,7 +341,7 @@ bool Kernel_PathResolve(const KernelLexicalPath& path, PathMust must, std::strin
       if (!found.empty()) {
         cand = joinNative(cur, found);
         cand_stated = false;
-        cur_exact = cur_exact && found == path.parts_utf8[i];
+        cur_exact = cur_exact && found == path.partUtf8(i);
         if (!last) {
           const int64_t found_before = Kernel_PathCacheClock();
           if (::stat(cand.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
