@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxLayers = 999;
 
-// Entity kinds by type name, looked up once per entity: the dispatch below
+// Entity kinds by type name, found once per entity without hashing the name: the dispatch below
 // runs for every entity of every block copy, where a chain of name
 // comparisons costs as much as some conversions.
 enum class Kind {
@@ -28,19 +29,27 @@ enum class Kind {
 };
 
 Kind KindOf(const std::string& type) {
-  static const std::unordered_map<std::string, Kind> kKinds = {
-      {"INSERT", Kind::kInsert}, {"MINSERT", Kind::kInsert}, {"DIMENSION", Kind::kDimension},
-      {"ARC_DIMENSION", Kind::kDimension}, {"LARGE_RADIAL_DIMENSION", Kind::kDimension},
-      {"VIEWPORT", Kind::kNone}, {"SEQEND", Kind::kNone}, {"ENDBLK", Kind::kNone},
+  struct Name {
+    std::string_view name;
+    Kind kind;
+  };
+  static constexpr Name kKinds[] = {
       {"LINE", Kind::kLine}, {"ARC", Kind::kArcOrCircle}, {"CIRCLE", Kind::kArcOrCircle},
-      {"ELLIPSE", Kind::kEllipse}, {"LWPOLYLINE", Kind::kLwPolyline}, {"POLYLINE", Kind::kPolyline},
-      {"SPLINE", Kind::kSpline}, {"HELIX", Kind::kSpline}, {"POINT", Kind::kPoint}, {"SOLID", Kind::kSolid},
-      {"TRACE", Kind::kSolid}, {"3DFACE", Kind::kFace}, {"HATCH", Kind::kHatch}, {"TEXT", Kind::kText},
-      {"ATTRIB", Kind::kText}, {"ATTDEF", Kind::kText}, {"MTEXT", Kind::kMtext}, {"LEADER", Kind::kLeader},
-      {"MULTILEADER", Kind::kMultiLeader}, {"MLEADER", Kind::kMultiLeader}, {"XLINE", Kind::kXline},
-      {"RAY", Kind::kXline}};
-  auto it = kKinds.find(type);
-  return it == kKinds.end() ? Kind::kUnknown : it->second;
+      {"LWPOLYLINE", Kind::kLwPolyline}, {"TEXT", Kind::kText}, {"MTEXT", Kind::kMtext}, {"INSERT", Kind::kInsert},
+      {"HATCH", Kind::kHatch}, {"POLYLINE", Kind::kPolyline}, {"SPLINE", Kind::kSpline}, {"ELLIPSE", Kind::kEllipse},
+      {"DIMENSION", Kind::kDimension}, {"ATTRIB", Kind::kText}, {"ATTDEF", Kind::kText}, {"SEQEND", Kind::kNone},
+      {"POINT", Kind::kPoint}, {"SOLID", Kind::kSolid}, {"TRACE", Kind::kSolid}, {"3DFACE", Kind::kFace},
+      {"MINSERT", Kind::kInsert}, {"ARC_DIMENSION", Kind::kDimension},
+      {"LARGE_RADIAL_DIMENSION", Kind::kDimension}, {"VIEWPORT", Kind::kNone}, {"ENDBLK", Kind::kNone},
+      {"HELIX", Kind::kSpline}, {"LEADER", Kind::kLeader}, {"MULTILEADER", Kind::kMultiLeader},
+      {"MLEADER", Kind::kMultiLeader}, {"XLINE", Kind::kXline}, {"RAY", Kind::kXline}};
+  // Length and first letter rule out nearly every name before a comparison;
+  // the common kinds come first.
+  const std::string_view t(type);
+  if (t.empty()) return Kind::kUnknown;
+  for (const Name& n : kKinds)
+    if (n.name.size() == t.size() && n.name[0] == t[0] && n.name == t) return n.kind;
+  return Kind::kUnknown;
 }
 
 }  // namespace
