@@ -140,7 +140,7 @@ const DxfCollector::LayerInfo& DxfCollector::InfoOf(const std::string& name) {
 bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit* res, DxfStyle2* st,
                            bool check_visible) {
   const bool in_block = in.depth > 0;
-  res->layer = (in_block && e.layer == "0") ? in.layer : e.layer;
+  res->layer = (in_block && e.layer.size() == 1 && e.layer[0] == '0') ? in.layer : e.layer;
   const LayerInfo& info = InfoOf(res->layer);
   if (check_visible && info.hidden) return false;
   if (check_visible && frozen_ && !opt_.all_layers && frozen_->count(Dxf_Upper(res->layer))) return false;
@@ -165,16 +165,18 @@ bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit*
   if (w < 0) w = doc_.header.lwdefault >= 0 ? doc_.header.lwdefault : 25;
   res->weight = w;
   // Line type.
-  std::string lt = e.ltype;
-  if (lt.empty() || Dxf_SameName(lt, "BYLAYER")) lt = layer ? layer->ltype : "";
-  if (Dxf_SameName(lt, "BYBLOCK")) lt = in.ltype;
-  res->ltype = lt;
+  // Named where it is kept: copied once, into the result.
+  static const std::string kNoLtype;
+  const std::string* lt = &e.ltype;
+  if (lt->empty() || Dxf_SameName(*lt, "BYLAYER")) lt = layer ? &layer->ltype : &kNoLtype;
+  if (Dxf_SameName(*lt, "BYBLOCK")) lt = &in.ltype;
+  res->ltype = *lt;
   res->depth = in.depth;
   st->layer = info.number;
   st->true_color = tc >= 0;
   st->color = tc >= 0 ? static_cast<uint32_t>(tc) : static_cast<uint32_t>(aci);
   st->weight_mm = w / 100.0;
-  st->line = LineIndex(lt);
+  st->line = LineIndex(*lt);
   st->lt_scale = doc_.header.ltscale * e.ltscale * units_;
   return true;
 }
