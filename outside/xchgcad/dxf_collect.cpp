@@ -234,7 +234,8 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   if (kind == Kind::kNone) return;
   if (kind == Kind::kUnknown) return Skip(t);
   if (!Resolve(e, in, &res, &st)) return;
-  const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
+  // The entity's own coordinate system, made only for the kinds placed in it.
+  auto ocs_of = [&] { return Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion)); };
   if (kind == Kind::kLine) {
     Edge(m, Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), st, true);
   } else if (kind == Kind::kArcOrCircle) {
@@ -248,13 +249,13 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
       if (!Dxf_AngleUsable(a0) || !Dxf_AngleUsable(a1)) return Refuse(t, "angle");
       a1 = a0 + Dxf_SweepCcw(a0, a1);
     }
-    ArcOrEllipse(ocs, c, r, a0, a1, st);
+    ArcOrEllipse(ocs_of(), c, r, a0, a1, st);
   } else if (kind == Kind::kEllipse) {
     Ellipse(e, m, st);
   } else if (kind == Kind::kLwPolyline) {
-    LwPolyline(e, ocs, st);
+    LwPolyline(e, ocs_of(), st);
   } else if (kind == Kind::kPolyline) {
-    Polyline(e, m, ocs, st);
+    Polyline(e, m, ocs_of(), st);
   } else if (kind == Kind::kSpline) {
     Spline(e, m, st);
   } else if (kind == Kind::kPoint) {
@@ -262,6 +263,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   } else if (kind == Kind::kSolid) {
     DxfV3 v[4] = {Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), Dxf_Point(doc_, e, 12), Dxf_Point(doc_, e, 12)};
     if (Dxf_Has(doc_, e, 13)) v[3] = Dxf_Point(doc_, e, 13);
+    const DxfMatrix ocs = ocs_of();
     std::vector<DxfP2> quad = {Dxf_Project(ocs, v[0]), Dxf_Project(ocs, v[1]), Dxf_Project(ocs, v[3]),
                                Dxf_Project(ocs, v[2])};
     SolidFill(quad, st);
@@ -272,7 +274,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
     for (int i = 0; i < 4; ++i)
       if (!(hidden & (1 << i))) Edge(m, v[i], v[(i + 1) % 4], st);
   } else if (kind == Kind::kHatch) {
-    Hatch(e, ocs, st);
+    Hatch(e, ocs_of(), st);
   } else if (kind == Kind::kText) {
     if (t == "ATTDEF") {
       // Constant definitions in blocks show their value; in model space the tag shows.
@@ -281,7 +283,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
       if (flags & 1) return;
     }
     if (t == "ATTRIB" && (Dxf_Int(doc_, e, 70, 0) & 1)) return;
-    Text(e, ocs, m, st, t == "ATTDEF" && in.depth == 0);
+    Text(e, ocs_of(), m, st, t == "ATTDEF" && in.depth == 0);
   } else if (kind == Kind::kMtext) {
     Mtext(e, e.first, e.first + e.count, m, st);
   } else if (kind == Kind::kLeader) {
