@@ -113,6 +113,9 @@ bool DrawDb_SetBackground(DrawDbDrawing* d, bool present, const std::string& pat
 // length is out of range or the number space is full.
 int32_t DrawDb_Append(DrawDbDrawing* d, const uint8_t* record, size_t length);
 inline int32_t DrawDb_Append(DrawDbDrawing* d, const DrawDbBytes& r) { return DrawDb_Append(d, r.data(), r.size()); }
+// The same for a record built to be kept: its bytes are taken over, not
+// copied (a writer of many elements allocates each record once).
+int32_t DrawDb_Append(DrawDbDrawing* d, DrawDbBytes&& r);
 // Replaces element n's record in place; false for a bad n or length.
 bool DrawDb_Rewrite(DrawDbDrawing* d, int32_t n, const uint8_t* record, size_t length);
 // Deletes element n: its record becomes empty, its holes, extended values

@@ -1,6 +1,7 @@
 // Editing a drawing's working state: header block, elements and tables.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "maker/drawdb/drawing.h"
 
@@ -88,6 +89,13 @@ int32_t DrawDb_Append(DrawDbDrawing* d, const uint8_t* record, size_t length) {
   if (length < 2 || length > kDrawDbMaxRecord || !record) return 0;
   if (d->records.size() >= 0x7FFFFFF0u) return 0;
   d->records.emplace_back(record, record + length);
+  return static_cast<int32_t>(d->records.size());
+}
+
+int32_t DrawDb_Append(DrawDbDrawing* d, DrawDbBytes&& r) {
+  if (r.size() < 2 || r.size() > kDrawDbMaxRecord) return 0;
+  if (d->records.size() >= 0x7FFFFFF0u) return 0;
+  d->records.push_back(std::move(r));
   return static_cast<int32_t>(d->records.size());
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "maker/drawdb/drawing.h"
 
@@ -39,6 +40,8 @@ class DrawDbRecordBuilder {
   }
   size_t Size() const { return bytes_.size(); }
   const DrawDbBytes& Bytes() const { return bytes_; }
+  // Hands the bytes over (to be appended without a copy); the builder is empty after.
+  DrawDbBytes Take() { return std::move(bytes_); }
 
  private:
   DrawDbBytes bytes_;

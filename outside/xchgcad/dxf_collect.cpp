@@ -8,6 +8,7 @@
 #include <numbers>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int kMaxDepth = 64;
 constexpr int kMaxLayers = 999;
 
-// Entity kinds by type name, looked up once per entity: the dispatch below
+// Entity kinds by type name, found once per entity without hashing the name: the dispatch below
 // runs for every entity of every block copy, where a chain of name
 // comparisons costs as much as some conversions.
 enum class Kind {
@@ -28,19 +29,27 @@ enum class Kind {
 };
 
 Kind KindOf(const std::string& type) {
-  static const std::unordered_map<std::string, Kind> kKinds = {
-      {"INSERT", Kind::kInsert}, {"MINSERT", Kind::kInsert}, {"DIMENSION", Kind::kDimension},
-      {"ARC_DIMENSION", Kind::kDimension}, {"LARGE_RADIAL_DIMENSION", Kind::kDimension},
-      {"VIEWPORT", Kind::kNone}, {"SEQEND", Kind::kNone}, {"ENDBLK", Kind::kNone},
+  struct Name {
+    std::string_view name;
+    Kind kind;
+  };
+  static constexpr Name kKinds[] = {
       {"LINE", Kind::kLine}, {"ARC", Kind::kArcOrCircle}, {"CIRCLE", Kind::kArcOrCircle},
-      {"ELLIPSE", Kind::kEllipse}, {"LWPOLYLINE", Kind::kLwPolyline}, {"POLYLINE", Kind::kPolyline},
-      {"SPLINE", Kind::kSpline}, {"HELIX", Kind::kSpline}, {"POINT", Kind::kPoint}, {"SOLID", Kind::kSolid},
-      {"TRACE", Kind::kSolid}, {"3DFACE", Kind::kFace}, {"HATCH", Kind::kHatch}, {"TEXT", Kind::kText},
-      {"ATTRIB", Kind::kText}, {"ATTDEF", Kind::kText}, {"MTEXT", Kind::kMtext}, {"LEADER", Kind::kLeader},
-      {"MULTILEADER", Kind::kMultiLeader}, {"MLEADER", Kind::kMultiLeader}, {"XLINE", Kind::kXline},
-      {"RAY", Kind::kXline}};
-  auto it = kKinds.find(type);
-  return it == kKinds.end() ? Kind::kUnknown : it->second;
+      {"LWPOLYLINE", Kind::kLwPolyline}, {"TEXT", Kind::kText}, {"MTEXT", Kind::kMtext}, {"INSERT", Kind::kInsert},
+      {"HATCH", Kind::kHatch}, {"POLYLINE", Kind::kPolyline}, {"SPLINE", Kind::kSpline}, {"ELLIPSE", Kind::kEllipse},
+      {"DIMENSION", Kind::kDimension}, {"ATTRIB", Kind::kText}, {"ATTDEF", Kind::kText}, {"SEQEND", Kind::kNone},
+      {"POINT", Kind::kPoint}, {"SOLID", Kind::kSolid}, {"TRACE", Kind::kSolid}, {"3DFACE", Kind::kFace},
+      {"MINSERT", Kind::kInsert}, {"ARC_DIMENSION", Kind::kDimension},
+      {"LARGE_RADIAL_DIMENSION", Kind::kDimension}, {"VIEWPORT", Kind::kNone}, {"ENDBLK", Kind::kNone},
+      {"HELIX", Kind::kSpline}, {"LEADER", Kind::kLeader}, {"MULTILEADER", Kind::kMultiLeader},
+      {"MLEADER", Kind::kMultiLeader}, {"XLINE", Kind::kXline}, {"RAY", Kind::kXline}};
+  // Length and first letter rule out nearly every name before a comparison;
+  // the common kinds come first.
+  const std::string_view t(type);
+  if (t.empty()) return Kind::kUnknown;
+  for (const Name& n : kKinds)
+    if (n.name.size() == t.size() && n.name[0] == t[0] && n.name == t) return n.kind;
+  return Kind::kUnknown;
 }
 
 }  // namespace
@@ -131,7 +140,7 @@ const DxfCollector::LayerInfo& DxfCollector::InfoOf(const std::string& name) {
 bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit* res, DxfStyle2* st,
                            bool check_visible) {
   const bool in_block = in.depth > 0;
-  res->layer = (in_block && e.layer == "0") ? in.layer : e.layer;
+  res->layer = (in_block && e.layer.size() == 1 && e.layer[0] == '0') ? in.layer : e.layer;
   const LayerInfo& info = InfoOf(res->layer);
   if (check_visible && info.hidden) return false;
   if (check_visible && frozen_ && !opt_.all_layers && frozen_->count(Dxf_Upper(res->layer))) return false;
@@ -156,16 +165,18 @@ bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit*
   if (w < 0) w = doc_.header.lwdefault >= 0 ? doc_.header.lwdefault : 25;
   res->weight = w;
   // Line type.
-  std::string lt = e.ltype;
-  if (lt.empty() || Dxf_SameName(lt, "BYLAYER")) lt = layer ? layer->ltype : "";
-  if (Dxf_SameName(lt, "BYBLOCK")) lt = in.ltype;
-  res->ltype = lt;
+  // Named where it is kept: copied once, into the result.
+  static const std::string kNoLtype;
+  const std::string* lt = &e.ltype;
+  if (lt->empty() || Dxf_SameName(*lt, "BYLAYER")) lt = layer ? &layer->ltype : &kNoLtype;
+  if (Dxf_SameName(*lt, "BYBLOCK")) lt = &in.ltype;
+  res->ltype = *lt;
   res->depth = in.depth;
   st->layer = info.number;
   st->true_color = tc >= 0;
   st->color = tc >= 0 ? static_cast<uint32_t>(tc) : static_cast<uint32_t>(aci);
   st->weight_mm = w / 100.0;
-  st->line = LineIndex(lt);
+  st->line = LineIndex(*lt);
   st->lt_scale = doc_.header.ltscale * e.ltscale * units_;
   return true;
 }
@@ -223,7 +234,8 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   if (kind == Kind::kNone) return;
   if (kind == Kind::kUnknown) return Skip(t);
   if (!Resolve(e, in, &res, &st)) return;
-  const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
+  // The entity's own coordinate system, made only for the kinds placed in it.
+  auto ocs_of = [&] { return Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion)); };
   if (kind == Kind::kLine) {
     Edge(m, Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), st, true);
   } else if (kind == Kind::kArcOrCircle) {
@@ -237,13 +249,13 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
       if (!Dxf_AngleUsable(a0) || !Dxf_AngleUsable(a1)) return Refuse(t, "angle");
       a1 = a0 + Dxf_SweepCcw(a0, a1);
     }
-    ArcOrEllipse(ocs, c, r, a0, a1, st);
+    ArcOrEllipse(ocs_of(), c, r, a0, a1, st);
   } else if (kind == Kind::kEllipse) {
     Ellipse(e, m, st);
   } else if (kind == Kind::kLwPolyline) {
-    LwPolyline(e, ocs, st);
+    LwPolyline(e, ocs_of(), st);
   } else if (kind == Kind::kPolyline) {
-    Polyline(e, m, ocs, st);
+    Polyline(e, m, ocs_of(), st);
   } else if (kind == Kind::kSpline) {
     Spline(e, m, st);
   } else if (kind == Kind::kPoint) {
@@ -251,6 +263,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   } else if (kind == Kind::kSolid) {
     DxfV3 v[4] = {Dxf_Point(doc_, e, 10), Dxf_Point(doc_, e, 11), Dxf_Point(doc_, e, 12), Dxf_Point(doc_, e, 12)};
     if (Dxf_Has(doc_, e, 13)) v[3] = Dxf_Point(doc_, e, 13);
+    const DxfMatrix ocs = ocs_of();
     std::vector<DxfP2> quad = {Dxf_Project(ocs, v[0]), Dxf_Project(ocs, v[1]), Dxf_Project(ocs, v[3]),
                                Dxf_Project(ocs, v[2])};
     SolidFill(quad, st);
@@ -261,7 +274,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
     for (int i = 0; i < 4; ++i)
       if (!(hidden & (1 << i))) Edge(m, v[i], v[(i + 1) % 4], st);
   } else if (kind == Kind::kHatch) {
-    Hatch(e, ocs, st);
+    Hatch(e, ocs_of(), st);
   } else if (kind == Kind::kText) {
     if (t == "ATTDEF") {
       // Constant definitions in blocks show their value; in model space the tag shows.
@@ -270,7 +283,7 @@ void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInher
       if (flags & 1) return;
     }
     if (t == "ATTRIB" && (Dxf_Int(doc_, e, 70, 0) & 1)) return;
-    Text(e, ocs, m, st, t == "ATTDEF" && in.depth == 0);
+    Text(e, ocs_of(), m, st, t == "ATTDEF" && in.depth == 0);
   } else if (kind == Kind::kMtext) {
     Mtext(e, e.first, e.first + e.count, m, st);
   } else if (kind == Kind::kLeader) {

@@ -132,7 +132,7 @@ class Writer {
   int16_t FaceAttrOf(const DxfPrim& p);
   using FaceKey = std::tuple<uint32_t, int, int, double, double>;
   std::map<FaceKey, int16_t> faces_;
-  bool Append(const DrawDbBytes& r, int32_t* n = nullptr);
+  bool Append(DrawDbBytes&& r, int32_t* n = nullptr);
   void Element(const DxfPrim& p);
   // Element n's dash table when its line type has one (lines and polylines).
   void Dashes(int32_t n, const DxfStyle2& st);
@@ -149,6 +149,8 @@ class Writer {
   std::set<int> paint_set_;
   using AttrKey = std::tuple<int, int16_t, int16_t, std::array<uint8_t, 24>>;
   std::map<AttrKey, int16_t> attr_cache_;
+  DxfStyle2 last_line_style_;  // the style LineAttr gave last_line_attr_ for (0: none yet)
+  int16_t last_line_attr_ = 0;
   bool failed_ = false;
 };
 
@@ -190,11 +192,23 @@ int16_t Writer::PenOf(const DxfStyle2& st) {
 }
 
 int16_t Writer::LineAttr(const DxfStyle2& st) {
+  // Neighbouring elements mostly share their style: the pen and attribute
+  // lookups run once for a run of them.
+  if (last_line_attr_ > 0 && st.line == last_line_style_.line && st.lt_scale == last_line_style_.lt_scale &&
+      st.true_color == last_line_style_.true_color && st.color == last_line_style_.color &&
+      st.weight_mm == last_line_style_.weight_mm && st.const_width == last_line_style_.const_width)
+    return last_line_attr_;
   const DxfLineClass& lc = col_.lines[static_cast<size_t>(st.line)];
   const double k = st.lt_scale * s_;
-  if (lc.kind == 1) return Attr(kAttrLine, PenOf(st), 1, 0, lc.b * k, 0);
-  if (lc.kind == 6) return Attr(kAttrLine, PenOf(st), 6);
-  return Attr(kAttrLine, PenOf(st), static_cast<int16_t>(lc.kind), lc.a * k, lc.b * k, lc.c * k);
+  const int64_t substituted = attr_substituted_;
+  int16_t n;
+  if (lc.kind == 1) n = Attr(kAttrLine, PenOf(st), 1, 0, lc.b * k, 0);
+  else if (lc.kind == 6) n = Attr(kAttrLine, PenOf(st), 6);
+  else n = Attr(kAttrLine, PenOf(st), static_cast<int16_t>(lc.kind), lc.a * k, lc.b * k, lc.c * k);
+  // A stand-in is counted per element: only a registered attribute is kept.
+  last_line_style_ = st;
+  last_line_attr_ = attr_substituted_ == substituted ? n : 0;
+  return n;
 }
 
 int16_t Writer::FaceAttr(const DxfPrim& p) {
@@ -245,13 +259,13 @@ int16_t Writer::FaceAttrOf(const DxfPrim& p) {
   return Attr(kAttrFace, static_cast<int16_t>(best), static_cast<int16_t>(pattern));
 }
 
-bool Writer::Append(const DrawDbBytes& r, int32_t* n) {
+bool Writer::Append(DrawDbBytes&& r, int32_t* n) {
   if (failed_) return false;
   if (static_cast<int64_t>(DrawDb_ElementCount(d_)) >= opt_.max_elements) {
     failed_ = true;
     return false;
   }
-  int32_t e = DrawDb_Append(&d_, r);
+  int32_t e = DrawDb_Append(&d_, std::move(r));
   if (e == 0) {
     failed_ = true;
     return false;
@@ -357,17 +371,17 @@ void Writer::Element(const DxfPrim& p) {
       if (p.pts.size() < 2) return;
       DxfP2 a = Map(p.pts[0]), b = Map(p.pts[1]);
       int32_t n = 0;
-      if (Append(RB(2, layer, 1, LineAttr(p.st), 40).F64(a.x).F64(a.y).F64(b.x).F64(b.y).Bytes(), &n)) Dashes(n, p.st);
+      if (Append(RB(2, layer, 1, LineAttr(p.st), 40).F64(a.x).F64(a.y).F64(b.x).F64(b.y).Take(), &n)) Dashes(n, p.st);
       return;
     }
     case DxfPrimKind::kArc: {
       DxfP2 a = Map(p.pts[0]), m = Map(p.pts[1]), b = Map(p.pts[2]);
-      Append(RB(3, layer, 1, LineAttr(p.st), 56).F64(a.x).F64(a.y).F64(m.x).F64(m.y).F64(b.x).F64(b.y).Bytes());
+      Append(RB(3, layer, 1, LineAttr(p.st), 56).F64(a.x).F64(a.y).F64(m.x).F64(m.y).F64(b.x).F64(b.y).Take());
       return;
     }
     case DxfPrimKind::kCircle: {
       DxfP2 c = Map(p.pts[0]);
-      Append(RB(4, layer, 1, LineAttr(p.st), 32).F64(c.x).F64(c.y).F64(p.r * s_).Bytes());
+      Append(RB(4, layer, 1, LineAttr(p.st), 32).F64(c.x).F64(c.y).F64(p.r * s_).Take());
       return;
     }
     case DxfPrimKind::kPoly:
@@ -385,7 +399,7 @@ void Writer::Element(const DxfPrim& p) {
           r.F64(q.x).F64(q.y);
         }
         int32_t n = 0;
-        if (!Append(r.Bytes(), &n)) return;
+        if (!Append(r.Take(), &n)) return;
         Dashes(n, p.st);
         at = end - 1;  // the joint is repeated
       }
@@ -398,7 +412,7 @@ void Writer::Element(const DxfPrim& p) {
         DxfP2 q = Map({n.x, n.y});
         r.F64(q.x).F64(q.y).F64(n.angle).F32(static_cast<float>(n.out * s_)).F32(static_cast<float>(n.in * s_));
       }
-      Append(r.Bytes());
+      Append(r.Take());
       return;
     }
     case DxfPrimKind::kText: {
@@ -406,7 +420,7 @@ void Writer::Element(const DxfPrim& p) {
       DxfP2 a = Map(p.pts[0]);
       DxfP2 b{a.x + std::cos(p.M().angle) * p.M().length * s_, a.y + std::sin(p.M().angle) * p.M().length * s_};
       int32_t n = 0;
-      if (!Append(RB(7, layer, 1, ta, 50 + p.M().text.size()).F64(a.x).F64(a.y).F64(b.x).F64(b.y).F64(p.M().char_angle).Text(p.M().text).Bytes(), &n))
+      if (!Append(RB(7, layer, 1, ta, 50 + p.M().text.size()).F64(a.x).F64(a.y).F64(b.x).F64(b.y).F64(p.M().char_angle).Text(p.M().text).Take(), &n))
         return;
       if (p.M().ext) DrawDb_SetExtValue(&d_, n, p.M().ratio, p.M().italic ? 1 : 0, 0, 0);
       return;
@@ -414,12 +428,12 @@ void Writer::Element(const DxfPrim& p) {
     case DxfPrimKind::kPoint: {
       if (p.pts.empty()) return;
       DxfP2 a = Map(p.pts[0]);
-      Append(RB(1, layer, 1, Attr(kAttrPoint, PenOf(p.st), 0)).F64(a.x).F64(a.y).Bytes());
+      Append(RB(1, layer, 1, Attr(kAttrPoint, PenOf(p.st), 0)).F64(a.x).F64(a.y).Take());
       return;
     }
     case DxfPrimKind::kMark: {
       DxfP2 a = Map(p.pts[0]);
-      Append(RB(9, layer, 1, Attr(kAttrMark, PenOf(p.st), static_cast<int16_t>(p.M().mark), p.M().size * s_)).F64(a.x).F64(a.y).Bytes());
+      Append(RB(9, layer, 1, Attr(kAttrMark, PenOf(p.st), static_cast<int16_t>(p.M().mark), p.M().size * s_)).F64(a.x).F64(a.y).Take());
       return;
     }
     case DxfPrimKind::kFill: {
@@ -444,7 +458,7 @@ void Writer::Element(const DxfPrim& p) {
       r.I16(FaceAttr(p)).I16(4).F64(0).F64(0).F64(0).Zeros(24);
       for (const DxfSeg& s : p.M().outline) r.Raw(seg(s).data(), 50);
       int32_t n = 0;
-      if (!Append(r.Bytes(), &n)) return;
+      if (!Append(r.Take(), &n)) return;
       if (!p.M().holes.empty()) {
         std::vector<DrawDbHole> holes;
         for (const auto& h : p.M().holes) {
@@ -502,7 +516,7 @@ int Writer::Run(std::string* tail) {
   // Pens: ACI colours ascending, then true colours by RGB, each by width.
   for (const DxfPrim& p : col_.prims) {
     double w = std::max(p.st.weight_mm, p.st.const_width * s_);
-    pens_.emplace(std::make_tuple(p.st.true_color ? 1 : 0, p.st.color, std::llround(w * 1000)), 0);
+    pens_.try_emplace(std::make_tuple(p.st.true_color ? 1 : 0, p.st.color, std::llround(w * 1000)), 0);
   }
   int16_t pen = 0;
   for (auto& [key, n] : pens_) {

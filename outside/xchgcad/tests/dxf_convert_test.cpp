@@ -229,6 +229,15 @@ TEST(DxfConvert, LimitsOfLayersAndAttributes) {
   ASSERT_EQ(r.code, kDxfDone);
   EXPECT_EQ(r.drawing.attrs.size(), 9999u);
   EXPECT_TRUE(Warned(r, "51 elements take the nearest attribute"));
+  // Lines of one style after the table is full: each one takes the attribute
+  // of the wider line ahead of the texts and is counted.
+  DxfDoc u;
+  u.Entity("LINE").I(370, 50).P(10, 0, -1, 0).P(11, 1, -1, 0);
+  for (int i = 0; i < 9998; ++i) u.Entity("TEXT").P(10, 0, i, 0).D(40, 1 + i * 0.01).S(1, "A");
+  for (int i = 0; i < 3; ++i) u.Entity("LINE").P(10, 0, i, 0).P(11, 1, i, 0);
+  r = Convert(File(u, spec));
+  ASSERT_EQ(r.code, kDxfDone);
+  EXPECT_TRUE(Warned(r, "3 elements take the nearest attribute")) << dxftest::Joined(r.report.warnings);
 }
 
 TEST(DxfConvert, SmallFileHabits) {
