@@ -32,19 +32,33 @@ int32_t Append(DBCB* result, const uint8_t* head, const uint8_t* data, int lengt
 
 }  // namespace
 
+bool CutClip_ReadHead(DBCB* monitor, int32_t element, uint8_t head[kCutHeadBytes]) {
+  int16_t extra = 0;
+  if (DB_SEEK(monitor, element) || DB_HEAD(monitor, head, &extra)) return false;
+  std::memcpy(head + kDbHeadSize, &extra, 2);
+  return true;
+}
+
+bool CutClip_ReadData(DBCB* monitor, std::vector<uint8_t>* data) {
+  data->assign(std::max(0, DB_DATALEN(monitor)), 0);
+  return data->empty() || DB_READ_DATA(monitor, data->data(), static_cast<int>(data->size())) == 0;
+}
+
 int CutClip_Element(CutWorkStore* store, DBCB* monitor, int32_t element, DBCB* result, double far,
                     CutClipWork* work) {
   if (store->IsOutline(element)) return 0;
   uint8_t head[kCutHeadBytes];
-  int16_t extra = 0;
-  if (DB_SEEK(monitor, element) || DB_HEAD(monitor, head, &extra)) return -1;
-  std::memcpy(head + kDbHeadSize, &extra, 2);
+  std::vector<uint8_t> data;
+  if (!CutClip_ReadHead(monitor, element, head) || !CutClip_ReadData(monitor, &data)) return -1;
+  return CutClip_ElementRead(store, monitor, element, head, data, result, far, work);
+}
+
+int CutClip_ElementRead(CutWorkStore* store, DBCB* monitor, int32_t element, const uint8_t head[kCutHeadBytes],
+                        const std::vector<uint8_t>& data, DBCB* result, double far, CutClipWork* work) {
+  if (store->IsOutline(element)) return 0;
   int16_t kind;
   std::memcpy(&kind, head, 2);
-  const int length = std::max(0, DB_DATALEN(monitor));
-  std::vector<uint8_t> data(length);
-  if (length > 0 && DB_READ_DATA(monitor, data.data(), length) != 0) return -1;
-
+  const int length = static_cast<int>(data.size());
   std::vector<CutOutElement> out;
   const int rc = CutClip_Plan(store, work, head, data.data(), length, far, &out);
   if (rc == kCutDecompSkip) {
