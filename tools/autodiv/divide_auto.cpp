@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -73,7 +74,9 @@ int ClipBatch(CutWorkStore* store, const std::vector<ReadElement>& read, DBCB* s
   int written = 0;
   for (int i = 1; i <= store->ElementCount() && written >= 0; ++i) {
     const ReadElement& r = read[i - 1];
-    const int n = CutClip_ElementRead(store, source, r.element, r.head, r.data, result, far, work);
+    // The part is a transformed copy of the result, which carries only
+    // texts' and symbols' extended values.
+    const int n = CutClip_ElementRead(store, source, r.element, r.head, r.data, result, far, work, kCutClipExtTexts);
     written = n < 0 ? -1 : written + n;
   }
   return written;

@@ -1,6 +1,7 @@
 #include "tools/cut/cut_clip.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,10 +55,12 @@ int CutClip_Element(CutWorkStore* store, DBCB* monitor, int32_t element, DBCB* r
 }
 
 int CutClip_ElementRead(CutWorkStore* store, DBCB* monitor, int32_t element, const uint8_t head[kCutHeadBytes],
-                        const std::vector<uint8_t>& data, DBCB* result, double far, CutClipWork* work) {
+                        const std::vector<uint8_t>& data, DBCB* result, double far, CutClipWork* work,
+                        CutClipExtValues ext) {
   if (store->IsOutline(element)) return 0;
   int16_t kind;
   std::memcpy(&kind, head, 2);
+  const bool copy_ext = ext == kCutClipExtAll || std::abs(kind) == 7 || std::abs(kind) == 8;
   const int length = static_cast<int>(data.size());
   std::vector<CutOutElement> out;
   const int rc = CutClip_Plan(store, work, head, data.data(), length, far, &out);
@@ -76,7 +79,7 @@ int CutClip_ElementRead(CutWorkStore* store, DBCB* monitor, int32_t element, con
     const int32_t number = o.whole ? Append(result, head, data.data(), length)
                                    : Append(result, o.head, o.data.data(), static_cast<int>(o.data.size()));
     if (number < 0) return -1;
-    VekDb_CopyExtValues(monitor, result, element, number, &identity);
+    if (copy_ext) VekDb_CopyExtValues(monitor, result, element, number, &identity);
     if (o.fill_outlines) VekDb_CopyFillOutlines(monitor, result, element, number, &identity);
     ++written;
   }
