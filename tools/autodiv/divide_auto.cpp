@@ -104,11 +104,7 @@ int CutRect(DBCB* source, DBCB* result, const ADivRect& r, double far) {
     if (store.IsOutline(e) || !CutClip_ReadHead(source, e, next.head) ||
         !CutSel_BoxHitHead(source, next.head, region))
       continue;
-    // A leader's test read its point list: the clip reads from the start.
-    int16_t kind;
-    std::memcpy(&kind, next.head, 2);
-    const bool moved = std::abs(static_cast<int>(kind)) == 10;
-    if ((moved && !CutClip_ReadHead(source, e, next.head)) || !CutClip_ReadData(source, &next.data)) {
+    if (!CutClip_ReadData(source, &next.data)) {
       written = -1;
       break;
     }

@@ -18,7 +18,8 @@ bool CutSel_BoxHit(const CutWorkStore& store, DBCB* monitor, int32_t element, co
 
 // The same test on a header already read (the monitor positioned at its
 // element): a caller that reads each element once for the test and the
-// clip. A leader's point list is read from the monitor, which moves it.
+// clip. A leader's point list is read from the monitor, which is left at
+// the element with its data unread, as it was.
 bool CutSel_BoxHitHead(DBCB* monitor, const uint8_t head[kCutHeadBytes], const CutRegion& region);
 
 // The newest region (a polygon): taken when a piece of the element meets
