@@ -57,20 +57,34 @@ bool OpenResult(DBCB* result, DBCB* source, const std::string& path) {
   return head == 0 && VekDb_CopyLayer1(source, result) == 0 && VekDb_CopyCoordSystems(source, result) == 0;
 }
 
-// Clips the elements a batch marks into the result; the count written, -1
-// on failure. The caller holds sessions on both drawings.
-int ClipBatch(CutWorkStore* store, DBCB* source, DBCB* result, double far, CutClipWork* work) {
+// An element the rectangle takes, as it was read for the test: the clip
+// works on this read and asks the drawing for nothing more of it.
+struct ReadElement {
+  int32_t element = 0;
+  uint8_t head[kCutHeadBytes] = {};
+  std::vector<uint8_t> data;
+};
+
+// Clips the elements a batch marks (read[i - 1] is the store's element i)
+// into the result; the count written, -1 on failure. The caller holds
+// sessions on both drawings.
+int ClipBatch(CutWorkStore* store, const std::vector<ReadElement>& read, DBCB* source, DBCB* result, double far,
+              CutClipWork* work) {
   int written = 0;
   for (int i = 1; i <= store->ElementCount() && written >= 0; ++i) {
-    const int n = CutClip_Element(store, source, store->Element(i), result, far, work);
+    const ReadElement& r = read[i - 1];
+    // The part is a transformed copy of the result, which carries only
+    // texts' and symbols' extended values.
+    const int n = CutClip_ElementRead(store, source, r.element, r.head, r.data, result, far, work, kCutClipExtTexts);
     written = n < 0 ? -1 : written + n;
   }
   return written;
 }
 
 // What lies inside the rectangle (drawing units) cut into the result, in
-// batches of what the work store holds. The count written, -1 on failure.
-// The caller holds both drawings in sessions.
+// batches of what the work store holds. Each element found is read once,
+// for the test and the clip alike. The count written, -1 on failure. The
+// caller holds both drawings in sessions.
 int CutRect(DBCB* source, DBCB* result, const ADivRect& r, double far) {
   const CutRegion region = CutRegion_Rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
   const CutArea area = CutArea_Rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
@@ -81,19 +95,36 @@ int CutRect(DBCB* source, DBCB* result, const ADivRect& r, double far) {
     hits.push_back(e);
   CutWorkStore store;
   CutClipWork work;
+  std::vector<ReadElement> read;
+  ReadElement next;
   int written = store.AddRecord(true, region) ? 0 : -1;
   for (size_t k = 0; k < hits.size() && written >= 0; ++k) {
     const int32_t e = hits[k];
-    if (!CutSel_BoxHit(store, source, e, region)) continue;
-    if (store.AddElement(store.ElementCount() == 0, e)) continue;
+    if (store.IsOutline(e) || !CutClip_ReadHead(source, e, next.head) ||
+        !CutSel_BoxHitHead(source, next.head, region))
+      continue;
+    if (!CutClip_ReadData(source, &next.data)) {
+      written = -1;
+      break;
+    }
+    next.element = e;
+    const int held = store.ElementCount();
+    if (store.AddElement(held == 0, e)) {
+      if (store.ElementCount() > held) read.push_back(std::move(next));
+      next = ReadElement{};
+      continue;
+    }
     // The store is full: write what it holds and start it again.
-    const int n = ClipBatch(&store, source, result, far, &work);
+    const int n = ClipBatch(&store, read, source, result, far, &work);
     written = n < 0 ? -1 : written + n;
     store.Clear();
+    read.clear();
     if (written >= 0 && (!store.AddRecord(true, region) || !store.AddElement(true, e))) written = -1;
+    read.push_back(std::move(next));
+    next = ReadElement{};
   }
   if (written >= 0) {
-    const int n = ClipBatch(&store, source, result, far, &work);
+    const int n = ClipBatch(&store, read, source, result, far, &work);
     written = n < 0 ? -1 : written + n;
   }
   return written;

@@ -1,6 +1,7 @@
 #include "tools/cut/cut_clip.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -32,19 +33,35 @@ int32_t Append(DBCB* result, const uint8_t* head, const uint8_t* data, int lengt
 
 }  // namespace
 
+bool CutClip_ReadHead(DBCB* monitor, int32_t element, uint8_t head[kCutHeadBytes]) {
+  int16_t extra = 0;
+  if (DB_SEEK(monitor, element) || DB_HEAD(monitor, head, &extra)) return false;
+  std::memcpy(head + kDbHeadSize, &extra, 2);
+  return true;
+}
+
+bool CutClip_ReadData(DBCB* monitor, std::vector<uint8_t>* data) {
+  data->assign(std::max(0, DB_DATALEN(monitor)), 0);
+  return data->empty() || DB_READ_DATA(monitor, data->data(), static_cast<int>(data->size())) == 0;
+}
+
 int CutClip_Element(CutWorkStore* store, DBCB* monitor, int32_t element, DBCB* result, double far,
                     CutClipWork* work) {
   if (store->IsOutline(element)) return 0;
   uint8_t head[kCutHeadBytes];
-  int16_t extra = 0;
-  if (DB_SEEK(monitor, element) || DB_HEAD(monitor, head, &extra)) return -1;
-  std::memcpy(head + kDbHeadSize, &extra, 2);
+  std::vector<uint8_t> data;
+  if (!CutClip_ReadHead(monitor, element, head) || !CutClip_ReadData(monitor, &data)) return -1;
+  return CutClip_ElementRead(store, monitor, element, head, data, result, far, work);
+}
+
+int CutClip_ElementRead(CutWorkStore* store, DBCB* monitor, int32_t element, const uint8_t head[kCutHeadBytes],
+                        const std::vector<uint8_t>& data, DBCB* result, double far, CutClipWork* work,
+                        CutClipExtValues ext) {
+  if (store->IsOutline(element)) return 0;
   int16_t kind;
   std::memcpy(&kind, head, 2);
-  const int length = std::max(0, DB_DATALEN(monitor));
-  std::vector<uint8_t> data(length);
-  if (length > 0 && DB_READ_DATA(monitor, data.data(), length) != 0) return -1;
-
+  const bool copy_ext = ext == kCutClipExtAll || std::abs(kind) == 7 || std::abs(kind) == 8;
+  const int length = static_cast<int>(data.size());
   std::vector<CutOutElement> out;
   const int rc = CutClip_Plan(store, work, head, data.data(), length, far, &out);
   if (rc == kCutDecompSkip) {
@@ -62,7 +79,7 @@ int CutClip_Element(CutWorkStore* store, DBCB* monitor, int32_t element, DBCB* r
     const int32_t number = o.whole ? Append(result, head, data.data(), length)
                                    : Append(result, o.head, o.data.data(), static_cast<int>(o.data.size()));
     if (number < 0) return -1;
-    VekDb_CopyExtValues(monitor, result, element, number, &identity);
+    if (copy_ext) VekDb_CopyExtValues(monitor, result, element, number, &identity);
     if (o.fill_outlines) VekDb_CopyFillOutlines(monitor, result, element, number, &identity);
     ++written;
   }

@@ -41,6 +41,10 @@ bool CutSel_BoxHit(const CutWorkStore& store, DBCB* monitor, int32_t element, co
   if (store.IsOutline(element)) return false;
   uint8_t head[kCutHeadBytes];
   if (!SelReadHead(monitor, element, head)) return false;
+  return CutSel_BoxHitHead(monitor, head, region);
+}
+
+bool CutSel_BoxHitHead(DBCB* monitor, const uint8_t head[kCutHeadBytes], const CutRegion& region) {
   switch (SelKind(head)) {
     case 7:
       return SelInBox(region, MathPt{(SelF64(head, 18) + SelF64(head, 34)) / 2, (SelF64(head, 26) + SelF64(head, 42)) / 2});

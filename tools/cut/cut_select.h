@@ -16,6 +16,12 @@
 // point list is taken); every other kind is taken as the search found it.
 bool CutSel_BoxHit(const CutWorkStore& store, DBCB* monitor, int32_t element, const CutRegion& region);
 
+// The same test on a header already read (the monitor positioned at its
+// element): a caller that reads each element once for the test and the
+// clip. A leader's point list is read from the monitor, which is left at
+// the element with its data unread, as it was.
+bool CutSel_BoxHitHead(DBCB* monitor, const uint8_t head[kCutHeadBytes], const CutRegion& region);
+
 // The newest region (a polygon): taken when a piece of the element meets
 // one of its edges or, meeting none, its last piece lies inside; a leader
 // with a point list when one of its points lies inside. Painted circles,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -199,6 +200,39 @@ TEST_F(DivideAuto, WithoutEmptyPartsTheListNamesOnlyThePartsWithFigures) {
     EXPECT_FALSE(fs::exists(Tmp(gone))) << gone;
   // Only empty parts selected, left out: nothing is produced.
   EXPECT_EQ(Divide(400, 300, 1u << 5 | 1u << 8, 0), kADivNothing);
+}
+
+// A leader is taken by its point list, which the test reads from the
+// drawing: the part must still get the leader with its whole list.
+TEST_F(DivideAuto, ALeaderTakenByItsPointsKeepsItsPointList) {
+  const std::string path = root_.dir() + "/data/AUTO.DRW";
+  DBCB db{};
+  ASSERT_EQ(DB_OPEN(&db, path.c_str()), 0);
+  const int16_t arrow = DB_PUT_ATT_ARROW(&db, 1, 2, 0, 0);
+  ASSERT_NE(arrow, 0);
+  const double points[] = {120, 100, 130, 110, 140, 100};
+  DrawDbRecordBuilder leader(10, 1, 1, 0);
+  leader.I16(arrow);
+  for (double v : points) leader.F64(v);
+  const std::vector<uint8_t> record = leader.Bytes();
+  ASSERT_EQ(DB_APPEND(&db), 0);
+  ASSERT_EQ(DB_WRITE_ELEMENT(&db, record.data(), static_cast<int>(record.size())), 0);
+  ASSERT_EQ(DB_NEXT(&db), 0);
+  ASSERT_EQ(DB_CLOSE(&db), 0);
+
+  ASSERT_EQ(Divide(400, 300, 0x1, 1), kADivOk);
+  const DrawDbDrawing a01 = Load(Tmp("AUTO.A01"));
+  int leaders = 0;
+  for (int32_t n = 1; n <= DrawDb_ElementCount(a01); ++n) {
+    const DrawDbBytes* r = DrawDb_Record(a01, n);
+    int16_t k = 0;
+    if (!r || !DrawDb_RecI16(*r, 0, &k) || k != 10) continue;
+    ++leaders;
+    // The part's origin is the drawing's: the points as written.
+    ASSERT_EQ(r->size(), record.size());
+    EXPECT_TRUE(std::equal(record.begin() + 10, record.end(), r->begin() + 10));
+  }
+  EXPECT_EQ(leaders, 1);
 }
 
 TEST_F(DivideAuto, TheBackFacesColumnsRunFromTheRightEdge) {
