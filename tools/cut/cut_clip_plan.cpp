@@ -188,6 +188,31 @@ bool WalkBox(const CutClothoidWalk& walk, CutBox* box) {
   return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
+// The boxes of every record and group of the store (see CutClipWork).
+void BoxRecords(const CutWorkStore& store, CutClipWork* work) {
+  const int count = store.RecordCount();
+  work->record_boxes.resize(count + 1);
+  work->record_boxed.assign(count + 1, 0);
+  work->group_boxes.resize(count + 1);
+  work->group_last.assign(count + 1, 0);
+  for (int n = 1; n <= count; ++n)
+    work->record_boxed[n] = CutGeom_RecordBox(store.Record(n), &work->record_boxes[n]) ? 1 : 0;
+  for (int g = 1; g <= store.GroupCount(); ++g) {
+    const CutRegionGroup& group = store.Group(g);
+    const int first = group.first_record, last = first + group.record_count - 1;
+    if (group.record_count < 1 || first < 1 || last > count) continue;
+    CutBox u{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    bool all = true;
+    for (int n = first; n <= last && all; ++n) {
+      all = work->record_boxed[n] != 0;
+      const CutBox& b = work->record_boxes[n];
+      u = CutBox{std::min(u.x1, b.x1), std::min(u.y1, b.y1), std::max(u.x2, b.x2), std::max(u.y2, b.y2)};
+    }
+    work->group_boxes[first] = u;
+    work->group_last[first] = all ? last : 0;
+  }
+}
+
 }  // namespace
 
 int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
@@ -196,6 +221,7 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
   store->ClearPieces();
   work->spans.clear();
   CutParamList& params = store->Params();
+  BoxRecords(*store, work);
   CutCurve curve;
   for (int s = 0; s < static_cast<int>(work->sources.size()); ++s) {
     const CutStoredPiece& src = work->sources[s];
@@ -219,9 +245,12 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
     }
     if (boxed) aid.piece_box = &piece_box;
     for (int n = 1; n <= store->RecordCount(); ++n) {
+      if (boxed && work->group_last[n] && !CutGeom_BoxesMeet(piece_box, work->group_boxes[n])) {
+        n = work->group_last[n];  // the piece misses the whole group
+        continue;
+      }
       const CutRegion& rec = store->Record(n);
-      CutBox rec_box;
-      if (boxed && CutGeom_RecordBox(rec, &rec_box) && !CutGeom_BoxesMeet(piece_box, rec_box)) continue;
+      if (boxed && work->record_boxed[n] && !CutGeom_BoxesMeet(piece_box, work->record_boxes[n])) continue;
       aid.polygon = rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
                         ? PolygonOf(work, n, rec)
                         : nullptr;
