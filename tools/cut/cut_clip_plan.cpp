@@ -167,14 +167,15 @@ CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, con
 }
 
 // The polygon of circle record n, built on first use.
-const std::vector<MathPt>* PolygonOf(CutClipWork* work, int n, const CutRegion& rec) {
+const CutCachedPolygon* PolygonOf(CutClipWork* work, int n, const CutRegion& rec) {
   if (static_cast<int>(work->polygons.size()) <= n) work->polygons.resize(n + 1);
   CutCachedPolygon& c = work->polygons[n];
   if (c.cx != rec.v[0] || c.cy != rec.v[1] || c.r != rec.v[2]) {
     CutGeom_CirclePolygon(rec, &c.pts);
+    CutGeom_PolygonSideBoxes(c.pts, &c.side_boxes, &c.block_boxes);
     c.cx = rec.v[0], c.cy = rec.v[1], c.r = rec.v[2];
   }
-  return &c.pts;
+  return &c;
 }
 
 // A clothoid's box: its walk's points, widened by a step.
@@ -251,9 +252,13 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
       }
       const CutRegion& rec = store->Record(n);
       if (boxed && work->record_boxed[n] && !CutGeom_BoxesMeet(piece_box, work->record_boxes[n])) continue;
-      aid.polygon = rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
-                        ? PolygonOf(work, n, rec)
-                        : nullptr;
+      const CutCachedPolygon* polygon =
+          rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
+              ? PolygonOf(work, n, rec)
+              : nullptr;
+      aid.polygon = polygon ? &polygon->pts : nullptr;
+      aid.side_boxes = polygon ? &polygon->side_boxes : nullptr;
+      aid.block_boxes = polygon ? &polygon->block_boxes : nullptr;
       CutGeom_Crossings(curve, rec, &params, &aid);
     }
     if (params.Count() == 0) {

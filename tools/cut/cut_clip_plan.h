@@ -36,6 +36,7 @@ struct CutSpan {
 struct CutCachedPolygon {
   double cx = 0, cy = 0, r = -1;
   std::vector<MathPt> pts;
+  std::vector<CutBox> side_boxes, block_boxes;
 };
 
 // Buffers the clipping of one element after another reuses.
