@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
-#include "tools/dbops/result_copies.h"
+#include "drawlib/cutgeometry/cut_geometry.h"
+#include "tools/dbops/cut_requests.h"
 #include "tools/drawedit/element_copy.h"
 
 namespace {
@@ -72,14 +73,21 @@ int CutClip_ElementRead(CutWorkStore* store, DBCB* monitor, int32_t element, con
     DbgPrt_Printf("CutClip unusable geometry kind %d element %ld\n", kind, static_cast<long>(element));
     return 0;
   }
+  if (out.empty()) return 0;
+  // The source's extended values are asked for once: every part it is cut
+  // into carries the same, and each question is a round trip to the manager.
   Mtx identity;
   Mtx_Identity(&identity);
+  double ext_a = 0, ext_b = 0, ext_c = 0;
+  int32_t ext_n = 0;
+  const bool has_ext = copy_ext && DB_GET_EXTVAL(monitor, element, &ext_a, &ext_n, &ext_b, &ext_c) == 0;
+  if (has_ext) ext_c = Mtx_ScaleLength(&identity, ext_c);
   int written = 0;
   for (const CutOutElement& o : out) {
     const int32_t number = o.whole ? Append(result, head, data.data(), length)
                                    : Append(result, o.head, o.data.data(), static_cast<int>(o.data.size()));
     if (number < 0) return -1;
-    if (copy_ext) VekDb_CopyExtValues(monitor, result, element, number, &identity);
+    if (has_ext) DB_PUT_EXTVAL(result, number, ext_a, ext_n, ext_b, ext_c);
     if (o.fill_outlines) VekDb_CopyFillOutlines(monitor, result, element, number, &identity);
     ++written;
   }

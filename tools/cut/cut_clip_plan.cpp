@@ -167,14 +167,15 @@ CutOutElement RunElement(const CutWorkStore& store, const CutClipWork& work, con
 }
 
 // The polygon of circle record n, built on first use.
-const std::vector<MathPt>* PolygonOf(CutClipWork* work, int n, const CutRegion& rec) {
+const CutCachedPolygon* PolygonOf(CutClipWork* work, int n, const CutRegion& rec) {
   if (static_cast<int>(work->polygons.size()) <= n) work->polygons.resize(n + 1);
   CutCachedPolygon& c = work->polygons[n];
   if (c.cx != rec.v[0] || c.cy != rec.v[1] || c.r != rec.v[2]) {
     CutGeom_CirclePolygon(rec, &c.pts);
+    CutGeom_PolygonSideBoxes(c.pts, &c.side_boxes, &c.block_boxes);
     c.cx = rec.v[0], c.cy = rec.v[1], c.r = rec.v[2];
   }
-  return &c.pts;
+  return &c;
 }
 
 // A clothoid's box: its walk's points, widened by a step.
@@ -188,6 +189,31 @@ bool WalkBox(const CutClothoidWalk& walk, CutBox* box) {
   return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
 }
 
+// The boxes of every record and group of the store (see CutClipWork).
+void BoxRecords(const CutWorkStore& store, CutClipWork* work) {
+  const int count = store.RecordCount();
+  work->record_boxes.resize(count + 1);
+  work->record_boxed.assign(count + 1, 0);
+  work->group_boxes.resize(count + 1);
+  work->group_last.assign(count + 1, 0);
+  for (int n = 1; n <= count; ++n)
+    work->record_boxed[n] = CutGeom_RecordBox(store.Record(n), &work->record_boxes[n]) ? 1 : 0;
+  for (int g = 1; g <= store.GroupCount(); ++g) {
+    const CutRegionGroup& group = store.Group(g);
+    const int first = group.first_record, last = first + group.record_count - 1;
+    if (group.record_count < 1 || first < 1 || last > count) continue;
+    CutBox u{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    bool all = true;
+    for (int n = first; n <= last && all; ++n) {
+      all = work->record_boxed[n] != 0;
+      const CutBox& b = work->record_boxes[n];
+      u = CutBox{std::min(u.x1, b.x1), std::min(u.y1, b.y1), std::max(u.x2, b.x2), std::max(u.y2, b.y2)};
+    }
+    work->group_boxes[first] = u;
+    work->group_last[first] = all ? last : 0;
+  }
+}
+
 }  // namespace
 
 int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
@@ -196,6 +222,7 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
   store->ClearPieces();
   work->spans.clear();
   CutParamList& params = store->Params();
+  BoxRecords(*store, work);
   CutCurve curve;
   for (int s = 0; s < static_cast<int>(work->sources.size()); ++s) {
     const CutStoredPiece& src = work->sources[s];
@@ -219,12 +246,19 @@ int CutGeom_SplitPieces(CutWorkStore* store, CutClipWork* work) {
     }
     if (boxed) aid.piece_box = &piece_box;
     for (int n = 1; n <= store->RecordCount(); ++n) {
+      if (boxed && work->group_last[n] && !CutGeom_BoxesMeet(piece_box, work->group_boxes[n])) {
+        n = work->group_last[n];  // the piece misses the whole group
+        continue;
+      }
       const CutRegion& rec = store->Record(n);
-      CutBox rec_box;
-      if (boxed && CutGeom_RecordBox(rec, &rec_box) && !CutGeom_BoxesMeet(piece_box, rec_box)) continue;
-      aid.polygon = rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
-                        ? PolygonOf(work, n, rec)
-                        : nullptr;
+      if (boxed && work->record_boxed[n] && !CutGeom_BoxesMeet(piece_box, work->record_boxes[n])) continue;
+      const CutCachedPolygon* polygon =
+          rec.type == kCutRegionCircle && (curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid)
+              ? PolygonOf(work, n, rec)
+              : nullptr;
+      aid.polygon = polygon ? &polygon->pts : nullptr;
+      aid.side_boxes = polygon ? &polygon->side_boxes : nullptr;
+      aid.block_boxes = polygon ? &polygon->block_boxes : nullptr;
       CutGeom_Crossings(curve, rec, &params, &aid);
     }
     if (params.Count() == 0) {

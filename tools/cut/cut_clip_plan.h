@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drawlib/cutgeometry/cut_geometry.h"
+#include "tools/cut/cut_crossings.h"
 #include "tools/cut/cut_decompose.h"
 #include "tools/cut/cut_work_store.h"
 
@@ -35,6 +36,7 @@ struct CutSpan {
 struct CutCachedPolygon {
   double cx = 0, cy = 0, r = -1;
   std::vector<MathPt> pts;
+  std::vector<CutBox> side_boxes, block_boxes;
 };
 
 // Buffers the clipping of one element after another reuses.
@@ -44,6 +46,14 @@ struct CutClipWork {
   std::vector<uint8_t> inside;
   CutClothoidWalk walk;
   std::vector<CutCachedPolygon> polygons;  // by record number
+  // The records' boxes, worked out once per element rather than once per
+  // piece and record, and each group's box (the union of its records'), by
+  // the number of the group's first record: a piece that misses a group's
+  // box passes over all its records (a polygon has hundreds).
+  std::vector<CutBox> record_boxes;
+  std::vector<uint8_t> record_boxed;
+  std::vector<CutBox> group_boxes;
+  std::vector<int> group_last;  // 0: no box for the group (or not its first record)
 };
 
 // Splits the pieces in the store's piece list (the element's, as taken

@@ -37,6 +37,10 @@ CutBox Widened(double x1, double y1, double x2, double y2) {
   return CutBox{x1 - m, y1 - m, x2 + m, y2 + m};
 }
 
+CutBox SideBox(const MathPt& a, const MathPt& b) {
+  return Widened(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
 // Extent of a cubic c0 + c1 t + c2 t^2 + c3 t^3 over [0, 1].
 void CubicRange(const double c[4], double* lo, double* hi) {
   auto at = [c](double t) { return ((c[3] * t + c[2]) * t + c[1]) * t + c[0]; };
@@ -81,6 +85,24 @@ void CutGeom_CirclePolygon(const CutRegion& circle, std::vector<MathPt>* out) {
   }
 }
 
+void CutGeom_PolygonSideBoxes(const std::vector<MathPt>& v, std::vector<CutBox>* sides,
+                              std::vector<CutBox>* blocks) {
+  sides->clear();
+  blocks->clear();
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
+    const CutBox side = SideBox(v[i], v[i + 1]);
+    sides->push_back(side);
+    if (i % kCutSideBlock == 0) blocks->push_back(CutBox{INFINITY, INFINITY, -INFINITY, -INFINITY});
+    CutBox& b = blocks->back();
+    // A side without a finite box makes its block one that is never passed over.
+    const bool finite =
+        std::isfinite(side.x1) && std::isfinite(side.y1) && std::isfinite(side.x2) && std::isfinite(side.y2);
+    b = finite ? CutBox{std::min(b.x1, side.x1), std::min(b.y1, side.y1), std::max(b.x2, side.x2),
+                        std::max(b.y2, side.y2)}
+               : CutBox{-INFINITY, -INFINITY, INFINITY, INFINITY};
+  }
+}
+
 void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamList* params,
                        const CutCrossAid* aid) {
   switch (record.type) {
@@ -100,10 +122,17 @@ void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamL
       const bool polygonal = curve.kind == kCutPieceContour || curve.kind == kCutPieceClothoid;
       if (polygonal && aid && aid->polygon && record.v[2] > 0.0 && std::isfinite(record.v[2])) {
         const std::vector<MathPt>& v = *aid->polygon;
-        for (size_t i = 0; i + 1 < v.size(); ++i) {
+        const size_t count = v.empty() ? 0 : v.size() - 1;
+        const bool boxed = aid->side_boxes && aid->block_boxes && aid->side_boxes->size() == count &&
+                           aid->block_boxes->size() == (count + kCutSideBlock - 1) / kCutSideBlock;
+        for (size_t i = 0; i < count; ++i) {
           if (aid->piece_box) {
-            const CutBox side = Widened(std::min(v[i].x, v[i + 1].x), std::min(v[i].y, v[i + 1].y),
-                                        std::max(v[i].x, v[i + 1].x), std::max(v[i].y, v[i + 1].y));
+            if (boxed && i % kCutSideBlock == 0 &&
+                !CutGeom_BoxesMeet((*aid->block_boxes)[i / kCutSideBlock], *aid->piece_box)) {
+              i += kCutSideBlock - 1;  // no side of the block meets the piece
+              continue;
+            }
+            const CutBox side = boxed ? (*aid->side_boxes)[i] : SideBox(v[i], v[i + 1]);
             if (!CutGeom_BoxesMeet(side, *aid->piece_box)) continue;
           }
           CrossSegment(curve, v[i], v[i + 1], params, aid);

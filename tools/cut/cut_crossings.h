@@ -19,13 +19,18 @@ double CutGeom_FarDistance(double frame_side);
 // What speeds up the crossings of one piece with many records, without
 // changing them: a clothoid's walk taken once, the piece's box, and a
 // circle record's polygon built once (sides of it outside the box are not
-// crossed).
+// crossed) with the boxes of its sides and of each block of
+// kCutSideBlock sides (a large circle has thousands of sides, a piece
+// meets few of them).
 struct CutBox;
 struct CutCrossAid {
   const CutClothoidWalk* walk = nullptr;
   const CutBox* piece_box = nullptr;
   const std::vector<MathPt>* polygon = nullptr;
+  const std::vector<CutBox>* side_boxes = nullptr;
+  const std::vector<CutBox>* block_boxes = nullptr;
 };
+constexpr int kCutSideBlock = 64;
 
 // Adds the parameters along the current piece where it meets the record: a
 // rectangle by its four edges (bottom, top, left, right), a polygon edge
@@ -36,6 +41,10 @@ void CutGeom_Crossings(const CutCurve& curve, const CutRegion& record, CutParamL
 // The vertices of the polygon standing in for a circle record (Cut_CircleSides
 // sides from angle 0 counter-clockwise, the first vertex again at the end).
 void CutGeom_CirclePolygon(const CutRegion& circle, std::vector<MathPt>* out);
+// The boxes of the polygon's sides (as the crossings widen them) and of
+// each block of kCutSideBlock sides.
+void CutGeom_PolygonSideBoxes(const std::vector<MathPt>& polygon, std::vector<CutBox>* sides,
+                              std::vector<CutBox>* blocks);
 
 // Whether the point lies inside the region of `group` (from 1): the ray from
 // the point L to the right and L sin 10 degrees up crosses its boundary an

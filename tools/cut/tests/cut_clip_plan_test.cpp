@@ -141,6 +141,11 @@ TEST(CutClipPlan, KindsAgainstAConvexPolygonAndACircle) {
        0.01},
       {"circle inside", Circle(50, 50, 10), Whole()},
       {"circle around it", Circle(50, 50, 35), Nothing()},
+      // Meets side 64 alone, the first of the polygon's second block of
+      // sides, while its box misses the first block: passing over the first
+      // block must not pass over that side too.
+      {"contour meeting the first side of a block", Contour({{25, 74.77, 0}, {33.5, 74.77, 0}}, 8.5),
+       Parts(17, {{{50 - std::sqrt(900 - 24.77 * 24.77), 74.77}, {33.5, 74.77}}}), 0.02},
   };
   for (const Case& c : in_circle) Check(&circle, c);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/cut/tests/cut_run.h"
+#include "tools/dbops/cut_requests.h"
 #include "tools/dbops/tests/manager_in_process.h"
 
 namespace {
@@ -59,6 +60,36 @@ TEST_F(CutSelectClip, OutlinesOfRegionsAreNeverTaken) {
   CutClipWork work;
   EXPECT_EQ(CutClip_Element(&store, &monitor, outline.outline, &result, 150000, &work), 0);
   EXPECT_EQ(CutClip_Element(&store, &monitor, 1, &result, 150000, &work), 1);
+  EXPECT_EQ(DB_CLOSE(&result), 0);
+  EXPECT_EQ(DB_CLOSE(&monitor), 0);
+}
+
+TEST_F(CutSelectClip, EveryPartCarriesTheSourcesExtendedValues) {
+  // A line through two rectangles is cut into two parts; the second line has
+  // no extended values and its part gets none.
+  const std::string path =
+      Write("extparts.drw", {ManagerTest_Line(0, 5, 100, 5), ManagerTest_Line(0, 7, 100, 7)},
+            [](DrawDbDrawing* d) { DrawDb_SetExtValue(d, 1, 1.5, 4, 2.5, 3.0); });
+  DBCB monitor{};
+  ASSERT_EQ(DB_OPEN(&monitor, path.c_str()), 0);
+  CutWorkStore store;
+  ASSERT_EQ(MakeRegion(&store, &monitor, {CutRegion_Rect(10, 0, 20, 10)}, 150000), 2);
+  ASSERT_EQ(MakeRegion(&store, &monitor, {CutRegion_Rect(50, 0, 20, 6)}, 150000), 1);
+  DBCB result{};
+  ASSERT_EQ(DB_OPEN(&result, Path("extparts.C01").c_str()), 0);
+  CutClipWork work;
+  ASSERT_EQ(CutClip_Element(&store, &monitor, 1, &result, 150000, &work), 2);
+  ASSERT_EQ(CutClip_Element(&store, &monitor, 2, &result, 150000, &work), 1);
+  for (int32_t part : {1, 2}) {
+    double a = 0, b = 0, c = 0;
+    int32_t n = 0;
+    ASSERT_EQ(DB_GET_EXTVAL(&result, part, &a, &n, &b, &c), 0) << part;
+    EXPECT_EQ(a, 1.5);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(b, 2.5);
+    EXPECT_EQ(c, 3.0);
+  }
+  EXPECT_EQ(DB_GET_EXTVAL(&result, 3, nullptr, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(DB_CLOSE(&result), 0);
   EXPECT_EQ(DB_CLOSE(&monitor), 0);
 }
