@@ -46,7 +46,7 @@ void fill(HWND dialog) {
 }
 
 // Steps 1 to 5: the checks, each with its message, then the move.
-bool move(HWND dialog) {
+bool MoveJobs(HWND dialog) {
   HWND source = GetDlgItem(dialog, kVekMoveSource);
   const int count = VekQueue_Count();
   int picked = 0;
@@ -73,7 +73,7 @@ INT_PTR moveProc(HWND dialog, UINT message, WPARAM wparam, LPARAM /*lparam*/) {
     case WM_COMMAND:
       switch (LOWORD(wparam)) {
         case IDOK:
-          if (move(dialog)) EndDialog(dialog, 1);
+          if (MoveJobs(dialog)) EndDialog(dialog, 1);
           return TRUE;
         case IDCANCEL:
           EndDialog(dialog, 2);
