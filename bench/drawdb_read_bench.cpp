@@ -123,7 +123,7 @@ double MapCheckCopy(const std::string& path) {
     uint32_t offset, length;
     std::memcpy(&offset, index + static_cast<size_t>(i) * 8, 4);
     std::memcpy(&length, index + static_cast<size_t>(i) * 8 + 4, 4);
-    DrawDbWalk_Copy(record, records + offset, length);
+    DrawDbWalk_CopyRecord(record, records + offset, length);
     total += length;
   }
   benchmark::DoNotOptimize(total);

@@ -70,25 +70,8 @@ inline bool DrawDbWalk_Entry(const DrawDbWalkBlock* b, const uint8_t** record, u
   return true;
 }
 
-// Most records are a few dozen bytes: copy those with fixed-size moves the
-// compiler inlines (two overlapping halves), the rest with memcpy.
-inline void DrawDbWalk_Copy(uint8_t* to, const uint8_t* from, uint32_t n) {
-  if (n >= 16 && n <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8 && n < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n > 32 && n <= 64) {
-    std::memcpy(to, from, 32);
-    std::memcpy(to + n - 32, from + n - 32, 32);
-  } else {
-    std::memcpy(to, from, n);
-  }
-}
-
 // The copy ODB_GET makes: one case per length up to 64 bytes, each a copy of
-// that fixed size. DrawDbWalk_Copy's overlapping halves put their stores at
+// that fixed size. A copy by two overlapping halves puts its stores at
 // addresses that hang on the length, and every load after a store whose
 // address is not known yet waits for it: the next call's loads of the walk
 // block would wait for this record's index entry, so that a walk ran at the
