@@ -23,11 +23,20 @@ function(vek_program name main)
   set_property(GLOBAL APPEND PROPERTY VEK_PROGRAMS ${name})
 endfunction()
 
-# vek_tests(<target> DEPS <libs...>)
+# vek_tests(<target> DEPS <libs...> [UNIT_COST <s>] [INTEGRATION_COST <s>]
+#           [INTEGRATION_SHARDS <n>])
 # The folder's tests/*.cpp become one binary. Suites named *Integration are
 # the integration tests; everything else is a unit test.
+# A fresh clone has no ctest timing record, so ctest starts its tests in the
+# order they were declared and a long binary that comes late stretches the
+# whole run on many cores. UNIT_COST and INTEGRATION_COST give the seconds a
+# run takes (the larger of the plain and the sanitizer build's, on 8 cores),
+# so the long ones start first. INTEGRATION_SHARDS splits a binary whose
+# integration tests mostly wait (programs pacing a plot, killed and started
+# again) into n runs of every n-th test (gtest's sharding), which ctest runs
+# side by side; each test makes its own root, so they do not meet.
 function(vek_tests target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "UNIT_COST;INTEGRATION_COST;INTEGRATION_SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_main\\.cpp$")
   get_property(fixtures GLOBAL PROPERTY VEK_FIXTURE_SOURCES)
@@ -53,17 +62,33 @@ function(vek_tests target)
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   vek_test_compile(${target})
-  add_test(NAME ${target}.unit COMMAND ${target} --gtest_filter=-*Integration.*:*Integration/*)
-  set_tests_properties(${target}.unit PROPERTIES LABELS unit)
-  if("integration" IN_LIST tests_run)
-    add_test(NAME ${target}.integration COMMAND ${target} --gtest_filter=*Integration.*:*Integration/*)
-    set_tests_properties(${target}.integration PROPERTIES LABELS integration)
-  endif()
   # No test opens a window on a developer's desktop, nor do the programs it
   # starts; the presenter's own tests ask for their private display.
-  foreach(run IN LISTS tests_run)
-    set_tests_properties(${target}.${run} PROPERTIES ENVIRONMENT "VEK_PRESENT=off")
-  endforeach()
+  add_test(NAME ${target}.unit COMMAND ${target} --gtest_filter=-*Integration.*:*Integration/*)
+  set_tests_properties(${target}.unit PROPERTIES LABELS unit ENVIRONMENT "VEK_PRESENT=off")
+  if(ARG_UNIT_COST)
+    set_tests_properties(${target}.unit PROPERTIES COST ${ARG_UNIT_COST})
+  endif()
+  if("integration" IN_LIST tests_run)
+    set(shards 1)
+    if(ARG_INTEGRATION_SHARDS)
+      set(shards ${ARG_INTEGRATION_SHARDS})
+    endif()
+    foreach(shard RANGE 1 ${shards})
+      set(name ${target}.integration)
+      set(environment "VEK_PRESENT=off")
+      if(shards GREATER 1)
+        set(name ${target}.integration.${shard})
+        math(EXPR index "${shard} - 1")
+        list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
+      endif()
+      add_test(NAME ${name} COMMAND ${target} --gtest_filter=*Integration.*:*Integration/*)
+      set_tests_properties(${name} PROPERTIES LABELS integration ENVIRONMENT "${environment}")
+      if(ARG_INTEGRATION_COST)
+        set_tests_properties(${name} PROPERTIES COST ${ARG_INTEGRATION_COST})
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # The sanitizer build serves the sanitizer run, which is the unit label's

@@ -138,10 +138,20 @@ TEST_F(X11SpoolerIntegration, WithoutAWindowManagerTheMinimisedDialogIsRestoredB
   x.Click(iw / 2, screenH - ih + 10);
   for (long long end = NowMs() + 5000; IsIconic(dialog) && NowMs() < end;) SleepMs(50);
   ASSERT_FALSE(IsIconic(dialog)) << ReadFile(log_);
+  // The restore may still be placing the dialog when it stops being iconic:
+  // the display must come to show the rectangle the dialog settles on.
   RECT normal{};
-  GetWindowRect(dialog, &normal);
-  EXPECT_TRUE(WaitGeometry(x, xw, {normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top}, &seen))
-      << ::testing::PrintToString(seen);
+  bool shown = false;
+  for (long long end = NowMs() + 5000; !shown && NowMs() < end; SleepMs(50)) {
+    GetWindowRect(dialog, &normal);
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    bool mapped = false;
+    if (x.Geometry(xw, &wx, &wy, &ww, &wh, &mapped) && mapped) seen = {wx, wy, ww, wh};
+    else seen.clear();
+    shown = seen == std::vector<int>{normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top};
+  }
+  EXPECT_TRUE(shown) << ::testing::PrintToString(seen) << " against the dialog's "
+                     << ::testing::PrintToString(std::vector<long>{normal.left, normal.top, normal.right, normal.bottom});
 
   // "閉じる" puts it back at the bottom left.
   ASSERT_TRUE(LogHas("id=1 "));
