@@ -85,15 +85,18 @@ class X11SpoolerIntegration : public RootTest {
     return found;
   }
 
+  // Where the X window stands mapped: (x, y, width, height), or empty.
+  static std::vector<int> Shown(TestDisplay& x, Window w) {
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    bool mapped = false;
+    if (x.Geometry(w, &wx, &wy, &ww, &wh, &mapped) && mapped) return {wx, wy, ww, wh};
+    return {};
+  }
+
   // Waits until the X window stands mapped at (x, y, width, height).
   bool WaitGeometry(TestDisplay& x, Window w, const std::vector<int>& want, std::vector<int>* seen) {
-    for (long long end = NowMs() + 5000; NowMs() < end; SleepMs(50)) {
-      int wx = 0, wy = 0, ww = 0, wh = 0;
-      bool mapped = false;
-      if (x.Geometry(w, &wx, &wy, &ww, &wh, &mapped) && mapped) *seen = {wx, wy, ww, wh};
-      else seen->clear();
-      if (*seen == want) return true;
-    }
+    for (long long end = NowMs() + 5000; NowMs() < end; SleepMs(50))
+      if ((*seen = Shown(x, w)) == want) return true;
     return false;
   }
 };
@@ -144,10 +147,7 @@ TEST_F(X11SpoolerIntegration, WithoutAWindowManagerTheMinimisedDialogIsRestoredB
   bool shown = false;
   for (long long end = NowMs() + 5000; !shown && NowMs() < end; SleepMs(50)) {
     GetWindowRect(dialog, &normal);
-    int wx = 0, wy = 0, ww = 0, wh = 0;
-    bool mapped = false;
-    if (x.Geometry(xw, &wx, &wy, &ww, &wh, &mapped) && mapped) seen = {wx, wy, ww, wh};
-    else seen.clear();
+    seen = Shown(x, xw);
     shown = seen == std::vector<int>{normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top};
   }
   EXPECT_TRUE(shown) << ::testing::PrintToString(seen) << " against the dialog's "
