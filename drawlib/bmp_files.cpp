@@ -6,6 +6,7 @@
 #include "drawlib/bmp_layout.h"
 #include "drawlib/global_mem.h"
 #include "drawlib/map_file.h"
+#include "platform/kernel/files.h"
 #include "toolframe/mem_blocks.h"
 
 namespace {
@@ -133,6 +134,25 @@ int OpenLayout(const char* path, MapFile** file, BmpLayout* layout) {
   return rc;
 }
 
+// The layout from the file's first bytes and its size: the headers of a
+// picture of hundreds of megabytes are read without mapping it (a mapping
+// of the whole file costs more to take down than the headers to read).
+int ReadLayout(const char* path, BmpLayout* layout) {
+  HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, 0);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER size{};
+  uint8_t head[kBmpHeadBytes];
+  DWORD got = 0;
+  const bool ok = GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+                  ReadFile(file, head, static_cast<DWORD>(std::min<uint64_t>(sizeof head, size.QuadPart)), &got,
+                           nullptr) &&
+                  got == std::min<uint64_t>(sizeof head, size.QuadPart);
+  CloseHandle(file);
+  if (!ok) return -1;
+  return Bmp_ParseLayoutStart(head, got, static_cast<uint64_t>(size.QuadPart), layout);
+}
+
 BITMAPINFO* NewInfo(const BmpLayout& l) {
   return Dib_NewInfoBlock(l.header, l.palette.data(), static_cast<int>(l.palette.size()));
 }
@@ -184,13 +204,11 @@ int Bmp_LoadInfo(const char* path, BITMAPINFO** info) {
   int kind = Bmp_QueryHeaderKind(path);
   if (kind < 0) return kind;
   if (kind == kBmpNotBmp || kind == kBmpOtherSize) return -9016;
-  MapFile* file = nullptr;
   BmpLayout l;
-  int rc = OpenLayout(path, &file, &l);
+  int rc = ReadLayout(path, &l);
   if (rc == -1) return -9015;
   if (rc == kBmpNotBmp || rc == kBmpOtherSize) return -9016;
   if (rc != 0) return rc;
-  MapFile_Close(file);
   BITMAPINFO* bi = NewInfo(l);
   if (!bi) return NoMemoryCode(l.kind);
   *info = bi;

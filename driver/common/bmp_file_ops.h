@@ -66,9 +66,18 @@ BmpRegion* BmpFile_RegionOpen(const char* path, POINT origin, SIZE size, int mod
 void BmpFile_RegionRect(const BmpRegion* region, RECT* out, int* bits);
 // 1 when a row was copied, 0 past the last row, a code for a bad handle
 // (-9069), a read-only region asked to write, or a row the file did not
-// give (-9068).
+// give or take (-9068).
 int BmpFile_RegionGetRow(uint8_t* row, BmpRegion* region);
 int BmpFile_RegionPutRow(const uint8_t* row, BmpRegion* region);
 int BmpFile_RegionClose(BmpRegion* region);
+// Moves the next rows of a read region straight into the next rows of a
+// write region of the same depth (8 bits or more) and width, file to file
+// inside the kernel: the bytes are copied once, never through a buffer of
+// this process nor a mapping whose every page faults. 1 when the rows were
+// copied, 0 when nothing was left, kBmpRegionNoDirectCopy when the regions
+// or the files do not allow it (nothing moved: copy row by row instead),
+// kBmpRegionUnreadable when the files failed part way.
+constexpr int kBmpRegionNoDirectCopy = -9067;
+int BmpFile_RegionCopyRows(BmpRegion* from, BmpRegion* to, int rows);
 
 int BmpFile_InvertBytes(uint8_t* buffer, uint64_t length);

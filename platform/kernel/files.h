@@ -110,6 +110,13 @@ DWORD GetTempPath(DWORD size, LPSTR buffer);
 // kernel's own layers (crt, ini) only.
 int Kernel_FileDescriptor(HANDLE file);
 
+// Copies count bytes at offset from of one open file to offset to of
+// another inside the kernel (the bytes never pass through this process).
+// FALSE with ERROR_NOT_SUPPORTED when the two files cannot be copied between
+// that way and nothing moved (the caller copies through a buffer instead),
+// else with the error of the failed copy.
+BOOL Kernel_CopyFileRange(HANDLE in, uint64_t from, HANDLE out, uint64_t to, uint64_t count);
+
 // Which file a name holds now: its device and inode numbers, so a program
 // that loaded a file can tell later whether it was replaced or removed.
 // FALSE with the last error set when the name holds nothing.

@@ -96,6 +96,7 @@ int RastImg_PasteFile(const char* target, const BmpPoint* position, const char* 
       source, POINT{start.x, source_top}, SIZE{src.width, src.height}, kBmpRegionRead, nullptr));
   if (!rows) return -9151;
   src.fetch = [&](int, uint8_t* out) { return BmpFile_RegionGetRow(out, rows.get()) == 1; };
+  src.region = rows.get();
   const int top = Height(th) - 1 - (origin.y + src.height - 1);
   return rastimg::PasteRows(target, origin.x, top, src, transparent, -9095);
 }

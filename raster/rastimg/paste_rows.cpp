@@ -176,6 +176,11 @@ int PasteRows(const char* target, int left, int top, const PasteSource& src, con
   const int width = got.right - got.left, height = got.bottom - got.top;
   std::vector<uint8_t> srow(Bmp_RowBytes64(src.width, sb) + 4), trow(row_bytes + 4);
   const uint8_t* g = src.gamma;
+  if (plan.copy_bytes && src.region) {
+    rc = BmpFile_RegionCopyRows(src.region, out.get(), height);
+    if (rc == 1) return 0;
+    if (rc != kBmpRegionNoDirectCopy) return -9151;
+  }
   for (int k = 0; k < height; ++k) {
     if (!src.fetch(k, srow.data())) return -9151;
     if (plan.copy_bytes || plan.invert_bytes) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "driver/common/bmp_file_ops.h"
 #include "platform/gdi/gdi_types.h"
 
 namespace rastimg {
@@ -19,6 +20,9 @@ struct PasteSource {
   // buffer; rows are asked for top to bottom, once each. False: unreadable.
   std::function<bool(int k, uint8_t* row)> fetch;
   const uint8_t* gamma = nullptr;  // 24-bit pixels through it; null: unchanged
+  // The rows fetch reads, when they come from a file: a paste that copies
+  // bytes as they are moves them from file to file without fetching.
+  BmpRegion* region = nullptr;
 };
 
 // The block's top-left pixel lands at (left, top) of the target, top counted

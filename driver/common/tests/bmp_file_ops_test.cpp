@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "drawlib/bmp_layout.h"
 #include "driver/common/dib_put.h"
 #include "driver/common/tests/drv_common_fixture.h"
 #include "drawlib/mem_dc.h"
@@ -112,6 +113,81 @@ TEST_F(BmpFileOps, RegionRowsWrittenAndReadInPlace) {
   EXPECT_EQ(BmpFile_RegionPutRow(got.data(), rd), kBmpRegionBadHandle);  // read-only
   EXPECT_EQ(BmpFile_RegionClose(rd), 0);
   EXPECT_EQ(BmpFile_RegionClose(nullptr), kBmpRegionNone);
+}
+
+// Rows moved file to file land exactly where the same rows read and written
+// one by one land: whole rows of equal files (one span), a block inside a
+// wider picture (row by row), at 8 and 24 bits; other depth pairs move
+// nothing and say so.
+TEST_F(BmpFileOps, RegionRowsCopiedFileToFileLandAsRowByRow) {
+  struct Case {
+    const char* name;
+    int bits, source_w, source_h, target_w, target_h;
+    POINT from, to;
+    SIZE size;
+  };
+  const Case cases[] = {
+      {"whole rows, 24 bits, padded", 24, 13, 9, 13, 9, {0, 0}, {0, 0}, {13, 9}},
+      {"block in a wider target", 24, 13, 9, 40, 20, {2, 3}, {17, 6}, {7, 5}},
+      {"whole rows into a part of a taller target", 8, 10, 6, 10, 15, {0, 0}, {0, 4}, {10, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = Path("work/S.BMP"), direct = Path("work/D.BMP"), by_rows = Path("work/E.BMP");
+    BITMAPINFOHEADER sh = Header(c.source_w, c.source_h, c.bits), th = Header(c.target_w, c.target_h, c.bits);
+    ASSERT_EQ(BmpFile_CreateFilled(source.c_str(), &sh, 0), 0);
+    ASSERT_EQ(BmpFile_CreateFilled(direct.c_str(), &th, 0x11), 0);
+    ASSERT_EQ(BmpFile_CreateFilled(by_rows.c_str(), &th, 0x11), 0);
+    // Every byte of the source differs, padding aside.
+    uint64_t row_bytes = 0;
+    BmpRegion* w = BmpFile_RegionOpen(source.c_str(), POINT{0, 0}, SIZE{c.source_w, c.source_h}, kBmpRegionWrite,
+                                      &row_bytes);
+    ASSERT_NE(w, nullptr);
+    std::vector<uint8_t> row(row_bytes);
+    for (int y = 0; y < c.source_h; ++y) {
+      for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(y * 31 + i * 7 + 1);
+      ASSERT_EQ(BmpFile_RegionPutRow(row.data(), w), 1);
+    }
+    BmpFile_RegionClose(w);
+
+    BmpRegion* in = BmpFile_RegionOpen(source.c_str(), c.from, c.size, kBmpRegionRead, nullptr);
+    BmpRegion* out = BmpFile_RegionOpen(direct.c_str(), c.to, c.size, kBmpRegionWrite, nullptr);
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(BmpFile_RegionCopyRows(in, out, c.size.cy), 1);
+    EXPECT_EQ(BmpFile_RegionCopyRows(in, out, c.size.cy), 0);  // nothing left
+    BmpFile_RegionClose(in);
+    BmpFile_RegionClose(out);
+
+    in = BmpFile_RegionOpen(source.c_str(), c.from, c.size, kBmpRegionRead, &row_bytes);
+    out = BmpFile_RegionOpen(by_rows.c_str(), c.to, c.size, kBmpRegionWrite, nullptr);
+    row.assign(row_bytes, 0);
+    while (BmpFile_RegionGetRow(row.data(), in) == 1) ASSERT_EQ(BmpFile_RegionPutRow(row.data(), out), 1);
+    BmpFile_RegionClose(in);
+    BmpFile_RegionClose(out);
+    const std::string a = Read(direct), b = Read(by_rows);
+    // The pixel rows match; a whole-row copy may also carry the source's
+    // padding bytes, which no reader looks at.
+    ASSERT_EQ(a.size(), b.size());
+    const uint64_t file_row = Bmp_RowBytes64(c.target_w, c.bits), pixels = uint64_t(c.target_w) * (c.bits / 8);
+    const size_t offset = a.size() - file_row * c.target_h;
+    EXPECT_EQ(a.substr(0, offset), b.substr(0, offset));
+    for (int y = 0; y < c.target_h; ++y)
+      EXPECT_EQ(a.substr(offset + y * file_row, pixels), b.substr(offset + y * file_row, pixels)) << "file row " << y;
+  }
+
+  // A depth pair the bytes do not carry over: refused before anything moves.
+  const std::string one = Path("work/O.BMP"), eight = Path("work/P.BMP");
+  BITMAPINFOHEADER h1 = Header(16, 4, 1), h8 = Header(16, 4, 8);
+  ASSERT_EQ(BmpFile_CreateFilled(one.c_str(), &h1, 0xFF), 0);
+  ASSERT_EQ(BmpFile_CreateFilled(eight.c_str(), &h8, 0), 0);
+  const std::string before = Read(eight);
+  BmpRegion* in = BmpFile_RegionOpen(one.c_str(), POINT{0, 0}, SIZE{16, 4}, kBmpRegionRead, nullptr);
+  BmpRegion* out = BmpFile_RegionOpen(eight.c_str(), POINT{0, 0}, SIZE{16, 4}, kBmpRegionWrite, nullptr);
+  EXPECT_EQ(BmpFile_RegionCopyRows(in, out, 4), kBmpRegionNoDirectCopy);
+  EXPECT_EQ(BmpFile_RegionCopyRows(out, in, 4), kBmpRegionBadHandle);  // into a read-only region
+  BmpFile_RegionClose(in);
+  BmpFile_RegionClose(out);
+  EXPECT_EQ(Read(eight), before);
 }
 
 TEST_F(BmpFileOps, OneBitRowsMergeWithTheirNeighbours) {
