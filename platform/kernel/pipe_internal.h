@@ -71,11 +71,18 @@ enum class PipeIo { Ok, Eof, Error, Timeout, Woken };
 // Whole-count loops, for blocking and non-blocking sockets alike.
 // timeout_ms < 0: wait without limit; else that limit holds over the whole
 // call. wake_fd (or -1) ends a wait when readable. done gets the bytes that
-// passed.
+// passed. shut_wakes: whatever writes wake_fd also shuts fd down (a pipe's
+// connection), so a read without limit may sleep in the receive itself.
 PipeIo Pipe_SendAll(int fd, const void* buffer, size_t count, size_t& done, int timeout_ms,
                     int wake_fd = -1);
 PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeout_ms,
-                    int wake_fd = -1);
+                    int wake_fd = -1, bool shut_wakes = false);
+// Whether a wait should look again before it sleeps: more than one
+// processor, and not every one of them taken by runnable tasks.
+bool Pipe_SpinPays();
+// For tests: Never makes every wait sleep at once, as on a busy machine.
+enum class PipeSpin { Auto, Never };
+void Pipe_SetSpin(PipeSpin spin);
 
 void Pipe_SetBlocking(int fd, bool blocking);
 

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/kernel/deadline.h"
 #include "platform/kernel/errors.h"
@@ -80,21 +82,60 @@ int64_t monotonicNs() {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// Looking again only helps while the peer can run meanwhile.
-bool spinHelps() {
-  static const bool helps = [] {
+// The processors this process may run on.
+int processors() {
+  static const int count = [] {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) != 0) return false;
-    return CPU_COUNT(&set) > 1;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return CPU_COUNT(&set);
   }();
-  return helps;
+  return count;
+}
+
+// Runnable tasks of the whole machine (the first number of the fourth field
+// of /proc/loadavg), -1 when it cannot be read.
+int runnableTasks() {
+  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[128];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  text[n] = 0;
+  const char* p = text;
+  for (int field = 0; field < 3 && p; ++field) {
+    p = std::strchr(p, ' ');
+    if (p) ++p;
+  }
+  return p ? std::atoi(p) : -1;
+}
+
+// A machine whose processors all have work: a thread that looks again
+// only takes a processor from the peer it waits for, and from the others.
+// Read at most every 100 ms: the file costs three calls.
+bool machineBusy() {
+  static std::atomic<int64_t> next_look{0};
+  static std::atomic<bool> busy{false};
+  const int64_t now = monotonicNs();
+  int64_t due = next_look.load(std::memory_order_relaxed);
+  if (now >= due && next_look.compare_exchange_strong(due, now + 100'000'000)) {
+    const int runnable = runnableTasks();
+    busy.store(runnable > processors(), std::memory_order_relaxed);
+  }
+  return busy.load(std::memory_order_relaxed);
 }
 
 }  // namespace
 
+std::atomic<PipeSpin> g_spin{PipeSpin::Auto};
+
+void Pipe_SetSpin(PipeSpin spin) { g_spin = spin; }
+
+bool Pipe_SpinPays() { return g_spin.load(std::memory_order_relaxed) == PipeSpin::Auto && processors() > 1 && !machineBusy(); }
+
 int Pipe_Poll(pollfd* fds, nfds_t count, int timeout_ms) {
-  if (timeout_ms == 0 || !spinHelps()) return ::poll(fds, count, timeout_ms);
+  if (timeout_ms == 0 || !Pipe_SpinPays()) return ::poll(fds, count, timeout_ms);
   const int64_t start = monotonicNs();
   const int64_t budget = spinBudget();
   int64_t waited = 0;
@@ -156,12 +197,18 @@ PipeIo Pipe_SendAll(int fd, const void* buffer, size_t count, size_t& done, int 
   return PipeIo::Ok;
 }
 
-PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeout_ms, int wake_fd) {
+PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeout_ms, int wake_fd, bool shut_wakes) {
   done = 0;
   int64_t deadline = timeout_ms < 0 ? -1 : Pipe_NowMs() + timeout_ms;
   char* p = static_cast<char*>(buffer);
+  // A wait without limit, which every waking also ends by shutting the
+  // socket down, sleeps in the receive itself when looking again does not
+  // pay: one call where trying, polling and receiving took three, and calls
+  // are dear on a virtual machine. A socket that does not block says so
+  // (EAGAIN) and is waited for as before.
+  const int flags = timeout_ms < 0 && shut_wakes && !Pipe_SpinPays() ? 0 : MSG_DONTWAIT;
   while (done < count) {
-    ssize_t n = Pipe_SysRecv(fd, p + done, count - done, MSG_DONTWAIT);
+    ssize_t n = Pipe_SysRecv(fd, p + done, count - done, flags);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
@@ -311,9 +358,11 @@ static BOOL wholeTransfer(KernelObject& object, bool has_buffer, DWORD count, DW
 }
 
 BOOL Kernel_PipeRead(KernelObject& object, void* buffer, DWORD to_read, DWORD* read) {
+  // Closing the last handle and disconnecting both shut the connection down
+  // besides waking: a read may sleep in the receive.
   return wholeTransfer(object, buffer != nullptr, to_read, read, ERROR_BROKEN_PIPE,
                        [&](int fd, size_t& done, int timeout, int wake) {
-                         return Pipe_RecvAll(fd, buffer, to_read, done, timeout, wake);
+                         return Pipe_RecvAll(fd, buffer, to_read, done, timeout, wake, true);
                        });
 }
 

@@ -345,19 +345,24 @@ TEST_F(PipeTest, ClosingAHandleFailsTheCallBlockedOnIt) {
   ASSERT_TRUE(CloseHandle(server));
   t.join();
   EXPECT_EQ(result.load(), FALSE);
-  // The name is free again.
-  HANDLE again = 0, client = 0;
-  connectPair("\\\\.\\PIPE\\WAKE", again, client);
-  std::thread reader([&] {
-    char c;
-    DWORD n = 0;
-    result = ReadFile(client, &c, 1, &n, nullptr);
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(CloseHandle(client));
-  reader.join();
-  EXPECT_EQ(result.load(), FALSE);
-  CloseHandle(again);
+  // The name is free again. A read is woken whether its wait looks again
+  // first or sleeps in the receive at once (a busy machine).
+  for (PipeSpin spin : {PipeSpin::Auto, PipeSpin::Never}) {
+    Pipe_SetSpin(spin);
+    HANDLE again = 0, client = 0;
+    connectPair("\\\\.\\PIPE\\WAKE", again, client);
+    std::thread reader([&] {
+      char c;
+      DWORD n = 0;
+      result = ReadFile(client, &c, 1, &n, nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(CloseHandle(client));
+    reader.join();
+    EXPECT_EQ(result.load(), FALSE);
+    CloseHandle(again);
+  }
+  Pipe_SetSpin(PipeSpin::Auto);
 }
 
 // Waits up to ms for flag to turn true.
@@ -375,8 +380,13 @@ TEST_F(PipeTest, LettingTheClientGoWakesBlockedCallsAndEndsTheClient) {
     BOOL ok = TRUE;
     DWORD error = 0;
   };
-  for (bool by_connect : {false, true}) {
-    SCOPED_TRACE(by_connect ? "ConnectNamedPipe" : "DisconnectNamedPipe");
+  for (int round = 0; round < 4; ++round) {
+    const bool by_connect = round % 2 == 1;
+    // The second pair of rounds reads as on a busy machine: asleep in the
+    // receive from the start.
+    Pipe_SetSpin(round < 2 ? PipeSpin::Auto : PipeSpin::Never);
+    SCOPED_TRACE(std::string(by_connect ? "ConnectNamedPipe" : "DisconnectNamedPipe") +
+                 (round < 2 ? "" : ", no spin"));
     HANDLE server = 0, client = 0;
     connectPair("\\\\.\\PIPE\\LETGO", server, client);
     auto outcome = std::make_shared<Outcome>();
@@ -423,6 +433,7 @@ TEST_F(PipeTest, LettingTheClientGoWakesBlockedCallsAndEndsTheClient) {
     CloseHandle(client);
     CloseHandle(server);
   }
+  Pipe_SetSpin(PipeSpin::Auto);
 }
 
 // A hello may say that the client came through the relay from another
