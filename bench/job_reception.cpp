@@ -7,13 +7,17 @@
 // and without flushes with 5,000 jobs already queued against the empty
 // list. Every reception round runs beside a socket round (nine pairs after
 // a warm-up pair; five for the flushed rounds); a ratio to the socket is the
-// median of the pairs' ratios, the queued one the ratio of the two medians
-// of rates. Lines for scripts:
+// median of the pairs' ratios. The queued list lives in a child process of
+// this program, so that each of its rounds runs right beside a round on the
+// empty list; its figure is the median of those pairs' ratios. Lines for
+// scripts:
 //   job_reception_noflush_vs_socket <ratio> target 0.2
 //   job_reception_5000_queued_vs_empty <ratio> target 0.8
 //   job_reception_flush_vs_socket <ratio> (no target: the disk decides)
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,6 +39,8 @@
 #include "spooler/reservations/queue_list.h"
 #include "spooler/transfer/throw_control.h"
 #include "spooler/transfer/throw_remote.h"
+
+extern char** environ;
 
 namespace {
 
@@ -202,6 +208,79 @@ Paired PairedRounds(int jobs, int rounds, Measure reception) {
   return paired;
 }
 
+// A child of this program holding a list of 5,000 queued jobs, which runs
+// one reception round on it whenever asked (a line on its standard input)
+// and answers with the rate (a line on its standard output).
+class QueuedList {
+ public:
+  explicit QueuedList(int jobs) {
+    int to[2], from[2];
+    if (::pipe(to) != 0) return;
+    if (::pipe(from) != 0) {
+      ::close(to[0]);
+      ::close(to[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from[1], 1);
+    posix_spawn_file_actions_addclose(&actions, to[1]);
+    posix_spawn_file_actions_addclose(&actions, from[0]);
+    std::string count = std::to_string(jobs), mode = "queued-rounds";
+    char* args[] = {const_cast<char*>("job_reception"), count.data(), mode.data(), nullptr};
+    if (posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, args, environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to[0]);
+    ::close(from[1]);
+    ask_ = ::fdopen(to[1], "w");
+    answer_ = ::fdopen(from[0], "r");
+  }
+  ~QueuedList() {
+    if (ask_) std::fclose(ask_);  // end of input: the child cleans up and ends
+    if (answer_) std::fclose(answer_);
+    int status = 0;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+  }
+  // One round's sheets per second, 0 when the child failed.
+  double Round() {
+    if (pid_ <= 0 || !ask_ || !answer_) return 0;
+    std::fputs("r\n", ask_);
+    std::fflush(ask_);
+    double rate = 0;
+    return std::fscanf(answer_, "%lf", &rate) == 1 ? rate : 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* ask_ = nullptr;
+  FILE* answer_ = nullptr;
+};
+
+// Rounds on the empty list in this process, each beside a round on the
+// queued list of the child, the first pair not counted; which side goes
+// first alternates. The ratios are queued over empty.
+Paired QueuedPairs(HWND window, int jobs, int rounds) {
+  Paired paired;
+  QueuedList queued(jobs);
+  for (int r = -1; r < rounds && !paired.failed; ++r) {
+    double empty = 0, full = 0;
+    if (r % 2 == 0) {
+      empty = ReceptionRate(window, jobs, false);
+      full = queued.Round();
+    } else {
+      full = queued.Round();
+      empty = ReceptionRate(window, jobs, false);
+    }
+    paired.failed = empty <= 0 || full <= 0;
+    if (r < 0 || paired.failed) continue;
+    paired.rates.push_back(full);
+    paired.socket.push_back(empty);
+    paired.ratios.push_back(full / empty);
+  }
+  return paired;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,6 +319,21 @@ int main(int argc, char** argv) {
   RegisterClassA(&window_class);
   HWND window = CreateWindowExA(0, "VekJobBench", "bench", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
 
+  // The queued list of the paired measure: rounds on request until the
+  // parent closes the pipe.
+  if (only == "queued-rounds") {
+    const bool ok = Prefill(5000);
+    char line[16];
+    while (ok && std::fgets(line, sizeof line, stdin)) {
+      std::printf("%.3f\n", ReceptionRate(window, jobs, false));
+      std::fflush(stdout);
+    }
+    while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
+    VekQueue_Free();
+    std::filesystem::remove_all(pattern);
+    return ok ? 0 : 1;
+  }
+
   // A single measure (for a profiler) runs once, unpaired.
   if (!only.empty()) {
     double rate = 0;
@@ -257,17 +351,14 @@ int main(int argc, char** argv) {
   // Every reception round is paired with a socket round next to it, so
   // whatever else the machine does at that moment slows both; the figures
   // against the socket are the medians of the pairs' ratios. The unflushed
-  // and queued measures have targets and come first, the queued rounds
-  // right after the empty list's and run the same way (the list cannot be
-  // empty and full in turn); their figure is the ratio of the two medians.
-  // The socket's own rate swings with how fast the machine wakes a thread
-  // far more than the reception's, so it would only add its noise there.
-  // The flushed rounds come last, on the emptied list: the files they sync
-  // and delete keep the file system busy for a while after them.
+  // and queued measures have targets and come first. A list cannot be
+  // empty and full in turn, so the queued rounds run in a child that holds
+  // the full list, each beside a round on this process's empty list: rounds
+  // measured apart in time on a busy machine differ by more than the list
+  // does. The flushed rounds come last: the files they sync and delete keep
+  // the file system busy for a while after them.
   Paired unflushed = PairedRounds(jobs, kRounds, [&] { return ReceptionRate(window, jobs, false); });
-  Paired queued;
-  if (Prefill(5000)) queued = PairedRounds(jobs, kRounds, [&] { return ReceptionRate(window, jobs, false); });
-  while (VekQueue_Count() > 0) VekQueue_Delete(VekQueue_Count());
+  Paired queued = QueuedPairs(window, jobs, kRounds);
   Paired flushed = PairedRounds(jobs, kFlushedRounds, [&] { return ReceptionRate(window, jobs, true); });
   VekQueue_Free();
   std::filesystem::remove_all(pattern);
@@ -277,7 +368,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double unflushed_ratio = Bench_Median(unflushed.ratios);
-  const double queued_ratio = Bench_Median(queued.rates) / Bench_Median(unflushed.rates);
+  const double queued_ratio = Bench_Median(queued.ratios);
   std::printf("socketpair %.0f sheets/s, flushed %.0f, unflushed %.0f, with 5000 queued %.0f (medians of %d rounds "
               "of %d jobs)\n",
               Bench_Median(unflushed.socket), Bench_Median(flushed.rates), Bench_Median(unflushed.rates),
