@@ -54,9 +54,11 @@ int VekDb_PickNearEnd(DBCB* dbcb, int32_t element, double x, double y, double ap
 
 // Snaps a picked point to an end point: the first element found within the
 // aperture about (x, y) (DB_SEARCH_AREA), then its nearer end
-// (VekDb_PickNearEnd). 1 when snapped; 0 with the point unchanged when
-// nothing is found or the element found has no end points.
-int VekDb_PickSnapEnd(DBCB* dbcb, double x, double y, double aperture, double* out_x, double* out_y);
+// (VekDb_PickNearEnd; an element without end points leaves the point). The
+// element found, -1 with the point unchanged when there is none; the same
+// in *element when it is given.
+int32_t VekDb_PickSnapEnd(DBCB* dbcb, double x, double y, double aperture, double* out_x, double* out_y,
+                          int32_t* element);
 
 // Point conversion in coordinate system 1 (6 for coordinate kind 2).
 int VekDb_DraftToRealPoint(DBCB* dbcb, int coord_kind, double* x, double* y);

@@ -195,11 +195,13 @@ int VekDb_PickNearEnd(DBCB* dbcb, int32_t element, double x, double y, double ap
   return 1;
 }
 
-int VekDb_PickSnapEnd(DBCB* dbcb, double x, double y, double aperture, double* out_x, double* out_y) {
+int32_t VekDb_PickSnapEnd(DBCB* dbcb, double x, double y, double aperture, double* out_x, double* out_y,
+                          int32_t* element) {
   if (out_x) *out_x = x;
   if (out_y) *out_y = y;
-  if (!dbcb) return 0;
-  const int32_t found = DB_SEARCH_AREA(dbcb, x, y, aperture);
-  if (found < 0) return 0;
-  return VekDb_PickNearEnd(dbcb, found, x, y, aperture, out_x, out_y);
+  int32_t found = dbcb ? DB_SEARCH_AREA(dbcb, x, y, aperture) : -1;
+  if (found <= 0) found = -1;
+  else VekDb_PickNearEnd(dbcb, found, x, y, aperture, out_x, out_y);
+  if (element) *element = found;
+  return found;
 }

@@ -168,7 +168,7 @@ void ManualCore_CoordinateFocus(HWND dialog, ManualCore* c, int id, bool only_wh
 bool ManualCore_PickPoint(ManualCore* c, LPARAM click, double* x, double* y) {
   double aperture = 0;
   if (WndMon_PickPoint(click, x, y, &aperture) != 0) return false;
-  if (WndMon_GetPointerKind() != 1 && c->drawing) VekDb_PickSnapEnd(&c->monitor, *x, *y, aperture, x, y);
+  if (WndMon_GetPointerKind() != 1 && c->drawing) VekDb_PickSnapEnd(&c->monitor, *x, *y, aperture, x, y, nullptr);
   return true;
 }
 

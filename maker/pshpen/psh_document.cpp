@@ -1,6 +1,7 @@
 #include "maker/pshpen/psh_document.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,7 @@ bool colourAndWidth(const std::vector<std::string>& t, size_t first, PshPen* pen
   if (!toLong(t[first].c_str(), 0, 255, &r) || !toLong(t[first + 1].c_str(), 0, 255, &g) ||
       !toLong(t[first + 2].c_str(), 0, 255, &b) || !toWidth(t[first + 3].c_str(), &pen->width_mm))
     return false;
+  pen->width_text = t[first + 3];
   pen->red = static_cast<uint8_t>(r);
   pen->green = static_cast<uint8_t>(g);
   pen->blue = static_cast<uint8_t>(b);
@@ -110,6 +112,16 @@ bool parseLine(const std::string& line, PshDocument* doc) {
     return true;
   }
   return false;
+}
+
+// The width as the file spelled it while that still reads as the value;
+// else the shortest decimal that reads back as it ("0.35", never
+// "0.34999999999999998").
+std::string widthText(const PshPen& pen) {
+  if (!pen.width_text.empty() && std::strtod(pen.width_text.c_str(), nullptr) == pen.width_mm) return pen.width_text;
+  char text[64];
+  const auto done = std::to_chars(text, text + sizeof text, pen.width_mm, std::chars_format::fixed);
+  return done.ec == std::errc() ? std::string(text, done.ptr) : "0";
 }
 
 }  // namespace
@@ -152,11 +164,11 @@ bool Psh_Save(const char* path, const PshDocument& doc) {
   std::snprintf(line, sizeof line, "MODE %d\r\n", doc.mode);
   text += line;
   for (const auto& [n, p] : doc.pens) {
-    std::snprintf(line, sizeof line, "PEN %d %d %d %d %.17g\r\n", n, p.red, p.green, p.blue, p.width_mm);
+    std::snprintf(line, sizeof line, "PEN %d %d %d %d %s\r\n", n, p.red, p.green, p.blue, widthText(p).c_str());
     text += line;
   }
   for (const auto& [name, p] : doc.layers) {
-    std::snprintf(line, sizeof line, "LAYER %d %d %d %.17g %s\r\n", p.red, p.green, p.blue, p.width_mm,
+    std::snprintf(line, sizeof line, "LAYER %d %d %d %s %s\r\n", p.red, p.green, p.blue, widthText(p).c_str(),
                   name.c_str());
     text += line;
   }

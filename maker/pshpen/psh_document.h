@@ -9,6 +9,9 @@
 struct PshPen {
   uint8_t red = 0, green = 0, blue = 0;
   double width_mm = 0;
+  // The width as the file spelled it: written back as it stood while it
+  // still reads as width_mm, so a rewrite changes no value nobody touched.
+  std::string width_text = {};
 };
 
 struct PshDocument {

@@ -88,7 +88,9 @@ int Q2PrnSht_SetPshDWGPen_pen(const char* path, int16_t pen, uint8_t red, uint8_
                               double width_mm) {
   PshDocument doc;
   if (pen < 1 || pen > kPshPenMax || !validWidth(width_mm) || !loadForChange(path, &doc)) return 0;
-  doc.pens[pen] = PshPen{red, green, blue, width_mm};
+  // The old spelling goes along; it is written only while the value stays.
+  PshPen& entry = doc.pens[pen];
+  entry = PshPen{red, green, blue, width_mm, entry.width_text};
   return Psh_Save(path, doc) ? 1 : 0;
 }
 
@@ -97,7 +99,7 @@ int Q2PrnSht_SetPshDWGPen_layer(const char* path, const char* layer, uint8_t red
   PshDocument doc;
   if (!validLayerName(layer) || !validWidth(width_mm) || !loadForChange(path, &doc)) return 0;
   const PshPen value{red, green, blue, width_mm};
-  if (PshPen* entry = Psh_FindLayer(doc, layer)) *entry = value;
+  if (PshPen* entry = Psh_FindLayer(doc, layer)) *entry = PshPen{red, green, blue, width_mm, entry->width_text};
   else doc.layers.emplace_back(layer, value);
   return Psh_Save(path, doc) ? 1 : 0;
 }

@@ -337,14 +337,17 @@ TEST_F(PdbdbTest, PickNearEndTakesTheNearerEndOfLinesTextsAndPolylines) {
   }
 }
 
-// A pick snaps to the nearer end of the first element under the aperture;
-// with nothing there, or an element without ends, the point stays.
+// A pick snaps to the nearer end of the first element under the aperture
+// and names it; with nothing there the point stays and the element is -1;
+// an element without ends is named and leaves the point.
 TEST_F(PdbdbTest, PickSnapEndTakesTheFirstHitsNearerEnd) {
   DBCB dbcb{};
   double x = -1, y = -1;
+  int32_t element = 0;
   {
     F empty(elements_.handler());
-    EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 3, 4, 2, &x, &y), 0);
+    EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 3, 4, 2, &x, &y, &element), -1);
+    EXPECT_EQ(element, -1);
     EXPECT_EQ(x, 3);
     EXPECT_EQ(y, 4);
   }
@@ -352,14 +355,15 @@ TEST_F(PdbdbTest, PickSnapEndTakesTheFirstHitsNearerEnd) {
   elements_.Line(6, 100, 100, 200, 200);
   {
     F fake(elements_.handler());
-    EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 8, 7, 2, &x, &y), 1);
+    EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 8, 7, 2, &x, &y, &element), 5);
+    EXPECT_EQ(element, 5);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 10);
   }
   elements_.items.clear();
   elements_.Kind(7, 9);
   F marks(elements_.handler());
-  EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 3, 4, 2, &x, &y), 0);
+  EXPECT_EQ(VekDb_PickSnapEnd(&dbcb, 3, 4, 2, &x, &y, nullptr), 7);
   EXPECT_EQ(x, 3);
   EXPECT_EQ(y, 4);
 }

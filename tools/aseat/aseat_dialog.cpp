@@ -124,7 +124,8 @@ void MonitorClick(HWND dialog, AutoDivState* s, LPARAM point) {
     Notice(dialog);
     return;
   }
-  if (s->figure_monitor && WndMon_GetPointerKind() != 1 && mon) VekDb_PickSnapEnd(mon, x, y, aperture, &x, &y);
+  if (s->figure_monitor && WndMon_GetPointerKind() != 1 && mon)
+    VekDb_PickSnapEnd(mon, x, y, aperture, &x, &y, nullptr);
   const char* message = nullptr;
   const int result = VekADiv_CheckSize(s->width, s->height, s->max_x, s->max_y, &x, &y, &message);
   if (message) Msg_PrintError(dialog, message);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/kernel/path_split.h"
+
 namespace {
 
 int64_t Count(double extent, double size) {
@@ -14,8 +16,6 @@ int64_t Count(double extent, double size) {
   if (extent - static_cast<double>(n) * size > kADivMinSize) ++n;
   return n;
 }
-
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 }  // namespace
 
@@ -52,24 +52,4 @@ std::string VekADiv_PartPath(const std::string& folder, const std::string& base,
   return folder + "\\" + base + ext;
 }
 
-std::string VekADiv_BaseName(const char* drawing_path) {
-  const char* name = drawing_path;
-  for (const char* p = drawing_path; *p; ++p) {
-    if (IsLead(static_cast<unsigned char>(*p)) && p[1]) {
-      ++p;
-      continue;
-    }
-    if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
-  }
-  std::string base(name);
-  // The extension's dot: the last one, never inside a double-byte character.
-  size_t dot = std::string::npos;
-  for (size_t k = 0; k < base.size(); ++k) {
-    if (IsLead(static_cast<unsigned char>(base[k])) && k + 1 < base.size()) {
-      ++k;
-      continue;
-    }
-    if (base[k] == '.') dot = k;
-  }
-  return dot == std::string::npos ? base : base.substr(0, dot);
-}
+std::string VekADiv_BaseName(const char* drawing_path) { return Path_Split(drawing_path ? drawing_path : "").name; }

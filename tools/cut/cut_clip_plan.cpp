@@ -14,8 +14,6 @@ int AbsKind(const uint8_t* head) {
   return std::abs(static_cast<int>(k));
 }
 
-void PutF64(uint8_t* bytes, int offset, double v) { std::memcpy(bytes + offset, &v, 8); }
-
 void AppendF64(std::vector<uint8_t>* data, const double* v, int n) {
   const auto* b = reinterpret_cast<const uint8_t*>(v);
   data->insert(data->end(), b, b + 8 * n);

@@ -87,17 +87,6 @@ int DB_GET_LAYER(DBCB* dbcb, int16_t layer, DbLayerDef* out) {
 }
 
 int VekDb_ReadXY(DBCB* dbcb, double out[2]) { return DB_READ_DATA(dbcb, out, 16); }
-int VekDb_ReadXYXY(DBCB* dbcb, double out[4]) { return DB_READ_DATA(dbcb, out, 32); }
-
-int VekDb_WriteXY(DBCB* dbcb, double x, double y) {
-  const double xy[2] = {x, y};
-  return DB_WRITE_DATA(dbcb, xy, sizeof xy);
-}
-
-int VekDb_WriteXYXY(DBCB* dbcb, double x1, double y1, double x2, double y2) {
-  const double xyxy[4] = {x1, y1, x2, y2};
-  return DB_WRITE_DATA(dbcb, xyxy, sizeof xyxy);
-}
 
 int VekDb_AppendData(DBCB* dbcb, int32_t* number, int16_t key, int16_t value, int32_t v1, int32_t v2,
                      const void* data, int length) {

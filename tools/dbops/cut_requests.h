@@ -30,12 +30,9 @@ struct DbLayerDef {
 // 0, or -1 with the definition zeroed when the transaction failed.
 int DB_GET_LAYER(DBCB* dbcb, int16_t layer, DbLayerDef* out);
 
-// One point (16 bytes) or two (32) of the current element's data, read or
-// written as doubles. 0, or -1.
+// The next point (16 bytes) of the current element's data, as two doubles.
+// 0, or -1.
 int VekDb_ReadXY(DBCB* dbcb, double out[2]);
-int VekDb_ReadXYXY(DBCB* dbcb, double out[4]);
-int VekDb_WriteXY(DBCB* dbcb, double x, double y);
-int VekDb_WriteXYXY(DBCB* dbcb, double x1, double y1, double x2, double y2);
 
 // Appends a polyline (kind 6) behind the last element: layer 1 (32767 for
 // key -1), the current coordinate system, the key as attribute word, then

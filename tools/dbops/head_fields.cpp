@@ -17,9 +17,6 @@ int Flag(DBCB* dbcb, int offset) {
 }  // namespace
 
 int16_t VekDb_HeadWord544(DBCB* dbcb) { return Word(dbcb, 544); }
-int16_t VekDb_HeadWord1090(DBCB* dbcb) { return Word(dbcb, 1090); }
-int16_t VekDb_HeadWord1026(DBCB* dbcb) { return Word(dbcb, 1026); }
-int16_t VekDb_HeadWord4(DBCB* dbcb) { return Word(dbcb, 4); }
 int16_t VekDb_HeadWord512If4Zero(DBCB* dbcb) { return Word(dbcb, 4) == 0 ? Word(dbcb, 512) : 0; }
 int VekDb_HeadFlag1185(DBCB* dbcb) { return Flag(dbcb, 1185); }
 int VekDb_HeadFlag1184(DBCB* dbcb) { return Flag(dbcb, 1184); }

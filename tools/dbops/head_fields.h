@@ -7,9 +7,6 @@
 #include "toolframe/dbcal.h"
 
 int16_t VekDb_HeadWord544(DBCB* dbcb);
-int16_t VekDb_HeadWord1090(DBCB* dbcb);
-int16_t VekDb_HeadWord1026(DBCB* dbcb);
-int16_t VekDb_HeadWord4(DBCB* dbcb);
 // The word at 512 when the word at 4 is 0, else 0.
 int16_t VekDb_HeadWord512If4Zero(DBCB* dbcb);
 // 1 when the byte is 1, else 0 (1185 selects the alternative region search).

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tools/dbops/cut_requests.h"
+
 int VekDb_LeaderPoints(DBCB* dbcb, const uint8_t head[kDbHeadSize], std::vector<MathPt>* points) {
   points->clear();
   const DBCB saved = *dbcb;
@@ -13,14 +15,14 @@ int VekDb_LeaderPoints(DBCB* dbcb, const uint8_t head[kDbHeadSize], std::vector<
   int rc = 0;
   if (mode == 1 || mode == 2 || mode == 3) {
     double first[2];
-    if (DB_DATALEN(dbcb) < 16 || DB_READ_DATA(dbcb, first, sizeof first) != 0) {
+    if (DB_DATALEN(dbcb) < 16 || VekDb_ReadXY(dbcb, first) != 0) {
       rc = -1;
     } else {
       points->push_back(MathPt{first[0], first[1]});
       if (mode == 3) points->push_back(points->back());
       while (mode != 1 && DB_DATALEN(dbcb) >= 16) {
         double p[2];
-        if (DB_READ_DATA(dbcb, p, sizeof p) != 0) {
+        if (VekDb_ReadXY(dbcb, p) != 0) {
           rc = -1;
           break;
         }
@@ -38,9 +40,4 @@ int VekDb_LeaderPoints(DBCB* dbcb, const uint8_t head[kDbHeadSize], std::vector<
 
 int VekDb_PointsEqual(double x1, double y1, double x2, double y2) {
   return std::fabs(x1 - x2) < 0.0001 && std::fabs(y1 - y2) < 0.0001 ? 1 : 0;
-}
-
-void VekDb_ByteCopy(const void* from, void* to, int n) {
-  const uint16_t count = static_cast<uint16_t>(n);
-  if (count) std::memmove(to, from, count);
 }

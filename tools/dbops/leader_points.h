@@ -1,4 +1,4 @@
-// The point list of a leader (kind 10), and two small helpers of cut and
+// The point list of a leader (kind 10), and the point equality of cut and
 // pick.
 #pragma once
 
@@ -16,6 +16,3 @@ int VekDb_LeaderPoints(DBCB* dbcb, const uint8_t head[kDbHeadSize], std::vector<
 
 // 1 when both coordinates differ by less than 0.0001.
 int VekDb_PointsEqual(double x1, double y1, double x2, double y2);
-
-// Copies n bytes, n taken as an unsigned 16-bit count.
-void VekDb_ByteCopy(const void* from, void* to, int n);

@@ -38,7 +38,7 @@ void FrameExeFile_Free(VekSheetRecord* block) { std::free(block); }
 int FrameExeFile_Write(const char* path, const VekSheetRecord* block, int count) {
   if (!path || count < 0 || (count > 0 && !block)) return 0;
   char temp[MAX_PATH];
-  if (std::snprintf(temp, sizeof temp, "%s.%lX.new~", path, GetCurrentProcessId()) >= MAX_PATH) return 0;
+  if (std::snprintf(temp, sizeof temp, "%s.%lX.new~", path, static_cast<unsigned long>(GetCurrentProcessId())) >= MAX_PATH) return 0;
   FILE* file = crt_fopen(temp, "wb");
   if (!file) return 0;
   size_t bytes = static_cast<size_t>(count) * kFrameRecordSize;

@@ -80,7 +80,7 @@ void StdSheet_RegisterTemplate() {
   static const char* const kA[7] = {"A0", "A1", "A2", "A3", "A4", "A5", "A6"};
   static const char* const kB[7] = {"B0", "B1", "B2", "B3", "B4", "B5", "B6"};
   for (int i = 0; i < 7; ++i) {
-    const DWORD group = i == 0 ? WS_GROUP : 0;
+    const DWORD group = i == 0 ? DWORD{WS_GROUP} : 0;
     builder.AddItem(kDlgAtomButton, kA[i], kStdSheetIdA0 + i, BS_AUTORADIOBUTTON | WS_TABSTOP | group, 10,
                     static_cast<short>(14 + 12 * i), 36, 10);
     builder.AddItem(kDlgAtomButton, kB[i], kStdSheetIdB0 + i, BS_AUTORADIOBUTTON, 52, static_cast<short>(14 + 12 * i),

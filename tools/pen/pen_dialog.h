@@ -12,6 +12,12 @@
 // Messages of the tool.
 constexpr UINT WM_USER_PENSUBEND = WM_USER + 13;  // 1037: a sub-dialog asks 12000 to close it
 constexpr UINT WM_USER_PENCMD = WM_USER + 22;     // 1046: commands to 12000 (and 12031), below
+// The monitor's reports to the dialog that takes its clicks: a message with
+// two numbers, and a failure; each is shown in an error box.
+constexpr UINT WM_USER_PENMONMSG = WM_USER + 11;   // 1035: wParam, lParam
+constexpr UINT WM_USER_PENMONFAIL = WM_USER + 12;  // 1036
+// The error box of a monitor report to `dialog`; false for any other message.
+bool VekPen_MonitorMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
 // WM_USER_PENCMD's wParam to dialog 12000.
 enum VekPenCommand : int {

@@ -21,6 +21,7 @@
 #include "tools/pen/pen_lists.h"
 #include "tools/pen/pen_main_state.h"
 #include "tools/pen/pen_rows.h"
+#include "tools/pen/pen_sub_data.h"
 
 namespace {
 
@@ -252,12 +253,26 @@ INT_PTR NumberProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
+// The number asked for a new layer and for a new pen, each held while its
+// dialog runs.
+VekPenSubData<NumberAsk> g_new_layer("メモリを解放していません!(VekDlg_InpNewLay)");
+VekPenSubData<NumberAsk> g_new_pen("メモリを解放していません!(VekDlg_InpNewPen)");
+
 void AskAndAdd(HWND dialog, bool layer) {
-  NumberAsk ask = layer ? NumberAsk{"層番号 追加ｳｨﾝﾄﾞ", "番号の入力範囲(1～999)", 3, {200, 600}, kVekPenMaxLayer}
-                        : NumberAsk{"ペン番号 追加ｳｨﾝﾄﾞ", "番号の入力範囲(1～9999)", 4, {500, 600}, kVekPenMaxPen};
-  if (Dlg_BoxFromTemplate(0, kVekPenNumberTemplate, dialog, NumberProc, reinterpret_cast<LPARAM>(&ask)) != IDOK)
-    return;
-  SelectTyped(dialog, layer ? kPenIdLayers : kPenIdPens, ask.value);
+  VekPenSubData<NumberAsk>& data = layer ? g_new_layer : g_new_pen;
+  bool made = false;
+  NumberAsk* ask = data.Open(dialog, &made);
+  if (!ask) return;
+  if (made)
+    *ask = layer ? NumberAsk{"層番号 追加ｳｨﾝﾄﾞ", "番号の入力範囲(1～999)", 3, {200, 600}, kVekPenMaxLayer}
+                 : NumberAsk{"ペン番号 追加ｳｨﾝﾄﾞ", "番号の入力範囲(1～9999)", 4, {500, 600}, kVekPenMaxPen};
+  ask->value = -1;
+  const INT_PTR answer =
+      Dlg_BoxFromTemplate(0, kVekPenNumberTemplate, dialog, NumberProc, reinterpret_cast<LPARAM>(ask));
+  const long value = ask->value;
+  data.Close(made);
+  if (answer != IDOK || value < 0) return;
+  SelectTyped(dialog, layer ? kPenIdLayers : kPenIdPens, value);
   ShowNumber(dialog, layer ? kPenIdLayers : kPenIdPens, layer ? kPenIdLayerEdit : kPenIdPenEdit);
   EnableStoreButtons(dialog);
 }
@@ -418,10 +433,26 @@ INT_PTR VekPenMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_DESTROY:
       if (g_main.edit) VekPen_CloseEdit(g_main.edit.get());
+      VekPenMain_CloseWork();
       g_main = VekPenMainState{};
       return FALSE;
   }
+  if (VekPen_MonitorMessage(dialog, msg, wp, lp)) return TRUE;
   return FALSE;
+}
+
+bool VekPen_MonitorMessage(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_USER_PENMONMSG) {
+    char text[64];
+    std::snprintf(text, sizeof text, "ﾍﾟﾝｸﾞﾙｰﾌﾟ MonMsg %d %d", static_cast<int>(wp), static_cast<int>(lp));
+    MessageBoxA(dialog, text, "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定", MB_OK | MB_ICONSTOP);
+    return true;
+  }
+  if (msg == WM_USER_PENMONFAIL) {
+    MessageBoxA(dialog, "ﾍﾟﾝｸﾞﾙｰﾌﾟ Mon Fail", "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定", MB_OK | MB_ICONSTOP);
+    return true;
+  }
+  return false;
 }
 
 void VekPenMain_SelectPair(HWND dialog, int layer, int pen) {

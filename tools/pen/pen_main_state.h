@@ -57,10 +57,17 @@ HWND VekPenMain_OpenNotSet(HWND dialog, const VekPenList& entries);
 bool VekPenMain_WalkElements(VekPenEdit& edit, void (*each)(int32_t element, int16_t layer, int16_t pen, void* context),
                              void* context);
 // The not-set list found nothing (or could not run): the box, the dialogs
-// enabled again and the marks gone.
+// enabled again, the marks and the work table gone.
 void VekPenMain_NothingNotSet(HWND dialog, bool opened);
-// The work table the not-set list decides by and hands its choice in.
-VekPrnBlockPens& VekPenMain_Work();
+// The work table the not-set list decides by and hands its choice in, held
+// from the list's start to its end (the list ended, found nothing, or
+// dialog 12000 went): emptied and filled with the rows. Null when none can
+// be had: its box is shown and the dialogs are enabled again.
+VekPrnBlockPens* VekPenMain_OpenWork(HWND dialog);
+// The work table of the running not-set list; null when none runs.
+VekPrnBlockPens* VekPenMain_Work();
+// The work table given back (dialog 12000 ends).
+void VekPenMain_CloseWork();
 // The first element of a search whose pen can be read becomes the picked
 // one (marked); its layer and pen, false and a beep when none.
 bool VekPenMain_TakeCandidate(int32_t first, int16_t* layer, int16_t* pen);

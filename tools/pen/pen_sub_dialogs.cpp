@@ -8,6 +8,7 @@
 #include "maker/idlist/idl_sort.h"
 #include "maker/idlist/idlist_file.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/system.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -24,11 +25,13 @@
 #include "tools/pen/pen_element_pen.h"
 #include "tools/pen/pen_elements.h"
 #include "tools/pen/pen_main_state.h"
+#include "tools/pen/pen_sub_data.h"
 
 namespace {
 
 // The work table the not-set list decides by, and hands its choice back in.
-VekPrnBlockPens g_work{};
+VekPenSubData<VekPrnBlockPens> g_work("メモリを解放されていません!(VekDlg_PenLayNoInp)");
+bool g_work_made = false;
 
 HWND SheetDialog() {
   VekFrameHost* host = VekFrame_Get();
@@ -62,7 +65,8 @@ void CollectPair(int32_t element, int16_t layer, int16_t pen, void* context) {
   auto* c = static_cast<CollectContext*>(context);
   const DlNode* node = MDB_FindPrm(element);
   const int kind = node ? std::abs(node->kind()) : 0;
-  if (kind == 16 || kind == 20 || VekPen_Covers(g_work.layer_pens, g_work.layer_pen_count, layer, pen))
+  const VekPrnBlockPens& work = *g_work.Held();
+  if (kind == 16 || kind == 20 || VekPen_Covers(work.layer_pens, work.layer_pen_count, layer, pen))
     MDB_HiliteElement(&c->edit->dbcb, element);
   else
     c->list->Add(layer, pen);
@@ -79,12 +83,9 @@ void RunCheck(HWND check) {
   VekPenRows_Store(s.rows, &copy.print.block.body.pens);
   char drawing[96] = "";
   VekSheet_DrawingPath(&copy, drawing, sizeof drawing);
-  std::string idl = drawing;
-  const size_t dot = idl.find_last_of('.');
-  const size_t slash = idl.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) idl.resize(dot);
-  idl += ".IDL";
-  if (!e.monitor_open) {
+  // A trail byte 0x5C of a double-byte name is no separator.
+  const std::string idl = Path_WithExt(drawing, ".IDL");
+  if (!e.monitor_open || idl.empty()) {
     std::printf("PenConfig_Display DB_OPEN_LONG Error![%s]\n", drawing);
     std::fflush(stdout);
     return;
@@ -124,7 +125,23 @@ void OpenCheck(HWND main) {
 
 }  // namespace
 
-VekPrnBlockPens& VekPenMain_Work() { return g_work; }
+VekPrnBlockPens* VekPenMain_OpenWork(HWND main) {
+  VekPrnBlockPens* work = g_work.Open(main, &g_work_made);
+  if (!work) {
+    EnableDialogs(main, true);
+    return nullptr;
+  }
+  *work = VekPrnBlockPens{};
+  VekPenRows_Store(VekPenMain_State().rows, work);
+  return work;
+}
+
+VekPrnBlockPens* VekPenMain_Work() { return g_work.Held(); }
+
+void VekPenMain_CloseWork() {
+  g_work.Close(g_work_made);
+  g_work_made = false;
+}
 
 bool VekPenMain_WalkElements(VekPenEdit& e, void (*each)(int32_t, int16_t, int16_t, void*), void* context) {
   if (!e.monitor_open || DB_SESSION_BEGIN(&e.dbcb) != 0) return false;
@@ -144,6 +161,7 @@ void VekPenMain_NothingNotSet(HWND main, bool opened) {
   if (!opened) MessageBoxA(main, "異常オープン", "ﾍﾟﾝｸﾞﾙｰﾌﾟ設定", MB_OK | MB_ICONSTOP);
   Info(main, "図形は、すべて定義されています。");
   EnableDialogs(main, true);
+  VekPenMain_CloseWork();
   if (s.edit) VekPen_ReloadMonitor(s.edit.get());
 }
 
@@ -151,6 +169,7 @@ HWND VekPenMain_OpenNotSet(HWND main, const VekPenList& entries) {
   HWND sub = OpenSub(main, kVekPenNotSetTemplate, VekPenNotSet_Proc);
   if (!sub) {
     EnableDialogs(main, true);
+    VekPenMain_CloseWork();
     return 0;
   }
   for (const auto& e : entries) {
@@ -166,8 +185,7 @@ void VekPenMain_LayerPenNotSet(HWND main) {
   VekPenMainState& s = VekPenMain_State();
   if (!s.edit || !s.edit->has_drawing || s.sub) return;
   EnableDialogs(main, false);
-  g_work = VekPrnBlockPens{};
-  VekPenRows_Store(s.rows, &g_work);
+  if (!VekPenMain_OpenWork(main)) return;
   ProgDlg_Open(main, 0, "只今、処理中");
   VekPenNotSet list;
   CollectContext context{s.edit.get(), &list};
@@ -240,8 +258,9 @@ void VekPenMain_SubEnded(HWND main, HWND sub, LPARAM lp) {
     VekPen_ReloadMonitor(s.edit.get());
   }
   VekFrame_SetEnterTarget(main);
-  if (lp == kVekPenNotSetTemplate + kVekPenSubChosen && VekPenMain_Tool().chosen)
-    VekPenMain_Tool().chosen(main, g_work.layer_pens[0]);
+  if (lp == kVekPenNotSetTemplate + kVekPenSubChosen && VekPenMain_Tool().chosen && g_work.Held())
+    VekPenMain_Tool().chosen(main, g_work.Held()->layer_pens[0]);
+  VekPenMain_CloseWork();
 }
 
 namespace {
@@ -257,9 +276,11 @@ VekPenMainTool VekPenMain_LayerPenTool() {
   return tool;
 }
 
-INT_PTR VekPenNotSet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+INT_PTR VekPenNotSet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   HWND main = VekPenMain_State().dialog;
   if (msg == WM_INITDIALOG) return TRUE;
+  // The monitor reports to the sub-dialog while it takes the clicks.
+  if (VekPen_MonitorMessage(dialog, msg, wp, lp)) return TRUE;
   if (msg == WM_COMMAND && LOWORD(wp) == kPenIdNotSetList && HIWORD(wp) == LBN_SELCHANGE) {
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
     return TRUE;
@@ -269,7 +290,8 @@ INT_PTR VekPenNotSet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
     if (at < 0) return TRUE;
     const long data = static_cast<long>(SendDlgItemMessageA(dialog, kPenIdNotSetList, LB_GETITEMDATA,
                                                             static_cast<WPARAM>(at), 0));
-    g_work.layer_pens[0] = VekLayerPenEntry{int16_t(data / 65536), int16_t(data % 65536), 0};
+    if (VekPrnBlockPens* work = g_work.Held())
+      work->layer_pens[0] = VekLayerPenEntry{int16_t(data / 65536), int16_t(data % 65536), 0};
     PostMessageA(main, WM_USER_PENSUBEND, static_cast<WPARAM>(dialog), kVekPenNotSetTemplate + kVekPenSubChosen);
     return TRUE;
   }
@@ -280,9 +302,10 @@ INT_PTR VekPenNotSet_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
   return FALSE;
 }
 
-INT_PTR VekPenCheck_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
+INT_PTR VekPenCheck_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   HWND main = VekPenMain_State().dialog;
   if (msg == WM_INITDIALOG) return TRUE;
+  if (VekPen_MonitorMessage(dialog, msg, wp, lp)) return TRUE;
   if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
     RunCheck(dialog);
     return TRUE;

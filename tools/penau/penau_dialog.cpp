@@ -461,5 +461,5 @@ INT_PTR VekPenAuMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       g = State{};
       return FALSE;
   }
-  return FALSE;
+  return VekPen_MonitorMessage(dialog, msg, wp, lp) ? TRUE : FALSE;
 }

@@ -83,7 +83,7 @@ void EachElement(int32_t element, int16_t, int16_t pen, void* context) {
   }
   const auto [number, width] = cached->second;
   if (number < 0 || g_found.count(number)) return;
-  const VekPrnBlockPens& work = VekPenMain_Work();
+  const VekPrnBlockPens& work = *VekPenMain_Work();
   if (VekPenWd_Covers(work.layer_pens, work.layer_pen_count, number)) MDB_HiliteElement(dbcb, element);
   else g_found[number] = width;
 }
@@ -92,8 +92,7 @@ void NotSet(HWND dialog) {
   VekPenMainState& s = VekPenMain_State();
   if (!s.edit || !s.edit->has_drawing || s.sub) return;
   EnableWindow(dialog, FALSE);
-  VekPenMain_Work() = VekPrnBlockPens{};
-  VekPenRows_Store(s.rows, &VekPenMain_Work());
+  if (!VekPenMain_OpenWork(dialog)) return;
   g_found.clear();
   ProgDlg_Open(dialog, 0, "只今、処理中");
   WidthRun run{s.edit.get(), {}};

@@ -175,3 +175,36 @@ int32_t LimitFigure_ElementOfLine(const char* text) {
   if (!text || std::sscanf(text, " %ld %ld %63[^\n]", &number, &element, name) < 2) return -1;
   return int32_t(element);
 }
+
+bool LimitFigure_MarkerPoint(DBCB* check, int32_t element, double* x, double* y) {
+  uint8_t head[kDbHeadSize];
+  if (DB_SEEK(check, element) || DB_HEAD(check, head, nullptr)) return false;
+  int16_t kind;
+  std::memcpy(&kind, head, 2);
+  int at = -1;
+  switch (kind < 0 ? -kind : kind) {
+    case 1: at = 8; break;
+    case 2: case 3: case 4: case 18: at = 34; break;
+    case 5: at = 38; break;
+    case 7: case 8: case 9: at = 18; break;
+    // A symbol's number comes before its point.
+    case 19: at = 20; break;
+    case 11: case 12: at = 46; break;
+    case 6: case 10: case 17: {
+      // Polylines need one point of data, curves their first two doubles.
+      const int length = DB_DATALEN(check);
+      const int needed = (kind == 17 || kind == -17) ? 32 : 16;
+      if (length < needed) return false;
+      double point[2];
+      if (DB_READ_DATA(check, point, sizeof point)) return false;
+      *x = point[0];
+      *y = point[1];
+      return true;
+    }
+    default:
+      return false;
+  }
+  std::memcpy(x, head + at, sizeof *x);
+  std::memcpy(y, head + at + 8, sizeof *y);
+  return true;
+}

@@ -30,3 +30,9 @@ bool LimitFigure_RunCheck(DBCB* check, int machine_id, double area_w, double are
 // -1 when the line holds none.
 std::string LimitFigure_LineText(int number, const LimitFigureLine& line);
 int32_t LimitFigure_ElementOfLine(const char* text);
+
+// The point of a listed figure the marker goes on, from its header or its
+// data by kind (points, lines, arcs, circles, faces, texts, marks, leaders,
+// dimensions, curves, clothoids and symbols); false for any other kind, a
+// polyline without a point or a curve without its first node.
+bool LimitFigure_MarkerPoint(DBCB* check, int32_t element, double* x, double* y);

@@ -76,13 +76,6 @@ INT_PTR LimitFrame_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR LimitFigure_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR VekDlg_Conform(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
-// What the fitting dialogs share: the point read by the device or clicked
-// goes to the pair the current step is on.
-struct PSetPointEntry {
-  int step = 0;   // the field that last got the focus, 1-based, 0 none
-  int mask = 0;   // fields entered
-};
-
 // The main dialog's frame in the monitor through a matrix (the current
 // sheet, with the placement information) and the monitor redrawn: what
 // the fitting dialogs show of a fit before it is taken.

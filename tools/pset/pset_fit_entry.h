@@ -38,7 +38,7 @@ struct FitEntrySpec {
 struct FitEntry {
   const FitEntrySpec* spec = nullptr;
   PaperSet* set = nullptr;
-  PSetFit fit;
+  PSetFit fit{};
   bool fitted = false;
   bool reading = false;
   int field = 0;  // the field that last got the focus

@@ -85,38 +85,6 @@ void check(HWND dialog) {
   SetFocus(GetDlgItem(dialog, IDCANCEL));
 }
 
-// A point of the figure for the marker: its first point, from its header
-// or its data.
-bool markerPoint(int32_t element, double* x, double* y) {
-  uint8_t head[kDbHeadSize];
-  if (DB_SEEK(&g_figure.check, element) || DB_HEAD(&g_figure.check, head, nullptr)) return false;
-  int16_t kind;
-  std::memcpy(&kind, head, 2);
-  int at = -1;
-  switch (kind < 0 ? -kind : kind) {
-    case 2: case 3: case 4: case 18: at = 34; break;
-    case 5: at = 38; break;
-    case 7: case 8: case 9: case 19: at = 18; break;
-    case 11: case 12: at = 46; break;
-    case 6: case 10: case 17: {
-      // Polylines need one point of data, curves their first two doubles.
-      const int length = DB_DATALEN(&g_figure.check);
-      const int needed = (kind == 17 || kind == -17) ? 32 : 16;
-      if (length < needed) return false;
-      double point[2];
-      if (DB_READ_DATA(&g_figure.check, point, sizeof point)) return false;
-      *x = point[0];
-      *y = point[1];
-      return true;
-    }
-    default:
-      return false;
-  }
-  std::memcpy(x, head + at, sizeof *x);
-  std::memcpy(y, head + at + 8, sizeof *y);
-  return true;
-}
-
 void select(HWND dialog) {
   HWND list = GetDlgItem(dialog, kLimitFigureIdList);
   const LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -131,7 +99,7 @@ void select(HWND dialog) {
   WndMon_HideMarker();
   WndMon_Redraw();
   double x = 0, y = 0;
-  if (markerPoint(element, &x, &y)) WndMon_ShowMarker(x, y, x, y);
+  if (LimitFigure_MarkerPoint(&g_figure.check, element, &x, &y)) WndMon_ShowMarker(x, y, x, y);
 }
 
 void closeCheck() {

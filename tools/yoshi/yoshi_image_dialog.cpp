@@ -119,15 +119,7 @@ bool showInfo() {
   setText(kImgSizeMm, text);
   std::snprintf(text, sizeof text, "%ld DPI", std::lround(xppm * 0.0254));
   setText(kImgDpi, text);
-  switch (h.biBitCount) {
-    case 1: setText(kImgColours, "ﾓﾉｸﾛ"); break;
-    case 4: setText(kImgColours, "16 色"); break;
-    case 8: setText(kImgColours, "256 色"); break;
-    case 24: setText(kImgColours, "ﾌﾙｶﾗｰ"); break;
-    default:
-      std::snprintf(text, sizeof text, "%ld 色", 1L << (h.biBitCount < 31 ? h.biBitCount : 30));
-      setText(kImgColours, text);
-  }
+  setText(kImgColours, VekYoshiImage_ColourText(h.biBitCount).c_str());
   std::snprintf(text, sizeof text, "%ld ｷﾛﾊﾞｲﾄ", std::lround(Dib_FileSize(&h) / 1024.0));
   setText(kImgBytes, text);
   g.two_level = h.biBitCount == 1;
@@ -546,6 +538,20 @@ INT_PTR VekYoshiImage_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       return FALSE;
   }
+}
+
+std::string VekYoshiImage_ColourText(int bit_count) {
+  switch (bit_count) {
+    case 1: return "ﾓﾉｸﾛ";
+    case 4: return "16 色";
+    case 8: return "256 色";
+    case 24: return "ﾌﾙｶﾗｰ";
+  }
+  // The header's field is 16 bits wide; no image has 64 bits a pixel.
+  if (bit_count < 1 || bit_count > 63) return "----";
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu 色", 1ULL << bit_count);
+  return text;
 }
 
 HWND VekYoshiImage_OpenDialog(HWND opener, VekSheetRecord* record) {

@@ -2,6 +2,8 @@
 // images print, with a preview.
 #pragma once
 
+#include <string>
+
 #include "platform/user/user_types.h"
 #include "toolframe/printsheet/sheet_record.h"
 
@@ -11,3 +13,8 @@
 HWND VekYoshiImage_OpenDialog(HWND opener, VekSheetRecord* record);
 
 INT_PTR VekYoshiImage_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+
+// The colours line of an image of the bit count: "ﾓﾉｸﾛ", "16 色", "256 色",
+// "ﾌﾙｶﾗｰ" for 24 bits, else 2 to the bit count in full ("4294967296 色"
+// for 32 bits); "----" for a count no image has (0, or 64 and more).
+std::string VekYoshiImage_ColourText(int bit_count);

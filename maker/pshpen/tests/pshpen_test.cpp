@@ -100,3 +100,18 @@ TEST_F(Psh, MalformedFilesAreRefusedAndLeftAlone) {
   Write("VEKPSH 1\nMODE 1\n\nPEN 2 1 1 1 1\nLAYER 1 1 1 1 a b\n");
   EXPECT_EQ(Q2PrnSht_QueryPshFormat(path_.c_str()), 1);
 }
+
+// A rewrite keeps the width of every entry nobody changed as the file
+// spelled it; a changed one is written as the shortest decimal that reads
+// back as it.
+TEST_F(Psh, ARewriteKeepsTheSpellingOfUnchangedWidths) {
+  Write("VEKPSH 1\r\nMODE 1\r\nPEN 1 255 0 0 0.35\r\nPEN 2 0 0 0 0.250\r\nPEN 4 0 0 0 1\r\nLAYER 0 128 255 0.5 外形線\r\n");
+  ASSERT_EQ(Q2PrnSht_SetPshPenMode(path_.c_str(), 2), 1);
+  ASSERT_EQ(Q2PrnSht_SetPshDWGPen_pen(path_.c_str(), 2, 9, 9, 9, 0.25), 1);   // the same width, new colour
+  ASSERT_EQ(Q2PrnSht_SetPshDWGPen_pen(path_.c_str(), 4, 0, 0, 0, 0.7), 1);    // a new width
+  ASSERT_EQ(Q2PrnSht_SetPshDWGPen_pen(path_.c_str(), 3, 0, 0, 0, 0.35), 1);   // a new entry
+  ASSERT_EQ(Q2PrnSht_SetPshDWGPen_layer(path_.c_str(), "外形線", 0, 128, 255, 1000), 1);
+  EXPECT_EQ(Read(),
+            "VEKPSH 1\r\nMODE 2\r\nPEN 1 255 0 0 0.35\r\nPEN 2 9 9 9 0.250\r\nPEN 3 0 0 0 0.35\r\nPEN 4 0 0 0 0.7\r\n"
+            "LAYER 0 128 255 1000 外形線\r\n");
+}

@@ -15,6 +15,7 @@
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/message.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "tools/monitor/monitor.h"
@@ -168,6 +169,44 @@ TEST(PenRun, CheckDrawingColoursEachLineAtItsMonitorPoint) {
   EXPECT_EQ(looked, 1);
   EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
   EXPECT_FALSE(std::filesystem::exists(run.Data("PENS.IDL")));
+}
+
+// What the monitor reports to the dialog that takes its clicks comes up as
+// an error box. A number dialog opened while the first one still holds its
+// number (a second "層追加" reached through the first one's loop) says so
+// and works on that number: both layers asked for are added.
+TEST(PenRun, MonitorReportsAndAHeldNumberShowTheirBoxes) {
+  pentest::SampleRun run;
+  ASSERT_TRUE(run.ready);
+  HWND notified = 0;
+  ToolScript_AddStep("report", [&](const std::string&, std::string* reason) {
+    notified = Mon_GetNotifyWnd(WndMon_Get());
+    if (!notified) {
+      *reason = "the monitor notifies no window";
+      return ToolScriptStatus::kFailed;
+    }
+    SendMessageA(notified, 1035, 7, -2);
+    SendMessageA(notified, 1036, 0, 0);
+    return ToolScriptStatus::kDone;
+  });
+  ToolScript_AddStep("again", [&](const std::string&, std::string*) {
+    PostMessageA(notified, WM_COMMAND, 12004, 0);
+    return ToolScriptStatus::kDone;
+  });
+  const std::string dump = run.root.dir.path("held.txt");
+  // The script answers the boxes; each is written to standard error.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(pentest::RunMain(VekPen_Main, {"vekpen", "C:\\data\\FPEN.WF", "7", "/Hp:0", "/Ho:0"},
+                             "report=;click=12004;again=;type=2022:5;click=1;type=2022:6;click=1;dump=" + dump +
+                                 ";cancel"),
+            1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  for (const char8_t* box : {u8"text=\"ﾍﾟﾝｸﾞﾙｰﾌﾟ MonMsg 7 -2\"", u8"text=\"ﾍﾟﾝｸﾞﾙｰﾌﾟ Mon Fail\"",
+                             u8"text=\"メモリを解放していません!(VekDlg_InpNewLay)\""})
+    EXPECT_NE(err.find(pentest::U8(box)), std::string::npos) << pentest::U8(box) << "\n" << err;
+  const std::string text = ReadText(dump);
+  EXPECT_NE(text.find("12003[1]=  5 ("), std::string::npos) << text;
+  EXPECT_NE(text.find("12003[2]=  6 ("), std::string::npos) << text;
 }
 
 }  // namespace

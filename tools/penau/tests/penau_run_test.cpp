@@ -38,6 +38,8 @@ TEST(PenAuRun, CancelLeavesTheFileAndOkTakesTheColour) {
   EXPECT_EQ(work_copies(), 0u);
   EXPECT_EQ(RunVekPenAu("select=12004:1;color=0,128,0;click=12007;ok"), 0);
   EXPECT_NE(ReadText(psh).find("PEN 1 0 128 0 0.25"), std::string::npos) << ReadText(psh);
+  // The pen nobody touched keeps its width as the file spelled it.
+  EXPECT_NE(ReadText(psh).find("PEN 2 255 255 255 0.35\r\n"), std::string::npos) << ReadText(psh);
   EXPECT_EQ(work_copies(), 0u);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,12 +80,15 @@ class LimitFigureCheckOn : public ::testing::Test {
     EXPECT_EQ(DB_SEEK(&dbcb_, element), 0);
     EXPECT_EQ(DB_HEAD(&dbcb_, head, nullptr), 0);
     std::vector<uint8_t> data(DB_DATALEN(&dbcb_));
-    if (!data.empty()) EXPECT_EQ(DB_READ_ELEMENT(&dbcb_, data.data(), int(data.size())), 0);
+    if (!data.empty()) {
+      EXPECT_EQ(DB_READ_ELEMENT(&dbcb_, data.data(), int(data.size())), 0);
+    }
     return data;
   }
 
   void ListsWhatCrossesTheEdgeAndBringsItBackWhole();
   void APlacementWhollyInsideListsNothing();
+  void TheMarkerStandsOnAPointOfEachKind();
 
   DbTestRoot root_;
   std::unique_ptr<DbsvConnectionsHost> host_;
@@ -126,11 +130,40 @@ void LimitFigureCheckOn<kInProcess>::APlacementWhollyInsideListsNothing() {
   DB_CLOSE(&dbcb_);
 }
 
+// A listed point, symbol, line and polyline each get the marker on a point
+// of their own: the point, the symbol's place, the line's and the
+// polyline's first point.
+template <bool kInProcess>
+void LimitFigureCheckOn<kInProcess>::TheMarkerStandsOnAPointOfEachKind() {
+  const uint8_t zeros[24] = {};
+  const int16_t point = DrawDb_RegisterAttr(&d_, kAttrPoint, 1, 0, zeros);
+  const int16_t text = DrawDb_RegisterAttr(&d_, kAttrText, 1, 0, zeros);
+  DrawDb_Append(&d_, DrawDbRecordBuilder(1, 1, 1, point).F64(kA + 0.5).F64(12).Bytes());
+  DrawDb_Append(&d_, DrawDbRecordBuilder(19, 1, 1, text).I16(3).F64(kA + 0.25).F64(34).F64(0).Bytes());
+  Line(100, 100, kA + 5, 100);
+  Polyline(4, 200, kA + 20, 150);
+  struct Want {
+    double x, y;
+  };
+  const std::map<int16_t, Want> want = {{1, {kA + 0.5, 12}}, {19, {kA + 0.25, 34}}, {2, {100, 100}}, {6, {200, 145}}};
+  const std::vector<LimitFigureLine> lines = Check();
+  ASSERT_EQ(lines.size(), want.size());
+  for (const LimitFigureLine& l : lines) {
+    ASSERT_EQ(want.count(l.kind), 1u) << l.kind;
+    double x = -1, y = -1;
+    EXPECT_TRUE(LimitFigure_MarkerPoint(&dbcb_, l.element, &x, &y)) << l.kind;
+    EXPECT_EQ(x, want.at(l.kind).x) << l.kind;
+    EXPECT_EQ(y, want.at(l.kind).y) << l.kind;
+  }
+  DB_CLOSE(&dbcb_);
+}
+
 using LimitFigureCheck = LimitFigureCheckOn<true>;
 using LimitFigureCheckIntegration = LimitFigureCheckOn<false>;
 
 TEST_F(LimitFigureCheck, ListsWhatCrossesTheEdgeAndBringsItBackWhole) { ListsWhatCrossesTheEdgeAndBringsItBackWhole(); }
 TEST_F(LimitFigureCheck, APlacementWhollyInsideListsNothing) { APlacementWhollyInsideListsNothing(); }
+TEST_F(LimitFigureCheck, TheMarkerStandsOnAPointOfEachKind) { TheMarkerStandsOnAPointOfEachKind(); }
 TEST_F(LimitFigureCheckIntegration, ListsWhatCrossesTheEdgeAndBringsItBackWhole) {
   ListsWhatCrossesTheEdgeAndBringsItBackWhole();
 }

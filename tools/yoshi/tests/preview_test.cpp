@@ -2,6 +2,7 @@
 // colour's palette entry, and the cache that prepares a picture only when
 // its settings changed and takes at most 80 images.
 #include "tools/yoshi/yoshi_preview.h"
+#include "tools/yoshi/yoshi_image_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
+#include "drawlib/images/image_type.h"
 #include "drawlib/meta_files.h"
 #include "platform/user/window.h"
 #include "toolframe/tests/scratch_root.h"
@@ -86,6 +88,21 @@ TEST_F(Preview, LoadsEachKindOfFileAtMost640ASide) {
     EXPECT_EQ(h.biBitCount, c.bits);
     EXPECT_EQ(h.biClrUsed, 0u);
   }
+}
+
+// The colours line counts 2 to the bit count in full: a 32-bit image's
+// header reaches it as it stands and shows every one of its colours.
+TEST_F(Preview, TheColoursLineCountsEveryColourOfTheBitCount) {
+  BITMAPINFOHEADER h{};
+  ASSERT_EQ(Img_GetInfoHeader(Write("DEEP.BMP", Bmp(4, 2, 32)).c_str(), &h), 1);
+  EXPECT_EQ(VekYoshiImage_ColourText(h.biBitCount), "4294967296 色");
+  struct Case {
+    int bits;
+    const char* text;
+  };
+  const Case cases[] = {{1, "ﾓﾉｸﾛ"}, {4, "16 色"},  {8, "256 色"},   {16, "65536 色"}, {24, "ﾌﾙｶﾗｰ"},
+                        {48, "281474976710656 色"}, {0, "----"}, {64, "----"}};
+  for (const Case& c : cases) EXPECT_EQ(VekYoshiImage_ColourText(c.bits), c.text) << c.bits;
 }
 
 TEST_F(Preview, TwoLevelColourGoesToTheNonWhiteEntry) {
