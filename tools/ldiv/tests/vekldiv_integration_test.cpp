@@ -450,13 +450,13 @@ TEST_F(VekldivIntegration, TheLongSheetAndSpareLinesShowTheirTitles) {
   const std::string png = dir_ + "/titles.png";
   const progrun::Outcome run =
       Tool(frame, "type=14012:250;click=14013;snapshot=" + png +
-                      MonPoints({"5:289", "200:324", "1052:5", "1087:200", "20:340", "200:375", "440:210"}) + ";100");
+                      MonPoints({"20:289", "200:324", "1052:5", "1087:200", "20:340", "200:375", "440:210"}) + ";100");
   ASSERT_EQ(+run.code, 100) << run.err;
   Picture picture{{}, run.out};
   ASSERT_TRUE(picture.Read(png));
   const auto [gx, gy] = picture.Place("440:210");
   const std::array<int, 3> ground = picture.Colour(gx, gy);
-  EXPECT_GT(picture.Drawn("5:289", "200:324", ground), 40) << "長　尺　線";
+  EXPECT_GT(picture.Drawn("20:289", "200:324", ground), 40) << "長　尺　線";
   EXPECT_GT(picture.Drawn("1052:5", "1087:200", ground), 40) << "分割予備線";
   EXPECT_EQ(picture.Drawn("20:340", "200:375", ground), 0) << "above the title";
 }
@@ -477,14 +477,18 @@ TEST_F(VekldivIntegration, ADivisionWritesAndCommitsThePlacementItStartedWith) {
 
 // The monitor made anew (図形モニタ 有り) after the division lines were
 // drawn on the one before keeps every figure of the drawing: its grid lines
-// at every tenth, looked at away from the division lines and labels.
+// at every tenth, looked at away from the division lines and labels, and
+// the small white numbers along its foot ("0" to "900": a dozen white
+// pixels each where the sheet's edge alone gives three).
 TEST_F(VekldivIntegration, AMonitorMadeAnewKeepsEveryFigureOfTheDrawing) {
   const std::string frame = Frame("LONG", "1000", "250");
   const std::string png = dir_ + "/anew.png";
-  std::vector<std::string> grid;
+  std::vector<std::string> grid, numbers;
   for (int x : {100, 200, 300, 400, 600, 700, 800, 900}) grid.push_back(std::to_string(x) + ":200");
   for (int y = 25; y <= 225; y += 25) grid.push_back("60:" + std::to_string(y));
+  for (int x = 0; x <= 900; x += 100) numbers.push_back(std::to_string(x + 2) + ":3");
   std::vector<std::string> points = grid;
+  points.insert(points.end(), numbers.begin(), numbers.end());
   points.push_back("440:210");
   const progrun::Outcome run =
       Tool(frame, "type=14012:250;click=14013;click=14017;snapshot=" + png + MonPoints(points) + ";100");
@@ -493,14 +497,19 @@ TEST_F(VekldivIntegration, AMonitorMadeAnewKeepsEveryFigureOfTheDrawing) {
   ASSERT_TRUE(picture.Read(png));
   const auto [gx, gy] = picture.Place("440:210");
   const std::array<int, 3> ground = picture.Colour(gx, gy);
-  for (const std::string& point : grid) {
+  auto near = [&](const std::string& point, long reach, auto is) {
     const auto [x, y] = picture.Place(point);
-    int near = 0;
-    for (long dy = -1; dy <= 1; ++dy)
-      for (long dx = -1; dx <= 1; ++dx)
-        if (picture.Colour(x + dx, y + dy) != ground) ++near;
-    EXPECT_GT(near, 0) << "the grid line through " << point;
-  }
+    int n = 0;
+    for (long dy = -reach; dy <= reach; ++dy)
+      for (long dx = -reach; dx <= reach; ++dx)
+        if (is(picture.Colour(x + dx, y + dy))) ++n;
+    return n;
+  };
+  for (const std::string& point : grid)
+    EXPECT_GT(near(point, 1, [&](std::array<int, 3> c) { return c != ground; }), 0) << "the grid line at " << point;
+  const std::array<int, 3> white{255, 255, 255};
+  for (const std::string& point : numbers)
+    EXPECT_GT(near(point, 2, [&](std::array<int, 3> c) { return c == white; }), 6) << "the number at " << point;
 }
 
 // An insertion left pending (挿入, then the dialog closed or another line
@@ -618,6 +627,18 @@ std::map<std::string, std::string> Files(const std::string& folder) {
   return out;
 }
 
+// The names whose bytes differ between two such lists, or that only one
+// holds.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& a,
+                                 const std::map<std::string, std::string>& b) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : a)
+    if (!b.count(name) || b.at(name) != bytes) out.push_back(name);
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) out.push_back(name);
+  return out;
+}
+
 }  // namespace
 
 // The manager killed while the cutting program works through ten parts of
@@ -643,9 +664,12 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   Background tool("vekldiv", {frame}, dir_);
   unsetenv("VEK_TOOLSCRIPT");
   ASSERT_TRUE(tool.started());
-  // The first part of ten written: the cutting is under way.
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(tmp + "/LDIVWORK/BIG_P01.001") || tool.Ended(); },
-                      120000));
+  // The first part of ten written (aside, or in the earlier one's place):
+  // the cutting is under way.
+  auto under_way = [&] {
+    return std::filesystem::exists(tmp + "/LDIVWORK/BIG_P01.001") || Bytes(tmp + "/BIG_P01.001") != before.at("BIG_P01.001");
+  };
+  ASSERT_TRUE(WaitFor([&] { return under_way() || tool.Ended(); }, 120000));
   ASSERT_FALSE(tool.Ended()) << tool.code() << tool.err();
   ASSERT_EQ(kill(manager, SIGKILL), 0);
   EXPECT_TRUE(WaitFor([&] { return tool.Ended(); }, 10000)) << "still running 10 s on";
@@ -654,6 +678,6 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   EXPECT_NE(err.find(U8(u8"図面データベースの管理プログラムが終了したため、長尺分割を中止します。")), std::string::npos)
       << err;
   EXPECT_NE(err.find("veklseat: the drawing-database manager ended while the part"), std::string::npos) << err;
-  EXPECT_EQ(Files(tmp), before);
+  EXPECT_EQ(Changed(before, Files(tmp)), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(tmp + "/LDIVWORK"));
 }
