@@ -14,7 +14,8 @@ const KernelProgram kVeklseat{
     "drawing <name>_Pnn.001 and one print sheet <name>_Pnn.PS per part beside the part list\n"
     "and then the list itself. Exit code: 0 done, 1 a bad parameter file, table or print\n"
     "sheet, 2 a wrong argument, 3 a part that cannot be written (none is left), 4 a drawing\n"
-    "that cannot be opened.\n"
+    "that cannot be opened, 5 the drawing-database manager ended while the parts were cut\n"
+    "(none is left).\n"
     "       veklseat --help\n"};
 
 }  // namespace

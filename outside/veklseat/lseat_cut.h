@@ -16,6 +16,7 @@ constexpr int kLSeatBadInput = 1;   // the parameter file, the table or the prin
 constexpr int kLSeatUsage = 2;
 constexpr int kLSeatPartFailed = 3; // a part could not be written: none is left
 constexpr int kLSeatNoSource = 4;   // the drawing cannot be opened
+constexpr int kLSeatManagerLost = 5;  // the manager ended while the parts were cut: none is left
 
 // A part's outline in placed millimetres, its row (0 lower) and column.
 struct LSeatPart {

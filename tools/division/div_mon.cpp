@@ -17,6 +17,8 @@ namespace {
 constexpr int kGrid = 11;
 constexpr int16_t kPen = 1;
 constexpr int16_t kDashed = 2;
+constexpr char kLongTitle[] = "長　尺　線";
+constexpr char kSpareTitle[] = "分割予備線";
 
 struct MonState {
   double width = 0.0, height = 0.0;  // drawing units
@@ -27,6 +29,10 @@ struct MonState {
   double bend_radius = 0.0;   // monitor units
   bool long_drawn = false;
   int32_t spare_element = -1;
+  // The titles of the long-sheet and the spare line, each spread over a
+  // fifth of the frame's diagonal (pitches in drawing units).
+  double long_pitch = 0.0, spare_pitch = 0.0;
+  int32_t long_title = -1, spare_title = -1;
   // Row lines 1..9 of the automatic division (placed mm, elements); with
   // any of them the labels name row and column.
   int row_count = 0;
@@ -124,6 +130,8 @@ int DivMon_Begin(DBCB* mon, double width, double height, const Mtx* matrix) {
   if (!(s.sx > 0.0)) s.sx = 1.0;
   if (!(s.sy > 0.0)) s.sy = 1.0;
   s.label_height = 0.05 * std::hypot(width, height);
+  s.long_pitch = 0.2 * std::hypot(width, height) / Sjis_CountChars(kLongTitle);
+  s.spare_pitch = 0.2 * std::hypot(width, height) / Sjis_CountChars(kSpareTitle);
   s.bend_radius = Mtx_ScaleLength(matrix, 0.02 * std::min(width, height));
   if (!mon) return 0;
   const int32_t no_pitch[6] = {};
@@ -134,6 +142,7 @@ int DivMon_Begin(DBCB* mon, double width, double height, const Mtx* matrix) {
 }
 
 double DivMon_LabelHeight() { return State().label_height; }
+int32_t DivMon_TitleElement(bool spare) { return spare ? State().spare_title : State().long_title; }
 double DivMon_BendRadius() { return State().bend_radius; }
 int32_t DivMon_LabelElement(int row, int column) {
   if (row < 0 || row >= kGrid || column < 0 || column >= kGrid) return -1;
@@ -180,6 +189,17 @@ void DivMon_DrawLongLine(DBCB* mon, DivTable* table) {
   const double spare = DivTable_Line(table, kDivSpareLine)->x;
   PutPolyline(mon, &s.spare_element, {Map(spare, table->height), Map(spare, 0.0)});
   DivTable_Line(table, kDivSpareLine)->element = s.spare_element;
+  // The long-sheet line's title lies on it from the sheet's left edge; the
+  // spare line's runs up its left side, between the sheet's end and the
+  // line, where neither the long-sheet line nor a label reaches. Both keep
+  // a quarter of a character clear of their line.
+  const double long_y = table->long_y / s.sy, long_gap = s.long_pitch / 4;
+  PutText(mon, &s.long_title, MapUnits(0.0, long_y + long_gap),
+          MapUnits(s.long_pitch * Sjis_CountChars(kLongTitle), long_y + long_gap),
+          Mtx_ScaleLength(&s.matrix, s.long_pitch), kLongTitle);
+  const double spare_x = spare / s.sx - s.spare_pitch / 4;
+  PutText(mon, &s.spare_title, MapUnits(spare_x, 0.0), MapUnits(spare_x, s.spare_pitch * Sjis_CountChars(kSpareTitle)),
+          Mtx_ScaleLength(&s.matrix, s.spare_pitch), kSpareTitle);
   s.long_drawn = true;
   DivMon_Relabel(mon, table);
 }

@@ -45,7 +45,9 @@ void DivMon_DrawBendMarker(DBCB* mon, int j, DivBendPoint* bend, bool draw);
 // positions; the table moves entries itself), then relabels.
 void DivMon_DeleteLine(DBCB* mon, DivTable* table, int k);
 // Draws the long-sheet line at the table's position across the sheet and
-// the spare line at its x from H to 0, keeps both elements, relabels.
+// the spare line at its x from H to 0, each with its title ("長　尺　線",
+// "分割予備線", a fifth of the frame's diagonal long), keeps the elements,
+// relabels.
 void DivMon_DrawLongLine(DBCB* mon, DivTable* table);
 // One label per part, then the group "VEKDIV_NO" rebuilt from exactly the
 // label elements: 1..n+1 from left to right in the lower row, n+2..2n+2 in
@@ -69,3 +71,5 @@ int32_t DivMon_RowLineElement(int k);  // -1 outside 1..count
 // The label elements (row 0 lowest, column 0 leftmost; -1 none), for the
 // tests and the automatic division tool.
 int32_t DivMon_LabelElement(int row, int column);
+// The title of the spare line (spare) or of the long-sheet line; -1 none.
+int32_t DivMon_TitleElement(bool spare);

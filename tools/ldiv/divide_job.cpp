@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
@@ -68,6 +69,77 @@ struct Fail {
     return 0;
   }
 };
+
+// The folder a division writes into: the cutting program's list and parts
+// and what the post-processing makes of them. Only a division that
+// succeeded whole puts its parts beside the earlier ones; a failed one
+// leaves the earlier run's parts and list as they were. Whatever is left in
+// the folder goes with it.
+class WorkFolder {
+ public:
+  explicit WorkFolder(std::string path) : path_(std::move(path)) {
+    Clear();
+    made_ = CreateDirectory(path_.c_str(), nullptr) != FALSE;
+  }
+  ~WorkFolder() { Clear(); }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  bool made() const { return made_; }
+  const std::string& path() const { return path_; }
+  // Whether a path names a file of this folder (the job makes no folders
+  // in it); its name then in *name.
+  bool Holds(const char* file, std::string* name) const {
+    const size_t n = path_.size();
+    if (std::strncmp(file, path_.c_str(), n) != 0 || file[n] != '\\' || !file[n + 1]) return false;
+    *name = file + n + 1;
+    return true;
+  }
+
+ private:
+  // Plain files only: the job makes no folders in it.
+  void Clear() {
+    WIN32_FIND_DATA found{};
+    HANDLE search = FindFirstFile((path_ + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFile((path_ + "\\" + found.cFileName).c_str());
+      } while (FindNextFile(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectory(path_.c_str());
+  }
+  std::string path_;
+  bool made_ = false;
+};
+
+// The parts of the work folder moved beside the earlier ones under their own
+// names (a part of the same name replaced), then the list written: every
+// new path is checked to fit its field before the first file moves.
+std::string PutInPlace(std::vector<DivEndRecord>* parts, const WorkFolder& work, const std::string& folder,
+                       const std::string& end) {
+  struct Move {
+    char* field;
+    size_t size;
+    std::string from, to;
+  };
+  std::vector<Move> moves;
+  for (DivEndRecord& part : *parts) {
+    for (auto [field, size] : {std::pair<char*, size_t>{part.drawing, sizeof part.drawing},
+                               std::pair<char*, size_t>{part.print_sheet, sizeof part.print_sheet}}) {
+      std::string name;
+      if (!work.Holds(field, &name)) continue;
+      const std::string to = folder + name;
+      if (to.size() + 1 > size) return "the part's path does not fit the part list: " + to;
+      moves.push_back({field, size, field, to});
+    }
+  }
+  for (const Move& move : moves) {
+    if (!MoveFileEx(move.from.c_str(), move.to.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return "cannot put the part " + move.from + " in place as " + move.to;
+    DivFile_PutPath(move.field, move.size, move.to);
+  }
+  return DivEnd_Write(end, *parts);
+}
 
 // Back side: each part's drawing renamed to URA%05d.001 beside it, mirrored
 // about its own frame into the part's drawing path's place.
@@ -198,13 +270,19 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
   Path_BaseName(drawing.c_str(), base, sizeof base);
   const std::string folder = std::string(dir) + "\\";
   const std::string ps = folder + base + ".PS", end = folder + base + ".END", inf_path = folder + kLSeatInfName;
+  const WorkFolder work(folder + kLDivWorkFolderName);
+  const std::string work_end = work.path() + "\\" + base + ".END";
+  if (!work.made()) {
+    drop_mirror();
+    return fail("cannot make the work folder " + work.path());
+  }
 
   // Every path must fit its field whole: a cut path would name another
   // file, so the job stops before anything is written.
   VekLSeatInf inf;
-  if (!VekLSeatInf_Make(&inf, drawing, ps, *table, end)) {
+  if (!VekLSeatInf_Make(&inf, drawing, ps, *table, work_end)) {
     drop_mirror();
-    return fail("a path does not fit the parameter file: " + drawing + ", " + ps + ", " + end);
+    return fail("a path does not fit the parameter file: " + drawing + ", " + ps + ", " + work_end);
   }
   if (!VekPrn_MakePrintSheet(ps.c_str(), &record->print)) {
     drop_mirror();
@@ -237,7 +315,7 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
   // The list comes from another program: it is read whole and checked, and
   // worked on in memory; the file changes once, at the end.
   std::vector<DivEndRecord> parts;
-  if (std::string why = DivEnd_Read(end, &parts); !why.empty()) return fail(why);
+  if (std::string why = DivEnd_Read(work_end, &parts); !why.empty()) return fail(why);
   if (back) {
     if (std::string why = BackParts(&parts, machine); !why.empty()) return fail(why);
   }
@@ -245,7 +323,7 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
     if (std::string why = TurnPartsBack(&parts, record->drawing_height); !why.empty()) return fail(why);
   }
   if (descending) std::reverse(parts.begin(), parts.end());
-  if (std::string why = DivEnd_Write(end, parts); !why.empty()) return fail(why);
+  if (std::string why = PutInPlace(&parts, work, folder, end); !why.empty()) return fail(why);
   record->print.sheet_sub_kind = kLongSheetKind;
   return 1;
 }

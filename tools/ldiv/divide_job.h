@@ -18,6 +18,9 @@
 constexpr char kLSeatProgram[] = "VEKLSEAT.EXE";
 constexpr char kLSeatInfName[] = "VEKLSEAT.INF";
 constexpr char kTurnedDrawingName[] = "TATEYOKO.CHG";
+// The folder of the machine's temporary folder a division writes its parts
+// in until all of it has succeeded.
+constexpr char kLDivWorkFolderName[] = "LDIVWORK";
 constexpr int16_t kLongSheetKind = 3;
 
 // What a turn changed in the record, to give it back on every exit that
@@ -47,8 +50,10 @@ struct DivJobOptions {
 };
 
 // Runs the division. 1 success (the parts listed in <dir>\<name>.END and
-// record 1718 = 3), 0 failure with the record's 1718 and the list as they
-// were; *problem says why in words.
+// record 1718 = 3), 0 failure with the record's 1718, the list and the
+// parts of an earlier division as they were; *problem says why in words.
+// The cutting program writes its list and parts in <dir>\LDIVWORK; they
+// come beside the earlier ones only when the whole division succeeded.
 int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord* record, const DivTable* table,
                     const DivTurn* turn, std::string* problem = nullptr);
 

@@ -42,9 +42,10 @@ void VekLDiv_EnableControls(HWND dialog, int flag);
 void VekLDiv_RegisterTemplates();
 INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
-// After the host closed: whether the division succeeded. Whatever the end,
-// the record is given back as the starter handed it except for what a
-// division wrote (1718 = 3), the parts coming with the part list.
+// After the host closed: whether the division succeeded. A divided record
+// carries the placement written and committed when the division started
+// and the long-sheet mark (1718 = 3); any other end gives it back as the
+// starter handed it. The parts come with the part list.
 bool VekLDiv_Divided();
 // Puts the record back: the print condition saved when the dialog opened
 // unless the division succeeded, and the turn of a portrait sheet undone.

@@ -19,10 +19,12 @@
 #include "toolframe/dlg_show.h"
 #include "toolframe/drafts/drafts.h"
 #include "toolframe/geometry/mtx.h"
+#include "toolframe/msg_box.h"
 #include "toolframe/pdbdb.h"
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "tools/controls/wnd_place_cursor.h"
+#include "tools/division/div_manager.h"
 #include "tools/division/div_mon.h"
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
@@ -62,6 +64,17 @@ void CloseMonitorDrawing() {
   s.placed_draft.clear();
 }
 
+// The table's element numbers name figures of the monitor drawing that is
+// gone: in a new one the same numbers are the placed drawing's figures or
+// the frame's, which a redraw by them would delete.
+void ForgetMonitorElements(DivTable* table) {
+  table->long_element = -1;
+  for (DivLineEntry& line : table->lines) {
+    line.element = -1;
+    for (DivBendPoint& bend : line.bends) bend.marker = bend.label = -1;
+  }
+}
+
 // The machine frame with the sheet frame (図形モニタ 無し) or with the
 // drawing placed (有り, mirrored for a back side), then the division lines.
 void BuildMonitor(HWND dialog) {
@@ -92,6 +105,7 @@ void BuildMonitor(HWND dialog) {
   }
   s.mon_open = DB_OPEN(&s.mon, "*") == 0;
   DBCB* mon = s.mon_open ? &s.mon : nullptr;
+  ForgetMonitorElements(&s.table);
   DivMon_Begin(mon, r->drawing_width, r->drawing_height, &s.set.matrix);
   for (int k = 1; k <= s.table.count; ++k) {
     DivMon_DrawLine(mon, &s.table, k);
@@ -184,6 +198,7 @@ void Init(HWND dialog, VekSheetRecord* record) {
   s.parts = 0;
   SetDlgItemTextA(dialog, kLDivIdParts, " 0");
   BuildMonitor(dialog);
+  s.manager = DivManager_Pid();
   VekFrame_SetEnterTarget(dialog);
   SetFocus(GetDlgItem(dialog, kLDivIdSize));
 }
@@ -275,6 +290,14 @@ void WorkEnd(HWND dialog, WPARAM stage) {
   WndMon_AttachDialog(dialog);
   if (s.job_result == 1) {
     s.divided = true;
+    if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
+    return;
+  }
+  // The monitor drawing and every drawing the division had open lived in
+  // a manager that has ended: nothing here can go on. The operator is told
+  // and the tool ends as cancelled, the earlier division's parts untouched.
+  if (DivManager_Lost(s.manager)) {
+    Msg_PrintError(dialog, "図面データベースの管理プログラムが終了したため、長尺分割を中止します。");
     if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
     return;
   }
@@ -421,14 +444,10 @@ bool LDiv_PickPoint(LPARAM point, double* x, double* y) {
 void VekLDiv_GiveBack() {
   VekLDivState& s = S();
   if (!s.record) return;
-  if (!s.divided && s.saved_taken) {
-    // Only the division's own mark stays: everything else as given.
-    s.record->print = s.saved;
-  } else if (s.divided && s.saved_taken) {
-    const int16_t kind = s.record->print.sheet_sub_kind;
-    s.record->print = s.saved;
-    s.record->print.sheet_sub_kind = kind;
-  }
+  // Divided, the record keeps the placement written and committed when the
+  // division started and the division's mark; otherwise everything goes
+  // back as given.
+  if (!s.divided && s.saved_taken) s.record->print = s.saved;
   s.saved_taken = false;
   DivideSheet_UndoTurn(s.record, &s.turn);
 }

@@ -31,6 +31,7 @@ struct VekLDivState {
   int job_result = 0;
   bool divided = false;
   HWND sub = 0;  // the open sub-dialog
+  int32_t manager = 0;  // the manager holding the monitor drawing, by its process
 };
 
 VekLDivState& VekLDiv_State();

@@ -29,8 +29,19 @@ struct StretchState {
   int line = 0;  // 1..n, 0 none
   int bend = 0;  // the chosen bend point 1..10, 0 none
   bool pending = false;
+  int pending_line = 0, pending_bend = 0;  // the empty slot an insertion opened
 };
 StretchState g_stretch;
+
+// An inserted slot that is left before a point was set in it goes again:
+// kept empty it would be a bend point at the sheet's origin, which no cut
+// can follow, and every later division would fail.
+void DropPendingSlot() {
+  if (g_stretch.pending && g_stretch.pending_line)
+    DivTable_DeleteBend(g_stretch.pending_line, g_stretch.pending_bend, LDiv_Monitor(), &VekLDiv_State().table);
+  g_stretch.pending = false;
+  g_stretch.pending_line = g_stretch.pending_bend = 0;
+}
 
 void EnableBendButtons(HWND dialog, bool on) {
   EnableWindow(GetDlgItem(dialog, kIdBendDelete), on ? TRUE : FALSE);
@@ -64,8 +75,8 @@ void SelectLine(HWND dialog, int k) {
     SetFocus(GetDlgItem(dialog, kIdStretchLine));
     return;
   }
+  DropPendingSlot();
   g_stretch.line = k;
-  g_stretch.pending = false;
   char text[16];
   std::snprintf(text, sizeof text, "%d", k);
   SetDlgItemTextA(dialog, kIdStretchLine, text);
@@ -137,6 +148,10 @@ void StretchCommand(HWND dialog, int id, int code) {
         LDiv_Info(dialog, "削除できません");
         return;
       }
+      // While an insertion is pending only its empty slot can be chosen:
+      // that slot is what went.
+      g_stretch.pending = false;
+      g_stretch.pending_line = g_stretch.pending_bend = 0;
       Highlight();
       WndMon_Redraw();
       return;
@@ -147,6 +162,8 @@ void StretchCommand(HWND dialog, int id, int code) {
         LDiv_Info(dialog, "挿入できません");
         return;
       }
+      g_stretch.pending_line = g_stretch.line;
+      g_stretch.pending_bend = g_stretch.bend;
       WndMon_Redraw();
       return;
     case 1:
@@ -181,6 +198,9 @@ INT_PTR VekLDivStretch_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR:
       if (wp == 13) StretchEnter(dialog);
       return TRUE;
+    case WM_CLOSE:
+      DropPendingSlot();
+      return LDiv_SubDialogMessage(dialog, msg, lp, kLDivStretchTemplate, StretchClick);
     default:
       return LDiv_SubDialogMessage(dialog, msg, lp, kLDivStretchTemplate, StretchClick);
   }
@@ -197,9 +217,12 @@ void VekLDiv_RegisterStretchTemplate() {
       .Title("分割線ストレッチ")
       .AddItem(kDlgAtomStatic, "分割線指示", -1, SS_LEFT, 4, 6, 50, 10)
       .AddItem(kDlgAtomEdit, "", kIdStretchLine, edit | WS_GROUP, 58, 4, 40, 12);
+  // The builder keeps the captions' addresses until Build(): they outlive
+  // the loop.
+  static char texts[10][16];
   for (int j = 1; j <= 10; ++j) {
-    char text[16];
-    std::snprintf(text, sizeof text, "(%2d)折点：", j);
+    char* text = texts[j - 1];
+    std::snprintf(text, sizeof texts[0], "(%2d)折点：", j);
     builder.AddItem(kDlgAtomButton, text, kIdBend1 + j - 1, BS_AUTORADIOBUTTON | (j == 1 ? static_cast<DWORD>(WS_GROUP) : 0u),
                     4 + (j - 1) / 5 * 72, 22 + (j - 1) % 5 * 12, 68, 10);
   }

@@ -121,6 +121,51 @@ TEST_F(DivMonTest, LabelsNumberThePartsRowByRowAndFormTheGroup) {
   EXPECT_EQ(GroupMembers(), Labels());
 }
 
+// Each title runs a fifth of the diagonal (1118.03 here) in characters of
+// that length over five: the long-sheet line's on the line from the left
+// edge, the spare line's up its left side; a moved line takes its title.
+TEST_F(DivMonTest, TheLongSheetAndSpareLinesCarryTheirTitles) {
+  DivTable_Apply(&mon_, &table_, nullptr, true, true, 400, 550);
+  struct Title {
+    std::string text;
+    double size, x1, y1, x2, y2;
+  };
+  auto title = [&](bool spare) {
+    Title t{};
+    const int32_t element = DivMon_TitleElement(spare);
+    uint8_t head[kDbHeadSize];
+    if (element < 0 || DB_SEEK(&mon_, element) || DB_HEAD(&mon_, head, nullptr)) return t;
+    std::memcpy(&t.size, head + 10, 8);
+    std::memcpy(&t.x1, head + 18, 8);
+    std::memcpy(&t.y1, head + 26, 8);
+    std::memcpy(&t.x2, head + 34, 8);
+    std::memcpy(&t.y2, head + 42, 8);
+    t.text = Text(element);
+    return t;
+  };
+  const double pitch = 0.2 * std::hypot(1000.0, 500.0) / 5;
+  const Title along = title(false);
+  EXPECT_EQ(along.text, "長　尺　線");
+  EXPECT_NEAR(along.size, pitch, 1e-9);
+  EXPECT_NEAR(along.x1, 0, 1e-9);
+  EXPECT_NEAR(along.y1, 550 + pitch / 4, 1e-9);
+  EXPECT_NEAR(along.x2, 5 * pitch, 1e-9);
+  EXPECT_NEAR(along.y2, along.y1, 1e-9);
+  const Title up = title(true);
+  EXPECT_EQ(up.text, "分割予備線");
+  EXPECT_NEAR(up.size, pitch, 1e-9);
+  EXPECT_NEAR(up.x1, 1100 - pitch / 4, 1e-9);
+  EXPECT_NEAR(up.x2, up.x1, 1e-9);
+  EXPECT_NEAR(up.y1, 0, 1e-9);
+  EXPECT_NEAR(up.y2, 5 * pitch, 1e-9);
+
+  const int32_t old = DivMon_TitleElement(false);
+  DivTable_Apply(&mon_, &table_, nullptr, false, true, 0, 250);
+  EXPECT_NEAR(title(false).y1, 250 + pitch / 4, 1e-9);
+  EXPECT_NE(DivMon_TitleElement(false), old);
+  EXPECT_EQ(Text(old), "");  // the title at 550 is gone
+}
+
 TEST_F(DivMonTest, RowLinesNumberThePartsByRowAndColumn) {
   for (double x : {400.0, 800.0}) {
     ++table_.count;

@@ -67,9 +67,14 @@ class DivideJobTest : public ::testing::Test {
     DivTable_Apply(nullptr, &table_, &pc, true, false, 250, 0);
   }
   // The cutting program's stand-in: copies `from` to `to` (native paths
-  // under the root; empty: nothing), marks that it ran, ends with `code`.
-  std::string Cutter(const std::string& from, const std::string& to, int code) {
+  // under the root; empty: nothing) and the files of the folder `parts`
+  // beside it, marks that it ran, ends with `code`.
+  std::string Cutter(const std::string& from, const std::string& to, int code, const std::string& parts = "") {
     setenv("LDIVTEST_RAN", (root_.dir() + "/started").c_str(), 1);
+    if (parts.empty())
+      unsetenv("LDIVTEST_PARTS");
+    else
+      setenv("LDIVTEST_PARTS", (root_.dir() + "/" + parts).c_str(), 1);
     if (from.empty()) {
       unsetenv("LDIVTEST_COPY_FROM");
       unsetenv("LDIVTEST_COPY_TO");
@@ -113,11 +118,12 @@ TEST_F(DivideJobTest, TheParameterFileCarriesThePathsAndTheTableAndAFailedCutCha
   ASSERT_EQ(inf.size(), 2870u);
   EXPECT_STREQ(reinterpret_cast<const char*>(inf.data()), "C:\\LONG.DRW");
   EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 100), "C:\\tmp\\102\\LONG.PS");
-  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 2770), "C:\\tmp\\102\\LONG.END");
+  EXPECT_STREQ(reinterpret_cast<const char*>(inf.data() + 2770), "C:\\tmp\\102\\LDIVWORK\\LONG.END");
   EXPECT_EQ(std::memcmp(inf.data() + 200, &table_, sizeof table_), 0);
   EXPECT_EQ(+record_.print.sheet_sub_kind, 0);
   EXPECT_FALSE(fs::exists(tmp_ + "/LONG.PS"));
   EXPECT_FALSE(fs::exists(tmp_ + "/VEKLSEAT.INF"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/LDIVWORK"));
   EXPECT_NE(problem_.find("ended with 1"), std::string::npos) << problem_;
 }
 
@@ -139,7 +145,10 @@ TEST_F(DivideJobTest, AMissingCutterLeavesItsFilesAndAnUnwritableParameterFileSt
 
 TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
   const std::vector<DivEndRecord> parts{Part("LONG_P01", 250), Part("LONG_P02", 250), Part("LONG_P03", 500)};
-  const std::string cutter = Cutter("prepared.END", "tmp/102/LONG.END", 0);
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LDIVWORK/LONG.END", 0);
+  // An earlier division's list stays while no new one is whole.
+  const std::string earlier(249, 'e');
+  std::ofstream(tmp_ + "/LONG.END", std::ios::binary) << earlier;
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -154,7 +163,7 @@ TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
     PutEnd(c.bytes.data(), c.bytes.size());
     EXPECT_EQ(Run(cutter), 0) << c.name;
     EXPECT_EQ(+record_.print.sheet_sub_kind, 0) << c.name;
-    EXPECT_EQ(Bytes(tmp_ + "/LONG.END"), c.bytes) << c.name;
+    EXPECT_EQ(Bytes(tmp_ + "/LONG.END"), std::vector<uint8_t>(earlier.begin(), earlier.end())) << c.name;
   }
   PutEnd(whole.data(), whole.size());
   ASSERT_EQ(Run(cutter, 1), 1) << problem_;
@@ -212,16 +221,20 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());
   // Two parts of a 300 x 1200 sheet turned to 1200 x 300, each 400 x 300
-  // as the cutting left them.
+  // as the cutting leaves them in the work folder (made in cut/ here).
+  fs::create_directories(root_.dir() + "/cut");
   std::vector<DivEndRecord> parts;
   for (int i = 1; i <= 2; ++i) {
     DivEndRecord part{};
-    std::snprintf(part.drawing, sizeof part.drawing, "C:\\tmp\\102\\TALL_P%02d.001", i);
-    std::snprintf(part.print_sheet, sizeof part.print_sheet, "C:\\tmp\\102\\TALL_P%02d.PS", i);
+    std::snprintf(part.drawing, sizeof part.drawing, "C:\\tmp\\102\\LDIVWORK\\TALL_P%02d.001", i);
+    std::snprintf(part.print_sheet, sizeof part.print_sheet, "C:\\tmp\\102\\LDIVWORK\\TALL_P%02d.PS", i);
     part.width = 400;
     part.height = 300;
+    char made[64], sheet_made[64];
+    std::snprintf(made, sizeof made, "C:\\cut\\TALL_P%02d.001", i);
+    std::snprintf(sheet_made, sizeof sheet_made, "C:\\cut\\TALL_P%02d.PS", i);
     DBCB db{};
-    ASSERT_EQ(DB_OPEN(&db, part.drawing), 0);
+    ASSERT_EQ(DB_OPEN(&db, made), 0);
     const double rect[4] = {0, 0, 400, 300};
     ASSERT_EQ(DB_PUT_HEADRECT_A(&db, rect), 0);
     int32_t circle = 0;
@@ -230,7 +243,7 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
     VekPrintCondition sheet = record_.print;
     sheet.extent_x = 400;
     sheet.extent_y = 300;
-    ASSERT_EQ(VekPrn_MakePrintSheet(part.print_sheet, &sheet), 1);
+    ASSERT_EQ(VekPrn_MakePrintSheet(sheet_made, &sheet), 1);
     parts.push_back(part);
   }
   std::strcpy(record_.drawing_path, "C:\\TALL.DRW");
@@ -238,19 +251,24 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   record_.drawing_height = 300;
   DivTurn turn;
   turn.turned = true;
-  const std::string cutter = Cutter("prepared.END", "tmp/102/TALL.END", 0);
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LDIVWORK/TALL.END", 0, "cut");
   DivJobOptions options;
   options.cutter = cutter.c_str();
 
-  // A part that is not there ends the job with the list as the cutting
-  // left it and the record unmarked.
-  std::vector<DivEndRecord> with_missing{parts[0]};
-  std::strcpy(with_missing[0].drawing, "C:\\tmp\\102\\NONE.001");
-  with_missing.insert(with_missing.end(), parts.begin(), parts.end());
+  // A part that is not there ends the job with the record unmarked and an
+  // earlier division's list and parts as they were, nothing of this one
+  // left.
+  std::ofstream(tmp_ + "/TALL.END", std::ios::binary) << std::string(249, 'e');
+  std::ofstream(tmp_ + "/TYC00001.001", std::ios::binary) << "an earlier part";
+  const std::vector<uint8_t> earlier_list = Bytes(tmp_ + "/TALL.END"), earlier_part = Bytes(tmp_ + "/TYC00001.001");
+  std::vector<DivEndRecord> with_missing = parts;
+  std::strcpy(with_missing[1].drawing, "C:\\tmp\\102\\LDIVWORK\\NONE.001");
   PutEnd(with_missing.data(), with_missing.size() * sizeof(DivEndRecord));
   EXPECT_EQ(DivideSheet_Cut(options, 0, &record_, &table_, &turn, &problem_), 0);
   EXPECT_EQ(+record_.print.sheet_sub_kind, 0);
-  EXPECT_EQ(Bytes(tmp_ + "/TALL.END"), Bytes(root_.dir() + "/prepared.END"));
+  EXPECT_EQ(Bytes(tmp_ + "/TALL.END"), earlier_list);
+  EXPECT_EQ(Bytes(tmp_ + "/TYC00001.001"), earlier_part);
+  EXPECT_FALSE(fs::exists(tmp_ + "/LDIVWORK"));
 
   // Whole parts come back 300 x 400, named TYC00001.001 on.
   PutEnd(parts.data(), parts.size() * sizeof(DivEndRecord));
@@ -263,7 +281,9 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   EXPECT_STREQ(back[1].drawing, "C:\\tmp\\102\\TYC00002.001");
   EXPECT_EQ(+back[0].width, 300);
   EXPECT_EQ(+back[0].height, 400);
+  EXPECT_STREQ(back[0].print_sheet, "C:\\tmp\\102\\TALL_P01.PS");
   EXPECT_FALSE(fs::exists(tmp_ + "/TALL_P01.001"));
+  EXPECT_FALSE(fs::exists(tmp_ + "/LDIVWORK"));
   VekPrintCondition sheet{};
   ASSERT_EQ(VekPrn_QueryPrintingSheet(back[0].print_sheet, &sheet), 1);
   EXPECT_EQ(+sheet.extent_x, 300);
@@ -288,19 +308,21 @@ TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
   };
   ASSERT_TRUE(make("C:\\LONG.DRW", 1000, 250));
   DivEndRecord part{};
-  std::strcpy(part.drawing, "C:\\tmp\\102\\LONG_P01.001");
-  std::strcpy(part.print_sheet, "C:\\tmp\\102\\LONG_P01.PS");
+  std::strcpy(part.drawing, "C:\\tmp\\102\\LDIVWORK\\LONG_P01.001");
+  std::strcpy(part.print_sheet, "C:\\tmp\\102\\LDIVWORK\\LONG_P01.PS");
   part.width = part.height = 250;
-  ASSERT_TRUE(make(part.drawing, 250, 250));
+  fs::create_directories(root_.dir() + "/cut");
+  ASSERT_TRUE(make("C:\\cut\\LONG_P01.001", 250, 250));
+  ASSERT_EQ(VekPrn_MakePrintSheet("C:\\cut\\LONG_P01.PS", &record_.print), 1);
   PutEnd(&part, sizeof part);
   record_.print.mirror = 2;
-  const std::string cutter = Cutter("prepared.END", "tmp/102/LONG.END", 0);
+  const std::string cutter = Cutter("prepared.END", "tmp/102/LDIVWORK/LONG.END", 0, "cut");
   ASSERT_EQ(Run(cutter), 1) << problem_;
   std::vector<DivEndRecord> back;
   ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
   ASSERT_EQ(back.size(), 1u);
   const std::string mirrored = back[0].drawing;
-  EXPECT_EQ(mirrored.substr(mirrored.size() - 4), ".U01") << mirrored;
+  EXPECT_EQ(mirrored, "C:\\tmp\\102\\URA00001.U01");
   const TurnedDrawing drawn = ReadTurned(mirrored.c_str());
   EXPECT_NEAR(+drawn.cx, 200, 1e-9);  // about x = 125
   EXPECT_NEAR(+drawn.cy, 60, 1e-9);

@@ -2,10 +2,12 @@
 // division job's tests decide what the cutting leaves and how it ends:
 // $LDIVTEST_RAN (a file written to show it ran), $LDIVTEST_COPY_FROM and
 // $LDIVTEST_COPY_TO (a file copied, e.g. the parameter file kept or a part
-// list put in place; native paths), $LDIVTEST_EXIT (its exit code, 0 when
-// unset).
+// list put in place; native paths), $LDIVTEST_PARTS (a native folder whose
+// files it copies beside $LDIVTEST_COPY_TO, as the parts it cut),
+// $LDIVTEST_EXIT (its exit code, 0 when unset).
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/kernel/program_usage.h"
@@ -32,6 +34,12 @@ int main(int argc, char** argv) {
     std::ifstream in(from, std::ios::binary);
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     out << in.rdbuf();
+    if (const char* parts = std::getenv("LDIVTEST_PARTS")) {
+      const std::filesystem::path beside = std::filesystem::path(to).parent_path();
+      for (const auto& part : std::filesystem::directory_iterator(parts))
+        std::filesystem::copy_file(part.path(), beside / part.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
   }
   const char* code = std::getenv("LDIVTEST_EXIT");
   return code ? std::atoi(code) : 0;

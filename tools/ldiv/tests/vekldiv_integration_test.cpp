@@ -3,7 +3,9 @@
 // refusals of the fields and buttons, and the frame given back byte for
 // byte when the tool ends without dividing.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -12,10 +14,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
+#include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/program_root_test.h"
 
 namespace {
@@ -50,6 +58,47 @@ class VekldivIntegration : public ProgramRootTest {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 };
+
+// A snapshot of the tool with the places of monitor points ("monpoint=X:Y"
+// steps) in it.
+struct Picture {
+  TestPng image;
+  std::string out;
+
+  bool Read(const std::string& png) { return ReadTestPng(png, &image, TestPngRows::Rgb); }
+  std::pair<long, long> Place(const std::string& point) const {
+    const std::string key = "monpoint=" + point + "=";
+    const size_t at = out.find(key);
+    long x = -10, y = -10;
+    if (at == std::string::npos || std::sscanf(out.c_str() + at + key.size(), "%ld,%ld", &x, &y) != 2) {
+      ADD_FAILURE() << "no place for " << point << "\n" << out;
+      return {-10, -10};
+    }
+    return {x, y};
+  }
+  std::array<int, 3> Colour(long x, long y) const {
+    const uint8_t* p = &image.rows[size_t(y)][size_t(x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  }
+  // Pixels of the box between two monitor points whose colour is not the
+  // ground's.
+  int Drawn(const std::string& corner1, const std::string& corner2, std::array<int, 3> ground) const {
+    const auto [x1, y1] = Place(corner1);
+    const auto [x2, y2] = Place(corner2);
+    int n = 0;
+    for (long y = std::max(0L, std::min(y1, y2)); y <= std::min<long>(image.height - 1, std::max(y1, y2)); ++y)
+      for (long x = std::max(0L, std::min(x1, x2)); x <= std::min<long>(image.width - 1, std::max(x1, x2)); ++x)
+        if (Colour(x, y) != ground) ++n;
+    return n;
+  }
+};
+
+// "monpoint=" steps for the points.
+std::string MonPoints(const std::vector<std::string>& points) {
+  std::string steps;
+  for (const std::string& p : points) steps += ";monpoint=" + p;
+  return steps;
+}
 
 }  // namespace
 
@@ -390,4 +439,245 @@ TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
     EXPECT_EQ(Run("vekdb", {"check", parts[i].drawing}).code, 0);
     EXPECT_NE(dump.out.find("kind 2 (line)"), std::string::npos) << dump.out;
   }
+}
+
+// The long-sheet line carries "長　尺　線" along it from the sheet's left
+// edge, the spare line "分割予備線" up its left side: on 1000 x 250 a fifth
+// of the diagonal is 206, in characters of 41 just above the line at 275
+// and just left of the one at 1100.
+TEST_F(VekldivIntegration, TheLongSheetAndSpareLinesShowTheirTitles) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string png = dir_ + "/titles.png";
+  const progrun::Outcome run =
+      Tool(frame, "type=14012:250;click=14013;snapshot=" + png +
+                      MonPoints({"20:289", "200:324", "1052:5", "1087:200", "20:340", "200:375", "440:210"}) + ";100");
+  ASSERT_EQ(+run.code, 100) << run.err;
+  Picture picture{{}, run.out};
+  ASSERT_TRUE(picture.Read(png));
+  const auto [gx, gy] = picture.Place("440:210");
+  const std::array<int, 3> ground = picture.Colour(gx, gy);
+  EXPECT_GT(picture.Drawn("20:289", "200:324", ground), 40) << "長　尺　線";
+  EXPECT_GT(picture.Drawn("1052:5", "1087:200", ground), 40) << "分割予備線";
+  EXPECT_EQ(picture.Drawn("20:340", "200:375", ground), 0) << "above the title";
+}
+
+// A division writes the placement shown (turned by 90°: the origin at the
+// sheet's height) into the record and commits it.
+TEST_F(VekldivIntegration, ADivisionWritesAndCommitsThePlacementItStartedWith) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;click=14010;102");
+  ASSERT_EQ(run.code, 102) << run.err;
+  const progrun::Outcome show = Run("vekframe", {"show", frame});
+  EXPECT_NE(show.out.find("sub-kind 3, method "), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find(", 1760 = 1, face 1\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("origin 250 0\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("angle 90\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("committed = working"), std::string::npos) << show.out;
+}
+
+// The monitor made anew (図形モニタ 有り) after the division lines were
+// drawn on the one before keeps every figure of the drawing: its grid lines
+// at every tenth, looked at away from the division lines and labels, and
+// the small white numbers along its foot ("0" to "900": a dozen white
+// pixels each where the sheet's edge alone gives three).
+TEST_F(VekldivIntegration, AMonitorMadeAnewKeepsEveryFigureOfTheDrawing) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string png = dir_ + "/anew.png";
+  std::vector<std::string> grid, numbers;
+  for (int x : {100, 200, 300, 400, 600, 700, 800, 900}) grid.push_back(std::to_string(x) + ":200");
+  for (int y = 25; y <= 225; y += 25) grid.push_back("60:" + std::to_string(y));
+  for (int x = 0; x <= 900; x += 100) numbers.push_back(std::to_string(x + 2) + ":3");
+  std::vector<std::string> points = grid;
+  points.insert(points.end(), numbers.begin(), numbers.end());
+  points.push_back("440:210");
+  const progrun::Outcome run =
+      Tool(frame, "type=14012:250;click=14013;click=14017;snapshot=" + png + MonPoints(points) + ";100");
+  ASSERT_EQ(+run.code, 100) << run.err;
+  Picture picture{{}, run.out};
+  ASSERT_TRUE(picture.Read(png));
+  const auto [gx, gy] = picture.Place("440:210");
+  const std::array<int, 3> ground = picture.Colour(gx, gy);
+  auto near = [&](const std::string& point, long reach, auto is) {
+    const auto [x, y] = picture.Place(point);
+    int n = 0;
+    for (long dy = -reach; dy <= reach; ++dy)
+      for (long dx = -reach; dx <= reach; ++dx)
+        if (is(picture.Colour(x + dx, y + dy))) ++n;
+    return n;
+  };
+  for (const std::string& point : grid)
+    EXPECT_GT(near(point, 1, [&](std::array<int, 3> c) { return c != ground; }), 0) << "the grid line at " << point;
+  const std::array<int, 3> white{255, 255, 255};
+  for (const std::string& point : numbers)
+    EXPECT_GT(near(point, 2, [&](std::array<int, 3> c) { return c == white; }), 6) << "the number at " << point;
+}
+
+// An insertion left pending (挿入, then the dialog closed or another line
+// chosen) takes its empty slot with it: the division runs with the bend
+// that was set, line 2 through (520, 200).
+TEST_F(VekldivIntegration, AnInsertionLeftPendingDoesNotStopTheDivision) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const std::string pending =
+      "type=14012:250;click=14013;click=14020;type=14201:2;key=enter;mon=520:200;click=14202;click=14214;";
+  for (const char* leave : {"click=1;", "type=14201:1;key=enter;click=1;"}) {
+    const progrun::Outcome run = Tool(frame, pending + leave + "102;wait=14012;100");
+    ASSERT_EQ(run.code, 102) << leave << run.err;
+    const std::vector<DivEndRecordView> parts = ReadEnd(dir_ + "/r/tmp/102/LONG.END");
+    ASSERT_EQ(parts.size(), 4u) << leave;
+    EXPECT_NEAR(+parts[1].width, 270, 1.5) << leave;
+    EXPECT_NEAR(+parts[2].width, 250, 1e-6) << leave;
+  }
+}
+
+namespace {
+
+// A drawing of `count` short lines and small circles strewn over w x h.
+bool BigDrawing(const std::string& path, double w, double h, int count) {
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, w, h);
+  const double paper[4] = {0, 0, w, h};
+  DrawDb_SetPaperRect(&d, paper);
+  double pitches[3] = {0, 0, 0};
+  const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, reinterpret_cast<uint8_t*>(pitches));
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> x(0, w), y(0, h), r(1, 10);
+  for (int i = 0; i < count; ++i) {
+    const double x1 = x(random), y1 = y(random);
+    if (i % 2)
+      DrawDb_Append(&d, DrawDbRecordBuilder(4, 1, 1, line).F64(x1).F64(y1).F64(r(random)).Bytes());
+    else
+      DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 1, line).F64(x1).F64(y1).F64(x1 + r(random)).F64(y1 + r(random)).Bytes());
+  }
+  std::string error;
+  return DrawDb_Save(path, d, &error);
+}
+
+// A program started in the background with its output in files, ended
+// (SIGKILL) when still running at the end of the test.
+class Background {
+ public:
+  Background(const std::string& program, const std::vector<std::string>& args, const std::string& dir) : dir_(dir) {
+    std::vector<std::string> text{program};
+    text.insert(text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/bg-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/bg-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string path = Kernel_ProgramFolder() + "/" + program;
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Background() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool started() const { return pid_ > 0; }
+  // Whether it has ended (its exit code then in code()).
+  bool Ended() {
+    if (ended_ || pid_ <= 0) return ended_;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return ended_;
+  }
+  int code() const { return code_; }
+  std::string err() const { return progrun::ReadFile(dir_ + "/bg-err.txt"); }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = 0;
+  bool ended_ = false;
+  int code_ = -1;
+};
+
+// Monotonic milliseconds (<chrono> does not build for the CP932 text).
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Waits for the condition, looking every few milliseconds until the limit.
+template <class Condition>
+bool WaitFor(Condition condition, long long limit_ms) {
+  const long long end = NowMs() + limit_ms;
+  while (!condition()) {
+    if (NowMs() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Every file of the folder (not its sub-folders) with its bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+  return out;
+}
+
+// The names whose bytes differ between two such lists, or that only one
+// holds.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& a,
+                                 const std::map<std::string, std::string>& b) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : a)
+    if (!b.count(name) || b.at(name) != bytes) out.push_back(name);
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) out.push_back(name);
+  return out;
+}
+
+}  // namespace
+
+// The manager killed while the cutting program works through ten parts of
+// a drawing of 2,000 figures: the tool says so and ends as cancelled within
+// seconds, and the parts and the list of the division before are there
+// byte for byte.
+TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarlierParts) {
+  ASSERT_TRUE(BigDrawing(dir_ + "/BIG.DRW", 1000, 250, 2000));
+  const std::string frame = dir_ + "/BIG.WF";
+  const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/BIG.DRW"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  const std::string script = "type=14012:100;click=14013;102";
+  const progrun::Outcome earlier = Tool(frame, script);
+  ASSERT_EQ(earlier.code, 102) << earlier.err;
+  const std::string tmp = dir_ + "/r/tmp/102";
+  const std::map<std::string, std::string> before = Files(tmp);
+  ASSERT_EQ(before.count("BIG.END"), 1u);
+  ASSERT_EQ(before.count("BIG_P10.001"), 1u);
+  const int32_t manager = tftest::ManagerPid();
+  ASSERT_GT(manager, 0);
+
+  setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
+  Background tool("vekldiv", {frame}, dir_);
+  unsetenv("VEK_TOOLSCRIPT");
+  ASSERT_TRUE(tool.started());
+  // The first part of ten written (aside, or in the earlier one's place):
+  // the cutting is under way.
+  auto under_way = [&] {
+    return std::filesystem::exists(tmp + "/LDIVWORK/BIG_P01.001") || Bytes(tmp + "/BIG_P01.001") != before.at("BIG_P01.001");
+  };
+  ASSERT_TRUE(WaitFor([&] { return under_way() || tool.Ended(); }, 120000));
+  ASSERT_FALSE(tool.Ended()) << tool.code() << tool.err();
+  ASSERT_EQ(kill(manager, SIGKILL), 0);
+  EXPECT_TRUE(WaitFor([&] { return tool.Ended(); }, 10000)) << "still running 10 s on";
+  EXPECT_EQ(tool.code(), 100) << tool.err();
+  const std::string err = tool.err();
+  EXPECT_NE(err.find(U8(u8"図面データベースの管理プログラムが終了したため、長尺分割を中止します。")), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("veklseat: the drawing-database manager ended while the part"), std::string::npos) << err;
+  EXPECT_EQ(Changed(before, Files(tmp)), std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(tmp + "/LDIVWORK"));
 }
