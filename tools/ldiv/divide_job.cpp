@@ -237,15 +237,6 @@ void DivideSheet_UndoTurn(VekSheetRecord* record, DivTurn* turn) {
   turn->turned = false;
 }
 
-std::string DivideSheet_DownSort(const std::string& end_path) {
-  std::vector<DivEndRecord> parts;
-  if (std::string problem = DivEnd_Read(end_path, &parts); !problem.empty()) {
-    DbgPrt_Printf("DivideSheet_DownSort EndName[%s]\n", end_path.c_str());
-    return problem;
-  }
-  return DivEnd_Write(end_path, {parts.rbegin(), parts.rend()});
-}
-
 int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord* record, const DivTable* table,
                     const DivTurn* turn, std::string* problem) {
   const Fail fail{problem};
@@ -322,6 +313,8 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
   if (turn && turn->turned) {
     if (std::string why = TurnPartsBack(&parts, record->drawing_height); !why.empty()) return fail(why);
   }
+  // 降順: the last part the cutter wrote comes first, reversed here with the
+  // rest of the list's changes so the file is written once.
   if (descending) std::reverse(parts.begin(), parts.end());
   if (std::string why = PutInPlace(&parts, work, folder, end); !why.empty()) return fail(why);
   record->print.sheet_sub_kind = kLongSheetKind;

@@ -57,6 +57,3 @@ struct DivJobOptions {
 int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord* record, const DivTable* table,
                     const DivTurn* turn, std::string* problem = nullptr);
 
-// Reverses the part list in place (through a temporary file renamed over
-// it). Empty, or why not.
-std::string DivideSheet_DownSort(const std::string& end_path);
