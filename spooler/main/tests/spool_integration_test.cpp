@@ -892,10 +892,23 @@ TEST_F(SpoolMainIntegration, ASheetInErrorIsClearedOrRestartedAndTheJobsBehindIt
           ++count;
     return count;
   };
+  // The spooler's main dialog among its windows: the one with 印刷終了.
   auto dialogOf = [&](pid_t pid) {
-    std::string line;
-    EXPECT_TRUE(WaitForSeconds([&] { return !(line = WindowLineOf(dir_, pid)).empty(); }, 20));
-    return line.empty() ? HWND(0) : static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
+    HWND found = 0;
+    EXPECT_TRUE(WaitForSeconds(
+        [&] {
+          const std::string list = progrun::Run("vekwin", {"list"}, dir_, environ).out;
+          const std::string field = "\t" + std::to_string(pid) + "\t";
+          for (size_t start = 0, end; !found && (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = list.substr(start, end - start);
+            if (line.find(field) == std::string::npos) continue;
+            const HWND window = static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
+            if (GetDlgItem(window, kEnd)) found = window;
+          }
+          return found != 0;
+        },
+        20));
+    return found;
   };
   pid_t spooler = StartPdfSpooler(&started_);
   HWND dialog = dialogOf(spooler);
@@ -903,7 +916,7 @@ TEST_F(SpoolMainIntegration, ASheetInErrorIsClearedOrRestartedAndTheJobsBehindIt
     SCOPED_TRACE(way);
     const std::string big = "BIG" + way, next = "NEXT" + way;
     // Long enough that its printer stage is caught at work.
-    ASSERT_TRUE(Drv_WriteGeneratedDrawing(root_ + "/data/" + big + ".DRW", 6000));
+    ASSERT_TRUE(Drv_WriteGeneratedDrawing(root_ + "/data/" + big + ".DRW", 3000));
     fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + next + ".DRW");
     auto send = [&](const std::string& sheet) {
       auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\" + sheet + ".DRW"}, dir_, environ);
