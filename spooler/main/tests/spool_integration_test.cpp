@@ -817,7 +817,8 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
 // sent to it before it serves, so every saved sheet is printed once and no
 // box says it was not put out.
 TEST_F(SpoolMainIntegration, ASlowDeviceMainProgramPrintsEverySavedSheetOnceAfterTheRestart) {
-  SetDevMainMs(100, 1500);
+  // Paced so the first job still plots when the spooler is told to end.
+  SetDevMainMs(400, 1500);
   const std::vector<std::string> names{"J1", "J2", "J3"};
   for (const std::string& name : names) fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + name + ".DRW");
   pid_t spooler = StartSpooler();
