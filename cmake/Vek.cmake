@@ -63,9 +63,13 @@ function(vek_tests target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   vek_test_compile(${target})
   # No test opens a window on a developer's desktop, nor do the programs it
-  # starts; the presenter's own tests ask for their private display.
+  # starts; the presenter's own tests ask for their private display. Nor
+  # does a test take the suite root, run folder or display of the shell that
+  # runs it: each sets up its own, and one it unsets must not be the caller's.
+  set(caller_unset "VEK_RUNDIR=unset:;VEK_ROOT=unset:;DISPLAY=unset:")
   add_test(NAME ${target}.unit COMMAND ${target} --gtest_filter=-*Integration.*:*Integration/*)
-  set_tests_properties(${target}.unit PROPERTIES LABELS unit ENVIRONMENT "VEK_PRESENT=off")
+  set_tests_properties(${target}.unit PROPERTIES LABELS unit ENVIRONMENT "VEK_PRESENT=off"
+                       ENVIRONMENT_MODIFICATION "${caller_unset}")
   if(ARG_UNIT_COST)
     set_tests_properties(${target}.unit PROPERTIES COST ${ARG_UNIT_COST})
   endif()
@@ -83,7 +87,8 @@ function(vek_tests target)
         list(APPEND environment GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index})
       endif()
       add_test(NAME ${name} COMMAND ${target} --gtest_filter=*Integration.*:*Integration/*)
-      set_tests_properties(${name} PROPERTIES LABELS integration ENVIRONMENT "${environment}")
+      set_tests_properties(${name} PROPERTIES LABELS integration ENVIRONMENT "${environment}"
+                           ENVIRONMENT_MODIFICATION "${caller_unset}")
       if(ARG_INTEGRATION_COST)
         set_tests_properties(${name} PROPERTIES COST ${ARG_INTEGRATION_COST})
       endif()

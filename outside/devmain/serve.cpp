@@ -20,6 +20,7 @@
 #include "outside/devmain/plot_log.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/program_usage.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/trace_pipe.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/printsheet/print_condition.h"
@@ -230,10 +231,11 @@ class Manual {
   DevMainLog log_;
 };
 
-int StepMs(int mid) {
+// Milliseconds from the machine's [DEVMAIN] section, 0 when unset.
+int SectionMs(int mid, const char* key) {
   char value[32] = {};
   if (VekIni_ReadMidIni_Open(mid)) {
-    VekIni_ReadMidIni("DEVMAIN", "StepMs", "0", value, sizeof value);
+    VekIni_ReadMidIni("DEVMAIN", key, "0", value, sizeof value);
     VekIni_ReadMidIni_Close();
   }
   int ms = std::atoi(value);
@@ -246,6 +248,9 @@ int DevMain_Serve(int mid) {
   VekDeviceDef device;
   if (!device_machine_read(mid, &device))
     return Kernel_PrintError("devmain", "machine " + std::to_string(mid) + " has no device definition");
+  // A device whose port takes a while to open serves only after it
+  // (StartMs): the suite's programs must wait for the pipe, not find it.
+  if (const int start_ms = SectionMs(mid, "StartMs")) Sleep(static_cast<DWORD>(start_ms));
   char name[32];
   std::snprintf(name, sizeof name, "\\PIPE\\MD%d", mid);
   HANDLE pipe = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_WRITE_THROUGH, 0, kDevOrderSize);
@@ -255,7 +260,7 @@ int DevMain_Serve(int mid) {
   }
   Trace("devmain %d: serving %s\n", mid, name);
   int next_number = DevMain_NextJobNumber(mid);
-  Plotter plotter(device, StepMs(mid));
+  Plotter plotter(device, SectionMs(mid, "StepMs"));
   Digitizer digitizer;
   Manual manual(device);
   for (;;) {

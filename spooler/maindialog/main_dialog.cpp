@@ -147,7 +147,7 @@ void ManualStart(HWND dialog) {
       return;
     }
     first->print = copy.print;
-  } else if (VekQueue_HeadState() == kVekJobInstruction) {
+  } else if (VekQueue_HeadAwaitsOperator()) {
     VekSpool_SetOrdinaryPens();
   }
   VekQueue_Sync(1);
@@ -164,7 +164,7 @@ void ManualStart(HWND dialog) {
 void SimpleSettings(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
-  if (!first || ctx.dispatched || ctx.tool_running || VekQueue_HeadState() != kVekJobInstruction) return;
+  if (!first || ctx.dispatched || ctx.tool_running || !VekQueue_HeadAwaitsOperator()) return;
   VekSheetRecord before = *first;
   VekSpool_SimpleSettings(dialog, first);
   if (std::memcmp(&before, first, sizeof before) != 0) VekQueue_Sync(1);
@@ -182,8 +182,22 @@ void Stop(HWND dialog, LPARAM lp) {
     VekSpool_ItemEnable(dialog, kSpoolStop, false);
     ctx.stop_asked = true;
     VekState_StopSet(ctx.mid, 1);
+  } else if (confirmed && VekQueue_HeadState() == kVekJobError && !ctx.dispatched) {
+    // Nothing prints any more: the stop takes back the error, and the sheet
+    // awaits an instruction (no start of its own: the operator stopped it).
+    VekSpool_ShowHead(dialog, kVekJobInstruction);
+    VekSpool_Enable(dialog);
   }
   ctx.no_confirm_open = true;
+}
+
+// The operator's choice of how the machine goes on is an instruction for a
+// sheet in error too: it awaits one again, and the start rule decides.
+void ModeChanged(HWND dialog) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  const bool error = VekQueue_HeadState() == kVekJobError && !ctx.dispatched && !ctx.tool_running;
+  if (error) VekSpool_ShowHead(dialog, kVekJobInstruction);
+  if (!VekSpool_StartNext(dialog) && error) VekSpool_Enable(dialog);
 }
 
 void Command(HWND dialog, int id, int code, LPARAM lp) {
@@ -194,7 +208,7 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
       ShowWindow(dialog, VekIni_IsVekEnv() ? SW_MINIMIZE : SW_HIDE);
       break;
     case kSpoolMove:
-      if (VekQueue_Count() > 0 && VekQueue_HeadState() != kVekJobInstruction) {
+      if (VekQueue_Count() > 0 && !VekQueue_HeadAwaitsOperator()) {
         Msg_PrintError(dialog, "印刷中は移動できません");
       } else if (VekQueue_MarkSelection(dialog) == 1) {
         ListMove_SheetList(dialog);
@@ -252,7 +266,7 @@ void Command(HWND dialog, int id, int code, LPARAM lp) {
       if (code == LBN_SELCHANGE) VekSpool_Enable(dialog);
       break;
     case kSpoolModeList:
-      if (code == CBN_SELCHANGE) VekSpool_StartNext(dialog);
+      if (code == CBN_SELCHANGE) ModeChanged(dialog);
       break;
     case kSpoolPenCheck:
       SetFocus(VekSpool_Item(dialog, kSpoolStart));
@@ -357,7 +371,7 @@ void ListRequest(HWND dialog, WPARAM request, LPARAM lp) {
       }
       break;
     case 15:
-      if (VekQueue_HeadState() == kVekJobInstruction) VekSpool_FinishHead(dialog);
+      if (VekQueue_HeadAwaitsOperator()) VekSpool_FinishHead(dialog);
       break;
     default:
       break;

@@ -233,11 +233,14 @@ void VekSpool_Enable(HWND dialog) {
   const int device_class = VekDevDef_DeviceClass(&ctx.def);
   bool waiting = false;
   if (jobs) {
-    waiting = VekQueue_HeadState() == kVekJobInstruction;
+    // A sheet in error is offered as one awaiting an instruction (start
+    // retries it, end clears it), and stop takes back its error.
+    waiting = VekQueue_HeadAwaitsOperator();
     enabling.Range(kSpoolPaperTool, kSpoolSpecial, waiting);
     enabling.Set(kSpoolPrinter, waiting);
     enabling.Set(kSpoolSimple, waiting);
-    enabling.Set(kSpoolStop, !waiting && VekDevDef_OutputKind(&ctx.def) != 2);
+    enabling.Set(kSpoolStop,
+                 VekQueue_HeadState() != kVekJobInstruction && VekDevDef_OutputKind(&ctx.def) != 2);
     if (device_class == 2) {
       enabling.Set(kSpoolPaperTool, false);
       enabling.Set(kSpoolSpecial, false);

@@ -192,6 +192,11 @@ VekSheetRecord* VekQueue_SheetRecord(int position, int sheet) {
 
 int VekQueue_HeadState() { return g_jobs.empty() ? 0 : g_jobs.front()->nodes.front().state; }
 
+bool VekQueue_HeadAwaitsOperator() {
+  const int state = VekQueue_HeadState();
+  return !g_jobs.empty() && (state == kVekJobInstruction || state == kVekJobError);
+}
+
 void VekQueue_SetState(int position, int state) {
   if (QueueJob* job = jobAt(position)) job->nodes.front().state = state;
 }

@@ -136,6 +136,10 @@ VekSheetRecord* VekQueue_SheetRecord(int position, int sheet);
 // The head's state (0 for an empty list) and its change (written with the
 // job's next rewrite and at shut-down).
 int VekQueue_HeadState();
+// The head prints not and waits for the operator: awaiting an instruction,
+// or in error after its program crashed (retried, cleared or taken back as
+// awaiting an instruction from the dialog, never left to block the list).
+bool VekQueue_HeadAwaitsOperator();
 void VekQueue_SetState(int position, int state);
 
 int VekQueue_MarkSelection(HWND dialog);

@@ -87,7 +87,10 @@ ReadResult readFile(const std::string& path, QueueJob& job) {
       return ReadResult::kDropped;
     }
   }
-  if (job.nodes.front().state == kVekJobPrinting) job.nodes.front().state = kVekJobInstruction;
+  // Neither printing nor an error outlives the run: the job awaits an
+  // instruction again (an error kept would hold every job behind it).
+  if (job.nodes.front().state == kVekJobPrinting || job.nodes.front().state == kVekJobError)
+    job.nodes.front().state = kVekJobInstruction;
   job.written_state = job.nodes.front().state;
   return ReadResult::kJob;
 }

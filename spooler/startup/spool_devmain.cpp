@@ -12,6 +12,7 @@
 #include "platform/kernel/threads.h"
 #include "spooler/launch/vek_spool.h"
 #include "spooler/sheetdefs/device_end.h"
+#include "toolframe/msg_box.h"
 #include "toolframe/nmp/nmp.h"
 #include "tools/devlink/devlink.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 DWORD g_stop_ms = 30000;
 DWORD g_stale_ms = 10000;
+// A program just started on a busy machine may take seconds before it
+// serves; one that does not within this is taken for one that never will.
+DWORD g_ready_ms = 30000;
 std::thread g_watcher;
 std::atomic<bool> g_stopping{false};
 
@@ -50,6 +54,34 @@ int EndStaleDeviceMain(long mid) {
   if (!Served(pipe)) return 1;
   DbgPrt_Printf("DevMain_Start old DEVMAIN still serves %s\n", pipe);
   return 0;
+}
+
+// Waits until the program just started serves its order pipe: an order sent
+// before would be refused and taken for an output failure. False when it
+// ended first or did not serve within the wait.
+bool AwaitServing(HANDLE process, const char* pipe) {
+  for (const KernelDeadline deadline(g_ready_ms);;) {
+    if (Served(pipe)) return true;
+    if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0) return false;
+    if (deadline.Passed()) return Served(pipe);
+  }
+}
+
+// A device main program that never came up: ended, the link closed, and
+// the operator told as for one that ends while the spooler runs.
+void GiveUpDeviceMain(HANDLE process, const char* pipe) {
+  VekSpoolContext& ctx = VekSpool_Ctx();
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  DbgPrt_Printf("DevMain_Start DEVMAIN %s %s\n", ended ? "ended before it served" : "does not serve", pipe);
+  if (!ended) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+  }
+  CloseHandle(process);
+  Dev_to_MainClose(static_cast<int>(ctx.mid), kDevListenerSpooler);
+  char text[256];
+  std::snprintf(text, sizeof text, "ﾄﾞﾗｲﾊﾞが異常終了しました｡再起動して下さい｡[%s]", VekDevDef_Name(&ctx.def));
+  Msg_PrintError(0, text);
 }
 
 // Waits on the program: when it ends while the spooler runs, the dialog
@@ -88,6 +120,13 @@ int DevMain_Start(const VekDeviceDef* def, HANDLE* process) {
   if (!*process) {
     DbgPrt_Printf("DevMain_Start !CreateProcess[%s]\n", program.c_str());
     Dev_to_MainClose(static_cast<int>(ctx.mid), kDevListenerSpooler);
+    return 0;
+  }
+  char pipe[64];
+  OrderPipeName(ctx.mid, pipe, sizeof pipe);
+  if (!AwaitServing(*process, pipe)) {
+    GiveUpDeviceMain(*process, pipe);
+    *process = 0;
     return 0;
   }
   g_stopping = false;

@@ -180,6 +180,11 @@ TEST(ProcessEnumIntegration, RunDirComesFromTheChildsEnvironment) {
     ASSERT_NE(child->handle(), 0u);
     EXPECT_EQ(runDirOnceLoaded(child->pid()), c.expected);
   }
-  EXPECT_EQ(Kernel_ProcessRunDir(GetCurrentProcessId()), Kernel_RunDirPath());
+  // A child of our environment as it stands shares our run directory. (Our
+  // own entry shows the environment we started with, which tests change.)
+  SleepingChild same;
+  ASSERT_NE(same.handle(), 0u);
+  EXPECT_EQ(runDirOnceLoaded(same.pid()), Kernel_RunDirPath());
+  EXPECT_FALSE(Kernel_ProcessRunDir(GetCurrentProcessId()).empty());
   EXPECT_EQ(Kernel_ProcessRunDir(0x7FFFFFF0), "");
 }

@@ -112,6 +112,12 @@ class SpoolMainIntegration : public ::testing::Test {
   void SetStepMs(int ms) {
     std::ofstream(root_ + "/ini/VEK102.INI", std::ios::app) << "\r\n[DEVMAIN]\r\nStepMs=" << ms << "\r\n";
   }
+  // A device main program that paces its plot by step_ms and serves its
+  // pipe only start_ms after it started, as a device slow to come up.
+  void SetDevMainMs(int step_ms, int start_ms) {
+    std::ofstream(root_ + "/ini/VEK102.INI", std::ios::app)
+        << "\r\n[DEVMAIN]\r\nStepMs=" << step_ms << "\r\nStartMs=" << start_ms << "\r\n";
+  }
 
   pid_t StartSpooler() {
     pid_t pid = Spawn({"vekspool", "102"});
@@ -805,6 +811,150 @@ TEST_F(SpoolMainIntegration, ThePaperSettingsToolPlacesTheWaitingJob) {
     EXPECT_EQ(WaitExit(spooler, 40), 0);
     if (!saveFile().empty()) fs::remove(saveFile());
   }
+}
+
+// A device main program slow to serve its pipe after a restart: nothing is
+// sent to it before it serves, so every saved sheet is printed once and no
+// box says it was not put out.
+TEST_F(SpoolMainIntegration, ASlowDeviceMainProgramPrintsEverySavedSheetOnceAfterTheRestart) {
+  // Paced so the first job still plots when the spooler is told to end.
+  SetDevMainMs(400, 1500);
+  const std::vector<std::string> names{"J1", "J2", "J3"};
+  for (const std::string& name : names) fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + name + ".DRW");
+  pid_t spooler = StartSpooler();
+  for (const std::string& name : names) ASSERT_EQ(Throw(name + ".DRW"), 0);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  ASSERT_EQ(SaveFiles(), 3);
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  spooler = StartSpooler();
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
+  // Per sheet the logs that ran to their end: one each (a log the shut-down
+  // cut off ended ABORTED).
+  std::map<std::string, int> ended;
+  for (const std::string& log : Logs()) {
+    size_t at = log.find("\r\nSHEET ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string sheet = log.substr(at + 8, log.find("\r\n", at + 2) - at - 8);
+    size_t last = log.rfind("\r\n", log.size() - 3);
+    if (log.compare(last + 2, 4, "END ") == 0) ++ended[sheet];
+  }
+  EXPECT_EQ(ended, (std::map<std::string, int>{{"J1", 1}, {"J2", 1}, {"J3", 1}}));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  for (const std::string& line : monitor.waitFor(SIZE_MAX, 0)) {
+    EXPECT_EQ(line.find("MessageBox "), std::string::npos) << line;
+    EXPECT_EQ(line.find("DEVMAIN reply"), std::string::npos) << line;
+  }
+}
+
+// A device main program that ends before it ever served: the start stops
+// with the box of a driver that ended, the saved job stays for the next
+// start, and nothing of the machine is left running.
+TEST_F(SpoolMainIntegration, ADeviceMainProgramThatNeverServesStopsTheStartAndKeepsTheList) {
+  pid_t spooler = StartSpooler();
+  ASSERT_EQ(Throw("KINDS.DRW", false), 0);
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 1; }, 10));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  SetDevMainMs(0, 120000);
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  spooler = Spawn({"vekspool", "102"});
+  started_.push_back(spooler);
+  ASSERT_TRUE(WaitForSeconds([&] { return !ProcessesOf(dir_, "devmain").empty(); }, 20));
+  KillDevMain();
+  EXPECT_EQ(WaitExit(spooler, 20), 0);
+  EXPECT_TRUE(monitor.waitForText("DevMain_Start DEVMAIN ended before it served \\PIPE\\MD102"));
+  EXPECT_TRUE(monitor.waitForText("MessageBox caption="));
+  EXPECT_EQ(SaveFiles(), 1);
+  EXPECT_TRUE(ProcessesOf(dir_, "devmain").empty());
+  EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+}
+
+// Machine 101's printer stage killed while it makes a long sheet's PDF: the
+// sheet is in error, the continuous job behind it waits, and the operator
+// clears it (印刷中止 takes back the error, 印刷終了 drops the sheet) or
+// restarts the spooler, which brings it back awaiting an instruction and
+// prints it. Each way the job behind it prints. (印刷開始 on the sheet in
+// error: the dialog's own test.)
+TEST_F(SpoolMainIntegration, ASheetInErrorIsClearedOrRestartedAndTheJobsBehindItPrint) {
+  constexpr int kStart = 116, kStop = 118, kEnd = 119;  // 印刷開始, 印刷中止, 印刷終了
+  auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  auto listed = [&](const std::string& head) {
+    return WaitForSeconds([&] { return list().find(head) != std::string::npos; }, 240);
+  };
+  auto pdfs = [&](const std::string& sheet) {
+    int count = 0;
+    if (fs::exists(root_ + "/print/pdf"))
+      for (const auto& entry : fs::directory_iterator(root_ + "/print/pdf"))
+        if (entry.path().extension() == ".pdf" && entry.path().filename().string().find("[" + sheet + "]") != std::string::npos)
+          ++count;
+    return count;
+  };
+  // The spooler's main dialog among its windows: the one with 印刷終了.
+  auto dialogOf = [&](pid_t pid) {
+    HWND found = 0;
+    EXPECT_TRUE(WaitForSeconds(
+        [&] {
+          const std::string list = progrun::Run("vekwin", {"list"}, dir_, environ).out;
+          const std::string field = "\t" + std::to_string(pid) + "\t";
+          for (size_t start = 0, end; !found && (end = list.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = list.substr(start, end - start);
+            if (line.find(field) == std::string::npos) continue;
+            const HWND window = static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
+            if (GetDlgItem(window, kEnd)) found = window;
+          }
+          return found != 0;
+        },
+        20));
+    return found;
+  };
+  pid_t spooler = StartPdfSpooler(&started_);
+  HWND dialog = dialogOf(spooler);
+  for (const std::string way : {"clear", "restart"}) {
+    SCOPED_TRACE(way);
+    const std::string big = "BIG" + way, next = "NEXT" + way;
+    // Long enough that its printer stage is caught at work.
+    ASSERT_TRUE(Drv_WriteGeneratedDrawing(root_ + "/data/" + big + ".DRW", 3000));
+    fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + next + ".DRW");
+    auto send = [&](const std::string& sheet) {
+      auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\" + sheet + ".DRW"}, dir_, environ);
+      EXPECT_EQ(run.code, 0) << run.err;
+    };
+    send(big);
+    bool killed = false;
+    for (const testwait::Deadline deadline(60000); !deadline.Passed() && !killed;) {
+      for (pid_t stage : ProcessesOf(dir_, "drvvkprn")) killed = kill(stage, SIGKILL) == 0;
+      if (!killed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(listed(" state 3 count 1\n")) << list();
+    // A kill that came after the stage had made its PDF leaves that PDF.
+    const int big_before = pdfs(big);
+    send(next);
+    ASSERT_TRUE(listed(" state 3 count 2\n")) << list();
+    // Nothing prints: the sheet waits for the operator, whose buttons answer.
+    EXPECT_TRUE(WaitForSeconds([&] { return IsWindowEnabled(GetDlgItem(dialog, kEnd)) != FALSE; }, 10));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kStart)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kStop)));
+    if (way == "clear") {
+      ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kStop, 0));
+      ASSERT_TRUE(listed(" state 1 count 2\n")) << list();
+      ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kEnd, 0));
+    } else {
+      kill(spooler, SIGTERM);
+      EXPECT_EQ(WaitExit(spooler, 40), 0);
+      spooler = StartPdfSpooler(&started_);
+      dialog = dialogOf(spooler);
+    }
+    ASSERT_TRUE(listed(" count 0\n")) << list();
+    EXPECT_TRUE(WaitForSeconds([&] { return pdfs(next) == 1; }, 30));
+    EXPECT_EQ(pdfs(big), big_before + (way == "clear" ? 0 : 1));
+  }
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
 
 }  // namespace

@@ -62,6 +62,48 @@ TEST_F(SpoolDialog, FailedDriverKeepsTheHeadAwaitingAnInstruction) {
   }
 }
 
+// A sheet whose driver was killed waits in error, the continuous job
+// behind it too, until the operator instructs: stop takes back the error
+// (and end then clears the sheet), start retries it, a spool mode chosen
+// starts it again. Each way the job behind it prints.
+TEST_F(SpoolDialog, ASheetInErrorTakesTheOperatorsInstructions) {
+  auto runs = [&] {
+    const std::string log = Log();
+    size_t count = 0;
+    for (size_t at = 0; (at = log.find("DRVVK.EXE|", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  for (const char* way : {"stop", "start", "mode"}) {
+    SCOPED_TRACE(way);
+    setenv("SPOOLTEST_EXIT", "kill", 1);
+    SetMode(3);
+    PostJob("CRASHES");
+    WaitIdle();
+    ASSERT_EQ(VekQueue_HeadState(), kVekJobError);
+    PostJob("BEHIND");
+    Ui_Pump();
+    ASSERT_EQ(VekQueue_Count(), 2);
+    EXPECT_EQ(VekQueue_HeadState(), kVekJobError);
+    for (int id : {kSpoolStart, kSpoolStop, kSpoolEnd}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog_, id))) << id;
+    setenv("SPOOLTEST_EXIT", "0", 1);
+    const size_t before = runs();
+    if (std::string(way) == "stop") {
+      SendMessageA(dialog_, WM_COMMAND, kSpoolStop, 0);
+      EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
+      EXPECT_EQ(VekSpool_StatusColour(), kSpoolColourYellow);
+      EXPECT_EQ(runs(), before);
+      SendMessageA(dialog_, WM_COMMAND, kSpoolEnd, 0);
+    } else if (std::string(way) == "start") {
+      SendMessageA(dialog_, WM_COMMAND, kSpoolStart, 0);
+    } else {
+      SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(kSpoolModeList, CBN_SELCHANGE),
+                   static_cast<LPARAM>(GetDlgItem(dialog_, kSpoolModeList)));
+    }
+    ASSERT_TRUE(Ui_PumpUntil([](void*) { return VekQueue_Count() == 0 && !VekSpool_Ctx().dispatched; }, nullptr, 10000));
+    EXPECT_EQ(runs(), before + (std::string(way) == "stop" ? 1 : 2));
+  }
+}
+
 TEST_F(SpoolDialog, ForcedWaitKeepsTheHeadUntilEndPrinting) {
   SetMode(2);
   PostJob("WAITS");

@@ -310,7 +310,8 @@ TEST_F(QueueList, ShutdownWritesChangedStatesAndPrintSheets) {
   EXPECT_EQ(VekQueue_Count(), 0);
   Restart();
   ASSERT_EQ(VekQueue_Count(), 2);
-  EXPECT_EQ(VekQueue_JobNode(1)->state, kVekJobError);
+  // An error does not outlive the run: the head awaits an instruction.
+  EXPECT_EQ(VekQueue_JobNode(1)->state, kVekJobInstruction);
   EXPECT_EQ(VekQueue_JobNode(2)->state, kVekJobWaiting);
   char ps[100];
   VekQueueNode_PsPath(VekQueue_SheetNode(1, 1), ps, sizeof ps);
@@ -328,14 +329,14 @@ TEST_F(QueueList, ShutdownGoesOnPastAFailedJobAndKeepsEverySaveFile) {
   const std::string old_sheet = Read(Native(ps));
   std::filesystem::remove(Native(ps));
   std::filesystem::create_directory(Native(ps));  // where the print sheet should go
-  VekQueue_SetState(2, kVekJobError);
+  VekQueue_SetState(2, kVekJobWaiting);
   VekQueue_SheetRecord(3, 0)->print.copies = 9;
   EXPECT_EQ(VekSpool_QueueSave(), 0);
   std::filesystem::remove(Native(ps));
   Write(Native(ps), old_sheet);  // as a print sheet that could not be replaced
   Restart();
   EXPECT_EQ(Names(), (std::vector<std::string>{"A-1", "B-1", "C-1"}));
-  EXPECT_EQ(VekQueue_JobNode(2)->state, kVekJobError);
+  EXPECT_EQ(VekQueue_JobNode(2)->state, kVekJobWaiting);
   VekQueueNode_PsPath(VekQueue_SheetNode(3, 0), ps, sizeof ps);
   EXPECT_EQ(static_cast<uint8_t>(Read(Native(ps))[203]), 9);
 }
