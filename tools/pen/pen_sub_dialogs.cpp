@@ -8,6 +8,7 @@
 #include "maker/idlist/idl_sort.h"
 #include "maker/idlist/idlist_file.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/system.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -79,11 +80,7 @@ void RunCheck(HWND check) {
   VekPenRows_Store(s.rows, &copy.print.block.body.pens);
   char drawing[96] = "";
   VekSheet_DrawingPath(&copy, drawing, sizeof drawing);
-  std::string idl = drawing;
-  const size_t dot = idl.find_last_of('.');
-  const size_t slash = idl.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) idl.resize(dot);
-  idl += ".IDL";
+  const std::string idl = Path_WithExt(drawing, ".IDL");
   if (!e.monitor_open) {
     std::printf("PenConfig_Display DB_OPEN_LONG Error![%s]\n", drawing);
     std::fflush(stdout);
