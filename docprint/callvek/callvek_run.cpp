@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/dbgprt/dbgprt.h"
 #include "docprint/callvek/callvek.h"
@@ -14,6 +15,7 @@
 #include "maker/resources/resources.h"
 #include "maker/settings/settings.h"
 #include "maker/stepfile/q3stpprt.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/print/printer_dc.h"
 #include "platform/user/msgbox.h"
@@ -38,18 +40,15 @@ std::string workDir() {
   char tmp[MAX_PATH] = {};
   VekIni_GetTmpDir(0, tmp);
   std::string dir = tmp;
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  if (!dir.empty() && !Path_EndsInSeparator(dir)) dir += '\\';
   return dir + "CALLVEK";
 }
 
-// The file name without folder and extension.
+// The file name without folder and extension ("表" of "C:\\docs\\表.pdf": the
+// trail byte 0x5C of 表 is no separator).
 std::string titleOf(const char* document) {
-  std::string name = document;
-  const size_t slash = name.find_last_of("\\/");
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
+  const PathParts parts = Path_Split(document);
+  return parts.name.empty() ? parts.ext : parts.name;
 }
 
 }  // namespace
@@ -97,6 +96,10 @@ int CallVek_Main(int argc, char** argv) {
   void* view = VekShm_Open("CALLVEK", 100, &marker);
   if (!view) return 0;  // another front end runs
   CallVek_RegisterModules();
+  // The helpers already running serve others (the operator's manager, the
+  // spooler's tools): only those this job starts are ended with it.
+  const std::vector<DWORD> dbxtwo_before = Proc_ListByName("DBXTWO.EXE");
+  const std::vector<DWORD> dbserve_before = Proc_ListByName("DBSERVE.EXE");
   const std::string dir = workDir();
   VekDos_DeleteDir(dir.c_str(), 0);
   VekR3Ctl_Create();
@@ -111,8 +114,8 @@ int CallVek_Main(int argc, char** argv) {
   VekState_StopGetTerm();
   VekR3Ctl_Fini();
   VekDos_DeleteDir(dir.c_str(), 0);
-  Proc_TerminateByName("DBXTWO.EXE");
-  Proc_TerminateByName("DBSERVE.EXE");
+  Proc_TerminateByName("DBXTWO.EXE", dbxtwo_before);
+  Proc_TerminateByName("DBSERVE.EXE", dbserve_before);
   VekShm_Close(view, marker);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "docprint/common/proc_terminate.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -62,15 +63,20 @@ bool sameProgramName(const std::string& upper_file, const std::string& upper_nam
 
 }  // namespace
 
-int Proc_TerminateByName(const char* name) {
+namespace {
+
+std::string ownFolder() {
   char self[kMaxPath + 1] = {};
   GetModuleFileName(0, self, sizeof self);
   std::string folder, file;
   splitPath(self, &folder, &file);
-  return Proc_TerminateByNameIn(name, folder.c_str());
+  return folder;
 }
 
-int Proc_TerminateByNameIn(const char* name, const char* folder) {
+// Calls `matched` with the id of every process of the program in the
+// folder that serves this run directory; 0, or the codes of the header.
+template <class Matched>
+int forEachMatching(const char* name, const char* folder, Matched matched) {
   if (!name) return kProcTermNullName;
   if (!*name) return kProcTermEmptyName;
   const std::string upper_name = Kernel_ToUpper(name);
@@ -114,11 +120,32 @@ int Proc_TerminateByNameIn(const char* name, const char* folder) {
     if (!sameProgramName(proc_file, upper_name)) continue;
     // Another suite root's or test's helpers serve someone else.
     if (Kernel_ProcessRunDir(pid) != run_dir) continue;
-    HANDLE victim = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
-    if (!victim) continue;
-    TerminateProcess(victim, 0);
-    CloseHandle(victim);
+    matched(pid);
   }
   FreeLibrary(psapi);
   return 0;
+}
+
+}  // namespace
+
+std::vector<DWORD> Proc_ListByName(const char* name) {
+  std::vector<DWORD> found;
+  const std::string folder = ownFolder();
+  forEachMatching(name, folder.c_str(), [&found](DWORD pid) { found.push_back(pid); });
+  return found;
+}
+
+int Proc_TerminateByName(const char* name, const std::vector<DWORD>& spare) {
+  const std::string folder = ownFolder();
+  return Proc_TerminateByNameIn(name, folder.c_str(), spare);
+}
+
+int Proc_TerminateByNameIn(const char* name, const char* folder, const std::vector<DWORD>& spare) {
+  return forEachMatching(name, folder, [&spare](DWORD pid) {
+    if (std::find(spare.begin(), spare.end(), pid) != spare.end()) return;
+    HANDLE victim = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    if (!victim) return;
+    TerminateProcess(victim, 0);
+    CloseHandle(victim);
+  });
 }

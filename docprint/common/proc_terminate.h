@@ -10,6 +10,10 @@
 // keeps running.
 #pragma once
 
+#include <vector>
+
+#include "platform/kernel/win_types.h"
+
 // Results.
 constexpr int kProcTermNullName = -9810;
 constexpr int kProcTermEmptyName = -9811;
@@ -18,10 +22,14 @@ constexpr int kProcTermNoFunctions = -9568;
 constexpr int kProcTermNoMemory = -9569;
 constexpr int kProcTermNoProcess = -9570;
 
-// Ends every matching process of the program folder with exit code 0; 0
-// when the enumeration ran (whether or not one was ended), else the codes
-// above.
-int Proc_TerminateByName(const char* name);
+// The ids of the matching processes of the program folder running now: a
+// front end takes them before its job, so that it ends afterwards only the
+// helpers its job started, never the operator's own manager.
+std::vector<DWORD> Proc_ListByName(const char* name);
+// Ends every matching process of the program folder with exit code 0, but
+// those in `spare`; 0 when the enumeration ran (whether or not one was
+// ended), else the codes above.
+int Proc_TerminateByName(const char* name, const std::vector<DWORD>& spare = {});
 // The same for the programs of another folder (a Windows text): the test
 // seam, and what a program living elsewhere than its helpers would call.
-int Proc_TerminateByNameIn(const char* name, const char* folder);
+int Proc_TerminateByNameIn(const char* name, const char* folder, const std::vector<DWORD>& spare = {});

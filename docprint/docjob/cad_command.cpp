@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "maker/settings/settings.h"
+#include "platform/kernel/path_split.h"
 #include "spooler/proc_run.h"
 
 namespace {
@@ -80,7 +81,7 @@ std::string CadConv_QuoteArg(const char* path) {
 std::string CadConv_CommandLine(const char* program_folder, CadKind kind, const char* cad_file,
                                 const char* drawing, const CadConvSettings& s) {
   std::string folder = program_folder ? program_folder : "";
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  if (!folder.empty() && !Path_EndsInSeparator(folder)) folder += '\\';
   const bool standard_paper = s.size_id >= 1 && s.size_id <= 12;
 
   std::string paper;

@@ -23,17 +23,27 @@
 namespace {
 
 
-// An image the plot driver cannot read, converted to a BMP of the work
-// folder: the record names the BMP afterwards. 1, 0 on a failed conversion.
-int convertImage(const DocJobVariant& v, PasteRecord* record) {
-  if (Img_QueryClass(record->path) != IMG_CLASS_CONVERT) return 1;
-  std::string bmp;
-  if (!DocJob_TempName(v, ".BMP", &bmp) || bmp.size() >= sizeof record->path) return 0;
-  VekDos_RemoveFile(bmp.c_str());
-  if (!Img_ConvertToBmp(record->path, bmp.c_str())) return 0;
-  std::memset(record->path, 0, sizeof record->path);
-  std::memcpy(record->path, bmp.data(), bmp.size());
+// An image the plot driver cannot read (a TIFF, a JPEG, a 4-bit bitmap),
+// converted to a BMP of the work folder into *bmp; an image it reads as it
+// stands leaves *bmp empty. 1, 0 on a failed conversion.
+int convertImage(const DocJobVariant& v, const char* image, std::string* bmp) {
+  bmp->clear();
+  if (Img_QueryClass(image) != IMG_CLASS_CONVERT) return 1;
+  std::string name;
+  if (!DocJob_TempName(v, ".BMP", &name) || name.size() >= kPasteRecordPathSize) return 0;
+  VekDos_RemoveFile(name.c_str());
+  if (!Img_ConvertToBmp(image, name.c_str())) return 0;
+  *bmp = name;
   return 1;
+}
+
+// The drawing's main (background) image, converted as the pasted ones are.
+int convertMainImage(const DocJobVariant& v, VekPasteList* list) {
+  PasteRecord main;
+  if (!VekDbImg_GetMainImage(list, &main)) return 1;  // the drawing has none
+  std::string bmp;
+  if (!convertImage(v, main.path, &bmp)) return 0;
+  return bmp.empty() || VekDb_PasteList_SetBackgroundPath(list, bmp.c_str());
 }
 
 // The print condition the CAD file carries for the session's device, stored
@@ -94,7 +104,7 @@ DocJobConvert convertCad(const DocJobVariant& v, const char* document, const std
     DocJob_Error(v, failure);
     return kDocJobFailed;
   }
-  DocJob_ConvertImages(v, converted.c_str());
+  if (!DocJob_ConvertImages(v, converted.c_str())) return kDocJobFailed;
   const bool stored = (ext == ".SFC" || ext == ".P21") ? storeStepDefaults(v, converted.c_str())
                                                        : storeCadCondition(v, kind, document, converted.c_str());
   return stored ? kDocJobConverted : kDocJobFailed;
@@ -118,24 +128,33 @@ int DocJob_LevelConvert(const char* drawing, int level) {
 int DocJob_ConvertImages(const DocJobVariant& v, const char* drawing) {
   if (DocJob_Stopped(v)) return 1;
   VekPasteList* list = VekDb_PasteList_Open(drawing);
-  if (!list) return 0;
-  bool failed = false;
+  if (!list) {
+    DocJob_Error(v, kDocJobNoRecordText);
+    return 0;
+  }
+  bool failed = !convertMainImage(v, list);
   const int total = VekImg_PasteTotal(list);
   for (int n = 1; n <= total && !DocJob_Stopped(v); ++n) {
     PasteRecord record;
     if (!VekDb_PasteList_Get(list, &record, n)) continue;
-    if (!convertImage(v, &record)) {
+    std::string bmp;
+    if (!convertImage(v, record.path, &bmp)) {
       failed = true;
       continue;
     }
+    if (bmp.empty()) continue;
+    std::memset(record.path, 0, sizeof record.path);
+    std::memcpy(record.path, bmp.data(), bmp.size());
     VekDb_PasteList_Set(list, &record, n);
   }
-  // One box per drawing, however many images failed; the drawing is
-  // printed with those images as they were.
+  // One box per drawing, however many images failed. The plot driver reads
+  // none of them as they are: printing on would lose them from the page
+  // while the job reports success, so the job ends here.
   if (failed) DocJob_Error(v, "イメージ変換プログラムが動作しません");
-  VekDb_PasteList_Save(list);
+  const bool saved = failed || VekDb_PasteList_Save(list);
   VekDb_PasteList_Free(list);
-  return failed ? 0 : 1;
+  if (!saved) DocJob_Error(v, kDocJobNoRecordText);
+  return failed || !saved ? 0 : 1;
 }
 
 DocJobConvert DocJob_Convert(const DocJobVariant& v, const char* document, std::string* converted) {
@@ -159,7 +178,7 @@ DocJobConvert DocJob_Convert(const DocJobVariant& v, const char* document, std::
       DocJob_Error(v, kDocJobNoRecordText);
       return kDocJobFailed;
     }
-    DocJob_ConvertImages(v, target.c_str());
+    if (!DocJob_ConvertImages(v, target.c_str())) return kDocJobFailed;  // its box is shown
     *converted = target;
     return kDocJobConverted;
   }

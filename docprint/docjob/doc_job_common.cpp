@@ -9,6 +9,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
 #include "drawlib/programs.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
 #include "platform/user/msgbox.h"
 #include "spooler/state/vek_state.h"
@@ -28,7 +29,7 @@ int DocJob_WorkDir(const DocJobVariant& v, char* out) {
   char tmp[MAX_PATH] = {};
   if (!VekIni_GetTmpDir(0, tmp)) return 0;
   std::string dir = tmp;
-  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  if (!dir.empty() && !Path_EndsInSeparator(dir)) dir += '\\';
   dir += v.work_folder;
   if (dir.size() >= MAX_PATH) return 0;
   CreateDirectory(dir.c_str(), nullptr);
@@ -40,6 +41,8 @@ int DocJob_WorkDir(const DocJobVariant& v, char* out) {
 int DocJob_TempName(const DocJobVariant& v, const char* extension, std::string* out) {
   char dir[MAX_PATH] = {};
   if (!DocJob_WorkDir(v, dir)) return 0;
+  // The maker of names puts the dot itself: ".BMP" is asked for as "BMP".
+  if (extension && *extension == '.') ++extension;
   char name[MAX_PATH] = {};
   if (VekFile_MakeTempName(dir, "DJ", extension, name) != 0) return 0;
   *out = name;

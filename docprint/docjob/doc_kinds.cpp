@@ -38,8 +38,12 @@ std::string DocJob_Extension(const char* path) {
 int DocJob_IsPrintable(const char* path) {
   if (!path || !*path) return 0;
   if (isDrawing(path)) return 1;
-  return oneOf(DocJob_Extension(path), {".TUF", ".DXF", ".DWG", ".SFC", ".P21", ".JDF", ".CSF", ".DOC", ".XLS",
-                                        ".PDF", ".TXT", ".BMP", ".TIF", ".JPG", ".EMF", ".WMF", ".FTF"});
+  if (oneOf(DocJob_Extension(path), {".TUF", ".DXF", ".DWG", ".SFC", ".P21", ".JDF", ".CSF", ".DOC", ".XLS",
+                                     ".PDF", ".TXT", ".BMP", ".TIF", ".JPG", ".EMF", ".WMF", ".FTF"}))
+    return 1;
+  // Any other image the image library reads (a PNG, a GIF, a ".TIFF") is a
+  // document of kind 12, which the document engine prints page by page.
+  return imageWithPages(path) ? 1 : 0;
 }
 
 int DocJob_SheetKind(const char* path) {

@@ -21,7 +21,8 @@ constexpr int kChoicePageRange = 4;     // a page range can be chosen
 
 // The extension of a path with its dot, upper-cased ("" without one).
 std::string DocJob_Extension(const char* path);
-// 1 for a drawing database or a document of a printable extension.
+// 1 for a drawing database, a document of a printable extension or any
+// other image file the image library reads with one page or more.
 int DocJob_IsPrintable(const char* path);
 // The sheet kind the document prints as: 1 drawing, 4 text, 9 FTF, 12
 // document (also any image file of one page or more); 0 when it cannot be

@@ -14,6 +14,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 #include "platform/user/msgbox.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
@@ -26,10 +27,9 @@ namespace {
 constexpr const char* kFramingWords[] = {"DRVVKPRN_PAGE_CHANGE", "DRVVKPRN_OUTPUT", "DRVVKPRN_END"};
 
 std::string UpperExtension(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot + 1);
+  const std::string dotted = Path_Split(path).ext;
+  if (dotted.empty()) return {};
+  std::string ext = dotted.substr(1);
   for (char& c : ext)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return ext;
@@ -85,8 +85,7 @@ int CountFtf(const std::string& ftf, const VekPrintCondition& sheet) {
   VekSheetRecord record;
   std::memset(&record, 0, sizeof record);
   FixedText_Put(record.drawing_path, sizeof record.drawing_path, path.c_str());
-  const size_t slash = ftf.find_last_of("\\/");
-  FixedText_Put(record.sheet_name, sizeof record.sheet_name, ftf.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+  FixedText_Put(record.sheet_name, sizeof record.sheet_name, Path_FileName(ftf).c_str());
   device_machine_read(sheet.machine_id, &record.device);
   record.print = sheet;
   // A text's sheet has become an FTF sheet with its FTF file.

@@ -17,6 +17,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
 #include "platform/print/printer_dc.h"
@@ -95,9 +96,7 @@ std::vector<BYTE> OptionsTemplate() {
 std::string SettingsFolder() {
   char program[MAX_PATH] = {};
   if (VekPdf_DistillerVersion() < 4 || VekPdf_DistillerPath(program, sizeof program) != 0) return {};
-  std::string folder = program;
-  const size_t slash = folder.find_last_of('\\');
-  return (slash == std::string::npos ? std::string() : folder.substr(0, slash + 1)) + "Settings\\";
+  return Path_Folder(program) + "Settings\\";
 }
 
 void FillOptions(HWND dialog) {

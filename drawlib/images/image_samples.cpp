@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ bool VekImg_WriteSamples(const std::string& folder, std::string* error) {
   // Drawings name their images by full path, so a copy finds them anywhere.
   auto join = [&](const char* name) {
     std::string p = full;
-    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += p[0] == '/' ? '/' : '\\';
+    if (!p.empty() && !Path_EndsInSeparator(p)) p += p[0] == '/' ? '/' : '\\';
     return p + name;
   };
   const struct {

@@ -136,6 +136,21 @@ int VekDb_PasteList_GetBackground(const VekPasteList* list, PasteRecord* out) {
   return 1;
 }
 
+int VekDbImg_GetMainImage(const VekPasteList* list, PasteRecord* out) {
+  if (!out) return 0;
+  return VekDb_PasteList_GetBackground(list, out);
+}
+
+int VekDb_PasteList_SetBackgroundPath(VekPasteList* list, const char* path) {
+  if (!path || !Valid(list) || !list->has_background) return 0;
+  PasteRecord& b = list->background;
+  const size_t length = std::strlen(path);
+  if (length >= sizeof b.path) return 0;
+  std::memset(b.path, 0, sizeof b.path);
+  std::memcpy(b.path, path, length);
+  return 1;
+}
+
 int VekDb_PasteList_Save(VekPasteList* list) {
   if (!Valid(list) || list->records.size() > 32767) return 0;
   DBCB dbcb{};

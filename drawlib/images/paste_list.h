@@ -23,6 +23,13 @@ int VekDb_PasteList_Set(VekPasteList* list, const PasteRecord* record, int n);
 // The background record (name, x, y and the four bytes at 42): 1 when the
 // drawing has one, else 0 (also for an invalid list).
 int VekDb_PasteList_GetBackground(const VekPasteList* list, PasteRecord* out);
+// The drawing's main (background) image record, as the print stages ask
+// for it: 1, or 0 when the list is invalid or the drawing has none.
+int VekDbImg_GetMainImage(const VekPasteList* list, PasteRecord* out);
+// Replaces the background's path (its place and colour bytes stay) for the
+// next save: 1, or 0 when the drawing has none, the list is invalid or the
+// path does not fit the record.
+int VekDb_PasteList_SetBackgroundPath(VekPasteList* list, const char* path);
 // Writes the background, replaces the existing records, appends the added
 // ones and sets the paste count, stopping at the first request that fails:
 // 1, or 0 (no count is written after a failed replace or append). After a

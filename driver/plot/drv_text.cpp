@@ -9,6 +9,7 @@
 #include "drawlib/render/record_fields.h"
 #include "drawlib/str_font.h"
 #include "driver/common/draft_fonts.h"
+#include "platform/kernel/text.h"
 #include "toolframe/geometry/plane.h"
 #include "toolframe/sjis.h"
 #include "tools/machines/machine_ids.h"
@@ -22,11 +23,9 @@ constexpr int kTextCount = 48;    // kind 7: i16 count at 48,
 constexpr int kTextOffset = 50;   // the text at 50
 constexpr char kFullBlank[] = "\x81\x40";
 
-bool Lead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Bytes of the character at i: 2 for a lead byte with a byte after it.
 size_t CharBytes(const std::string& text, size_t i) {
-  return Lead(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
+  return Kernel_IsLeadByte(uint8_t(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
 // A text's font kind handled by the print sheet's modes.
@@ -76,7 +75,7 @@ class UserGlyphs : public StrokeGlyphs {
 int Sjis_ByteKind(const char* text, int length, int position) {
   if (position < 0 || position >= length) return 1;
   for (int i = 0; i < length;) {
-    const bool lead = Lead(uint8_t(text[i])) && i + 1 < length;
+    const bool lead = Kernel_IsLeadByte(uint8_t(text[i])) && i + 1 < length;
     if (i == position) return lead ? 101 : 100;
     if (lead && i + 1 == position) return 102;
     i += lead ? 2 : 1;
@@ -380,7 +379,7 @@ void DraftRast_DrawText(DraftText* t, const ElementView& element, int stroke_onl
   if (length <= 0) return;
   std::string text(rec.Bytes(kTextOffset), size_t(length));
   // A lead byte without its trail byte is cut off.
-  if (Lead(uint8_t(text.back())) && Sjis_ByteKind(text.data(), int(text.size()), int(text.size()) - 1) == 100)
+  if (Kernel_IsLeadByte(uint8_t(text.back())) && Sjis_ByteKind(text.data(), int(text.size()), int(text.size()) - 1) == 100)
     text.pop_back();
   if (!HasInk(text)) return;
   const int font = element.attr->value;

@@ -59,7 +59,7 @@ bool FileValue(const std::string& line, std::string* key, std::string* value) {
 
 bool IsAbsolute(const std::string& path) {
   return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
-         path.rfind("\\\\", 0) == 0 || path.rfind("/", 0) == 0;
+         path.compare(0, 2, "\\\\") == 0 || path.compare(0, 1, "/") == 0;
 }
 
 std::string Upper(const std::string& s) {

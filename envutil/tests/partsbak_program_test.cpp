@@ -1,6 +1,12 @@
 // partsbak run as a program on cabinet trees the tests build, with the
 // cabinet values set through the kernel's registry calls.
+#include <pty.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <string>
@@ -130,10 +136,58 @@ TEST_F(PartsbakIntegration, LocalOrCommonCabinets) {
   setNetId("5");
   EXPECT_EQ(partsbak({"1"}).out, "");
   EXPECT_TRUE(fs::exists(backup(common) + "/EPART000.G05"));
-  // Anything but a number is no flag.
+  // The flag is the first argument read as a number: a word reads as 0 and
+  // takes the local cabinets, and what follows the flag does not count.
+  fs::remove_all(local.user + "/BACKUP");
+  fs::remove_all(common.user + "/BACKUP");
+  progrun::Outcome run = partsbak({"abc"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_TRUE(fs::exists(backup(local) + "/EPART000.G01"));
+  EXPECT_FALSE(fs::exists(backup(common)));
+  run = partsbak({"1", "2"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_TRUE(fs::exists(backup(common) + "/EPART000.G01"));
+  // No starter passes an option: one is a typo, named with the usage.
   const progrun::Outcome bad = partsbak({"--common"});
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("--common"), std::string::npos) << bad.err;
+  const progrun::Outcome help = partsbak({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("usage: partsbak", 0), 0u) << help.out;
+}
+
+TEST_F(PartsbakIntegration, AFailureLineOnATerminalIsUtf8) {
+  // The failure line stays on standard output, where its starters read it;
+  // a terminal there gets it in UTF-8.
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, slave, 1);
+  posix_spawn_file_actions_addclose(&actions, master);
+  const std::string program = Kernel_ProgramFolder() + "/partsbak";
+  char name[] = "partsbak";
+  char* argv[] = {name, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  std::string seen;
+  char buffer[256];
+  // The terminal reads until the program's end closes its side.
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The terminal turns the line's end into CR LF.
+  EXPECT_EQ(seen, reinterpret_cast<const char*>(u8"実体パーツのバックアップに失敗しました。(-1001)\r\n"));
 }
 
 TEST_F(PartsbakIntegration, EachFailureHasItsCode) {

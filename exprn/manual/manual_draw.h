@@ -39,8 +39,8 @@ struct ManualDraw {
   int32_t committed = -1;                  // out: the committed element's number
   // A text closes its session before it is committed; the others after.
   bool close_before_commit = false;
-  // What the Part keeps: an element off the area is still committed (the
-  // operator has been told by both boxes).
+  // An element off the area is still committed on purpose: the operator
+  // has been told by both boxes and chose to go on.
   bool commit_outside = true;
 };
 

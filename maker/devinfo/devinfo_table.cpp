@@ -12,6 +12,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/ini.h"
 #include "platform/kernel/path_cache.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 
 namespace devinfo {
@@ -60,7 +61,10 @@ bool NotFound() {
 void NoteAfterEmptyAnswer(const std::string& path) {
   if (!NotFound() || Known(false)) return;
   const std::string root = Kernel_RootDir();
-  const std::string dir = path.substr(0, path.rfind('\\'));
+  // The folder without its separator; a bare name stands for itself.
+  size_t start = Path_NameStart(path);
+  if (start > 0 && (path[start - 1] == '\\' || path[start - 1] == '/')) --start;
+  const std::string dir = start > 0 ? path.substr(0, start) : path;
   std::optional<Seen> seen;
   if (auto folder = Kernel_MapPath(dir, PathMust::Exist)) {
     if (auto mark = Kernel_FolderMark(*folder)) seen = Seen{root, *folder, *mark};

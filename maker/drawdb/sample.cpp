@@ -6,6 +6,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
   if (length >= sizeof full) return fail("the folder's full path is too long", ERROR_SUCCESS);
   auto join = [&](const char* name) {
     std::string p = full;
-    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += p[0] == '/' ? '/' : '\\';
+    if (!p.empty() && !Path_EndsInSeparator(p)) p += p[0] == '/' ? '/' : '\\';
     return p + name;
   };
   // KINDS.DRW pastes an image of its own: a drawing that names a missing

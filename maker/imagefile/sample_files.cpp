@@ -126,9 +126,11 @@ int ImgSample_BilevelTiff(const char* path, int width, int height, int pages, in
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, height);
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(dpi));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(dpi));
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    if (dpi > 0) {
+      TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(dpi));
+      TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(dpi));
+      TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
     TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     TIFFSetField(t, TIFFTAG_PAGENUMBER, page, pages);
     for (int y = 0; y < height && ok; ++y) {

@@ -9,7 +9,8 @@
 // A BMP of 1, 4, 8 or 24 bits with a Windows header, or with the 12-byte
 // OS/2 header when `os2` is set; resolution in pixels per metre.
 int ImgSample_Bmp(const char* path, int width, int height, int bits, bool os2, int32_t ppm);
-// A TIFF of `pages` 1-bit pages, CCITT group 4, min-is-white, at `dpi`.
+// A TIFF of `pages` 1-bit pages, CCITT group 4, min-is-white, at `dpi` (0
+// writes no resolution).
 int ImgSample_BilevelTiff(const char* path, int width, int height, int pages, int dpi);
 // A JPEG (JFIF density in dots per inch; 0 writes none), colour or grey.
 int ImgSample_Jpeg(const char* path, int width, int height, int dpi, bool grey);

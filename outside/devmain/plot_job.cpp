@@ -16,6 +16,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
@@ -157,11 +158,7 @@ std::string CompanionPath(const std::string& drawing, int mid, const char* ext) 
     VekIni_GetTmpDir(0, folder);
     return std::string(folder) + "\\" + std::to_string(mid) + ext;
   }
-  std::string base = drawing;
-  size_t dot = base.find_last_of('.');
-  size_t slash = base.find_last_of('\\');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  return base + ext;
+  return Path_WithExt(drawing, ext);
 }
 
 std::string Companions(const std::string& drawing, int mid) {

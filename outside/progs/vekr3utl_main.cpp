@@ -15,6 +15,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/program_usage.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     char fields[96];
     std::snprintf(fields, sizeof fields, " | machine %ld | sheet ", static_cast<long>(sheet.machine_id));
     line += fields + Utf8(std::string(sheet.name, strnlen(sheet.name, sizeof sheet.name))) + " | " +
-            Utf8(copy.substr(copy.rfind('\\') + 1));
+            Utf8(copy.substr(Path_NameStart(copy)));
   }
   const std::string log = std::string(cabinet) + "\\R3UTL.LOG";
   FILE* f = crt_fopen(log.c_str(), "ab");

@@ -14,7 +14,7 @@ namespace {
 // converters join names to it with their own "\\".
 std::string FolderOf(const std::string& path) {
   std::string folder = Path_Folder(path);
-  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  if (Path_EndsInSeparator(folder)) folder.pop_back();
   return folder;
 }
 

@@ -7,6 +7,7 @@
 #include "drawlib/images/image_type.h"
 #include "driver/common/mem_db.h"
 #include "outside/rasterstages/drw2dib.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "raster/drawrast/drawrast.h"
@@ -40,10 +41,7 @@ bool Fits(const std::string& text, char (&field)[kDrawRastPathField]) {
 
 // The drawing with the extension ".PPP": the drawing's pen properties.
 std::string PenPropertyFile(const std::string& drawing) {
-  std::string base = drawing;
-  const size_t dot = base.find_last_of('.'), slash = base.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  return base + ".PPP";
+  return Path_WithExt(drawing, ".PPP");
 }
 
 struct DrawingGuard {

@@ -11,6 +11,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/text.h"
@@ -131,7 +132,7 @@ std::vector<VekCleanFolder> VekClean_Run() {
     for (const std::string& sub : {book, qdml}) {
       if (sub.empty()) continue;
       plan.push_back({sub, mid, common, {}});
-      subs.insert(sub.substr(sub.find_last_of('\\') + 1));
+      subs.insert(Path_FileName(sub));
     }
     // The front end's and PDF maker's work folders live in machine 0's
     // folder, and only while they have work.

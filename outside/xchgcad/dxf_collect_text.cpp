@@ -7,6 +7,7 @@
 #include "drawlib/font_table.h"
 #include "drawlib/render/text_layout.h"
 #include "outside/xchgcad/dxf_collect_internal.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -48,14 +49,12 @@ DxfCollector::Font DxfCollector::FontOf(const DxfStyle* style) {
   if (style && (EndsWithNoCase(style->font, ".ttf") || EndsWithNoCase(style->font, ".ttc") ||
                 EndsWithNoCase(style->font, ".otf") || !style->face.empty())) {
     std::string face;
-    std::string base = style->font;
-    size_t slash = base.find_last_of("\\/");
-    if (slash != std::string::npos) base = base.substr(slash + 1);
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base = base.substr(0, dot);
+    // The font file's name without folder and extension, split once it is
+    // CP932: a trail byte 0x5C of its name is no separator.
+    const std::string base = Path_Split(Dxf_TextToCp932(tc_, style->font, false)).name;
     if (Dxf_SameName(base, "msgothic") && style->face.empty()) face = "ＭＳ ゴシック";
     else if (Dxf_SameName(base, "msmincho") && style->face.empty()) face = "ＭＳ 明朝";
-    else face = Dxf_TextToCp932(tc_, style->face.empty() ? base : style->face, false);
+    else face = style->face.empty() ? base : Dxf_TextToCp932(tc_, style->face, false);
     face = Dxf_CutCp932(face, 31);
     auto it = tt_fonts_.find(face);
     if (it == tt_fonts_.end()) {

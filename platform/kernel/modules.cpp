@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/kernel/errors.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/text.h"
 
@@ -53,10 +54,7 @@ ModuleTable& moduleTable() {
 // Windows' rule: the last path element, upper-cased; no extension means
 // ".DLL", a trailing dot means none.
 std::string Canonical(LPCSTR name) {
-  std::string s(name);
-  size_t cut = s.find_last_of("\\/");
-  if (cut != std::string::npos) s.erase(0, cut + 1);
-  s = Kernel_ToUpper(s);
+  std::string s = Kernel_ToUpper(Path_FileName(name));
   if (!s.empty() && s.back() == '.') {
     s.pop_back();
   } else if (s.find('.') == std::string::npos) {

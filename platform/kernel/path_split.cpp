@@ -51,3 +51,21 @@ std::string Path_WithExt(std::string_view path, std::string_view ext) {
   out += ext;
   return out.size() < static_cast<size_t>(MAX_PATH) ? out : "";
 }
+
+std::string Path_FileName(std::string_view path) {
+  PathParts parts = Path_Split(path);
+  return parts.name + parts.ext;
+}
+
+size_t Path_NameStart(std::string_view path) {
+  PathParts parts = Path_Split(path);
+  return parts.drive.size() + parts.dir.size();
+}
+
+bool Path_EndsInSeparator(std::string_view path) {
+  const std::string text(path);
+  bool separator = false;
+  for (size_t at = 0; size_t step = Kernel_CharLen(text.c_str() + at); at += step)
+    separator = step == 1 && (text[at] == '\\' || text[at] == '/');
+  return separator;
+}

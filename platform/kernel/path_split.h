@@ -26,3 +26,17 @@ std::string Path_Folder(std::string_view path);
 // empty: none), drive, folder and name kept. "" for an empty path or a
 // result that no Windows call takes (MAX_PATH bytes or more).
 std::string Path_WithExt(std::string_view path, std::string_view ext);
+
+// The file name with its extension ("表.pdf" of "C:\docs\表.pdf"), "" when
+// the path ends in a separator.
+std::string Path_FileName(std::string_view path);
+
+// Where the file name starts: the byte after the last separator (or after
+// the drive), 0 for a bare name. path.substr(0, Path_NameStart(path)) is the
+// folder with its separator.
+size_t Path_NameStart(std::string_view path);
+
+// Whether the path ends in a separator ("\" or "/") of its own, not in the
+// trail byte 0x5C of a character ("C:\ソ" does not): whether a name may be
+// appended as it stands.
+bool Path_EndsInSeparator(std::string_view path);

@@ -7,6 +7,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
 #include "raster/params/param_text.h"
@@ -50,7 +51,7 @@ std::vector<std::optional<int>> RunAll(const std::string& program, const std::ve
 bool Exists(const std::string& path) { return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Joined(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+  if (folder.empty() || Path_EndsInSeparator(folder)) return folder + name;
   return folder + "\\" + name;
 }
 
@@ -99,7 +100,7 @@ std::string RastDev_MachineFolder(int machine_id) {
   if (!VekIni_GetTmpDir(machine_id, buffer) || !buffer[0]) return {};
   std::string folder = buffer;
   CreateDirectory(folder.c_str(), nullptr);
-  if (folder.back() != '\\') folder += '\\';
+  if (!Path_EndsInSeparator(folder)) folder += '\\';
   return folder;
 }
 

@@ -8,17 +8,16 @@
 #include "drawlib/font_table.h"
 #include "drawlib/render/drawers.h"
 #include "drawlib/render/record_fields.h"
+#include "platform/kernel/text.h"
 #include "raster/drawrast/drawrast_run.h"
 
 namespace {
 
 constexpr const char* kFullBlank = "\x81\x40";  // "　"
 
-bool Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Bytes of the character at i: 2 for a lead byte with its trail byte.
 size_t CharBytes(const std::string& text, size_t i) {
-  return Lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+  return Kernel_IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
 }
 
 // Whether a text holds anything but blanks of either width.

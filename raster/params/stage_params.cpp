@@ -260,9 +260,6 @@ bool RastPrm_ReadControl(const char* path, RastPrmControl* out, std::string* why
 bool RastPrm_WriteDrawRast(const char* path, const RastPrmDrawRast& in, std::string* why) {
   return WriteWith(path, in, VEK_LINES(DrawRastLines), why);
 }
-bool RastPrm_ReadDrawRast(const char* path, RastPrmDrawRast* out, std::string* why) {
-  return ReadWith(path, out, VEK_LINES(DrawRastLines), why);
-}
 bool RastPrm_WritePasteImg(const char* path, const RastPrmPasteImg& in, std::string* why) {
   return WriteWith(path, in, VEK_LINES(PasteImgLines), why);
 }

@@ -1,8 +1,10 @@
 // The small text files the raster stages hand each other: the controller's
 // own file, the files the controller writes for DRAWRAST, PASTEIMG, FONTDIB
 // and DIB2RTL, and the one PASTEIMG writes for DIB2CMYK. Each file's lines
-// are listed once (stage_param_lines.h) and both its writer and its reader
-// walk that list, so the two cannot drift apart.
+// are listed once (in stage_params.cpp) and both its writer and its reader
+// walk that list, so the two cannot drift apart. DRAWRAST's file has a
+// writer only: DRAWRAST reads it into its own parameter block
+// (DraftRast_ReadParam), and its tests run it on what the writer wrote.
 //
 // Files are written in text mode (CR LF); readers take CR LF and LF. A
 // writer or reader that fails returns false and, when `why` is given, says
@@ -104,7 +106,6 @@ struct RastPrmDib2Cmyk {
 bool RastPrm_WriteControl(const char* path, const RastPrmControl& in, std::string* why = nullptr);
 bool RastPrm_ReadControl(const char* path, RastPrmControl* out, std::string* why = nullptr);
 bool RastPrm_WriteDrawRast(const char* path, const RastPrmDrawRast& in, std::string* why = nullptr);
-bool RastPrm_ReadDrawRast(const char* path, RastPrmDrawRast* out, std::string* why = nullptr);
 bool RastPrm_WritePasteImg(const char* path, const RastPrmPasteImg& in, std::string* why = nullptr);
 bool RastPrm_ReadPasteImg(const char* path, RastPrmPasteImg* out, std::string* why = nullptr);
 bool RastPrm_WriteFontDib(const char* path, const RastPrmFontDib& in, std::string* why = nullptr);

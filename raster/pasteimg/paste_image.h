@@ -28,8 +28,9 @@ enum : int {
 // The whole run: argument, parameter file, check, preparation, paste, box.
 int PasteImg_Main(int argc, char** argv);
 
-// 0, or 2 for a file that cannot be read or does not fit its fields.
-int PasteImg_ReadParam(const char* path, RastPrmPasteImg* out);
+// 0, or 2 for a file that cannot be read or does not fit its fields (why
+// says which, when given).
+int PasteImg_ReadParam(const char* path, RastPrmPasteImg* out, std::string* why = nullptr);
 // 0 go on; 101 or 103 for an unreadable header; 104 for a zero scale;
 // -9309, -9131 or -9130 when nothing lands in the target; another code.
 int PasteImg_Check(const RastPrmPasteImg& p);

@@ -4,8 +4,8 @@
 #include "drawlib/dib_ops.h"
 #include "raster/pasteimg/paste_image.h"
 
-int PasteImg_ReadParam(const char* path, RastPrmPasteImg* out) {
-  return RastPrm_ReadPasteImg(path, out) ? kPasteImgDone : kPasteImgBadParams;
+int PasteImg_ReadParam(const char* path, RastPrmPasteImg* out, std::string* why) {
+  return RastPrm_ReadPasteImg(path, out, why) ? kPasteImgDone : kPasteImgBadParams;
 }
 
 bool PasteImg_NothingToPaste(int code) { return code == -9309 || code == -9131 || code == -9130; }

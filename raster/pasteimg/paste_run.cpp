@@ -61,9 +61,9 @@ int PasteImg_Main(int argc, char** argv) {
   RastPrmPasteImg p;
   if (argc == 2) {
     std::string why;
-    if (!RastPrm_ReadPasteImg(argv[1], &p, &why)) {
+    rc = PasteImg_ReadParam(argv[1], &p, &why);
+    if (rc != kPasteImgDone) {
       std::fprintf(stderr, "pasteimg: %s\n", why.c_str());
-      rc = kPasteImgBadParams;
     } else {
       rc = PasteImg_Check(p);
       if (PasteImg_NothingToPaste(rc)) {

@@ -9,6 +9,7 @@
 #include "driver/common/bmp_file_ops.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/user/msgbox.h"
 #include "raster/job/plan_values.h"
 #include "raster/plan/colour_mode.h"
@@ -25,8 +26,8 @@ constexpr const char* kErrorTitle = "ﾗｽﾀ出力ｴﾗｰ";
 void ErrorBox(const char* text) { MessageBoxA(0, text, kErrorTitle, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL); }
 
 long FreeMegabytes(const std::string& target) {
-  const size_t slash = target.find_last_of('\\');
-  const std::string folder = slash == std::string::npos ? target : target.substr(0, slash + 1);
+  const size_t start = Path_NameStart(target);
+  const std::string folder = start == 0 ? target : target.substr(0, start);
   ULARGE_INTEGER free{}, total{}, total_free{};
   if (!GetDiskFreeSpaceEx(folder.c_str(), &free, &total, &total_free)) return 0;
   return static_cast<long>(std::min<ULONGLONG>(free.QuadPart / 1048576, 0x7FFFFFFF));

@@ -7,6 +7,7 @@
 #include "base/dbgprt/dbgprt.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/path_split.h"
 #include "platform/user/x11/presenter.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/program_usage.h"
@@ -69,9 +70,9 @@ const KernelProgram kRastCtlProgram = {
 bool RastCtl_MakeTargetNames(RasterJob* job, std::string* folder) {
   char name[MAX_PATH] = {};
   if (!TmpFile_UniqueName(RastJob_MachineId(*job), name)) return false;
-  const char* slash = std::strrchr(name, '\\');
-  if (!slash) return false;
-  folder->assign(name, static_cast<size_t>(slash - name + 1));
+  const size_t start = Path_NameStart(name);
+  if (start == 0) return false;
+  folder->assign(name, start);
   char thread[8];
   std::snprintf(thread, sizeof thread, "%1ld", static_cast<long>(job->thread));
   job->targetPath = *folder + "Target.BM" + thread;
@@ -110,7 +111,7 @@ int RastCtl_RunJob(RasterJob* job, const char* param_path, std::string* failure,
   char common_buffer[MAX_PATH] = {};
   VekIni_GetTmpDir(0, common_buffer);
   std::string common = common_buffer;
-  while (!common.empty() && common.back() == '\\') common.pop_back();
+  while (Path_EndsInSeparator(common)) common.pop_back();
   common += "\\" + std::to_string(mid);
   if (job->thread < 2 && VekState_StopGet(mid) != 1 && !RastCtl_WriteInfoFile((common + ".BI").c_str(), job->rtlPath))
     return 8;

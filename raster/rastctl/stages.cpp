@@ -11,6 +11,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "raster/job/plan_values.h"
 #include "raster/params/stage_params.h"
 #include "raster/plan/passes.h"
@@ -100,7 +101,7 @@ std::string RastCtl_ProgramPath(const std::string& name) {
   char folder[MAX_PATH] = "";
   VekIni_GetVekDir(folder);
   std::string path = folder;
-  if (!path.empty() && path.back() == '\\') path.pop_back();
+  if (Path_EndsInSeparator(path)) path.pop_back();
   return path + "\\" + name;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi_ext.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 #include "raster/job/plan_values.h"
 #include "raster/plan/colour_mode.h"
@@ -21,7 +22,7 @@
 namespace {
 
 std::string FolderFile(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+  if (folder.empty() || Path_EndsInSeparator(folder)) return folder + name;
   return folder + (folder[0] == '/' ? "/" : "\\") + name;
 }
 

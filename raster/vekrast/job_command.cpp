@@ -6,6 +6,7 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "raster/device/run_job.h"
 #include "raster/vekrast/vekrast.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kName = "vekrast";
 
 std::string JobFile(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+  if (folder.empty() || Path_EndsInSeparator(folder)) return folder + name;
   return folder + (folder[0] == '/' ? "/" : "\\") + name;
 }
 

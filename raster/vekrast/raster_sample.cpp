@@ -16,6 +16,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ bool VekRast_WriteSample(const std::string& folder, std::string* error) {
   if (length >= sizeof full) return fail("the folder's full path is too long", ERROR_SUCCESS);
   auto join = [&](const char* name) {
     std::string p = full;
-    if (!p.empty() && p.back() != '\\' && p.back() != '/') p += p[0] == '/' ? '/' : '\\';
+    if (!p.empty() && !Path_EndsInSeparator(p)) p += p[0] == '/' ? '/' : '\\';
     return p + name;
   };
   const std::string back = join("RBACK.BMP"), ink = join("RINK.BMP"), grey = join("RGREY.BMP"), meta = join("RMETA.EMF");

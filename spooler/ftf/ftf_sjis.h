@@ -5,10 +5,11 @@
 
 #include <string>
 
+#include "platform/kernel/text.h"
+
 inline bool Ftf_IsDoubleByte(const std::string& text, size_t i) {
   if (i + 1 >= text.size()) return false;
   unsigned char lead = static_cast<unsigned char>(text[i]);
   unsigned char trail = static_cast<unsigned char>(text[i + 1]);
-  bool lead_ok = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-  return lead_ok && trail >= 0x40 && trail <= 0xFC;
+  return Kernel_IsLeadByte(lead) && trail >= 0x40 && trail <= 0xFC;
 }

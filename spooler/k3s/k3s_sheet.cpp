@@ -7,6 +7,7 @@
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/text.h"
 #include "spooler/k3s/k3s_chart.h"
 #include "toolframe/dos_files.h"
 #include "tools/k3s/k3s_files.h"
@@ -31,7 +32,7 @@ bool IsPlainName(const char* name) {
   if (!name[0] || std::strstr(name, "..")) return false;
   for (const char* p = name; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (Kernel_IsLeadByte(c)) {
       if (!p[1]) return false;
       ++p;  // a trail byte 0x5C is part of its character
       continue;

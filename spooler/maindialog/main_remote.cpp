@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/kernel/path_split.h"
 #include "spooler/reservations/queue_list.h"
 #include "spooler/transfer/throw_remote.h"
 #include "spooler/launch/vek_spool.h"
@@ -20,11 +21,7 @@ VekSpoolForwarder g_forwarder = SendByPipe;
 std::string PshPath(const VekSheetRecord* first) {
   char drawing[96] = "";
   VekSheet_DrawingPath(first, drawing, sizeof drawing);
-  std::string psh = drawing;
-  const size_t dot = psh.find_last_of('.');
-  const size_t separator = psh.find_last_of('\\');
-  if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) psh.resize(dot);
-  return psh + ".PSH";
+  return Path_WithExt(drawing, ".PSH");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/devdef/device_def.h"
+#include "platform/kernel/text.h"
 #include "spooler/printobj/print_object.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "toolframe/printsheet/sheet_record.h"
@@ -18,7 +19,7 @@ const char* ExtensionOf(const char* path, size_t size, char* out, size_t out_siz
   size_t dot = end;
   for (size_t i = 0; i < end; ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (Kernel_IsLeadByte(c)) {
       ++i;
       continue;
     }

@@ -14,6 +14,7 @@
 #include "maker/imagefile/imagefile.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/named_objects.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 #include "spooler/bmp_resolution.h"
 #include "spooler/dos_delete.h"
@@ -114,11 +115,8 @@ void ListImagePages(QdmlConversion* conversion) {
 
 // The bitmap of the page's stem made from another image.
 bool ToBitmap(const char* source, int page, std::string* path) {
-  std::string target = *path;
-  const size_t dot = target.rfind('.');
-  const size_t slash = target.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) target.resize(dot);
-  target += ".BMP";
+  const std::string target = Path_WithExt(*path, ".BMP");
+  if (target.empty()) return false;
   if (ImageHenkanPageBMP(source, target.c_str(), page) != 0) return false;
   *path = target;
   return true;
@@ -208,8 +206,12 @@ void QdmlConv_Close(QdmlConversion* conversion) {
   conversion->pages.clear();
   char folder[kQdmlPathSize];
   if (QdmlConv_InfPath(conversion->machine_id, 1, folder)) {
-    *std::strrchr(folder, '\\') = 0;
-    VekDos_DeleteDir(folder, 0);
+    // The folder of the information file, without its separator.
+    const size_t start = Path_NameStart(folder);
+    if (start > 0) {
+      folder[start - 1] = 0;
+      VekDos_DeleteDir(folder, 0);
+    }
   }
   if (conversion->folder_mutex) CloseHandle(conversion->folder_mutex);
   delete conversion;

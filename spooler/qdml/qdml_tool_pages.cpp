@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi_ext.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
@@ -21,8 +22,7 @@ namespace {
 constexpr double kDpi = 50;
 
 std::string NameOf(const char* path) {
-  const std::string text = path;
-  return text.substr(text.find_last_of("\\/") + 1);
+  return Path_FileName(path);
 }
 
 bool RenderDrawing(const char* drawing, double width_mm, double height_mm, const std::string& png) {

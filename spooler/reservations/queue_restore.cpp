@@ -11,6 +11,7 @@
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 #include "spooler/dos_delete.h"
 #include "spooler/reservations/queue_internal.h"
@@ -111,8 +112,7 @@ std::string sheetBase(const char* name) {
 }
 
 std::string baseOfPath(const char* path) {
-  const char* slash = std::strrchr(path, '\\');
-  return sheetBase(slash ? slash + 1 : path);
+  return sheetBase(path + Path_NameStart(path));
 }
 
 // A kill during a reception, or between a finished job's save file and its

@@ -21,11 +21,6 @@ bool frameOnPaper(const char* path, const VekPrintCondition& sheet, double box[4
 
 }  // namespace
 
-int VekDbImg_GetMainImage(const VekPasteList* list, PasteRecord* out) {
-  if (!list || !out) return 0;
-  return VekDb_PasteList_GetBackground(list, out) ? 1 : 0;
-}
-
 double VekImg_BmpBytes(const char* image_path) {
   if (!image_path || !*image_path) return 0;
   int32_t pages = 0;

@@ -5,9 +5,6 @@
 #include "drawlib/images/paste_list.h"
 #include "toolframe/printsheet/print_condition.h"
 
-// The drawing's main (background) image record: 1, or 0 when the list is
-// invalid or the drawing has none.
-int VekDbImg_GetMainImage(const VekPasteList* list, PasteRecord* out);
 // The largest page of an image as an uncompressed BMP file; for two pages
 // or more the file's own size is added. 0 without a path or an image.
 double VekImg_BmpBytes(const char* image_path);

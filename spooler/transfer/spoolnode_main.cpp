@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/user/message.h"
@@ -119,9 +120,8 @@ int Dump() {
       char path[100] = "";
       VekSheet_DrawingPath(record, path, sizeof path);
       std::printf("sheet %s %s\n", SheetName(record).c_str(), path);
-      std::string pattern = path;
-      pattern = pattern.substr(0, pattern.rfind('.')) + ".*";
-      std::string folder = pattern.substr(0, pattern.rfind('\\') + 1);
+      const std::string pattern = Path_WithExt(path, ".*");
+      const std::string folder = pattern.substr(0, Path_NameStart(pattern));
       WIN32_FIND_DATA found;
       HANDLE search = FindFirstFile(pattern.c_str(), &found);
       if (search == INVALID_HANDLE_VALUE) continue;

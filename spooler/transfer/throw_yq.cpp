@@ -12,6 +12,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/system.h"
 #include "spooler/transfer/throw_remote_internal.h"
 #include "spooler/machine/machine.h"
@@ -199,8 +200,7 @@ int ThrowPrintData2YQ(HWND, VekSheetRecord* first) {
   } else {
     char paper[kK3sPathSize + 1] = {};
     std::memcpy(paper, head.data() + kK3sLongPaper, kK3sPathSize);
-    const char* paper_name = std::strrchr(paper, '\\');
-    job.Line("KAMINAME", paper_name ? paper_name + 1 : paper);
+    job.Line("KAMINAME", paper + Path_NameStart(paper));
     uint16_t count = 0;
     std::memcpy(&count, head.data() + kK3sLongCount, sizeof count);
     if (count > kK3sMaxPaths) count = kK3sMaxPaths;

@@ -8,6 +8,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/error_text.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 #include "tools/frame/frame_file.h"
 #include "spooler/vekframe/frame_tool.h"
@@ -22,7 +23,7 @@ std::string SuiteFolder(const std::string& dir) {
   char full[1024] = "";
   const DWORD n = GetFullPathName(dir.c_str(), sizeof full, full, nullptr);
   std::string folder = n > 0 && n < sizeof full ? full : dir;
-  while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  while (folder.size() > 3 && Path_EndsInSeparator(folder)) folder.pop_back();
   return folder;
 }
 

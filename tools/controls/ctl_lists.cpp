@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/text.h"
 #include "platform/user/controls.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -104,7 +105,7 @@ int Path_NameExt(const char* path, char* out, size_t size) {
   const char* name = path;
   for (const char* p = path; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
-    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+    if (Kernel_IsLeadByte(c)) {
       if (p[1]) ++p;
       continue;
     }

@@ -2,11 +2,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/path_split.h"
 #include "tools/demo/tooldemo.h"
 
 ToolDemoKind ToolDemo_KindOf(const char* program_name) {
-  std::string name = program_name ? program_name : "";
-  if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  std::string name = Path_FileName(program_name ? program_name : "");
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
   for (const char* n : {"vekyoshi", "vekpen", "vekpenwd", "vekpenau", "vekhard"})

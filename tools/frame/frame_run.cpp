@@ -6,6 +6,7 @@
 #include "base/dbgprt/dbgprt.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -25,9 +26,7 @@ int exitCode(const VekFrameRun& run, int result) { return run.exit_code ? run.ex
 
 // The program's name for its messages: argv[0] without its folder.
 std::string ProgramName(const char* argv0) {
-  std::string name = argv0 ? argv0 : "";
-  const size_t slash = name.find_last_of("/\\");
-  return slash == std::string::npos ? name : name.substr(slash + 1);
+  return Path_FileName(argv0 ? argv0 : "");
 }
 
 }  // namespace

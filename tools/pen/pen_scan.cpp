@@ -5,6 +5,7 @@
 
 #include "maker/drawdb/pen_class.h"
 #include "maker/drawdb/reader.h"
+#include "platform/kernel/text.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void CopyName(const char* text, std::array<char, kVekPenLayerNameSize>* out) {
   const size_t room = out->size() - 1;
   while (text[n]) {
     const auto c = static_cast<unsigned char>(text[n]);
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    const bool lead = Kernel_IsLeadByte(c);
     const size_t width = lead && text[n + 1] ? 2 : 1;
     if (n + width > room) break;
     n += width;

@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "docprint/callvek/callvek_registry.h"
+#include "docprint/common/proc_terminate.h"
 #include "driver/printout/prn_util.h"
+#include "maker/drawdb/records.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/threads.h"
+#include "toolframe/dbcal.h"
+#include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +71,11 @@ class CallVekIntegration : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << "line one\r\n\fpage two\r\n";
     return path;
   }
+  // What the last run wrote on its standard output and error.
+  std::string Output() {
+    std::ifstream in(scratch_.dir() + "/out.txt", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   std::string Registry() {
     std::ifstream in(root_ + "/registry.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -99,6 +109,23 @@ TEST_F(CallVekIntegration, ALetterPrintsOnceAndLeavesNothingBehind) {
   EXPECT_EQ(Prn_DevModeName(*reinterpret_cast<const DEVMODEA*>(remembered.devmode.data())), "VEK PDF");
 }
 
+// A document whose folder and name end in the byte 0x5C (表 95 5C, ソ 83 5C):
+// its title is its whole name, and so is the PDF's.
+TEST_F(CallVekIntegration, ADocumentNamedWithATrailByteBackslashKeepsItsTitle) {
+  const std::string folder = scratch_.dir() + "/" + reinterpret_cast<const char*>(u8"ソ");
+  fs::create_directories(folder);
+  std::string error;
+  ASSERT_TRUE(DrawDb_WriteSamples(*Kernel_NativeToWindows(folder), &error)) << error;
+  const std::string drawing = folder + "/" + reinterpret_cast<const char*>(u8"表.DRW");
+  fs::rename(folder + "/KINDS.DRW", drawing);
+  // Its starters hand the front end the CP932 text of the path.
+  ASSERT_EQ(Run({*Kernel_NativeToWindows(drawing)}), 0);
+  ASSERT_EQ(Files("print/pdf"), 1) << Output();
+  // The page's title names the document: "VEK- [表]", never "VEK- [.DRW]".
+  const std::string pdf = fs::directory_iterator(root_ + "/print/pdf")->path().filename().string();
+  EXPECT_NE(pdf.find(reinterpret_cast<const char*>(u8"[表]")), std::string::npos) << pdf;
+}
+
 TEST_F(CallVekIntegration, CancelPrintsNothing) {
   Answer("1539: click 2\n");
   ASSERT_EQ(Run({Letter()}), 0);
@@ -125,61 +152,25 @@ TEST_F(CallVekIntegration, PostScriptPrinterChosenInTheDialog) {
   EXPECT_EQ(Files("print/ps"), 1);
 }
 
-// A program of the program folder whose name holds the manager's, removed
-// again however the test ends.
-class LongerNamesake {
- public:
-  LongerNamesake() : path_(Kernel_ProgramFolder() + "/xdbserve") {
-    std::error_code error;
-    fs::copy_file(Kernel_ProgramFolder() + "/kerneltest-child", path_, fs::copy_options::overwrite_existing, error);
-    if (!error) handle_ = Kernel_StartNativeProgram(path_, {path_, "--sleep", "60000"});
-    for (int i = 0; handle_ && i < 250 && Kernel_ProcessRunDir(GetProcessId(handle_)).empty(); ++i) Sleep(20);
-  }
-  ~LongerNamesake() {
-    if (handle_) {
-      TerminateProcess(handle_, 1);
-      WaitForSingleObject(handle_, 5000);
-      CloseHandle(handle_);
-    }
-    std::error_code ignored;
-    fs::remove(path_, ignored);
-  }
-  LongerNamesake(const LongerNamesake&) = delete;
-  LongerNamesake& operator=(const LongerNamesake&) = delete;
-  HANDLE handle() const { return handle_; }
-
- private:
-  std::string path_;
-  HANDLE handle_ = 0;
-};
-
-TEST_F(CallVekIntegration, OnlyTheProgramFoldersManagerIsEnded) {
-  // The manager of the program folder serving this run directory ends with
-  // the front end; a program beside it whose name merely contains the
-  // manager's, and a copy elsewhere, keep running.
+TEST_F(CallVekIntegration, TheOperatorsManagerKeepsServingAndTheJobsOwnEnds) {
+  // A manager running before the front end serves the operator's other
+  // programs: it outlives the front end and still answers on its pipe.
   const std::string own = Kernel_ProgramFolder() + "/dbserve";
-  fs::create_directories(scratch_.dir() + "/elsewhere");
-  const std::string other = scratch_.dir() + "/elsewhere/dbserve";
-  fs::copy_file(own, other);
-  LongerNamesake longer;
-  ASSERT_NE(longer.handle(), 0u);
   HANDLE served = Kernel_StartNativeProgram(own, {own});
   ASSERT_NE(served, 0u);
-  for (int i = 0; i < 250 && Kernel_ProcessRunDir(GetProcessId(served)).empty(); ++i) Sleep(20);
+  ASSERT_TRUE(testwait::Until([] { return Nmp_WaitPipeTimeout(kDbManagerPipe, 50) != 0; }, 20000));
   ASSERT_EQ(Run({Letter()}), 0);
-  EXPECT_EQ(WaitForSingleObject(served, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(served, 0), WAIT_TIMEOUT);
+  EXPECT_TRUE(Nmp_WaitPipeTimeout(kDbManagerPipe, 5000));
+  EXPECT_EQ(Proc_ListByName("DBSERVE.EXE"), std::vector<DWORD>{GetProcessId(served)});
+  TerminateProcess(served, 1);
+  ASSERT_EQ(WaitForSingleObject(served, 10000), WAIT_OBJECT_0);
   CloseHandle(served);
-  EXPECT_EQ(WaitForSingleObject(longer.handle(), 0), WAIT_TIMEOUT);
-  // A second manager finds the pipe served and leaves: the copy starts once
-  // the first has gone, and survives a further run.
-  HANDLE copy = Kernel_StartNativeProgram(other, {other});
-  ASSERT_NE(copy, 0u);
-  for (int i = 0; i < 250 && Kernel_ProcessRunDir(GetProcessId(copy)).empty(); ++i) Sleep(20);
-  ASSERT_EQ(Run({Letter()}), 0);
-  EXPECT_EQ(WaitForSingleObject(copy, 300), WAIT_TIMEOUT);
-  TerminateProcess(copy, 1);
-  WaitForSingleObject(copy, 5000);
-  CloseHandle(copy);
+  // A drawing's job starts a manager of its own, which ends with it.
+  std::string error;
+  ASSERT_TRUE(DrawDb_WriteSamples(*Kernel_NativeToWindows(scratch_.dir()), &error)) << error;
+  ASSERT_EQ(Run({scratch_.dir() + "/KINDS.DRW"}), 0);
+  EXPECT_TRUE(Proc_ListByName("DBSERVE.EXE").empty());
 }
 
 }  // namespace

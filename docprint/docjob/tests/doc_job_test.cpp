@@ -17,7 +17,11 @@
 #include "docprint/docjob/sheet_info.h"
 #include "drawlib/images/image_drafts.h"
 #include "drawlib/images/paste_list.h"
+#include "maker/drawdb/records.h"
+#include "maker/imagefile/imagefile.h"
+#include "maker/imagefile/sample_files.h"
 #include "maker/stepfile/q3stpprt.h"
+#include "drawlib/images/image_type.h"
 #include "maker/stepfile/sfc_writer.h"
 #include "drawlib/printer_settings.h"
 #include "maker/settings/root.h"
@@ -491,6 +495,70 @@ TEST_F(DocJob, AKilledEngineIsAFailedStart) {
   EXPECT_TRUE(DocJob_SpawnStarted(0));
   EXPECT_TRUE(DocJob_SpawnStarted(3));
   EXPECT_FALSE(DocJob_SpawnStarted(-1));
+}
+
+// IMAGES.DRW of the samples under the root, its background replaced by a
+// TIFF without a resolution; its Windows path.
+std::string SampleWithTiffBackground(const std::string& root_dir) {
+  const std::string data = *Kernel_NativeToWindows(root_dir + "/data");
+  std::string error;
+  EXPECT_TRUE(DrawDb_WriteSamples(data, &error)) << error;
+  EXPECT_EQ(ImgSample_BilevelTiff((data + "\\BACK.BMP").c_str(), 300, 200, 1, 0), 0);
+  return data + "\\IMAGES.DRW";
+}
+
+// The plot driver reads no TIFF: a drawing's main image is converted as its
+// pasted images are, into a BMP of the work folder the copy names.
+TEST_F(DocJob, TheMainImageIsConvertedAsThePastedOnesAre) {
+  const std::string doc = SampleWithTiffBackground(root_dir_);
+  ASSERT_EQ(Run(doc, 2), 1) << (g_boxes.empty() ? "" : g_boxes[0]);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  std::string draft = LineValue(g_spawned[0].files[0], "DRAFTFILE = [");
+  draft.pop_back();  // "]"
+  VekPasteList* list = VekDb_PasteList_Open(draft.c_str());
+  ASSERT_NE(list, nullptr);
+  PasteRecord main{}, pasted{};
+  EXPECT_EQ(VekDbImg_GetMainImage(list, &main), 1);
+  EXPECT_EQ(VekDb_PasteList_Get(list, &pasted, 1), 1);
+  VekDb_PasteList_Free(list);
+  const std::string bmp = main.path;
+  EXPECT_NE(bmp.find("\\CALLVEK\\DJ"), std::string::npos) << bmp;
+  // One dot before the extension: "DJ1A2B.BMP", never "DJ1A2B..BMP".
+  EXPECT_EQ(bmp.find(".."), std::string::npos) << bmp;
+  EXPECT_EQ(bmp.substr(bmp.size() - 4), ".BMP");
+  EXPECT_EQ(Img_QueryClass(bmp.c_str()), IMG_CLASS_BMP);
+  int32_t width = 0, height = 0, bits = 0, x_ppm = 0, y_ppm = 0;
+  ASSERT_EQ(GetImageFileInfo(bmp.c_str(), &width, &height, &bits, &x_ppm, &y_ppm), 0);
+  EXPECT_EQ(width, 300);
+  EXPECT_EQ(height, 200);
+  // A BMP pasted image is read as it stands and keeps its file.
+  EXPECT_EQ(std::string(pasted.path), *Kernel_NativeToWindows(root_dir_ + "/data") + "\\PASTE1.BMP");
+}
+
+// An image that cannot be converted would be missing from the page while
+// the job reported success: the job ends with the box instead.
+TEST_F(DocJob, AnImageThatCannotBeConvertedEndsTheJobInWords) {
+  const std::string doc = SampleWithTiffBackground(root_dir_);
+  // A TIFF whose headers read well but whose compression no decoder knows.
+  const std::string pasted = root_dir_ + "/data/PASTE1.BMP";
+  ASSERT_EQ(ImgSample_BilevelTiff(Kernel_NativeToWindows(pasted)->c_str(), 30, 20, 1, 300), 0);
+  std::string tiff = ReadNative(pasted);
+  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(tiff[at]) | static_cast<uint8_t>(tiff[at + 1]) << 8); };
+  ASSERT_EQ(tiff.substr(0, 2), "II");
+  const size_t directory = u16(4) | u16(6) << 16;
+  bool found = false;
+  for (size_t e = directory + 2; e < directory + 2 + 12 * u16(directory); e += 12)
+    if (u16(e) == 259) {  // compression
+      tiff[e + 8] = 0x7F, tiff[e + 9] = 0x7F;
+      found = true;
+    }
+  ASSERT_TRUE(found);
+  std::ofstream(pasted, std::ios::binary) << tiff;
+  ASSERT_EQ(Img_QueryClass(Kernel_NativeToWindows(pasted)->c_str()), IMG_CLASS_CONVERT);
+  EXPECT_EQ(Run(doc, 2), 0);
+  EXPECT_TRUE(g_spawned.empty());
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "イメージ変換プログラムが動作しません");
 }
 
 TEST_F(DocJob, AFileOfNoPrintableKindEndsWithTheRecordText) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "docprint/docjob/doc_kinds.h"
+#include "maker/imagefile/sample_files.h"
+#include "toolframe/tests/scratch_root.h"
 
 namespace {
 
@@ -37,6 +40,19 @@ TEST(DocKinds, PrintableExtensionsAndConverters) {
   EXPECT_EQ(DocJob_SheetKind("C:\\a.TXT"), 4);
   EXPECT_EQ(DocJob_SheetKind("C:\\a.ftf"), 9);
   EXPECT_EQ(DocJob_SheetKind("C:\\a.pdf"), 12);
+}
+
+TEST(DocKinds, AnyImageTheLibraryReadsIsPrintable) {
+  // PNG and GIF are no extension of the lists, yet print as documents.
+  tftest::ScratchRoot scratch("vek-dockinds-test");
+  const std::string png = "C:\\photo.png", gif = "C:\\anim.gif", zip = "C:\\file.png";
+  ASSERT_EQ(ImgSample_Png(png.c_str(), 20, 10, 0), 0);
+  ASSERT_EQ(ImgSample_Gif(gif.c_str(), 20, 10), 0);
+  std::ofstream(scratch.dir() + "/file.png", std::ios::binary) << "PK\3\4 not an image";
+  EXPECT_EQ(DocJob_IsPrintable(png.c_str()), 1);
+  EXPECT_EQ(DocJob_IsPrintable(gif.c_str()), 1);
+  EXPECT_EQ(DocJob_SheetKind(gif.c_str()), 12);
+  EXPECT_EQ(DocJob_IsPrintable(zip.c_str()), 0);
 }
 
 TEST(DocKinds, TitlesAreCutOnACharacterBoundary) {

@@ -22,8 +22,8 @@
  * - Results are 1 for success and 0 for failure (the failure shown in a
  *   message box captioned "ＰＤＦ作成"); MKPDF_Fini always returns 1.
  *
- * The functions use the platform's C calling convention. Their ordinals in
- * the original library: MKPDF_Fini 1, MKPDF_Init 2, MKPDF_Page2 3,
+ * The functions use the platform's C calling convention. Callers that take
+ * them by ordinal find them so: MKPDF_Fini 1, MKPDF_Init 2, MKPDF_Page2 3,
  * MKPDF_Page 4, MKPDF_PageNoSet 5.
  */
 #ifndef VEK_MKPDF_H

@@ -11,6 +11,7 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/file_versions.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/registry.h"
 #include "platform/kernel/threads.h"
@@ -180,12 +181,9 @@ int VekPdf_Close() {
 }
 
 void VekPdf_LogPath(const char* ps_path, const char* pdf_path, char* out, size_t size) {
-  std::string path = pdf_path && *pdf_path ? pdf_path : ps_path ? ps_path : "";
-  size_t dot = path.rfind('.');
-  size_t slash = path.find_last_of("\\/");
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-  path += ".LOG";
-  Prn_CopyText(out, size, path);
+  const char* path = pdf_path && *pdf_path ? pdf_path : ps_path ? ps_path : "";
+  const PathParts parts = Path_Split(path);
+  Prn_CopyText(out, size, parts.drive + parts.dir + parts.name + ".LOG");
 }
 
 int VekPdf_Convert(const char* ps_path, const char* job_options, const char* pdf_path, long* answer) {

@@ -9,6 +9,7 @@
 #include "driver/printout/pdf/stage_strings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/text.h"
 
 namespace {
@@ -78,9 +79,8 @@ int VekPdf_SetJobOption(const char* source, const char* target, const char* key,
   bool inPlace = !target || !*target || std::strcmp(target, source) == 0 || SameFile(source, target);
   char temp[MAX_PATH] = {};
   if (inPlace) {
-    std::string folder = source;
-    size_t slash = folder.find_last_of("\\/");
-    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    std::string folder(source, Path_NameStart(source));
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     if (VekFile_MakeTempName(folder.c_str(), "TMP", "JobOptions", temp) != 0) {
       std::fclose(in);
       return -19087;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/print/devmode.h"
 
 namespace {
@@ -32,13 +33,9 @@ int VekFile_MakeTempName(const char* folder, const char* prefix, const char* ext
   // is a fresh name worth trying, and only so often. Any other failure ends
   // at once; the made file never stays behind.
   for (int attempt = 0; attempt < kRenameTries; ++attempt) {
-    std::string target = name;
-    size_t dot = target.rfind('.');
-    size_t slash = target.find_last_of("\\/");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) target.resize(dot);
-    target += ".";
-    target += extension;
-    if (target.size() >= MAX_PATH) {
+    // Empty when the name with its extension no longer fits MAX_PATH.
+    const std::string target = Path_WithExt(name, extension);
+    if (target.empty()) {
       DeleteFile(name);
       return -9703;
     }

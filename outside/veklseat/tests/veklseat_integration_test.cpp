@@ -42,9 +42,10 @@ class VeklseatIntegration : public ::testing::Test {
     return progrun::Run(program, args, dir_, environ);
   }
   // The parameter file (cut to `size` bytes) and the run.
-  progrun::Outcome Cut(const DivTable& table, const char* drawing = "C:\\LONG.DRW", size_t size = 2870) {
+  progrun::Outcome Cut(const DivTable& table, const char* drawing = "C:\\LONG.DRW", size_t size = 2870,
+                       const char* end_list = "C:\\out\\LONG.END") {
     VekLSeatInf inf;
-    EXPECT_TRUE(VekLSeatInf_Make(&inf, drawing, "C:\\LONG.PS", table, "C:\\out\\LONG.END"));
+    EXPECT_TRUE(VekLSeatInf_Make(&inf, drawing, "C:\\LONG.PS", table, end_list));
     std::ofstream(dir_ + "/r/VEKLSEAT.INF", std::ios::binary).write(reinterpret_cast<const char*>(&inf), size);
     return Run("veklseat", {"C:\\VEKLSEAT.INF"});
   }
@@ -106,4 +107,17 @@ TEST_F(VeklseatIntegration, AMissingDrawingOrAnUnwritablePartLeavesNothing) {
   const progrun::Outcome whole = Cut(table_);
   EXPECT_EQ(+whole.code, 0) << whole.err;
   EXPECT_EQ(fs::file_size(dir_ + "/r/out/LONG.END"), 4u * 249);
+}
+
+// A division of drawings whose names end in the byte 0x5C (ソ 83 5C, 表 95 5C,
+// 能 94 5C): the parts are named after the whole list name, beside it.
+TEST_F(VeklseatIntegration, NamesWithATrailByteBackslashStayWhole) {
+  const auto native = [](const char8_t* utf8) { return std::string(reinterpret_cast<const char*>(utf8)); };
+  fs::create_directories(dir_ + "/r/" + native(u8"表"));
+  fs::copy_file(dir_ + "/r/LONG.DRW", dir_ + "/r/" + native(u8"表/ソ.DRW"));
+  const progrun::Outcome run = Cut(table_, "C:\\表\\ソ.DRW", 2870, "C:\\out\\能.END");
+  EXPECT_EQ(+run.code, 0) << run.err;
+  EXPECT_EQ(fs::file_size(dir_ + "/r/out/" + native(u8"能.END")), 4u * 249);
+  for (const char8_t* part : {u8"能_P01.001", u8"能_P01.PS", u8"能_P04.001", u8"能_P04.PS"})
+    EXPECT_TRUE(fs::exists(dir_ + "/r/out/" + native(part))) << native(part);
 }
