@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -31,7 +32,14 @@ void RemoveHeldFiles(int sig) {
   ::raise(sig);
 }
 
+// A process that exits with a file still held never finished it either.
+void RemoveHeldAtExit() {
+  for (CleanupSlot& slot : g_cleanup)
+    if (slot.state.load() == kSlotHeld) ::unlink(slot.path);
+}
+
 void InstallHandlers() {
+  std::atexit(RemoveHeldAtExit);
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     struct sigaction current {};
     if (sigaction(sig, nullptr, &current) != 0) continue;

@@ -1,8 +1,8 @@
 // Files a process removes when a termination signal (SIGTERM, SIGINT,
-// SIGHUP, SIGQUIT) ends it: a half-written output must not stay behind a
-// program that was told to stop. The signal then ends the process as it
-// would have (its exit status says so). A signal the program handles,
-// ignores or blocks is left to the program.
+// SIGHUP, SIGQUIT) or exit() ends it while it holds them: a half-written
+// output must not stay behind a program that was told to stop. The signal
+// then ends the process as it would have (its exit status says so). A
+// signal the program handles, ignores or blocks is left to the program.
 #pragma once
 
 // Removes the file at the native path if a termination signal ends the

@@ -47,6 +47,24 @@ TEST(SignalCleanup, ATerminationSignalRemovesTheHeldFilesOnly) {
   ::rmdir(folder);
 }
 
+TEST(SignalCleanup, AnExitWithAFileHeldRemovesIt) {
+  char folder[] = "/tmp/vek-sigclean-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string held = std::string(folder) + "/.half.pdf.tmp";
+  SigCleanTouch(held);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Kernel_RemoveOnSignal(held.c_str());
+    std::exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_FALSE(SigCleanExists(held));
+  ::rmdir(folder);
+}
+
 TEST(SignalCleanup, AProgramsOwnHandlingOfTheSignalStands) {
   char folder[] = "/tmp/vek-sigclean-XXXXXX";
   ASSERT_TRUE(mkdtemp(folder));
