@@ -1,7 +1,6 @@
 #include "docprint/mkpdfcli/cli_run.h"
 
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "platform/kernel/com.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
-#include "platform/kernel/paths.h"
 #include "platform/user/msgbox.h"
 
 namespace {
@@ -33,28 +31,25 @@ std::string LogPath() {
   return std::string(folder) + kMkPdfCliLogName;
 }
 
-// Which file stands at a path: the library puts a PDF in place whole, under
-// a new identity, so a PDF of an earlier run is never taken for this one's.
+// Which file stands at a path: the library puts a PDF in place whole,
+// under a new identity, so a PDF of an earlier run is never taken for this
+// one's.
 struct FileIdentity {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  timespec changed{};
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtime = 0;
   bool operator==(const FileIdentity& o) const {
-    return exists == o.exists && device == o.device && inode == o.inode && changed.tv_sec == o.changed.tv_sec &&
-           changed.tv_nsec == o.changed.tv_nsec;
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size && mtime == o.mtime;
   }
 };
 
 FileIdentity IdentityOf(const std::string& path) {
   FileIdentity id;
-  const auto native = Kernel_MapPath(path.c_str(), PathMust::MayCreate);
-  struct stat info {};
-  if (!native || ::stat(native->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return id;
+  crt_stat_t info{};
+  if (crt_stat(path.c_str(), &info) != 0 || !Kernel_FileIdentity(path.c_str(), &id.device, &id.inode)) return id;
   id.exists = true;
-  id.device = info.st_dev;
-  id.inode = info.st_ino;
-  id.changed = info.st_mtim;
+  id.size = info.size;
+  id.mtime = info.mtime;
   return id;
 }
 
