@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,59 @@ TEST_F(PrintedPageIntegration, KindsOnPaperIsTheMonitorsDrawingWhereTheSheetPlac
   };
   EXPECT_GT(inside(monitor, 0, 0), 0);
   EXPECT_GT(inside(paper, left, top), 0);
+}
+
+// The share of the marks on a printed page that lie on the monitor's picture
+// of the drawing (frame w x h mm) where the sheet places it: -1 when a
+// picture could not be made.
+double ShareOnMonitor(const std::string& dir, const std::string& pdf, const std::string& drawing, const std::string& ps,
+                      double frame_w, double frame_h,
+                      const std::function<progrun::Outcome(const char*, const std::vector<std::string>&)>& run) {
+  VekPrintCondition sheet;
+  if (VekPrn_QueryPrintingSheet(ps.c_str(), &sheet) != 1) return -1;
+  const std::string page = dir + "/" + drawing + ".page.png", shot = dir + "/" + drawing + ".monitor.png";
+  GoldenImage paper, monitor;
+  if (!PageToPng(pdf, page) || !Golden_LoadPng(page, &paper)) return -1;
+  const int w = int(std::lround(frame_w * sheet.x_scale * kPixelsPerMm));
+  const int h = int(std::lround(frame_h * sheet.y_scale * kPixelsPerMm));
+  char window[64];
+  std::snprintf(window, sizeof window, "0,0,%g,%g", frame_w, frame_h);
+  if (run("monrender", {dir + "/r/data/" + drawing, "--window", window, "--size",
+                        std::to_string(w) + "x" + std::to_string(h), "--white-screen", "--images", "-o", shot})
+          .code != 0 ||
+      !Golden_LoadPng(shot, &monitor))
+    return -1;
+  const int left = int(std::lround(sheet.x_offset * kPixelsPerMm));
+  const int top = paper.height - int(std::lround(sheet.y_offset * kPixelsPerMm)) - h;
+  int marks = 0, matched = 0;
+  for (int y = 0; y < paper.height; ++y)
+    for (int x = 0; x < paper.width; ++x)
+      if (Ink(paper, x, y)) {
+        ++marks;
+        matched += InkNear(monitor, x - left, y - top, 2);
+      }
+  return marks > 500 ? double(matched) / marks : -1;
+}
+
+TEST_F(PrintedPageIntegration, TwoDrawingsOfOneJobPrintEachOnAPageOfItsOwn) {
+  // Sub-kind 5, as vekthrow sends drawings together: KINDS and IMAGES each
+  // on their own page, each page the monitor's picture of its own drawing
+  // (sub-kind 0 laid IMAGES over KINDS on one page).
+  Sheet("K", 101, "KINDS.DRW", {"copies=1", "mode=5"});
+  Sheet("I", 101, "IMAGES.DRW", {"copies=1", "mode=5"});
+  const progrun::Outcome run = Run("drvvk", {Job("KI.PMP", {{"KINDS.DRW", "K"}, {"IMAGES.DRW", "I"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> pdfs;
+  for (const auto& e : fs::directory_iterator(dir_ + "/r/print/pdf")) pdfs.push_back(e.path().string());
+  std::sort(pdfs.begin(), pdfs.end());  // named in the order they were made
+  ASSERT_EQ(pdfs.size(), 2u);
+  auto runner = [this](const char* program, const std::vector<std::string>& args) { return Run(program, args); };
+  const double kinds = ShareOnMonitor(dir_, pdfs[0], "KINDS.DRW", Data("K.PS"), 420, 297, runner);
+  const double images = ShareOnMonitor(dir_, pdfs[1], "IMAGES.DRW", Data("I.PS"), 297, 210, runner);
+  EXPECT_GE(kinds, 0.97) << pdfs[0];
+  // The background image's grid is resampled at another resolution on
+  // paper: a few of its line pixels fall beside the monitor's.
+  EXPECT_GE(images, 0.94) << pdfs[1];
 }
 
 TEST_F(PrintedPageIntegration, APageNumberStandsLevelInTheMiddleOfTheFoot) {
