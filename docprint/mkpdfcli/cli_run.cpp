@@ -1,5 +1,6 @@
 #include "docprint/mkpdfcli/cli_run.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,8 +31,36 @@ std::string LogPath() {
   return std::string(folder) + kMkPdfCliLogName;
 }
 
-// The rest of the run once COM is started: the exit code.
-int RunJob(const char* param_path, const MkPdfCliApi& api) {
+// Which file stands at a path: the library puts a PDF in place whole,
+// under a new identity, so a PDF of an earlier run is never taken for this
+// one's.
+struct FileIdentity {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtime = 0;
+  bool operator==(const FileIdentity& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size && mtime == o.mtime;
+  }
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  FileIdentity id;
+  crt_stat_t info{};
+  if (crt_stat(path.c_str(), &info) != 0 || !Kernel_FileIdentity(path.c_str(), &id.device, &id.inode)) return id;
+  id.exists = true;
+  id.size = info.size;
+  id.mtime = info.mtime;
+  return id;
+}
+
+// What failed where the exit code cannot say it: words and the path.
+struct CliFailure {
+  std::string what, path;
+  bool Any() const { return !what.empty(); }
+};
+
+// The rest of the run once COM is started: the exit code; *failed as above.
+int RunJob(const char* param_path, const MkPdfCliApi& api, CliFailure* failed) {
   std::string bytes;
   FILE* file = crt_fopen(param_path, "rb");
   if (!file) {
@@ -78,12 +107,28 @@ int RunJob(const char* param_path, const MkPdfCliApi& api) {
     return kMkPdfCliRefused;
   }
   api.page_no_set(params.page_no_ud, params.page_no_lcr);
+  const FileIdentity before = IdentityOf(pdf);
   bool refused = false;
-  for (size_t i = 0; i < params.files.size() && !refused; ++i)
+  for (size_t i = 0; i < params.files.size() && !refused; ++i) {
     refused = !api.page2(params.files[i].c_str(), 0, 0, width, height, params.center_id, params.scale_id,
                          params.margin, first_numbers[i]);
+    if (refused) *failed = {"the PDF maker refused the document, so no PDF was made:", params.files[i]};
+  }
   api.fini(refused ? 1 : 0, 0);
+  // The library answers 1 whatever became of the pages: the PDF itself says
+  // whether it was made.
+  const FileIdentity after = IdentityOf(pdf);
+  if (!refused && (!after.exists || after == before)) *failed = {"no PDF was made:", pdf};
+  if (failed->Any()) Say(failed->what, failed->path);
   return kMkPdfCliDone;
+}
+
+// The log keeps what failed, as a comment line after the parameters.
+void NoteInLog(const std::string& log, const CliFailure& failed) {
+  FILE* file = crt_fopen(log.c_str(), "ab");
+  if (!file) return;
+  std::fprintf(file, "\n// mkpdfcli: %s %s\n", failed.what.c_str(), failed.path.c_str());
+  std::fclose(file);
 }
 
 }  // namespace
@@ -94,8 +139,12 @@ int MkPdfCli_Run(const char* param_path, const MkPdfCliApi& api) {
   const std::string log = LogPath();
   if (!log.empty()) CopyFile(param_path, log.c_str(), FALSE);
   CoInitialize(nullptr);
-  const int code = RunJob(param_path, api);
+  CliFailure failed;
+  const int code = RunJob(param_path, api, &failed);
   CoUninitialize();
-  if (code == kMkPdfCliDone && !log.empty()) DeleteFile(log.c_str());
+  // A document refused or a PDF not made ends with 0 as the run's callers
+  // know it; the log stays and says what failed.
+  if (failed.Any() && !log.empty()) NoteInLog(log, failed);
+  if (code == kMkPdfCliDone && !failed.Any() && !log.empty()) DeleteFile(log.c_str());
   return code;
 }

@@ -268,6 +268,17 @@ int32_t JobPage2(const char* document, int32_t first_page, int32_t last_page, in
     Box("追加ページを登録できませんでした。");
     return 0;
   }
+  // A document that cannot be printed is refused here, where its caller
+  // hears of it: met in MKPDF_Fini it ended the run half way, and the pages
+  // already filed into the book never became a PDF.
+  const DWORD attributes = GetFileAttributes(document);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !DocJob_IsPrintable(document)) {
+    DbgPrt_Printf("MKPDF_Page2: %s [%s]; 0\n",
+                  attributes == INVALID_FILE_ATTRIBUTES ? "no such document" : "not a printable document", document);
+    Box("印刷できないファイルが含まれています。");
+    return 0;
+  }
   MkpdfPageRecord page;
   page.document = document;
   // A range needs both ends; otherwise every page.

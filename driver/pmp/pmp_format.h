@@ -98,7 +98,7 @@ enum class PmpRecord {
   kHoleEnd,        // 16 0 0 0 HE
   kOutlineEnd,     // 16 0 0 0 ED
   kArcCentre,      // 33 xs ys xc yc xe ye dir
-  kStamp,          // 77 x1 y1 x2 y2 0.0 [text]
+  kStamp,          // 77 x1 y1 x2 y2 0.0 [text]: level text in the box of the two corners
   kLineType,       // -2 kind p1 p2 p3
   kPaint,          // -3 R G B kind density angle pitch width
   kCharSize,       // -4 width height

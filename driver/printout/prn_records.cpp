@@ -152,12 +152,23 @@ void DrvRec_Interpret(DrvOutState& out, DrvRecAttributes& attr, const PmpRecordF
     case PmpRecord::kArcCentre:
       if (DrvDevice* dev = Drawing(r)) DrvDev_ArcCentre(dev, xf(0), yf(1), xf(2), yf(3), xf(4), yf(5), v[6] == 1);
       break;
-    case PmpRecord::kText:
-    case PmpRecord::kStamp: {
+    case PmpRecord::kText: {
       DrvDevice* dev = Drawing(r);
       if (!dev) break;
       SendCharSize(r, dev);
       DrvDev_Text(dev, xf(0), yf(1), xf(2), yf(3), std::string(f.text).c_str());
+      break;
+    }
+    case PmpRecord::kStamp: {
+      // The page number's box, by two corners: the text stands level on the
+      // box's lower edge, from its left side to its right. Read as a base
+      // line, the diagonal tilted the number and pushed it off the box.
+      DrvDevice* dev = Drawing(r);
+      if (!dev) break;
+      SendCharSize(r, dev);
+      const double left = std::min(xf(0), xf(2)), right = std::max(xf(0), xf(2));
+      const double base = std::min(yf(1), yf(3));
+      DrvDev_Text(dev, left, base, right, base, std::string(f.text).c_str());
       break;
     }
     case PmpRecord::kOutlineStart:

@@ -158,7 +158,7 @@ int PrnQdml(const char* param_path, const VekDrvVariant& variant, std::string* w
   if (pages.empty()) return Bad(why, "no page of " + params.document + " in the range asked for");
   return Engine_RunScript(sheet, params.property_file, variant, "PRNQDML", why,
                           [&](const char* script, const char* ppt, bool* stopped) {
-                            return PageJob_WriteScript(script, sheet, ppt, pages, stopped);
+                            return PageJob_WriteScript(script, sheet, ppt, pages, variant, stopped);
                           });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/signal_cleanup.h"
 #include "platform/kernel/text.h"
 #include "platform/print/page_geometry.h"
 #include "platform/print/winspool.h"
@@ -37,6 +38,8 @@ struct DocState {
   std::string title = "document";
   // File output: the final and temporary native paths.
   std::string finalPath, tempPath;
+  // The temporary file's slot of the removal on a termination signal.
+  int tempSlot = -1;
   // Queue output: the writer of the current part and its bytes for unsent.
   std::unique_ptr<PrnJobWriter> writer;
   std::string bytes;
@@ -172,6 +175,9 @@ bool StartPart(const std::shared_ptr<DocState>& s, const DOCINFOA* doc, int part
   }
   size_t slash = s->finalPath.rfind('/');
   s->tempPath = s->finalPath.substr(0, slash + 1) + "." + s->finalPath.substr(slash + 1) + ".tmp";
+  // A printer stage told to stop ends by a signal: its unfinished document
+  // goes with it.
+  s->tempSlot = Kernel_RemoveOnSignal(s->tempPath.c_str());
   out.path = s->tempPath;
   out.stream = nullptr;
   return true;
@@ -190,6 +196,8 @@ bool EndPart(const std::shared_ptr<DocState>& s) {
     Kernel_SetLastErrno(errno);
     ::unlink(s->tempPath.c_str());
   }
+  Kernel_KeepOnSignal(s->tempSlot);
+  s->tempSlot = -1;
   s->tempPath.clear();
   return ok;
 }
@@ -223,6 +231,8 @@ void AbortDocument(const std::shared_ptr<DocState>& s) {
   s->writer.reset();
   s->held.clear();
   if (!s->tempPath.empty()) ::unlink(s->tempPath.c_str());
+  Kernel_KeepOnSignal(s->tempSlot);
+  s->tempSlot = -1;
   s->tempPath.clear();
 }
 

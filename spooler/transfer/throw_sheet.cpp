@@ -20,6 +20,8 @@
 namespace {
 
 constexpr size_t kSheetNameBytes = 34;
+// Sheet sub-kind: one page job per sheet.
+constexpr int16_t kSubKindPageJobs = 5;
 
 // The frame's extents in millimetres: 1, or 0 when it cannot be read.
 int DrawingFrame(const char* path, double* width, double* height) {
@@ -113,6 +115,16 @@ int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* d
   }
   bytes[kRecFileFlags] = flags;
   return 1;
+}
+
+void VekThrow_SheetsOnOwnPages(VekSheetJob* job) {
+  // Sub-kind 0 lays every sheet of a job on the first one's page: that is
+  // the multi-sheet layout, never what a list of drawings asks for.
+  if (job->Count() < 2) return;
+  for (size_t i = 0; i < job->Count(); ++i) {
+    VekPrintCondition& sheet = job->Sheet(i)->print;
+    if (sheet.sheet_sub_kind == 0) sheet.sheet_sub_kind = kSubKindPageJobs;
+  }
 }
 
 int VekThrow_NetIdOfName(const char* name) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "toolframe/printsheet/sheet_job.h"
 #include "toolframe/printsheet/sheet_record.h"
 
 // Fills record for the drawing: its path, its file name (cut to 34 bytes)
@@ -15,5 +16,9 @@
 // with *why (UTF-8).
 int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* drawing, const char* ps_path,
                           int net_index, bool continuous, std::string* why);
+// Drawings sent together go out each on a page of its own: every sheet of a
+// job of several whose sub-kind is 0 gets 5 (one page job per sheet). A
+// sub-kind a given print sheet chose stays; a job of one sheet is left alone.
+void VekThrow_SheetsOnOwnPages(VekSheetJob* job);
 // The net id of a configured computer name (case ignored); -1 unknown.
 int VekThrow_NetIdOfName(const char* name);

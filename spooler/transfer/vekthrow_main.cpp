@@ -20,7 +20,8 @@ namespace {
 const KernelProgram kVekthrow{
     "vekthrow",
     "usage: vekthrow [--host NAME] [--continuous] MID DRAWING[=PRINTSHEET]...\n"
-    "  sends the drawings as one job to machine MID's spooler (on computer NAME)\n"};
+    "  sends the drawings as one job to machine MID's spooler (on computer NAME);\n"
+    "  each drawing is printed on a page of its own\n"};
 
 std::string Utf8(const char* cp932) {
   return Kernel_CodePageToUtf8(932, cp932, nullptr).value_or(cp932);
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
                                &why))
       return Kernel_PrintError("vekthrow", "cannot send " + Utf8(drawing.c_str()) + ": " + why);
   }
+  VekThrow_SheetsOnOwnPages(&job);
   VekTool_SetMsgRunner(PrintMessage);
   VekThrow_SetErrorBox([](HWND, const char* text) { PrintMessage(text); });
   char prefix[MAX_PATH] = "";

@@ -218,6 +218,34 @@ TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/r/tmp/system/MakePDF.LOG"));
 }
 
+// A PDF, a PNG the engines cannot print and a text: the PNG is refused by
+// name before any page goes out, no PDF is made, and the log stays saying
+// so (the exit code is 0, as the client's callers know it). The run used to
+// say nothing and delete its log, the PDF's pages lost with the PNG.
+TEST_F(MkPdfCliIntegration, AnUnprintableDocumentIsNamedAndTheLogStays) {
+  const std::string pdf = dir_ + "/png.pdf", png = dir_ + "/page.png";
+  std::string ppt = pdf;
+  ppt.resize(520, '\0');
+  std::ofstream(dir_ + "/png.ppt", std::ios::binary) << ppt;
+  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
+  std::ofstream(dir_ + "/png.prm") << "PAPERSIZEID=2\nPAPERSIZENO=4\nPAPERDIR=1\nPPTFILE=" << dir_
+                                   << "/png.ppt\nFILES\n" << dir_ << "/two.pdf\n" << png << "\n"
+                                   << DOCPRINT_TESTDATA "/four.txt\n";
+  const progrun::Outcome run = progrun::Run("mkpdfcli", {dir_ + "/png.prm"}, dir_, environ);
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("refused the document, so no PDF was made: " + png), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  std::ifstream log(dir_ + "/r/tmp/system/MakePDF.LOG", std::ios::binary);
+  ASSERT_TRUE(log.good());
+  const std::string kept((std::istreambuf_iterator<char>(log)), {});
+  EXPECT_NE(kept.find("\n// mkpdfcli: the PDF maker refused the document, so no PDF was made: " + png),
+            std::string::npos)
+      << kept;
+  // Nothing of the half job stays behind.
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/r/print/pdf"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/r/tmp/0/MAKEPDF"));
+}
+
 // Two clients at once: the second waits for the first job (they share the
 // work folder), and both PDFs come out whole.
 TEST_F(MkPdfCliIntegration, TwoClientsAtOnceEachMakeTheirPdf) {

@@ -23,6 +23,7 @@ namespace {
 std::vector<std::string> g_calls;
 std::vector<std::string> g_boxes;
 int32_t g_refuse_page = 0;  // the page2 call (from 1) that the library refuses
+std::string g_made_pdf;     // the PDF an unabandoned Fini makes (empty: none)
 
 std::string Text(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
 
@@ -44,6 +45,11 @@ int32_t Page2(const char* doc, int32_t first, int32_t last, int32_t w, int32_t h
 }
 int32_t Fini(int32_t abandon, int32_t progress) {
   g_calls.push_back("Fini " + std::to_string(abandon) + " " + std::to_string(progress));
+  // Made afresh, as the library puts a PDF in place.
+  if (!abandon && !g_made_pdf.empty()) {
+    std::filesystem::remove(g_made_pdf);
+    std::ofstream(g_made_pdf, std::ios::binary) << "%PDF-1.4\n";
+  }
   return 1;
 }
 const MkPdfCliApi kRecorder{&Init, &PageNoSet, &Page2, &Fini};
@@ -68,6 +74,7 @@ class MkPdfCliRun : public ::testing::Test {
     g_calls.clear();
     g_boxes.clear();
     g_refuse_page = 0;
+    g_made_pdf = dir_ + "/out.pdf";
     DeleteFile(log_.c_str());
     std::string ppt = dir_ + "/out.pdf";
     ppt.resize(520, '\0');
@@ -87,6 +94,10 @@ class MkPdfCliRun : public ::testing::Test {
     delete root_;
   }
   static bool LogKept() { return std::filesystem::exists(*Kernel_MapPath(log_, PathMust::MayCreate)); }
+  static std::string LogText() {
+    std::ifstream in(*Kernel_MapPath(log_, PathMust::MayCreate), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   static tftest::ScratchRoot* root_;
   static std::string dir_, log_;
 };
@@ -118,6 +129,39 @@ TEST_F(MkPdfCliRun, ARefusedDocumentStopsTheListAndAbandonsTheJob) {
   ASSERT_EQ(g_calls.size(), 5u);
   EXPECT_EQ(g_calls[0], "Init 0 \"" + dir_ + "/out.pdf\" \"C:\\opts.joboptions\"");
   EXPECT_EQ(g_calls[4], "Fini 1 0");
+}
+
+TEST_F(MkPdfCliRun, AJobThatMakesNoPdfKeepsTheLogSayingWhy) {
+  // A refused document: the job is abandoned, no PDF; a run whose pages all
+  // went but left no PDF (or left the one of an earlier run in place).
+  struct {
+    int32_t refuse;
+    bool make;
+    const char* said;
+  } cases[] = {{2, true, "refused the document, so no PDF was made: /d/2.pdf"},
+               {0, false, "no PDF was made: "},
+               {0, true, nullptr}};
+  for (const auto& c : cases) {
+    SetUp();
+    g_refuse_page = c.refuse;
+    if (!c.make) std::ofstream(g_made_pdf) << "an earlier run's";
+    if (!c.make) g_made_pdf.clear();
+    const std::string prm = Params("", {"/d/1.pdf", "/d/2.pdf"});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MkPdfCli_Run(prm.c_str(), kRecorder), kMkPdfCliDone);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!c.said) {
+      EXPECT_FALSE(LogKept());
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    ASSERT_TRUE(LogKept()) << c.said;
+    const std::string log = LogText();
+    EXPECT_EQ(log.rfind("PAPERSIZEID=2\n", 0), 0u) << log;
+    EXPECT_NE(log.find("\n// mkpdfcli: "), std::string::npos) << log;
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+  }
 }
 
 TEST_F(MkPdfCliRun, RefusalsExitWithTheirCodesAndKeepTheLog) {

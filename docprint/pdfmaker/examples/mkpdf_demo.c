@@ -1,8 +1,10 @@
 /* mkpdf_demo: one PDF from documents through the PDF maker library, as any
  * C program would call it. */
+#define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "docprint/pdfmaker/include/mkpdf.h"
 
@@ -11,11 +13,39 @@ static const char usage[] =
     "  Makes OUT.pdf of the documents through the PDF maker library: MKPDF_Init without job\n"
     "  options, MKPDF_PageNoSet(2, 2), MKPDF_Page per document (paper WIDTH x HEIGHT mm, fit to\n"
     "  the paper, 10 mm margin, its pages numbered from FIRSTNUMBER), MKPDF_Fini(0, 0).\n"
-    "  Exit codes: 0 made, 1 a call returned 0 (named on standard error), 2 wrong arguments.\n";
+    "  Exit codes: 0 made, 1 a call returned 0 or no PDF was made (named on standard error),\n"
+    "  2 wrong arguments.\n";
 
 static int wrong(const char *what, const char *arg) {
   fprintf(stderr, "mkpdf_demo: %s '%s'\n%s", what, arg, usage);
   return 2;
+}
+
+/* Which file stands at the path: the library puts the PDF in place whole,
+ * under a new identity, so an earlier run's PDF is never taken for this one. */
+struct identity {
+  int exists;
+  dev_t device;
+  ino_t inode;
+  struct timespec changed;
+};
+
+static struct identity identity_of(const char *path) {
+  struct identity id;
+  struct stat info;
+  memset(&id, 0, sizeof id);
+  if (stat(path, &info) == 0 && S_ISREG(info.st_mode)) {
+    id.exists = 1;
+    id.device = info.st_dev;
+    id.inode = info.st_ino;
+    id.changed = info.st_mtim;
+  }
+  return id;
+}
+
+static int same_file(const struct identity *a, const struct identity *b) {
+  return a->exists == b->exists && a->device == b->device && a->inode == b->inode &&
+         a->changed.tv_sec == b->changed.tv_sec && a->changed.tv_nsec == b->changed.tv_nsec;
 }
 
 static int number(const char *text, int32_t *out) {
@@ -28,6 +58,7 @@ static int number(const char *text, int32_t *out) {
 
 int main(int argc, char **argv) {
   int i;
+  struct identity before, after;
   for (i = 1; i < argc; ++i) {
     if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
       fputs(usage, stdout);
@@ -45,6 +76,7 @@ int main(int argc, char **argv) {
     if (!number(argv[i + 1], &value) || !number(argv[i + 2], &value) || !number(argv[i + 3], &value))
       return wrong("not numbers after", argv[i]);
   }
+  before = identity_of(argv[1]);
   if (!MKPDF_Init(0, argv[1], NULL)) {
     fprintf(stderr, "mkpdf_demo: MKPDF_Init returned 0 for %s\n", argv[1]);
     return 1;
@@ -63,6 +95,12 @@ int main(int argc, char **argv) {
   }
   if (!MKPDF_Fini(0, 0)) {
     fprintf(stderr, "mkpdf_demo: MKPDF_Fini returned 0\n");
+    return 1;
+  }
+  /* MKPDF_Fini answers 1 whatever became of the pages: the PDF says it. */
+  after = identity_of(argv[1]);
+  if (!after.exists || same_file(&before, &after)) {
+    fprintf(stderr, "mkpdf_demo: no PDF was made: %s\n", argv[1]);
     return 1;
   }
   return 0;

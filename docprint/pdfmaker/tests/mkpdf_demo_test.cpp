@@ -1,5 +1,5 @@
 // The C example caller run as a person runs it: eight pages of four
-// documents, and a call that returns 0 named.
+// documents, and a call that returns 0 or a PDF not made named.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -40,6 +40,16 @@ TEST_F(MkPdfDemoIntegration, FourDocumentsMakeEightPages) {
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("MKPDF_Page returned 0"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(dir + "/b.pdf"));
+
+  // A text that is not there is refused by name when it is added, before
+  // any page goes out: it used to pass, end the run half way in MKPDF_Fini
+  // and leave no PDF behind an exit code of 0.
+  run = progrun::Run("mkpdf_demo", {dir + "/c.pdf", dir + "/two.pdf", "210", "297", "1", dir + "/missing.txt", "210",
+                                    "297", "3"},
+                     dir, environ);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("MKPDF_Page returned 0 for " + dir + "/missing.txt"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/c.pdf"));
 }
 
 // The first page at 30 dpi in grey, as pdftoppm renders it: its pixels.

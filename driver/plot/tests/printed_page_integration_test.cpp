@@ -1,14 +1,17 @@
 // KINDS.DRW printed on machine 101 (the plot driver, then the printer stage to
 // the PDF file printer) against monrender of the same drawing at the size the
 // sheet places it: the page rendered to pixels (pdftoppm) and the monitor's
-// picture compared mark by mark.
+// picture compared mark by mark; and the page number the sheet asks for,
+// where the monitor shows none.
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,9 @@ constexpr double kPixelsPerMm = kDpi / 25.4;
 
 // Dark enough to be a mark: strokes and text, not the paper's pale fill tint.
 // pdftoppm's picture of the PDF's page at 72 dpi into `png`.
-bool PageToPng(const std::string& pdf, const std::string& png) {
+bool PageToPng(const std::string& pdf, const std::string& png, int dpi = int(kDpi)) {
   const std::string base = png.substr(0, png.size() - 4);
-  std::vector<std::string> args = {"pdftoppm", "-r", "72", "-singlefile", "-png", pdf, base};
+  std::vector<std::string> args = {"pdftoppm", "-r", std::to_string(dpi), "-singlefile", "-png", pdf, base};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -51,7 +54,16 @@ bool InkNear(const GoldenImage& image, int x, int y, int reach) {
   return false;
 }
 
-class PrintedPageIntegration : public DrvJobTest {};
+class PrintedPageIntegration : public DrvJobTest {
+ protected:
+  // The one PDF machine 101 made.
+  std::string OnlyPdf() {
+    std::vector<std::string> pdfs;
+    for (const auto& e : fs::directory_iterator(dir_ + "/r/print/pdf")) pdfs.push_back(e.path().string());
+    EXPECT_EQ(pdfs.size(), 1u);
+    return pdfs.empty() ? std::string() : pdfs[0];
+  }
+};
 
 TEST_F(PrintedPageIntegration, KindsOnPaperIsTheMonitorsDrawingWhereTheSheetPlacesIt) {
   Sheet("K", 101, "KINDS.DRW", {"copies=1"});
@@ -113,6 +125,107 @@ TEST_F(PrintedPageIntegration, KindsOnPaperIsTheMonitorsDrawingWhereTheSheetPlac
   };
   EXPECT_GT(inside(monitor, 0, 0), 0);
   EXPECT_GT(inside(paper, left, top), 0);
+}
+
+// The share of the marks on a printed page that lie on the monitor's picture
+// of the drawing (frame w x h mm) where the sheet places it: -1 when a
+// picture could not be made.
+double ShareOnMonitor(const std::string& dir, const std::string& pdf, const std::string& drawing, const std::string& ps,
+                      double frame_w, double frame_h,
+                      const std::function<progrun::Outcome(const char*, const std::vector<std::string>&)>& run) {
+  VekPrintCondition sheet;
+  if (VekPrn_QueryPrintingSheet(ps.c_str(), &sheet) != 1) return -1;
+  const std::string page = dir + "/" + drawing + ".page.png", shot = dir + "/" + drawing + ".monitor.png";
+  GoldenImage paper, monitor;
+  if (!PageToPng(pdf, page) || !Golden_LoadPng(page, &paper)) return -1;
+  const int w = int(std::lround(frame_w * sheet.x_scale * kPixelsPerMm));
+  const int h = int(std::lround(frame_h * sheet.y_scale * kPixelsPerMm));
+  char window[64];
+  std::snprintf(window, sizeof window, "0,0,%g,%g", frame_w, frame_h);
+  if (run("monrender", {dir + "/r/data/" + drawing, "--window", window, "--size",
+                        std::to_string(w) + "x" + std::to_string(h), "--white-screen", "--images", "-o", shot})
+          .code != 0 ||
+      !Golden_LoadPng(shot, &monitor))
+    return -1;
+  const int left = int(std::lround(sheet.x_offset * kPixelsPerMm));
+  const int top = paper.height - int(std::lround(sheet.y_offset * kPixelsPerMm)) - h;
+  int marks = 0, matched = 0;
+  for (int y = 0; y < paper.height; ++y)
+    for (int x = 0; x < paper.width; ++x)
+      if (Ink(paper, x, y)) {
+        ++marks;
+        matched += InkNear(monitor, x - left, y - top, 2);
+      }
+  return marks > 500 ? double(matched) / marks : -1;
+}
+
+TEST_F(PrintedPageIntegration, TwoDrawingsOfOneJobPrintEachOnAPageOfItsOwn) {
+  // Sub-kind 5, as vekthrow sends drawings together: KINDS and IMAGES each
+  // on their own page, each page the monitor's picture of its own drawing
+  // (sub-kind 0 laid IMAGES over KINDS on one page).
+  Sheet("K", 101, "KINDS.DRW", {"copies=1", "mode=5"});
+  Sheet("I", 101, "IMAGES.DRW", {"copies=1", "mode=5"});
+  const progrun::Outcome run = Run("drvvk", {Job("KI.PMP", {{"KINDS.DRW", "K"}, {"IMAGES.DRW", "I"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  std::vector<std::string> pdfs;
+  for (const auto& e : fs::directory_iterator(dir_ + "/r/print/pdf")) pdfs.push_back(e.path().string());
+  std::sort(pdfs.begin(), pdfs.end());  // named in the order they were made
+  ASSERT_EQ(pdfs.size(), 2u);
+  auto runner = [this](const char* program, const std::vector<std::string>& args) { return Run(program, args); };
+  const double kinds = ShareOnMonitor(dir_, pdfs[0], "KINDS.DRW", Data("K.PS"), 420, 297, runner);
+  const double images = ShareOnMonitor(dir_, pdfs[1], "IMAGES.DRW", Data("I.PS"), 297, 210, runner);
+  EXPECT_GE(kinds, 0.97) << pdfs[0];
+  // The background image's grid is resampled at another resolution on
+  // paper: a few of its line pixels fall beside the monitor's.
+  EXPECT_GE(images, 0.94) << pdfs[1];
+}
+
+TEST_F(PrintedPageIntegration, APageNumberStandsLevelInTheMiddleOfTheFoot) {
+  // Page 7 of a book, numbered at the foot's centre: "- 7 -" in 3.5 mm
+  // Mincho inside the box the driver measured for it.
+  Sheet("K", 101, "KINDS.DRW", {"copies=1", "book=1/1", "stamp=2/2", "start=7"});
+  const progrun::Outcome run = Run("drvvk", {Job("K.PMP", {{"KINDS.DRW", "K"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string pdf = OnlyPdf();
+  ASSERT_FALSE(pdf.empty());
+  constexpr int kStampDpi = 288;
+  constexpr double kPerMm = kStampDpi / 25.4;
+  const std::string page = dir_ + "/stamp.png";
+  ASSERT_TRUE(PageToPng(pdf, page, kStampDpi));
+  GoldenImage paper;
+  ASSERT_TRUE(Golden_LoadPng(page, &paper));
+  // The ink of the lowest 12 mm of the page: the number alone (the drawing
+  // is placed above it).
+  int left = paper.width, right = -1, top = paper.height, bottom = -1;
+  for (int y = paper.height - int(12 * kPerMm); y < paper.height; ++y)
+    for (int x = 0; x < paper.width; ++x)
+      if (Ink(paper, x, y)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no page number at the foot";
+  const double width_mm = (right - left + 1) / kPerMm, height_mm = (bottom - top + 1) / kPerMm;
+  const double centre_mm = (left + right + 1) / 2.0 / kPerMm, page_mm = paper.width / kPerMm;
+  // Level: the dashes at either end stand at one height (along the box's
+  // diagonal the right one stood 2.5 mm above the left), no taller than
+  // its characters, as wide as "- 7 -" and centred on the page.
+  auto ink_height = [&](int from, int to) {
+    double sum = 0;
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = from; x <= to; ++x)
+        if (Ink(paper, x, y)) sum += y, ++n;
+    return n ? sum / n / kPerMm : -100.0;
+  };
+  const int third = (right - left) / 3;
+  EXPECT_NEAR(ink_height(left, left + third), ink_height(right - third, right), 0.4) << "tilted";
+  EXPECT_LT(height_mm, 4.0) << "tilted or stretched";
+  EXPECT_GT(height_mm, 1.5);
+  EXPECT_GT(width_mm, 4.0);
+  EXPECT_LT(width_mm, 10.0);
+  EXPECT_NEAR(centre_mm, page_mm / 2, 1.5);
+  // Inside the page, clear of its edge.
+  EXPECT_LT(bottom, paper.height - 1);
 }
 
 }  // namespace

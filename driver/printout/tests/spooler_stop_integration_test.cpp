@@ -163,4 +163,38 @@ TEST_F(SpoolerStopIntegration, PrintStopEndsTheStageWithinASecondAndTheSheetStay
   spooler_ = -1;
 }
 
+// A printer stage ended by a signal in the middle of its page leaves no
+// unfinished ".pdf.tmp" in the PDF folder.
+TEST_F(SpoolerStopIntegration, AStageEndedBySignalLeavesNoUnfinishedPdf) {
+  auto made = progrun::Run("vekprnsheet", {"101", "C:\\data\\BIG.DRW", root_ + "/data/BIG.PS", "copies=1"}, dir_,
+                           environ);
+  ASSERT_EQ(made.code, 0) << made.err;
+  {
+    std::FILE* job = std::fopen((root_ + "/data/job.PM").c_str(), "wb");
+    ASSERT_TRUE(job);
+    std::fputs("ALLCOUNT = 1\r\nDESTINATION = [C:\\data\\job.PMP]\r\nPPTFILE = []\r\n"
+               "DRAFTFILE = [C:\\data\\BIG.DRW]\r\nSHEETFILE = [C:\\data\\BIG.PS]\r\n",
+               job);
+    std::fclose(job);
+  }
+  const std::string program = Kernel_ProgramFolder() + "/drvvk";
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("C:\\data\\job.PM"), nullptr};
+  pid_t driver = -1;
+  ASSERT_EQ(posix_spawn(&driver, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  const std::string pdf_folder = root_ + "/print/pdf";
+  auto unfinished = [&] {
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(pdf_folder, none))
+      if (entry.path().extension() == ".tmp") return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return unfinished() && ProcessesOf("drvvkprn").size() == 1; }, 240, 20));
+  for (pid_t stage : ProcessesOf("drvvkprn")) kill(stage, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(driver, &status, 0), driver);
+  std::error_code none;
+  for (const auto& entry : fs::directory_iterator(pdf_folder, none))
+    ADD_FAILURE() << "left in the PDF folder: " << entry.path();
+}
+
 }  // namespace

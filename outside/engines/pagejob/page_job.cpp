@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "driver/plot/drv_job.h"
-#include "driver/plot/drv_variant.h"
 #include "driver/pmp/pmp_writer.h"
 #include "drawlib/images/image_type.h"
 #include "maker/imagefile/imagefile.h"
@@ -13,9 +12,6 @@
 #include "toolframe/placement/paper_sizes.h"
 
 namespace {
-
-// The page job's own build: the output program is the printer output stage.
-constexpr VekDrvVariant kPageJobVariant{"PRNQDML.EXE", "DRVVKPRN.EXE", 0};
 
 double mmOf(long pixels, int32_t per_metre) { return per_metre > 0 ? pixels * 1000.0 / per_metre : 0.0; }
 
@@ -90,7 +86,7 @@ void PageJob_WriteInitialize(VekPmpScript* script, const VekPmpInitRecord& init)
 void PageJob_SetPageWrittenHook(void (*hook)(size_t index)) { g_page_written = hook; }
 
 int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,
-                        const std::vector<PageJobPage>& pages, bool* stopped) {
+                        const std::vector<PageJobPage>& pages, const VekDrvVariant& variant, bool* stopped) {
   *stopped = false;
   VekPmpScript* script = VekPmp_Create(path);
   if (!script) return 0;
@@ -122,7 +118,7 @@ int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const 
     VekPmp_WriteSection(script, 399);
     VekPmp_WriteSection(script, 400);
     VekPmp_WriteWord(script, PmpWord::kGoDraft);
-    VekPmp_WritePageNumberOf(script, kPageJobVariant, &sheet, property_file, static_cast<long>(i + 1));
+    VekPmp_WritePageNumberOf(script, variant, &sheet, property_file, static_cast<long>(i + 1));
     VekPmp_WriteWord(script, PmpWord::kFinishDraft);
     VekPmp_WriteSection(script, 499);
     if (g_page_written) g_page_written(i);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/plot/drv_variant.h"
 #include "driver/pmp/pmp_writer.h"
 #include "toolframe/printsheet/print_condition.h"
 
@@ -38,5 +39,7 @@ void PageJob_WriteInitialize(VekPmpScript* script, const VekPmpInitRecord& init)
 // part with the page's index from 0 (null: none), so that a test can stop
 // the job between two pages as the operator can.
 void PageJob_SetPageWrittenHook(void (*hook)(size_t index));
+// The page numbers are placed by the margins of the engine's build
+// (`variant`): the PDF maker's build keeps zero margins for its machine.
 int PageJob_WriteScript(const char* path, const VekPrintCondition& sheet, const char* property_file,
-                        const std::vector<PageJobPage>& pages, bool* stopped);
+                        const std::vector<PageJobPage>& pages, const VekDrvVariant& variant, bool* stopped);

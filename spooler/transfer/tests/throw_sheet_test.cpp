@@ -94,4 +94,30 @@ TEST_F(ThrowSheet, AMachineWithoutDefinitionStillGetsATitledSheet) {
   EXPECT_EQ(UsedPens(record.print), 0);
 }
 
+TEST_F(ThrowSheet, DrawingsSentTogetherEachGoOnAPageOfTheirOwn) {
+  // Sub-kind 0 puts every sheet of a job on the first sheet's page: two
+  // drawings sent as one job would print overlaid on one page.
+  std::string why;
+  VekSheetJob one;
+  ASSERT_EQ(VekThrow_DrawingSheet(one.AddSheet(), 802, "C:\\data\\KINDS.DRW", "", 0, false, &why), 1) << why;
+  VekThrow_SheetsOnOwnPages(&one);
+  EXPECT_EQ(+one.First()->print.sheet_sub_kind, 0);
+
+  VekSheetJob two;
+  for (const char* drawing : {"C:\\data\\KINDS.DRW", "C:\\data\\IMAGES.DRW"})
+    ASSERT_EQ(VekThrow_DrawingSheet(two.AddSheet(), 802, drawing, "", 0, false, &why), 1) << why;
+  VekThrow_SheetsOnOwnPages(&two);
+  for (size_t i = 0; i < two.Count(); ++i) EXPECT_EQ(+two.Sheet(i)->print.sheet_sub_kind, 5) << i;
+
+  // A sub-kind a given print sheet chose (here the batch layout) stays.
+  VekSheetJob batch;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(VekThrow_DrawingSheet(batch.AddSheet(), 802, "C:\\data\\KINDS.DRW", "", 0, false, &why), 1) << why;
+    batch.Sheet(size_t(i))->print.sheet_sub_kind = 7;
+  }
+  VekThrow_SheetsOnOwnPages(&batch);
+  EXPECT_EQ(+batch.First()->print.sheet_sub_kind, 7);
+  EXPECT_EQ(+batch.Sheet(1)->print.sheet_sub_kind, 7);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // range, the placement and the script the printer output stage reads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ class PageJob : public ::testing::Test {
   }
   Heard Write(const std::vector<PageJobPage>& pages, bool* stopped) {
     const std::string script = root_.dir() + "/job.pmp";
-    EXPECT_EQ(PageJob_WriteScript(script.c_str(), sheet_, "C:\\job.PPT", pages, stopped), 1);
+    EXPECT_EQ(PageJob_WriteScript(script.c_str(), sheet_, "C:\\job.PPT", pages, kVekDrvVk, stopped), 1);
     Heard heard;
     const PmpReadOutcome read = Pmp_ReadScript(script.c_str(), Listen, &heard, *stopped);
     EXPECT_EQ(read.status, PmpReadStatus::kRead) << read.problem.line << ": " << read.problem.reason;
@@ -128,6 +129,40 @@ TEST_F(PageJob, AStopFlagEndsTheScriptBeforeItsPages) {
   const Heard heard = Write(PageJob_ImagePages(tif_.c_str()), &stopped);
   EXPECT_TRUE(stopped);
   EXPECT_TRUE(heard.images.empty());
+}
+
+TEST_F(PageJob, ThePdfMakersPagesAreNumberedWithinZeroMargins) {
+  // The PDF maker's own machine: its property file is the PDF property file
+  // (no printer in it), and its build keeps zero margins, asking none.
+  sheet_.machine_id = 12003;
+  sheet_.book_page_count = 1;
+  sheet_.book_page_index = 1;
+  sheet_.page_numbering = 1;
+  sheet_.page_number_row = 2;
+  sheet_.page_number_column = 2;
+  sheet_.page_number_start = 1;
+  std::string property = "C:\\out.pdf";
+  property.resize(520, '\0');
+  FILE* file = std::fopen((root_.dir() + "/job.PPT").c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(property.data(), 1, property.size(), file);
+  std::fclose(file);
+  const std::string script = root_.dir() + "/pdf.pmp";
+  const std::string ppt = *Kernel_NativeToWindows(root_.dir() + "/job.PPT");
+  bool stopped = false;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PageJob_WriteScript(script.c_str(), sheet_, ppt.c_str(), PageJob_ImagePages(tif_.c_str()), kVekDrvVkt,
+                                &stopped),
+            1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("zero margins"), std::string::npos) << said;
+  // Each of the three pages carries its number.
+  std::FILE* in = std::fopen(script.c_str(), "rb");
+  ASSERT_TRUE(in);
+  int stamps = 0;
+  for (char line[600]; std::fgets(line, sizeof line, in);) stamps += std::strncmp(line, "77 ", 3) == 0;
+  std::fclose(in);
+  EXPECT_EQ(stamps, 3);
 }
 
 }  // namespace
