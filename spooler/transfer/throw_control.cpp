@@ -251,7 +251,9 @@ void Receive() {
       Nmp_Close(client);
       break;
     }
-    s.clients.emplace(client, std::make_shared<std::atomic<long long>>(NowMs()));
+    // Not waiting until its worker reads: a connection still queued for a
+    // worker is never the one ended (its handle may be taken again).
+    s.clients.emplace(client, std::make_shared<std::atomic<long long>>(0));
     ++s.serving;
     s.waiting.push_back(client);
     if (s.idle > s.waiting.size() - 1) s.work.notify_one();
