@@ -1,5 +1,6 @@
 #include "docprint/docjob/cad_command.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "maker/settings/settings.h"
 #include "platform/kernel/path_split.h"
+#include "platform/kernel/text.h"
 #include "spooler/proc_run.h"
 
 namespace {
@@ -70,12 +72,45 @@ CadConvSettings CadConv_ReadSettings() {
 
 std::string CadConv_QuoteArg(const char* path) {
   std::string p = path ? path : "";
+  // A caller's own quotes around a path without further quotes are kept
+  // (a missing closing quote added); any other quote belongs to the name.
+  bool quote = p.find_first_of(" \t\"") != std::string::npos;
   if (!p.empty() && p.front() == '"') {
-    if (p.size() == 1 || p.back() != '"') p += '"';
-    return p;
+    std::string inner = p.substr(1);
+    if (!inner.empty() && inner.back() == '"') inner.pop_back();
+    if (inner.find('"') == std::string::npos) {
+      p = inner;
+      quote = true;
+    }
   }
-  if (p.find(' ') != std::string::npos) return '"' + p + '"';
-  return p;
+  return quote ? CadConv_Quoted(p.c_str()) : p;
+}
+
+std::string CadConv_Quoted(const char* text) {
+  const std::string p = text ? text : "";
+  // Quoted to match the run-time split: backslashes are doubled before a
+  // quote of the text and before the closing quote, and a quote of the text
+  // is escaped, so that no part of it can end the argument early.
+  // Double-byte characters are copied whole: a trail byte 0x5C is no
+  // backslash.
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (size_t i = 0; i < p.size();) {
+    const size_t len = std::max<size_t>(1, Kernel_CharLen(p.c_str() + i));
+    if (len == 1 && p[i] == '\\') {
+      ++backslashes;
+    } else if (len == 1 && p[i] == '"') {
+      out.append(backslashes + 1, '\\');
+      backslashes = 0;
+    } else {
+      backslashes = 0;
+    }
+    out.append(p, i, len);
+    i += len;
+  }
+  out.append(backslashes, '\\');
+  out += '"';
+  return out;
 }
 
 std::string CadConv_CommandLine(const char* program_folder, CadKind kind, const char* cad_file,

@@ -27,9 +27,13 @@ std::string CadConv_CommandLine(const char* program_folder, CadKind kind, const 
                                 const char* drawing, const CadConvSettings& settings);
 
 // A path as one command-line argument: kept when it already begins with a
-// double quote (a missing closing quote added), quoted when it holds a
-// blank, else as it is.
+// double quote and holds no other (a missing closing quote added), quoted
+// when it holds a blank or a double quote, else as it is. Quotes and the
+// backslashes before them are escaped as the run-time split reads them, so
+// whatever a name holds it arrives as one argument.
 std::string CadConv_QuoteArg(const char* path);
+// A text as one command-line argument, always in double quotes, escaped so.
+std::string CadConv_Quoted(const char* text);
 
 // Runs XCHGCAD of the program folder and waits: 0 when it ran and exited 0,
 // else the start failure code or its exit code.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docprint/docjob/cad_command.h"
 #include "drawlib/whole_file.h"
 #include "maker/devinfo/devinfo.h"
 #include "spooler/proc_run.h"
@@ -33,8 +34,10 @@ const char* kindSwitch(CadKind kind) {
 }
 
 int runExchange(const char* cad_file, CadKind kind, const char* entry, const char* exchange_file) {
-  const std::string command = std::string("XCHGSTD.EXE ") + kindSwitch(kind) + " \"" + cad_file + "\" " + entry +
-                              " /R \"" + exchange_file + "\"";
+  // The document's name is outside input: quoted so that it stays one
+  // argument whatever it holds.
+  const std::string command = std::string("XCHGSTD.EXE ") + kindSwitch(kind) + " " + CadConv_Quoted(cad_file) + " " +
+                              entry + " /R " + CadConv_Quoted(exchange_file);
   return runCommand(command);
 }
 

@@ -12,6 +12,7 @@
 #include "driver/printout/pdf/pdf_printer.h"
 #include "driver/printout/prn_util.h"
 #include "maker/settings/settings.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
@@ -239,7 +240,10 @@ int DrvOut_EndOutput(DrvOutState& s) {
       DWORD error = GetLastError();
       // Every failure is told: the sheet was not printed.
       if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
-      else DrvPrn_MessageBox("印刷できませんでした (%lu)", static_cast<unsigned long>(error));
+      // The number alone ("(0)" when no layer said why) tells an operator
+      // nothing: the words of the cause go with it.
+      else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)", static_cast<unsigned long>(error),
+                             error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason");
       s.failure = error ? error : 1;
       result = 1;
     }

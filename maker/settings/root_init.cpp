@@ -54,13 +54,22 @@ std::vector<std::pair<std::string, bool>> List(const std::string& folder) {
   return names;
 }
 
+// The root names programs the suite runs (vek.conf) and holds its
+// settings: every file and folder init makes is its owner's alone (0600,
+// 0700) whatever the umask, and later files of the suite follow the closed
+// folders they are made in (owner_only.h).
+bool KeepToOwner(InitState& s, const std::string& path) {
+  if (Kernel_KeepToOwner(path.c_str())) return true;
+  return s.Fail("cannot keep to its owner", path);
+}
+
 bool AddFolder(InitState& s, const std::string& path) {
   if (!Fits(path)) return SetLastError(ERROR_FILENAME_EXCED_RANGE), s.Fail("cannot create the folder", path);
   if (IsFolderText(path)) return true;
   if (Exists(path)) return SetLastError(ERROR_ALREADY_EXISTS), s.Fail("a file is in the way of the folder", path);
   if (!CreateDirectory(path.c_str(), nullptr)) return s.Fail("cannot create the folder", path);
   ++s.folders_added;
-  return true;
+  return KeepToOwner(s, path);
 }
 
 // The folders that hold queued drawings, their work copies and printed
@@ -72,11 +81,6 @@ bool OwnerOnly(const std::string& relative) {
     if (relative.compare(0, n, top) == 0 && (relative.size() == n || relative[n] == '/')) return true;
   }
   return false;
-}
-
-bool KeepToOwner(InitState& s, const std::string& path) {
-  if (Kernel_KeepFolderToOwner(path.c_str())) return true;
-  return s.Fail("cannot keep the folder to its owner", path);
 }
 
 // Writes a file that does not exist yet; an existing one is left alone.
@@ -96,6 +100,10 @@ bool AddFile(InitState& s, const std::string& path, const std::string& content) 
   if (ok) ok = FlushFileBuffers(file) != 0;
   DWORD error = GetLastError();
   CloseHandle(file);
+  if (ok && !Kernel_KeepToOwner(path.c_str())) {
+    ok = false;
+    error = GetLastError();
+  }
   if (!ok) {
     // No half-written file may remain: a later init would keep it.
     DeleteFile(path.c_str());
@@ -119,6 +127,7 @@ bool CopyTree(InitState& s, const std::string& from, const std::string& to) {
     if (!Fits(source) || !Fits(target)) return SetLastError(ERROR_FILENAME_EXCED_RANGE), s.Fail("cannot copy", source);
     if (Exists(target)) continue;
     if (!CopyFile(source.c_str(), target.c_str(), TRUE)) return s.Fail("cannot copy", source);
+    if (!KeepToOwner(s, target)) return false;
     ++s.files_added;
   }
   return true;
@@ -178,6 +187,12 @@ int VekRoot_Init(const char* dir, std::string* message) {
     if (!Exists(root + "/vek.conf") && !List(root).empty()) {
       *message = "vekroot init: " + root +
                  " is not empty and holds no vek.conf, so it is no suite root; nothing was written";
+      return 1;
+    }
+    // A root an older umask left open is closed: it is the gate to
+    // everything in it.
+    if (!KeepToOwner(s, root)) {
+      *message = "vekroot init: " + s.error;
       return 1;
     }
   } else if (!AddFolder(s, root)) {

@@ -1,5 +1,6 @@
 // vekroot: creates a suite root (init DIR) and shows what the settings
 // library answers on $VEK_ROOT (show).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     if (argc < 3) return Kernel_UsageError(kVekroot, "init needs the folder DIR");
     if (argc > 3) return Kernel_BadArgument(kVekroot, argv[3]);
     std::string message;
+    // The root names programs the suite runs: nothing of it may be open to
+    // other users, not even between a file's creation and its closing.
+    ::umask(077);
     int rc = VekRoot_Init(argv[2], &message);
     // Messages are CP932; on a terminal stderr turns them into UTF-8.
     std::fprintf(rc == 0 ? stdout : stderr, "%s\n", message.c_str());

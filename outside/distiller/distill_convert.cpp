@@ -15,6 +15,7 @@
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/owner_only.h"
 #include "platform/kernel/path_split.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/program_usage.h"
@@ -64,6 +65,63 @@ int RunGs(const std::vector<std::string>& args, const std::string& native_log) {
   return 1;
 }
 
+// Whether Ghostscript's output is a whole PDF on the disk: it begins as a
+// PDF, its last kilobyte holds the end-of-file mark, and it reaches the
+// disk (a full disk may only show when the file is flushed). Ghostscript
+// exits 0 after "ioerror on closing pdfwrite device", leaving a cut file.
+bool PdfWhole(const std::string& temp, std::string* why) {
+  HANDLE file = CreateFile(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+  if (file == INVALID_HANDLE_VALUE) {
+    *why = "cannot be read again: " + Kernel_ErrorText(GetLastError());
+    return false;
+  }
+  bool whole = false;
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  char head[8] = {};
+  char tail[1024] = {};
+  DWORD got = 0, tail_got = 0;
+  if (!FlushFileBuffers(file)) {
+    *why = "cannot be written to the disk: " + Kernel_ErrorText(GetLastError());
+  } else if (size == INVALID_FILE_SIZE || (high == 0 && size < 16)) {
+    *why = "is empty or cut short";
+  } else if (!ReadFile(file, head, 5, &got, nullptr) || got != 5 || std::memcmp(head, "%PDF-", 5) != 0) {
+    *why = "is no PDF";
+  } else {
+    const DWORD want = high == 0 && size < sizeof tail ? size : static_cast<DWORD>(sizeof tail);
+    LONG back = -static_cast<LONG>(want);
+    if (SetFilePointer(file, back, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+        ReadFile(file, tail, want, &tail_got, nullptr) && tail_got == want) {
+      whole = std::string(tail, tail_got).find("%%EOF") != std::string::npos;
+    }
+    if (!whole) *why = "is cut short (no end-of-file mark)";
+  }
+  CloseHandle(file);
+  return whole;
+}
+
+// Whether Ghostscript's messages tell of a failure it did not exit with.
+bool LogTellsOfFailure(const std::string& log) {
+  HANDLE file = CreateFile(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (text.size() < (1u << 20) && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    text.append(buffer, got);
+  CloseHandle(file);
+  return text.find("ioerror") != std::string::npos || text.find("Unrecoverable error") != std::string::npos;
+}
+
+void AppendLog(const std::string& log, const std::string& text) {
+  HANDLE file = CreateFile(log.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, 0);
+  if (file == INVALID_HANDLE_VALUE) return;
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 }  // namespace
 
 void Distill_SetFailing(bool fail) { g_failing = fail; }
@@ -109,6 +167,20 @@ int Distill_Convert(const DistillJob& job) {
   }
   auto nativeTemp = Kernel_MapPath(temp, PathMust::Exist);
   int status = nativeTemp ? RunGs(Distill_GsArguments(*book, *nativeTemp, *options), *nativeLog) : 1;
+  std::string why;
+  if (status == 0 && (LogTellsOfFailure(log) || !PdfWhole(temp, &why))) {
+    // The log keeps Ghostscript's words and ours; the cut file goes.
+    AppendLog(log, "vekdistill: the PDF was not written whole" + (why.empty() ? std::string() : ": it " + why) +
+                       ": " + pdf + "\n");
+    Kernel_PrintError("vekdistill", "the PDF was not written whole: " + Kernel_UserPath(pdf.c_str()) +
+                                        (why.empty() ? "" : " (it " + why + ")"));
+    status = 1;
+  }
+  // A document is its owner's alone, whatever the umask.
+  if (status == 0 && !Kernel_KeepToOwner(temp)) {
+    WriteLog(log, "vekdistill: the PDF cannot be kept to its owner: " + pdf + "\n");
+    status = 1;
+  }
   if (status == 0 && !MoveFileEx(temp, pdf.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     WriteLog(log, "vekdistill: the PDF cannot be put in place: " + pdf + "\n");
     status = 1;

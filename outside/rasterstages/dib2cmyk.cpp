@@ -81,10 +81,27 @@ int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
     return kDib2CmykSource;
   }
   const int64_t w = rows->width, ht = rows->top - rows->bottom + 1;
+  if (!(static_cast<double>(p.outputResolution) <= kRastStageMaxResolution)) {
+    *why = "the output resolution " + std::to_string(p.outputResolution) +
+           " pixels a metre is beyond what a device takes (at most 188976, 4800 dpi)";
+    return kDib2CmykArguments;
+  }
   const double factor = h.biXPelsPerMeter > 0 ? static_cast<double>(p.outputResolution) / h.biXPelsPerMeter : 1.0;
+  if (factor > kRastStageMaxEnlargement) {
+    *why = "the source " + p.sourcePath + " at " + std::to_string(h.biXPelsPerMeter) +
+           " pixels a metre would be enlarged " + std::to_string(static_cast<long long>(factor)) +
+           " times to the output resolution (at most 64)";
+    return kDib2CmykSource;
+  }
   const double W = std::trunc(static_cast<double>(w) * factor + 0.5), H = std::trunc(static_cast<double>(ht) * factor + 0.5);
   if (!(W >= 1) || !(H >= 1) || W > 0x7FFFFFFF || H > 0x7FFFFFFF) {
     *why = "the output resolution " + std::to_string(p.outputResolution) + " leaves no pixel";
+    return kDib2CmykOutput;
+  }
+  if (static_cast<double>(Bmp_RowBytes64(static_cast<int64_t>(W), h.biBitCount == 24 ? 8 : h.biBitCount)) * H >
+      kRastStageMaxOutputBytes) {
+    *why = "the output of " + std::to_string(static_cast<long long>(W)) + " x " +
+           std::to_string(static_cast<long long>(H)) + " pixels is larger than a bitmap file can hold";
     return kDib2CmykOutput;
   }
   const auto out_w = static_cast<int64_t>(W), out_h = static_cast<int64_t>(H);
@@ -112,12 +129,13 @@ int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
   out.h.biSizeImage = static_cast<DWORD>(out_bytes * static_cast<uint64_t>(out_h));
   if (bits == 24) std::copy(paint.Palette(), paint.Palette() + 256, out.colors);
   else std::copy(info->bmiColors, info->bmiColors + Dib_ColorCount(&h), out.colors);
-  if (BmpImg_SaveHeader(reinterpret_cast<BITMAPINFO*>(&out), p.outputPath.c_str()) != 0) {
+  const std::string temp = RastStage_TempBeside(p.outputPath);
+  BmpFileGuard file{temp.c_str()};
+  if (BmpImg_SaveHeader(reinterpret_cast<BITMAPINFO*>(&out), temp.c_str()) != 0) {
     *why = "cannot write " + p.outputPath;
     return kDib2CmykOutput;
   }
-  BmpFileGuard file{p.outputPath.c_str()};
-  file.file = crt_fopen(p.outputPath.c_str(), "ab");
+  file.file = crt_fopen(temp.c_str(), "ab");
   if (!file.file) {
     *why = "cannot write " + p.outputPath;
     return kDib2CmykOutput;
@@ -157,6 +175,10 @@ int Dib2Cmyk_Convert(const RastPrmDib2Cmyk& p, std::string* why) {
     return kDib2CmykOutput;
   }
   file.keep = true;
+  if (!RastStage_PutInPlace(temp, p.outputPath)) {
+    *why = "cannot write " + p.outputPath;
+    return kDib2CmykOutput;
+  }
   return kDib2CmykDone;
 }
 

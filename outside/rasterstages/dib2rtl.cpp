@@ -58,8 +58,9 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
     *why = "rotation code " + std::to_string(p.rotation) + " is not 1 to 4";
     return kDib2RtlArguments;
   }
-  if (!(p.scaleX > 0) || !(p.scaleY > 0) || p.scaleX > 1000 || p.scaleY > 1000) {
-    *why = "the scales must be above 0 and at most 1000";
+  if (!(p.scaleX > 0) || !(p.scaleY > 0) || p.scaleX > kRastStageMaxEnlargement ||
+      p.scaleY > kRastStageMaxEnlargement) {
+    *why = "the scales must be above 0 and at most 64";
     return kDib2RtlArguments;
   }
   const RastStageInfo info = RastStage_LoadInfo(p.targetPath, why);
@@ -97,9 +98,16 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
   const int64_t sh = std::max<long>(1, RoundPixels(static_cast<double>(ht) * p.scaleY));
   const bool quarter = p.rotation == 2 || p.rotation == 4;
   const int64_t out_w = quarter ? sh : sw, out_h = quarter ? sw : sh;
-  if (out_w > 0x7FFFFFFF || out_h > 0x7FFFFFFF) {
-    *why = "the scaled raster is too large";
+  if (out_w > 0x7FFFFFFF || out_h > 0x7FFFFFFF ||
+      static_cast<double>(out_w) * static_cast<double>(out_h) * 3 > kRastStageMaxOutputBytes) {
+    *why = "the scaled raster of " + std::to_string(out_w) + " x " + std::to_string(out_h) +
+           " pixels is larger than a device takes";
     return kDib2RtlOutput;
+  }
+  if (!(static_cast<double>(h.biXPelsPerMeter) <= kRastStageMaxResolution)) {
+    *why = "the target's resolution " + std::to_string(h.biXPelsPerMeter) +
+           " pixels a metre is beyond what a device takes (at most 188976, 4800 dpi)";
+    return kDib2RtlTarget;
   }
   // 1-bit targets print monochrome: 1 for the darker of the two entries.
   const bool mono = bits == 1;
@@ -120,8 +128,9 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
   if (!mono) head += std::string("\x1b*v6W\x00\x03\x00\x08\x08\x08", 11);
   head += "\x1b*r1A\x1b*b2M";
 
-  BmpFileGuard file{p.rtlPath.c_str()};
-  file.file = crt_fopen(p.rtlPath.c_str(), "wb");
+  const std::string temp = RastStage_TempBeside(p.rtlPath);
+  BmpFileGuard file{temp.c_str()};
+  file.file = crt_fopen(temp.c_str(), "wb");
   if (!file.file || std::fwrite(head.data(), 1, head.size(), file.file) != head.size()) {
     *why = "cannot write " + p.rtlPath;
     return kDib2RtlOutput;
@@ -170,6 +179,10 @@ int Dib2Rtl_Convert(const RastPrmDib2Rtl& p, std::string* why) {
     return kDib2RtlOutput;
   }
   file.keep = true;
+  if (!RastStage_PutInPlace(temp, p.rtlPath)) {
+    *why = "cannot write " + p.rtlPath;
+    return kDib2RtlOutput;
+  }
   return kDib2RtlDone;
 }
 

@@ -77,9 +77,11 @@ int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_
   DrawRastWriter writer;
   if (resolution[0] > 0) {
     writer.ppm = resolution[0];
-    writer.dx = -param.originX * 1000.0 / resolution[0];
+    // In floating point: the origin is any long a parameter file holds, and
+    // the most negative one has no negation among longs.
+    writer.dx = -static_cast<double>(param.originX) * 1000.0 / resolution[0];
   }
-  if (resolution[1] > 0) writer.dy = -param.originY * 1000.0 / resolution[1];
+  if (resolution[1] > 0) writer.dy = -static_cast<double>(param.originY) * 1000.0 / resolution[1];
   DrawRast_SetBand(&writer, head);
   DrawRastRun run;
   run.w = &writer;

@@ -1,6 +1,9 @@
 #include "outside/rasterstages/stage_bitmap.h"
 
 #include "drawlib/bmp_files.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/process.h"
 #include "toolframe/mem_blocks.h"
 
 void RastStageInfoFree::operator()(BITMAPINFO* info) const { Mem_Free(info); }
@@ -18,4 +21,14 @@ RastStageInfo RastStage_LoadInfo(const std::string& path, std::string* why) {
     return nullptr;
   }
   return info;
+}
+
+std::string RastStage_TempBeside(const std::string& path) {
+  return path + ".~" + std::to_string(GetCurrentProcessId());
+}
+
+bool RastStage_PutInPlace(const std::string& temp, const std::string& path) {
+  if (MoveFileEx(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  crt_remove(temp.c_str());
+  return false;
 }

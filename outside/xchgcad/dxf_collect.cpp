@@ -326,31 +326,60 @@ void DxfCollector::Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInheri
   path_.pop_back();
 }
 
-double DxfCollector::TreeCount(const DxfBlock& b, int depth) {
-  if (depth > kMaxDepth) return 0;  // skipped when expanded
-  auto [it, fresh] = tree_counts_.try_emplace({&b, depth}, 0.0);
+DxfCollector::TreeCost DxfCollector::TreeCount(const DxfBlock& b, int depth) {
+  if (depth > kMaxDepth) return {};  // skipped when expanded
+  auto [it, fresh] = tree_counts_.try_emplace({&b, depth}, TreeCost{});
   if (!fresh) return it->second;  // counted, or on the path (a cycle counts nothing more)
-  double n = 0;
+  TreeCost n;
   for (const DxfEntity& e : b.entities) {
     switch (KindOf(e.type)) {
       case Kind::kNone:
       case Kind::kUnknown: break;
       case Kind::kInsert:
       case Kind::kDimension: {
+        n.walks += 1;
         const DxfBlock* inner = doc_.FindBlock(Dxf_Str(doc_, e, 2));
         if (!inner || (inner->flags & 4)) break;  // undefined or an external reference: skipped
         double copies = 1;
         if (KindOf(e.type) == Kind::kInsert)
           copies = static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1))) *
                    static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1)));
-        n += copies * TreeCount(*inner, depth + 1) + static_cast<double>(e.children.size());
+        const TreeCost one = TreeCount(*inner, depth + 1);
+        n.draws += copies * one.draws + static_cast<double>(e.children.size());
+        // The copies of a block that draws nothing stop after the first.
+        n.walks += (one.draws > 0 ? copies : 1) * one.walks;
         break;
       }
-      default: n += 1;
+      default: n.draws += 1;
     }
   }
   tree_counts_[{&b, depth}] = n;
   return n;
+}
+
+bool DxfCollector::Affordable(const DxfBlock& b, const std::string& name, int depth, double copies) {
+  const TreeCost one = TreeCount(b, depth);
+  const double tree = one.draws * copies;
+  const double walks = one.walks * (one.draws > 0 ? copies : 1);
+  const double cap = static_cast<double>(opt_.max_elements);
+  if (static_cast<double>(out_.prims.size()) + tree > cap) {
+    // Refused before anything of it is expanded: the tree can be far larger than memory.
+    char n[32];
+    std::snprintf(n, sizeof n, "%.0f", tree);
+    Warn("an insert of block \"" + Utf8(name) + "\" would draw about " + n + " elements");
+    out_.limit = true;
+    return false;
+  }
+  if (walked_ + walks > cap) {
+    // Inserts of empty or undefined blocks draw nothing, but walking them
+    // costs as much time as drawing: they count against the same cap.
+    char n[32];
+    std::snprintf(n, sizeof n, "%.0f", walked_ + walks);
+    Warn("the inserts of block \"" + Utf8(name) + "\" would walk about " + n + " inserts");
+    out_.limit = true;
+    return false;
+  }
+  return true;
 }
 
 void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
@@ -365,6 +394,7 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   // inside on other layers still show when only the insert's layer is off.
   Resolve(e, in, &res, &st, false);
   res.depth = in.depth + 1;
+  walked_ += 1;
   const DxfBlock* b = doc_.FindBlock(name);
   if (!b) {
     Warn("insert of the undefined block \"" + Utf8(name) + "\" is skipped");
@@ -375,15 +405,7 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   double rot = Dxf_Num(doc_, e, 50, 0) * std::numbers::pi / 180;
   int64_t cols = std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1)), rows = std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1));
   // Other writers save arrays under the type INSERT: the counts decide, not the name.
-  const double tree = TreeCount(*b, res.depth) * static_cast<double>(cols) * static_cast<double>(rows);
-  if (static_cast<double>(out_.prims.size()) + tree > static_cast<double>(opt_.max_elements)) {
-    // Refused before anything of it is expanded: the tree can be far larger than memory.
-    char n[32];
-    std::snprintf(n, sizeof n, "%.0f", tree);
-    Warn("an insert of block \"" + Utf8(name) + "\" would draw about " + n + " elements");
-    out_.limit = true;
-    return;
-  }
+  if (!Affordable(*b, name, res.depth, static_cast<double>(cols) * static_cast<double>(rows))) return;
   double dc = Dxf_Num(doc_, e, 44, 0), dr = Dxf_Num(doc_, e, 45, 0);
   const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
   const size_t before = out_.prims.size();
@@ -427,6 +449,8 @@ void DxfCollector::Dimension(const DxfEntity& e, const DxfMatrix& m, const DxfIn
   DxfStyle2 st;
   if (!Resolve(e, in, &res, &st)) return;
   res.depth = in.depth + 1;
+  walked_ += 1;
+  if (!Affordable(*b, name, res.depth, 1)) return;
   Expand(*b, Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion)), res);
 }
 

@@ -63,13 +63,22 @@ class DxfCollector {
   void Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   void Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInherit& in);
   void Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
-  // The elements a block's whole insert tree would draw, counted before
-  // anything is expanded: each entity of a drawn kind once, inner inserts
-  // times their copies. A tree past the element cap is refused at once.
-  // `depth` is the nesting the block would be expanded at: levels past the
-  // expansion's limit draw nothing and are not counted, which also bounds
-  // the count's own recursion however deep a file nests its blocks.
-  double TreeCount(const DxfBlock& b, int depth);
+  // What a block's whole insert tree would cost, counted before anything is
+  // expanded: the elements it draws (each entity of a drawn kind once, inner
+  // inserts times their copies) and the inserts its expansion walks (an
+  // insert of an empty or undefined block draws nothing but is walked all
+  // the same). A tree past the element cap on either count is refused at
+  // once. `depth` is the nesting the block would be expanded at: levels
+  // past the expansion's limit draw nothing and are not counted, which also
+  // bounds the count's own recursion however deep a file nests its blocks.
+  struct TreeCost {
+    double draws = 0;
+    double walks = 0;
+  };
+  TreeCost TreeCount(const DxfBlock& b, int depth);
+  // Whether `copies` of the block's tree stay within the cap; else warned
+  // and the collection ends.
+  bool Affordable(const DxfBlock& b, const std::string& name, int depth, double copies);
   void Dimension(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   void Curve(const std::vector<DxfBezier>& spans, const DxfStyle2& st);
   void ArcOrEllipse(const DxfMatrix& ocs, DxfV3 c, double r, double a0, double a1, const DxfStyle2& st);
@@ -127,7 +136,8 @@ class DxfCollector {
   std::unordered_map<std::string, LayerInfo> layer_info_;
   std::unordered_map<const DxfStyle*, Font> style_fonts_;
   std::set<std::string> warned_;
-  std::map<std::pair<const DxfBlock*, int>, double> tree_counts_;
+  std::map<std::pair<const DxfBlock*, int>, TreeCost> tree_counts_;
+  double walked_ = 0;  // inserts walked so far, against the element cap
   int shx_font_ = 0;
   const std::set<std::string>* frozen_ = nullptr;  // a viewport's frozen layers
 };

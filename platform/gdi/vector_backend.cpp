@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "platform/gdi/rop.h"
+#include "platform/kernel/errors.h"
 #include "platform/gdi/utf.h"
 #include "platform/gdi/vector_join.h"
 
@@ -123,8 +125,12 @@ bool VectorBackend::Write(const unsigned char* data, size_t size) {
   // rather than lays out the rest of its page for nothing.
   if (discard_) return false;
   if (writeFailed_) return false;
+  errno = 0;
   bool ok = spool_ ? std::fwrite(data, 1, size, spool_) == size : Emit(data, size);
-  if (!ok) writeFailed_ = true;
+  if (!ok) {
+    writeFailed_ = true;
+    writeErrno_ = errno;
+  }
   return ok;
 }
 
@@ -212,6 +218,7 @@ bool VectorBackend::StartDoc(const DOCINFOA* doc) {
 // its output first.
 bool VectorBackend::OpenPart() {
   writeFailed_ = discard_ = false;
+  writeErrno_ = 0;
   partPages_ = 0;
   subPages_.clear();
   split_ = false;
@@ -256,9 +263,14 @@ bool VectorBackend::FinishPart() {
   cairo_surface_finish(surface_);
   report_.cairoStatus = cairo_surface_status(surface_);
   bool ok = report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
-  if (ok && spool_) ok = Deliver();
-  if (file_ && std::fflush(file_) != 0) ok = false;
+  int error = writeErrno_;
+  errno = 0;
+  if (ok && spool_ && !Deliver()) ok = false, error = errno;
+  if (file_ && std::fflush(file_) != 0) ok = false, error = errno;
   Close(!ok);
+  // The caller tells why the document failed (a full disk, most often).
+  constexpr DWORD kWriteFault = 29;  // ERROR_WRITE_FAULT: the device did not take the bytes
+  if (!ok) SetLastError(error ? Kernel_ErrnoToError(error) : kWriteFault);
   if (ok && target_.end && !target_.end(part_)) ok = false;
   return ok;
 }

@@ -114,6 +114,7 @@ class VectorBackend : public Backend {
   cairo_t* cr_ = nullptr;
   bool inPage_ = false;
   bool writeFailed_ = false;
+  int writeErrno_ = 0;  // why the write failed (0: unknown)
   bool discard_ = false;
   FILE* file_ = nullptr;
   FILE* spool_ = nullptr;        // cairo's PDF until the part ends (unnamed)

@@ -31,26 +31,34 @@ mode_t Kernel_NewFileMode(const std::string& native, mode_t usual) {
   return usual & ~kOthers;
 }
 
-BOOL Kernel_KeepFolderToOwner(LPCSTR folder) {
-  if (!folder) {
+namespace {
+
+BOOL keepToOwner(LPCSTR path, bool folder_only) {
+  if (!path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto native = Kernel_MapPath(folder, PathMust::Exist);
+  auto native = Kernel_MapPath(path, PathMust::Exist);
   if (!native) return FALSE;
   struct stat st {};
   if (::stat(native->c_str(), &st) != 0) {
-    Kernel_SetLastErrno(errno, true);
+    Kernel_SetLastErrno(errno, folder_only);
     return FALSE;
   }
-  if (!S_ISDIR(st.st_mode)) {
+  if (folder_only && !S_ISDIR(st.st_mode)) {
     SetLastError(kErrorNotAFolder);
     return FALSE;
   }
   if ((st.st_mode & kOthers) == 0) return TRUE;
   if (::chmod(native->c_str(), st.st_mode & 07777 & ~kOthers) != 0) {
-    Kernel_SetLastErrno(errno, true);
+    Kernel_SetLastErrno(errno, folder_only);
     return FALSE;
   }
   return TRUE;
 }
+
+}  // namespace
+
+BOOL Kernel_KeepFolderToOwner(LPCSTR folder) { return keepToOwner(folder, true); }
+
+BOOL Kernel_KeepToOwner(LPCSTR path) { return keepToOwner(path, false); }

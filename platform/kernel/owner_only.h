@@ -22,3 +22,7 @@ mode_t Kernel_NewFileMode(const std::string& native, mode_t usual);
 // umask left open); nothing is done when it has none. FALSE with the last
 // error when the folder is missing or its mode cannot be changed.
 BOOL Kernel_KeepFolderToOwner(LPCSTR folder);
+
+// The same for a file or a folder: what a program makes for its owner alone
+// outside the rule above (a new suite root, before it is the configured one).
+BOOL Kernel_KeepToOwner(LPCSTR path);

@@ -65,7 +65,7 @@ bool MakeFolders(const std::string& native) {
   for (size_t at = 1; at <= native.size(); ++at) {
     if (at != native.size() && native[at] != '/') continue;
     std::string part = native.substr(0, at);
-    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat st {};
   return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -98,14 +98,40 @@ std::string Stamp() {
   return text;
 }
 
+// Creates `path` for this document alone (never one another document
+// holds), owner-only whatever the umask: a document is the user's.
+bool CreateExclusive(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A temporary file beside `final_path` that no other document writes:
+// ".<name>.tmp", or ".<name>.<n>.tmp" while another print holds that one.
+// Empty on failure, errno kept.
+std::string TakeTempBeside(const std::string& final_path) {
+  size_t slash = final_path.rfind('/');
+  std::string stem = final_path.substr(0, slash + 1) + "." + final_path.substr(slash + 1);
+  for (int n = 0; n < 1000; ++n) {
+    std::string temp = stem + (n ? "." + std::to_string(n) : "") + ".tmp";
+    if (CreateExclusive(temp)) return temp;
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
 std::string Extension(const DocState& s) { return s.printer.postscript ? ".ps" : ".pdf"; }
 
 // Keeps a document a queue did not take; traced, never fatal.
 void KeepUnsent(const DocState& s, const std::string& bytes) {
   std::string folder = EnsureFolder(kPrnUnsentFolder);
   if (folder.empty()) return;
-  std::string name = Prn_DocumentFileName(s.title, folder, ".pdf");
-  std::string path = folder + "/" + name, temp = folder + "/." + name + ".tmp";
+  std::string temp;
+  std::string name = Prn_TakeDocumentFile(s.title, folder, ".pdf", &temp);
+  if (name.empty()) return;
+  std::string path = folder + "/" + name;
   FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -150,13 +176,15 @@ bool StartPart(const std::shared_ptr<DocState>& s, const DOCINFOA* doc, int part
     auto path = Kernel_MapPath(doc->lpszOutput, PathMust::MayCreate);
     if (!path) return false;
     s->finalPath = *path;
+    s->tempPath = TakeTempBeside(s->finalPath);
   } else if (s->printer.kind == PrnKind::File && part == 0) {
     std::string folder = EnsureFolder(s->printer.folder.empty() ? "C:\\print\\pdf" : s->printer.folder);
     if (folder.empty()) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return false;
     }
-    s->finalPath = folder + "/" + Prn_DocumentFileName(s->title, folder, Extension(*s).c_str());
+    std::string name = Prn_TakeDocumentFile(s->title, folder, Extension(*s).c_str(), &s->tempPath);
+    if (!name.empty()) s->finalPath = folder + "/" + name;
   } else if (s->printer.kind == PrnKind::Queue) {
     // The part's bytes gather here; EndPart hands them to the queue with
     // the options of the part's own paper.
@@ -173,8 +201,10 @@ bool StartPart(const std::shared_ptr<DocState>& s, const DOCINFOA* doc, int part
     out.format = gdi::VectorTarget::Format::Pdf;
     return true;
   }
-  size_t slash = s->finalPath.rfind('/');
-  s->tempPath = s->finalPath.substr(0, slash + 1) + "." + s->finalPath.substr(slash + 1) + ".tmp";
+  if (s->tempPath.empty()) {
+    Kernel_SetLastErrno(errno);
+    return false;
+  }
   // A printer stage told to stop ends by a signal: its unfinished document
   // goes with it.
   s->tempSlot = Kernel_RemoveOnSignal(s->tempPath.c_str());
@@ -300,7 +330,8 @@ void Prn_Register() {
   std::call_once(once, [] { gdi::SetPrinterHook(std::make_shared<Hook>()); });
 }
 
-std::string Prn_DocumentFileName(const std::string& title, const std::string& native_folder, const char* ext) {
+std::string Prn_TakeDocumentFile(const std::string& title, const std::string& native_folder, const char* ext,
+                                 std::string* temp_path) {
   std::string base;
   for (size_t i = 0; i < title.size() && base.size() < 96;) {
     size_t len = Kernel_IsLeadByte(static_cast<unsigned char>(title[i])) && i + 1 < title.size() ? 2 : 1;
@@ -314,11 +345,27 @@ std::string Prn_DocumentFileName(const std::string& title, const std::string& na
   }
   if (base.empty() || base[0] == '.') base = "document" + base;
   base += "_" + Stamp();
-  for (int n = 1;; ++n) {
+  // A number is taken by creating its temporary file exclusively: two prints
+  // of one title in one second never share it. The temporary file lives
+  // until it is renamed to the document, so a number whose temporary file
+  // could be made is free unless a finished document already holds it.
+  for (int n = 1; n < 100000; ++n) {
     std::string name = base + "_" + std::to_string(n) + ext;
     auto utf8 = Kernel_Cp932ToUtf8(name);
-    std::string native = native_folder + "/" + (utf8 ? *utf8 : name);
-    if (::access(native.c_str(), F_OK) != 0 && n < 100000) return utf8 ? *utf8 : name;
-    if (n >= 100000) return utf8 ? *utf8 : name;
+    if (utf8) name = *utf8;
+    std::string temp = native_folder + "/." + name + ".tmp";
+    if (!CreateExclusive(temp)) {
+      if (errno == EEXIST) continue;
+      Kernel_SetLastErrno(errno);
+      return {};
+    }
+    if (::access((native_folder + "/" + name).c_str(), F_OK) == 0) {
+      ::unlink(temp.c_str());
+      continue;
+    }
+    *temp_path = temp;
+    return name;
   }
+  SetLastError(ERROR_FILE_EXISTS);
+  return {};
 }

@@ -20,7 +20,12 @@ void Prn_Register();
 // Where undeliverable documents are kept (a Windows text).
 inline constexpr const char* kPrnUnsentFolder = "C:\\print\\unsent";
 
-// The file name for a document: its title made a file name (characters a
-// file name cannot hold become "_", cut on a character), a time stamp and
-// the first number that names no file in `native_folder`.
-std::string Prn_DocumentFileName(const std::string& title, const std::string& native_folder, const char* ext);
+// Takes the file name for a document: its title made a file name
+// (characters a file name cannot hold become "_", cut on a character), a
+// time stamp and the first number that names no file in `native_folder`
+// and that no other print is writing. The name is taken atomically: its
+// temporary file ".<name>.tmp" is created (owner-only) and its native path
+// left in `temp_path`; the document is written there and renamed to the
+// name. Empty when no temporary file could be made (the last error says why).
+std::string Prn_TakeDocumentFile(const std::string& title, const std::string& native_folder, const char* ext,
+                                 std::string* temp_path);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/kernel/config.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/trace_pipe.h"
@@ -194,11 +195,23 @@ std::optional<std::string> Prn_DefaultPrinterName() {
   wanted = wanted.substr(0, wanted.find(','));
   for (auto& p : all)
     if (!wanted.empty() && SameName(p.name, wanted)) return p.name;
+  // A default printer that is named but not listed now (a queue of a print
+  // system that cannot be reached, a printer removed) is an error: another
+  // printer in its place would print the sheet where nobody asked for it.
+  if (!wanted.empty()) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return std::nullopt;
+  }
   if (default_queue)
     for (auto& p : all)
       if (p.kind == PrnKind::Queue && p.queue == *default_queue) return p.name;
+  if (!queues.answered || default_queue) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return std::nullopt;
+  }
   for (auto& p : all)
     if (p.kind == PrnKind::File) return p.name;
+  SetLastError(ERROR_FILE_NOT_FOUND);
   return std::nullopt;
 }
 

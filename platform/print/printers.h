@@ -43,8 +43,11 @@ std::vector<PrnPrinter> Prn_FilePrinters();
 std::vector<PrnPrinter> Prn_Printers();
 // A printer by name (exact bytes, then without case).
 std::optional<PrnPrinter> Prn_FindPrinter(const std::string& name);
-// The default printer: win.ini [windows] device when it names a listed
-// printer, else the queue backend's default, else the first file printer.
+// The default printer: win.ini [windows] device when it names a printer,
+// else the queue backend's default, else (the print system answered and
+// has no default) the first file printer. A named default that is not
+// listed, or a default queue that is not, is no default
+// (ERROR_INVALID_PRINTER_NAME): no other printer silently takes its place.
 std::optional<std::string> Prn_DefaultPrinterName();
 
 // A printer's paper by code, or its default paper for code 0.

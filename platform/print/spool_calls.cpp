@@ -253,7 +253,7 @@ BOOL SetPrinterA(HANDLE printer, DWORD level, BYTE* info, DWORD command) {
     }
     if (!error) {
       // The ini file's folder may not exist yet in a fresh root.
-      if (auto folder = Kernel_MapPath("C:\\print", PathMust::MayCreate)) ::mkdir(folder->c_str(), 0777);
+      if (auto folder = Kernel_MapPath("C:\\print", PathMust::MayCreate)) ::mkdir(folder->c_str(), 0700);
       WritePrivateProfileString("KEEPPRINTEDJOBS", p->name.c_str(),
                                 (i2->Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) ? "1" : nullptr,
                                 kPrintersIni);
@@ -351,10 +351,7 @@ BOOL GetDefaultPrinterA(LPSTR buffer, DWORD* size) {
     return FALSE;
   }
   auto def = Prn_DefaultPrinterName();
-  if (!def) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
+  if (!def) return FALSE;  // none (ERROR_FILE_NOT_FOUND), or one that cannot be reached
   DWORD need = static_cast<DWORD>(def->size() + 1);
   if (!buffer || *size < need) {
     *size = need;

@@ -14,6 +14,12 @@ inline constexpr int kRastPlanFailed = 3;      // no such pass, nothing to raste
 inline constexpr int kRastPlanLastPass = 0;
 inline constexpr int kRastPlanMorePasses = 99;
 
+// The largest enlargement of an image a device takes (target pixels per
+// image pixel). An image beyond it (a bitmap of 35 pixels a metre would
+// cover metres of the sheet) is no part of the target's extent, and the
+// image stage refuses it in words: its passes are never planned.
+inline constexpr double kRastPlanMaxEnlargement = 64;
+
 // Planning's trace lines, in order, for the caller that wants them (each
 // also goes to the debug trace).
 using RastPlanTrace = std::vector<std::string>;
@@ -45,7 +51,8 @@ void RastPlan_Resolution(RasterJob* job, long* device_resolution, RastPlanTrace*
 
 // The target's origin, width and height on the sheet at the target
 // resolution (the union of the frame, when there are outline texts, and
-// every image) and the images' rectangle inside it; sizes 0 for nothing.
+// every image a device can take: see kRastPlanMaxEnlargement) and the
+// images' rectangle inside it; sizes 0 for nothing.
 void RastPlan_Extent(RasterJob* job);
 
 // Makes the target bitmap of the planned band: the disk check (box "ﾗｽﾀ出力

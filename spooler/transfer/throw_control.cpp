@@ -1,14 +1,16 @@
 #include "spooler/transfer/throw_control.h"
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -82,11 +84,37 @@ class Reporter {
   std::string text_;
 };
 
-using PipeStream = VekThrowPipeStream;
-
-// Connections served at once; a sender beyond them waits in its open until
-// one ends, as every sender did behind a single connection before.
+// Connections served at once. A sender beyond them is taken and waits for
+// a slot; the connection that has waited longest for its sender's next
+// bytes gives its slot up once it has waited kIdleAtCapMs (or the idle
+// limit, when that is shorter): idle clients must not lock out a live one.
 constexpr size_t kMaxConnections = 32;
+constexpr long long kIdleAtCapMs = 1000;
+
+long long NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Since when a connection waits for its sender (0 while the reception
+// works on what came): a connection is idle only while it waits.
+using WaitingSince = std::shared_ptr<std::atomic<long long>>;
+
+// The pipe stream that keeps its connection's waiting time.
+class PipeStream : public VekThrowPipeStream {
+ public:
+  PipeStream(HANDLE pipe, WaitingSince since) : VekThrowPipeStream(pipe), since_(std::move(since)) {}
+  size_t Read(void* buffer, size_t count) override {
+    since_->store(NowMs());
+    size_t got = VekThrowPipeStream::Read(buffer, count);
+    since_->store(0);
+    return got;
+  }
+
+ private:
+  WaitingSince since_;
+};
 
 struct State {
   int machine_id = 0;
@@ -103,7 +131,7 @@ struct State {
   // job (its generator seeded, its buffers made anew).
   std::mutex lock;
   std::condition_variable changed;
-  std::set<HANDLE> clients;
+  std::map<HANDLE, WaitingSince> clients;
   size_t serving = 0;
   std::deque<HANDLE> waiting;  // taken, for the next idle worker
   std::condition_variable work;
@@ -130,11 +158,11 @@ void HandOver(State& s, std::unique_ptr<VekSheetJob> job) {
 
 // One sender's connection, on a thread of its own: a sender that stalls
 // delays nobody but itself, and is dropped after the idle limit.
-void ServeSender(State& s, const VekThrowReception& rx, HANDLE client) {
+void ServeSender(State& s, const VekThrowReception& rx, HANDLE client, WaitingSince since) {
   Nmp_SetTimeout(client, s.idle_ms);
   NmpPeer peer{};
   bool in_process = Nmp_GetPeer(client, &peer) && !peer.remote && peer.pid == static_cast<int32_t>(getpid());
-  PipeStream stream(client);
+  PipeStream stream(client, std::move(since));
   std::unique_ptr<VekSheetJob> job;
   VekThrowResult result = VekThrow_ReceiveJob(stream, rx, in_process, &job);
   {
@@ -153,6 +181,7 @@ void ServeSender(State& s, const VekThrowReception& rx, HANDLE client) {
 void Work(State& s, const VekThrowReception& rx) {
   for (;;) {
     HANDLE client;
+    WaitingSince since;
     {
       std::unique_lock<std::mutex> hold(s.lock);
       ++s.idle;
@@ -161,8 +190,37 @@ void Work(State& s, const VekThrowReception& rx) {
       if (s.waiting.empty()) return;
       client = s.waiting.front();
       s.waiting.pop_front();
+      auto it = s.clients.find(client);
+      since = it != s.clients.end() ? it->second : std::make_shared<std::atomic<long long>>(0);
     }
-    ServeSender(s, rx, client);
+    ServeSender(s, rx, client, std::move(since));
+  }
+}
+
+// A sender is waiting: returns once a slot is free (or the reception
+// stops), ending the connection that has waited longest for its sender
+// when every slot is taken and it has waited long enough.
+void WaitForSlot(State& s, std::unique_lock<std::mutex>& hold) {
+  const long long limit = std::min<long long>(kIdleAtCapMs, s.idle_ms.load());
+  while (s.serving >= kMaxConnections && !s.stopping) {
+    HANDLE longest = INVALID_HANDLE_VALUE;
+    long long since = 0;
+    for (auto& [client, waiting] : s.clients) {
+      long long t = waiting->load();
+      if (t != 0 && (since == 0 || t < since)) since = t, longest = client;
+    }
+    long long waited = since ? NowMs() - since : 0;
+    if (longest != INVALID_HANDLE_VALUE && waited >= limit) {
+      // Closed as the stop closes it: the worker's read fails, it lets the
+      // slot go, and the sender keeps its job to send again.
+      DbgPrt_Printf("ThrowControl idle connection dropped for a waiting sender (%lld ms)\n", waited);
+      s.clients.erase(longest);
+      Nmp_Close(longest);
+      s.changed.wait(hold, [&s] { return s.serving < kMaxConnections || s.stopping; });
+      break;
+    }
+    long long rest = longest != INVALID_HANDLE_VALUE ? limit - waited : limit;
+    s.changed.wait_for(hold, std::chrono::milliseconds(std::max<long long>(rest, 10)));
   }
 }
 
@@ -176,11 +234,6 @@ void Receive() {
   rx.message = [](const std::string& text) { VekTool_RunMsg(0, text.c_str()); };
   ThrowControl_SaveFiles(&rx);
   while (!s.stopping) {
-    {
-      std::unique_lock<std::mutex> hold(s.lock);
-      s.changed.wait(hold, [&s] { return s.serving < kMaxConnections || s.stopping; });
-    }
-    if (s.stopping) break;
     if (!Nmp_Connect(s.pipe)) {
       if (s.stopping) break;
       DbgPrt_Printf("ThrowControl !Connect\n");
@@ -192,12 +245,15 @@ void Receive() {
       Nmp_DisConnect(s.pipe);
       continue;
     }
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::unique_lock<std::mutex> hold(s.lock);
+    WaitForSlot(s, hold);
     if (s.stopping) {
       Nmp_Close(client);
       break;
     }
-    s.clients.insert(client);
+    // Not waiting until its worker reads: a connection still queued for a
+    // worker is never the one ended (its handle may be taken again).
+    s.clients.emplace(client, std::make_shared<std::atomic<long long>>(0));
     ++s.serving;
     s.waiting.push_back(client);
     if (s.idle > s.waiting.size() - 1) s.work.notify_one();
@@ -207,7 +263,7 @@ void Receive() {
   // fails the calls they wait in (a job without its last reply is dropped
   // and its sender keeps it), and rx lives until the last has let go.
   std::unique_lock<std::mutex> hold(s.lock);
-  for (HANDLE client : s.clients) Nmp_Close(client);
+  for (auto& [client, waiting] : s.clients) Nmp_Close(client);
   s.clients.clear();
   s.changed.wait(hold, [&s] { return s.serving == 0; });
   s.workers_end = true;

@@ -59,4 +59,27 @@ TEST(CadCommandArguments, APathWithABlankArrivesAsOneArgument) {
   EXPECT_EQ(args[3], "C:\\tmp\\out.001");
 }
 
+// A document's name is outside input: whatever it holds, it must reach the
+// converter as the one argument it is, never as further switches or files.
+TEST(CadCommandArguments, ANameStaysOneArgumentWhateverItHolds) {
+  const char* names[] = {
+      "p\" \"C:\\data\\EVIL.DRW\" \"x.dxf",  // quotes closing and reopening the argument
+      "C:\\my docs\\",                       // a trailing backslash before the closing quote
+      "C:\\a\\\"b.dxf",                        // a backslash before a quote of the name
+      "C:\\a\\\\\" /P01 x.dxf",                  // two backslashes then a quote
+      "\"C:\\half quoted\\",                 // the caller's opening quote, a trailing backslash
+      "C:\\\x95\x5c\" q.dxf",                   // a double-byte character ending in 0x5C
+  };
+  for (const char* name : names) {
+    const std::string line =
+        CadConv_CommandLine("C:\\VEK", kCadKindDxf, name, "C:\\tmp\\out.001", CadConvSettings{});
+    const std::vector<std::string> args = Kernel_SplitCommandLine(line.c_str());
+    ASSERT_EQ(args.size(), 7u) << line;  // program, switch, two paths, paper, coordinates, "/L"
+    std::string expected = name;
+    if (expected.front() == '"') expected.erase(0, 1);  // the caller's own quote
+    EXPECT_EQ(args[2], expected) << line;
+    EXPECT_EQ(args[3], "C:\\tmp\\out.001") << line;
+  }
+}
+
 }  // namespace

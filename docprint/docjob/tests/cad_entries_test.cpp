@@ -71,6 +71,20 @@ TEST_F(CadEntries, TheHigherOfTwoMatchingEntriesWins) {
   EXPECT_EQ(Kernel_SplitCommandLine(g_commands[0].c_str())[2], "C:\\a b.dxf");
 }
 
+// A document's name is outside input: quotes in it must not end its
+// argument and make further ones (another entry, another exchange file).
+TEST_F(CadEntries, ANameWithQuotesStaysOneArgument) {
+  const char* name = "C:\\p\" QUZVEK_PRN2 /R \"C:\\x\\\" \"y.dxf";
+  g_entries["QUZVEK_PRN1"] = Entry(kMachineA, 1);
+  unsigned char buffer[2048];
+  EXPECT_EQ(CadPrn_ReadEntry(name, kCadKindDxf, "QUZVEK_PRN1", buffer), 0);
+  ASSERT_EQ(g_commands.size(), 1u);
+  const std::vector<std::string> args = Kernel_SplitCommandLine(g_commands[0].c_str());
+  ASSERT_EQ(args.size(), 6u) << g_commands[0];
+  EXPECT_EQ(args[2], name);
+  EXPECT_EQ(args[3], "QUZVEK_PRN1");
+}
+
 TEST_F(CadEntries, AnExchangeFileOfAnotherSizeIsNoEntry) {
   // A short file would leave the buffer's old bytes in place, to be taken
   // for a stored condition of the device.

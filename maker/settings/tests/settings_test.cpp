@@ -206,8 +206,41 @@ TEST_F(RootTest, SpoolAndWorkFoldersAreTheOwnersAlone) {
   umask(old_umask);
   for (const char* folder : {"spool", "spool/4712", "tmp/55", "tmp/55/book"})
     EXPECT_EQ(mode(root_ + "/" + folder), fs::perms::owner_all) << folder;
-  // Folders the suite does not keep private stay as they were.
-  EXPECT_NE(mode(root_ + "/fonts"), fs::perms::owner_all);
+}
+
+// vek.conf names programs the suite runs: under umask 000 a new root, all it
+// holds and the settings files written later are still their owner's alone,
+// and a root an older umask left open is closed by the next init.
+TEST(Settings, ANewRootIsTheOwnersAloneWhateverTheUmask) {
+  TempDir tmp;
+  const std::string root = tmp.path() + "/root";
+  const mode_t old_umask = umask(0);
+  std::string message;
+  ASSERT_EQ(VekRoot_Init(root.c_str(), &message), 0) << message;
+  UseRoot(root);
+  ASSERT_NE(VekIni_WriteMidIni_Open(4711), 0);
+  EXPECT_NE(VekIni_WriteMidIni("164", "Echo", "on"), 0);
+  VekIni_WriteMidIni_Close();
+  umask(old_umask);
+  int seen = 0;
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(root).permissions() & others, fs::perms::none);
+  for (auto& entry : fs::recursive_directory_iterator(root)) {
+    EXPECT_EQ(entry.status().permissions() & others, fs::perms::none) << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 50);
+  EXPECT_TRUE(fs::exists(root + "/ini/VEK4711.INI"));
+  for (const char* file : {"vek.conf", "registry.txt", "ini/VEK0.INI", "ini/VEK4711.INI"})
+    EXPECT_EQ(fs::status(root + "/" + file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << file;
+
+  fs::permissions(root, fs::perms::all);
+  ASSERT_EQ(VekRoot_Init(root.c_str(), &message), 0) << message;
+  EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+  unsetenv("VEK_ROOT");
+  Kernel_ConfigReload();
 }
 
 TEST(Settings, AnswerOver260BytesGivesZero) {

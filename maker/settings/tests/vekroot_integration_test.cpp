@@ -104,9 +104,9 @@ TEST(VekrootIntegration, InitMakesTheLayoutAndShowAnswersFromIt) {
   EXPECT_EQ(VekRoot_Machines().size(), 8u);
 }
 
-// Whatever the umask, the folders of queued drawings, their work copies and
-// printed documents are their owner's alone; a second init closes the ones
-// an older init left open.
+// Whatever the umask, the root and all it holds are their owner's alone; a
+// second init closes the spool, tmp and print folders an older init left
+// open.
 TEST(VekrootIntegration, InitKeepsSpoolTmpAndPrintToTheOwner) {
   TempDir tmp;
   std::string root = tmp.path() + "/r";
@@ -117,7 +117,9 @@ TEST(VekrootIntegration, InitKeepsSpoolTmpAndPrintToTheOwner) {
   ASSERT_EQ(init.code, 0) << init.err;
   for (const char* folder : {"spool", "spool/0", "spool/101", "tmp", "tmp/0", "tmp/system", "print", "print/pdf"})
     EXPECT_EQ(mode(root + "/" + folder), fs::perms::owner_all) << folder;
-  EXPECT_EQ(mode(root + "/fonts"), fs::perms::all);
+  EXPECT_EQ(mode(root + "/fonts"), fs::perms::owner_all);
+  EXPECT_EQ(mode(root), fs::perms::owner_all);
+  EXPECT_EQ(mode(root + "/vek.conf"), fs::perms::owner_read | fs::perms::owner_write);
 
   fs::permissions(root + "/spool/101", fs::perms::all);
   ASSERT_EQ(RunVekroot({"init", root}, "", tmp.path()).code, 0);

@@ -2,6 +2,8 @@
 // PDF; a broken book leaves its log and no PDF, and no temporary file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,4 +68,35 @@ TEST_F(DistillIntegration, ProgramArguments) {
   EXPECT_NE(help.out.find("usage: vekdistill"), std::string::npos);
   EXPECT_EQ(progrun::Run("vekdistill", {"--fast"}, dir_, environ).code, 2);
   EXPECT_EQ(progrun::Run("vekdistill", {"/O"}, dir_, environ).code, 2);
+}
+
+// A full disk: Ghostscript exits 0 after an ioerror on closing its output,
+// which must not become a cut PDF nor a success. A small tmpfs of its own
+// (root only; skipped elsewhere), filled to leave 28 KB and then 8 KB.
+TEST_F(DistillIntegration, AFullDiskLeavesNoPdfAndFails) {
+  const std::string disk = dir_ + "/disk";
+  std::filesystem::create_directories(disk);
+  if (geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount(path.c_str()); }
+  } unmount{disk};
+  // Three pages of noise: a PDF of some 360 KB that no compression shrinks.
+  const std::string book = dir_ + "/book (1)/Big.PS";
+  std::ofstream(book) << "%!PS\n/str 600 string def\n1 1 3 { pop gsave 50 50 translate 400 400 scale\n"
+                         "200 200 8 [200 0 0 200 0 0] { 0 1 599 { str exch rand 255 and put } for str } false 3 "
+                         "colorimage\ngrestore showpage } for\n";
+  for (int free_kb : {28, 8}) {
+    std::filesystem::remove(disk + "/filler");
+    const auto room = std::filesystem::space(disk).available;
+    std::ofstream(disk + "/filler", std::ios::binary) << std::string(room - free_kb * 1024, 'x');
+    auto run = progrun::Run("vekdistill", {"/Q", "/O", disk + "/A.pdf", book}, dir_, environ);
+    EXPECT_NE(run.code, 0) << free_kb << " KB free: " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(disk + "/A.pdf")) << free_kb << " KB free";
+    for (auto& e : std::filesystem::directory_iterator(disk)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "filler" || name == "A.LOG") << name << " left at " << free_kb << " KB free";
+    }
+  }
 }

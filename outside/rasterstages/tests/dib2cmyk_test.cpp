@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "data/datagen.h"
 #include "drawlib/paint.h"
@@ -80,6 +81,38 @@ TEST_F(Dib2Cmyk, PaletteImagesKeepTheirPalette) {
     EXPECT_EQ(ReadBmp(Path("o.bmp"), &got), (std::vector<std::vector<uint32_t>>{{0, 1}})) << bits;
     EXPECT_EQ(got, palette);
   }
+}
+
+// Values no device takes are refused in words before anything is written
+// (a resolution line of 4294967295 wrote 688 MB, a source of 35 pixels a
+// metre as much); an output appears whole or not at all, and an old one
+// stays until the new one replaces it.
+TEST_F(Dib2Cmyk, ValuesBeyondADeviceAreRefusedBeforeAnyOutput) {
+  std::ofstream(Path("o.bmp")) << "the last output";
+  struct Case {
+    long source_ppm, output_ppm;
+    int code;
+    const char* says;
+  } cases[] = {
+      {11811, 4294967295L, kDib2CmykArguments, "beyond what a device takes"},
+      {11811, 188977, kDib2CmykArguments, "beyond what a device takes"},
+      {35, 23622, kDib2CmykSource, "enlarged 674 times"},
+  };
+  for (const Case& c : cases) {
+    WriteBmp(Path("s.bmp"), 24, {}, {{kRed, kWhite}, {kWhite, kRed}}, c.source_ppm);
+    std::string why;
+    EXPECT_EQ(Dib2Cmyk_Convert(Params(1, 1, c.output_ppm), &why), c.code) << c.output_ppm;
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+  }
+  WriteBmp(Path("s.bmp"), 24, {}, {{kRed, kWhite}, {kWhite, kRed}}, 2000);
+  std::string why;
+  ASSERT_EQ(Dib2Cmyk_Convert(Params(1, 1, 2000 * 64), &why), kDib2CmykDone) << why;  // the largest enlargement
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(root_.dir())) files += e.path().filename().string().rfind("o.bmp", 0) == 0;
+  EXPECT_EQ(files, 1) << "no temporary file beside the output";
+  BITMAPINFOHEADER h{};
+  ASSERT_EQ(Bmp_ReadInfoHeader(Path("o.bmp").c_str(), &h), 0);
+  EXPECT_EQ(h.biWidth, 128);
 }
 
 TEST_F(Dib2Cmyk, ExitCodesOfTheProgram) {

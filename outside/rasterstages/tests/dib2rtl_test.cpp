@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/kernel/tests/program_run.h"
@@ -159,6 +161,25 @@ TEST_F(Dib2Rtl, FailuresLeaveNoRtlFile) {
   p.rtlPath = Path("no-folder/t.rtl");
   EXPECT_EQ(Dib2Rtl_Convert(p, &why), kDib2RtlOutput);
   EXPECT_NE(why.find("no-folder"), std::string::npos) << why;
+}
+
+// A scale no device takes (a line of "255 1.000000" wrote 1.2 GB) is
+// refused before anything is written; the old RTL file stays until a whole
+// new one replaces it, with no temporary file left.
+TEST_F(Dib2Rtl, ScalesBeyondADeviceAreRefusedBeforeAnyOutput) {
+  WriteTarget(24);
+  std::ofstream(Path("t.rtl")) << "the last pass";
+  std::string why;
+  EXPECT_EQ(Dib2Rtl_Convert(Params(1, 255, 1), &why), kDib2RtlArguments);
+  EXPECT_NE(why.find("at most 64"), std::string::npos) << why;
+  EXPECT_EQ(Bytes(Path("t.rtl")), "the last pass");
+  ASSERT_EQ(Dib2Rtl_Convert(Params(1, 64, 64), &why), kDib2RtlDone) << why;
+  RtlRaster r;
+  ASSERT_FALSE(Decoded(&r).empty());
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root_.dir()))
+    files += e.path().filename().string().rfind("t.rtl", 0) == 0;
+  EXPECT_EQ(files, 1);
 }
 
 TEST_F(Dib2Rtl, TheProgramsWriteAndReadBackThePage) {

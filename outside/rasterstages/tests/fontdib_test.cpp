@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -168,4 +169,19 @@ TEST_F(FontDib, WhatItCannotReadIsNamed) {
     EXPECT_EQ(FontDib_Draw(c.drawing.c_str(), Path("work/f.prm").c_str(), c.sheet.c_str(), &why), kFontDibUnreadable);
     EXPECT_NE(why.find("none."), std::string::npos) << why;
   }
+}
+
+// The origin is any long a parameter file holds: the extremes place the
+// texts far off the target, which stays as it was, without undefined
+// arithmetic (the sanitizer run fails on any).
+TEST_F(FontDib, ExtremeOriginsLeaveTheTargetAsItWas) {
+  Target(24);
+  Save(100, 2);
+  const std::string before = ReadFile(param_.target);
+  const long extremes[] = {std::numeric_limits<long>::min(), std::numeric_limits<long>::max()};
+  for (long x : extremes)
+    for (long y : extremes) {
+      EXPECT_EQ(Draw(x, y), kFontDibDone) << x << " " << y;
+      EXPECT_EQ(ReadFile(param_.target), before) << x << " " << y;
+    }
 }

@@ -180,6 +180,32 @@ TEST(DxfHostile, AnInsertTreePastTheCapIsRefusedBeforeExpanding) {
   EXPECT_EQ(s.elements.size(), 10u);
 }
 
+// The same tree ending in an empty or an undefined block draws nothing, but
+// walking its 10^9 inserts took minutes: the walk counts against the cap too.
+TEST(DxfHostile, AnInsertTreeOfEmptyBlocksIsRefusedBeforeWalking) {
+  for (const char* leaf : {"EMPTY", "UNDEFINED"}) {
+    DxfDoc blocks;
+    blocks.S(0, "BLOCK").S(8, "0").S(2, "EMPTY").I(70, 0).P(10, 0, 0, 0).S(0, "ENDBLK");
+    for (int level = 8; level >= 1; --level) {
+      blocks.S(0, "BLOCK").S(8, "0").S(2, "L" + std::to_string(level)).I(70, 0).P(10, 0, 0, 0);
+      const std::string inner = level == 8 ? std::string(leaf) : "L" + std::to_string(level + 1);
+      for (int i = 0; i < 10; ++i) blocks.S(0, "INSERT").S(8, "0").S(2, inner).P(10, i, level, 0);
+      blocks.S(0, "ENDBLK");
+    }
+    DxfDoc e = Line(0, 0, 10, 10);
+    for (int i = 0; i < 10; ++i) e.S(0, "INSERT").S(8, "0").S(2, "L1").P(10, 0, i * 100, 0);
+    dxftest::Converted r = Convert(DxfFileText(e, blocks));
+    EXPECT_EQ(r.code, kDxfLimit) << leaf;
+    EXPECT_TRUE(Says(r, "would walk about")) << leaf << ": " << r.report.error;
+    // A small tree of the kind converts, drawing what the drawing itself holds.
+    DxfDoc small = Line(0, 0, 10, 10);
+    small.S(0, "INSERT").S(8, "0").S(2, "L6").P(10, 0, 0, 0).I(70, 1000).I(71, 1000);
+    dxftest::Converted s = Convert(DxfFileText(small, blocks));
+    ASSERT_EQ(s.code, kDxfDone) << leaf << ": " << s.report.error;
+    EXPECT_EQ(s.elements.size(), 1u) << leaf;
+  }
+}
+
 // Seeded mutations of small fixtures: every outcome is a code and a message.
 TEST(DxfHostile, MutationRounds) {
   DxfDoc blocks;

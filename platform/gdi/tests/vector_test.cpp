@@ -16,6 +16,7 @@
 #include "platform/gdi/tests/gdi_test_util.h"
 #include "platform/gdi/tests/test_files.h"
 #include "platform/gdi/vector_dc.h"
+#include "platform/kernel/errors.h"
 
 namespace {
 
@@ -185,6 +186,25 @@ TEST(VectorDc, AbortAndFailedOutputLeaveNoDocument) {
   TestDib dib(8, 8, 24, true);
   EXPECT_EQ(StartDocA(dib.dc, nullptr), SP_ERROR);
   EXPECT_EQ(StartPage(dib.dc), SP_ERROR);
+}
+
+// A full disk fails the document and says so: the caller's box shows the
+// cause, not "(0)". The output is a link to /dev/full, whose writes fail as
+// on a full disk (the failed document's file removed is the link).
+TEST(VectorDc, AFullDiskFailsTheDocumentWithItsCause) {
+  TempDir tmp("gvec");
+  gdi::VectorTarget t = A4(300);
+  t.path = tmp.path + "/full.pdf";
+  ASSERT_EQ(symlink("/dev/full", t.path.c_str()), 0);
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 0, 0, 100, 100);
+  EndPage(dc);
+  SetLastError(0);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  DeleteDC(dc);
 }
 
 TEST(VectorDc, CountsRasterOperationsDrawnAsCopies) {

@@ -1,8 +1,10 @@
 // The printer list, the spooler calls, printable areas and documents on
 // file printers and on the fake queues; no CUPS scheduler answers here.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,10 +94,33 @@ TEST_F(Printers, DefaultFromWinIniElseFirstFilePrinter) {
   size = sizeof name;
   ASSERT_TRUE(GetDefaultPrinterA(name, &size));
   EXPECT_STREQ(name, "VEK PS");
-  WriteProfileString("windows", "device", "GONE,vekprint,FILE:");
+}
+
+// A default printer that cannot be reached now is no default: no other
+// printer silently prints what was meant for it.
+TEST_F(Printers, AnUnreachableDefaultIsAnErrorNeverAnotherPrinter) {
+  UseFake();
+  fake_->AddQueue("vektest_a", {"iso_a4_210x297mm"});
+  fake_->SetDefault("vektest_a");
+  char name[64];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+  EXPECT_STREQ(name, "vektest_a");
+  WriteProfileString("windows", "device", "vektest_a,vekprint,vektest_a");
   size = sizeof name;
   ASSERT_TRUE(GetDefaultPrinterA(name, &size));
-  EXPECT_STREQ(name, "VEK PDF");
+  EXPECT_STREQ(name, "vektest_a");
+
+  fake_->RemoveQueue("vektest_a");  // its print system no longer answers for it
+  size = sizeof name;
+  EXPECT_FALSE(GetDefaultPrinterA(name, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  WriteProfileString("windows", "device", nullptr);  // the print system's own default, gone too
+  size = sizeof name;
+  EXPECT_FALSE(GetDefaultPrinterA(name, &size));
+  EXPECT_EQ(Prn_DefaultPrinterName(), std::nullopt);
+  WriteProfileString("windows", "device", "GONE,vekprint,FILE:");
+  EXPECT_EQ(Prn_DefaultPrinterName(), std::nullopt);
 }
 
 TEST_F(Printers, FilePrinterHidesQueueOfItsNameAndQueuesFollow) {
@@ -181,6 +206,53 @@ TEST_F(Printers, FilePrinterWritesOneWholeDocumentOfAllPapers) {
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
   EXPECT_EQ(Read(root_ + "/out/x.ps").rfind("%!PS", 0), 0u);
+}
+
+// Documents of one title printed side by side in one second each get a file
+// of their own, owner-only whatever the umask, and the explicit output's
+// temporary file is owner-only too.
+TEST_F(Printers, ConcurrentDocumentsOfOneTitleNeverShareAFile) {
+  const mode_t old_mask = ::umask(0);
+  std::vector<HDC> dcs;
+  for (int i = 0; i < 3; ++i) {
+    HDC dc = CreateDCA("WINSPOOL", "VEK PDF", nullptr, nullptr);
+    ASSERT_NE(dc, 0u);
+    DOCINFOA doc{sizeof(DOCINFOA), "same", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    dcs.push_back(dc);
+  }
+  // Each document gets as many pages as its place, all open at once.
+  for (size_t i = 0; i < dcs.size(); ++i)
+    for (size_t page = 0; page <= i; ++page) {
+      ASSERT_GT(StartPage(dcs[i]), 0);
+      Rectangle(dcs[i], 10, 10, 200, 200);
+      ASSERT_GT(EndPage(dcs[i]), 0);
+    }
+  for (HDC dc : dcs) {
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+  }
+  HDC dc = CreateDCA("WINSPOOL", "VEK PS", nullptr, nullptr);
+  DOCINFOA to{sizeof(DOCINFOA), "x", "C:\\out\\x.ps", nullptr, 0};
+  fs::create_directories(root_ + "/out");
+  ASSERT_GT(StartDocA(dc, &to), 0);
+  StartPage(dc);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  ::umask(old_mask);
+
+  std::vector<int> pages;
+  for (const fs::path& file : Files(root_ + "/print/pdf")) {
+    EXPECT_EQ(file.filename().string().rfind("same_", 0), 0u) << file;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << file;
+    pages.push_back(PrnTest_Pages(Read(file)));
+  }
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(fs::status(root_ + "/out/x.ps").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(Printers, QueueGetsOneJobPerPaperRunWithOptions) {

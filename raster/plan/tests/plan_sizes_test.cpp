@@ -134,6 +134,7 @@ TEST_F(PlanSizes, TheExtentIsTheUnionOfFrameAndImages) {
   Picture("bg.bmp", 24, 20, 10, 10000);
   Picture("p.bmp", 8, 10, 10, 10000);
   WriteEmf(Path("m.emf"));
+  Picture("coarse.bmp", 24, 20, 10, 35);  // 35 pixels a metre: 286 times enlarged
   struct Box {
     long x, y, w, h;
     bool operator==(const Box&) const = default;
@@ -193,6 +194,14 @@ TEST_F(PlanSizes, TheExtentIsTheUnionOfFrameAndImages) {
        },
        {304, 402, 7, 15},
        {0, 0, 7, 15}},
+      {"an image enlarged beyond what a device takes is left out",
+       [&](RasterJob* j) {
+         j->background.push_back(Record(Path("coarse.bmp"), 5, 7));
+         j->pasted.push_back(Record(Path("coarse.bmp"), 300, 400));
+         j->pasted.push_back(Record(Path("p.bmp"), 300, 400));
+       },
+       {300, 400, 10, 10},
+       {0, 0, 10, 10}},
       {"frame and images together",
        [&](RasterJob* j) {
          j->outlineText = true;

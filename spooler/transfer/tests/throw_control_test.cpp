@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "spooler/transfer/tests/throw_fixture.h"
 #include "spooler/transfer/throw_control.h"
@@ -105,6 +106,21 @@ TEST_F(ThrowControlTest, AStalledSenderDelaysNoOther) {
   Nmp_SetTimeout(stalled, 10000);
   EXPECT_FALSE(Nmp_Read(stalled, &reply, 4, &n) && n == 4);
   Nmp_Close(stalled);
+}
+
+// Senders that connect and say nothing hold every connection the reception
+// serves; a live sender is still served long before the idle limit (120 s
+// here) lets one of them go, and so is the next.
+TEST_F(ThrowControlTest, IdleConnectionsLockOutNoLiveSender) {
+  std::vector<HANDLE> idle;
+  for (int i = 0; i < 40; ++i) {
+    HANDLE pipe = Nmp_OpenTimeout("\\PIPE\\VEK\\APM101", 5000);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    idle.push_back(pipe);
+  }
+  EXPECT_EQ(Send(ValidJob()), 1);
+  EXPECT_EQ(Send(ValidJob()), 1);
+  for (HANDLE pipe : idle) Nmp_Close(pipe);
 }
 
 TEST_F(ThrowControlTest, StopEndsReceptionAndASecondServerIsRefused) {
