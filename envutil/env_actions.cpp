@@ -5,10 +5,13 @@
 
 #include "maker/settings/settings.h"
 #include "maker/sxfcolor/sxf_color_dialog.h"
+#include "platform/kernel/config.h"
+#include "platform/kernel/crt.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/shell.h"
@@ -54,11 +57,35 @@ int VekEnv_ShellOpen(const char* file, const char* parameters, const char* folde
   return opened > 32 ? 1 : 0;
 }
 
-void VekEnv_CleanUp() {
+std::string VekEnv_CleanUp() {
   char folder[MAX_PATH] = "";
   VekIni_GetVekDir(folder);
   const std::string command = "\"" + std::string(folder) + "\\VEKCLEAN.EXE\"";
-  VekEnv_RunWait(command.c_str(), folder);
+  // Its lines (one a folder: cleaned, or kept and why) are caught in a file
+  // of the run directory, for the operator to read what was done.
+  const std::string program = Kernel_FindProgram(Kernel_SplitCommandLine(command.c_str()).front().c_str());
+  if (program.empty()) return "VEKCLEAN.EXE が見つかりません。";
+  char name[64];
+  std::snprintf(name, sizeof name, "/vekenv-clean-%lu.txt", static_cast<unsigned long>(GetCurrentProcessId()));
+  const std::string report = Kernel_RunDirPath() + name;
+  HANDLE process = Kernel_StartNativeProgram(program, {program}, report);
+  if (!process) return "VEKCLEAN.EXE を起動できません。";
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  std::string lines;
+  if (FILE* in = crt_fopen(report.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) lines.append(buffer, n);
+    std::fclose(in);
+  }
+  crt_remove(report.c_str());
+  std::string text = ended && code == 0 ? "一時作成ファイルのごみ掃除を行ないました。"
+                                        : "一時作成ファイルのごみ掃除で消せないものがありました。";
+  text += "\n\n";
+  text += Kernel_Utf8ToCp932(lines).value_or(lines);
+  return text;
 }
 
 void VekEnv_ForceRestart(HWND form) {

@@ -2,6 +2,8 @@
 // the ones it only opens.
 #pragma once
 
+#include <string>
+
 #include "platform/kernel/win_types.h"
 #include "platform/user/user_types.h"
 
@@ -15,6 +17,8 @@ DWORD VekEnv_RunWait(const char* command_line, const char* folder);
 int VekEnv_ShellOpen(const char* file, const char* parameters, const char* folder);
 
 // The four buttons' work (the form's window is the owner of its boxes).
-void VekEnv_CleanUp();
+// The clean-up runs VEKCLEAN, waits for it and answers what it did, for the
+// operator (CP932).
+std::string VekEnv_CleanUp();
 void VekEnv_ForceRestart(HWND form);
 void VekEnv_ColorSettings(HWND form);

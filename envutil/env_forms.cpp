@@ -12,6 +12,7 @@
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/paint.h"
+#include "platform/user/resources.h"
 #include "platform/user/window.h"
 
 namespace {
@@ -192,7 +193,15 @@ INT_PTR formProc(HWND form, UINT msg, WPARAM wp, LPARAM lp) {
           });
           return TRUE;
         case kVekEnvBtnColorChg: guarded(form, [&] { VekEnv_ColorSettings(form); }); return TRUE;
-        case kVekEnvBtnCleanUp: guarded(form, [] { VekEnv_CleanUp(); }); return TRUE;
+        case kVekEnvBtnCleanUp:
+          guarded(form, [&] {
+            // The work shows while it runs, and what it did after.
+            HCURSOR before = SetCursor(LoadCursorA(0, MAKEINTRESOURCEA(IDC_WAIT)));
+            const std::string done = VekEnv_CleanUp();
+            SetCursor(before);
+            MessageBoxA(form, done.c_str(), "Clean Up", MB_OK | MB_ICONINFORMATION);
+          });
+          return TRUE;
         case kVekEnvBtnReUp: guarded(form, [&] { VekEnv_ForceRestart(form); }); return TRUE;
         case IDCANCEL: DestroyWindow(form); return TRUE;  // the close box
         default: return FALSE;

@@ -154,6 +154,13 @@ bool user::menus::BarItemRect(HWND hwnd, HMENU bar, int position, RECT* out) {
   return true;
 }
 
+int user::menus::BarItemAt(HWND hwnd, POINT screenPt) {
+  HMENU bar = 0;
+  RECT area{};
+  if (!barRect(hwnd, &bar, &area)) return -1;
+  return itemAt(layout(bar, area), screenPt);
+}
+
 namespace user {
 
 void RegisterMenuBarParts() {

@@ -88,10 +88,11 @@ void user::menus::OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenP
     // The operator's loop; Left and Right go to the neighbouring popups.
     const LoopResult result = RunPopupLoop(popup, hwnd, shown.window(), true);
     choice = result.command;
-    if (result.move != -1 && result.move != 1) break;
+    if (result.barItem < 0 && result.move != -1 && result.move != 1) break;
     const int count = GetMenuItemCount(bar);
     int next = position;
-    for (int i = 0; i < count; ++i) {
+    if (result.barItem >= 0) next = result.barItem;
+    for (int i = 0; i < count && result.barItem < 0; ++i) {
       next = (next + result.move + count) % count;
       if (GetSubMenu(bar, next)) break;
     }

@@ -65,10 +65,12 @@ void OpenBarPopup(HWND hwnd, HMENU bar, int position, POINT screenPt, POINT open
 // The operator's menu loop on a presented window (menu_loop.cpp): runs on
 // the calling thread until an item is chosen (its command), the menu is
 // left (0), or Left/Right asks for the neighbouring bar popup (move -1/+1,
-// only when fromBar).
+// only when fromBar), or the pointer moved onto another popup item of the
+// owner's bar (barItem, its position; from any level of the open menus).
 struct LoopResult {
   UINT command = 0;
   int move = 0;
+  int barItem = -1;
 };
 LoopResult RunPopupLoop(HMENU menu, HWND owner, HWND window, bool fromBar);
 // DefWindowProc's keys of the menu bar on a presented window: Alt, F10 and
@@ -80,6 +82,8 @@ void LogMenuCommand(UINT command, bool system);
 // The screen rectangle of the bar item at the position; false when the
 // window has no such bar or item (menu_bar.cpp).
 bool BarItemRect(HWND hwnd, HMENU bar, int position, RECT* out);
+// The position of the window's bar item under a screen point, -1 for none.
+int BarItemAt(HWND hwnd, POINT screenPt);
 
 // The popup menu window (menu_window.cpp): shown for a menu while it is
 // tracked, at the screen point as the TPM_ alignment flags ask; 0 when it

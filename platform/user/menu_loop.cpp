@@ -99,9 +99,21 @@ static LoopResult OpenSub(HMENU menu, HWND owner, int position) {
   return RunPopupLoop(sub, owner, shown.window(), false);
 }
 
+namespace {
+// Whether this thread's open menus hang from a menu bar (a context menu's
+// do not switch to the bar's menus).
+thread_local bool t_underBar = false;
+}  // namespace
+
 LoopResult RunPopupLoop(HMENU menu, HWND owner, HWND window, bool fromBar) {
   LoopResult none;
   if (!window) return none;
+  const bool outerUnderBar = t_underBar;
+  if (fromBar) t_underBar = true;
+  struct Restore {
+    bool value;
+    ~Restore() { t_underBar = value; }
+  } restore{outerUnderBar};
   int hot = -1;
   auto light = [&](int row, bool mouse) {
     if (row == hot) return;
@@ -116,7 +128,10 @@ LoopResult RunPopupLoop(HMENU menu, HWND owner, HWND window, bool fromBar) {
     if (r.separator || r.grey) return false;
     if (r.sub) {
       LoopResult inner = OpenSub(menu, owner, row);
-      if (inner.command || inner.move == kCancelAll) {
+      // Back over this menu's own bar item: its submenu closed, it stays.
+      HMENU bar = GetMenu(owner);
+      if (fromBar && inner.barItem >= 0 && bar && GetSubMenu(bar, inner.barItem) == menu) return false;
+      if (inner.command || inner.move == kCancelAll || inner.barItem >= 0) {
         *out = inner;
         return true;
       }
@@ -138,6 +153,15 @@ LoopResult RunPopupLoop(HMENU menu, HWND owner, HWND window, bool fromBar) {
       POINT pt{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
       ClientToScreen(window, &pt);
       light(PopupRowAt(window, pt), true);
+      continue;
+    }
+    if (t_underBar && m == WM_NCMOUSEMOVE && msg.hwnd == owner && msg.wParam == static_cast<WPARAM>(HTMENU)) {
+      // Along the bar with a menu open: another item's menu opens in its
+      // place, as on Windows; back over the open item, nothing changes.
+      const int item = user::menus::BarItemAt(owner, POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)});
+      HMENU bar = GetMenu(owner);
+      HMENU under = item >= 0 && bar ? GetSubMenu(bar, item) : 0;
+      if (under && !(fromBar && under == menu)) return LoopResult{0, 0, item};
       continue;
     }
     if ((m == WM_LBUTTONUP || m == WM_RBUTTONUP) && msg.hwnd == window) {

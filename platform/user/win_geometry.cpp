@@ -70,6 +70,12 @@ RECT ClientFor(DWORD style, DWORD ex, bool menu, int width, int height) {
 }
 
 void ApplyDefaultClient(Slot* s) {
+  // A minimised window is its caption alone, as on Windows: no client area,
+  // so nothing of the client or the children shows under the caption.
+  if (s->style & WS_MINIMIZE) {
+    s->client = RECT{0, 0, 0, 0};
+    return;
+  }
   s->client = ClientFor(s->style, s->exStyle, s->menu != 0, s->rect.right - s->rect.left,
                         s->rect.bottom - s->rect.top);
 }
@@ -97,6 +103,7 @@ void AskClientArea(HWND h, WINDOWPOS* pos, const RECT* oldRect, const RECT* oldC
   c.top = std::clamp<LONG>(c.top, 0, height);
   c.right = std::clamp<LONG>(c.right, c.left, width);
   c.bottom = std::clamp<LONG>(c.bottom, c.top, height);
+  if (s.style & WS_MINIMIZE) c = RECT{0, 0, 0, 0};
   TableLock lock;
   Slot* live = FindSlot(h);
   if (live && EqualRect(&live->rect, &s.rect)) live->client = c;

@@ -142,6 +142,12 @@ void PaintFrame(HWND hwnd) {
     SelectObject(dc, oldFont);
     r.top += h;
   }
+  if (style & WS_MINIMIZE) {
+    // Below a minimised window's caption only the frame's face shows.
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    ReleaseDC(hwnd, dc);
+    return;
+  }
   if (s.menu && !(style & WS_CHILD)) r.top += 19;
   if (ex & WS_EX_CLIENTEDGE) {
     RECT edge{s.client.left - 2, s.client.top - 2, s.client.right + 2, s.client.bottom + 2};

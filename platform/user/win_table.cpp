@@ -548,7 +548,34 @@ std::vector<HWND> LocalSlots() {
   return out;
 }
 
-void ZToTop(Slot* s) { s->zseq = ++Hdr()->zTop; }
+namespace {
+
+// Whether a top-level window is owned by `owner`, directly or through its
+// owner's owner (the chain is bounded: a cycle would be a corrupt table).
+bool OwnedBy(const Slot* s, uint32_t owner) {
+  uint32_t o = s->owner;
+  for (int depth = 0; o != 0 && depth < 32; ++depth) {
+    if (o == owner) return true;
+    const Slot* next = FindSlot(static_cast<HWND>(o));
+    o = next ? next->owner : 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ZToTop(Slot* s) {
+  s->zseq = ++Hdr()->zTop;
+  if (s->parent != 0) return;
+  // A window's owned windows stay above it: raising the owner raises them
+  // after it, in the order they had among themselves (bottom first).
+  const uint32_t self = static_cast<uint32_t>(HandleOf(s));
+  std::vector<HWND> tops = ChildrenOf(0);
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    Slot* o = FindSlot(*it);
+    if (o && o != s && OwnedBy(o, self)) o->zseq = ++Hdr()->zTop;
+  }
+}
 void ZToBottom(Slot* s) { s->zseq = --Hdr()->zBottom; }
 
 void ZAfter(Slot* s, HWND after) {

@@ -24,6 +24,7 @@
 #include "spooler/maindialog/main_remote.h"
 #include "spooler/maindialog/main_send_status.h"
 #include "spooler/maindialog/main_shell.h"
+#include "spooler/maindialog/main_stop_confirm.h"
 #include "spooler/maindialog/main_system_menu.h"
 #include "spooler/dialogs/spool_dialogs.h"
 #include "spooler/launch/tool_dialog.h"
@@ -305,6 +306,7 @@ void DeviceStatus(HWND dialog, LPARAM lp) {
   switch (state) {
     case 3:
       VekSpool_SheetEnded(dialog, message->sub_state);
+      if (!ctx.dispatched) VekSpool_CloseStopConfirm(dialog);
       break;
     case 5:
       if (ctx.no_confirm_open) {

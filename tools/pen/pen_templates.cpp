@@ -54,21 +54,23 @@ std::vector<BYTE> MainTemplate() {
 std::vector<BYTE> SheetTemplate() {
   return user::DialogTemplateBuilder()
       .Style(WS_CHILD | WS_VISIBLE)
-      .Rect(0, 0, 150, 90)
+      // 144 units wide: at the display's font it ends left of the monitor,
+      // which the host places 290 pixels to the right of the dialog.
+      .Rect(0, 0, 144, 90)
       .Font(9, "ＭＳ ゴシック")
       .Title("ｼｰﾄ")
-      .AddItem(kDlgAtomComboBox, "", kPenIdSheets, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 4, 3, 142, 120)
+      .AddItem(kDlgAtomComboBox, "", kPenIdSheets, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 4, 3, 136, 120)
       .AddItem(kDlgAtomStatic, "図面種別", -1, SS_LEFT, 4, 19, 40, 9)
-      .AddItem(kDlgAtomStatic, "", kPenIdKindName, kWhite, 46, 18, 100, 11)
+      .AddItem(kDlgAtomStatic, "", kPenIdKindName, kWhite, 46, 18, 94, 11)
       .AddItem(kDlgAtomStatic, "ﾍﾟﾝ設定", -1, SS_LEFT, 4, 32, 40, 9)
-      .AddItem(kDlgAtomStatic, "", kPenIdGroupText, kWhite, 46, 31, 100, 11)
+      .AddItem(kDlgAtomStatic, "", kPenIdGroupText, kWhite, 46, 31, 94, 11)
       .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 45, 40, 9)
-      .AddItem(kDlgAtomStatic, "", kPenIdDevice, kWhite, 46, 44, 100, 11)
+      .AddItem(kDlgAtomStatic, "", kPenIdDevice, kWhite, 46, 44, 94, 11)
       .AddItem(kDlgAtomStatic, "ﾊｰﾄﾞ設定", -1, SS_LEFT, 4, 58, 40, 9)
-      .AddItem(kDlgAtomStatic, "", kPenIdHardware, kWhite, 46, 57, 100, 11)
-      .AddItem(kDlgAtomButton, "未設定一覧", kPenIdNotSet, kButton, 4, 73, 48, 14)
-      .AddItem(kDlgAtomButton, "確認図", kPenIdCheck, kButton, 54, 73, 44, 14)
-      .AddItem(kDlgAtomButton, "次候補", kPenIdNext, kButton, 100, 73, 46, 14)
+      .AddItem(kDlgAtomStatic, "", kPenIdHardware, kWhite, 46, 57, 94, 11)
+      .AddItem(kDlgAtomButton, "未設定一覧", kPenIdNotSet, kButton, 4, 73, 46, 14)
+      .AddItem(kDlgAtomButton, "確認図", kPenIdCheck, kButton, 52, 73, 42, 14)
+      .AddItem(kDlgAtomButton, "次候補", kPenIdNext, kButton, 96, 73, 44, 14)
       .Build();
 }
 

@@ -77,9 +77,15 @@ SIZE VekBaseWindow::ClientSize() const {
 bool VekBaseWindow::MoveBottomRelative(HWND child, POINT position) {
   RECT rc{};
   if (!child || !GetWindowRect(child, &rc)) return false;
-  const int height = rc.bottom - rc.top;
-  return SetWindowPos(child, 0, position.x, ClientSize().cy - height - position.y, 0, 0,
-                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+  const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+  // A dialog larger than the room its place leaves (the display's font
+  // makes it so) is moved in rather than cut off at the window's edge,
+  // which is the screen's: every control stays within the operator's reach.
+  const SIZE client = ClientSize();
+  int x = position.x, y = client.cy - height - position.y;
+  x = std::max(0, std::min(x, static_cast<int>(client.cx) - width));
+  y = std::max(0, std::min(y, static_cast<int>(client.cy) - height));
+  return SetWindowPos(child, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
 }
 
 int VekBaseWindow::AddChildDialog(DLGPROC proc, int template_id, LPARAM param, int slot, POINT position) {

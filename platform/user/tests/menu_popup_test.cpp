@@ -8,6 +8,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/paint.h"
+#include "platform/user/present.h"
 #include "platform/user/tests/menu_test_window.h"
 
 namespace {
@@ -188,6 +189,43 @@ TEST_F(MenuPopupTest, WhileAMenuIsOpenItsBarItemIsLitAndNoSecondPopupOpens) {
   EXPECT_TRUE(TrackPopupMenu(other, 0x12, 5, 5, 0, w, nullptr));
   EXPECT_EQ(gInside.hooked, 2);
   DestroyMenu(other);
+}
+
+// Something presents the windows: the operator's menu loop runs.
+class MenuLoopPresenter : public UiPresenter {
+ public:
+  bool Presenting() const override { return true; }
+  void Changed(HWND, UiChange) override {}
+  void Damaged(HWND, const RECT&, const uint32_t*, int, int) override {}
+  void Sync(HWND) override {}
+};
+
+TEST_F(MenuPopupTest, AlongTheBarWithAMenuOpenTheItemsMenuUnderThePointerOpens) {
+  MenuLoopPresenter presenter;
+  Ui_SetPresenter(&presenter);
+  HWND w = makeWindow();
+  ASSERT_NE(w, 0u);
+  HMENU first = CreatePopupMenu();
+  AppendMenuA(first, MF_STRING, 5001, "一");
+  HMENU second = CreatePopupMenu();
+  AppendMenuA(second, MF_STRING, 5002, "二");
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, first, "ファイル");
+  AppendMenuA(bar, MF_POPUP, second, "モニタ");
+  ASSERT_TRUE(SetMenu(w, bar));
+  RECT a{}, b{};
+  ASSERT_TRUE(GetMenuItemRect(w, bar, 0, &a));
+  ASSERT_TRUE(GetMenuItemRect(w, bar, 1, &b));
+  // What the operator does with ファイル's menu open: along the bar onto
+  // モニタ, then Down and Enter in the menu that is open then.
+  PostMessageA(w, WM_NCMOUSEMOVE, HTMENU, MAKELPARAM(static_cast<WORD>(a.left + 3), static_cast<WORD>(a.top + 3)));
+  PostMessageA(w, WM_NCMOUSEMOVE, HTMENU, MAKELPARAM(static_cast<WORD>(b.left + 3), static_cast<WORD>(b.top + 3)));
+  PostMessageA(w, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageA(w, WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageA(w, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM(static_cast<WORD>(a.left + 3), static_cast<WORD>(a.top + 3)));
+  EXPECT_EQ(commands(w), std::vector<UINT>{5002});
+  DestroyWindow(w);
+  Ui_SetPresenter(nullptr);
 }
 
 TEST_F(MenuPopupTest, SystemMenuCloseUnlessGreyed) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/tests/png_read.h"
+#include "platform/user/controls.h"
 #include "platform/user/menu.h"
 #include "platform/user/resources.h"
 #include "platform/user/tests/win_fixture.h"
@@ -187,4 +188,35 @@ TEST_F(WinTest, MenuBarUnderlinesMnemonics) {
   for (int r : rows) EXPECT_EQ(r, rows.front());
   EXPECT_GT(rows.front(), GetSystemMetrics(SM_CYMENU) / 2);  // under the text, not through it
   EXPECT_LT(columns.front(), 20);                            // F starts the bar
+}
+
+TEST_F(WinTest, AMinimisedWindowShowsItsCaptionAndNothingOfItsChildren) {
+  HWND top = Make("min", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0, 30, 40, kW, kH);
+  ASSERT_NE(top, 0u);
+  // A black child over the whole client area, as a dialog's controls are.
+  HWND black = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0, kW, kH, top, 0, 0, nullptr);
+  ASSERT_NE(black, 0u);
+  ShowWindow(top, SW_MINIMIZE);
+  RECT wr{}, client{};
+  GetWindowRect(top, &wr);
+  GetClientRect(top, &client);
+  EXPECT_TRUE(IsRectEmpty(&client)) << "a minimised window has no client area";
+  Painted p(top);
+  ASSERT_TRUE(p.ok());
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  // Below the caption (its frame and its height) down to the frame's edge.
+  const int frame = GetSystemMetrics(SM_CXFRAME), below = frame + GetSystemMetrics(SM_CYCAPTION);
+  int stray = 0;
+  for (int y = below; y < h - frame; ++y)
+    for (int x = frame; x < w - frame; ++x)
+      if (p.At(x, y) != face) ++stray;
+  EXPECT_EQ(stray, 0) << "pixels other than the frame's face under the minimised caption";
+  // Restored, the child shows again.
+  ShowWindow(top, SW_RESTORE);
+  Painted restored(top);
+  POINT inside{10, 10};
+  ClientToScreen(top, &inside);
+  GetWindowRect(top, &wr);
+  EXPECT_EQ(restored.At(inside.x - wr.left, inside.y - wr.top), RGB(0, 0, 0));
 }

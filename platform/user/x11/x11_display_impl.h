@@ -126,6 +126,9 @@ struct Display::Impl {
   void AskWmMoveSize(XWin& w, int hit);
   void AskWmActivate(XWin& w);
   void Activate(XWin& w);
+  // Raises the shown windows that owner owns, directly or through their
+  // owners, above it (no window manager).
+  void RaiseOwned(HWND owner);
   void SetCapture(HWND top);
   void GrabForCapture();
   void ButtonsChanged(unsigned button, bool press);

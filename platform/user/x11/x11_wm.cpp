@@ -111,8 +111,24 @@ void Display::Impl::Activate(XWin& w) {
     return;
   }
   XRaiseWindow(dpy, w.id);
+  RaiseOwned(w.hwnd);
   if (w.viewable) XSetInputFocus(dpy, w.id, RevertToParent, CurrentTime);
   else w.focusWhenMapped = true;
+}
+
+void Display::Impl::RaiseOwned(HWND owner) {
+  // What a window manager does for transient windows: the windows a window
+  // owns (of any program of the user) stay above it, in the layer's order
+  // among themselves, so a function dialog is never lost behind its tool.
+  std::vector<Window> owned;  // topmost first
+  for (HWND h = GetTopWindow(0); h != 0; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(h)) continue;
+    HWND o = GetWindow(h, GW_OWNER);
+    for (int depth = 0; o != 0 && o != owner && depth < 32; ++depth) o = GetWindow(o, GW_OWNER);
+    if (o != owner) continue;
+    if (Window id = static_cast<Window>(Ui_DisplayWindow(h))) owned.push_back(id);
+  }
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) XRaiseWindow(dpy, *it);
 }
 
 void Display::Impl::SetCapture(HWND top) {

@@ -118,6 +118,18 @@ TEST_F(WindowTest, ChildDialogsTakeFreeSlotsWithYFromTheBottom) {
   EXPECT_EQ(window.GetChildDialog(11), 0u);
 }
 
+TEST_F(WindowTest, AChildDialogPlacedPastTheWindowsEdgeIsMovedInWhole) {
+  VekBaseWindow window(0, "edge");
+  RECT client{};
+  GetClientRect(window.GetHwnd(), &client);
+  // Placed 10 pixels from the right and the top edge: it would be cut off.
+  ASSERT_EQ(window.AddChildDialog(RecordingDialog, kTemplate, 0, 1, POINT{client.right - 10, client.bottom - 10}), 1);
+  const RECT rc = ClientRectOf(window.GetHwnd(), window.GetChildDialog(1));
+  ASSERT_GT(rc.right - rc.left, 10);
+  EXPECT_EQ(rc.right, client.right) << "moved left to end at the edge";
+  EXPECT_EQ(rc.top, 0) << "moved down to start at the top";
+}
+
 TEST_F(WindowTest, EnterReachesEveryChildAndOkEndsTheLoopThroughEveryChild) {
   VekBaseWindow window(0, "loop");
   window.AddChildDialog(RecordingDialog, kTemplate, 0, 1, POINT{0, 0});

@@ -1,7 +1,7 @@
 // Programs other than the spooler that make windows show them on the
 // display: the send-status window of vekspl, the status window of the plot
-// driver on a RIP machine, and the book progress window of the printer
-// output stage.
+// driver on a RIP machine, the book progress window of the printer output
+// stage, and the print dialog of the document front end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,6 +109,25 @@ TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsCentred) {
   EXPECT_NEAR(wx + ww / 2, 640, 1);
   EXPECT_NEAR(wy + wh / 2, 492, 1);
   EXPECT_EQ(demo_.Wait(60000), 0) << demo_.err();
+}
+
+TEST_F(X11ProgramsIntegration, TheDocumentFrontEndsPrintDialogShowsAndAnswers) {
+  const std::string note = dir_ + "/NOTE.TXT";
+  std::ofstream(note) << "a note\r\n";
+  ASSERT_TRUE(demo_.Start({ProgramFolder() + "/callvek", note}, Env()));
+  LoggedWindow shown;
+  ASSERT_TRUE(WaitShownLine(Utf8(u8"class=#32770 id=0 text=\"印刷\""), &shown)) << ReadFile(log_) << demo_.err();
+  TestDisplay x(server_.display());
+  ASSERT_NE(x.dpy(), nullptr);
+  ExpectShownAtItsRectangle(x, shown);
+  // The operator's キャンセル (IDCANCEL) ends it, printing nothing.
+  constexpr int kCancelId = 2;
+  LoggedWindow cancel;
+  for (const LoggedWindow& w : LoggedWindows(ReadFile(log_)))
+    if (w.xwindow == 0 && w.id == kCancelId && w.left >= shown.left && w.right <= shown.right) cancel = w;
+  ASSERT_GT(cancel.right, cancel.left) << ReadFile(log_);
+  x.Click(cancel.centreX(), cancel.centreY());
+  EXPECT_EQ(demo_.Wait(10000), 0) << demo_.err();
 }
 
 TEST_F(X11ProgramsIntegration, ThePlotDriversStatusWindowShowsForARipMachine) {
