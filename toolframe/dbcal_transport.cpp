@@ -12,6 +12,7 @@
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
+#include "platform/kernel/threads.h"
 #include "platform/user/msgbox.h"
 #include "toolframe/db_display.h"
 #include "toolframe/dbcal.h"
@@ -173,11 +174,23 @@ void DbServe_Start() {
     ReportStartFailure(path + ": " + Kernel_ErrorText(GetLastError()));
     return;
   }
-  CloseHandle(process);
+  // The pause between looks is a wait on the manager's end: one that ended
+  // (killed as it started, or refused) never serves, and waiting out every
+  // try for it would hold the tool for half a minute over nothing.
   for (int i = 0; i < g_start_tries; ++i) {
-    if (Nmp_WaitPipe(kDbManagerPipe)) return;
-    Sleep(g_start_pause_ms);
+    if (Nmp_WaitPipe(kDbManagerPipe)) {
+      CloseHandle(process);
+      return;
+    }
+    if (WaitForSingleObject(process, g_start_pause_ms) == WAIT_OBJECT_0) {
+      CloseHandle(process);
+      // It may have ended because another manager took the pipe first.
+      if (Nmp_WaitPipe(kDbManagerPipe)) return;
+      ReportStartFailure(path + " ended without serving its pipe");
+      return;
+    }
   }
+  CloseHandle(process);
   ReportStartFailure(path + " was started but does not serve its pipe");
 }
 

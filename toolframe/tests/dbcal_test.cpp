@@ -380,6 +380,28 @@ TEST_F(DbcalTest, ManagerNotFoundSaysWhichProgramAndFolder) {
   EXPECT_NE(text.find(Kernel_Utf8ToCp932(Kernel_ProgramFolder()).value_or("?")), std::string::npos) << text;
 }
 
+// A manager that ends without serving (here a program that exits at once)
+// fails the open as soon as it has ended, with a box that says so: the
+// client does not wait out its tries (here a day's worth) on a dead process.
+TEST_F(DbcalTest, ManagerThatEndsAtOnceFailsTheOpenWithoutWaitingOutItsTries) {
+  g_boxes.clear();
+  Ui_SetMsgBoxResponder([](HWND, const char* text, const char* caption, UINT) -> int {
+    g_boxes.push_back({text, caption});
+    return IDOK;
+  });
+  Beep_SetSink([](DWORD, DWORD) {});
+  DbServe_SetProgram("TF_MSGTEST_PEER.EXE");
+  DbServe_SetStartWait(86400, 1000);
+  DBCB dbcb{};
+  EXPECT_EQ(DB_OPEN(&dbcb, "*"), kDbOpenUnreachable);
+  DbServe_SetProgram(nullptr);
+  DbServe_SetStartWait(-1, 0);
+  Beep_SetSink(nullptr);
+  Ui_SetMsgBoxResponder(nullptr);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].first.find("ended without serving its pipe"), std::string::npos) << g_boxes[0].first;
+}
+
 TEST_F(DbcalTest, PutHeadRegistersAttributesByType) {
   F fake([](const DbcalRequest& in) {
     DbcalRequest out = in;
