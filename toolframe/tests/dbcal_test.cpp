@@ -359,21 +359,28 @@ std::vector<std::pair<std::string, std::string>> g_boxes;
 
 // A manager that cannot be found is named in a box and the trace, with the
 // folder that was searched; the open still fails as it always did.
-TEST_F(DbcalTest, ManagerNotFoundSaysWhichProgramAndFolder) {
+// Opens a drawing with the manager program and start wait given, every box
+// collected in g_boxes and beeps silenced; the open's code.
+int OpenThroughManager(const char* program, int tries, int wait_ms) {
   g_boxes.clear();
   Ui_SetMsgBoxResponder([](HWND, const char* text, const char* caption, UINT) -> int {
     g_boxes.push_back({text, caption});
     return IDOK;
   });
   Beep_SetSink([](DWORD, DWORD) {});
-  DbServe_SetProgram("NOSUCHMANAGER.EXE");
-  DbServe_SetStartWait(1, 0);
+  DbServe_SetProgram(program);
+  DbServe_SetStartWait(tries, wait_ms);
   DBCB dbcb{};
-  EXPECT_EQ(DB_OPEN(&dbcb, "*"), kDbOpenUnreachable);
+  const int rc = DB_OPEN(&dbcb, "*");
   DbServe_SetProgram(nullptr);
   DbServe_SetStartWait(-1, 0);
   Beep_SetSink(nullptr);
   Ui_SetMsgBoxResponder(nullptr);
+  return rc;
+}
+
+TEST_F(DbcalTest, ManagerNotFoundSaysWhichProgramAndFolder) {
+  EXPECT_EQ(OpenThroughManager("NOSUCHMANAGER.EXE", 1, 0), kDbOpenUnreachable);
   ASSERT_EQ(g_boxes.size(), 1u);
   const std::string& text = g_boxes[0].first;
   EXPECT_NE(text.find("NOSUCHMANAGER.EXE"), std::string::npos) << text;
@@ -384,20 +391,7 @@ TEST_F(DbcalTest, ManagerNotFoundSaysWhichProgramAndFolder) {
 // fails the open as soon as it has ended, with a box that says so: the
 // client does not wait out its tries (here a day's worth) on a dead process.
 TEST_F(DbcalTest, ManagerThatEndsAtOnceFailsTheOpenWithoutWaitingOutItsTries) {
-  g_boxes.clear();
-  Ui_SetMsgBoxResponder([](HWND, const char* text, const char* caption, UINT) -> int {
-    g_boxes.push_back({text, caption});
-    return IDOK;
-  });
-  Beep_SetSink([](DWORD, DWORD) {});
-  DbServe_SetProgram("TF_MSGTEST_PEER.EXE");
-  DbServe_SetStartWait(86400, 1000);
-  DBCB dbcb{};
-  EXPECT_EQ(DB_OPEN(&dbcb, "*"), kDbOpenUnreachable);
-  DbServe_SetProgram(nullptr);
-  DbServe_SetStartWait(-1, 0);
-  Beep_SetSink(nullptr);
-  Ui_SetMsgBoxResponder(nullptr);
+  EXPECT_EQ(OpenThroughManager("TF_MSGTEST_PEER.EXE", 86400, 1000), kDbOpenUnreachable);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_NE(g_boxes[0].first.find("ended without serving its pipe"), std::string::npos) << g_boxes[0].first;
 }
