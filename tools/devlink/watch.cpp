@@ -39,17 +39,18 @@ DWORD WatchThread(void* parameter) {
       DevStatus_Post(start, message);
       break;
     }
-    DWORD written = 0;
-    if (!Nmp_Write(pipe, &message, sizeof message, &written) || written != sizeof message)
-      Report("Dev_to_MainWatch  Nmp_Write src=646 dst=%d", int(written));
+    // Posted before the answer: a sender that has its answer (a device
+    // program that then ends) knows its report is already in the queue.
     if (message.kind == kDevStatusKind) {
       HWND target = s.target;
       // The end of a job also reaches the window that started the watch,
       // which owns the job, when another window is the target meanwhile.
       DevStatus_Post(target, message, message.state == kDevStateJobEnd ? start : 0);
-    } else {
-      Report("Dev_to_MainWatch  jobkind Error =%d", message.kind);
     }
+    DWORD written = 0;
+    if (!Nmp_Write(pipe, &message, sizeof message, &written) || written != sizeof message)
+      Report("Dev_to_MainWatch  Nmp_Write src=646 dst=%d", int(written));
+    if (message.kind != kDevStatusKind) Report("Dev_to_MainWatch  jobkind Error =%d", message.kind);
     if (message.state == kDevStateWatchEnd) break;
     Nmp_DisConnect(pipe);
   }

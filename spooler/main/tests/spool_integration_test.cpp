@@ -209,14 +209,38 @@ TEST_F(SpoolMainIntegration, JobsWaitingAtShutDownAreSavedAndPrintedAfterTheRest
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
-  // The job that was plotting and the two behind it: one save file each.
-  EXPECT_EQ(SaveFiles(), 3);
+  // The job that was plotting and the two behind it: one save file each,
+  // unless the device finished the first before it ended (a busy machine
+  // may take that long to shut down): then that one has none.
+  EXPECT_EQ(SaveFiles() + Ended(), 3);
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
   spooler = StartSpooler();
   ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
   EXPECT_EQ(Ended(), 3);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A device that plots its sheet to the end before it takes the end order:
+// the sheet it finished during the shut-down is not saved, and the next
+// start does not plot it a second time.
+TEST_F(SpoolMainIntegration, ASheetFinishedDuringTheShutDownIsNotPrintedAgain) {
+  std::ofstream(root_ + "/ini/VEK102.INI", std::ios::app) << "\r\n[DEVMAIN]\r\nStepMs=50\r\nFinishOnEnd=1\r\n";
+  pid_t spooler = StartSpooler();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  // Whichever sheet was plotting ended; only what was not plotted is saved.
+  EXPECT_GE(Ended(), 1);
+  EXPECT_EQ(SaveFiles() + Ended(), 2);
+  spooler = StartSpooler();
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0 && Ended() == 2; }, 60));
+  EXPECT_TRUE(Listed("102", 0));
+  EXPECT_EQ(Logs().size(), 2u);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  EXPECT_EQ(Ended(), 2);
 }
 
 TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
