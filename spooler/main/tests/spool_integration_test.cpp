@@ -729,7 +729,11 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
   // The spooler's list waits for the tool's end code.
   constexpr int kJobList = 102;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kJobList)));
-  ASSERT_TRUE(PostMessageA(GetDlgItem(tool, IDOK), BM_CLICK, 0, 0));
+  // The tool adds its close button once its panels are made: a click sent
+  // before it exists reaches nothing.
+  HWND close = 0;
+  ASSERT_TRUE(WaitForSeconds([&] { return (close = GetDlgItem(tool, IDOK)) != 0 && IsWindowEnabled(close); }, 10));
+  ASSERT_TRUE(PostMessageA(close, BM_CLICK, 0, 0));
   ASSERT_TRUE(WaitForSeconds([&] { return !IsWindow(tool); }, 20));
   bool ended = false;
   for (int i = 0; i < 50 && !ended; ++i)
