@@ -17,6 +17,14 @@ void Report(const char* format, int value) {
   VekPipe_ErrorBox(0, text);
 }
 
+// The link's owner closes the pipe under the watch at its end: an answer
+// that fails then has nobody left to tell.
+bool Closed(HANDLE pipe) {
+  DevLinkState& s = DevLink_State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.pipe != pipe;
+}
+
 DWORD WatchThread(void* parameter) {
   DevLinkState& s = DevLink_State();
   HWND start = static_cast<HWND>(reinterpret_cast<uintptr_t>(parameter));
@@ -48,7 +56,7 @@ DWORD WatchThread(void* parameter) {
       DevStatus_Post(target, message, message.state == kDevStateJobEnd ? start : 0);
     }
     DWORD written = 0;
-    if (!Nmp_Write(pipe, &message, sizeof message, &written) || written != sizeof message)
+    if ((!Nmp_Write(pipe, &message, sizeof message, &written) || written != sizeof message) && !Closed(pipe))
       Report("Dev_to_MainWatch  Nmp_Write src=646 dst=%d", int(written));
     if (message.kind != kDevStatusKind) Report("Dev_to_MainWatch  jobkind Error =%d", message.kind);
     if (message.state == kDevStateWatchEnd) break;
