@@ -897,8 +897,9 @@ bool KillPrinterStageAtWork(const std::string& dir) {
       char state = 0;
       testwait::Until([&] { return (state = ProcessState(stage)) == 'T' || state == 't' || state == 'Z' || !state; },
                       10000, 1);
-      if (state != 'T' && state != 't') return false;
-      return kill(stage, SIGKILL) == 0;
+      if (state == 'T' || state == 't') return kill(stage, SIGKILL) == 0;
+      kill(stage, SIGCONT);  // not caught at work: never left stopped
+      return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
