@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,21 @@ bool RunPaste(const RasterJob& job, const RastPrmPasteImg& p, const char* progra
   const intptr_t rc = Exe_Spawn(0, program, program, path, static_cast<const char*>(nullptr));
   DeleteFile(path);
   return rc == 0;
+}
+
+// An image enlarged beyond what a device takes is refused in words before
+// anything of it is pasted: the plan left it out of the target's extent, so
+// pasting it would put a corner of a picture metres wide into the band.
+bool CoarseImageRefused(const RasterJob& job, const PasteRecord& r, long res) {
+  if (!RastJob_ImageTooCoarse(job, res)) return false;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "RastCtl_StagePaste: the image %s of %ld pixels a metre would be enlarged %.0f times (at most %.0f): "
+                "not printed\n",
+                r.path, res, RastJob_ImageEnlargement(job, res), kRastJobMaxEnlargement);
+  DbgPrt_PrintfNmp("%s", line);
+  std::fputs(line, stderr);
+  return true;
 }
 
 RastPrmPasteImg Common(const RasterJob& job, const RastPrmMaterial& material, const PasteRecord& r, int entry) {
@@ -78,7 +94,7 @@ bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char
   if (!RastCtl_ImageOverlaps(job, r)) return true;
   BITMAPINFOHEADER h{};
   const long res = RastJob_ImageResolution(job, r.path, &h);
-  if (res <= 0) return false;
+  if (res <= 0 || CoarseImageRefused(job, r, res)) return false;
   RastPrmPasteImg p = Common(job, material, r, 1);
   if (RastJob_Byte(job, 1527)) {
     p.inkRed = RastJob_Byte(job, 1528);
@@ -107,7 +123,7 @@ bool PastePasted(RasterJob& job, size_t n, const RastPrmMaterial& material, cons
   if (RastCtl_ImageOverlaps(job, r)) {
     BITMAPINFOHEADER h{};
     const long res = RastJob_ImageResolution(job, r.path, &h);
-    if (res <= 0) return false;
+    if (res <= 0 || CoarseImageRefused(job, r, res)) return false;
     RastPrmPasteImg p = Common(job, material, r, static_cast<int>(n) + 2);
     RastJob_RecordClip(r, h, &p.clipStartX, &p.clipStartY, &p.clipEndX, &p.clipEndY);
     const double q = job.resolution;
