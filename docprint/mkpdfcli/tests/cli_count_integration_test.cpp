@@ -220,8 +220,8 @@ TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
 
 // A PDF, a PNG the engines cannot print and a text: the PNG is refused by
 // name before any page goes out, no PDF is made, and the log stays saying
-// so (the exit code is 0, as the client's callers know it). The run used to
-// say nothing and delete its log, the PDF's pages lost with the PNG.
+// so, and the exit code is 102. The run used to say nothing and delete its
+// log, the PDF's pages lost with the PNG, and end with 0.
 TEST_F(MkPdfCliIntegration, AnUnprintableDocumentIsNamedAndTheLogStays) {
   const std::string pdf = dir_ + "/png.pdf", png = dir_ + "/page.png";
   std::string ppt = pdf;
@@ -232,7 +232,7 @@ TEST_F(MkPdfCliIntegration, AnUnprintableDocumentIsNamedAndTheLogStays) {
                                    << "/png.ppt\nFILES\n" << dir_ << "/two.pdf\n" << png << "\n"
                                    << DOCPRINT_TESTDATA "/four.txt\n";
   const progrun::Outcome run = progrun::Run("mkpdfcli", {dir_ + "/png.prm"}, dir_, environ);
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, kMkPdfCliNoPdf) << run.err;
   EXPECT_NE(run.err.find("refused the document, so no PDF was made: " + png), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
   std::ifstream log(dir_ + "/r/tmp/system/MakePDF.LOG", std::ios::binary);
