@@ -34,11 +34,15 @@ bool RunPaste(const RasterJob& job, const RastPrmPasteImg& p, const char* progra
   return rc == 0;
 }
 
-// An image enlarged beyond what a device takes is refused in words before
-// anything of it is pasted: the plan left it out of the target's extent, so
-// pasting it would put a corner of a picture metres wide into the band.
-bool CoarseImageRefused(const RasterJob& job, const PasteRecord& r, long res) {
-  if (!RastJob_ImageTooCoarse(job, res)) return false;
+// A bitmap enlarged beyond what a device takes is refused in words before
+// anything is pasted, whether or not it meets this pass's band: the plan
+// left it out of the target's extent, and the sheet cannot print as drawn
+// (it would be a picture metres wide, placed metres away).
+bool CoarseImageRefused(const RasterJob& job, const PasteRecord& r) {
+  if (Meta_Check(r.path) == 0) return false;  // made a bitmap at the target's resolution
+  BITMAPINFOHEADER h{};
+  const long res = RastJob_ImageResolution(job, r.path, &h);
+  if (res <= 0 || !RastJob_ImageTooCoarse(job, res)) return false;
   char line[512];
   std::snprintf(line, sizeof line,
                 "RastCtl_StagePaste: the image %s of %ld pixels a metre would be enlarged %.0f times (at most %.0f): "
@@ -91,10 +95,11 @@ void BackgroundClip(const RasterJob& job, const PasteRecord& r, const BITMAPINFO
 bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char* program) {
   PasteRecord r = job.background[0];
   PasteRecord_Terminate(&r);
+  if (CoarseImageRefused(job, r)) return false;
   if (!RastCtl_ImageOverlaps(job, r)) return true;
   BITMAPINFOHEADER h{};
   const long res = RastJob_ImageResolution(job, r.path, &h);
-  if (res <= 0 || CoarseImageRefused(job, r, res)) return false;
+  if (res <= 0) return false;
   RastPrmPasteImg p = Common(job, material, r, 1);
   if (RastJob_Byte(job, 1527)) {
     p.inkRed = RastJob_Byte(job, 1528);
@@ -116,6 +121,7 @@ bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char
 bool PastePasted(RasterJob& job, size_t n, const RastPrmMaterial& material, const char* program) {
   PasteRecord& record = job.pasted[n];
   PasteRecord_Terminate(&record);
+  if (CoarseImageRefused(job, record)) return false;
   const bool metafile = Meta_Check(record.path) == 0;
   if (metafile && !RastCtl_MetaToBitmap(job, record)) return false;
   const PasteRecord r = record;
@@ -123,7 +129,7 @@ bool PastePasted(RasterJob& job, size_t n, const RastPrmMaterial& material, cons
   if (RastCtl_ImageOverlaps(job, r)) {
     BITMAPINFOHEADER h{};
     const long res = RastJob_ImageResolution(job, r.path, &h);
-    if (res <= 0 || CoarseImageRefused(job, r, res)) return false;
+    if (res <= 0) return false;
     RastPrmPasteImg p = Common(job, material, r, static_cast<int>(n) + 2);
     RastJob_RecordClip(r, h, &p.clipStartX, &p.clipStartY, &p.clipEndX, &p.clipEndY);
     const double q = job.resolution;
