@@ -619,6 +619,45 @@ pid_t StartPdfSpooler(std::vector<pid_t>* started) {
   return pid;
 }
 
+// A job of two drawings whose names end in characters whose trail byte is
+// 0x5C (ソ 83 5C in the folder 表 95 5C, and 能 94 5C), sent with vekthrow
+// as a user types them: each prints to a PDF of its own named after its
+// whole name, and the list empties.
+TEST_F(SpoolMainIntegration, DrawingsNamedWithATrailByteBackslashPrintUnderTheirWholeNames) {
+  const auto native = [](const char8_t* utf8) { return std::string(reinterpret_cast<const char*>(utf8)); };
+  fs::create_directories(root_ + "/data/" + native(u8"表"));
+  fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + native(u8"表/ソ.DRW"));
+  fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + native(u8"能.DRW"));
+  const std::string pdf_folder = root_ + "/print/pdf";
+  auto pdfs = [&] {
+    std::vector<std::string> names;
+    if (fs::exists(pdf_folder))
+      for (const auto& entry : fs::directory_iterator(pdf_folder))
+        if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
+    return names;
+  };
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", native(u8"C:\\data\\表\\ソ.DRW"),
+                                       native(u8"C:\\data\\能.DRW")},
+                          dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  auto done = [&] {
+    return pdfs().size() == 2 && progrun::Run("veklist", {"101"}, dir_, environ).out.find("count 0") != std::string::npos &&
+           ProcessesOf(dir_, "drvvk").empty() && ProcessesOf(dir_, "drvvkprn").empty();
+  };
+  EXPECT_TRUE(WaitForSeconds(done, 120)) << ::testing::PrintToString(pdfs())
+                                         << progrun::Run("veklist", {"101"}, dir_, environ).out;
+  const std::vector<std::string> made = pdfs();
+  for (const char8_t* name : {u8"[ソ]", u8"[能]"}) {
+    const auto count = std::count_if(made.begin(), made.end(),
+                                     [&](const std::string& file) { return file.find(native(name)) != std::string::npos; });
+    EXPECT_EQ(count, 1) << native(name) << " in " << ::testing::PrintToString(made);
+  }
+  for (const std::string& file : made) EXPECT_GT(fs::file_size(pdf_folder + "/" + file), 1000u) << file;
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
 // The printer stage cannot make the PDF (its folder is a file): the sheet
 // was not put out and stays listed, awaiting an instruction (state 1).
 TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
