@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +45,15 @@ inline bool BigDrawing(const std::string& path, double w, double h, int count) {
   }
   std::string error;
   return DrawDb_Save(path, d, &error);
+}
+
+// Every file of the folder (not its sub-folders) with its bytes: what a
+// failed run must leave as the run before it left it.
+inline std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file()) out[entry.path().filename().string()] = progrun::ReadFile(entry.path().string());
+  return out;
 }
 
 // A program started in the background with its output in files, ended

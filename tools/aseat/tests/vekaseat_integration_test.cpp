@@ -145,18 +145,6 @@ TEST_F(VekaseatIntegration, ARewriteThatFailsKeepsTheOldBytesAndExitsAsCancel) {
   }
 }
 
-namespace {
-
-// Every file of the folder (not its sub-folders) with its bytes.
-std::map<std::string, std::string> FolderFiles(const std::string& folder) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.is_regular_file()) out[entry.path().filename().string()] = progrun::ReadFile(entry.path().string());
-  return out;
-}
-
-}  // namespace
-
 // The manager killed while the division cuts the parts of a drawing of
 // 20,000 figures, after the first of four: the box names the manager's end
 // below the failure code, the tool ends as cancelled within seconds, and
@@ -172,7 +160,7 @@ TEST_F(VekaseatIntegration, AManagerKilledMidDivisionIsNamedInTheBoxAndLeavesThe
   const progrun::Outcome earlier = Tool("vekaseat", frame, "101");
   ASSERT_EQ(+earlier.code, 101) << earlier.err;
   const std::string tmp = dir_ + "/r/tmp/8651";
-  const std::map<std::string, std::string> before = FolderFiles(tmp);
+  const std::map<std::string, std::string> before = tftest::FolderFiles(tmp);
   ASSERT_EQ(before.count("BIG.ADV"), 1u);
   ASSERT_EQ(before.count("BIG.A04"), 1u);
   const int32_t manager = tftest::ManagerPid();
@@ -195,6 +183,6 @@ TEST_F(VekaseatIntegration, AManagerKilledMidDivisionIsNamedInTheBoxAndLeavesThe
   // The box's line on standard error is UTF-8, its line break written "\n".
   const char* said = reinterpret_cast<const char*>(u8"分割に失敗しました rc[7]\\n図面データベースの管理プログラムが終了しました。");
   EXPECT_NE(err.find(said), std::string::npos) << err;
-  EXPECT_EQ(FolderFiles(tmp), before);
+  EXPECT_EQ(tftest::FolderFiles(tmp), before);
   EXPECT_EQ(Bytes(frame), pristine);
 }

@@ -550,17 +550,6 @@ bool WaitFor(Condition condition, long long limit_ms) {
   return true;
 }
 
-// Every file of the folder (not its sub-folders) with its bytes.
-std::map<std::string, std::string> Files(const std::string& folder) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
-    }
-  return out;
-}
-
 // The names whose bytes differ between two such lists, or that only one
 // holds.
 std::vector<std::string> Changed(const std::map<std::string, std::string>& a,
@@ -588,7 +577,7 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   const progrun::Outcome earlier = Tool(frame, script);
   ASSERT_EQ(earlier.code, 102) << earlier.err;
   const std::string tmp = dir_ + "/r/tmp/102";
-  const std::map<std::string, std::string> before = Files(tmp);
+  const std::map<std::string, std::string> before = tftest::FolderFiles(tmp);
   ASSERT_EQ(before.count("BIG.END"), 1u);
   ASSERT_EQ(before.count("BIG_P10.001"), 1u);
   const int32_t manager = tftest::ManagerPid();
@@ -612,6 +601,6 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   EXPECT_NE(err.find(U8(u8"図面データベースの管理プログラムが終了したため、長尺分割を中止します。")), std::string::npos)
       << err;
   EXPECT_NE(err.find("veklseat: the drawing-database manager ended while the part"), std::string::npos) << err;
-  EXPECT_EQ(Changed(before, Files(tmp)), std::vector<std::string>{});
+  EXPECT_EQ(Changed(before, tftest::FolderFiles(tmp)), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(tmp + "/LDIVWORK"));
 }
