@@ -24,7 +24,7 @@
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "tools/controls/wnd_place_cursor.h"
-#include "tools/division/div_manager.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/division/div_mon.h"
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
@@ -198,7 +198,7 @@ void Init(HWND dialog, VekSheetRecord* record) {
   s.parts = 0;
   SetDlgItemTextA(dialog, kLDivIdParts, " 0");
   BuildMonitor(dialog);
-  s.manager = DivManager_Pid();
+  s.manager = DbManager_Pid();
   VekFrame_SetEnterTarget(dialog);
   SetFocus(GetDlgItem(dialog, kLDivIdSize));
 }
@@ -296,7 +296,7 @@ void WorkEnd(HWND dialog, WPARAM stage) {
   // The monitor drawing and every drawing the division had open lived in
   // a manager that has ended: nothing here can go on. The operator is told
   // and the tool ends as cancelled, the earlier division's parts untouched.
-  if (DivManager_Lost(s.manager)) {
+  if (DbManager_Lost(s.manager)) {
     Msg_PrintError(dialog, "図面データベースの管理プログラムが終了したため、長尺分割を中止します。");
     if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
     return;
