@@ -301,9 +301,6 @@ bool VectorBackend::StartPage() {
   cairo_reset_clip(cr_);
   clipValid_ = false;
   inPage_ = true;
-  // The page's first sub-page too: its region would otherwise grow ragged
-  // over the page's first figures (ten thousand of them when it is split).
-  if (target_.format == VectorTarget::Format::Pdf) CoverSubPage();
   pageOps_ = 0;
   pageSubPages_ = 1;
   return true;
