@@ -320,7 +320,6 @@ void DeviceStatus(HWND dialog, LPARAM lp) {
       break;
     case 6:
     case 255: {
-      if (ctx.shutting_down) break;
       ShowWindow(dialog, SW_SHOWNORMAL);
       BringWindowToTop(dialog);
       FlashWindow(dialog, TRUE);
