@@ -90,7 +90,7 @@ void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt st
       StrFont_DrawGlyph(kind, ch);
       StrFontGlyphInfo info;
       StrFont_LastGlyph(&info);
-      if (info.box && StrFont_SetLoaded(info.set) && d.truetype && FallbackSets(ch)) {
+      if (info.box && StrFont_SetLoaded(info.set) && d.glyph_fallback && FallbackSets(ch)) {
         // A character of the set that the stroke fonts lack: the TrueType
         // fallback's glyph on the cell's base line, not an empty box.
         TrueTypeRun run;

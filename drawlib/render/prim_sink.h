@@ -98,6 +98,7 @@ struct SinkDetail {
   int mirror = 0;                 // the drawing is stored mirrored
   int show_text = 1;              // texts drawn (else their frames)
   int truetype = 1;               // font numbers of 100 and above as TrueType
+  int glyph_fallback = 1;         // characters the stroke fonts lack through glyphFallback (else their box)
   int text_mode = 2;              // 1 or 2, from the drawing's head
   int step = 0;                   // a STEP drawing
   // Line symbols stroke by stroke, each over every repetition (the raster

@@ -58,6 +58,10 @@ SinkDetail DrawRast_Detail(const DrawRastRun& run) {
   d.show_text = 1;
   // TrueType characters are the text writer's; the drawers stroke the rest.
   d.truetype = 0;
+  // Characters the stroke fonts lack are TrueType pieces in the fallback's
+  // face, as on the monitor and the plotters; the rasteriser sets TrueType
+  // texts in plain mode only, so elsewhere they keep their box.
+  d.glyph_fallback = run.plain == 1;
   d.text_mode = run.text_mode & 1 ? 2 : 1;
   d.step = run.text_mode & 2 ? 1 : 0;
   return d;
@@ -101,7 +105,7 @@ void DraftRast_EmitDrawing(DrawRastRun* run) {
   if (running || !list || !DraftRast_MemDBLoaded()) return;
   running = true;
   const VekPrintCondition* sheet = run->sheet;
-  RastSink sink(run->w, DrawRast_Detail(*run));
+  RastSink sink(run->w, DrawRast_Detail(*run), run->text_mode);
   MemDbElement element;
   std::vector<uint8_t> copy;
   for (const DlNode* node = list->First(); node; node = list->Next(node)) {

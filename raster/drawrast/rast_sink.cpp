@@ -129,3 +129,18 @@ void RastSink::fillEnd() {
   if (filling_) DrawRast_EmitFillEnd(w_);
   filling_ = false;
 }
+
+void RastSink::glyphFallback(const TrueTypeRun& run) {
+  DrawRastTtPiece piece;
+  piece.face = run.face;
+  piece.width = std::hypot(run.end.x - run.start.x, run.end.y - run.start.y);
+  piece.height = run.height;
+  piece.style = run.italic ? 2 : 0;
+  piece.mode = text_mode_;
+  piece.start = run.start;
+  piece.end = run.end;
+  const double angle = std::atan2(run.end.y - run.start.y, run.end.x - run.start.x);
+  piece.angle = std::isfinite(angle) ? angle : 0;
+  piece.text = std::string_view(run.text, size_t(run.length > 0 ? run.length : 0));
+  DraftRast_EmitTtText(w_, piece);
+}

@@ -10,7 +10,9 @@
 
 class RastSink : public PrimitiveSink {
  public:
-  RastSink(DrawRastWriter* writer, const SinkDetail& detail) : w_(writer), detail_(detail) {}
+  // text_mode: the drawing's text mode bits, as the TrueType pieces carry them.
+  RastSink(DrawRastWriter* writer, const SinkDetail& detail, long text_mode)
+      : w_(writer), detail_(detail), text_mode_(text_mode) {}
 
   const SinkDetail& detail() const override { return detail_; }
   SinkDetail& Detail() { return detail_; }
@@ -37,9 +39,10 @@ class RastSink : public PrimitiveSink {
   void holeEnd() override {}
   void fillEnd() override;
 
-  // Texts are the text writer's; images are not the vector stage's.
+  // Texts are the text writer's, but for the characters the stroke fonts
+  // lack: each a TrueType piece of its own. Images are not the vector stage's.
   void trueTypeText(const TrueTypeRun&) override {}
-  void glyphFallback(const TrueTypeRun&) override {}
+  void glyphFallback(const TrueTypeRun& run) override;
   void image(const uint8_t*, int, int) override {}
 
  private:
@@ -49,6 +52,7 @@ class RastSink : public PrimitiveSink {
 
   DrawRastWriter* w_;
   SinkDetail detail_;
+  long text_mode_ = 0;
   bool quiet_ = false;
   int kind_ = 0;
   const RenderAttr* pending_ = nullptr;

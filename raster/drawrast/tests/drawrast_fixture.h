@@ -93,6 +93,17 @@ class DrawRastRoot : public ::testing::Test {
   }
   void TearDown() override { FontTbl_Free(); }
 
+  // Stroke fonts in which every character is a plus: none lacks its glyph,
+  // so a text is all strokes (a character whose glyph is the box is set in
+  // the TrueType fallback's face instead, in plain mode).
+  void PlusFonts() {
+    char fonts[MAX_PATH] = "";
+    VekIni_GetFontDir(fonts);
+    StrFontKanjiRecord plus;
+    ASSERT_TRUE(StrFontEncode_Kanji({{{0.5, 0}, {0.5, 1}}, {{0, 0.5}, {1, 0.5}}}, &plus));
+    ASSERT_TRUE(StrFontWrite_Kanji(fonts, std::vector<StrFontKanjiRecord>(9600, plus)));
+  }
+
   std::string Path(const std::string& relative) const { return root_.dir() + "/" + relative; }
 
   // The parameter file's lines; `lines` cuts it short.

@@ -11,6 +11,7 @@
 
 #include "drawlib/render/stroke.h"
 #include "drawlib/symbol_writer.h"
+#include "drawlib/tests/one_glyph_fonts.h"
 #include "raster/drawrast/tests/drawrast_fixture.h"
 
 namespace {
@@ -314,6 +315,7 @@ namespace {
 TEST_F(DrawRast, HalfWidthCharactersInTheirFaceAndTheRestAsStrokes) {
   WriteFile(Path("sheets/fontdib.tbl"), "  Arial\r\n");
   sheet_->block.tail.modes_kind0 = {-1, 1};
+  PlusFonts();
   Drawing d;
   d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 0, 5)).F64(0).F64(0).F64(30).F64(0).F64(0).Text("AB\x8a\xbf"));
   const Records records = Draw(d);
@@ -327,7 +329,7 @@ TEST_F(DrawRast, HalfWidthCharactersInTheirFaceAndTheRestAsStrokes) {
   }
   EXPECT_EQ(pieces, 1);
   EXPECT_NE(std::find(records.begin(), records.end(), "-10 [Arial]"), records.end());
-  EXPECT_GT(lines_after, 0);  // the kanji's box glyph
+  EXPECT_GT(lines_after, 0);  // the kanji's glyph
   // Outside plain mode the half-width characters are neither piece nor
   // strokes: only the kanji's strokes remain.
   param_.plain = "0";
@@ -417,6 +419,7 @@ TEST_F(DrawRast, TextsUnderThePenModes) {
       {"one pen, texts not drawn", 2, 0, 1, 7, {}},
       {"one pen, negative texts drawn", 2, 0, 1, -7, {"0 0 0 0 1", "-2 0 0 0 0", "strokes"}},
   };
+  PlusFonts();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sheet_->pen_select_mode = uint8_t(c.mode);
@@ -433,6 +436,39 @@ TEST_F(DrawRast, TextsUnderThePenModes) {
     }
     EXPECT_EQ(got, c.want);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A character the stroke fonts lack (① here, whose glyph is the box) is set
+// in the TrueType fallback's face in its own cell, as on the monitor and the
+// plotters; outside plain mode, where the rasteriser sets no TrueType text,
+// it keeps its box. The characters the fonts have stay strokes either way.
+TEST_F(DrawRast, ACharacterTheStrokeFontsLackIsATrueTypePieceInPlainMode) {
+  char fonts[MAX_PATH] = "";
+  VekIni_GetFontDir(fonts);
+  ASSERT_TRUE(OneGlyphFonts_Write(fonts));
+  Drawing d;
+  d.Add(DrawDbRecordBuilder(7, 1, 0, d.Text(1, 0, 5)).F64(0).F64(0).F64(30).F64(0).F64(0).Text("十\x87\x40"));
+  auto count = [](const Records& records, const char* prefix) {
+    return std::count_if(records.begin(), records.end(),
+                         [prefix](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+  };
+  const Records plain = Draw(d);
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "-10 [ＭＳ 明朝]"), plain.end());
+  std::vector<std::string> texts;
+  for (const std::string& r : plain)
+    if (r.rfind("7 ", 0) == 0) texts.push_back(r);
+  // Its 5 mm cell, the last of the two spread over the base line (0, 0) to
+  // (30, 0).
+  EXPECT_EQ(texts, (std::vector<std::string>{"7 25000 0 30000 0 0.000000 [\x87\x40]"}));
+  EXPECT_EQ(count(plain, "2 "), 2);  // 十's two strokes
+  param_.plain = "0";
+  const Records boxed = Draw(d);
+  EXPECT_EQ(count(boxed, "7 "), 0);
+  EXPECT_EQ(count(boxed, "2 "), 2 + 4);  // and the box
 }
 
 }  // namespace
