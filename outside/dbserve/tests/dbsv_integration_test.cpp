@@ -2,8 +2,12 @@
 // the next client, a second manager leaving at once, and a manager stopped
 // halfway through writing a drawing and killed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,6 +253,33 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
 
 // The program explains itself: usage, a wrong argument, a run folder it
 // cannot use (here one that cannot be made).
+// A manager killed under its clients holds its pipe a moment longer than
+// they see it serve, and a client that found it gone starts a manager in
+// that moment. Here the test holds the pipe's lock as the ending manager's
+// last open file: the manager started then waits and serves once the lock
+// is let go, where it left at once ("a manager already serves") and the
+// client was left with none.
+TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceItIsFree) {
+  DbsvTestDir dir;
+  const std::string lock = dir.path("pipe.dbman.lock");
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, lock.c_str(), IN_OPEN), 0);
+  pid_t mgr = startManager();
+  ASSERT_GT(mgr, 0);
+  ManagerGuard guard{mgr};
+  // The lock is let go once the new manager has opened it and found it held.
+  pollfd opened{watch, POLLIN, 0};
+  ASSERT_EQ(poll(&opened, 1, 30000), 1) << "dbserve never opened " << lock;
+  close(held);
+  close(watch);
+  EXPECT_TRUE(waitManager());
+  EXPECT_EQ(waitpid(mgr, nullptr, WNOHANG), 0) << "dbserve left";
+}
+
 TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
   DbsvTestDir dir;
   progrun::Outcome help = progrun::Run("dbserve", {"--help"}, dir.dir, environ);
