@@ -18,8 +18,12 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "outside/dbserve/tests/dbsv_test_util.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/user/msgbox.h"
+#include "toolframe/dbcal.h"
 #include "toolframe/nmp/nmp.h"
+#include "toolframe/tests/manager_process.h"
 
 extern char** environ;
 
@@ -278,6 +282,29 @@ TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceIt
   close(watch);
   EXPECT_TRUE(waitManager());
   EXPECT_EQ(waitpid(mgr, nullptr, WNOHANG), 0) << "dbserve left";
+}
+
+// A client that starts the manager uses it as soon as it serves. It looked
+// once a pause before (here a minute; a second in the tools), so every tool
+// that started a manager waited most of a second, and a manager killed in
+// that second left the tool's drawing unopened.
+TEST(DbserveIntegration, AClientUsesTheManagerItStartsOnceItServes) {
+  DbsvTestDir dir;
+  Ui_SetMsgBoxResponder([](HWND, const char* text, const char*, UINT) -> int {
+    ADD_FAILURE() << text;
+    return IDOK;
+  });
+  DbServe_SetStartWait(1, 60000);
+  const DWORD start = GetTickCount();
+  DBCB dbcb{};
+  const int opened = DB_OPEN(&dbcb, dir.path("STARTED.DRW").c_str());
+  const DWORD took = GetTickCount() - start;
+  DbServe_SetStartWait(-1, 0);
+  Ui_SetMsgBoxResponder(nullptr);
+  EXPECT_EQ(opened, 0);
+  EXPECT_LT(took, 30000u);
+  if (opened == 0) DB_CLOSE(&dbcb);
+  tftest::StopManager();
 }
 
 TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
