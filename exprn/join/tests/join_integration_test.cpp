@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "exprn/join/pin_mark.h"
 #include "exprn/join/tests/join_dialog_fixture.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/kernel/tests/wait_until.h"
+#include "toolframe/tests/manager_process.h"
 #include "tools/devlink/testing/devmain_process.h"
 
 using namespace jointest;
@@ -88,6 +91,35 @@ TEST_F(JoinIntegration, TheMarksGoOutInOneManualSession) {
   EXPECT_EQ(executes, 12);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/spool/102/MANUAL.PS"));
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The manager killed while the joining marks dialog is open: its monitor
+// drawing went with it. The next preview is not taken, and the error box
+// says once that the manager ended (the preview stopped without a word
+// before); the marks still go out in one session.
+TEST_F(JoinIntegration, AManagerKilledUnderTheMarksIsSaidOnceAndTheMarksStillGoOut) {
+  HWND dialog = Open(kExPrnButtonJoinMarks);
+  ASSERT_NE(dialog, 0u);
+  const int32_t manager = tftest::ManagerPid();
+  ASSERT_GT(manager, 0);
+  ASSERT_EQ(kill(manager, SIGKILL), 0);
+  ASSERT_TRUE(testwait::Until([] { return tftest::ManagerPid() == 0; }, 10000));
+  Press(dialog, kPinMarkType2);
+  Press(dialog, kPinMarkType1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
+  Press(dialog, IDOK);
+  WaitClosed(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+  std::vector<std::string> logs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/spool/102/PLOT"))
+    if (entry.path().extension() == ".LOG") logs.push_back(entry.path().string());
+  ASSERT_EQ(logs.size(), 1u);
+  const std::vector<std::string> lines = Lines(progrun::ReadFile(logs[0]));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "END MANUAL");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DRAW ", 0) == 0; }),
+            12);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(JoinIntegration, AJoiningIsConfirmedFromTheDigitisersTwoPoints) {
