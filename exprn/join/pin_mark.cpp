@@ -208,6 +208,9 @@ void MarksCommand(HWND dialog, PinMarkState* p, int id, int code) {
 void MarksOpen(HWND dialog, PinMarkState* p, const VekSheetRecord* record) {
   p->record = record;
   for (int32_t& slot : p->slots) slot = -1;
+  // The manager the monitor loads the draft into: one that ends during the
+  // load leaves the drawing to open unknown to the next.
+  p->manager = DbManager_Pid();
   if (!VekDb_ZumenDraft(record->drawing_path, &record->print, p->draft)) {
     p->draft[0] = 0;
     PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -219,13 +222,14 @@ void MarksOpen(HWND dialog, PinMarkState* p, const VekSheetRecord* record) {
   p->s = PinMark_LoadSettings(record);
   p->settings_read = true;
   // The drawing the monitor holds: what is written into it shows at once.
-  p->manager = DbManager_Pid();
+  if (!p->manager) p->manager = DbManager_Pid();
   if (DB_OPEN(&p->monitor, "********") != 0) {
     Manual_OpenFailedBox(dialog, p->manager);
     PostMessageA(dialog, WM_CLOSE, 0, 0);
     return;
   }
   p->drawing = true;
+  p->manager = DbManager_Pid();  // the one that holds the drawing now
   CheckRadioButton(dialog, kPinMarkType1, kPinMarkType2, kPinMarkType1 + p->s.type - 1);
   ManualList_Fill(dialog, kPinMarkSideList, SideName, 1, p->s.side);
   ShowLengths(dialog, p);

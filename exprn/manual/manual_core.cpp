@@ -78,10 +78,13 @@ bool ManualCore_Open(HWND dialog, ManualCore* c, const VekSheetRecord* record, i
       return false;
     }
     const int mirror = (flags & kManualMirrorMonitor) && c->record.print.mirror == 2 ? 1 : 0;
+    // The manager the monitor loads the draft into: one that ends during
+    // the load leaves the drawing to open unknown to the next.
+    const int32_t began = DbManager_Pid();
     WndMon_LoadDraft(c->draft, c->record.print.machine_id, mirror);
     WndMon_SetTitle(c->record.sheet_name);
     if (flags & kManualAttachMonitor) VekFrame_AttachMonitorDialog(dialog);
-    c->manager = DbManager_Pid();
+    c->manager = began ? began : DbManager_Pid();
     if (DB_OPEN(&c->monitor, (flags & kManualOpenByPath) ? c->draft : "***") != 0) {
       // The dialog ends at once: without a box the operator would see it
       // vanish and not know why.
@@ -92,6 +95,7 @@ bool ManualCore_Open(HWND dialog, ManualCore* c, const VekSheetRecord* record, i
       return false;
     }
     c->drawing = true;
+    c->manager = DbManager_Pid();  // the one that holds the drawing now
     if (flags & kManualEcho) {
       c->echo_word = static_cast<int16_t>(DB_GET_HEADWORD512(&c->monitor));
       c->echo_ready = true;

@@ -122,6 +122,33 @@ TEST_F(JoinIntegration, AManagerKilledUnderTheMarksIsSaidOnceAndTheMarksStillGoO
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
+// The manager killed while the joining dialog is open: the frame drawing
+// the placement is drawn into went with it. The placement is still
+// computed and set, and the error box says once that the manager ended
+// (the monitor stopped following without a word before).
+TEST_F(JoinIntegration, AManagerKilledUnderTheJoiningIsSaidOnceAndTheJoiningIsStillSet) {
+  HWND dialog = Open(kExPrnButtonLongSheet);
+  ASSERT_NE(dialog, 0u);
+  const int32_t manager = tftest::ManagerPid();
+  ASSERT_GT(manager, 0);
+  ASSERT_EQ(kill(manager, SIGKILL), 0);
+  ASSERT_TRUE(testwait::Until([] { return tftest::ManagerPid() == 0; }, 10000));
+  Type(dialog, kJoinOriginX, "100");
+  Type(dialog, kJoinOriginX + 1, "200");
+  Type(dialog, kJoinDirectionX, "100");
+  Type(dialog, kJoinDirectionX + 1, "300");
+  Enter(dialog);
+  Type(dialog, kJoinOriginX, "100");
+  Enter(dialog);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
+  Press(dialog, IDOK);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(VekExPrn_Changed(), 1);
+  EXPECT_EQ(+sheet_.print.x_offset, 100);
+  EXPECT_EQ(+sheet_.print.y_offset, 200);
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
 TEST_F(JoinIntegration, AJoiningIsConfirmedFromTheDigitisersTwoPoints) {
   std::ofstream(dir_ + "/spool/102/PLOT/DIGITIZE.TXT") << "100 200\n100 300\n";
   HWND dialog = Open(kExPrnButtonLongSheet);
