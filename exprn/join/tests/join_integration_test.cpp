@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,35 +60,39 @@ class JoinIntegration : public JoinDialogTest {
     }
     return out;
   }
+  // 開始, the dialog's end, and the device's one log of the marks of type
+  // 1: the mark pen, two circles and eight strokes; the dot pen and two
+  // dots, in one session.
+  void DrawMarks(HWND dialog) {
+    Press(dialog, IDOK);
+    WaitClosed(dialog);
+    EXPECT_FALSE(IsWindow(dialog));
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/spool/102/PLOT"))
+      if (entry.path().extension() == ".LOG") logs.push_back(entry.path().string());
+    ASSERT_EQ(logs.size(), 1u);
+    const std::vector<std::string> lines = Lines(progrun::ReadFile(logs[0]));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("MANUAL ", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back(), "END MANUAL");
+    int pens = 0, draws = 0, executes = 0;
+    for (const std::string& l : lines) {
+      pens += l.rfind("PEN ", 0) == 0;
+      draws += l.rfind("DRAW ", 0) == 0;
+      executes += l == "EXECUTE REPLY 0";
+    }
+    EXPECT_EQ(pens, 2);
+    EXPECT_EQ(draws, 12);
+    EXPECT_EQ(executes, 12);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/spool/102/MANUAL.PS"));
+  }
   pid_t pid_ = 0;
 };
 
 TEST_F(JoinIntegration, TheMarksGoOutInOneManualSession) {
   HWND dialog = Open(kExPrnButtonJoinMarks);
   ASSERT_NE(dialog, 0u);
-  Press(dialog, IDOK);
-  WaitClosed(dialog);
-  EXPECT_FALSE(IsWindow(dialog));
-  std::vector<std::string> logs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/spool/102/PLOT"))
-    if (entry.path().extension() == ".LOG") logs.push_back(entry.path().string());
-  ASSERT_EQ(logs.size(), 1u);
-  const std::vector<std::string> lines = Lines(progrun::ReadFile(logs[0]));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front().rfind("MANUAL ", 0), 0u) << lines.front();
-  EXPECT_EQ(lines.back(), "END MANUAL");
-  int pens = 0, draws = 0, executes = 0;
-  for (const std::string& l : lines) {
-    pens += l.rfind("PEN ", 0) == 0;
-    draws += l.rfind("DRAW ", 0) == 0;
-    executes += l == "EXECUTE REPLY 0";
-  }
-  // Type 1: the mark pen, two circles and eight strokes; the dot pen and
-  // two dots.
-  EXPECT_EQ(pens, 2);
-  EXPECT_EQ(draws, 12);
-  EXPECT_EQ(executes, 12);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/spool/102/MANUAL.PS"));
+  DrawMarks(dialog);
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -107,18 +110,7 @@ TEST_F(JoinIntegration, AManagerKilledUnderTheMarksIsSaidOnceAndTheMarksStillGoO
   Press(dialog, kPinMarkType2);
   Press(dialog, kPinMarkType1);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
-  Press(dialog, IDOK);
-  WaitClosed(dialog);
-  EXPECT_FALSE(IsWindow(dialog));
-  std::vector<std::string> logs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/spool/102/PLOT"))
-    if (entry.path().extension() == ".LOG") logs.push_back(entry.path().string());
-  ASSERT_EQ(logs.size(), 1u);
-  const std::vector<std::string> lines = Lines(progrun::ReadFile(logs[0]));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "END MANUAL");
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DRAW ", 0) == 0; }),
-            12);
+  DrawMarks(dialog);
   EXPECT_EQ(Boxes().size(), 1u);
 }
 
