@@ -15,7 +15,6 @@
 #include "exprn/join/pin_mark.h"
 #include "exprn/join/tests/join_dialog_fixture.h"
 #include "platform/kernel/tests/program_run.h"
-#include "platform/kernel/tests/wait_until.h"
 #include "toolframe/tests/manager_process.h"
 #include "tools/devlink/testing/devmain_process.h"
 
@@ -103,10 +102,7 @@ TEST_F(JoinIntegration, TheMarksGoOutInOneManualSession) {
 TEST_F(JoinIntegration, AManagerKilledUnderTheMarksIsSaidOnceAndTheMarksStillGoOut) {
   HWND dialog = Open(kExPrnButtonJoinMarks);
   ASSERT_NE(dialog, 0u);
-  const int32_t manager = tftest::ManagerPid();
-  ASSERT_GT(manager, 0);
-  ASSERT_EQ(kill(manager, SIGKILL), 0);
-  ASSERT_TRUE(testwait::Until([] { return tftest::ManagerPid() == 0; }, 10000));
+  ASSERT_TRUE(tftest::KillManager());
   Press(dialog, kPinMarkType2);
   Press(dialog, kPinMarkType1);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
@@ -121,10 +117,7 @@ TEST_F(JoinIntegration, AManagerKilledUnderTheMarksIsSaidOnceAndTheMarksStillGoO
 TEST_F(JoinIntegration, AManagerKilledUnderTheJoiningIsSaidOnceAndTheJoiningIsStillSet) {
   HWND dialog = Open(kExPrnButtonLongSheet);
   ASSERT_NE(dialog, 0u);
-  const int32_t manager = tftest::ManagerPid();
-  ASSERT_GT(manager, 0);
-  ASSERT_EQ(kill(manager, SIGKILL), 0);
-  ASSERT_TRUE(testwait::Until([] { return tftest::ManagerPid() == 0; }, 10000));
+  ASSERT_TRUE(tftest::KillManager());
   Type(dialog, kJoinOriginX, "100");
   Type(dialog, kJoinOriginX + 1, "200");
   Type(dialog, kJoinDirectionX, "100");

@@ -33,7 +33,6 @@
 #include "maker/drawdb/records.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
-#include "platform/kernel/tests/wait_until.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/input.h"
@@ -301,11 +300,8 @@ TEST_F(ManualIntegration, AManagerKilledUnderTheLineIsSaidOnceAndTheLinesStillGo
   StartDevMain();
   HWND line = Open(kExPrnButtonLine);
   ASSERT_NE(line, 0u);
-  const int32_t manager = tftest::ManagerPid();
-  ASSERT_GT(manager, 0);
   TypeLine(line, "10", "20", "30", "40");
-  ASSERT_EQ(kill(manager, SIGKILL), 0);
-  ASSERT_TRUE(testwait::Until([] { return tftest::ManagerPid() == 0; }, 10000));
+  ASSERT_TRUE(tftest::KillManager());
   IntegrationBoxes().clear();
   Click(line, IDOK);
   Type(line, 16108, "50");
