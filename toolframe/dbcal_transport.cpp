@@ -38,6 +38,7 @@ unsigned g_start_pause_ms = 1000;
 // The manager is a suite program like any other, found in the program folder.
 constexpr const char* kManagerProgram = "DBSERVE.EXE";
 const char* g_manager_program = kManagerProgram;
+constexpr unsigned kStartLookMs = 20;
 
 // Why the manager could not be started, where the user sees it: a box (the
 // client is a window program) and the debug trace. `why` is UTF-8.
@@ -174,15 +175,21 @@ void DbServe_Start() {
     ReportStartFailure(path + ": " + Kernel_ErrorText(GetLastError()));
     return;
   }
-  // The pause between looks is a wait on the manager's end: one that ended
+  // The wait between looks is a wait on the manager's end: one that ended
   // (killed as it started, or refused) never serves, and waiting out every
-  // try for it would hold the tool for half a minute over nothing.
-  for (int i = 0; i < g_start_tries; ++i) {
+  // try for it would hold the tool for half a minute over nothing. The pipe
+  // is looked at every few milliseconds: a manager serves moments after its
+  // start, and a look once a pause kept every tool that started one waiting
+  // most of a second, in which a manager killed left the tool with none.
+  const uint64_t budget = g_start_tries > 0 ? uint64_t(g_start_tries) * g_start_pause_ms : 0;
+  for (uint64_t waited = 0; g_start_tries > 0; waited += kStartLookMs) {
     if (Nmp_WaitPipe(kDbManagerPipe)) {
       CloseHandle(process);
       return;
     }
-    if (WaitForSingleObject(process, g_start_pause_ms) == WAIT_OBJECT_0) {
+    if (waited >= budget) break;
+    const DWORD slice = DWORD(std::min<uint64_t>(kStartLookMs, budget - waited));
+    if (WaitForSingleObject(process, slice) == WAIT_OBJECT_0) {
       CloseHandle(process);
       // It may have ended because another manager took the pipe first.
       if (Nmp_WaitPipe(kDbManagerPipe)) return;

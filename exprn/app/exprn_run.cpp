@@ -18,6 +18,7 @@
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/controls/dlg_helpers.h"
 #include "tools/devlink/devlink.h"
+#include "tools/toolscript/toolscript.h"
 
 namespace {
 
@@ -27,7 +28,11 @@ const KernelProgram kVekexprn = {
     "The special printing tool: shows the sheets of the frame file the spooler hands over, with\n"
     "the monitor and the panel of special printing functions (long-sheet joining, joining marks,\n"
     "pick and cut drawing, manual drawing, test draw). Exit code 1 when a confirmed long-sheet\n"
-    "joining rewrote the frame file, else 0. Without an argument it ends at once with 0.\n",
+    "joining rewrote the frame file, else 0. Without an argument it ends at once with 0.\n"
+    "With VEK_TOOLSCRIPT set it is driven headless by those steps (the sheet tools' script: click=ID,\n"
+    "type=ID:TEXT, key=ID:enter, mon=X:Y, digitize=X:Y, wait=ID, close, ...); a step that fails is\n"
+    "named on standard error, the tool closes, and the exit code is 255 unless a joining was\n"
+    "confirmed (then 1, the frame file rewritten).\n",
 };
 
 int g_machine = 0;
@@ -86,8 +91,11 @@ int VekExPrn_Run(const char* path) {
     // Nothing was shown, so nothing changed: the spooler keeps its records.
     Kernel_PrintError(kVekexprn.name, "the window cannot be made (see the trace)");
   }
-  const int code = VekExPrn_Term(VekExPrn_Changed(), &head);
+  int code = VekExPrn_Term(VekExPrn_Changed(), &head);
   delete window;
+  // A script that failed did not do what it was run for; -1 is the code the
+  // spooler reads as "nothing to read back", and a rewritten frame keeps 1.
+  if (code == 0 && ToolScript_Failed()) code = -1;
   return code;
 }
 

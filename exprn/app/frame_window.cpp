@@ -3,7 +3,10 @@
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
 #include "toolframe/dlg_template.h"
+#include "toolframe/printsheet/sheet_record.h"
+#include "tools/devlink/devlink.h"
 #include "tools/monitor/wnd_mon.h"
+#include "tools/toolscript/toolscript.h"
 
 VekFrameExPrnWindow::VekFrameExPrnWindow(VekSheetRecord* head, int count)
     : VekFrameHost(kExPrnTitle, kExPrnProperty, kVekHostPanel, head, count) {
@@ -21,6 +24,10 @@ VekFrameExPrnWindow::VekFrameExPrnWindow(VekSheetRecord* head, int count)
   AddChildDialog(VekExPrnSheetList_Proc, kExPrnSheetListTemplate, list, 2, large ? POINT{50, 920} : POINT{50, 670});
   WndMon_AttachDialog(Panel());
   AddButton("閉じる", IDOK);
+  // Headless runs (tests, trials) drive the panel and its function dialogs
+  // from VEK_TOOLSCRIPT; a failed step ends the tool through 閉じる.
+  if (head) ToolScript_SetDeviceLink(VekSheet_MachineId(head), kDevListenerSpecialTool);
+  ToolScript_Attach(GetHwnd(), IDOK);
 }
 
 VekFrameExPrnWindow::~VekFrameExPrnWindow() {

@@ -36,14 +36,23 @@ int CutDlg_OpenResult(DBCB* result, const char* path) {
   return DB_OPEN(result, aside.c_str());
 }
 
+namespace {
+
+void ErrorBox(HWND dialog, const char* text, bool lost);
+constexpr char kResultFailed[] = "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)";
+
+}  // namespace
+
 int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path) {
   const std::string aside = CutDlg_AsideName(path);
   if (DB_CLOSE(result) != 0) ok = false;
   // A manager that ended while the regions were marked or the result was
   // written answers nothing for what it held: searches and reads then end
   // early as if nothing more were there, and a manager started anew takes
-  // the result's requests. What was written is not the cut asked for.
-  if (ok && DbManager_Lost(g_manager)) ok = false;
+  // the result's requests. What was written is not the cut asked for. The
+  // manager is asked after once: a look may wait seconds for an answer.
+  const bool lost = DbManager_Lost(g_manager);
+  if (lost) ok = false;
   if (ok && !MoveFileEx(aside.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
     DbgPrt_Printf("the result cannot take the place of the old one [%s]\n", path);
     ok = false;
@@ -51,7 +60,7 @@ int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path
   if (!ok) {
     DeleteFile(aside.c_str());
     DbgPrt_Printf("%s [%s]\n", what, path);
-    CutDlg_ResultFailedBox();
+    ErrorBox(0, kResultFailed, lost);
     return 0;
   }
   return 1;
@@ -62,19 +71,19 @@ namespace {
 // The box's text, with the manager's end below it when that is the cause:
 // the text alone would leave the operator marking again against a manager
 // that is gone.
-void ErrorBox(HWND dialog, const char* text) {
+void ErrorBox(HWND dialog, const char* text, bool lost) {
   std::string shown = text;
-  if (DbManager_Lost(g_manager)) shown += kDbManagerEndedLine;
+  if (lost) shown += kDbManagerEndedLine;
   Msg_PrintError(dialog, shown.c_str());
 }
 
 }  // namespace
 
-void CutDlg_ResultFailedBox() { ErrorBox(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)"); }
+void CutDlg_ResultFailedBox() { ErrorBox(0, kResultFailed, DbManager_Lost(g_manager)); }
 
 // Searches of a manager that ended find nothing: a region marked then
 // takes nothing, and this is what the operator sees at the end.
-void CutDlg_NothingChosenBox(HWND dialog) { ErrorBox(dialog, "図形を選択していません。"); }
+void CutDlg_NothingChosenBox(HWND dialog) { ErrorBox(dialog, "図形を選択していません。", DbManager_Lost(g_manager)); }
 
 void CutDlg_EndForMemory(HWND dialog, int template_id) {
   Msg_PrintError(dialog, "メモリが確保できません。終了します。");

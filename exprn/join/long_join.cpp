@@ -16,6 +16,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/devlink/devlink.h"
 #include "tools/devlink/status_ring.h"
 #include "tools/monitor/monitor.h"
@@ -36,6 +37,8 @@ struct JoinState {
   LongJoinResult computed{};
   double scale_x = 1, scale_y = 1;
   char frame_draft[260] = {};
+  int32_t manager = 0;        // the one the frame drawing is shown from (0 not known)
+  bool frame_lost = false;    // it has ended: the placement is no longer drawn
 };
 std::unique_ptr<JoinState>& JoinSlot() {
   static std::unique_ptr<JoinState> slot;
@@ -148,8 +151,10 @@ void Open(HWND dialog, JoinState* s, LongJoinParam* block) {
   CheckRadioButton(dialog, kJoinAlongVertical, kJoinAlongHorizontal, kJoinAlongVertical);
   s->scale_x = sheet->print.x_scale;
   s->scale_y = sheet->print.y_scale;
+  s->manager = DbManager_Pid();
   if (MachineFrameDraft_Make(sheet->drawing_path, &sheet->device, &sheet->print, s->frame_draft)) {
     WndMon_LoadDraft(s->frame_draft, VekSheet_MachineId(sheet), 0);
+    if (!s->manager) s->manager = DbManager_Pid();  // the one the load started
     WndMon_SetTitle(sheet->sheet_name);
     WndMon_SetNotifyWnd(dialog);
   } else {
@@ -198,11 +203,18 @@ int LongJoin_Compute(HWND dialog, unsigned mask, LongJoinParam* block, Mtx* matr
   ShowPlacement(dialog, r.origin_x, r.origin_y, r.rotation);
   // The frame is drawn into the machine frame's drawing the monitor shows.
   const auto& slot = JoinSlot();
-  if (block && block->sheet && slot && slot->frame_draft[0]) {
+  if (block && block->sheet && slot && slot->frame_draft[0] && !slot->frame_lost) {
     const VekSheetRecord* sheet = block->sheet;
     char name[sizeof sheet->print.name + 1] = {};
     std::memcpy(name, sheet->print.name, sizeof sheet->print.name);
-    MachineFrameDraft_SheetEdit(name, sheet->drawing_width, sheet->drawing_height, &r.matrix);
+    // The frame drawing went with a manager that ended: the placement is
+    // still computed and set, and the operator is told once why the
+    // monitor no longer follows it.
+    if (!MachineFrameDraft_SheetEdit(name, sheet->drawing_width, sheet->drawing_height, &r.matrix) &&
+        DbManager_Lost(slot->manager)) {
+      slot->frame_lost = true;
+      Msg_PrintError(dialog, kDbManagerEndedLine + 1);
+    }
     WndMon_Redraw();
   }
   return 1;

@@ -21,6 +21,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/monitor/monitor.h"
 #include "tools/monitor/wnd_mon.h"
 #include "toolframe/dbcal.h"
@@ -37,6 +38,7 @@ struct PinMarkState {
   char draft[260] = {};
   DBCB monitor{};
   bool drawing = false;        // the monitor drawing is open
+  int32_t manager = 0;         // the manager it was opened in (0 not known)
   bool settings_read = false;  // closing writes them back
   PinMarkSettings s;
   PinMarkFrame frame{};        // the monitor drawing's, unscaled
@@ -60,8 +62,14 @@ void ShowLengths(HWND dialog, const PinMarkState* p) {
   SetDlgItemTextA(dialog, kPinMarkDistance, text);
 }
 
-void MarksPreview(PinMarkState* p) {
-  if (p->drawing) PinMark_Preview(&p->monitor, p->record, p->s, p->frame, p->slots);
+// A preview the monitor drawing did not take, because the manager it was
+// opened in has ended: the drawing went with it. The box says so once and
+// the dialog goes on without it (the marks are still drawn on the device).
+void MarksPreview(HWND dialog, PinMarkState* p) {
+  if (!p->drawing || PinMark_Preview(&p->monitor, p->record, p->s, p->frame, p->slots) != kPinMarkNotWritten) return;
+  if (!DbManager_Lost(p->manager)) return;
+  p->drawing = false;
+  Msg_PrintError(dialog, kDbManagerEndedLine + 1);
 }
 
 // Appends one element of the side overlay (layer 32767) to the monitor
@@ -147,7 +155,7 @@ void ReadLengths(HWND dialog, PinMarkState* p) {
     if (got == 1 && v >= 0 && std::strcmp(text, shown) != 0) *values[i] = v;
     if (got != 0) ++filled;
   }
-  if (filled == 2) MarksPreview(p);
+  if (filled == 2) MarksPreview(dialog, p);
   ShowLengths(dialog, p);
 }
 
@@ -157,13 +165,13 @@ void MarksCommand(HWND dialog, PinMarkState* p, int id, int code) {
     case kPinMarkType2:
       if (code == BN_CLICKED) {
         p->s.type = Dlg_RadioIndex(dialog, kPinMarkType1, 2);
-        MarksPreview(p);
+        MarksPreview(dialog, p);
       }
       return;
     case kPinMarkSideList:
       if (code == CBN_SELCHANGE) {
         p->s.side = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0)) + 1;
-        MarksPreview(p);
+        MarksPreview(dialog, p);
       }
       return;
     case kPinMarkStocker:
@@ -200,6 +208,9 @@ void MarksCommand(HWND dialog, PinMarkState* p, int id, int code) {
 void MarksOpen(HWND dialog, PinMarkState* p, const VekSheetRecord* record) {
   p->record = record;
   for (int32_t& slot : p->slots) slot = -1;
+  // The manager the monitor loads the draft into: one that ends during the
+  // load leaves the drawing to open unknown to the next.
+  p->manager = DbManager_Pid();
   if (!VekDb_ZumenDraft(record->drawing_path, &record->print, p->draft)) {
     p->draft[0] = 0;
     PostMessageA(dialog, WM_CLOSE, 0, 0);
@@ -211,12 +222,14 @@ void MarksOpen(HWND dialog, PinMarkState* p, const VekSheetRecord* record) {
   p->s = PinMark_LoadSettings(record);
   p->settings_read = true;
   // The drawing the monitor holds: what is written into it shows at once.
+  if (!p->manager) p->manager = DbManager_Pid();
   if (DB_OPEN(&p->monitor, "********") != 0) {
-    Msg_PrintError(dialog, "異常オープン");
+    Manual_OpenFailedBox(dialog, p->manager);
     PostMessageA(dialog, WM_CLOSE, 0, 0);
     return;
   }
   p->drawing = true;
+  p->manager = DbManager_Pid();  // the one that holds the drawing now
   CheckRadioButton(dialog, kPinMarkType1, kPinMarkType2, kPinMarkType1 + p->s.type - 1);
   ManualList_Fill(dialog, kPinMarkSideList, SideName, 1, p->s.side);
   ShowLengths(dialog, p);
@@ -228,7 +241,7 @@ void MarksOpen(HWND dialog, PinMarkState* p, const VekSheetRecord* record) {
   DB_GET_HEADRECT_A(&p->monitor, rect);
   p->frame = {rect[0], rect[1], rect[2], rect[3]};
   DrawSideOverlay(p);
-  MarksPreview(p);
+  MarksPreview(dialog, p);
 }
 
 void MarksPick(HWND dialog, PinMarkState* p, LPARAM click) {

@@ -142,12 +142,13 @@ int PinMark_Preview(DBCB* monitor, const VekSheetRecord* record, const PinMarkSe
   }
   // Dots have no drawing form: their commit writes nothing and their slots
   // stay -1.
+  bool failed = false;
   for (int i = 0; i < marks.circle_count; ++i)
-    Manual_CommitElement(monitor, &slots[i], &marks.circles[i], nullptr, record);
+    failed = Manual_CommitElement(monitor, &slots[i], &marks.circles[i], nullptr, record) < 0 || failed;
   for (int i = 0; i < marks.stroke_count; ++i)
-    Manual_CommitElement(monitor, &slots[2 + i], &marks.strokes[i], nullptr, record);
+    failed = Manual_CommitElement(monitor, &slots[2 + i], &marks.strokes[i], nullptr, record) < 0 || failed;
   for (int i = 0; i < marks.point_count; ++i)
-    Manual_CommitElement(monitor, &slots[10 + i], &marks.points[i], nullptr, record);
+    failed = Manual_CommitElement(monitor, &slots[10 + i], &marks.points[i], nullptr, record) < 0 || failed;
   WndMon_Redraw();
-  return 0;
+  return failed ? kPinMarkNotWritten : kPinMarkDrawn;
 }

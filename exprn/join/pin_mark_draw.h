@@ -49,6 +49,7 @@ enum PinMarkDrawResult : int {
   kPinMarkDrawn = 0,
   kPinMarkOffline = 1,  // the session could not be opened; its box has been shown
   kPinMarkTooSmall = 2, // a size below 0.1 mm (or not a number): nothing sent
+  kPinMarkNotWritten = 3, // the preview: an element the monitor drawing did not take
 };
 
 // 開始: the session with the record's print sheet, the mark pen and its
@@ -68,6 +69,7 @@ constexpr int kPinMarkSlots = 12;
 // they land against the frame the monitor shows, and redraws the monitor.
 // Type 2 writes each stroke into two consecutive stroke slots and parks the
 // circles far outside the view, so no circle of type 1 stays visible. Dots
-// are never written. 0 renewed, 2 a size below 0.1 mm (preview unchanged).
+// are never written. 0 renewed, 2 a size below 0.1 mm (preview unchanged),
+// 3 an element the monitor drawing did not take.
 int PinMark_Preview(DBCB* monitor, const VekSheetRecord* record, const PinMarkSettings& s, const PinMarkFrame& frame,
                     int32_t slots[kPinMarkSlots]);

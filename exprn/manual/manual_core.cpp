@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/info_file.h"
@@ -15,6 +16,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "tools/devlink/devlink.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/devlink/status_ring.h"
 #include "tools/frame/frame_host.h"
 #include "tools/monitor/wnd_mon.h"
@@ -47,9 +49,26 @@ void ManualCore_NoDrawingDefaults(VekSheetRecord* r) {
   std::memcpy(r->print.committed_transform, &m, sizeof m);
 }
 
+void Manual_OpenFailedBox(HWND dialog, int32_t manager) {
+  std::string text = "異常オープン";
+  if (DbManager_Lost(manager)) text += kDbManagerEndedLine;
+  Msg_PrintError(dialog, text.c_str());
+}
+
+bool ManualCore_MonitorFailed(ManualCore* c) {
+  if (!c->drawing || !DbManager_Lost(c->manager)) return false;
+  c->drawing = false;
+  c->echo_ready = false;
+  c->lost = true;
+  Msg_PrintError(c->dialog, kDbManagerEndedLine + 1);
+  return true;
+}
+
 bool ManualCore_Open(HWND dialog, ManualCore* c, const VekSheetRecord* record, int kind_byte, unsigned flags) {
   c->record = *record;
+  c->dialog = dialog;
   c->drawing = false;
+  c->lost = false;
   c->echo_ready = false;
   if ((flags & kManualNoDrawingDefaults) && !SheetList_DrawingExists(&c->record)) {
     ManualCore_NoDrawingDefaults(&c->record);
@@ -59,16 +78,24 @@ bool ManualCore_Open(HWND dialog, ManualCore* c, const VekSheetRecord* record, i
       return false;
     }
     const int mirror = (flags & kManualMirrorMonitor) && c->record.print.mirror == 2 ? 1 : 0;
+    // The manager the monitor loads the draft into: one that ends during
+    // the load leaves the drawing to open unknown to the next.
+    const int32_t began = DbManager_Pid();
     WndMon_LoadDraft(c->draft, c->record.print.machine_id, mirror);
     WndMon_SetTitle(c->record.sheet_name);
     if (flags & kManualAttachMonitor) VekFrame_AttachMonitorDialog(dialog);
+    c->manager = began ? began : DbManager_Pid();
     if (DB_OPEN(&c->monitor, (flags & kManualOpenByPath) ? c->draft : "***") != 0) {
+      // The dialog ends at once: without a box the operator would see it
+      // vanish and not know why.
+      Manual_OpenFailedBox(dialog, c->manager);
       WndMon_UnloadDraft();
       VekDos_RemoveFile(c->draft);
       c->draft[0] = 0;
       return false;
     }
     c->drawing = true;
+    c->manager = DbManager_Pid();  // the one that holds the drawing now
     if (flags & kManualEcho) {
       c->echo_word = static_cast<int16_t>(DB_GET_HEADWORD512(&c->monitor));
       c->echo_ready = true;
@@ -93,11 +120,9 @@ void ManualCore_DeviceTest(HWND dialog, ManualCore* c, bool error_box) {
 }
 
 void ManualCore_Close(HWND dialog, ManualCore* c) {
-  if (c->drawing) {
-    DB_CLOSE(&c->drawn);
-    WndMon_UnloadDraft();
-    c->drawing = false;
-  }
+  if (c->drawing) DB_CLOSE(&c->drawn);
+  if (c->drawing || c->lost) WndMon_UnloadDraft();
+  c->drawing = c->lost = false;
   if (c->reading) DevOrder_CoordReadEnd(dialog);
   c->reading = false;
   if (c->draft[0]) VekDos_RemoveFile(c->draft);
@@ -252,7 +277,7 @@ int16_t ManualCore_TextAttribute(DBCB* dbcb, int16_t value, int font, double hei
 
 void ManualCore_EchoClear(ManualCore* c, int32_t* echo, bool redraw) {
   if (*echo > 0 && c->drawing) {
-    DB_DELETE(&c->monitor, *echo);
+    if (DB_DELETE(&c->monitor, *echo) != 0) ManualCore_MonitorFailed(c);
     if (redraw) WndMon_Redraw();
   }
   *echo = -1;
@@ -282,6 +307,8 @@ void AppendEcho(ManualCore* c, int32_t* echo, const ManualElement& e, const char
     DB_EOF(&c->monitor, &number);
     *echo = number;
     DB_NEXT(&c->monitor);
+  } else {
+    ManualCore_MonitorFailed(c);
   }
   WndMon_Redraw();
 }

@@ -32,7 +32,10 @@ enum : unsigned {
 
 struct ManualCore {
   VekSheetRecord record{};  // the dialog's own copy
+  HWND dialog = 0;
   bool drawing = false;     // the monitor drawing is open
+  bool lost = false;        // it was, in a manager that has ended since
+  int32_t manager = 0;      // the manager it was opened in (0 not known)
   char draft[260] = {};
   DBCB monitor{};
   DBCB drawn{};             // the copy drawn elements go through
@@ -62,6 +65,15 @@ bool ManualCore_Open(HWND dialog, ManualCore* c, const VekSheetRecord* record, i
 // box when `error_box`, else an information box). The device counts as
 // available afterwards whatever the test gave.
 void ManualCore_DeviceTest(HWND dialog, ManualCore* c, bool error_box);
+// A request on the monitor drawing failed. When the manager it was opened
+// in has ended, the drawing went with it: the error box says so, once, and
+// the dialog goes on as for a sheet without a monitor drawing (the device
+// still draws; nothing more is asked of the manager that is gone). True
+// then.
+bool ManualCore_MonitorFailed(ManualCore* c);
+// The box of a monitor drawing that cannot be opened, "異常オープン", with
+// the manager's end below it when the manager of pid `manager` has ended.
+void Manual_OpenFailedBox(HWND dialog, int32_t manager);
 // The ending: the monitor drawing closed and unloaded, a running reading
 // ended, the draft removed.
 void ManualCore_Close(HWND dialog, ManualCore* c);

@@ -16,7 +16,9 @@ struct Progress {
 void Commit(ManualDraw* d) {
   if (!d->monitor) return;
   const char* text = d->element.kind == kManualText ? d->text : nullptr;
-  if (Manual_CommitElement(d->monitor, &d->committed, &d->element, text, d->record) == 1) WndMon_Redraw();
+  const int written = Manual_CommitElement(d->monitor, &d->committed, &d->element, text, d->record);
+  if (written == 1) WndMon_Redraw();
+  d->monitor_failed = written < 0;
 }
 
 }  // namespace

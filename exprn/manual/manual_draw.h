@@ -37,6 +37,7 @@ struct ManualDraw {
   // a drawing) commits nothing.
   DBCB* monitor = nullptr;
   int32_t committed = -1;                  // out: the committed element's number
+  bool monitor_failed = false;             // out: the commit was not written
   // A text closes its session before it is committed; the others after.
   bool close_before_commit = false;
   // An element off the area is still committed on purpose: the operator

@@ -209,7 +209,9 @@ int ManualLine_Draw(HWND dialog, ManualCore* c, int stocker, int type, const dou
   const ManualElement& e = d.element;
   d.check = [dialog, def, &e] { return Manual_CheckLine(dialog, def, e.v[0], e.v[1], e.v[2], e.v[3]); };
   d.monitor = c->drawing ? &c->drawn : nullptr;
-  return Manual_DrawElement(dialog, &d);
+  const int result = Manual_DrawElement(dialog, &d);
+  if (d.monitor_failed) ManualCore_MonitorFailed(c);
+  return result;
 }
 
 INT_PTR ManualLine(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {

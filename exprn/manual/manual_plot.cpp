@@ -136,7 +136,7 @@ void PlotInit(HWND dialog, PlotContext* p) {
       header ? ManualPlot_Defaults(&text_size, &mark_size, &mark) : ManualPlot_Defaults(nullptr, nullptr, nullptr);
   p->s = ManualPlot_LoadSettings(c.record.print.machine_id, defaults);
   p->opened = true;
-  c.bits = p->s.text[0] ? kManualTextSet : 0;
+  c.bits = p->s.text[0] ? unsigned{kManualTextSet} : 0u;
   SendDlgItemMessageA(dialog, kPlotTextSize, EM_LIMITTEXT, 4, 0);
   SendDlgItemMessageA(dialog, kPlotMarkSize, EM_LIMITTEXT, 4, 0);
   SendDlgItemMessageA(dialog, kPlotText, EM_LIMITTEXT, 80, 0);

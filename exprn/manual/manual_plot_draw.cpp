@@ -106,7 +106,7 @@ int ManualPlot_Draw(HWND dialog, ManualCore* c, const ManualPlotSettings& s) {
   bool refused = false;
   auto commit = [&](const ManualElement& e) {
     int32_t number = -1;
-    if (c->drawing) Manual_CommitElement(&c->drawn, &number, &e, buffer, record);
+    if (c->drawing && Manual_CommitElement(&c->drawn, &number, &e, buffer, record) < 0) ManualCore_MonitorFailed(c);
   };
   for (const ManualElement& e : elements) {
     if (e.kind == kManualPoint) {

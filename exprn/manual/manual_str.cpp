@@ -207,7 +207,9 @@ int ManualStr_Draw(HWND dialog, ManualCore* c, const ManualStrSettings& s) {
   };
   d.monitor = c->drawing ? &c->drawn : nullptr;
   d.close_before_commit = true;
-  return Manual_DrawElement(dialog, &d);
+  const int result = Manual_DrawElement(dialog, &d);
+  if (d.monitor_failed) ManualCore_MonitorFailed(c);
+  return result;
 }
 
 INT_PTR ManualStr(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {

@@ -27,6 +27,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/program_usage.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
 #include "toolframe/nmp/nmp.h"
 
@@ -38,7 +39,8 @@ const KernelProgram kDbserve{
     "  the drawing-database manager: serves \\PIPE\\DBMAN in the run folder ($VEK_RUNDIR,\n"
     "  else $XDG_RUNTIME_DIR/vek, else /tmp/vek-<uid>) until SIGTERM or SIGINT, then writes\n"
     "  every drawing still changed. Clients start it when they find no manager; a second\n"
-    "  dbserve finds the pipe served and leaves with exit 0.\n"
+    "  dbserve finds the pipe served and leaves with exit 0. A pipe still held by a manager\n"
+    "  that is ending is waited for, 5 seconds at most.\n"
     "       dbserve --help\n"};
 
 std::mutex g_lock;
@@ -71,6 +73,39 @@ void leaveWithTheRunFolder(std::string run_folder) {
   }
 }
 
+constexpr const char* kManagerPipe = "\\PIPE\\DBMAN";
+// How long a pipe held by no server may take to come free, and how often
+// it is looked at meanwhile.
+constexpr DWORD kHeldPipeMs = 5000;
+constexpr DWORD kHeldPipeLookMs = 20;
+
+// The manager's pipe, or INVALID_HANDLE_VALUE with the last error:
+// ERROR_PIPE_BUSY when another manager serves it. A manager that was killed
+// holds its pipe a moment longer than its clients see it serve (its files
+// close as it ends), and a client that found it gone starts this one in
+// that moment: leaving then would leave the client with no manager at all,
+// so a pipe held but not served is waited for, a few seconds at most.
+HANDLE takePipe(bool* held_unserved) {
+  *held_unserved = false;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HANDLE server = Nmp_MakePipe(kManagerPipe, PIPE_ACCESS_DUPLEX, 0, 4096);
+    if (server != INVALID_HANDLE_VALUE || GetLastError() != ERROR_PIPE_BUSY) return server;
+    if (Nmp_WaitPipeTimeout(kManagerPipe, kHeldPipeLookMs)) {
+      SetLastError(ERROR_PIPE_BUSY);
+      return INVALID_HANDLE_VALUE;
+    }
+    if (GetTickCount() - start >= kHeldPipeMs) {
+      *held_unserved = true;
+      SetLastError(ERROR_PIPE_BUSY);
+      return INVALID_HANDLE_VALUE;
+    }
+    // A missing server answers the look at once: the pause keeps the wait
+    // from spinning.
+    Sleep(kHeldPipeLookMs);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,9 +122,14 @@ int main(int argc, char** argv) {
   if (std::string problem = Kernel_RunDirProblem(); !problem.empty())
     return Kernel_PrintError(kDbserve.name, problem);
   const std::string run = Kernel_RunDir();
-  HANDLE server = Nmp_MakePipe("\\PIPE\\DBMAN", PIPE_ACCESS_DUPLEX, 0, 4096);
+  bool held_unserved = false;
+  HANDLE server = takePipe(&held_unserved);
   if (server == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
+    if (held_unserved) {
+      return Kernel_PrintError(kDbserve.name, "\\PIPE\\DBMAN in the run folder " + run +
+                                                  " is held by a process that does not serve it");
+    }
     if (code == ERROR_PIPE_BUSY) {
       // Standard output holds CP932 inside the process, as every text does.
       std::string line = "dbserve: a manager already serves the run folder " + run + "\n";

@@ -29,4 +29,13 @@ inline void StopManager() {
   for (int i = 0; i < 100 && ManagerPid() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+// Kills the serving manager as a crash would (SIGKILL) and waits up to ten
+// seconds for its pipe to go. False when none served or it stayed.
+inline bool KillManager() {
+  const int32_t pid = ManagerPid();
+  if (pid <= 0 || kill(pid, SIGKILL) != 0) return false;
+  for (int i = 0; i < 200 && ManagerPid() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return ManagerPid() == 0;
+}
+
 }  // namespace tftest

@@ -35,6 +35,9 @@ void ToolScript_SetDeviceLink(int machine_id, int listener_kind);
 void ToolScript_AddStep(const std::string& name, ToolScriptHandler handler);
 // Whether steps remain to be run.
 bool ToolScript_Running();
+// Whether a step failed (its steps were dropped and the Cancel road taken),
+// so a tool can end with a failure code of its own.
+bool ToolScript_Failed();
 // Stops the runner and forgets its steps, the tool's steps and the device
 // link (tests run several tools in one process).
 void ToolScript_Reset();

@@ -22,6 +22,7 @@ struct ToolScriptState {
   int machine_id = 0;
   int listener_kind = 0;
   bool hooks_installed = false;  // the dialog hook and the box responder
+  bool failed = false;           // a step failed since the script was attached
   int msgbox_answer = 0;
   int colour_answer = -1;  // the next colour dialog's colour (0x00BBGGRR), -1 none
   bool waiting = false;           // a wait= step is running since wait_start

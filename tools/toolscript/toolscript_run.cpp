@@ -39,6 +39,7 @@ void takeCancelRoad(ToolScriptState& s) {
 void fail(ToolScriptState& s, size_t index, const std::string& reason) {
   const std::string& step = index < s.steps.size() ? s.steps[index] : std::string();
   ToolScript_WriteUtf8(2, "toolscript: step " + std::to_string(index + 1) + " '" + step + "': " + reason + "\n");
+  s.failed = true;
   s.steps.clear();
   s.next = 0;
   stopTimer(s);
@@ -131,6 +132,7 @@ void ToolScript_AttachText(HWND host, int cancel_code, const std::string& script
   s.cancel_code = cancel_code;
   s.next = 0;
   s.depth = 0;
+  s.failed = false;
   s.hooked.clear();
   std::string reason;
   if (!ToolScript_SplitSteps(script, &s.steps, &reason)) {
@@ -161,6 +163,8 @@ void ToolScript_AddStep(const std::string& name, ToolScriptHandler handler) {
 }
 
 void ToolScript_SetWaitLimit(unsigned ms) { ToolScript_State().wait_limit_ms = ms; }
+
+bool ToolScript_Failed() { return ToolScript_State().failed; }
 
 bool ToolScript_Running() {
   const ToolScriptState& s = ToolScript_State();

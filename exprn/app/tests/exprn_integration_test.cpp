@@ -177,6 +177,32 @@ TEST_F(ExPrnIntegration, CommandLine) {
   EXPECT_EQ(std::filesystem::file_size(dir_ + "/r/EMPTY.WF"), 0u);
 }
 
+// Headless runs (tests, the manager trials) drive the tool by VEK_TOOLSCRIPT:
+// a joining typed and confirmed from the panel rewrites the frame (exit 1);
+// a step that cannot run is named, the tool closes and says so by 255 (the
+// code the spooler reads as nothing to read back), the frame untouched.
+TEST_F(ExPrnIntegration, AScriptDrivesTheToolAndAFailedStepEndsIt) {
+  WriteFrame();
+  setenv("VEK_TOOLSCRIPT",
+         "click=16610;wait=22000.22005;type=22000.22005:100;type=22000.22006:200;type=22000.22007:100;"
+         "type=22000.22008:300;key=22000.22008:enter;click=22000.1;wait=16610;cancel",
+         1);
+  const progrun::Outcome joined = Run({"C:\\F2.WF"});
+  setenv("VEK_TOOLSCRIPT", "click=16605;click=16100.99999;click=16100.1", 1);
+  const std::string rewritten = progrun::ReadFile(frame_);
+  const progrun::Outcome failed = Run({"C:\\F2.WF"});
+  unsetenv("VEK_TOOLSCRIPT");
+  EXPECT_EQ(joined.code, 1) << joined.err;
+  VekSheetRecord first;
+  ASSERT_GE(rewritten.size(), 2 * sizeof first);
+  std::memcpy(&first, rewritten.data() + rewritten.size() - 2 * sizeof first, sizeof first);
+  EXPECT_EQ(+first.print.x_offset, 100);
+  EXPECT_EQ(+first.print.y_offset, 200);
+  EXPECT_EQ(failed.code, 255);
+  EXPECT_NE(failed.err.find("toolscript: step 2 'click=16100.99999'"), std::string::npos) << failed.err;
+  EXPECT_EQ(progrun::ReadFile(frame_), rewritten);
+}
+
 TEST_F(ExPrnIntegration, ClosingLeavesTheFrameAsItWas) {
   WriteFrame();
   const ino_t inode = Inode();

@@ -15,6 +15,7 @@
 #include "exprn/join/pin_mark.h"
 #include "exprn/join/tests/join_dialog_fixture.h"
 #include "platform/kernel/tests/program_run.h"
+#include "toolframe/tests/manager_process.h"
 #include "tools/devlink/testing/devmain_process.h"
 
 using namespace jointest;
@@ -58,36 +59,79 @@ class JoinIntegration : public JoinDialogTest {
     }
     return out;
   }
+  // 開始, the dialog's end, and the device's one log of the marks of type
+  // 1: the mark pen, two circles and eight strokes; the dot pen and two
+  // dots, in one session.
+  void DrawMarks(HWND dialog) {
+    Press(dialog, IDOK);
+    WaitClosed(dialog);
+    EXPECT_FALSE(IsWindow(dialog));
+    std::vector<std::string> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/spool/102/PLOT"))
+      if (entry.path().extension() == ".LOG") logs.push_back(entry.path().string());
+    ASSERT_EQ(logs.size(), 1u);
+    const std::vector<std::string> lines = Lines(progrun::ReadFile(logs[0]));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("MANUAL ", 0), 0u) << lines.front();
+    EXPECT_EQ(lines.back(), "END MANUAL");
+    int pens = 0, draws = 0, executes = 0;
+    for (const std::string& l : lines) {
+      pens += l.rfind("PEN ", 0) == 0;
+      draws += l.rfind("DRAW ", 0) == 0;
+      executes += l == "EXECUTE REPLY 0";
+    }
+    EXPECT_EQ(pens, 2);
+    EXPECT_EQ(draws, 12);
+    EXPECT_EQ(executes, 12);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/spool/102/MANUAL.PS"));
+  }
   pid_t pid_ = 0;
 };
 
 TEST_F(JoinIntegration, TheMarksGoOutInOneManualSession) {
   HWND dialog = Open(kExPrnButtonJoinMarks);
   ASSERT_NE(dialog, 0u);
-  Press(dialog, IDOK);
-  WaitClosed(dialog);
-  EXPECT_FALSE(IsWindow(dialog));
-  std::vector<std::string> logs;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/spool/102/PLOT"))
-    if (entry.path().extension() == ".LOG") logs.push_back(entry.path().string());
-  ASSERT_EQ(logs.size(), 1u);
-  const std::vector<std::string> lines = Lines(progrun::ReadFile(logs[0]));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front().rfind("MANUAL ", 0), 0u) << lines.front();
-  EXPECT_EQ(lines.back(), "END MANUAL");
-  int pens = 0, draws = 0, executes = 0;
-  for (const std::string& l : lines) {
-    pens += l.rfind("PEN ", 0) == 0;
-    draws += l.rfind("DRAW ", 0) == 0;
-    executes += l == "EXECUTE REPLY 0";
-  }
-  // Type 1: the mark pen, two circles and eight strokes; the dot pen and
-  // two dots.
-  EXPECT_EQ(pens, 2);
-  EXPECT_EQ(draws, 12);
-  EXPECT_EQ(executes, 12);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/spool/102/MANUAL.PS"));
+  DrawMarks(dialog);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The manager killed while the joining marks dialog is open: its monitor
+// drawing went with it. The next preview is not taken, and the error box
+// says once that the manager ended (the preview stopped without a word
+// before); the marks still go out in one session.
+TEST_F(JoinIntegration, AManagerKilledUnderTheMarksIsSaidOnceAndTheMarksStillGoOut) {
+  HWND dialog = Open(kExPrnButtonJoinMarks);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(tftest::KillManager());
+  Press(dialog, kPinMarkType2);
+  Press(dialog, kPinMarkType1);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
+  DrawMarks(dialog);
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+// The manager killed while the joining dialog is open: the frame drawing
+// the placement is drawn into went with it. The placement is still
+// computed and set, and the error box says once that the manager ended
+// (the monitor stopped following without a word before).
+TEST_F(JoinIntegration, AManagerKilledUnderTheJoiningIsSaidOnceAndTheJoiningIsStillSet) {
+  HWND dialog = Open(kExPrnButtonLongSheet);
+  ASSERT_NE(dialog, 0u);
+  ASSERT_TRUE(tftest::KillManager());
+  Type(dialog, kJoinOriginX, "100");
+  Type(dialog, kJoinOriginX + 1, "200");
+  Type(dialog, kJoinDirectionX, "100");
+  Type(dialog, kJoinDirectionX + 1, "300");
+  Enter(dialog);
+  Type(dialog, kJoinOriginX, "100");
+  Enter(dialog);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
+  Press(dialog, IDOK);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_EQ(VekExPrn_Changed(), 1);
+  EXPECT_EQ(+sheet_.print.x_offset, 100);
+  EXPECT_EQ(+sheet_.print.y_offset, 200);
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 TEST_F(JoinIntegration, AJoiningIsConfirmedFromTheDigitisersTwoPoints) {

@@ -43,6 +43,7 @@
 #include "toolframe/dbcal.h"
 #include "toolframe/printsheet/sheet_links.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/program_root_test.h"
 #include "tools/devlink/devlink.h"
 #include "tools/devlink/testing/devmain_process.h"
@@ -289,6 +290,45 @@ TEST_F(ManualIntegration, AnEmptyStockerIsRefusedWithTheBox) {
   after.pop_back();
   EXPECT_EQ(after, before);
   Click(line, IDCANCEL);
+}
+
+// The manager killed while the line dialog is open: its monitor drawing went
+// with it. Both lines still go out whole (their attribute 0, as for a sheet
+// without a monitor drawing), the error box says once that the manager
+// ended (nothing at all said so before), and the dialog closes as ever.
+TEST_F(ManualIntegration, AManagerKilledUnderTheLineIsSaidOnceAndTheLinesStillGoOut) {
+  StartDevMain();
+  HWND line = Open(kExPrnButtonLine);
+  ASSERT_NE(line, 0u);
+  TypeLine(line, "10", "20", "30", "40");
+  ASSERT_TRUE(tftest::KillManager());
+  IntegrationBoxes().clear();
+  Click(line, IDOK);
+  Type(line, 16108, "50");
+  Type(line, 16109, "20");
+  Click(line, IDOK);
+  EXPECT_EQ(IntegrationBoxes(), std::vector<std::string>{"図面データベースの管理プログラムが終了しました。"});
+  for (int n : {1, 2}) {
+    const std::string log = Log(n);
+    EXPECT_NE(log.find("\nDRAW 2 1 0 0 "), std::string::npos) << log;
+    EXPECT_NE(log.find("END MANUAL"), std::string::npos) << log;
+  }
+  Click(line, IDCANCEL);
+  EXPECT_FALSE(IsWindow(line));
+  EXPECT_EQ(VekExPrn_OpenFunctionDialog(), 0u);
+}
+
+// No manager serves nor can be started: the monitor drawing cannot be
+// opened, and the dialog that ends at once says so (it vanished without a
+// word before).
+TEST_F(ManualIntegration, AMonitorDrawingThatCannotBeOpenedIsSaid) {
+  DbServe_SetStartWait(-1, 0);
+  HWND line = Open(kExPrnButtonLine);
+  Ui_Pump();
+  EXPECT_FALSE(IsWindow(line));
+  EXPECT_EQ(VekExPrn_OpenFunctionDialog(), 0u);
+  ASSERT_FALSE(IntegrationBoxes().empty());
+  EXPECT_EQ(IntegrationBoxes().back(), "異常オープン");
 }
 
 TEST_F(ManualIntegration, WithoutTheDeviceEachDialogSaysItIsOffline) {

@@ -2,8 +2,12 @@
 // the next client, a second manager leaving at once, and a manager stopped
 // halfway through writing a drawing and killed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +18,12 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "outside/dbserve/tests/dbsv_test_util.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/tests/program_run.h"
+#include "platform/user/msgbox.h"
+#include "toolframe/dbcal.h"
 #include "toolframe/nmp/nmp.h"
+#include "toolframe/tests/manager_process.h"
 
 extern char** environ;
 
@@ -249,6 +257,56 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
 
 // The program explains itself: usage, a wrong argument, a run folder it
 // cannot use (here one that cannot be made).
+// A manager killed under its clients holds its pipe a moment longer than
+// they see it serve, and a client that found it gone starts a manager in
+// that moment. Here the test holds the pipe's lock as the ending manager's
+// last open file: the manager started then waits and serves once the lock
+// is let go, where it left at once ("a manager already serves") and the
+// client was left with none.
+TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceItIsFree) {
+  DbsvTestDir dir;
+  const std::string lock = dir.path("pipe.dbman.lock");
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, lock.c_str(), IN_OPEN), 0);
+  pid_t mgr = startManager();
+  ASSERT_GT(mgr, 0);
+  ManagerGuard guard{mgr};
+  // The lock is let go once the new manager has opened it and found it held.
+  pollfd opened{watch, POLLIN, 0};
+  ASSERT_EQ(poll(&opened, 1, 30000), 1) << "dbserve never opened " << lock;
+  close(held);
+  close(watch);
+  EXPECT_TRUE(waitManager());
+  EXPECT_EQ(waitpid(mgr, nullptr, WNOHANG), 0) << "dbserve left";
+}
+
+// A client that starts the manager uses it as soon as it serves. It looked
+// once a pause before (here a minute; a second in the tools), so every tool
+// that started a manager waited most of a second, and a manager killed in
+// that second left the tool's drawing unopened.
+TEST(DbserveIntegration, AClientUsesTheManagerItStartsOnceItServes) {
+  DbsvTestDir dir;
+  Ui_SetMsgBoxResponder([](HWND, const char* text, const char*, UINT) -> int {
+    ADD_FAILURE() << text;
+    return IDOK;
+  });
+  DbServe_SetStartWait(1, 60000);
+  const DWORD start = GetTickCount();
+  DBCB dbcb{};
+  const int opened = DB_OPEN(&dbcb, dir.path("STARTED.DRW").c_str());
+  const DWORD took = GetTickCount() - start;
+  DbServe_SetStartWait(-1, 0);
+  Ui_SetMsgBoxResponder(nullptr);
+  EXPECT_EQ(opened, 0);
+  EXPECT_LT(took, 30000u);
+  if (opened == 0) DB_CLOSE(&dbcb);
+  tftest::StopManager();
+}
+
 TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
   DbsvTestDir dir;
   progrun::Outcome help = progrun::Run("dbserve", {"--help"}, dir.dir, environ);

@@ -72,8 +72,8 @@ std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text)
 
 long selectedData(HWND dialog, int id, bool combo) {
   HWND control = GetDlgItem(dialog, id);
-  const LRESULT index = SendMessageA(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-  return long(SendMessageA(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(index), 0));
+  const LRESULT index = SendMessageA(control, combo ? UINT{CB_GETCURSEL} : UINT{LB_GETCURSEL}, 0, 0);
+  return long(SendMessageA(control, combo ? UINT{CB_GETITEMDATA} : UINT{LB_GETITEMDATA}, WPARAM(index), 0));
 }
 
 INT_PTR SubProc(HWND dialog, UINT msg, WPARAM wp, LPARAM) {
