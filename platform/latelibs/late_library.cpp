@@ -9,9 +9,11 @@
 
 void* LateLib_Symbol(const char* soname, const char* name, const char* without) {
   // Each library is opened once: a failed open is remembered too, so that a
-  // missing library is reported once and not looked for at every call.
+  // missing library is reported once and not looked for at every call. The
+  // table is never destroyed: a stand-in may be called for the first time
+  // from an exit handler (fontconfig's end), after static objects are gone.
   static std::mutex lock;
-  static std::map<std::string, void*> handles;
+  static auto& handles = *new std::map<std::string, void*>;
   void* handle = nullptr;
   {
     std::lock_guard<std::mutex> g(lock);

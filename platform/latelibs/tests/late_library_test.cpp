@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 // Functions of libraries that are not there: only their stand-ins below are
@@ -45,4 +46,23 @@ TEST(LateLibrary, WithoutItsLibraryAStandInAnswersItsFailureAndTheLackIsSaidOnce
   EXPECT_EQ(said.rfind(start, 0), 0u) << said;
   EXPECT_NE(said.find("): the test goes without it\n"), std::string::npos) << said;
   EXPECT_EQ(said.find(start, 1), std::string::npos) << "said more than once: " << said;
+}
+
+// fontconfig's end runs from an exit handler, registered before any stand-in
+// was called: its stand-in may first look its library up after the static
+// objects made later are gone. Run in a fresh process (threadsafe style), so
+// that the handler comes before the library table (a table already destroyed
+// is read there, which the sanitizer build reports).
+TEST(LateLibraryDeathTest, AStandInFirstCalledFromAnEarlierExitHandlerStillFindsItsLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          const auto sine = LateLib_Real<double (*)(double)>(kLibm, "sin");
+          std::_Exit(sine != nullptr && sine(0.0) == 0.0 ? 7 : 8);
+        });
+        ASSERT_NE(LateLib_Real<double (*)(double)>(kLibm, "cos"), nullptr);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(7), "");
 }
