@@ -119,8 +119,9 @@ int RunJob(const char* param_path, const MkPdfCliApi& api, CliFailure* failed) {
   // whether it was made.
   const FileIdentity after = IdentityOf(pdf);
   if (!refused && (!after.exists || after == before)) *failed = {"no PDF was made:", pdf};
-  if (failed->Any()) Say(failed->what, failed->path);
-  return kMkPdfCliDone;
+  if (!failed->Any()) return kMkPdfCliDone;
+  Say(failed->what, failed->path);
+  return kMkPdfCliNoPdf;
 }
 
 // The log keeps what failed, as a comment line after the parameters.
@@ -142,8 +143,8 @@ int MkPdfCli_Run(const char* param_path, const MkPdfCliApi& api) {
   CliFailure failed;
   const int code = RunJob(param_path, api, &failed);
   CoUninitialize();
-  // A document refused or a PDF not made ends with 0 as the run's callers
-  // know it; the log stays and says what failed.
+  // A document refused or a PDF not made: the log stays and says what
+  // failed.
   if (failed.Any() && !log.empty()) NoteInLog(log, failed);
   if (code == kMkPdfCliDone && !failed.Any() && !log.empty()) DeleteFile(log.c_str());
   return code;

@@ -19,6 +19,9 @@ enum : int {
   kMkPdfCliDone = 0,
   kMkPdfCliNoArgument = 100,
   kMkPdfCliRefused = 101,  // the parameter or property file, or MKPDF_Init
+  // A document the PDF maker refused, or a job that left no new PDF (a
+  // full disk): a caller that took 0 would hand on a PDF that is not there.
+  kMkPdfCliNoPdf = 102,
 };
 
 // The log copy of the parameter file: "MakePDF.LOG" in the temporary folder.

@@ -19,8 +19,9 @@ const KernelProgram kProgram = {
     "  the 520-byte PDF property file (the PDF's path, then the job options' path). With PAGENUM\n"
     "  the pages are numbered across the documents. The parameter file is copied to MakePDF.LOG\n"
     "  in the temporary folder and the copy kept when the run fails.\n"
-    "  Exit codes: 0 done (a document the PDF maker refused is shown in a box), 100 no parameter\n"
-    "  file given, 101 the parameter or property file refused or unreadable, or no PDF job.\n"};
+    "  Exit codes: 0 done, 100 no parameter file given, 101 the parameter or property file\n"
+    "  refused or unreadable, or no PDF job, 102 a document the PDF maker refused (shown in a\n"
+    "  box) or no PDF made (a full disk); standard error and the log say which.\n"};
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // stroke-font glyphs laid along the base line.
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "drawlib/font_table.h"
 #include "drawlib/geometry/curves.h"
@@ -41,20 +43,20 @@ void DrawFrame(PrimitiveSink& sink, MathPt start, MathPt end, double height) {
 // The face of characters the stroke fonts lack.
 constexpr const char* kFallbackFace = "ＭＳ 明朝";
 
-// Whether a character is one of JIS X 0208: a two-byte code of rows 1 to 8
-// (symbols, digits and Latin, kana, Greek, Cyrillic, box lines) or 16 to 84
-// (kanji of both levels) that the code page maps; the extensions of CP932
-// (rows 13 and 89 on, the user area) are not.
-bool Jis0208Char(const char* ch) {
-  const unsigned lead = static_cast<unsigned char>(ch[0]), trail = static_cast<unsigned char>(ch[1]);
-  if (trail < 0x40) return false;
-  int row;
-  if (lead >= 0x81 && lead <= 0x9F) row = int(lead - 0x81) * 2 + 1;
-  else if (lead >= 0xE0 && lead <= 0xEF) row = int(lead - 0xE0) * 2 + 63;
-  else return false;
-  if (trail >= 0x9F) row += 1;
-  if (!((row >= 1 && row <= 8) || (row >= 16 && row <= 84))) return false;
-  return Kernel_Cp932ToUtf8(std::string_view(ch, 2)).has_value();
+// Whether the fallback's face sets a character the stroke fonts lack: a
+// two-byte code that the code page maps to a character. That takes in the
+// extensions of NEC and IBM (NEC row 13's ①, Ⅰ and ㈱ among them), which
+// the face carries as the code page's own faces do, so that the monitor
+// draws them as the printed page does. The user area maps into the
+// private use area, which no face carries, and codes the code page leaves
+// undefined have no character: both stay boxes.
+bool FallbackSets(const char* ch) {
+  if (!Kernel_IsLeadByte(static_cast<unsigned char>(ch[0])) || static_cast<unsigned char>(ch[1]) < 0x40) return false;
+  const std::optional<std::string> utf8 = Kernel_Cp932ToUtf8(std::string_view(ch, 2));
+  if (!utf8 || utf8->size() < 2) return false;
+  // The private use area U+E000..U+F8FF: EE xx xx, or EF 80..A3 xx.
+  const unsigned char first = static_cast<unsigned char>((*utf8)[0]), second = static_cast<unsigned char>((*utf8)[1]);
+  return !(first == 0xEE || (first == 0xEF && second <= 0xA3));
 }
 
 int StrokeKind(int font) {
@@ -88,7 +90,7 @@ void DrawStrokeText(PrimitiveSink& sink, const char* text, int length, MathPt st
       StrFont_DrawGlyph(kind, ch);
       StrFontGlyphInfo info;
       StrFont_LastGlyph(&info);
-      if (info.box && StrFont_SetLoaded(info.set) && d.truetype && Jis0208Char(ch)) {
+      if (info.box && StrFont_SetLoaded(info.set) && d.truetype && FallbackSets(ch)) {
         // A character of the set that the stroke fonts lack: the TrueType
         // fallback's glyph on the cell's base line, not an empty box.
         TrueTypeRun run;

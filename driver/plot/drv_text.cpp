@@ -406,9 +406,14 @@ void DraftRast_DrawText(DraftText* t, const ElementView& element, int stroke_onl
   DraftRast_SplitHalfFull(text, &single_part, &double_part);
   if (!ModedFont(font)) {
     // Other fonts below 100: the double-byte part, then the single-byte
-    // part, in full width in the output program's face.
+    // part, in the output program's face. Turned full-width as the moded
+    // fonts' parts are: a half-width font keeps its half-width characters,
+    // which the monitor lays out in half a cell (in full width they
+    // overran the base line and the output program packed the characters
+    // over each other).
     for (const std::string* part : {&double_part, &single_part})
-      if (HasInk(*part)) DraftRast_TextRecords(t, element, DraftRast_FullWidth(*part), font, 2);
+      if (HasInk(*part))
+        DraftRast_TextRecords(t, element, TurnsFullWidth(font) ? DraftRast_FullWidth(*part) : *part, font, 2);
     t->strokes->endElement();
     return;
   }

@@ -1,7 +1,16 @@
 #include "driver/pmp/pmp_file_writer.h"
 
+#include <algorithm>
+#include <system_error>
+
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+
+PmpFileWriter::PmpFileWriter(HANDLE file, size_t buffer_bytes, size_t depth)
+    : file_(file), buffer_bytes_(std::max<size_t>(buffer_bytes, 1)), sizes_(std::max<size_t>(depth, 1)) {
+  buffers_.resize(sizes_.size());
+  for (auto& buffer : buffers_) buffer.reset(new char[buffer_bytes_]);
+}
 
 PmpFileWriter::~PmpFileWriter() {
   if (!thread_.joinable()) return;
@@ -9,7 +18,7 @@ PmpFileWriter::~PmpFileWriter() {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;
   }
-  changed_.notify_all();
+  work_.notify_one();
   thread_.join();
 }
 
@@ -19,52 +28,70 @@ DWORD PmpFileWriter::WriteNow(const char* data, size_t n) const {
     const DWORD code = GetLastError();
     return code ? code : ERROR_DISK_FULL;
   }
-  return written == n ? 0 : ERROR_DISK_FULL;
+  return written == n ? DWORD{0} : DWORD{ERROR_DISK_FULL};
 }
 
-void PmpFileWriter::Start(const char* data, size_t n) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    data_ = data;
-    size_ = n;
-    busy_ = true;
-    result_ = 0;
-  }
-  if (!thread_.joinable()) {
+DWORD PmpFileWriter::Submit(size_t n) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (failure_ || n == 0) return failure_;
+  if (!thread_.joinable() && !no_thread_) {
     try {
       thread_ = std::thread(&PmpFileWriter::Run, this);
     } catch (const std::system_error&) {
-      // No thread to be had: the buffer is written here and now.
-      std::lock_guard<std::mutex> lock(mutex_);
-      result_ = WriteNow(data_, size_);
-      busy_ = false;
-      return;
+      no_thread_ = true;
     }
   }
-  changed_.notify_all();
+  if (no_thread_) {
+    // No thread to be had: each buffer is written here and now.
+    failure_ = WriteNow(buffers_[fill_].get(), n);
+    return failure_;
+  }
+  sizes_[fill_] = n;
+  ++queued_;
+  fill_ = (fill_ + 1) % buffers_.size();
+  if (writer_idle_) work_.notify_one();
+  // The next buffer is free once fewer than all are queued.
+  while (queued_ == buffers_.size() && !failure_) {
+    producer_waits_ = true;
+    room_.wait(lock);
+  }
+  producer_waits_ = false;
+  return failure_;
 }
 
-DWORD PmpFileWriter::Wait() {
+DWORD PmpFileWriter::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
-  return result_;
+  while (queued_ > 0) {
+    producer_waits_ = true;
+    room_.wait(lock);
+  }
+  producer_waits_ = false;
+  return failure_;
 }
 
 void PmpFileWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return busy_ || quit_; });
-    if (busy_) {
-      const char* data = data_;
-      const size_t n = size_;
-      lock.unlock();
-      const DWORD result = WriteNow(data, n);
-      lock.lock();
-      result_ = result;
-      busy_ = false;
-      changed_.notify_all();
-      continue;
+    while (queued_ == 0 && !quit_) {
+      writer_idle_ = true;
+      work_.wait(lock);
     }
-    return;  // quit, nothing in flight
+    writer_idle_ = false;
+    if (queued_ == 0) return;  // quit, nothing in flight
+    const size_t at = head_;
+    const size_t n = sizes_[at];
+    lock.unlock();
+    const DWORD code = WriteNow(buffers_[at].get(), n);
+    lock.lock();
+    head_ = (head_ + 1) % buffers_.size();
+    --queued_;
+    if (code && !failure_) {
+      // Nothing after the first failure is written: the script is lost
+      // anyway, and a later buffer on the disk would only hide the gap.
+      failure_ = code;
+      head_ = (head_ + queued_) % buffers_.size();
+      queued_ = 0;
+    }
+    if (producer_waits_) room_.notify_one();
   }
 }

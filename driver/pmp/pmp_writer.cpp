@@ -20,19 +20,20 @@ namespace {
 // buffer being filled stays in the core's own cache (a buffer of a megabyte
 // did not, and its lines were filled from memory).
 constexpr size_t kBufferBytes = 64u << 10;
+// Buffers the file writer may hold before the filling waits for it: half a
+// megabyte, some tens of milliseconds of a busy machine's scheduling.
+constexpr size_t kRingDepth = 8;
 
 }  // namespace
 
 struct VekPmpScript {
   HANDLE file = INVALID_HANDLE_VALUE;
-  // The buffer being filled and the one the file writer may still hold.
-  std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
-  std::unique_ptr<char[]> spare{new char[kBufferBytes]};
+  std::unique_ptr<PmpFileWriter> writer;
+  char* buffer = nullptr;  // the writer's buffer being filled
   size_t used = 0;
   uint64_t bytes = 0;
   DWORD failure = 0;
   std::string line;  // the line being built; keeps its capacity
-  std::unique_ptr<PmpFileWriter> writer;
   // The last pen, line-type, character-size and font lines, with the values
   // they were made of.
   static constexpr size_t kRepeatValues = 4;
@@ -42,43 +43,38 @@ struct VekPmpScript {
     size_t size = 0;  // 0: none yet
   } repeats[4];
 
-  explicit VekPmpScript(HANDLE f) : file(f), writer(std::make_unique<PmpFileWriter>(f)) {}
+  explicit VekPmpScript(HANDLE f)
+      : file(f), writer(std::make_unique<PmpFileWriter>(f, kBufferBytes, kRingDepth)), buffer(writer->Current()) {}
 
   void fail(DWORD code) {
     if (failure == 0) failure = code ? code : ERROR_DISK_FULL;
   }
-  // A full buffer goes to the file writer once the one before it is
-  // written; the other buffer is filled meanwhile.
+  // A full buffer goes to the file writer, and the next one of its ring is
+  // filled meanwhile.
   bool flush() {
     if (failure) return false;
-    if (const DWORD code = writer->Wait()) {
+    const DWORD code = writer->Submit(used);
+    buffer = writer->Current();
+    used = 0;
+    if (code) {
       fail(code);
       return false;
     }
-    if (used == 0) return true;
-    writer->Start(buffer.get(), used);
-    buffer.swap(spare);
-    used = 0;
     return true;
   }
   // Everything on the disk before the file closes.
   bool finish() {
-    if (const DWORD code = writer->Wait()) fail(code);
-    if (failure) return false;
-    if (used == 0) return true;
-    if (const DWORD code = writer->WriteNow(buffer.get(), used)) {
-      fail(code);
-      return false;
-    }
+    if (const DWORD code = !failure && used ? writer->Submit(used) : 0) fail(code);
     used = 0;
-    return true;
+    if (const DWORD code = writer->Finish()) fail(code);
+    return failure == 0;
   }
   // Room for n bytes at the end of the buffer (flushing it first when
   // short), or null when the stream has failed or n exceeds the buffer.
   char* reserve(size_t n) {
     if (failure || n > kBufferBytes) return nullptr;
     if (kBufferBytes - used < n && !flush()) return nullptr;
-    return buffer.get() + used;
+    return buffer + used;
   }
   // Takes the n bytes formatted at reserve()'s place as one written line.
   int commit(size_t n) {
@@ -98,7 +94,7 @@ struct VekPmpScript {
     while (left) {
       if (used == kBufferBytes && !flush()) return 0;
       const size_t n = std::min(left, kBufferBytes - used);
-      std::memcpy(buffer.get() + used, p, n);
+      std::memcpy(buffer + used, p, n);
       used += n;
       p += n;
       left -= n;

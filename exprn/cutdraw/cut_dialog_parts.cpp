@@ -6,24 +6,75 @@
 #include "base/dbgprt/dbgprt.h"
 #include "exprn/app/exprn_app.h"
 #include "exprn/app/panel.h"
+#include "platform/kernel/crt.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/system.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "toolframe/msg_box.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/cut/cut_crossings.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/dbops/result_names.h"
 #include "tools/monitor/wnd_mon.h"
 
+namespace {
+
+// The manager a dialog began with (0 none or not known).
+int32_t g_manager = 0;
+
+}  // namespace
+
+void CutDlg_NoteManager() { g_manager = DbManager_Pid(); }
+
+std::string CutDlg_AsideName(const char* path) { return std::string(path) + ".new~"; }
+
+int CutDlg_OpenResult(DBCB* result, const char* path) {
+  const std::string aside = CutDlg_AsideName(path);
+  // Left by a run that ended without its clean-up; never an earlier result.
+  if (crt_access(aside.c_str(), 0) == 0 && !DeleteFile(aside.c_str())) return kDbOpenUnreachable;
+  return DB_OPEN(result, aside.c_str());
+}
+
 int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path) {
+  const std::string aside = CutDlg_AsideName(path);
   if (DB_CLOSE(result) != 0) ok = false;
+  // A manager that ended while the regions were marked or the result was
+  // written answers nothing for what it held: searches and reads then end
+  // early as if nothing more were there, and a manager started anew takes
+  // the result's requests. What was written is not the cut asked for.
+  if (ok && DbManager_Lost(g_manager)) ok = false;
+  if (ok && !MoveFileEx(aside.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+    DbgPrt_Printf("the result cannot take the place of the old one [%s]\n", path);
+    ok = false;
+  }
   if (!ok) {
+    DeleteFile(aside.c_str());
     DbgPrt_Printf("%s [%s]\n", what, path);
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
+    CutDlg_ResultFailedBox();
     return 0;
   }
   return 1;
 }
+
+namespace {
+
+// The box's text, with the manager's end below it when that is the cause:
+// the text alone would leave the operator marking again against a manager
+// that is gone.
+void ErrorBox(HWND dialog, const char* text) {
+  std::string shown = text;
+  if (DbManager_Lost(g_manager)) shown += kDbManagerEndedLine;
+  Msg_PrintError(dialog, shown.c_str());
+}
+
+}  // namespace
+
+void CutDlg_ResultFailedBox() { ErrorBox(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)"); }
+
+// Searches of a manager that ended find nothing: a region marked then
+// takes nothing, and this is what the operator sees at the end.
+void CutDlg_NothingChosenBox(HWND dialog) { ErrorBox(dialog, "図形を選択していません。"); }
 
 void CutDlg_EndForMemory(HWND dialog, int template_id) {
   Msg_PrintError(dialog, "メモリが確保できません。終了します。");

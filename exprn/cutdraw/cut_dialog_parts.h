@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/user/user_types.h"
 #include "toolframe/dbcal.h"
@@ -30,10 +31,26 @@ void CutDlg_DropVertex(CutWorkStore* store);
 // and -99999.99999.
 void CutDlg_VertexBox(const CutWorkStore& store, int n, double box[4]);
 
-// Closes the result drawing the paste buffer was written to; 1 when it
-// was written whole (ok) and closed, else 0 after the log line ("what
-// [path]") and the box: a half-written result is never printed.
+// The manager serving as a cut or pick dialog opened its monitor drawing:
+// a result that fails later tells the operator when that manager ended.
+void CutDlg_NoteManager();
+
+// Opens the result drawing of `path` for the paste buffer: it is made under
+// a name beside it (CutDlg_AsideName), so an earlier result stays whole
+// until the new one is. 0 when open (DB_OPEN's answer otherwise).
+int CutDlg_OpenResult(DBCB* result, const char* path);
+std::string CutDlg_AsideName(const char* path);
+// Closes the result drawing the paste buffer was written to and puts it in
+// the place of `path`; 1 when it was written whole (ok), closed and moved,
+// else 0 after the log line ("what [path]") and the box (naming a manager
+// that ended), the aside file removed and an earlier result at `path` left
+// as it was: a half-written result, or one written after the manager that
+// held the monitor drawing ended, is never printed.
 int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path);
+// The box of a result that cannot be made or written, and the box of an
+// end with nothing marked; each names a manager that ended.
+void CutDlg_ResultFailedBox();
+void CutDlg_NothingChosenBox(HWND dialog);
 
 // The start of both dialogs (WM_INITDIALOG) in pieces: "no memory" and the
 // panel asked to end the dialog; the result names of the record's drawing;

@@ -268,7 +268,7 @@ void Close(HWND dialog) {
 void OnEnd(HWND dialog, CutDrawState* s) {
   ForgetPoints(dialog, s);
   if (!file_pastebuf_open(&s->monitor, s->copy_mode, s->ref_x, s->ref_y, s->record)) {
-    Msg_PrintError(dialog, "図形を選択していません。");
+    CutDlg_NothingChosenBox(dialog);
     return;
   }
   Dlg_BoxFromTemplate(0, kCutPenTemplate, dialog, CutDrawStart, reinterpret_cast<LPARAM>(s->record));
@@ -282,6 +282,7 @@ bool Open(HWND dialog, CutDrawState* s) {
   WndMon_SetTitle(record->sheet_name);
   if (DB_OPEN(&s->monitor, "********") != 0) return false;
   s->monitor_open = true;
+  CutDlg_NoteManager();
   s->attrs = CutOutline_Prepare(&s->monitor);
   WndMon_HideMarker();
   s->store->Clear();
@@ -309,8 +310,8 @@ int file_pastebuf_open(DBCB* monitor, int, double x, double y, VekSheetRecord* r
   if (store->ElementCount() == 0) return 0;
   char path[MAX_PATH] = "";
   DBCB result{};
-  if (!s->names->CutDrawing(path) || !CutResult_RemoveOld(path) || DB_OPEN(&result, path) != 0) {
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
+  if (!s->names->CutDrawing(path) || CutDlg_OpenResult(&result, path) != 0) {
+    CutDlg_ResultFailedBox();
     return 0;
   }
   bool ok = CutResult_WriteHead(monitor, &result, record->drawing_path, "1", x, y) == 0;

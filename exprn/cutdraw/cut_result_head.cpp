@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "base/dbgprt/dbgprt.h"
-#include "platform/kernel/crt.h"
-#include "platform/kernel/files.h"
 #include "toolframe/path_base_name.h"
 #include "tools/dbops/head_fields.h"
 #include "tools/dbops/result_copies.h"
@@ -35,12 +32,5 @@ int CutResult_WriteHead(DBCB* monitor, DBCB* result, const char* drawing_path, c
   std::memcpy(record, fields, 8);
   std::memcpy(record + 8, xy, 16);
   if (DB_APPEND(result) || DB_WRITE_DATA(result, record, sizeof record) || DB_NEXT(result)) return -1;
-  return 0;
-}
-
-int CutResult_RemoveOld(const char* path) {
-  if (crt_access(path, 0) != 0) return 1;
-  if (DeleteFile(path)) return 1;
-  DbgPrt_Printf("CutResult: the old result cannot be deleted [%s]\n", path);
   return 0;
 }

@@ -23,6 +23,3 @@ int CutResult_PutItems(DBCB* result, const char* drawing_path, const char* item_
 int CutResult_WriteHead(DBCB* monitor, DBCB* result, const char* drawing_path, const char* item_d, double x,
                         double y);
 
-// Deletes a file of that name before a result is made there: 1 when none is
-// left (also when there was none).
-int CutResult_RemoveOld(const char* path);

@@ -222,7 +222,7 @@ void Close(HWND dialog) {
 void OnEnd(HWND dialog, PickDrawState* s) {
   ResetClicks(s);
   if (Store()->GroupCount() == 0) {
-    Msg_PrintError(dialog, "図形を選択していません。");
+    CutDlg_NothingChosenBox(dialog);
     return;
   }
   if (PickDraw_PasteBuffer(&s->monitor, s->ref, s->record, s->names.get()))
@@ -240,6 +240,7 @@ bool Open(HWND dialog, PickDrawState* s) {
   s->ref[0] = s->ref[1] = 0;
   if (DB_OPEN(&s->monitor, "********") != 0) return false;
   s->monitor_open = true;
+  CutDlg_NoteManager();
   if (!Pick_Reset(&s->monitor)) return false;
   CheckRadioButton(dialog, kPickCursor, kPickPolygon, kPickCursor);
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kPickCursor, BN_CLICKED), 0);
@@ -376,8 +377,8 @@ int PickDraw_PasteBuffer(DBCB* monitor, const double ref[2], VekSheetRecord* rec
   if (!store || !record || !names) return 0;
   char path[MAX_PATH] = "";
   DBCB result{};
-  if (!names->PickDrawing(path) || !CutResult_RemoveOld(path) || DB_OPEN(&result, path) != 0) {
-    Msg_PrintError(0, "ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)");
+  if (!names->PickDrawing(path) || CutDlg_OpenResult(&result, path) != 0) {
+    CutDlg_ResultFailedBox();
     return 0;
   }
   bool ok = CutResult_WriteHead(monitor, &result, record->drawing_path, "0", ref[0], ref[1]) == 0;

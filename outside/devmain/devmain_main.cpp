@@ -14,7 +14,8 @@ const KernelProgram kProgram = {
     "  Serves the device orders of machine <mid> on \\PIPE\\MD<mid> until the end order,\n"
     "  plotting each print job into <spool dir>\\PLOT\\<8 digits>.LOG.\n"
     "  The machine's ini paces it, as a slow device: [DEVMAIN] StepMs=<ms> per plot step,\n"
-    "  StartMs=<ms> before it serves its pipe.\n"
+    "  StartMs=<ms> before it serves its pipe; FinishOnEnd=1 plots the job in hand to its end\n"
+    "  before it takes the end order.\n"
     "  Exit codes: 0 ended by the end order, 1 no device definition, 2 already served or a wrong argument.\n"};
 
 }  // namespace

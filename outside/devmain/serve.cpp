@@ -53,12 +53,14 @@ class Plotter {
     wake_.notify_one();
   }
   // Ends the job in hand (its log says ABORTED, nothing is reported) and
-  // drops those not begun.
-  void Stop() {
+  // drops those not begun. A device that finishes its sheet before it stops
+  // (finish_in_hand) plots the job in hand to its end and reports it first.
+  void Stop(bool finish_in_hand = false) {
     {
-      std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
+      std::unique_lock<std::mutex> hold(lock_);
       jobs_.clear();
+      if (finish_in_hand) idle_.wait(hold, [this] { return !busy_; });
+      stop_ = true;
       wake_.notify_one();
     }
     if (thread_.joinable()) thread_.join();
@@ -74,6 +76,7 @@ class Plotter {
         if (stop_) return;
         job = jobs_.front();
         jobs_.pop_front();
+        busy_ = true;
       }
       char status[kDevPipeNameSize + 1] = {};
       std::memcpy(status, job.order.head.status_pipe, kDevPipeNameSize);
@@ -85,13 +88,18 @@ class Plotter {
         if (!DevMain_SendStatus(status, message))
           Trace("devmain: job %d: status %d not delivered to %s\n", job.number, state, status);
       });
+      std::lock_guard<std::mutex> hold(lock_);
+      busy_ = false;
+      idle_.notify_all();
     }
   }
   VekDeviceDef device_;
   int step_ms_;
   std::mutex lock_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<DevMainJob> jobs_;
+  bool busy_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -231,8 +239,8 @@ class Manual {
   DevMainLog log_;
 };
 
-// Milliseconds from the machine's [DEVMAIN] section, 0 when unset.
-int SectionMs(int mid, const char* key) {
+// A number from the machine's [DEVMAIN] section (milliseconds or a switch), 0 when unset.
+int SectionNumber(int mid, const char* key) {
   char value[32] = {};
   if (VekIni_ReadMidIni_Open(mid)) {
     VekIni_ReadMidIni("DEVMAIN", key, "0", value, sizeof value);
@@ -250,7 +258,7 @@ int DevMain_Serve(int mid) {
     return Kernel_PrintError("devmain", "machine " + std::to_string(mid) + " has no device definition");
   // A device whose port takes a while to open serves only after it
   // (StartMs): the suite's programs must wait for the pipe, not find it.
-  if (const int start_ms = SectionMs(mid, "StartMs")) Sleep(static_cast<DWORD>(start_ms));
+  if (const int start_ms = SectionNumber(mid, "StartMs")) Sleep(static_cast<DWORD>(start_ms));
   char name[32];
   std::snprintf(name, sizeof name, "\\PIPE\\MD%d", mid);
   HANDLE pipe = Nmp_MakePipe(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_WRITE_THROUGH, 0, kDevOrderSize);
@@ -260,7 +268,7 @@ int DevMain_Serve(int mid) {
   }
   Trace("devmain %d: serving %s\n", mid, name);
   int next_number = DevMain_NextJobNumber(mid);
-  Plotter plotter(device, SectionMs(mid, "StepMs"));
+  Plotter plotter(device, SectionNumber(mid, "StepMs"));
   Digitizer digitizer;
   Manual manual(device);
   for (;;) {
@@ -310,7 +318,7 @@ int DevMain_Serve(int mid) {
     if (kind == kDevOrderCoordBegin || kind == kDevOrderCoordNext) digitizer.SendNext(status);
     if (kind == kDevOrderEnd) break;
   }
-  plotter.Stop();
+  plotter.Stop(SectionNumber(mid, "FinishOnEnd") != 0);
   manual.End("ABORTED");
   Nmp_Close(pipe);
   Trace("devmain %d: ended\n", mid);

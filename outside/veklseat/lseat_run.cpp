@@ -17,7 +17,7 @@
 #include "tools/cut/cut_work_store.h"
 #include "tools/dbops/head_fields.h"
 #include "tools/dbops/result_copies.h"
-#include "tools/division/div_manager.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/frame/tool_helpers.h"
 
 namespace {
@@ -137,7 +137,7 @@ int LSeat_Run(const std::string& inf_path, std::string* message) {
   }
   // The source lives in this manager: a part that fails after it ended
   // failed for that.
-  const int32_t manager = DivManager_Pid();
+  const int32_t manager = DbManager_Pid();
   double frame[4] = {};
   DB_GET_HEADRECT_A(&source, frame);
   const double far = CutGeom_FarDistance(std::max(std::fabs(frame[2] - frame[0]), std::fabs(frame[3] - frame[1])));
@@ -159,7 +159,7 @@ int LSeat_Run(const std::string& inf_path, std::string* message) {
     part_sheet.extent_y = h;
     ok = ok && VekPrn_MakePrintSheet(files[i].sheet.c_str(), &part_sheet);
     if (!ok) {
-      const bool lost = DivManager_Lost(manager);
+      const bool lost = DbManager_Lost(manager);
       DB_CLOSE(&source);
       DropParts(written);
       if (lost) {

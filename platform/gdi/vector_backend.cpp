@@ -270,6 +270,9 @@ bool VectorBackend::StartPage() {
   cairo_reset_clip(cr_);
   clipValid_ = false;
   inPage_ = true;
+  // The page's first sub-page too: its region would otherwise grow ragged
+  // over the page's first figures (ten thousand of them when it is split).
+  if (target_.format == VectorTarget::Format::Pdf) CoverSubPage();
   pageOps_ = 0;
   pageSubPages_ = 1;
   return true;
@@ -688,7 +691,11 @@ bool VectorBackend::Blit(const BlitRequest& req, const Region& clip) {
         cairo_pattern_t* pat = cairo_pattern_create_for_surface(img);
         cairo_pattern_set_matrix(pat, &m);
         cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        // No padding: the clip is exactly the image's box, so padding adds
+        // nothing, and cairo's PostScript surface pads such an image or not
+        // from run to run (one page came out with a 600 x 420 or a 604 x 423
+        // picture), which moved every image on the page by up to two pixels.
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_NONE);
         cairo_set_source(cr_, pat);
         cairo_pattern_destroy(pat);
       }

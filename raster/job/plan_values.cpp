@@ -1,5 +1,6 @@
 #include "raster/job/plan_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +17,16 @@ long RastPlan_DeviceResolution(const RasterJob& job) {
   const long device = divisor >= 1 && divisor <= 10 ? static_cast<long>(plotter / static_cast<double>(divisor) + 0.5)
                                                     : plotter;
   return device == 0 ? 11811 : device;
+}
+
+double RastJob_ImageEnlargement(const RasterJob& job, long resolution) {
+  if (resolution <= 0) return 0;
+  const double finer = std::max<double>(job.resolution, RastPlan_DeviceResolution(job));
+  return finer / resolution;
+}
+
+bool RastJob_ImageTooCoarse(const RasterJob& job, long resolution) {
+  return RastJob_ImageEnlargement(job, resolution) > kRastJobMaxEnlargement;
 }
 
 std::string RastPlan_MaterialName(const RasterJob& job, long device_resolution) {

@@ -36,6 +36,17 @@ int RastCtl_ImageOverlaps(const RasterJob& job, const PasteRecord& record);
 // An image's x resolution as the stages use it: its header's, or the
 // target's when the header gives none. 0 when the header cannot be read.
 long RastJob_ImageResolution(const RasterJob& job, const char* path, BITMAPINFOHEADER* header);
+// The largest enlargement of an image a device takes: device pixels per
+// image pixel. A bitmap of 35 pixels a metre covers metres of the sheet.
+inline constexpr double kRastJobMaxEnlargement = 64;
+// How many times an image of `resolution` pixels a metre is enlarged when
+// the device puts it out: at the finer of the target's resolution and the
+// device's own, since a coarse target (its resolution taken from a coarse
+// background) is put out at the device's. 0 for a resolution not above 0.
+double RastJob_ImageEnlargement(const RasterJob& job, long resolution);
+// Whether such an image is beyond what a device takes: the plan leaves it
+// out of the target's extent and the image stage refuses it in words.
+bool RastJob_ImageTooCoarse(const RasterJob& job, long resolution);
 // The clip rectangle of a bitmap record in image pixels (kinds 0 and 2; any
 // other kind the whole image), ordered and limited to the image.
 void RastJob_RecordClip(const PasteRecord& record, const BITMAPINFOHEADER& header, long* x0, long* y0, long* x1,

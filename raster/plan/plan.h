@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/job/plan_values.h"
 #include "raster/job/raster_job.h"
 
 inline constexpr int kRastPlanNoDatabase = 9;  // the drawing could not be opened
@@ -14,11 +15,11 @@ inline constexpr int kRastPlanFailed = 3;      // no such pass, nothing to raste
 inline constexpr int kRastPlanLastPass = 0;
 inline constexpr int kRastPlanMorePasses = 99;
 
-// The largest enlargement of an image a device takes (target pixels per
-// image pixel). An image beyond it (a bitmap of 35 pixels a metre would
-// cover metres of the sheet) is no part of the target's extent, and the
-// image stage refuses it in words: its passes are never planned.
-inline constexpr double kRastPlanMaxEnlargement = 64;
+// The largest enlargement of an image a device takes (device pixels per
+// image pixel, raster/job plan_values.h). An image beyond it is no part of
+// the target's extent, and the image stage refuses it in words: its passes
+// are never planned.
+inline constexpr double kRastPlanMaxEnlargement = kRastJobMaxEnlargement;
 
 // Planning's trace lines, in order, for the caller that wants them (each
 // also goes to the debug trace).

@@ -50,9 +50,8 @@ Box BackgroundBox(const RasterJob& job, const PasteRecord& r) {
   Box box;
   BITMAPINFOHEADER h{};
   const long res = RastJob_ImageResolution(job, r.path, &h);
-  if (res <= 0) return box;
+  if (res <= 0 || RastJob_ImageTooCoarse(job, res)) return box;
   const double q = job.resolution;
-  if (q / res > kRastPlanMaxEnlargement) return box;
   const long w = h.biWidth, ht = std::labs(h.biHeight);
   long x0 = 0, y0 = 0, x1 = w - 1, y1 = ht - 1;
   if (SheetClips(job)) {
@@ -86,8 +85,7 @@ Box PastedBox(const RasterJob& job, const PasteRecord& r) {
   }
   BITMAPINFOHEADER h{};
   const long res = RastJob_ImageResolution(job, r.path, &h);
-  if (res <= 0 || h.biWidth < 1 || h.biHeight == 0) return box;
-  if (q / res > kRastPlanMaxEnlargement) return box;
+  if (res <= 0 || h.biWidth < 1 || h.biHeight == 0 || RastJob_ImageTooCoarse(job, res)) return box;
   const long yres = YResolution(h, res);
   long x0, y0, x1, y1;
   RastJob_RecordClip(r, h, &x0, &y0, &x1, &y1);

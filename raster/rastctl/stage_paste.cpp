@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,25 @@ bool RunPaste(const RasterJob& job, const RastPrmPasteImg& p, const char* progra
   const intptr_t rc = Exe_Spawn(0, program, program, path, static_cast<const char*>(nullptr));
   DeleteFile(path);
   return rc == 0;
+}
+
+// A bitmap enlarged beyond what a device takes is refused in words before
+// anything is pasted, whether or not it meets this pass's band: the plan
+// left it out of the target's extent, and the sheet cannot print as drawn
+// (it would be a picture metres wide, placed metres away).
+bool CoarseImageRefused(const RasterJob& job, const PasteRecord& r) {
+  if (Meta_Check(r.path) == 0) return false;  // made a bitmap at the target's resolution
+  BITMAPINFOHEADER h{};
+  const long res = RastJob_ImageResolution(job, r.path, &h);
+  if (res <= 0 || !RastJob_ImageTooCoarse(job, res)) return false;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "RastCtl_StagePaste: the image %s of %ld pixels a metre would be enlarged %.0f times (at most %.0f): "
+                "not printed\n",
+                r.path, res, RastJob_ImageEnlargement(job, res), kRastJobMaxEnlargement);
+  DbgPrt_PrintfNmp("%s", line);
+  std::fputs(line, stderr);
+  return true;
 }
 
 RastPrmPasteImg Common(const RasterJob& job, const RastPrmMaterial& material, const PasteRecord& r, int entry) {
@@ -75,6 +95,7 @@ void BackgroundClip(const RasterJob& job, const PasteRecord& r, const BITMAPINFO
 bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char* program) {
   PasteRecord r = job.background[0];
   PasteRecord_Terminate(&r);
+  if (CoarseImageRefused(job, r)) return false;
   if (!RastCtl_ImageOverlaps(job, r)) return true;
   BITMAPINFOHEADER h{};
   const long res = RastJob_ImageResolution(job, r.path, &h);
@@ -100,6 +121,7 @@ bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char
 bool PastePasted(RasterJob& job, size_t n, const RastPrmMaterial& material, const char* program) {
   PasteRecord& record = job.pasted[n];
   PasteRecord_Terminate(&record);
+  if (CoarseImageRefused(job, record)) return false;
   const bool metafile = Meta_Check(record.path) == 0;
   if (metafile && !RastCtl_MetaToBitmap(job, record)) return false;
   const PasteRecord r = record;

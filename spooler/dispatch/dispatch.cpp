@@ -507,6 +507,28 @@ int VekSpool_Dispatch(HWND dialog) {
   return started;
 }
 
+namespace {
+
+// What follows once a job's sheet ended done and its document (if any) has no
+// page left: another sheet, another copy, or nothing (the job is whole).
+enum class NextOutput { Sheet, Copy, None };
+
+NextOutput NextOutputOf(const VekSpoolContext& ctx, VekSheetJob* job) {
+  if (ctx.sheet_counter == 0 || job->Count() <= 1) return NextOutput::None;
+  if (static_cast<size_t>(ctx.sheet_counter + 1) <= job->Count()) return NextOutput::Sheet;
+  if (ctx.copy_counter < job->First()->print.copies) return NextOutput::Copy;
+  return NextOutput::None;
+}
+
+}  // namespace
+
+int VekSpool_JobWhole() {
+  const VekSpoolContext& ctx = VekSpool_Ctx();
+  VekSheetJob* job = VekQueue_JobSheets(1);
+  // A document's next page is known only by making it: not whole.
+  return job && ctx.page_counter == 0 && NextOutputOf(ctx, job) == NextOutput::None;
+}
+
 int VekSpool_ContinueJob(HWND dialog) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekSheetJob* job = VekQueue_JobSheets(1);
@@ -528,15 +550,14 @@ int VekSpool_ContinueJob(HWND dialog) {
       return 1;
     }
   }
-  if (ctx.sheet_counter == 0 || job->Count() <= 1) return 0;
+  const NextOutput next = NextOutputOf(ctx, job);
   const int sub_kind = job->First()->print.sheet_sub_kind;
-  const int next = ctx.sheet_counter + 1;
-  if (static_cast<size_t>(next) <= job->Count()) {
-    ctx.sheet_counter = next;
-    bool last = static_cast<size_t>(next) == job->Count();
-    return VekDriverPrintStart(dialog, next - 1, sub_kind == 5 ? 1 : 0, sub_kind == 5 || last ? 1 : 0);
+  if (next == NextOutput::Sheet) {
+    const int sheet = ++ctx.sheet_counter;
+    bool last = static_cast<size_t>(sheet) == job->Count();
+    return VekDriverPrintStart(dialog, sheet - 1, sub_kind == 5 ? 1 : 0, sub_kind == 5 || last ? 1 : 0);
   }
-  if (ctx.copy_counter < job->First()->print.copies) {
+  if (next == NextOutput::Copy) {
     ++ctx.copy_counter;
     ctx.sheet_counter = 1;
     return VekDriverPrintStart(dialog, 0, 1, sub_kind == 5 ? 1 : 0);

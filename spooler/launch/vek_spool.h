@@ -198,6 +198,9 @@ int VekSpool_Dispatch(HWND dialog);
 using VekSpoolDispatchStub = int (*)(HWND dialog);
 void VekSpool_SetDispatchStub(VekSpoolDispatchStub stub);
 int VekSpool_ContinueJob(HWND dialog);
+// 1 when the head job has nothing left to put out once its present output
+// ended done (no next sheet, copy or page).
+int VekSpool_JobWhole();
 int VekDrv_PM_Print(HWND dialog);
 // The head job to the plot driver; a paged document sends its next page.
 int VekDriverPMPrintStart(HWND dialog);

@@ -303,6 +303,8 @@ void DeviceStatus(HWND dialog, LPARAM lp) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   const DevStatusMsg* message = DevStatus_FromLParam(lp);
   const int state = message->state;
+  // Read at shut-down once the device has ended: only a sheet's end counts.
+  if (ctx.shutting_down && state != 3) return;
   switch (state) {
     case 3:
       VekSpool_SheetEnded(dialog, message->sub_state);
@@ -318,7 +320,6 @@ void DeviceStatus(HWND dialog, LPARAM lp) {
       break;
     case 6:
     case 255: {
-      if (ctx.shutting_down) break;
       ShowWindow(dialog, SW_SHOWNORMAL);
       BringWindowToTop(dialog);
       FlashWindow(dialog, TRUE);

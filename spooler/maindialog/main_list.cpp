@@ -375,6 +375,18 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
   // sheet: other programs' jobs go out again.
   SplEmu_Release();
   if (!ctx.dispatched) return;  // an end nobody waits for (a second report)
+  if (ctx.shutting_down) {
+    // The device's last report, read at shut-down once it has ended: a job
+    // it finished leaves the list, so the next start does not put it out
+    // again. Anything else stays to be saved whole; nothing new starts and
+    // no box is shown.
+    ctx.dispatched = false;
+    VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+    if (detail == kSpoolEndDone && first && VekSpool_JobWhole() &&
+        VekSpool_ContinueBySpoolMode(dialog, first->print.continuous))
+      VekQueue_Delete(1);
+    return;
+  }
   ImagePrintFinish(dialog, VekQueue_SheetRecord(1, ctx.sheet_counter > 0 ? ctx.sheet_counter - 1 : 0));
   // A sheet that failed without a stop asked since its dispatch stays at
   // the head, awaiting an instruction: it was not printed.

@@ -145,6 +145,12 @@ int VekSpool_Shutdown() {
     // A job the list refuses keeps its save file, so the next start has it.
     if (job && !VekQueue_Add(ctx.dialog, job)) delete job;
   }
+  // The device ends before the list is saved, and its last reports are read
+  // then: a sheet it finished meanwhile leaves the list instead of being
+  // saved to go out a second time at the next start.
+  DevMain_Stop();
+  while (ctx.dialog && PeekMessageA(&msg, ctx.dialog, kSpoolMsgStatus, kSpoolMsgStatus, PM_REMOVE))
+    DispatchMessageA(&msg);
   VekR3Ctl_Fini();
   WriteManHwnd(0);
   ClearSlot();
@@ -154,7 +160,6 @@ int VekSpool_Shutdown() {
   VekState_CloseSem();
   g_state = nullptr;
   if (ctx.net_id != 0) VekSpool_ListServerStop(static_cast<int>(ctx.mid));
-  DevMain_Stop();
   return saved;
 }
 

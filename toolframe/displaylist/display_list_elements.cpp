@@ -1,6 +1,9 @@
 // Element nodes of the display list: the arena in list order, the index by
 // element number and the record bytes behind them.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -30,6 +33,18 @@ int32_t InitialColour(const uint8_t* data, int32_t length) {
   if (layer == 32767) return -2;
   if (layer == 0) return -1;
   return 0;
+}
+
+// Asks for huge pages under the 2 MB-aligned part of a block of megabytes
+// (a drawing's whole load, reserved at once): its tens of megabytes took a
+// page fault per 4 kilobytes otherwise, and on a virtual machine those
+// faults cost more than the load's copying. Only a hint: without it the
+// pages stay small.
+void PreferHugePages(uint8_t* bytes, size_t size) {
+  constexpr uintptr_t kHugePage = 2u << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(kHugePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -77,6 +92,7 @@ void DisplayList::Reserve(size_t elements, size_t bytes) {
       Chunk chunk;
       chunk.size = std::max(kChunkBytes, bytes);
       chunk.bytes.reset(new uint8_t[chunk.size]);
+      PreferHugePages(chunk.bytes.get(), chunk.size);
       for (size_t at = 0; at < chunk.size; at += 4096) chunk.bytes[at] = 0;
       chunks_.push_back(std::move(chunk));
     }

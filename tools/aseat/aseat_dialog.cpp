@@ -23,6 +23,7 @@
 #include "tools/aseat/size_rules.h"
 #include "tools/autodiv/divi_offset.h"
 #include "tools/autodiv/divide_auto.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/frame/frame_host.h"
 #include "tools/frame/std_sheet_dialog.h"
 #include "tools/frame/tool_helpers.h"
@@ -151,8 +152,12 @@ void Divide(HWND dialog, AutoDivState* s) {
   VekDraw_divide_auto(s->record, &s->work, s->x, s->y, s->selection, s->make_empty, &rc);
   ProgDlg_Close();
   if (rc != 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, "分割に失敗しました rc[%d]", rc);
+    // A code alone does not tell the operator that the manager holding the
+    // drawing ended under the division (the parts could not be written):
+    // that cause is named below the code.
+    char text[160];
+    std::snprintf(text, sizeof text, "分割に失敗しました rc[%d]%s", rc,
+                  DbManager_Lost(s->manager) ? kDbManagerEndedLine : "");
     Msg_PrintError(dialog, text);
     // The caller must not print the undivided sheet: the run ends as 取消.
     if (VekFrameHost* host = VekFrame_Get()) host->SetResult(kVekPanelCancel);
@@ -194,6 +199,7 @@ void Init(HWND dialog, VekSheetRecord* record) {
   } else {
     WndMon_Show(1);
     VekADiv_MonitorBuild(&s);
+    s.manager = DbManager_Pid();
     DlgShow_SheetInfo(dialog, record, kADivIdKind, kADivIdDrawing, kADivIdMachine, kADivIdPaper);
     // A face byte that is neither 1 nor 2 (an unset one) is the front: the
     // radios and the division must show and cut the same face.

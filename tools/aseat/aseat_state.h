@@ -36,6 +36,9 @@ struct AutoDivState {
   bool draft_with_figures = false;
   double click_x = 0, click_y = 0, aperture = 0;
   HMENU popup = 0;
+  // The manager serving when the dialog began (0 none): a failed division
+  // whose manager no longer serves says so.
+  int32_t manager = 0;
 };
 
 AutoDivState& ADiv_State();

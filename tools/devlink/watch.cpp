@@ -17,6 +17,14 @@ void Report(const char* format, int value) {
   VekPipe_ErrorBox(0, text);
 }
 
+// The link's owner closes the pipe under the watch at its end: an answer
+// that fails then has nobody left to tell.
+bool Closed(HANDLE pipe) {
+  DevLinkState& s = DevLink_State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.pipe != pipe;
+}
+
 DWORD WatchThread(void* parameter) {
   DevLinkState& s = DevLink_State();
   HWND start = static_cast<HWND>(reinterpret_cast<uintptr_t>(parameter));
@@ -39,17 +47,18 @@ DWORD WatchThread(void* parameter) {
       DevStatus_Post(start, message);
       break;
     }
-    DWORD written = 0;
-    if (!Nmp_Write(pipe, &message, sizeof message, &written) || written != sizeof message)
-      Report("Dev_to_MainWatch  Nmp_Write src=646 dst=%d", int(written));
+    // Posted before the answer: a sender that has its answer (a device
+    // program that then ends) knows its report is already in the queue.
     if (message.kind == kDevStatusKind) {
       HWND target = s.target;
       // The end of a job also reaches the window that started the watch,
       // which owns the job, when another window is the target meanwhile.
       DevStatus_Post(target, message, message.state == kDevStateJobEnd ? start : 0);
-    } else {
-      Report("Dev_to_MainWatch  jobkind Error =%d", message.kind);
     }
+    DWORD written = 0;
+    if ((!Nmp_Write(pipe, &message, sizeof message, &written) || written != sizeof message) && !Closed(pipe))
+      Report("Dev_to_MainWatch  Nmp_Write src=646 dst=%d", int(written));
+    if (message.kind != kDevStatusKind) Report("Dev_to_MainWatch  jobkind Error =%d", message.kind);
     if (message.state == kDevStateWatchEnd) break;
     Nmp_DisConnect(pipe);
   }

@@ -24,7 +24,7 @@
 #include "toolframe/placement/paper_sizes.h"
 #include "toolframe/printsheet/print_condition.h"
 #include "tools/controls/wnd_place_cursor.h"
-#include "tools/division/div_manager.h"
+#include "tools/dbops/manager_watch.h"
 #include "tools/division/div_mon.h"
 #include "tools/division/div_table.h"
 #include "tools/drawedit/machine_frame_edit.h"
@@ -198,7 +198,7 @@ void Init(HWND dialog, VekSheetRecord* record) {
   s.parts = 0;
   SetDlgItemTextA(dialog, kLDivIdParts, " 0");
   BuildMonitor(dialog);
-  s.manager = DivManager_Pid();
+  s.manager = DbManager_Pid();
   VekFrame_SetEnterTarget(dialog);
   SetFocus(GetDlgItem(dialog, kLDivIdSize));
 }
@@ -296,7 +296,7 @@ void WorkEnd(HWND dialog, WPARAM stage) {
   // The monitor drawing and every drawing the division had open lived in
   // a manager that has ended: nothing here can go on. The operator is told
   // and the tool ends as cancelled, the earlier division's parts untouched.
-  if (DivManager_Lost(s.manager)) {
+  if (DbManager_Lost(s.manager)) {
     Msg_PrintError(dialog, "図面データベースの管理プログラムが終了したため、長尺分割を中止します。");
     if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
     return;
@@ -497,17 +497,20 @@ void VekLDiv_RegisterTemplates() {
   const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
   auto block = user::DialogTemplateBuilder()
                    .Style(WS_CHILD | WS_VISIBLE)
-                   .Rect(0, 0, 207, 140)
+                   // 168 units wide: at the display's font it fits the room
+                   // the host leaves right of its monitor, which it must not
+                   // cover (a wider dialog is moved in over the monitor).
+                   .Rect(0, 0, 168, 140)
                    .Font(9, "ＭＳ ゴシック")
                    .Title("長尺分割配置")
-                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 3, 32, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdMachine, white, 38, 2, 140, 11)
-                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 13, 32, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdDrawing, white, 38, 12, 140, 11)
-                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 22, 32, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdKind, white, 38, 21, 140, 11)
-                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 32, 32, 10)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdPaper, white, 38, 31, 140, 11)
+                   .AddItem(kDlgAtomStatic, "装置名", -1, SS_LEFT, 4, 3, 27, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdMachine, white, 32, 2, 132, 11)
+                   .AddItem(kDlgAtomStatic, "図面", -1, SS_LEFT, 4, 13, 27, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdDrawing, white, 32, 12, 132, 11)
+                   .AddItem(kDlgAtomStatic, "種別", -1, SS_LEFT, 4, 22, 27, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdKind, white, 32, 21, 132, 11)
+                   .AddItem(kDlgAtomStatic, "用紙", -1, SS_LEFT, 4, 32, 27, 10)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdPaper, white, 32, 31, 132, 11)
                    .AddItem(kDlgAtomButton, "表", kLDivIdFront, BS_AUTORADIOBUTTON | WS_GROUP, 4, 43, 27, 10)
                    .AddItem(kDlgAtomButton, "裏", kLDivIdBack, BS_AUTORADIOBUTTON, 32, 43, 27, 10)
                    .AddItem(kDlgAtomStatic, "原点 X", -1, SS_LEFT, 4, 53, 27, 10)
@@ -519,20 +522,20 @@ void VekLDiv_RegisterTemplates() {
                    .AddItem(kDlgAtomButton, "90゜", kLDivIdAngle90, BS_AUTORADIOBUTTON, 61, 64, 31, 10)
                    .AddItem(kDlgAtomStatic, "", kLDivIdAngle, white, 112, 63, 50, 11)
                    .AddItem(kDlgAtomStatic, "分割ｻｲｽﾞ 横", -1, SS_LEFT, 4, 77, 54, 10)
-                   .AddItem(kDlgAtomEdit, "", kLDivIdSize, edit | WS_GROUP, 59, 75, 63, 12)
+                   .AddItem(kDlgAtomEdit, "", kLDivIdSize, edit | WS_GROUP, 59, 75, 60, 12)
                    .AddItem(kDlgAtomStatic, "長尺線位置 縦", -1, SS_LEFT, 4, 89, 54, 10)
-                   .AddItem(kDlgAtomEdit, "", kLDivIdLongLine, edit, 59, 87, 63, 12)
-                   .AddItem(kDlgAtomStatic, "", kLDivIdParts, white, 128, 81, 22, 11)
-                   .AddItem(kDlgAtomStatic, "ﾊﾟｰﾂ", -1, SS_LEFT, 151, 82, 27, 10)
+                   .AddItem(kDlgAtomEdit, "", kLDivIdLongLine, edit, 59, 87, 60, 12)
+                   .AddItem(kDlgAtomStatic, "", kLDivIdParts, white, 124, 81, 20, 11)
+                   .AddItem(kDlgAtomStatic, "ﾊﾟｰﾂ", -1, SS_LEFT, 146, 82, 18, 10)
                    .AddItem(kDlgAtomStatic, "パーツ並び", -1, SS_LEFT, 4, 102, 45, 10)
                    .AddItem(kDlgAtomButton, "昇順", kLDivIdAscending, BS_AUTORADIOBUTTON | WS_GROUP, 59, 102, 31, 10)
                    .AddItem(kDlgAtomButton, "降順", kLDivIdDescending, BS_AUTORADIOBUTTON, 94, 102, 31, 10)
                    .AddItem(kDlgAtomStatic, "図形モニタ", -1, SS_LEFT, 4, 112, 45, 10)
                    .AddItem(kDlgAtomButton, "有り", kLDivIdFigureOn, BS_AUTORADIOBUTTON | WS_GROUP, 59, 112, 31, 10)
                    .AddItem(kDlgAtomButton, "無し", kLDivIdFigureOff, BS_AUTORADIOBUTTON, 94, 112, 31, 10)
-                   .AddItem(kDlgAtomButton, "分割線移動", kLDivIdMove, button | WS_GROUP, 4, 126, 56, 14)
-                   .AddItem(kDlgAtomButton, "分割線ｽﾄﾚｯﾁ", kLDivIdStretch, button, 62, 126, 56, 14)
-                   .AddItem(kDlgAtomButton, "定型ｼｰﾄｻｲｽﾞ", kLDivIdStdSheet, button, 120, 126, 56, 14)
+                   .AddItem(kDlgAtomButton, "分割線移動", kLDivIdMove, button | WS_GROUP, 4, 126, 52, 14)
+                   .AddItem(kDlgAtomButton, "分割線ｽﾄﾚｯﾁ", kLDivIdStretch, button, 58, 126, 52, 14)
+                   .AddItem(kDlgAtomButton, "定型ｼｰﾄｻｲｽﾞ", kLDivIdStdSheet, button, 112, 126, 52, 14)
                    .Build();
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kLDivMainTemplate), std::move(block));
 }

@@ -30,13 +30,22 @@ namespace mkpdfcli_count {
 
 std::vector<int> g_numbers;
 
-int32_t Init(MKPDF_WINDOW, const char*, const char*) { return 1; }
+std::string g_pdf;
+
+int32_t Init(MKPDF_WINDOW, const char* pdf, const char*) {
+  g_pdf = pdf;
+  return 1;
+}
 int32_t PageNoSet(int32_t, int32_t) { return 1; }
 int32_t Page2(const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t number) {
   g_numbers.push_back(number);
   return 1;
 }
-int32_t Fini(int32_t, int32_t) { return 1; }
+// The PDF put in place as the library puts it: the client checks that one was made.
+int32_t Fini(int32_t abandon, int32_t) {
+  if (!abandon) std::ofstream(g_pdf, std::ios::binary) << "%PDF-1.4\n";
+  return 1;
+}
 
 class MkPdfCliIntegration : public ::testing::Test {
  protected:
@@ -122,7 +131,8 @@ TEST_F(MkPdfCliIntegration, CallsReachALibraryOfTheSonamePutFirst) {
             "Page2 " + dir_ + "/KINDS.DRW 0 0 210 297 1 -3 -3 3\n"
             "Page2 " + four + " 0 0 210 297 1 -3 -3 4\n"
             "Fini 0 0\n");
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/cli.pdf")) << "the suite's library ran instead";
+  // The recording library's PDF, not one the suite's library made.
+  EXPECT_EQ(progrun::ReadFile(dir_ + "/cli.pdf"), "%PDF-1.4\n") << "the suite's library ran instead";
 }
 
 // Through the program as well: after FILES every line is a document, a key
@@ -220,8 +230,8 @@ TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
 
 // A PDF, a PNG the engines cannot print and a text: the PNG is refused by
 // name before any page goes out, no PDF is made, and the log stays saying
-// so (the exit code is 0, as the client's callers know it). The run used to
-// say nothing and delete its log, the PDF's pages lost with the PNG.
+// so, and the exit code is 102. The run used to say nothing and delete its
+// log, the PDF's pages lost with the PNG, and end with 0.
 TEST_F(MkPdfCliIntegration, AnUnprintableDocumentIsNamedAndTheLogStays) {
   const std::string pdf = dir_ + "/png.pdf", png = dir_ + "/page.png";
   std::string ppt = pdf;
@@ -232,7 +242,7 @@ TEST_F(MkPdfCliIntegration, AnUnprintableDocumentIsNamedAndTheLogStays) {
                                    << "/png.ppt\nFILES\n" << dir_ << "/two.pdf\n" << png << "\n"
                                    << DOCPRINT_TESTDATA "/four.txt\n";
   const progrun::Outcome run = progrun::Run("mkpdfcli", {dir_ + "/png.prm"}, dir_, environ);
-  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.code, kMkPdfCliNoPdf) << run.err;
   EXPECT_NE(run.err.find("refused the document, so no PDF was made: " + png), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(pdf));
   std::ifstream log(dir_ + "/r/tmp/system/MakePDF.LOG", std::ios::binary);

@@ -45,10 +45,11 @@ int32_t Page2(const char* doc, int32_t first, int32_t last, int32_t w, int32_t h
 }
 int32_t Fini(int32_t abandon, int32_t progress) {
   g_calls.push_back("Fini " + std::to_string(abandon) + " " + std::to_string(progress));
-  // Made afresh, as the library puts a PDF in place.
+  // Made afresh and renamed into place whole, as the library puts a PDF in
+  // place: a new file, never the earlier run's inode used again.
   if (!abandon && !g_made_pdf.empty()) {
-    std::filesystem::remove(g_made_pdf);
-    std::ofstream(g_made_pdf, std::ios::binary) << "%PDF-1.4\n";
+    std::ofstream(g_made_pdf + ".new", std::ios::binary) << "%PDF-1.4\n";
+    std::filesystem::rename(g_made_pdf + ".new", g_made_pdf);
   }
   return 1;
 }
@@ -125,7 +126,7 @@ TEST_F(MkPdfCliRun, ARefusedDocumentStopsTheListAndAbandonsTheJob) {
   Write("job.ppt", ppt + "C:\\opts.joboptions" + std::string(242, '\0'));
   g_refuse_page = 2;
   const std::string prm = Params("", {"/d/1.pdf", "/d/2.pdf", "/d/3.pdf"});
-  EXPECT_EQ(MkPdfCli_Run(prm.c_str(), kRecorder), kMkPdfCliDone);
+  EXPECT_EQ(MkPdfCli_Run(prm.c_str(), kRecorder), kMkPdfCliNoPdf);
   ASSERT_EQ(g_calls.size(), 5u);
   EXPECT_EQ(g_calls[0], "Init 0 \"" + dir_ + "/out.pdf\" \"C:\\opts.joboptions\"");
   EXPECT_EQ(g_calls[4], "Fini 1 0");
@@ -148,7 +149,7 @@ TEST_F(MkPdfCliRun, AJobThatMakesNoPdfKeepsTheLogSayingWhy) {
     if (!c.make) g_made_pdf.clear();
     const std::string prm = Params("", {"/d/1.pdf", "/d/2.pdf"});
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MkPdfCli_Run(prm.c_str(), kRecorder), kMkPdfCliDone);
+    EXPECT_EQ(MkPdfCli_Run(prm.c_str(), kRecorder), c.said ? kMkPdfCliNoPdf : kMkPdfCliDone);
     const std::string err = testing::internal::GetCapturedStderr();
     if (!c.said) {
       EXPECT_FALSE(LogKept());

@@ -1,7 +1,9 @@
 /* A recording PDF maker library of the same soname and version node: each
  * call appends one line with its arguments to the file $MKPDF_RECORD and
- * succeeds. Put first through LD_LIBRARY_PATH, it shows the calls a caller
- * makes through the dynamic linker. */
+ * succeeds; a job not abandoned leaves a PDF at the path Init named, put in
+ * place under a new file as the real library does (the client checks that
+ * one was made). Put first through LD_LIBRARY_PATH, it shows the calls a
+ * caller makes through the dynamic linker. */
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,8 +26,11 @@ static void record(const char *format, ...) {
 
 static const char *text(const char *s) { return s ? s : "(null)"; }
 
+static char made_pdf[4096];
+
 int32_t MKPDF_Init(MKPDF_WINDOW parent, const char *pdf_path, const char *job_options) {
   record("Init %u %s %s", (unsigned)parent, text(pdf_path), text(job_options));
+  snprintf(made_pdf, sizeof made_pdf, "%s", pdf_path ? pdf_path : "");
   return 1;
 }
 
@@ -49,6 +54,15 @@ int32_t MKPDF_Page(const char *document, int32_t first_page, int32_t last_page, 
 }
 
 int32_t MKPDF_Fini(int32_t abandon, int32_t progress) {
+  char next[4200];
+  FILE *file;
   record("Fini %d %d", (int)abandon, (int)progress);
+  if (abandon || !made_pdf[0]) return 1;
+  snprintf(next, sizeof next, "%s.new", made_pdf);
+  file = fopen(next, "wb");
+  if (!file) return 1;
+  fputs("%PDF-1.4\n", file);
+  fclose(file);
+  rename(next, made_pdf);
   return 1;
 }

@@ -155,30 +155,32 @@ TEST_F(TextDraw, LengthsAreBoundedByTheRecordAndEighty) {
   EXPECT_EQ(sink.Of("line").size(), 8u);
 }
 
-// A loaded stroke font that lacks a character of JIS X 0208 (a kanji, a
-// Greek letter) hands it to the TrueType fallback in its cell; a code the
-// set does not define (NEC's circled digit, the user area) stays a box, as
-// does every character while no stroke font is loaded.
+// A loaded stroke font that lacks a character (a kanji, a Greek letter,
+// NEC's circled digit) hands it to the TrueType fallback in its cell, as the
+// printed page sets it; the user area, which no face carries, and a code the
+// code page leaves undefined stay boxes, as does every character while no
+// stroke font is loaded.
 TEST_F(TextDraw, CharactersTheStrokeFontLacksComeFromTheTrueTypeFallback) {
-  const std::string text = "十語\x83\x9F\x87\x40\xF0\x40";  // 十 語 Α ① and a user character
+  const std::string text = "十語\x83\x9F\x87\x40\xF0\x40\x85\x40";  // 十 語 Α ①, a user character, row 9
   RecordingSink boxes;
-  Draw(Text7({0, 0}, {50, 0}, 0, text, int16_t(text.size())), 0, 10, &boxes);
+  Draw(Text7({0, 0}, {70, 0}, 0, text, int16_t(text.size())), 0, 10, &boxes);
   EXPECT_TRUE(boxes.Of("tt").empty());
 
   const std::string fonts = root_.dir() + "/fonts";
   ASSERT_TRUE(OneGlyphFonts_Write(fonts));
   ASSERT_EQ(StrFont_LoadAll(fonts.c_str()), 1);
   RecordingSink sink;
-  Draw(Text7({0, 0}, {50, 0}, 0, text, int16_t(text.size())), 0, 10, &sink);
+  Draw(Text7({0, 0}, {70, 0}, 0, text, int16_t(text.size())), 0, 10, &sink);
   const auto tt = sink.Of("tt");
-  ASSERT_EQ(tt.size(), 2u);
+  ASSERT_EQ(tt.size(), 3u);
   EXPECT_EQ(tt[0].text, "ＭＳ 明朝|語");
   EXPECT_EQ(tt[1].text, "ＭＳ 明朝|\x83\x9F");
+  EXPECT_EQ(tt[2].text, "ＭＳ 明朝|\x87\x40");
   // Each in its own cell, in order along the base line, at the text's height.
   EXPECT_LT(tt[0].v[0], tt[0].v[2]);
   EXPECT_LE(tt[0].v[2], tt[1].v[0] + 1e-9);
   EXPECT_DOUBLE_EQ(tt[0].v[4], 10);
-  // 十 stroked, ① and the user character as boxes: lines remain.
+  // 十 stroked, the user character and the undefined code as boxes.
   EXPECT_FALSE(sink.Of("line").empty());
 }
 

@@ -207,8 +207,9 @@ TEST(DrvText, ATextInACircleWritesItsCharacterInsideTheCircle) {
   EXPECT_LT(y1, 5000);
 }
 
-// A character the loaded stroke fonts lack goes out as a text record in the
-// fallback's face, in its cell; the characters they hold stay strokes.
+// A character the loaded stroke fonts lack (a kanji, NEC's circled digit)
+// goes out as a text record in the fallback's face, in its cell; the
+// characters they hold stay strokes.
 TEST(DrvText, ACharacterTheStrokeFontsLackIsSetAsAText) {
   char tmpl[] = "/tmp/vek-text-fonts-XXXXXX";
   const std::string fonts = mkdtemp(tmpl);
@@ -216,17 +217,18 @@ TEST(DrvText, ACharacterTheStrokeFontsLackIsSetAsAText) {
   ASSERT_EQ(StrFont_LoadAll(fonts.c_str()), 1);
   TextWriter w;
   VekPrn_SetTextPrintMode(&w.job_.sheet, 0, 2, 1);  // double-byte part: stroke fonts
-  const std::vector<std::string> lines = w.Write({"十語"});
+  const std::vector<std::string> lines = w.Write({"十語", "\x87\x40"});
   StrFont_Close();
   fs::remove_all(fonts);
   EXPECT_EQ(TextWriter::Count(lines, "-10 [ＭＳ 明朝]"), 1);
   std::vector<std::string> texts;
   for (const std::string& l : lines)
     if (l.rfind("7 ", 0) == 0) texts.push_back(l);
-  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_EQ(texts.size(), 2u);
   // Its 5 mm cell, the last of the two spread over the base line (0, 0) to
-  // (30, 0).
+  // (30, 0); ① alone at its start.
   EXPECT_EQ(texts[0], "7 2500 0 3000 0 0.000000 [語]");
+  EXPECT_EQ(texts[1], "7 0 0 500 0 0.000000 [\x87\x40]");
   EXPECT_GT(TextWriter::Count(lines, "2 "), 0);  // 十's strokes
 }
 

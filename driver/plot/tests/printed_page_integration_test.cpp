@@ -17,6 +17,7 @@
 
 #include "driver/plot/tests/drv_root_fixture.h"
 #include "driver/printout/tests/golden_pages.h"
+#include "maker/drawdb/records.h"
 #include "toolframe/printsheet/print_sheet_file.h"
 
 namespace {
@@ -226,6 +227,113 @@ TEST_F(PrintedPageIntegration, APageNumberStandsLevelInTheMiddleOfTheFoot) {
   EXPECT_NEAR(centre_mm, page_mm / 2, 1.5);
   // Inside the page, clear of its edge.
   EXPECT_LT(bottom, paper.height - 1);
+}
+
+// MIXED.DRW: texts of the stroke fonts that mix ASCII, kanji the stroke
+// fonts hold (日本), kanji they lack (漢字, drawn by the TrueType fallback)
+// and characters of NEC row 13 (①Ⅰ㈱), 20 mm high: in font 0 with 5 mm
+// between its full-width cells, and in the half-width font 13 on its
+// natural length (half a cell each ASCII character).
+void WriteMixedTextDrawing(const std::string& path) {
+  using RB = DrawDbRecordBuilder;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 420, 297);
+  double height[3] = {20.0, 0, 0};
+  const int16_t font0 = DrawDb_RegisterAttr(&d, kAttrText, 1, 0, reinterpret_cast<uint8_t*>(height));
+  const int16_t font13 = DrawDb_RegisterAttr(&d, kAttrText, 1, 13, reinterpret_cast<uint8_t*>(height));
+  DrawDb_Append(&d, RB(7, 1, 1, font0).F64(20).F64(220).F64(165).F64(220).F64(0).Text("AB日本漢字").Bytes());
+  DrawDb_Append(&d, RB(7, 1, 1, font13).F64(20).F64(160).F64(120).F64(160).F64(0).Text("AB日本漢字").Bytes());
+  DrawDb_Append(&d, RB(7, 1, 1, font0).F64(20).F64(100).F64(80).F64(100).F64(0).Text("①Ⅰ㈱").Bytes());
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+}
+
+// The runs of columns with ink in rows [top, bottom) of a picture, from
+// column `left` on, in millimetres from there: each run a character, or
+// characters that touch. Gaps narrower than 1 mm (between the hairlines of
+// a stroke glyph) are bridged.
+std::vector<std::pair<double, double>> InkRuns(const GoldenImage& image, int left, int top, int bottom,
+                                               double per_mm) {
+  std::vector<std::pair<double, double>> runs;
+  int first = -1;
+  for (int x = left; x <= image.width; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom && x < image.width && !ink; ++y) ink = Ink(image, x, y);
+    if (ink && first < 0) first = x;
+    if (!ink && first >= 0) {
+      const double from = (first - left) / per_mm, to = (x - left) / per_mm;
+      if (!runs.empty() && from - runs.back().second < 1.0) runs.back().second = to;
+      else runs.push_back({from, to});
+      first = -1;
+    }
+  }
+  return runs;
+}
+
+std::string RunsText(const std::vector<std::pair<double, double>>& runs) {
+  std::string text;
+  char one[48];
+  for (const auto& [from, to] : runs) {
+    std::snprintf(one, sizeof one, " [%.1f, %.1f]", from, to);
+    text += one;
+  }
+  return text;
+}
+
+TEST_F(PrintedPageIntegration, MixedTextOnPaperIsTheMonitorsText) {
+  WriteMixedTextDrawing(Data("MIXED.DRW"));
+  Sheet("M", 101, "MIXED.DRW", {"copies=1"});
+  const progrun::Outcome run = Run("drvvk", {Job("M.PMP", {{"MIXED.DRW", "M"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string pdf = OnlyPdf();
+  ASSERT_FALSE(pdf.empty());
+  VekPrintCondition sheet;
+  ASSERT_EQ(VekPrn_QueryPrintingSheet(Data("M.PS").c_str(), &sheet), 1);
+  // 144 dpi: the gaps between characters that touch their cells' edges
+  // stay a few pixels wide.
+  constexpr int kDpi = 144;
+  constexpr double kPerMm = kDpi / 25.4;
+  GoldenImage paper, monitor;
+  ASSERT_TRUE(PageToPng(pdf, dir_ + "/mixed.page.png", kDpi));
+  ASSERT_TRUE(Golden_LoadPng(dir_ + "/mixed.page.png", &paper));
+  const int w = int(std::lround(420 * sheet.x_scale * kPerMm)), h = int(std::lround(297 * sheet.y_scale * kPerMm));
+  const progrun::Outcome shot = Run("monrender", {Data("MIXED.DRW"), "--window", "0,0,420,297", "--size",
+                                                  std::to_string(w) + "x" + std::to_string(h), "--white-screen",
+                                                  "-o", dir_ + "/mixed.monitor.png"});
+  ASSERT_EQ(shot.code, 0) << shot.err;
+  ASSERT_TRUE(Golden_LoadPng(dir_ + "/mixed.monitor.png", &monitor));
+  const int left = int(std::lround(sheet.x_offset * kPerMm));
+  const int top = paper.height - int(std::lround(sheet.y_offset * kPerMm)) - h;
+  // Each text's band (its base line at y mm on the drawing, 20 mm high and
+  // a little more): the characters as runs of ink along it, in millimetres
+  // of the drawing. Paper and monitor hold the same characters, each where
+  // the monitor draws it: its centre within 2.5 mm (the printer's face sets
+  // a character a tenth smaller than its cell, so a spread text's
+  // characters move by up to that within their cells). A half-width font's
+  // text set full-width ran its characters into one another; row 13's
+  // characters as boxes are one run of three joined cells.
+  struct Band {
+    double y;
+    size_t characters;
+  } bands[] = {{220, 6}, {160, 6}, {100, 3}};
+  for (const Band& band : bands) {
+    SCOPED_TRACE(band.y);
+    const int band_top = int((297 - band.y - 22) * sheet.y_scale * kPerMm);
+    const int band_bottom = int((297 - band.y + 2) * sheet.y_scale * kPerMm);
+    const auto on_paper = InkRuns(paper, left, top + band_top, top + band_bottom, kPerMm * sheet.x_scale);
+    const auto shown = InkRuns(monitor, 0, band_top, band_bottom, kPerMm * sheet.x_scale);
+    const std::string both = "paper" + RunsText(on_paper) + "\nmonitor" + RunsText(shown);
+    ASSERT_EQ(shown.size(), band.characters) << both;
+    ASSERT_EQ(on_paper.size(), band.characters) << both;
+    for (size_t i = 0; i < shown.size(); ++i)
+      EXPECT_NEAR((on_paper[i].first + on_paper[i].second) / 2, (shown[i].first + shown[i].second) / 2, 2.5)
+          << "character " << i << "\n" << both;
+  }
+  // VEK_KEEP_PAGES=FOLDER keeps both pictures, to be looked at side by side.
+  if (const char* keep = std::getenv("VEK_KEEP_PAGES"))
+    for (const char* name : {"mixed.page.png", "mixed.monitor.png"})
+      fs::copy_file(dir_ + "/" + name, std::string(keep) + "/" + name, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -246,6 +246,22 @@ TEST(PmpWriter, ATextLongerThanTheBufferAndAWrongRecordBetweenLines) {
   EXPECT_TRUE(got == "1 1 2\r\n7 1 2 3 4 0.500000 [a  " + text + "]\r\n1 3 4\r\n");
 }
 
+TEST(PmpWriter, ManyBuffersReachTheFileWholeAndInOrder) {
+  // Several megabytes of distinct lines pass through every buffer the file
+  // writer holds many times over: a buffer written twice, lost or out of
+  // turn shows as a line out of place.
+  std::string want;
+  const std::string got = Lines([&](VekPmpScript* s) {
+    for (int i = 0; i < 300000; ++i) {
+      EXPECT_EQ(VekPmp_Line(s, i, -i, i + 7, 1000000 - i), 1);
+      want += "2 " + std::to_string(i) + " " + std::to_string(-i) + " " + std::to_string(i + 7) + " " +
+              std::to_string(1000000 - i) + "\r\n";
+    }
+  });
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
 TEST(PmpWriter, KeepsItsFirstFailureOnAFullDisk) {
   VekPmpScript* s = VekPmp_Create("/dev/full");
   ASSERT_NE(s, nullptr);

@@ -18,7 +18,10 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/text.h"
+#include "toolframe/tests/background_tool.h"
+#include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/program_root_test.h"
 #include "tools/cut/sample/cut_sample.h"
 #include "tools/devlink/testing/devmain_process.h"
@@ -375,6 +378,44 @@ TEST_F(CutPickDemoIntegration, ACutOfAnEarlierResultLeavesItAsItWas) {
       << dump.out;
   EXPECT_NEAR(std::stod(m[1]), 10, 0.5);
   EXPECT_NEAR(std::stod(m[2]), 60, 0.5);
+}
+
+// The manager killed while the cut of a drawing of 3,000 figures is being
+// written: the box says below the code's text that the manager ended, the
+// run ends within seconds, and the earlier cut's result is there byte for
+// byte, nothing left beside it (the result was deleted before, or written
+// short from what the dead manager no longer answered).
+TEST_F(CutPickDemoIntegration, AManagerKilledMidCutLeavesTheEarlierResultAndSaysSo) {
+  StartDevice();
+  ASSERT_TRUE(tftest::BigDrawing(dir_ + "/BIG.DRW", 1000, 700, 3000));
+  ASSERT_EQ(Run("vekframe", {"new", dir_ + "/BIG.WF", "102", dir_ + "/BIG.DRW"}).code, 0) << out_.err;
+  const char* script = "cut;click=10:10;click=990:690;button=1;close";
+  ASSERT_EQ(Script(script, "BIG.WF").code, 0) << out_.err;
+  const std::string result = dir_ + "/BIG.C01", aside = result + ".new~";
+  const std::string earlier = progrun::ReadFile(result);
+  ASSERT_FALSE(earlier.empty());
+  ASSERT_FALSE(std::filesystem::exists(aside));
+  const int32_t manager = tftest::ManagerPid();
+  ASSERT_GT(manager, 0);
+
+  // The snapshot between the region and 終了 tells the test that the
+  // region is marked: the result's writing starts.
+  const std::string marked = dir_ + "/marked.png";
+  const std::string killed = "cut;click=10:10;click=990:690;snapshot=" + marked + ";button=1;close";
+  setenv("VEK_CUTPICK", killed.c_str(), 1);
+  tftest::BackgroundProgram tool("cutpickdemo", {dir_ + "/BIG.WF"}, dir_);
+  unsetenv("VEK_CUTPICK");
+  ASSERT_TRUE(tool.started());
+  ASSERT_TRUE(testwait::Until([&] { return std::filesystem::exists(marked) || tool.Ended(); }, 120000, 2));
+  ASSERT_FALSE(tool.Ended()) << tool.code() << tool.err();
+  ASSERT_EQ(kill(manager, SIGKILL), 0);
+  EXPECT_TRUE(testwait::Until([&] { return tool.Ended(); }, 10000)) << "still running 10 s on";
+  const std::string err = tool.err();
+  const char* said = reinterpret_cast<const char*>(
+      u8"ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)\\n図面データベースの管理プログラムが終了しました。");
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(progrun::ReadFile(result), earlier);
+  EXPECT_FALSE(std::filesystem::exists(aside));
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ TEST_F(PlanSizes, TheExtentIsTheUnionOfFrameAndImages) {
   Picture("p.bmp", 8, 10, 10, 10000);
   WriteEmf(Path("m.emf"));
   Picture("coarse.bmp", 24, 20, 10, 35);  // 35 pixels a metre: 286 times enlarged
+  Picture("bg1000.bmp", 24, 20, 10, 1000);  // a coarse background: the target's resolution
   struct Box {
     long x, y, w, h;
     bool operator==(const Box&) const = default;
@@ -202,6 +203,17 @@ TEST_F(PlanSizes, TheExtentIsTheUnionOfFrameAndImages) {
        },
        {300, 400, 10, 10},
        {0, 0, 10, 10}},
+      // The target's resolution comes from a background of 1000 pixels a
+      // metre: 35 is only 29 times coarser, but the device (11811) puts the
+      // target out at 337 times; the sample sheet so planned 1,466 passes.
+      {"an image too coarse for the device, though not for a coarse target, is left out",
+       [&](RasterJob* j) {
+         j->resolution = 1000;
+         j->background.push_back(Record(Path("bg1000.bmp"), 0, 0));
+         j->pasted.push_back(Record(Path("coarse.bmp"), 3, 4));
+       },
+       {0, 0, 20, 10},
+       {0, 0, 20, 10}},
       {"frame and images together",
        [&](RasterJob* j) {
          j->outlineText = true;

@@ -165,6 +165,45 @@ TEST_F(StagePaste, StoppedJobRunsNothingAndSucceeds) {
   EXPECT_TRUE(Recorded().empty());
 }
 
+// An image the device would enlarge more than 64 times (35 pixels a metre
+// on the 11811 of the device, also when the target itself is as coarse as
+// 1000) is refused in words before anything is pasted, as a background and
+// as a pasted image, also where it misses the band (placed in its own
+// pixels, it lies metres away); 185 pixels a metre (64 times) still goes.
+TEST_F(StagePaste, ImagesTooCoarseForTheDeviceAreRefused) {
+  WriteBmp(Path("coarse.bmp"), 24, {}, {{kRed}}, 35);
+  WriteBmp(Path("edge.bmp"), 24, {}, {{kRed}}, 185);
+  struct Case {
+    const char* name;
+    bool background;
+    const char* image;
+    int at;
+    uint32_t resolution;
+    int stage;
+  } cases[] = {
+      {"pasted", false, "coarse.bmp", 0, 11811, 0},
+      {"pasted on a coarse target", false, "coarse.bmp", 0, 1000, 0},
+      {"pasted beyond the band", false, "coarse.bmp", 100, 11811, 0},
+      {"background", true, "coarse.bmp", 0, 11811, 0},
+      {"background beyond the band", true, "coarse.bmp", 100, 11811, 0},
+      {"at the limit", false, "edge.bmp", 0, 11811, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job_.background.clear();
+    job_.pasted.clear();
+    (c.background ? job_.background : job_.pasted).push_back(Record(Path(c.image), c.at, c.at));
+    job_.resolution = c.resolution;
+    fs::remove_all(Path("rec"));
+    fs::create_directories(Path("rec"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Stage(), c.stage);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Recorded().size(), c.stage ? 1u : 0u);
+    if (c.stage == 0) EXPECT_NE(err.find(Path(c.image) + " of 35 pixels a metre"), std::string::npos) << err;
+  }
+}
+
 TEST_F(StagePaste, MetafilesAreConvertedOnlyWhereTheyMeetTheTarget) {
   WriteEmf(Path("m.emf"));
   // Outside: 1000 mm to the right.

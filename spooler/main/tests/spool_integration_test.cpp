@@ -78,6 +78,11 @@ class SpoolMainIntegration : public ::testing::Test {
     setenv("VEK_ROOT", root_.c_str(), 1);
     setenv("VEK_RUNDIR", (dir_ + "/run").c_str(), 1);
     setenv("VEK_MSGBOX", "default", 1);
+    // The window layer keeps the table of the run folder it opened first;
+    // a look-up of the top-level windows opens this test's. Without it the
+    // spooler's dialog and its controls are looked for in an earlier test's
+    // table, where none is found.
+    EnumWindows([](HWND, LPARAM) -> BOOL { return FALSE; }, 0);
     auto init = progrun::Run("vekroot", {"init", root_}, dir_, environ);
     ASSERT_EQ(init.code, 0) << init.err;
     Kernel_ConfigReload();
@@ -209,14 +214,38 @@ TEST_F(SpoolMainIntegration, JobsWaitingAtShutDownAreSavedAndPrintedAfterTheRest
   for (int i = 0; i < 3; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
-  // The job that was plotting and the two behind it: one save file each.
-  EXPECT_EQ(SaveFiles(), 3);
+  // The job that was plotting and the two behind it: one save file each,
+  // unless the device finished the first before it ended (a busy machine
+  // may take that long to shut down): then that one has none.
+  EXPECT_EQ(SaveFiles() + Ended(), 3);
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
   spooler = StartSpooler();
   ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0; }, 60));
   EXPECT_EQ(Ended(), 3);
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// A device that plots its sheet to the end before it takes the end order:
+// the sheet it finished during the shut-down is not saved, and the next
+// start does not plot it a second time.
+TEST_F(SpoolMainIntegration, ASheetFinishedDuringTheShutDownIsNotPrintedAgain) {
+  std::ofstream(root_ + "/ini/VEK102.INI", std::ios::app) << "\r\n[DEVMAIN]\r\nStepMs=50\r\nFinishOnEnd=1\r\n";
+  pid_t spooler = StartSpooler();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Throw("KINDS.DRW"), 0);
+  ASSERT_TRUE(WaitForSeconds([&] { return Logs().size() == 1; }, 30));
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  // Whichever sheet was plotting ended; only what was not plotted is saved.
+  EXPECT_GE(Ended(), 1);
+  EXPECT_EQ(SaveFiles() + Ended(), 2);
+  spooler = StartSpooler();
+  ASSERT_TRUE(WaitForSeconds([&] { return SaveFiles() == 0 && Ended() == 2; }, 60));
+  EXPECT_TRUE(Listed("102", 0));
+  EXPECT_EQ(Logs().size(), 2u);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+  EXPECT_EQ(Ended(), 2);
 }
 
 TEST_F(SpoolMainIntegration, KilledSpoolerLosesNoJob) {
@@ -590,6 +619,45 @@ pid_t StartPdfSpooler(std::vector<pid_t>* started) {
   return pid;
 }
 
+// A job of two drawings whose names end in characters whose trail byte is
+// 0x5C (ソ 83 5C in the folder 表 95 5C, and 能 94 5C), sent with vekthrow
+// as a user types them: each prints to a PDF of its own named after its
+// whole name, and the list empties.
+TEST_F(SpoolMainIntegration, DrawingsNamedWithATrailByteBackslashPrintUnderTheirWholeNames) {
+  const auto native = [](const char8_t* utf8) { return std::string(reinterpret_cast<const char*>(utf8)); };
+  fs::create_directories(root_ + "/data/" + native(u8"表"));
+  fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + native(u8"表/ソ.DRW"));
+  fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + native(u8"能.DRW"));
+  const std::string pdf_folder = root_ + "/print/pdf";
+  auto pdfs = [&] {
+    std::vector<std::string> names;
+    if (fs::exists(pdf_folder))
+      for (const auto& entry : fs::directory_iterator(pdf_folder))
+        if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
+    return names;
+  };
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", native(u8"C:\\data\\表\\ソ.DRW"),
+                                       native(u8"C:\\data\\能.DRW")},
+                          dir_, environ);
+  ASSERT_EQ(run.code, 0) << run.out << run.err;
+  auto done = [&] {
+    return pdfs().size() == 2 && progrun::Run("veklist", {"101"}, dir_, environ).out.find("count 0") != std::string::npos &&
+           ProcessesOf(dir_, "drvvk").empty() && ProcessesOf(dir_, "drvvkprn").empty();
+  };
+  EXPECT_TRUE(WaitForSeconds(done, 120)) << ::testing::PrintToString(pdfs())
+                                         << progrun::Run("veklist", {"101"}, dir_, environ).out;
+  const std::vector<std::string> made = pdfs();
+  for (const char8_t* name : {u8"[ソ]", u8"[能]"}) {
+    const auto count = std::count_if(made.begin(), made.end(),
+                                     [&](const std::string& file) { return file.find(native(name)) != std::string::npos; });
+    EXPECT_EQ(count, 1) << native(name) << " in " << ::testing::PrintToString(made);
+  }
+  for (const std::string& file : made) EXPECT_GT(fs::file_size(pdf_folder + "/" + file), 1000u) << file;
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
 // The printer stage cannot make the PDF (its folder is a file): the sheet
 // was not put out and stays listed, awaiting an instruction (state 1).
 TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
@@ -705,7 +773,11 @@ TEST_F(SpoolMainIntegration, TheSpecialPrintingToolShowsTheWaitingJobAndChangesN
   // The spooler's list waits for the tool's end code.
   constexpr int kJobList = 102;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kJobList)));
-  ASSERT_TRUE(PostMessageA(GetDlgItem(tool, IDOK), BM_CLICK, 0, 0));
+  // The tool adds its close button once its panels are made: a click sent
+  // before it exists reaches nothing.
+  HWND close = 0;
+  ASSERT_TRUE(WaitForSeconds([&] { return (close = GetDlgItem(tool, IDOK)) != 0 && IsWindowEnabled(close); }, 10));
+  ASSERT_TRUE(PostMessageA(close, BM_CLICK, 0, 0));
   ASSERT_TRUE(WaitForSeconds([&] { return !IsWindow(tool); }, 20));
   bool ended = false;
   for (int i = 0; i < 50 && !ended; ++i)
@@ -871,6 +943,119 @@ TEST_F(SpoolMainIntegration, ADeviceMainProgramThatNeverServesStopsTheStartAndKe
   EXPECT_EQ(SaveFiles(), 1);
   EXPECT_TRUE(ProcessesOf(dir_, "devmain").empty());
   EXPECT_FALSE(Nmp_WaitPipeTimeout("\\PIPE\\MD102", 50));
+}
+
+// A process's state letter (R, S, T, Z ...) from /proc/<pid>/stat; 0 when
+// the process is gone.
+char ProcessState(pid_t pid) {
+  const std::string stat = progrun::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? 0 : stat[name_end + 2];
+}
+
+// Kills machine 101's printer stage at work. It is stopped first: a stage
+// seen just as it ended (a zombie still has its name) would take the kill
+// without effect, and its sheet would be out instead of in error. False
+// when none was caught at work within a minute.
+bool KillPrinterStageAtWork(const std::string& dir) {
+  for (const testwait::Deadline deadline(60000); !deadline.Passed();) {
+    for (pid_t stage : ProcessesOf(dir, "drvvkprn")) {
+      if (kill(stage, SIGSTOP) != 0) continue;
+      char state = 0;
+      testwait::Until([&] { return (state = ProcessState(stage)) == 'T' || state == 't' || state == 'Z' || !state; },
+                      10000, 1);
+      if (state == 'T' || state == 't') return kill(stage, SIGKILL) == 0;
+      kill(stage, SIGCONT);  // not caught at work: never left stopped
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Machine 101's printer stage killed while it makes a long sheet's PDF: the
+// sheet is in error, the continuous job behind it waits, and the operator's
+// buttons answer. 印刷開始 retries the sheet; 印刷中止 takes back the error
+// and 印刷終了 then drops the sheet; a restart of the spooler brings it back
+// awaiting an instruction and prints it. Each way the job behind it prints.
+TEST_F(SpoolMainIntegration, ASheetInErrorIsRetriedClearedOrRestartedAndTheJobsBehindItPrint) {
+  constexpr int kStart = 116, kStop = 118, kEnd = 119;  // 印刷開始, 印刷中止, 印刷終了
+  auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  auto listed = [&](const std::string& head) {
+    return WaitForSeconds([&] { return list().find(head) != std::string::npos; }, 240);
+  };
+  auto pdfs = [&](const std::string& sheet) {
+    int count = 0;
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(root_ + "/print/pdf", none))
+      if (entry.path().extension() == ".pdf" && entry.path().filename().string().find("[" + sheet + "]") != std::string::npos)
+        ++count;
+    return count;
+  };
+  // The spooler's main dialog among its windows: the one with 印刷終了.
+  auto dialogOf = [&](pid_t pid) {
+    HWND found = 0;
+    EXPECT_TRUE(WaitForSeconds(
+        [&] {
+          const std::string windows = progrun::Run("vekwin", {"list"}, dir_, environ).out;
+          const std::string field = "\t" + std::to_string(pid) + "\t";
+          for (size_t start = 0, end; !found && (end = windows.find('\n', start)) != std::string::npos;
+               start = end + 1) {
+            const std::string line = windows.substr(start, end - start);
+            if (line.find(field) == std::string::npos) continue;
+            const HWND window = static_cast<HWND>(std::stoul(line.substr(0, line.find('\t')), nullptr, 16));
+            if (GetDlgItem(window, kEnd)) found = window;
+          }
+          return found != 0;
+        },
+        20));
+    return found;
+  };
+  pid_t spooler = StartPdfSpooler(&started_);
+  HWND dialog = dialogOf(spooler);
+  ASSERT_NE(dialog, 0u);
+  for (const std::string way : {"retry", "clear", "restart"}) {
+    SCOPED_TRACE(way);
+    const std::string big = "BIG" + way, next = "NEXT" + way;
+    // Long enough that its printer stage is caught at work.
+    ASSERT_TRUE(Drv_WriteGeneratedDrawing(root_ + "/data/" + big + ".DRW", 3000));
+    fs::copy_file(root_ + "/data/KINDS.DRW", root_ + "/data/" + next + ".DRW");
+    auto send = [&](const std::string& sheet) {
+      auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\" + sheet + ".DRW"}, dir_, environ);
+      EXPECT_EQ(run.code, 0) << run.err;
+    };
+    send(big);
+    ASSERT_TRUE(KillPrinterStageAtWork(dir_));
+    ASSERT_TRUE(listed(" state 3 count 1\n")) << list();
+    // A stage caught between its PDF's making and its end leaves that PDF.
+    const int big_before = pdfs(big);
+    send(next);
+    ASSERT_TRUE(listed(" state 3 count 2\n")) << list();
+    // Nothing prints: the sheet waits for the operator, whose buttons answer.
+    for (int id : {kStart, kStop, kEnd})
+      EXPECT_TRUE(WaitForSeconds([&] { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }, 10)) << id;
+    EXPECT_EQ(pdfs(next), 0);
+    if (way == "retry") {
+      ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kStart, 0));
+    } else if (way == "clear") {
+      ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kStop, 0));
+      ASSERT_TRUE(listed(" state 1 count 2\n")) << list();
+      EXPECT_EQ(pdfs(big), big_before) << "a stop starts nothing";
+      ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kEnd, 0));
+    } else {
+      kill(spooler, SIGTERM);
+      EXPECT_EQ(WaitExit(spooler, 40), 0);
+      spooler = StartPdfSpooler(&started_);
+      dialog = dialogOf(spooler);
+      ASSERT_NE(dialog, 0u);
+    }
+    ASSERT_TRUE(listed(" count 0\n")) << list();
+    EXPECT_TRUE(WaitForSeconds([&] { return pdfs(next) == 1; }, 30));
+    EXPECT_EQ(pdfs(big), big_before + (way == "clear" ? 0 : 1));
+    EXPECT_TRUE(WaitForSeconds([&] { return ProcessesOf(dir_, "drvvk").empty(); }, 30));
+  }
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ TEST_F(DispatchEngines, TextAndCalculationSheetParameterFilesLineByLine) {
     ASSERT_EQ(VekQueue_Count(), 1);
     if (c.printer_properties) VekQueue_SheetRecord(1, 0)->print.file_flags |= kVekFileFlagPrinterProperties;
     const std::string data = DrawingOf(0);
-    if (c.spool_folder) EXPECT_EQ(data.rfind(c.spool_folder, 0), 0u) << data;
+    if (c.spool_folder) {
+      EXPECT_EQ(data.rfind(c.spool_folder, 0), 0u) << data;
+    }
     FILE* file = crt_fopen(data.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("TEXT LINE\n", file);

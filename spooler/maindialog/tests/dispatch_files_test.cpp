@@ -61,7 +61,9 @@ TEST_F(DispatchFiles, DocumentsGoToPrnqdmlUnderTheirKindsNameAndComeBack) {
     EXPECT_NE(log.find("\n  > PSHEET C:\\tmp\\101\\"), std::string::npos) << log;
     EXPECT_EQ(log.find("PROPERTY "), std::string::npos) << log;
     EXPECT_EQ(log.find("DRVNAME") != std::string::npos, c.converter != nullptr) << log;
-    if (c.converter) EXPECT_NE(log.find(std::string("  > DRVNAME ") + c.converter + "\n"), std::string::npos);
+    if (c.converter) {
+      EXPECT_NE(log.find(std::string("  > DRVNAME ") + c.converter + "\n"), std::string::npos);
+    }
     EXPECT_NE(log.find("  > QDMLNAME " + base + c.ext + "\n"), std::string::npos) << log;
     // Renamed back; the engine's files are gone.
     EXPECT_TRUE(std::filesystem::exists(Native(data)));

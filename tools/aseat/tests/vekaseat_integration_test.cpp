@@ -1,6 +1,7 @@
 // vekaseat and vekbatch in a fresh suite root with the real manager, run as
 // their starter runs them: the command line, a division pressed and
-// cancelled, a batch placement, and a rewrite of the frame file that fails.
+// cancelled, a batch placement, a rewrite of the frame file that fails, and
+// a division whose manager is killed under it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,10 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/tests/wait_until.h"
 #include "toolframe/printsheet/sheet_record.h"
+#include "toolframe/tests/background_tool.h"
 #include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/program_root_test.h"
 
@@ -139,4 +143,46 @@ TEST_F(VekaseatIntegration, ARewriteThatFailsKeepsTheOldBytesAndExitsAsCancel) {
     EXPECT_NE(run.err.find(c.frame), std::string::npos) << run.err;
     EXPECT_EQ(Bytes(c.frame), before) << c.program;
   }
+}
+
+// The manager killed while the division cuts the parts of a drawing of
+// 20,000 figures, after the first of four: the box names the manager's end
+// below the failure code, the tool ends as cancelled within seconds, and
+// the earlier division's parts and list are there byte for byte, the record
+// unmarked.
+TEST_F(VekaseatIntegration, AManagerKilledMidDivisionIsNamedInTheBoxAndLeavesTheEarlierParts) {
+  ASSERT_TRUE(tftest::BigDrawing(dir_ + "/BIG.DRW", 1000, 700, 20000));
+  std::vector<std::string> args{"new", dir_ + "/BIG.WF", "8651", dir_ + "/BIG.DRW"};
+  args.insert(args.end(), kA1Landscape.begin(), kA1Landscape.end());
+  const progrun::Outcome made = Run("vekframe", args);
+  ASSERT_EQ(+made.code, 0) << made.err;
+  const std::string frame = dir_ + "/BIG.WF", pristine = Bytes(frame);
+  const progrun::Outcome earlier = Tool("vekaseat", frame, "101");
+  ASSERT_EQ(+earlier.code, 101) << earlier.err;
+  const std::string tmp = dir_ + "/r/tmp/8651";
+  const std::map<std::string, std::string> before = tftest::FolderFiles(tmp);
+  ASSERT_EQ(before.count("BIG.ADV"), 1u);
+  ASSERT_EQ(before.count("BIG.A04"), 1u);
+  const int32_t manager = tftest::ManagerPid();
+  ASSERT_GT(manager, 0);
+
+  std::ofstream(frame, std::ios::binary | std::ios::trunc) << pristine;
+  setenv("VEK_TOOLSCRIPT", "101", 1);
+  tftest::BackgroundProgram tool("vekaseat", {frame}, dir_);
+  unsetenv("VEK_TOOLSCRIPT");
+  ASSERT_TRUE(tool.started());
+  // The first part of four written (aside until all are done): the others
+  // are being cut.
+  auto under_way = [&] { return std::filesystem::exists(tmp + "/BIG.A01.new~") || tool.Ended(); };
+  ASSERT_TRUE(testwait::Until(under_way, 120000, 2));
+  ASSERT_FALSE(tool.Ended()) << tool.code() << tool.err();
+  ASSERT_EQ(kill(manager, SIGKILL), 0);
+  EXPECT_TRUE(testwait::Until([&] { return tool.Ended(); }, 10000)) << "still running 10 s on";
+  EXPECT_EQ(tool.code(), 100) << tool.err();
+  const std::string err = tool.err();
+  // The box's line on standard error is UTF-8, its line break written "\n".
+  const char* said = reinterpret_cast<const char*>(u8"分割に失敗しました rc[7]\\n図面データベースの管理プログラムが終了しました。");
+  EXPECT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(tftest::FolderFiles(tmp), before);
+  EXPECT_EQ(Bytes(frame), pristine);
 }

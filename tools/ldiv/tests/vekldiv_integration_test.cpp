@@ -23,6 +23,7 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
+#include "toolframe/tests/background_tool.h"
 #include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/program_root_test.h"
 
@@ -161,6 +162,51 @@ TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
   EXPECT_NE(size.out.find("14012=420.000"), std::string::npos) << size.out << size.err;
   const progrun::Outcome line = Tool(frame, "click=14013;" + a3_landscape + "show=14013;100");
   EXPECT_NE(line.out.find("14013=297.000"), std::string::npos) << line.out << line.err;
+}
+
+// The dialog stands right of the monitor without covering any of it, its
+// controls inside the window: the monitor's last column shows over every
+// row of the dialog, on both screens the host lays out for.
+TEST_F(VekldivIntegration, TheDialogStandsBesideTheMonitorWithinTheWindow) {
+  const std::string frame = Frame("LONG", "1000", "250");
+  const int controls[] = {14001, 14012, 14014, 14019, 14021};
+  for (const char* screen : {"1280x1024", "1024x768"}) {
+    SCOPED_TRACE(screen);
+    const std::string png = dir_ + "/beside.png";
+    std::string script = "snapshot=" + png;
+    for (int id : controls) script += ";place=" + std::to_string(id);
+    setenv("VEK_SCREEN", screen, 1);
+    Picture picture;
+    picture.out = Tool(frame, script + ";100").out;
+    unsetenv("VEK_SCREEN");
+    ASSERT_TRUE(picture.Read(png)) << picture.out;
+    std::map<int, std::array<long, 4>> place;
+    for (int id : controls) {
+      const std::string key = "place=" + std::to_string(id) + "=";
+      const size_t at = picture.out.find(key);
+      std::array<long, 4>& r = place[id];
+      ASSERT_NE(at, std::string::npos) << key << picture.out;
+      ASSERT_EQ(std::sscanf(picture.out.c_str() + at + key.size(), "%ld,%ld,%ld,%ld", &r[0], &r[1], &r[2], &r[3]), 4);
+    }
+    // On a row below the dialog: the window's ground right of the monitor,
+    // where the monitor ends and where the window's inside ends.
+    const long row = picture.image.height * 3 / 4;
+    ASSERT_GT(row, place[14019][3]);
+    const long width = picture.image.width;
+    const std::array<int, 3> ground = picture.Colour(width - 10, row);
+    long monitor_end = width / 2;
+    while (monitor_end < width && picture.Colour(monitor_end, row) != ground) ++monitor_end;
+    long inside_end = width - 10;
+    while (inside_end < width && picture.Colour(inside_end, row) == ground) ++inside_end;
+    ASSERT_LT(monitor_end, width - 200) << "no monitor found";
+    int covered = 0;
+    for (long y = place[14001][1]; y < place[14019][3]; ++y) covered += picture.Colour(monitor_end - 1, y) == ground;
+    EXPECT_EQ(covered, 0) << "rows where the dialog covers the monitor's column " << monitor_end - 1;
+    for (int id : controls) {
+      EXPECT_GE(place[id][0], monitor_end) << id;
+      EXPECT_LE(place[id][2], inside_end) << id;
+    }
+  }
 }
 
 // A click measures from the sheet's left edge into the division size, the
@@ -531,73 +577,6 @@ TEST_F(VekldivIntegration, AnInsertionLeftPendingDoesNotStopTheDivision) {
 
 namespace {
 
-// A drawing of `count` short lines and small circles strewn over w x h.
-bool BigDrawing(const std::string& path, double w, double h, int count) {
-  DrawDbDrawing d;
-  DrawDb_InitNewDefaults(&d);
-  DrawDb_SetFrame(&d, 0, 0, w, h);
-  const double paper[4] = {0, 0, w, h};
-  DrawDb_SetPaperRect(&d, paper);
-  double pitches[3] = {0, 0, 0};
-  const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, reinterpret_cast<uint8_t*>(pitches));
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> x(0, w), y(0, h), r(1, 10);
-  for (int i = 0; i < count; ++i) {
-    const double x1 = x(random), y1 = y(random);
-    if (i % 2)
-      DrawDb_Append(&d, DrawDbRecordBuilder(4, 1, 1, line).F64(x1).F64(y1).F64(r(random)).Bytes());
-    else
-      DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 1, line).F64(x1).F64(y1).F64(x1 + r(random)).F64(y1 + r(random)).Bytes());
-  }
-  std::string error;
-  return DrawDb_Save(path, d, &error);
-}
-
-// A program started in the background with its output in files, ended
-// (SIGKILL) when still running at the end of the test.
-class Background {
- public:
-  Background(const std::string& program, const std::vector<std::string>& args, const std::string& dir) : dir_(dir) {
-    std::vector<std::string> text{program};
-    text.insert(text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir + "/bg-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir + "/bg-err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string path = Kernel_ProgramFolder() + "/" + program;
-    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Background() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // Whether it has ended (its exit code then in code()).
-  bool Ended() {
-    if (ended_ || pid_ <= 0) return ended_;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      ended_ = true;
-      code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return ended_;
-  }
-  int code() const { return code_; }
-  std::string err() const { return progrun::ReadFile(dir_ + "/bg-err.txt"); }
-
- private:
-  std::string dir_;
-  pid_t pid_ = 0;
-  bool ended_ = false;
-  int code_ = -1;
-};
-
 // Monotonic milliseconds (<chrono> does not build for the CP932 text).
 long long NowMs() {
   timespec now{};
@@ -614,17 +593,6 @@ bool WaitFor(Condition condition, long long limit_ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
-}
-
-// Every file of the folder (not its sub-folders) with its bytes.
-std::map<std::string, std::string> Files(const std::string& folder) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      out[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
-    }
-  return out;
 }
 
 // The names whose bytes differ between two such lists, or that only one
@@ -646,7 +614,7 @@ std::vector<std::string> Changed(const std::map<std::string, std::string>& a,
 // seconds, and the parts and the list of the division before are there
 // byte for byte.
 TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarlierParts) {
-  ASSERT_TRUE(BigDrawing(dir_ + "/BIG.DRW", 1000, 250, 2000));
+  ASSERT_TRUE(tftest::BigDrawing(dir_ + "/BIG.DRW", 1000, 250, 2000));
   const std::string frame = dir_ + "/BIG.WF";
   const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/BIG.DRW"});
   ASSERT_EQ(made.code, 0) << made.err;
@@ -654,14 +622,14 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   const progrun::Outcome earlier = Tool(frame, script);
   ASSERT_EQ(earlier.code, 102) << earlier.err;
   const std::string tmp = dir_ + "/r/tmp/102";
-  const std::map<std::string, std::string> before = Files(tmp);
+  const std::map<std::string, std::string> before = tftest::FolderFiles(tmp);
   ASSERT_EQ(before.count("BIG.END"), 1u);
   ASSERT_EQ(before.count("BIG_P10.001"), 1u);
   const int32_t manager = tftest::ManagerPid();
   ASSERT_GT(manager, 0);
 
   setenv("VEK_TOOLSCRIPT", script.c_str(), 1);
-  Background tool("vekldiv", {frame}, dir_);
+  tftest::BackgroundProgram tool("vekldiv", {frame}, dir_);
   unsetenv("VEK_TOOLSCRIPT");
   ASSERT_TRUE(tool.started());
   // The first part of ten written (aside, or in the earlier one's place):
@@ -678,6 +646,6 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   EXPECT_NE(err.find(U8(u8"図面データベースの管理プログラムが終了したため、長尺分割を中止します。")), std::string::npos)
       << err;
   EXPECT_NE(err.find("veklseat: the drawing-database manager ended while the part"), std::string::npos) << err;
-  EXPECT_EQ(Changed(before, Files(tmp)), std::vector<std::string>{});
+  EXPECT_EQ(Changed(before, tftest::FolderFiles(tmp)), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(tmp + "/LDIVWORK"));
 }

@@ -1,4 +1,4 @@
-#include "tools/division/div_manager.h"
+#include "tools/dbops/manager_watch.h"
 
 #include "toolframe/dbcal.h"
 #include "toolframe/nmp/nmp.h"
@@ -9,7 +9,7 @@ constexpr DWORD kAnswerMs = 2000;
 
 }  // namespace
 
-int32_t DivManager_Pid() {
+int32_t DbManager_Pid() {
   HANDLE pipe = Nmp_OpenTimeout(kDbManagerPipe, kAnswerMs);
   if (pipe == INVALID_HANDLE_VALUE) return 0;
   NmpPeer peer{};
@@ -18,4 +18,4 @@ int32_t DivManager_Pid() {
   return pid;
 }
 
-bool DivManager_Lost(int32_t began) { return began > 0 && DivManager_Pid() != began; }
+bool DbManager_Lost(int32_t began) { return began > 0 && DbManager_Pid() != began; }
