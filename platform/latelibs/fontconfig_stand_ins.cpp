@@ -14,7 +14,7 @@ constexpr LateLib kFontconfig{"libfontconfig.so.1", "no font is found"};
 // The object names come variadic, ended by a null one: passed on to the
 // va_list form.
 FcObjectSet* FcObjectSetBuild(const char* first, ...) {
-  static const auto real = LateLib_Real<decltype(&FcObjectSetVaBuild)>(kFontconfig, "FcObjectSetVaBuild");
+  static const auto real = LateLib_Real<decltype(&FcObjectSetVaBuild)>(kFontconfig, "FcObjectSetVaBuild", nullptr);
   if (real == nullptr) return nullptr;
   va_list ap;
   va_start(ap, first);

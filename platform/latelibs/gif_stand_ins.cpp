@@ -10,14 +10,14 @@ constexpr LateLib kGif{"libgif.so.7", "GIF files are neither read nor written"};
 // Without the library the open fails as giflib's own failed open does: no
 // file, and the reason in `error`.
 GifFileType* DGifOpen(void* data, InputFunc read, int* error) {
-  static const auto real = LateLib_Real<decltype(&DGifOpen)>(kGif, "DGifOpen");
+  static const auto real = LateLib_Real(kGif, "DGifOpen", &DGifOpen);
   if (real != nullptr) return real(data, read, error);
   if (error != nullptr) *error = D_GIF_ERR_OPEN_FAILED;
   return nullptr;
 }
 
 GifFileType* EGifOpen(void* data, OutputFunc write, int* error) {
-  static const auto real = LateLib_Real<decltype(&EGifOpen)>(kGif, "EGifOpen");
+  static const auto real = LateLib_Real(kGif, "EGifOpen", &EGifOpen);
   if (real != nullptr) return real(data, write, error);
   if (error != nullptr) *error = E_GIF_ERR_OPEN_FAILED;
   return nullptr;

@@ -13,7 +13,7 @@ constexpr LateLib kJpeg{"libjpeg.so.62", "JPEG files are neither read nor writte
 // Without the library the caller's error manager stays its own: the calls
 // that follow fail (no header read) and read nothing through it.
 jpeg_error_mgr* jpeg_std_error(jpeg_error_mgr* err) {
-  static const auto real = LateLib_Real<decltype(&jpeg_std_error)>(kJpeg, "jpeg_std_error");
+  static const auto real = LateLib_Real(kJpeg, "jpeg_std_error", &jpeg_std_error);
   return real != nullptr ? real(err) : err;
 }
 

@@ -12,20 +12,20 @@ constexpr LateLib kPng{"libpng16.so.16", "PNG files are neither read nor written
 // png_jmpbuf's call: the jump buffer the library's errors return to. Without
 // the library no struct was made to ask it of.
 jmp_buf* png_set_longjmp_fn(png_structrp png, png_longjmp_ptr jump, size_t size) {
-  static const auto real = LateLib_Real<decltype(&png_set_longjmp_fn)>(kPng, "png_set_longjmp_fn");
+  static const auto real = LateLib_Real(kPng, "png_set_longjmp_fn", &png_set_longjmp_fn);
   return real != nullptr ? real(png, jump, size) : nullptr;
 }
 
 // These never return: the library jumps to the caller's buffer (or ends the
 // process when none was set).
 void png_error(png_const_structrp png, png_const_charp message) {
-  static const auto real = LateLib_Real<decltype(&png_error)>(kPng, "png_error");
+  static const auto real = LateLib_Real(kPng, "png_error", &png_error);
   if (real != nullptr) real(png, message);
   std::abort();
 }
 
 void png_longjmp(png_const_structrp png, int value) {
-  static const auto real = LateLib_Real<decltype(&png_longjmp)>(kPng, "png_longjmp");
+  static const auto real = LateLib_Real(kPng, "png_longjmp", &png_longjmp);
   if (real != nullptr) real(png, value);
   std::abort();
 }

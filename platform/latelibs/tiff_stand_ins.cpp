@@ -13,7 +13,7 @@ constexpr LateLib kTiff{"libtiff.so.6", "TIFF files are neither read nor written
 // library's va_list forms.
 #define VEK_TIFF_FIELD_CALL(name, vname)                                                 \
   int name(TIFF* tif, uint32_t tag, ...) {                                               \
-    static const auto real = LateLib_Real<decltype(&vname)>(kTiff, #vname);              \
+    static const auto real = LateLib_Real<decltype(&vname)>(kTiff, #vname, nullptr);     \
     if (real == nullptr) return 0;                                                       \
     va_list ap;                                                                          \
     va_start(ap, tag);                                                                   \

@@ -7,14 +7,13 @@
 // libraries it brings were mapped and relocated at each start, which cost
 // many programs more than their work. The presenter calls the X functions by
 // their own names; each definition below stands in for one and calls the real
-// function, looked up once in its library. XInitThreads, which Xlib wants
-// before any other call, is held back until the library is opened and then
-// made its first call.
+// function, looked up once (platform/latelibs/late_library.h). XInitThreads,
+// which Xlib wants before any other call, is held back until the library is
+// opened and then made its first call.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <dlfcn.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <atomic>
@@ -23,44 +22,37 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/latelibs/late_library.h"
+
 namespace {
 
-enum XLibrary { kX11, kXext, kXkbcommon, kXLibraryCount };
-
-// The run-time names (sonames) the distributions ship these libraries under.
-constexpr const char* kXSonames[kXLibraryCount] = {"libX11.so.6", "libXext.so.6", "libxkbcommon.so.0"};
+constexpr LateLib kX11{"libX11.so.6", "windows are not shown"};
+constexpr LateLib kXext{"libXext.so.6", "windows are not shown"};
+constexpr LateLib kXkbcommon{"libxkbcommon.so.0", "windows are not shown"};
 
 std::atomic<bool> g_threads_wanted{false};
 std::atomic<bool> g_x11_open{false};
 
-void* XLibraryHandle(XLibrary lib) {
-  static void* handles[kXLibraryCount] = {};
-  static std::once_flag opened[kXLibraryCount];
-  // The extension's calls are made on a display libX11 opened, and Xlib's
-  // threads must be set up before either library makes a call.
-  if (lib != kX11) XLibraryHandle(kX11);
-  std::call_once(opened[lib], [lib] {
-    void* handle = dlopen(kXSonames[lib], RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      std::fprintf(stderr, "vek: cannot load %s (%s): windows are not shown\n", kXSonames[lib], dlerror());
-    } else if (lib == kX11) {
-      if (g_threads_wanted.load()) {
-        auto init_threads = reinterpret_cast<Status (*)()>(dlsym(handle, "XInitThreads"));
-        if (init_threads != nullptr) init_threads();
-      }
-      g_x11_open.store(true);
+// libX11, opened before either X library makes a call: Xlib's threads must
+// be set up first, and the extension's calls are made on a display libX11
+// opened.
+void OpenXlib() {
+  static std::once_flag opened;
+  std::call_once(opened, [] {
+    if (LateLib_Open(kX11) == nullptr) return;
+    if (g_threads_wanted.load()) {
+      const auto init_threads = LateLib_Real(kX11, "XInitThreads", &XInitThreads);
+      if (init_threads != nullptr) init_threads();
     }
-    handles[lib] = handle;
+    g_x11_open.store(true);
   });
-  return handles[lib];
 }
 
-void* XSymbol(XLibrary lib, const char* name) {
-  void* handle = XLibraryHandle(lib);
-  void* symbol = handle != nullptr ? dlsym(handle, name) : nullptr;
-  if (handle != nullptr && symbol == nullptr)
-    std::fprintf(stderr, "vek: %s has no %s: windows are not shown\n", kXSonames[lib], name);
-  return symbol;
+// The real function of one of the X libraries.
+template <typename F>
+F XReal(const LateLib& lib, const char* name, F stand_in) {
+  OpenXlib();
+  return LateLib_Real(lib, name, stand_in);
 }
 
 // Xlib's variadic calls take name and value pairs ended by a null name; every
@@ -103,22 +95,22 @@ R XCallWithPairs(R (*real)(H, ...), H first, va_list ap) {
 
 // One stand-in: the real function, looked up on the first call; without its
 // library the call answers a zero value (no display, no window).
-#define VEK_X_CALL(lib, ret, name, params, args)                                    \
-  ret name params {                                                                 \
-    static const auto real = reinterpret_cast<decltype(&name)>(XSymbol(lib, #name)); \
-    if (real == nullptr) return decltype(real args)();                              \
-    return real args;                                                               \
+#define VEK_X_CALL(lib, ret, name, params, args)               \
+  ret name params {                                            \
+    static const auto real = XReal(lib, #name, &name);         \
+    if (real == nullptr) return decltype(real args)();         \
+    return real args;                                          \
   }
 
 Status XInitThreads() {
   g_threads_wanted.store(true);
   if (!g_x11_open.load()) return True;
-  static const auto real = reinterpret_cast<decltype(&XInitThreads)>(XSymbol(kX11, "XInitThreads"));
+  static const auto real = LateLib_Real(kX11, "XInitThreads", &XInitThreads);
   return real != nullptr ? real() : False;
 }
 
 XIC XCreateIC(XIM im, ...) {
-  static const auto real = reinterpret_cast<decltype(&XCreateIC)>(XSymbol(kX11, "XCreateIC"));
+  static const auto real = XReal(kX11, "XCreateIC", &XCreateIC);
   va_list ap;
   va_start(ap, im);
   XIC ic = XCallWithPairs(real, im, ap);
@@ -127,7 +119,7 @@ XIC XCreateIC(XIM im, ...) {
 }
 
 char* XGetICValues(XIC ic, ...) {
-  static const auto real = reinterpret_cast<decltype(&XGetICValues)>(XSymbol(kX11, "XGetICValues"));
+  static const auto real = XReal(kX11, "XGetICValues", &XGetICValues);
   va_list ap;
   va_start(ap, ic);
   char* failed = XCallWithPairs(real, ic, ap);
@@ -136,7 +128,7 @@ char* XGetICValues(XIC ic, ...) {
 }
 
 char* XGetIMValues(XIM im, ...) {
-  static const auto real = reinterpret_cast<decltype(&XGetIMValues)>(XSymbol(kX11, "XGetIMValues"));
+  static const auto real = XReal(kX11, "XGetIMValues", &XGetIMValues);
   va_list ap;
   va_start(ap, im);
   char* failed = XCallWithPairs(real, im, ap);
