@@ -5,20 +5,10 @@
 // late_library_test runs it with and without a preloaded interposer.
 #include <cstdio>
 
-#include "platform/latelibs/late_library.h"
+#include "platform/latelibs/tests/libraries/late_test_library.h"
 
-extern "C" int vek_late_test_answer(int);
-extern "C" int vek_late_test_exported(int);
-extern "C" int vek_late_test_call_hidden(int);
-extern "C" int vek_late_test_program(int);
-extern "C" int vek_late_test_call_program(int);
-
-namespace {
-constexpr LateLib kReal{LATELIBS_TEST_REAL, "the test goes without it"};
-}  // namespace
-
-VEK_LATE_CALL_OR(kReal, -1, int, vek_late_test_answer, (int a0), (a0))
-VEK_LATE_CALL_OR(kReal, -1, int, vek_late_test_program, (int a0), (a0))
+VEK_LATE_CALL_OR(kLateTestLibrary, -1, int, vek_late_test_answer, (int a0), (a0))
+VEK_LATE_CALL_OR(kLateTestLibrary, -1, int, vek_late_test_program, (int a0), (a0))
 
 int main() {
   std::printf("%d %d %d %d\n", vek_late_test_answer(1), vek_late_test_call_program(1), vek_late_test_exported(1),

@@ -4,20 +4,12 @@
 // holds its own copy of the suite) and called from it. The object also calls
 // a stand-in of the program, which makes that one of the process's names (as
 // a library linked normally does that calls the late library).
-#include "platform/latelibs/late_library.h"
+#include "platform/latelibs/tests/libraries/late_test_library.h"
 
-extern "C" int vek_late_test_exported(int);
 extern "C" __attribute__((visibility("hidden"))) int vek_late_test_hidden(int);
-extern "C" int vek_late_test_call_hidden(int);
-extern "C" int vek_late_test_program(int);
-extern "C" int vek_late_test_call_program(int);
 
-namespace {
-constexpr LateLib kReal{LATELIBS_TEST_REAL, "the test goes without it"};
-}  // namespace
-
-VEK_LATE_CALL_OR(kReal, -1, int, vek_late_test_exported, (int a0), (a0))
-VEK_LATE_CALL_OR(kReal, -1, int, vek_late_test_hidden, (int a0), (a0))
+VEK_LATE_CALL_OR(kLateTestLibrary, -1, int, vek_late_test_exported, (int a0), (a0))
+VEK_LATE_CALL_OR(kLateTestLibrary, -1, int, vek_late_test_hidden, (int a0), (a0))
 
 int vek_late_test_call_hidden(int x) { return vek_late_test_hidden(x); }
 int vek_late_test_call_program(int x) { return vek_late_test_program(x); }
