@@ -47,8 +47,9 @@ TEST(LateLibrary, AFunctionTheLibraryLacksIsNullAndNamed) {
 // is among the process's names (it must look past itself), one among the
 // process's names in a shared object, which the interposer passes the call
 // on to (it must look past itself, not back to the interposer: that call
-// would never end), and one hidden in a shared object. The library answers one more
-// than given, the interposer 100 more than the next definition (0 without).
+// would never end), and one hidden in a shared object. The library answers
+// one more than given, the interposer 100 more than the next definition (0
+// without).
 TEST(LateLibrary, APreloadedDefinitionIsCalledAndPassesTheCallOnToTheLibrary) {
   char scratch[] = "/tmp/vek-latelibs-XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);
