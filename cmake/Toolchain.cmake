@@ -27,6 +27,13 @@ if(VEK_HAVE_COMPRESSED_DEBUG)
   add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
+# A program records as needed only the shared libraries its code calls. The
+# libraries' link lines name what each library needs, and a program takes in
+# only the objects of a static library it uses: this keeps a library that a
+# link line names but no linked object calls from being mapped at every start
+# (each costs the loader and the kernel work before main).
+add_link_options(-Wl,--as-needed)
+
 set(VEK_LIBRARY_KIND STATIC)
 if(VEK_SANITIZE)
   # Sanitizer reports need line tables only. -Og runs the tests well faster

@@ -2,16 +2,51 @@
 # binary per folder registered twice (unit and integration), thin programs.
 
 # vek_library(<target> DEPS <libs...>)
-# Sources are the folder's *.cpp files (not tests/, not *_main.cpp).
+# Sources are the folder's *.cpp files (not tests/, not *_main.cpp), less
+# those a vek_library_part of the folder took.
 function(vek_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_main\\.cpp$")
+  get_property(parts DIRECTORY PROPERTY VEK_PART_SOURCES)
+  if(parts)
+    list(REMOVE_ITEM srcs ${parts})
+  endif()
+  _vek_add_library(${target} "${srcs}" "${ARG_DEPS}")
+endfunction()
+
+# vek_library_part(<target> FILES <file.cpp...> DEPS <libs...>)
+# A library of some of the folder's files, declared before the folder's
+# vek_library, which leaves them out: the files that call a layer the rest of
+# the folder does not (printers, windows), so that a program using only the
+# rest links none of that layer.
+function(vek_library_part target)
+  cmake_parse_arguments(ARG "" "" "FILES;DEPS" ${ARGN})
+  set(srcs "")
+  foreach(file IN LISTS ARG_FILES)
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY VEK_PART_SOURCES ${srcs})
+  _vek_add_library(${target} "${srcs}" "${ARG_DEPS}")
+endfunction()
+
+function(_vek_add_library target srcs deps)
   add_library(${target} ${VEK_LIBRARY_KIND} ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${deps})
   vek_library_compile(${target})
   set_property(GLOBAL APPEND PROPERTY VEK_LIBRARIES ${target})
+endfunction()
+
+# vek_unity_apart(<file.cpp...>): the folder's files that call a library few
+# programs need (cairo, CUPS, FreeType, the image codecs) compile outside the
+# batches, each an object of its own. A program links a batch whole once it
+# uses any of its code, so batched with the folder's common code these files
+# would bring their libraries to every program using the folder.
+function(vek_unity_apart)
+  foreach(file IN LISTS ARGN)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # vek_program(<name> <main.cpp> DEPS <libs...>)

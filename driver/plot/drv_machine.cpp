@@ -7,7 +7,7 @@
 #include "driver/plot/drv_trace.h"
 #include "maker/devinfo/devinfo.h"
 #include "platform/gdi/gdi.h"
-#include "platform/print/printer_dc.h"
+#include "platform/print/printer_info.h"
 #include "spooler/printers/port_binding.h"
 #include "spooler/machine/machine.h"
 #include "toolframe/geometry/plane.h"
@@ -39,7 +39,9 @@ std::string& JobPropertyFile() {
 // display; for the others the printer of the job's property file with its
 // stored settings. 0 when it cannot be asked.
 double PrinterResolution(long mid) {
-  Prn_Register();  // printer information contexts come from the print layer
+  // Only information contexts are asked for: the plot driver makes no
+  // printer DC, and so links none of the printing code.
+  Prn_RegisterInfo();
   HDC dc = 0;
   char printer[256] = {};
   if (mid == kVekPdfMakerMid) {

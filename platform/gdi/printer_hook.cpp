@@ -57,6 +57,11 @@ void SetPrinterHook(std::shared_ptr<PrinterHook> hook) {
   g_hook = std::move(hook);
 }
 
+void SetPrinterHookUnlessSet(std::shared_ptr<PrinterHook> hook) {
+  std::lock_guard<std::mutex> g(g_hookLock);
+  if (!g_hook) g_hook = std::move(hook);
+}
+
 HDC CreateInfoDC(const DeviceInfo& info) { return NewInfoDc(info); }
 
 }  // namespace gdi

@@ -22,6 +22,9 @@ class PrinterHook {
 
 // Installs the process's hook (null removes it).
 void SetPrinterHook(std::shared_ptr<PrinterHook> hook);
+// Installs `hook` only when the process has none: a lesser hook (printer
+// information only) never displaces a full one.
+void SetPrinterHookUnlessSet(std::shared_ptr<PrinterHook> hook);
 
 // An information DC answering GetDeviceCaps from `info`; draws nothing.
 HDC CreateInfoDC(const DeviceInfo& info);

@@ -12,21 +12,6 @@ namespace gdi {
 
 namespace {
 
-DeviceInfo InfoFor(const VectorGeometry& g) {
-  DeviceInfo info;
-  info.width = g.width;
-  info.height = g.height;
-  info.bpp = 24;
-  info.dpiX = g.dpiX;
-  info.dpiY = g.dpiY;
-  info.technology = DT_RASPRINTER;
-  info.physicalWidth = g.physicalWidth;
-  info.physicalHeight = g.physicalHeight;
-  info.offsetX = g.offsetX;
-  info.offsetY = g.offsetY;
-  return info;
-}
-
 // The DC and its backend when hdc is a vector DC.
 VectorBackend* VectorOf(HDC hdc, std::shared_ptr<DcObject>* dcOut = nullptr) {
   auto dc = FindDc(hdc);
@@ -42,15 +27,13 @@ std::atomic<int> g_jobs{0};
 
 }  // namespace
 
-DeviceInfo VectorDeviceInfo(const VectorTarget& target) { return InfoFor(VectorPixels(target)); }
-
 HDC CreateVectorDC(const VectorTarget& target) {
   VectorGeometry g;
   if (!ComputeVectorGeometry(target, g) || (target.path.empty() && !target.stream && !target.start)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  return CreateBackendDC(DcKind::Vector, std::make_unique<VectorBackend>(target, g), InfoFor(g));
+  return CreateBackendDC(DcKind::Vector, std::make_unique<VectorBackend>(target, g), VectorDeviceInfo(target));
 }
 
 bool ResetVectorDC(HDC hdc, const VectorTarget& target) {
@@ -62,7 +45,7 @@ bool ResetVectorDC(HDC hdc, const VectorTarget& target) {
     return false;
   }
   vb->SetGeometry(g);
-  dc->info = InfoFor(g);
+  dc->info = VectorDeviceInfo(target);
   ApplyMapModeExtents(*dc);  // metric modes follow the new resolution
   return true;
 }

@@ -20,6 +20,7 @@
 #include "platform/kernel/signal_cleanup.h"
 #include "platform/kernel/text.h"
 #include "platform/print/page_geometry.h"
+#include "platform/print/printer_info.h"
 #include "platform/print/winspool.h"
 
 namespace {
@@ -269,23 +270,11 @@ void AbortDocument(const std::shared_ptr<DocState>& s) {
 class Hook : public gdi::PrinterHook {
  public:
   HDC Create(LPCSTR, LPCSTR device, LPCSTR, const void* devmode, bool info) override {
-    std::string name = device ? device : "";
-    if (name.empty() && devmode) name = Prn_DevModeName(*static_cast<const DEVMODEA*>(devmode));
-    auto printer = Prn_FindPrinter(name);
-    if (!printer) {
-      SetLastError(ERROR_INVALID_PRINTER_NAME);
-      return 0;
-    }
     auto state = std::make_shared<DocState>();
-    state->printer = *printer;
-    state->dm = Prn_DevModeFor(*printer, devmode);
     gdi::VectorTarget target;
-    if (!Prn_PageTarget(*printer, state->dm, &target)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
+    if (!Prn_DcPrinter(device, devmode, &state->printer, &state->dm, &target)) return 0;
     if (info) return gdi::CreateInfoDC(Prn_PageDeviceInfo(target));
-    target.splitOnPaperChange = printer->kind == PrnKind::Queue;
+    target.splitOnPaperChange = state->printer.kind == PrnKind::Queue;
     target.start = [state](const DOCINFOA* doc, int part, gdi::VectorTarget& out) {
       return StartPart(state, doc, part, out);
     };
@@ -326,8 +315,10 @@ class Hook : public gdi::PrinterHook {
 }  // namespace
 
 void Prn_Register() {
-  static std::once_flag once;
-  std::call_once(once, [] { gdi::SetPrinterHook(std::make_shared<Hook>()); });
+  // The hook keeps no state of its own; installed again, it displaces an
+  // information-only hook or one a test put in.
+  static const auto hook = std::make_shared<Hook>();
+  gdi::SetPrinterHook(hook);
 }
 
 std::string Prn_TakeDocumentFile(const std::string& title, const std::string& native_folder, const char* ext,

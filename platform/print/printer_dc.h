@@ -14,7 +14,8 @@
 #include <string>
 
 // Installs the printer hook of the graphics layer; programs that print
-// call it first. Idempotent.
+// call it first. Idempotent; it displaces an information-only hook
+// (printer_info.h).
 void Prn_Register();
 
 // Where undeliverable documents are kept (a Windows text).
