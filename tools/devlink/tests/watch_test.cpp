@@ -111,7 +111,9 @@ TEST_F(WatchTest, CloseReturnsWithinThreeSecondsOfAStalledPeer) {
   clock_gettime(CLOCK_MONOTONIC, &t0);
   Dev_to_MainClose(kMid, kDevListenerSpooler);
   clock_gettime(CLOCK_MONOTONIC, &t1);
-  EXPECT_LT(t1.tv_sec - t0.tv_sec, 3);
+  // Whole seconds alone would count 2.1 s from x.9 to (x+3).0 as three.
+  const double seconds = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+  EXPECT_LT(seconds, 3.0);
   EXPECT_FALSE(DevLink_WatchRunning());
   Nmp_Close(peer);
 }
