@@ -43,8 +43,10 @@ struct VekPmpScript {
     size_t size = 0;  // 0: none yet
   } repeats[4];
 
-  explicit VekPmpScript(HANDLE f)
-      : file(f), writer(std::make_unique<PmpFileWriter>(f, kBufferBytes, kRingDepth)), buffer(writer->Current()) {}
+  VekPmpScript(HANDLE f, bool empty_first)
+      : file(f),
+        writer(std::make_unique<PmpFileWriter>(f, kBufferBytes, kRingDepth, empty_first)),
+        buffer(writer->Current()) {}
 
   void fail(DWORD code) {
     if (failure == 0) failure = code ? code : ERROR_DISK_FULL;
@@ -216,10 +218,14 @@ std::string_view field(const char* text, size_t size) { return {text, strnlen(te
 }  // namespace
 
 VekPmpScript* VekPmp_Create(const char* path) {
-  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           0);
+  // A script left by a former run is cut to nothing by the file writer's
+  // thread before its first write, not here: see PmpFileWriter. A file
+  // without bytes (a device among them) has nothing to cut.
+  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  return new VekPmpScript(file);
+  LARGE_INTEGER size{};
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  return new VekPmpScript(file, existed && (!GetFileSizeEx(file, &size) || size.QuadPart != 0));
 }
 
 BOOL VekPmp_Close(VekPmpScript* script) {
