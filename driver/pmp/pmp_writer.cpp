@@ -28,7 +28,9 @@ constexpr size_t kRingDepth = 8;
 
 struct VekPmpScript {
   HANDLE file = INVALID_HANDLE_VALUE;
-  std::unique_ptr<PmpFileWriter> writer;
+  std::unique_ptr<PmpFileWriter> writer;  // null: the script is held in memory
+  std::unique_ptr<char[]> own;            // a held script's buffer
+  std::string held;                       // a held script's bytes of full buffers
   char* buffer = nullptr;  // the writer's buffer being filled
   size_t used = 0;
   uint64_t bytes = 0;
@@ -47,6 +49,7 @@ struct VekPmpScript {
       : file(f),
         writer(std::make_unique<PmpFileWriter>(f, kBufferBytes, kRingDepth, empty_first)),
         buffer(writer->Current()) {}
+  VekPmpScript() : own(new char[kBufferBytes]), buffer(own.get()) {}
 
   void fail(DWORD code) {
     if (failure == 0) failure = code ? code : ERROR_DISK_FULL;
@@ -55,6 +58,11 @@ struct VekPmpScript {
   // filled meanwhile.
   bool flush() {
     if (failure) return false;
+    if (!writer) {
+      held.append(buffer, used);
+      used = 0;
+      return true;
+    }
     const DWORD code = writer->Submit(used);
     buffer = writer->Current();
     used = 0;
@@ -66,6 +74,7 @@ struct VekPmpScript {
   }
   // Everything on the disk before the file closes.
   bool finish() {
+    if (!writer) return failure == 0;
     if (const DWORD code = !failure && used ? writer->Submit(used) : 0) fail(code);
     used = 0;
     if (const DWORD code = writer->Finish()) fail(code);
@@ -234,7 +243,7 @@ BOOL VekPmp_Close(VekPmpScript* script) {
     return FALSE;
   }
   script->finish();
-  if (!CloseHandle(script->file)) script->fail(GetLastError());
+  if (script->writer && !CloseHandle(script->file)) script->fail(GetLastError());
   const DWORD failure = script->failure;
   delete script;
   if (failure) {
@@ -242,6 +251,19 @@ BOOL VekPmp_Close(VekPmpScript* script) {
     return FALSE;
   }
   return TRUE;
+}
+
+VekPmpScript* VekPmp_CreateHeld() { return new VekPmpScript(); }
+
+void VekPmp_TakeHeld(VekPmpScript* script, std::string* out) {
+  if (!script || script->writer) return;
+  script->flush();
+  out->swap(script->held);
+  script->held.clear();
+}
+
+int VekPmp_WriteBytes(VekPmpScript* script, const char* bytes, size_t size) {
+  return script ? script->put(bytes, size) : 0;
 }
 
 DWORD VekPmp_Failure(const VekPmpScript* script) { return script ? script->failure : ERROR_INVALID_HANDLE; }
