@@ -138,40 +138,29 @@ int main() {
   for (int pen = 1; pen <= 8; ++pen) colours[pen] = pen * 0x102030;
   std::vector<double> notset_ratios, colour_ratios, notset_times, page_times, colour_times, walk_times;
   bool ok = true;
+  // One pair: the tool's side and its baseline, in the order asked, their
+  // times and ratio kept.
+  auto measure = [&ok](bool tool_first, auto tool, auto bare, std::vector<double>& tool_times,
+                       std::vector<double>& bare_times, std::vector<double>& ratios) {
+    double t[2] = {};
+    for (int side = 0; side < 2; ++side) {
+      const bool tool_side = (side == 0) == tool_first;
+      const double start = Bench_Now();
+      ok = ok && (tool_side ? tool() : bare());
+      t[tool_side ? 0 : 1] = Bench_Now() - start;
+    }
+    tool_times.push_back(t[0]), bare_times.push_back(t[1]);
+    ratios.push_back(t[0] / t[1]);
+  };
   for (int round = 0; round < kRounds && ok; ++round) {
     // The not-set list and its bare pages take a few hundredths of a second
     // each: one descheduling on a busy machine moves a pair's ratio by
     // half, so each round measures several pairs, the order alternating.
-    for (int pair = 0; pair < kNotSetPairs && ok; ++pair) {
-      double t[2] = {};
-      const bool tool_first = (round * kNotSetPairs + pair) % 2 == 0;
-      for (int side = 0; side < 2; ++side) {
-        const double start = Bench_Now();
-        if ((side == 0) == tool_first) {
-          ok = ok && notSetList(edit) > 0;
-          t[0] = Bench_Now() - start;
-        } else {
-          ok = ok && barePages(&edit.dbcb) == kElements;
-          t[1] = Bench_Now() - start;
-        }
-      }
-      notset_times.push_back(t[0]), page_times.push_back(t[1]);
-      notset_ratios.push_back(t[0] / t[1]);
-    }
-    double t[2] = {};
-    for (int side = 0; side < 2; ++side) {
-      const bool tool_first = round % 2 == 0;
-      const double start = Bench_Now();
-      if ((side == 0) == tool_first) {
-        ok = ok && VekPenAu_ColourElements(&edit.dbcb, 1, colours) >= 0;
-        t[0] = Bench_Now() - start;
-      } else {
-        ok = ok && bareWalk(&edit.dbcb) == kElements;
-        t[1] = Bench_Now() - start;
-      }
-    }
-    colour_times.push_back(t[0]), walk_times.push_back(t[1]);
-    colour_ratios.push_back(t[0] / t[1]);
+    for (int pair = 0; pair < kNotSetPairs && ok; ++pair)
+      measure((round * kNotSetPairs + pair) % 2 == 0, [&] { return notSetList(edit) > 0; },
+              [&] { return barePages(&edit.dbcb) == kElements; }, notset_times, page_times, notset_ratios);
+    measure(round % 2 == 0, [&] { return VekPenAu_ColourElements(&edit.dbcb, 1, colours) >= 0; },
+            [&] { return bareWalk(&edit.dbcb) == kElements; }, colour_times, walk_times, colour_ratios);
   }
   DB_CLOSE(&edit.dbcb);
   tftest::StopManager();
