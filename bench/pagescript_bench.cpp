@@ -208,7 +208,10 @@ void BM_DriverSheet(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_DriverSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of rounds, whatever minimum time the caller asks for: at
+// a few tenths of a second a round, a time-bound run on a busy machine had
+// so few rounds that one slow round moved the median.
+BENCHMARK(BM_DriverSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(31);
 
 void BM_PageScriptSheet(benchmark::State& state) {
   Folder folder;

@@ -6,7 +6,8 @@
 //    attribute's pen and next per element, the colour table set) against
 //    the bare rewind, read, end test and next per element.
 // Goal: each at most 1.5 times its baseline. Figures are medians over the
-// rounds, the two sides alternating. The last lines are for scripts:
+// pairs measured, the two sides alternating (the short not-set pair seven
+// times a round, the colouring pair once). The last lines are for scripts:
 //   pen_tools_notset_vs_pages <median> target 1.5
 //   pen_tools_colour_vs_walk <median> target 1.5
 #include <time.h>
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kElements = 100000;
 constexpr int kRounds = 3;
+constexpr int kNotSetPairs = 7;
 constexpr double kTarget = 1.5;
 
 bool makeDrawing(const std::string& path) {
@@ -136,28 +138,29 @@ int main() {
   for (int pen = 1; pen <= 8; ++pen) colours[pen] = pen * 0x102030;
   std::vector<double> notset_ratios, colour_ratios, notset_times, page_times, colour_times, walk_times;
   bool ok = true;
-  for (int round = 0; round < kRounds && ok; ++round) {
-    double t[4] = {};
+  // One pair: the tool's side and its baseline, in the order asked, their
+  // times and ratio kept.
+  auto measure = [&ok](bool tool_first, auto tool, auto bare, std::vector<double>& tool_times,
+                       std::vector<double>& bare_times, std::vector<double>& ratios) {
+    double t[2] = {};
     for (int side = 0; side < 2; ++side) {
-      const bool tool_first = round % 2 == 0;
+      const bool tool_side = (side == 0) == tool_first;
       const double start = Bench_Now();
-      if ((side == 0) == tool_first) {
-        ok = ok && notSetList(edit) > 0;
-        t[0] = Bench_Now() - start;
-        const double colour_start = Bench_Now();
-        ok = ok && VekPenAu_ColourElements(&edit.dbcb, 1, colours) >= 0;
-        t[2] = Bench_Now() - colour_start;
-      } else {
-        ok = ok && barePages(&edit.dbcb) == kElements;
-        t[1] = Bench_Now() - start;
-        const double walk_start = Bench_Now();
-        ok = ok && bareWalk(&edit.dbcb) == kElements;
-        t[3] = Bench_Now() - walk_start;
-      }
+      ok = ok && (tool_side ? tool() : bare());
+      t[tool_side ? 0 : 1] = Bench_Now() - start;
     }
-    notset_times.push_back(t[0]), page_times.push_back(t[1]), colour_times.push_back(t[2]), walk_times.push_back(t[3]);
-    notset_ratios.push_back(t[0] / t[1]);
-    colour_ratios.push_back(t[2] / t[3]);
+    tool_times.push_back(t[0]), bare_times.push_back(t[1]);
+    ratios.push_back(t[0] / t[1]);
+  };
+  for (int round = 0; round < kRounds && ok; ++round) {
+    // The not-set list and its bare pages take a few hundredths of a second
+    // each: one descheduling on a busy machine moves a pair's ratio by
+    // half, so each round measures several pairs, the order alternating.
+    for (int pair = 0; pair < kNotSetPairs && ok; ++pair)
+      measure((round * kNotSetPairs + pair) % 2 == 0, [&] { return notSetList(edit) > 0; },
+              [&] { return barePages(&edit.dbcb) == kElements; }, notset_times, page_times, notset_ratios);
+    measure(round % 2 == 0, [&] { return VekPenAu_ColourElements(&edit.dbcb, 1, colours) >= 0; },
+            [&] { return bareWalk(&edit.dbcb) == kElements; }, colour_times, walk_times, colour_ratios);
   }
   DB_CLOSE(&edit.dbcb);
   tftest::StopManager();

@@ -3,8 +3,16 @@
 // driver's sink and text writer.
 #include "driver/plot/drv_pass.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "drawlib/paint.h"
@@ -110,6 +118,218 @@ int VekDrv_LoadDrawing(VekDrvJob* job, const char* drawing) {
 
 void VekDrv_UnloadDrawing() { DraftRast_MemDBClose(); }
 
+namespace {
+
+// What the walk of a pass needs for its elements: the emitter, its sink and
+// text writer, and the memos and views reused from element to element. The
+// pass's own thread has one writing into the job's script; each helper
+// thread one writing into a script held in memory.
+struct PassWalker {
+  VekDrvJob* job;
+  int pass;
+  PlotPass plot_pass;
+  DraftRast emitter;
+  PlotSink sink;
+  // Null for a helper thread: texts are left to the pass's own thread.
+  std::unique_ptr<DraftText> text;
+  RankMemo ranks;
+  std::vector<uint8_t> copy;
+  // One view for the whole pass: each element's view is made afresh in it,
+  // and clearing its two attributes per element cost more than drawing a
+  // line.
+  MemDbElement element;
+
+  PassWalker(VekDrvJob* j, int p, PlotPass plot, const DraftRastSetup& setup, bool texts)
+      : job(j), pass(p), plot_pass(plot), emitter(Emitter(setup)), sink(&emitter, plot, DetailOf(j)) {
+    if (!texts) return;
+    text = std::make_unique<DraftText>(&emitter, j, &sink);
+    DraftText* t = text.get();
+    sink.SetGlyphFallback([t](const TrueTypeRun& run) { DraftRast_GlyphFallback(t, run); });
+  }
+  static DraftRast Emitter(const DraftRastSetup& setup) {
+    DraftRast r;
+    DraftRast_Init(&r, setup);
+    return r;
+  }
+};
+
+// Whether a helper thread may draw an element of this kind: the plain
+// geometric kinds, whose drawing touches nothing but the walker's own
+// emitter. Texts keep the text writer's face and style from one text to
+// the next, and arrows, marks, symbols and line symbols go through drawers
+// with state of their own: those are drawn by the pass's own thread, in
+// their place.
+bool HelperDraws(int abs_kind, const ElementView& view) {
+  if (abs_kind == 1 || abs_kind == 3 || abs_kind == 4 || abs_kind == 5 || abs_kind == 6) return true;
+  return abs_kind == 2 && !(view.attr && view.attr->kind == kRenderAttrLine && view.attr->line_kind < 0);
+}
+
+// One element of the pass: drawn, or passed over as the pass wants it;
+// false only when a helper leaves it to the pass's own thread (before it
+// wrote anything of it).
+bool WalkElement(PassWalker& w, const DlNode* node) {
+  VekDrvJob* job = w.job;
+  const VekPrintCondition* sheet = &job->sheet;
+  int kind = node->kind();
+  const int layer = node->layer();
+  const int abs_kind = AbsKind(kind);
+  if (w.pass == kVekDrvPassImage) {
+    // The image pass writes pasted images only.
+    if (kind == 20) DraftRast_PastedImage(job, node->data(), node->length());
+    return true;
+  }
+  const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&
+                         layer >= 1 && layer <= 999;
+  if (!candidate) return true;
+  // The paint pass writes the fills alone and the other passes everything
+  // else: an element of the other kind is passed over before its view and
+  // pen rank are made (a drawing without fills went through the whole
+  // list for nothing).
+  if ((w.plot_pass == PlotPass::kPaint) != (kind == 16)) return true;
+  MemDbElement& element = w.element;
+  DraftRast_MemDBView(*node, &element);
+  const int pen = element.view.attr ? element.view.attr->pen : 0;
+  if (w.ranks.Get(sheet, abs_kind, layer, pen) == -1) return true;
+  int stroke_only = 0;
+  if (abs_kind == 7 || abs_kind == 8) {
+    if (sheet->pen_select_mode == 2) {
+      const int mode = kind > 0 ? sheet->pen_select_values[1] : sheet->pen_select_values[2];
+      if (mode != 1 && mode != 3) return true;
+      stroke_only = mode == 3;
+    } else if (kind < 0) {
+      return true;  // negative texts print only under the one-pen mode
+    }
+  }
+  if (!w.text && !HelperDraws(abs_kind, element.view)) return false;
+  if (kind < 0) {
+    // A negative text printed under the one-pen mode is drawn as its
+    // positive kind.
+    w.copy.assign(node->data(), node->data() + node->length());
+    const int16_t positive = int16_t(abs_kind);
+    std::memcpy(w.copy.data(), &positive, 2);
+    element.view.record = w.copy.data();
+    element.view.kind = abs_kind;
+    kind = abs_kind;
+  }
+  if (kind == 16) job->paint_seen = 1;
+  if (kind == 7 || kind == 8) {
+    DraftRast_DrawText(w.text.get(), element.view, stroke_only);
+    return true;
+  }
+  Render_Element(element.view, w.sink);
+  return true;
+}
+
+// Below this many elements a pass is walked by its own thread alone.
+size_t g_helped_from = kVekDrvHelpedPassFrom;
+// Elements a helper formats at a time, and how many such parts may wait
+// ahead of the writing (a few hundred kilobytes of script each way).
+constexpr size_t kPartElements = 4096;
+constexpr size_t kPartsAhead = 8;
+
+// The part of a pass one helper formatted: its bytes, and the elements it
+// left to the pass's own thread with the byte offset each one belongs at.
+struct PassPart {
+  std::string bytes;
+  std::vector<std::pair<size_t, const DlNode*>> left;
+  bool ready = false;
+};
+
+// A vector or white-edge pass of a large drawing: helper threads format
+// parts of the element list into memory while the pass's own thread writes
+// the parts in list order, drawing in their places the elements the helpers
+// left to it. The script is the same byte for byte as one thread makes it:
+// every element's records depend on the element, the sheet and the pass
+// alone, but for the texts, which the pass's own thread draws in order.
+// False when no helper thread could be had (nothing was written then).
+bool HelpedWalk(PassWalker& own, const DisplayList& list, const DraftRastSetup& setup, unsigned helpers) {
+  VekDrvJob* job = own.job;
+  std::vector<const DlNode*> nodes;
+  nodes.reserve(list.Count());
+  for (const DlNode* node = list.First(); node; node = list.Next(node)) nodes.push_back(node);
+  const size_t part_count = (nodes.size() + kPartElements - 1) / kPartElements;
+  std::vector<PassPart> parts(part_count);
+  std::mutex mutex;
+  std::condition_variable part_ready, room;
+  size_t next = 0, written = 0;
+  bool quit = false;
+
+  auto help = [&] {
+    PassWalker w(job, own.pass, own.plot_pass, setup, false);
+    VekPmpScript* held = VekPmp_CreateHeld();
+    w.emitter.setup.script = held;
+    for (;;) {
+      size_t k;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [&] { return quit || next >= part_count || next < written + kPartsAhead; });
+        if (quit || next >= part_count) break;
+        k = next++;
+      }
+      PassPart& part = parts[k];
+      const uint64_t start = VekPmp_Bytes(held);
+      const size_t end = std::min(nodes.size(), (k + 1) * kPartElements);
+      for (size_t i = k * kPartElements; i < end; ++i)
+        if (!WalkElement(w, nodes[i])) part.left.emplace_back(size_t(VekPmp_Bytes(held) - start), nodes[i]);
+      VekPmp_TakeHeld(held, &part.bytes);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        part.ready = true;
+      }
+      part_ready.notify_all();
+    }
+    VekPmp_Close(held);
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(help);
+  } catch (const std::system_error&) {
+    // Fewer helpers than asked for do as well; none leaves the pass to its
+    // own thread.
+  }
+  if (threads.empty()) return false;
+
+  VekPmpScript* script = job->script;
+  for (size_t k = 0; k < part_count; ++k) {
+    PassPart& part = parts[k];
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      part_ready.wait(lock, [&] { return part.ready; });
+    }
+    const size_t end = std::min(nodes.size(), (k + 1) * kPartElements);
+    bool stopped = false;
+    for (size_t i = k * kPartElements; i < end && !stopped; ++i) {
+      VekDrvJob_ProgressStep(job);
+      stopped = VekDrvJob_StopPoll(job) != 0;
+    }
+    if (stopped) break;  // the script of a stopped job is deleted
+    size_t at = 0;
+    for (const auto& [offset, node] : part.left) {
+      VekPmp_WriteBytes(script, part.bytes.data() + at, offset - at);
+      at = offset;
+      WalkElement(own, node);
+    }
+    VekPmp_WriteBytes(script, part.bytes.data() + at, part.bytes.size() - at);
+    std::string().swap(part.bytes);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      written = k + 1;
+    }
+    room.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    quit = true;
+  }
+  room.notify_all();
+  for (std::thread& t : threads) t.join();
+  return true;
+}
+
+}  // namespace
+
+void DraftRast_SetHelpedPassFrom(size_t elements) { g_helped_from = elements; }
+
 void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   static bool running = false;
   DisplayList* list = DraftRast_MemDBList();
@@ -138,15 +358,10 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
   const std::vector<uint8_t>& overrides = DraftRast_MemDBOverrides();
   setup.overrides = overrides.empty() ? nullptr : overrides.data();
   setup.override_count = overrides.size() / 8;
-  DraftRast emitter;
-  DraftRast_Init(&emitter, setup);
 
   const PlotPass plot_pass = pass == kVekDrvPassPaint       ? PlotPass::kPaint
                              : pass == kVekDrvPassWhiteEdge ? PlotPass::kWhiteEdge
                                                             : PlotPass::kVector;
-  PlotSink sink(&emitter, plot_pass, DetailOf(job));
-  DraftText text(&emitter, job, &sink);
-  sink.SetGlyphFallback([&text](const TrueTypeRun& run) { DraftRast_GlyphFallback(&text, run); });
   if (plot_pass == PlotPass::kPaint && !DraftRast_MemDBHasFills()) {
     // Nothing for the pass to write: its elements are counted for the
     // progress bar, with the stop looked for, without reading each one (on
@@ -158,61 +373,19 @@ void DraftRast_ElementPass(VekDrvJob* job, int pass) {
     running = false;
     return;
   }
-  std::vector<uint8_t> copy;
-  RankMemo ranks;
-  // One view for the whole pass: each element's view is made afresh in it,
-  // and clearing its two attributes per element cost more than drawing a
-  // line.
-  MemDbElement element;
-
-  for (const DlNode* node = list->First(); node; node = list->Next(node)) {
-    VekDrvJob_ProgressStep(job);
-    if (VekDrvJob_StopPoll(job)) break;
-    int kind = node->kind();
-    const int layer = node->layer();
-    const int abs_kind = AbsKind(kind);
-    if (pass == kVekDrvPassImage) {
-      // The image pass writes pasted images only.
-      if (kind == 20) DraftRast_PastedImage(job, node->data(), node->length());
-      continue;
+  PassWalker own(job, pass, plot_pass, setup, true);
+  // The paint pass marks the job (paint_seen) and the image pass writes
+  // images: both stay on this thread.
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned helpers = cores > 2 ? 2 : cores > 1 ? 1 : 0;
+  const bool helped = plot_pass != PlotPass::kPaint && pass != kVekDrvPassImage && helpers > 0 &&
+                      list->Count() >= g_helped_from && HelpedWalk(own, *list, setup, helpers);
+  if (!helped) {
+    for (const DlNode* node = list->First(); node; node = list->Next(node)) {
+      VekDrvJob_ProgressStep(job);
+      if (VekDrvJob_StopPoll(job)) break;
+      WalkElement(own, node);
     }
-    const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&
-                           layer >= 1 && layer <= 999;
-    if (!candidate) continue;
-    // The paint pass writes the fills alone and the other passes everything
-    // else: an element of the other kind is passed over before its view and
-    // pen rank are made (a drawing without fills went through the whole
-    // list for nothing).
-    if ((plot_pass == PlotPass::kPaint) != (kind == 16)) continue;
-    DraftRast_MemDBView(*node, &element);
-    const int pen = element.view.attr ? element.view.attr->pen : 0;
-    if (ranks.Get(sheet, abs_kind, layer, pen) == -1) continue;
-    int stroke_only = 0;
-    if (abs_kind == 7 || abs_kind == 8) {
-      if (sheet->pen_select_mode == 2) {
-        const int mode = kind > 0 ? sheet->pen_select_values[1] : sheet->pen_select_values[2];
-        if (mode != 1 && mode != 3) continue;
-        stroke_only = mode == 3;
-      } else if (kind < 0) {
-        continue;  // negative texts print only under the one-pen mode
-      }
-    }
-    if (kind < 0) {
-      // A negative text printed under the one-pen mode is drawn as its
-      // positive kind.
-      copy.assign(node->data(), node->data() + node->length());
-      const int16_t positive = int16_t(abs_kind);
-      std::memcpy(copy.data(), &positive, 2);
-      element.view.record = copy.data();
-      element.view.kind = abs_kind;
-      kind = abs_kind;
-    }
-    if (kind == 16) job->paint_seen = 1;
-    if (kind == 7 || kind == 8) {
-      DraftRast_DrawText(&text, element.view, stroke_only);
-      continue;
-    }
-    Render_Element(element.view, sink);
   }
   running = false;
 }

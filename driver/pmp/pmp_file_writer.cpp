@@ -6,10 +6,31 @@
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
 
-PmpFileWriter::PmpFileWriter(HANDLE file, size_t buffer_bytes, size_t depth)
+PmpFileWriter::PmpFileWriter(HANDLE file, size_t buffer_bytes, size_t depth, bool empty_first)
     : file_(file), buffer_bytes_(std::max<size_t>(buffer_bytes, 1)), sizes_(std::max<size_t>(depth, 1)) {
   buffers_.resize(sizes_.size());
   for (auto& buffer : buffers_) buffer.reset(new char[buffer_bytes_]);
+  if (!empty_first) return;
+  emptying_ = true;
+  StartThread();
+  if (no_thread_) {
+    emptying_ = false;
+    failure_ = EmptyNow();
+  }
+}
+
+void PmpFileWriter::StartThread() {
+  try {
+    thread_ = std::thread(&PmpFileWriter::Run, this);
+  } catch (const std::system_error&) {
+    no_thread_ = true;
+  }
+}
+
+DWORD PmpFileWriter::EmptyNow() const {
+  if (SetEndOfFile(file_)) return 0;
+  const DWORD code = GetLastError();
+  return code ? code : ERROR_DISK_FULL;
 }
 
 PmpFileWriter::~PmpFileWriter() {
@@ -34,13 +55,7 @@ DWORD PmpFileWriter::WriteNow(const char* data, size_t n) const {
 DWORD PmpFileWriter::Submit(size_t n) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (failure_ || n == 0) return failure_;
-  if (!thread_.joinable() && !no_thread_) {
-    try {
-      thread_ = std::thread(&PmpFileWriter::Run, this);
-    } catch (const std::system_error&) {
-      no_thread_ = true;
-    }
-  }
+  if (!thread_.joinable() && !no_thread_) StartThread();
   if (no_thread_) {
     // No thread to be had: each buffer is written here and now.
     failure_ = WriteNow(buffers_[fill_].get(), n);
@@ -61,7 +76,7 @@ DWORD PmpFileWriter::Submit(size_t n) {
 
 DWORD PmpFileWriter::Finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (queued_ > 0) {
+  while (queued_ > 0 || emptying_) {
     producer_waits_ = true;
     room_.wait(lock);
   }
@@ -71,6 +86,20 @@ DWORD PmpFileWriter::Finish() {
 
 void PmpFileWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
+  if (emptying_) {
+    lock.unlock();
+    const DWORD code = EmptyNow();
+    lock.lock();
+    emptying_ = false;
+    if (code && !failure_) {
+      // Nothing is written over a former script that could not be cut: its
+      // tail would follow this one's end.
+      failure_ = code;
+      head_ = (head_ + queued_) % buffers_.size();
+      queued_ = 0;
+    }
+    if (producer_waits_) room_.notify_one();
+  }
   for (;;) {
     while (queued_ == 0 && !quit_) {
       writer_idle_ = true;

@@ -21,8 +21,12 @@
 
 class PmpFileWriter {
  public:
-  // depth buffers of buffer_bytes each (at least one of each).
-  PmpFileWriter(HANDLE file, size_t buffer_bytes, size_t depth);
+  // depth buffers of buffer_bytes each (at least one of each). With
+  // empty_first, the file (opened at its start) is cut to nothing by the
+  // writing thread before its first write: cutting a script of a former
+  // run that is tens of megabytes took tens of milliseconds, waiting on its
+  // pages, which the filling now spends on its work meanwhile.
+  PmpFileWriter(HANDLE file, size_t buffer_bytes, size_t depth, bool empty_first = false);
   ~PmpFileWriter();
   PmpFileWriter(const PmpFileWriter&) = delete;
   PmpFileWriter& operator=(const PmpFileWriter&) = delete;
@@ -43,6 +47,8 @@ class PmpFileWriter {
  private:
   void Run();
   DWORD WriteNow(const char* data, size_t n) const;
+  DWORD EmptyNow() const;
+  void StartThread();
 
   HANDLE file_;
   size_t buffer_bytes_;
@@ -58,7 +64,8 @@ class PmpFileWriter {
   bool writer_idle_ = false;      // the thread sleeps on work_
   bool producer_waits_ = false;   // Submit or Finish sleeps on room_
   bool quit_ = false;
+  bool emptying_ = false;  // the file is still to be cut to nothing
   DWORD failure_ = 0;
-  std::thread thread_;  // made with the first buffer handed over
+  std::thread thread_;  // made with the first buffer handed over (at once to empty the file)
   bool no_thread_ = false;
 };

@@ -28,7 +28,9 @@ constexpr size_t kRingDepth = 8;
 
 struct VekPmpScript {
   HANDLE file = INVALID_HANDLE_VALUE;
-  std::unique_ptr<PmpFileWriter> writer;
+  std::unique_ptr<PmpFileWriter> writer;  // null: the script is held in memory
+  std::unique_ptr<char[]> own;            // a held script's buffer
+  std::string held;                       // a held script's bytes of full buffers
   char* buffer = nullptr;  // the writer's buffer being filled
   size_t used = 0;
   uint64_t bytes = 0;
@@ -43,8 +45,11 @@ struct VekPmpScript {
     size_t size = 0;  // 0: none yet
   } repeats[4];
 
-  explicit VekPmpScript(HANDLE f)
-      : file(f), writer(std::make_unique<PmpFileWriter>(f, kBufferBytes, kRingDepth)), buffer(writer->Current()) {}
+  VekPmpScript(HANDLE f, bool empty_first)
+      : file(f),
+        writer(std::make_unique<PmpFileWriter>(f, kBufferBytes, kRingDepth, empty_first)),
+        buffer(writer->Current()) {}
+  VekPmpScript() : own(new char[kBufferBytes]), buffer(own.get()) {}
 
   void fail(DWORD code) {
     if (failure == 0) failure = code ? code : ERROR_DISK_FULL;
@@ -53,6 +58,11 @@ struct VekPmpScript {
   // filled meanwhile.
   bool flush() {
     if (failure) return false;
+    if (!writer) {
+      held.append(buffer, used);
+      used = 0;
+      return true;
+    }
     const DWORD code = writer->Submit(used);
     buffer = writer->Current();
     used = 0;
@@ -64,6 +74,7 @@ struct VekPmpScript {
   }
   // Everything on the disk before the file closes.
   bool finish() {
+    if (!writer) return failure == 0;
     if (const DWORD code = !failure && used ? writer->Submit(used) : 0) fail(code);
     used = 0;
     if (const DWORD code = writer->Finish()) fail(code);
@@ -216,10 +227,14 @@ std::string_view field(const char* text, size_t size) { return {text, strnlen(te
 }  // namespace
 
 VekPmpScript* VekPmp_Create(const char* path) {
-  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           0);
+  // A script left by a former run is cut to nothing by the file writer's
+  // thread before its first write, not here: see PmpFileWriter. A file
+  // without bytes (a device among them) has nothing to cut.
+  HANDLE file = CreateFile(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  return new VekPmpScript(file);
+  LARGE_INTEGER size{};
+  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+  return new VekPmpScript(file, existed && (!GetFileSizeEx(file, &size) || size.QuadPart != 0));
 }
 
 BOOL VekPmp_Close(VekPmpScript* script) {
@@ -228,7 +243,7 @@ BOOL VekPmp_Close(VekPmpScript* script) {
     return FALSE;
   }
   script->finish();
-  if (!CloseHandle(script->file)) script->fail(GetLastError());
+  if (script->writer && !CloseHandle(script->file)) script->fail(GetLastError());
   const DWORD failure = script->failure;
   delete script;
   if (failure) {
@@ -236,6 +251,19 @@ BOOL VekPmp_Close(VekPmpScript* script) {
     return FALSE;
   }
   return TRUE;
+}
+
+VekPmpScript* VekPmp_CreateHeld() { return new VekPmpScript(); }
+
+void VekPmp_TakeHeld(VekPmpScript* script, std::string* out) {
+  if (!script || script->writer) return;
+  script->flush();
+  out->swap(script->held);
+  script->held.clear();
+}
+
+int VekPmp_WriteBytes(VekPmpScript* script, const char* bytes, size_t size) {
+  return script ? script->put(bytes, size) : 0;
 }
 
 DWORD VekPmp_Failure(const VekPmpScript* script) { return script ? script->failure : ERROR_INVALID_HANDLE; }

@@ -28,6 +28,14 @@ VekPmpScript* VekPmp_Create(const char* path);
 // every write and the close succeeded; otherwise FALSE with the first
 // failure's code as the last error. A null stream gives FALSE.
 BOOL VekPmp_Close(VekPmpScript* script);
+// A script held in memory instead of a file, for a thread that formats a
+// part of a pass apart from the script it belongs in; closed as a file's.
+VekPmpScript* VekPmp_CreateHeld();
+// Moves every byte the held script made since the last take into *out
+// (replacing what it held); nothing for a script with a file.
+void VekPmp_TakeHeld(VekPmpScript* script, std::string* out);
+// Whole lines made elsewhere (by a held script), copied as they are.
+int VekPmp_WriteBytes(VekPmpScript* script, const char* bytes, size_t size);
 // The first failure's error code, 0 while every write succeeded.
 DWORD VekPmp_Failure(const VekPmpScript* script);
 // Bytes handed to the stream so far (buffered or written).

@@ -285,6 +285,25 @@ void ManualCore_EchoClear(ManualCore* c, int32_t* echo, bool redraw) {
 
 namespace {
 
+// An echo's renewal is five or six requests to the manager; each one alone
+// connects afresh, and on a busy machine every connection waits for the
+// manager to take it up. One connection is held for the renewal instead.
+// The monitor redraws after the connection is given back. Without a
+// session the requests connect one by one, as before.
+class EchoConnection {
+ public:
+  explicit EchoConnection(ManualCore* c)
+      : dbcb_(c->drawing && DB_SESSION_BEGIN(&c->monitor) == 0 ? &c->monitor : nullptr) {}
+  ~EchoConnection() {
+    if (dbcb_) DB_SESSION_END(dbcb_);
+  }
+  EchoConnection(const EchoConnection&) = delete;
+  EchoConnection& operator=(const EchoConnection&) = delete;
+
+ private:
+  DBCB* dbcb_;
+};
+
 // The head of an echo on the echo layer; the old echo is deleted first and
 // the monitor redrawn once, after the new one.
 ManualElement EchoHead(ManualCore* c, int32_t* echo, int16_t kind, double x1, double y1, double x2, double y2) {
@@ -310,34 +329,45 @@ void AppendEcho(ManualCore* c, int32_t* echo, const ManualElement& e, const char
   } else {
     ManualCore_MonitorFailed(c);
   }
-  WndMon_Redraw();
 }
 
 }  // namespace
 
 void ManualCore_EchoLine(ManualCore* c, int32_t* echo, int type, const double pitches[3], double x1, double y1,
                          double x2, double y2) {
-  ManualElement e = EchoHead(c, echo, kManualLine, x1, y1, x2, y2);
-  if (!c->echo_ready) return;
-  e.attribute = ManualCore_LineAttribute(&c->monitor, -1, type, pitches);
-  AppendEcho(c, echo, e, nullptr);
+  {
+    EchoConnection connection(c);
+    ManualElement e = EchoHead(c, echo, kManualLine, x1, y1, x2, y2);
+    if (!c->echo_ready) return;
+    e.attribute = ManualCore_LineAttribute(&c->monitor, -1, type, pitches);
+    AppendEcho(c, echo, e, nullptr);
+  }
+  WndMon_Redraw();
 }
 
 void ManualCore_EchoMark(ManualCore* c, int32_t* echo, int kind, double size, double x, double y) {
-  ManualElement e = EchoHead(c, echo, kManualMark, x, y, 0, 0);
-  if (!c->echo_ready) return;
-  int32_t halves[2];
-  std::memcpy(halves, &size, sizeof halves);
-  e.attribute = DB_PUT_ATT_MARK(&c->monitor, -1, static_cast<int16_t>(kind), halves[0], halves[1]);
-  AppendEcho(c, echo, e, nullptr);
+  {
+    EchoConnection connection(c);
+    ManualElement e = EchoHead(c, echo, kManualMark, x, y, 0, 0);
+    if (!c->echo_ready) return;
+    int32_t halves[2];
+    std::memcpy(halves, &size, sizeof halves);
+    e.attribute = DB_PUT_ATT_MARK(&c->monitor, -1, static_cast<int16_t>(kind), halves[0], halves[1]);
+    AppendEcho(c, echo, e, nullptr);
+  }
+  WndMon_Redraw();
 }
 
 void ManualCore_EchoText(ManualCore* c, int32_t* echo, int font, double height, double x1, double y1, double x2,
                          double y2, double angle, const char* text) {
-  ManualElement e = EchoHead(c, echo, kManualText, x1, y1, x2, y2);
-  if (!c->echo_ready) return;
-  e.attribute = ManualCore_TextAttribute(&c->monitor, -1, font, height);
-  e.angle = angle;
-  e.text_length = static_cast<int16_t>(strnlen(text, 80));
-  AppendEcho(c, echo, e, text);
+  {
+    EchoConnection connection(c);
+    ManualElement e = EchoHead(c, echo, kManualText, x1, y1, x2, y2);
+    if (!c->echo_ready) return;
+    e.attribute = ManualCore_TextAttribute(&c->monitor, -1, font, height);
+    e.angle = angle;
+    e.text_length = static_cast<int16_t>(strnlen(text, 80));
+    AppendEcho(c, echo, e, text);
+  }
+  WndMon_Redraw();
 }

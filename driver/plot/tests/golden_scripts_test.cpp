@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "driver/plot/drv_job.h"
+#include "driver/plot/drv_pass.h"
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "spooler/state/vek_state.h"
 
 namespace {
 
@@ -39,11 +42,24 @@ class GoldenScriptsIntegration : public DrvJobTest {
     return std::regex_replace(text, temp, "\\tmp\\<MID>\\<TEMP>");
   }
   // Runs drvvk on the sheets (no copies: the script stays) and compares
-  // its script with testdata/<golden>.
-  void Expect(const std::string& golden, const std::vector<std::pair<std::string, std::string>>& sheets) {
+  // its script with testdata/<golden>. helped: the job runs in this process
+  // instead, every vector and white-edge pass formatted by helper threads.
+  void Expect(const std::string& golden, const std::vector<std::pair<std::string, std::string>>& sheets,
+              bool helped = false) {
     const std::string script = golden;
-    const progrun::Outcome run = Run("drvvk", {Job(script, sheets)});
-    ASSERT_EQ(run.code, 0) << run.err;
+    if (helped) {
+      ASSERT_EQ(VekState_StopGetInit(), 1);
+      DraftRast_SetHelpedPassFrom(1);
+      VekDrvJob job;
+      job.variant = &kVekDrvVk;
+      const int done = VekDrv_RunJob(&job, Job(script, sheets).c_str());
+      DraftRast_SetHelpedPassFrom(kVekDrvHelpedPassFrom);
+      VekState_StopGetTerm();
+      ASSERT_TRUE(done);
+    } else {
+      const progrun::Outcome run = Run("drvvk", {Job(script, sheets)});
+      ASSERT_EQ(run.code, 0) << run.err;
+    }
     const progrun::Outcome check = Run("pagescript-check", {Data(script)});
     EXPECT_EQ(check.code, 0) << check.err << check.out;
     const std::string got = Normalised(progrun::ReadFile(Data(script)));
@@ -96,6 +112,22 @@ TEST_F(GoldenScriptsIntegration, AThreePageBookOnTheDoubleSidedMachine) {
   const std::string script = progrun::ReadFile(Data("BOOK_8030.PMP"));
   EXPECT_NE(script.find("DRVVKPRN_PAGE_CHANGE\r\n"), std::string::npos);
   EXPECT_NE(script.find("DRVVKPRN_OUTPUT\r\n"), std::string::npos);
+}
+
+// The passes formatted by helper threads, which leave texts, arrows, marks
+// and symbols to the pass's own thread to draw in their places: the same
+// scripts byte for byte.
+TEST_F(GoldenScriptsIntegration, HelpedPassesWriteTheSameScripts) {
+  Sheet("K", 103, "KINDS.DRW", {"copies=0"});
+  Expect("KINDS_103.PMP", {{"KINDS.DRW", "K"}}, true);
+  Sheet("K", 8651, "KINDS.DRW", {"copies=0", "rip=1", "edge=5"});
+  Expect("KINDS_8651.PMP", {{"KINDS.DRW", "K"}}, true);
+  Sheet("S", 103, "STEP.DRW", {"copies=0"});
+  Expect("STEP_103.PMP", {{"STEP.DRW", "S"}}, true);
+  for (const char* name : {"K", "S", "I"})
+    Sheet(name, 8651, name[0] == 'K' ? "KINDS.DRW" : name[0] == 'S' ? "STEP.DRW" : "IMAGES.DRW",
+          {"copies=0", "mode=0", "rip=1"});
+  Expect("THREE_8651.PMP", {{"KINDS.DRW", "K"}, {"STEP.DRW", "S"}, {"IMAGES.DRW", "I"}}, true);
 }
 
 // Three sheets in one page job on the RIP machine: one initialise section

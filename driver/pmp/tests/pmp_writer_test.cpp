@@ -279,6 +279,34 @@ TEST(PmpWriter, KeepsItsFirstFailureOnAFullDisk) {
   EXPECT_NE(GetLastError(), 0u);
 }
 
+TEST(PmpWriter, AFormerLongerScriptLeavesNothingBehind) {
+  // The former script is cut on the file writer's thread: whether the new
+  // one ends before that thread ran (a few lines) or fills several of its
+  // buffers meanwhile, nothing of the old bytes follows the new end.
+  ScratchDir dir;
+  const std::string path = dir.File("again.pmp");
+  for (const int lines : {0, 3, 100000}) {
+    {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      const std::string old(8 << 20, 'x');
+      ASSERT_EQ(std::fwrite(old.data(), 1, old.size(), f), old.size());
+      ASSERT_EQ(std::fclose(f), 0);
+    }
+    VekPmpScript* s = VekPmp_Create(path.c_str());
+    ASSERT_NE(s, nullptr);
+    std::string want;
+    for (int i = 0; i < lines; ++i) {
+      ASSERT_EQ(VekPmp_Dot(s, i, -i), 1);
+      want += "1 " + std::to_string(i) + " " + std::to_string(-i) + "\r\n";
+    }
+    ASSERT_TRUE(VekPmp_Close(s));
+    const std::string got = ReadAll(path);
+    EXPECT_EQ(got.size(), want.size()) << lines << " lines";
+    EXPECT_TRUE(got == want) << lines << " lines";
+  }
+}
+
 TEST(PmpWriter, CreateFailsWhereTheFolderIsMissing) {
   ScratchDir dir;
   EXPECT_EQ(VekPmp_Create(dir.File("none/x.pmp").c_str()), nullptr);
