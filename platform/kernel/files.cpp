@@ -341,34 +341,3 @@ int Kernel_FileDescriptor(HANDLE file) {
   if (!object || object->kind() != KernelObjectKind::File) return -1;
   return static_cast<KernelFile*>(object.get())->fd;
 }
-
-BOOL Kernel_CopyFileRange(HANDLE in, uint64_t from, HANDLE out, uint64_t to, uint64_t count) {
-  const int a = Kernel_FileDescriptor(in), b = Kernel_FileDescriptor(out);
-  if (a < 0 || b < 0) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  bool moved = false;
-  while (count > 0) {
-    loff_t at_in = static_cast<loff_t>(from), at_out = static_cast<loff_t>(to);
-    const ssize_t n = ::copy_file_range(a, &at_in, b, &at_out, count, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n > 0) {
-      moved = true;
-      from += static_cast<uint64_t>(n);
-      to += static_cast<uint64_t>(n);
-      count -= static_cast<uint64_t>(n);
-      continue;
-    }
-    // EXDEV (other file systems before 5.19), ENOSYS, EOPNOTSUPP, and EINVAL
-    // for overlapping ranges of one file: the buffered copy still can.
-    const int err = n < 0 ? errno : EIO;
-    if (!moved && (err == EXDEV || err == ENOSYS || err == EOPNOTSUPP || err == EINVAL)) {
-      SetLastError(ERROR_NOT_SUPPORTED);
-      return FALSE;
-    }
-    Kernel_SetLastErrno(err);
-    return FALSE;
-  }
-  return TRUE;
-}

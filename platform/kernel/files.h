@@ -111,10 +111,11 @@ DWORD GetTempPath(DWORD size, LPSTR buffer);
 int Kernel_FileDescriptor(HANDLE file);
 
 // Copies count bytes at offset from of one open file to offset to of
-// another inside the kernel (the bytes never pass through this process).
-// FALSE with ERROR_NOT_SUPPORTED when the two files cannot be copied between
-// that way and nothing moved (the caller copies through a buffer instead),
-// else with the error of the failed copy.
+// another: inside the kernel, or for spans of megabytes between regular
+// files in parts on a few threads (file_copy_range.cpp says why). FALSE with
+// ERROR_NOT_SUPPORTED when the two files cannot be copied between that way
+// and nothing moved (the caller copies through a buffer instead), else with
+// the error of the failed copy, the target then written in part.
 BOOL Kernel_CopyFileRange(HANDLE in, uint64_t from, HANDLE out, uint64_t to, uint64_t count);
 
 // Which file a name holds now: its device and inode numbers, so a program

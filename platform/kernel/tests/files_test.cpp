@@ -20,6 +20,7 @@
 #include "platform/kernel/ini.h"
 #include "platform/kernel/owner_only.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/tests/files_fixture.h"
 
 namespace {
@@ -582,4 +583,66 @@ TEST_F(FilesTest, WhatIsMadeInAnOwnerOnlyFolderIsTheOwnersAlone) {
   EXPECT_EQ(ModeOf(Native("open")), 0700u);
   EXPECT_FALSE(Kernel_KeepFolderToOwner("C:\\none"));
   EXPECT_FALSE(Kernel_KeepFolderToOwner("C:\\source.txt"));
+}
+
+// Spans of megabytes go in parts on several threads, small ones in one
+// kernel copy: either way every byte lands once, at its place, and the
+// bytes around the span stay as they were.
+TEST_F(FilesTest, FileRangesCopyByteForByteWhetherInPartsOrWhole) {
+  struct Case {
+    DWORD cpus;
+    uint64_t from, to, count;
+  };
+  const Case cases[] = {
+      {4, 54, 4096 + 7, (9ull << 20) + 123},  // parted, nothing page aligned
+      {3, 0, 0, 16ull << 20},                 // parted, the last part shorter
+      {1, 54, 3, (9ull << 20) + 123},         // one processor: one kernel copy
+      {4, 1000, 10, 5000},                    // small: one kernel copy
+  };
+  std::string source(static_cast<size_t>((16ull << 20) + 8192), '\0');
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>((i * 131) ^ (i >> 12));
+  MakeFile("source.bin", source);
+  for (const Case& c : cases) {
+    const std::string before(static_cast<size_t>(c.to + c.count + 4096), '\x5A');
+    MakeFile("target.bin", before);
+    Kernel_ScopedProcessorCount cpus(c.cpus);
+    HANDLE in = CreateFile("C:\\source.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+    HANDLE out = CreateFile("C:\\target.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(in, INVALID_HANDLE_VALUE);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(Kernel_CopyFileRange(in, c.from, out, c.to, c.count)) << c.cpus << " " << c.count;
+    CloseHandle(in);
+    CloseHandle(out);
+    std::string expected = before;
+    expected.replace(static_cast<size_t>(c.to), static_cast<size_t>(c.count), source, static_cast<size_t>(c.from),
+                     static_cast<size_t>(c.count));
+    std::ifstream got(Native("target.bin"), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(got), {}) == expected) << c.cpus << " " << c.count;
+  }
+}
+
+// A source that ends inside the span fails in parts as it does whole, and
+// never as "cannot copy this way": the target has been written in part.
+// Overlapping spans of one file stay with the kernel, which refuses them
+// before anything moves.
+TEST_F(FilesTest, FileRangeCopyFailuresSayWhatHappened) {
+  Kernel_ScopedProcessorCount cpus(4);
+  MakeFile("short.bin", std::string(10u << 20, 'a'));
+  MakeFile("target.bin", std::string(12u << 20, 'b'));
+  HANDLE in = CreateFile("C:\\short.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+  HANDLE out = CreateFile("C:\\target.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(in, INVALID_HANDLE_VALUE);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  SetLastError(0);
+  EXPECT_FALSE(Kernel_CopyFileRange(in, 0, out, 0, 12u << 20));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_NE(GetLastError(), 0u);
+
+  SetLastError(0);
+  EXPECT_FALSE(Kernel_CopyFileRange(in, 0, in, 1u << 20, 9u << 20));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  CloseHandle(in);
+  CloseHandle(out);
+  std::ifstream got(Native("short.bin"), std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(got), {}) == std::string(10u << 20, 'a'));
 }
