@@ -47,6 +47,17 @@ bool PassHasWork(const MonRenderer& r, const DisplayList& list, bool images_draw
   return false;
 }
 
+// Whether a rendering needs its image layer: a bitmap of the view's size,
+// two fills and a blit onto the view. Without an image to show, a layer of
+// the background that the blit leaves every pixel under as it was (black
+// OR-ed on, white AND-ed on at full depth) changes nothing and is left out.
+bool LayerNeeded(const MonRenderer& r, const DisplayList* list) {
+  if (r.show_background && r.has_background_image) return true;
+  if (r.show_pasted && r.paste_count > 0 && list && list->CountKind(20)) return true;
+  const bool unchanged = r.white_screen ? r.background == 0xFFFFFF && r.display_bits >= 24 : r.background == 0;
+  return !unchanged;
+}
+
 // A new memory DC holding a w x h DIB section of that depth.
 bool NewSection(int w, int h, int bits, HDC* dc, HBITMAP* bitmap) {
   BITMAPINFO info{};
@@ -242,10 +253,15 @@ int MonDraw_RenderInto(MonDrawHandle handle, double ox, double oy, double dx, do
   MonDraw_SetClip(w, h);
   MonDraw_SetPass(1, 0, 0);
   MonDraw_Pass(dc);
-  MonDraw_ImageLayerBegin();
-  MonDraw_SetPass(0, 1, 0);
-  MonDraw_Pass(dc);
-  MonDraw_ImageLayerEnd();
+  const DisplayList* list = MDB_List();
+  if (LayerNeeded(r, list)) {
+    MonDraw_ImageLayerBegin();
+    MonDraw_SetPass(0, 1, 0);
+    MonDraw_Pass(dc);
+    MonDraw_ImageLayerEnd();
+  } else if (list && list->Count()) {
+    MonDraw_Report(r, "images", list->Count(), list->Count());  // the stage still shows, done at once
+  }
   MonDraw_SetPass(0, 0, 1);
   MonDraw_Pass(dc);
   MonDraw_SetPass(paint, image, vector);

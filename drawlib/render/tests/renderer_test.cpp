@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawlib/images/image_samples.h"
@@ -292,16 +293,22 @@ TEST_F(Renderer, SplitCallsAndAKeptBitmapGiveTheSamePixelsAsRender) {
   DrawDb_BuildKindsSample(&kinds);
   std::string error;
   ASSERT_TRUE(VekImg_WriteSamples(root_.dir() + "/samples", &error)) << error;
-  for (const std::string& path : {Save(kinds, "KINDS.DRW"), root_.dir() + "/samples/PASTES.DRW"}) {
-    SCOPED_TRACE(path);
+  // A rendering without images leaves its image layer out; with the layer
+  // made as the split calls make it, the pixels are the same, on either
+  // screen.
+  const std::string kinds_path = Save(kinds, "KINDS.DRW"), pastes_path = root_.dir() + "/samples/PASTES.DRW";
+  for (const auto& [path, white_screen] : {std::pair{kinds_path, 0}, std::pair{kinds_path, 1},
+                                          std::pair{pastes_path, 0}, std::pair{pastes_path, 1}}) {
+    SCOPED_TRACE(path + (white_screen ? " on white" : " on black"));
     MonDrawHandle h = MonDraw_Open(path.c_str(), 7, 0, 1);
     ASSERT_NE(h, nullptr);
     MonDraw_SetDisplay(h, 1, 1, 1, 1);
+    MonDraw_SetBackground(h, white_screen, 1);
     double f[4];
     MonDraw_GetFrame(h, &f[0], &f[1], &f[2], &f[3]);
     Rendered whole;
     ASSERT_TRUE(Render(h, f[0], f[1], f[2] - f[0], f[3] - f[1], 320, 240, &whole));
-    EXPECT_LT(whole.Count(RGB(0, 0, 0)), 320 * 240);
+    EXPECT_LT(whole.Count(white_screen ? RGB(255, 255, 255) : RGB(0, 0, 0)), 320 * 240);
     Rendered split;
     split.w = 320;
     split.h = 240;
