@@ -72,8 +72,9 @@ int BmpFile_RegionPutRow(const uint8_t* row, BmpRegion* region);
 int BmpFile_RegionClose(BmpRegion* region);
 // Moves the next rows of a read region straight into the next rows of a
 // write region of the same depth (8 bits or more) and width, file to file
-// inside the kernel: the bytes are copied once, never through a buffer of
-// this process nor a mapping whose every page faults. 1 when the rows were
+// (Kernel_CopyFileRange: in the kernel, or for spans of megabytes through
+// pieces on a few threads), never through a mapping whose every page
+// faults nor a buffer the size of the rows. 1 when the rows were
 // copied, 0 when nothing was left, kBmpRegionNoDirectCopy when the regions
 // or the files do not allow it (nothing moved: copy row by row instead),
 // kBmpRegionUnreadable when the files failed part way.
