@@ -58,26 +58,34 @@ int KernelCopy(int in, uint64_t from, int out, uint64_t to, uint64_t count) {
   return 0;
 }
 
+// Calls io(done) until want bytes are done, io returning what one pread or
+// pwrite did: 0 or the error (EIO for a file that ends first).
+template <typename Io>
+int Whole(size_t want, Io io) {
+  for (size_t done = 0; done < want;) {
+    const ssize_t n = io(done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // One part through a buffer: 0 or the error (EIO for a source that ends
 // before the part does).
 int BufferedCopy(int in, uint64_t from, int out, uint64_t to, uint64_t count, const std::atomic<bool>& stop) {
   std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(kPieceBytes, count)));
+  char* const buffer = piece.data();
   while (count > 0 && !stop.load(std::memory_order_relaxed)) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), count));
-    size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::pread(in, piece.data() + got, want - got, static_cast<off_t>(from + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      got += static_cast<size_t>(n);
-    }
-    size_t put = 0;
-    while (put < want) {
-      const ssize_t n = ::pwrite(out, piece.data() + put, want - put, static_cast<off_t>(to + put));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      put += static_cast<size_t>(n);
-    }
+    if (int err = Whole(want, [&](size_t done) {
+          return ::pread(in, buffer + done, want - done, static_cast<off_t>(from + done));
+        }))
+      return err;
+    if (int err = Whole(want, [&](size_t done) {
+          return ::pwrite(out, buffer + done, want - done, static_cast<off_t>(to + done));
+        }))
+      return err;
     from += want;
     to += want;
     count -= want;
