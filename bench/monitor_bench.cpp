@@ -1,13 +1,15 @@
 // The monitor view against baselines of the same run, on a 100,000-element
 // drawing in a view whose area below the status bar is 1270 x 990 pixels:
 //  (a) a zoom-in command (4517: area, scale, render, bitmap handed to the
-//      view and laid out) against MonDraw_Render of the area it shows alone;
-//      goal: at most 1.0 times;
+//      view and laid out) against MonDraw_RenderInto of the area it shows
+//      alone, into a kept bitmap of the view's size, as the zoom draws into
+//      the view's own: what the zoom adds to the rendering is its own few
+//      tens of microseconds; goal: at most 1.05 times;
 //  (b) a WM_PAINT of the view against one BitBlt of its bitmap into the
 //      view's DC; goal: at most 1.5 times.
 // Figures are medians over the rounds; each round runs both sides one after
 // the other, the zoom first and the render first in turn. The last lines are for scripts:
-//   zoom_vs_render <median> target 1.0
+//   zoom_vs_render <median> target 1.05
 //   paint_vs_blit <median> target 1.5
 #include <stdlib.h>
 #include <time.h>
@@ -90,15 +92,19 @@ int main() {
   // elements in the caches.
   bool have_area = false;
   double ox = 0, oy = 0, span = 0;
+  // The render alone draws into a bitmap of the view's size made once, as the
+  // zoom draws into the bitmap the view keeps: neither side pays for a new
+  // bitmap of megabytes.
+  HDC kept_dc = 0;
+  HBITMAP kept_bitmap = 0;
+  if (!MonDraw_Render(handle, 0, 0, kViewWidth, kViewHeight, kViewWidth, kViewHeight, &kept_dc, &kept_bitmap)) {
+    std::fprintf(stderr, "monitor_bench: the kept bitmap cannot be made\n");
+    return 1;
+  }
   auto renderAlone = [&] {
-    HDC dc = 0;
-    HBITMAP bitmap = 0;
     const double t0 = now();
-    MonDraw_Render(handle, ox, oy, kViewWidth * span, kViewHeight * span, kViewWidth, kViewHeight, &dc, &bitmap);
-    const double taken = now() - t0;
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-    return taken;
+    MonDraw_RenderInto(handle, ox, oy, kViewWidth * span, kViewHeight * span, kViewWidth, kViewHeight, kept_dc);
+    return now() - t0;
   };
   for (int round = 0; round < kRounds; ++round) {
     Mon_ZoomAll(mon, 0.1);
@@ -130,9 +136,11 @@ int main() {
     std::printf("round %d: zoom %.4f s, render %.4f s, paint %.6f s, blit %.6f s\n", round, zoom, render, paint, blit);
   }
   ReleaseDC(view, screen);
+  DeleteDC(kept_dc);
+  DeleteObject(kept_bitmap);
   Mon_Destroy(mon);
   DestroyWindow(parent);
-  std::printf("zoom_vs_render %.2f target 1.0\n", median(zoom_ratio));
+  std::printf("zoom_vs_render %.2f target 1.05\n", median(zoom_ratio));
   std::printf("paint_vs_blit %.2f target 1.5\n", median(paint_ratio));
   return 0;
 }

@@ -249,6 +249,10 @@ bool DrawDb_WriteSamples(const std::string& folder, std::string* error) {
   DrawDbDrawing step;
   DrawDb_InitNewDefaults(&step);
   DrawDb_SetExtendLevel(&step, "STEP");
+  // An A4 frame, as the suite's drawings have one: a drawing without a
+  // frame cannot be placed on a sheet, so it could not be sent to print.
+  DrawDb_SetFrame(&step, 0, 0, 297, 210);
+  DrawDb_SetPaperRect(&step, sheet);
   for (int i = 0; i < 20; ++i) step.step_angles[i] = 0.1 * (i + 1);
   step.items.head_info[1] = 1;
   const int16_t a = DrawDb_RegisterAttr(&step, kAttrLine, 1, 0, nullptr);
