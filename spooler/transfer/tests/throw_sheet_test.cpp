@@ -69,6 +69,12 @@ TEST_F(ThrowSheet, ADrawingWithoutSheetIsTitledAndPlotsWithTheMachinesPens) {
     EXPECT_DOUBLE_EQ(+sheet.y_scale, 1.0) << drawing;
     EXPECT_EQ(+sheet.extent_x, +record.drawing_width);
   }
+  // The sample of the STEP extension level is sent as the others are, on
+  // the A4 of its frame.
+  VekSheetRecord step;
+  std::string why;
+  ASSERT_EQ(VekThrow_DrawingSheet(&step, 802, "C:\\data\\STEP.DRW", "", 0, false, &why), 1) << why;
+  EXPECT_EQ(+step.print.paper.size.series.number, 4);
 }
 
 TEST_F(ThrowSheet, AGivenPrintSheetIsSentAsItStands) {
