@@ -296,7 +296,6 @@ void Pick_Area(DBCB* monitor, const CutArea& area, int kind, int* taken, int* st
   for (int32_t e = alternative ? DB_SEARCH_REGION_ALT(monitor, &area) : DB_SEARCH_REGION(monitor, &area); e != -1;
        e = DB_SEARCH_NEXT(monitor))
     hits.push_back(e);
-  int added = 0;
   for (int32_t e : hits) {
     const bool hit = kind == 3 ? Pick_InPolygon(monitor, e) : Pick_InBox(monitor, e, first);
     if (!hit) continue;
@@ -304,8 +303,11 @@ void Pick_Area(DBCB* monitor, const CutArea& area, int kind, int* taken, int* st
       *stored = 0;
       break;
     }
-    ++added;
   }
+  // What the group holds, not what it was offered: a hit an earlier group
+  // holds is accepted by the store but not stored again, and a group of
+  // such hits alone took nothing.
+  const int added = store->Group(group).element_count;
   if (added == 0 || !*stored) {
     store->RemoveLastGroup();
     return;

@@ -117,6 +117,15 @@ TEST_F(PickDrawDialog, RegionsAndTheirShapesAreTakenOnceAndNeverPicked) {
   EXPECT_EQ(Groups(), 1);
   EXPECT_EQ(Store()->ElementCount(), 2);
 
+  // The same rectangle again: its every hit the first group holds, so it
+  // takes nothing, beeps and leaves no group behind for BackSkip.
+  Press(dialog, kPickRect);
+  Click(145, 35);
+  Click(185, 55);
+  EXPECT_EQ(Beeps(), 3);
+  EXPECT_EQ(Groups(), 1);
+  EXPECT_EQ(Store()->ElementCount(), 2);
+
   Press(dialog, kPickBackSkip);
   EXPECT_EQ(Groups(), 0);
   EXPECT_EQ(MonitorKind(rect.outline), 0);
