@@ -166,9 +166,9 @@ void StrCommand(HWND dialog, StrContext* t, int id, int code) {
     } else if (code == EN_KILLFOCUS && id == kStrHeight) {
       char text[81] = {};
       GetDlgItemTextA(dialog, id, text, sizeof text);
-      // An emptied field stays empty, so 開始 asks for the height.
-      if (!text[0]) return;
-      ManualCore_ParseNumber(text, &s.height);
+      // An emptied field shows the height in force again, as the other
+      // fields do: the value shown is the value 開始 uses.
+      if (text[0]) ManualCore_ParseNumber(text, &s.height);
       StrShowPoints(dialog, t);
     } else if (code == EN_KILLFOCUS) {
       StrReadText(dialog, t);

@@ -68,9 +68,12 @@ TEST_F(ManualStrDialog, MissingInputsAreNamedInOrder) {
   ASSERT_NE(dialog, 0u);
   ASSERT_TRUE(Ui_ClickItem(dialog, kStrHeight));
   SetDlgItemTextA(dialog, kStrHeight, "");
+  // 開始 by its command while the emptied field still has the focus.
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  Ui_Pump();
+  // Leaving the emptied field shows the height in force again.
   Start(dialog);
-  Type(dialog, kStrHeight, "3");
-  Start(dialog);
+  EXPECT_EQ(Field(dialog, kStrHeight), "5.0");
   Fill(dialog, "", "0", "0", "100", "0");
   Start(dialog);
   EXPECT_EQ(exprntest::Boxes(), (std::vector<std::string>{"文字高さが未設定です", "描画する始点／終点が未設定です",
