@@ -137,6 +137,8 @@ bool FitEntry_Handle(FitEntry* e, HWND dialog, UINT msg, WPARAM wp, LPARAM lp,
         e->field = id;
       } else if (code == EN_KILLFOCUS && isOffset(e, id)) {
         DlgEdit_Normalize(dialog, id, -kOffsetLimit, kOffsetLimit, 3, nullptr, nullptr, nullptr);
+        // In every fit, not only the calibration's: 設定 takes the fit last
+        // computed, which must be the one of the offsets the dialog shows.
         calculate(e, dialog);
       } else if (code == EN_KILLFOCUS && pairOf(e, id) >= 0) {
         HWND field = GetDlgItem(dialog, id);

@@ -176,11 +176,13 @@ inline void TheFrameTwoPointFitWaitsForAllFourCorners(Bench& b) {
   const std::string before = ReadAll(frame);
   const progrun::Outcome run =
       b.Tool(frame, "click=20006;type=21303:10;type=21304:20;type=21305:410;type=21301:0;show=21307;"
-                    "type=21306:320;type=21301:0;show=21307;show=21311;click=2;wait=20006;click=20006;type=21301:5;"
-                    "click=1;wait=20006;ok");
+                    "type=21306:320;type=21301:0;show=21307;show=21311;type=21301:4;type=21302:0;show=21307;"
+                    "click=2;wait=20006;click=20006;type=21301:5;click=1;wait=20006;ok");
   ASSERT_EQ(run.code, 1) << run.err;
-  // Nothing until the fourth coordinate; then the fit.
-  EXPECT_NE(run.out.find("21307=0.000\n21307=10.000\n21311=1.000000\n"), std::string::npos) << run.out;
+  // Nothing until the fourth coordinate; then the fit, and again with an
+  // offset changed: the fit shown and taken is always the one of the
+  // offsets shown.
+  EXPECT_NE(run.out.find("21307=0.000\n21307=10.000\n21311=1.000000\n21307=6.000\n"), std::string::npos) << run.out;
   // 設定 without a fit wrote the offsets, and 取消 kept the fit out.
   EXPECT_NE(b.Ini().find("213_OffX=5.000000"), std::string::npos) << b.Ini();
   EXPECT_NE(b.Ini().find("213_OffY"), std::string::npos) << b.Ini();
