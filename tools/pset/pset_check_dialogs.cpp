@@ -175,7 +175,9 @@ INT_PTR VekDlg_Conform(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         PostMessageA(dialog, WM_CLOSE, 0, 0);
       } else if (state == kDevStateLimit) {
         Dev_to_MainWatchRetarget(dialog);
-      } else if (state != kDevStateWatchEnd && state != kDevStateRead) {
+      } else if (state != kDevStateWatchEnd) {
+        // A coordinate read too: the pen test reads none, so one that
+        // reaches it is as unexpected as any other state.
         char text[64];
         std::snprintf(text, sizeof text, "VekDlg_Conform NotFound state=%d", state);
         Msg_PrintError(dialog, text);

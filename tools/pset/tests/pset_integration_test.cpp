@@ -280,6 +280,7 @@ TEST_F(PSetIntegration, RefusalsSayWhyAndChangeNothing) {
       {"type=20001:-0.5;type=20002:0;click=20019;click=23201;click=2;wait=20019;ok",
        U8(u8"装置有効作画範囲を越えています")},
       {"click=20021;status=4;status=5;click=2;wait=20021;ok", "VekDlg_Conform NotFound state=4"},
+      {"click=20021;status=7;click=2;wait=20021;ok", "VekDlg_Conform NotFound state=7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
