@@ -51,6 +51,16 @@ void ChooseLine(HWND dialog, int k) {
   WndMon_Redraw();
 }
 
+// The line the number in 14101 names: a line in use only. The spare line,
+// which has no number of its own to the operator, is chosen by a click.
+void ChooseTypedLine(HWND dialog) {
+  char text[32] = "";
+  GetDlgItemTextA(dialog, kIdLine, text, sizeof text);
+  SendDlgItemMessageA(dialog, kIdLine, EM_SETMODIFY, 0, 0);
+  const int k = std::atoi(text);
+  ChooseLine(dialog, k >= 1 && k <= VekLDiv_State().table.count ? k : 0);
+}
+
 void MoveBy(HWND dialog, double dx) {
   VekLDivState& s = VekLDiv_State();
   const double x = DivTable_Line(&s.table, g_move.line)->x + dx;
@@ -103,10 +113,7 @@ void MoveCommand(HWND dialog, int id, int code) {
         WndMon_SetPointer(kMonPointerFigure);
         SendDlgItemMessageA(dialog, id, EM_SETSEL, 0, -1);
       } else if (code == EN_KILLFOCUS && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) {
-        SendDlgItemMessageA(dialog, id, EM_SETMODIFY, 0, 0);
-        char text[32] = "";
-        GetDlgItemTextA(dialog, id, text, sizeof text);
-        ChooseLine(dialog, std::atoi(text));
+        ChooseTypedLine(dialog);
       }
       return;
     case kIdAmount:
@@ -167,10 +174,7 @@ INT_PTR VekLDivMove_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp != 13) return TRUE;
       if (g_move.step == 1) {
         // The number typed chooses the line before the focus moves on.
-        char text[32] = "";
-        GetDlgItemTextA(dialog, kIdLine, text, sizeof text);
-        SendDlgItemMessageA(dialog, kIdLine, EM_SETMODIFY, 0, 0);
-        ChooseLine(dialog, std::atoi(text));
+        ChooseTypedLine(dialog);
       }
       SetFocus(GetDlgItem(dialog, g_move.step == 1 ? kIdAmount : kIdLine));
       return TRUE;

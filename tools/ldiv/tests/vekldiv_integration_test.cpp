@@ -433,6 +433,12 @@ TEST_F(VekldivIntegration, MovedAndBentLinesShapeTheParts) {
   for (const DivEndRecordView& p : ReadEnd(dir_ + "/r/tmp/102/LONG.END")) widths.push_back(p.width);
   EXPECT_EQ(widths, (std::vector<double>{300, 200, 250, 250}));
 
+  // 10 typed names no line in use (the spare line is chosen by a click):
+  // the move controls stay greyed, so no amount can be typed.
+  const progrun::Outcome typed = Tool(Frame("TYPED", "1000", "250"),
+                                      "type=14012:250;click=14013;click=14019;type=14101:10;key=enter;type=14102:-125");
+  EXPECT_NE(typed.err.find("control disabled: 14102"), std::string::npos) << typed.err;
+
   // Moved by a click at 300: the click lies on a pixel of the monitor (about
   // 1.5 mm here), whose place rounded to 2 decimals is where the line goes.
   // The amount shown is the one the parts get.
