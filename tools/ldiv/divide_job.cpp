@@ -12,6 +12,7 @@
 #include "maker/drawdb/reader.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/user/message.h"
 #include "toolframe/drafts/drafts.h"
 #include "toolframe/path_base_name.h"
@@ -70,14 +71,45 @@ struct Fail {
   }
 };
 
+// The name a finished division's part list has in the work folder while its
+// parts move out: "<base>.END" and this. Its presence is the commit: from
+// then on the new set, not the earlier one, is the division's result.
+constexpr char kCommittedListSuffix[] = ".done";
+
+// Moves the parts of a committed list still in the work folder to the
+// places the list names, then the list to its own place. Every step can be
+// taken again: what has moved is not in the work folder any more.
+std::string FinishCommitted(const std::string& work, const std::string& folder, const std::string& list_name) {
+  const std::string committed = work + "\\" + list_name;
+  std::vector<DivEndRecord> parts;
+  if (std::string why = DivEnd_Read(committed, &parts); !why.empty()) return why;
+  for (const DivEndRecord& part : parts) {
+    for (const char* to : {part.drawing, part.print_sheet}) {
+      const std::string name = Path_FileName(to);
+      if (name.empty()) continue;
+      const std::string from = work + "\\" + name;
+      if (GetFileAttributes(from.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      if (!MoveFileEx(from.c_str(), to, MOVEFILE_REPLACE_EXISTING))
+        return "cannot put the part " + from + " in place as " + to;
+    }
+  }
+  const std::string end = folder + list_name.substr(0, list_name.size() - (sizeof kCommittedListSuffix - 1));
+  if (!MoveFileEx(committed.c_str(), end.c_str(), MOVEFILE_REPLACE_EXISTING))
+    return "cannot put the part list " + committed + " in place as " + end;
+  return {};
+}
+
 // The folder a division writes into: the cutting program's list and parts
 // and what the post-processing makes of them. Only a division that
 // succeeded whole puts its parts beside the earlier ones; a failed one
 // leaves the earlier run's parts and list as they were. Whatever is left in
-// the folder goes with it.
+// the folder goes with it, except a committed list: a division ended while
+// its parts moved out is finished first, so that its list never names parts
+// of two runs.
 class WorkFolder {
  public:
-  explicit WorkFolder(std::string path) : path_(std::move(path)) {
+  WorkFolder(std::string path, const std::string& folder) : path_(std::move(path)) {
+    FinishInterrupted(folder);
     Clear();
     made_ = CreateDirectory(path_.c_str(), nullptr) != FALSE;
   }
@@ -96,6 +128,16 @@ class WorkFolder {
   }
 
  private:
+  void FinishInterrupted(const std::string& folder) {
+    WIN32_FIND_DATA found{};
+    HANDLE search = FindFirstFile((path_ + "\\*.END" + kCommittedListSuffix).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const std::string name = found.cFileName;
+    FindClose(search);
+    const std::string why = FinishCommitted(path_, folder, name);
+    DbgPrt_Printf("DivideSheet_Cut an interrupted division's parts put in place from %s\\%s: %s\n", path_.c_str(),
+                  name.c_str(), why.empty() ? "done" : why.c_str());
+  }
   // Plain files only: the job makes no folders in it.
   void Clear() {
     WIN32_FIND_DATA found{};
@@ -113,16 +155,14 @@ class WorkFolder {
 };
 
 // The parts of the work folder moved beside the earlier ones under their own
-// names (a part of the same name replaced), then the list written: every
-// new path is checked to fit its field before the first file moves.
+// names (a part of the same name replaced), the list last. The list with the
+// parts' new paths is written into the work folder first: once it is there
+// the new set is the result, and the earlier list goes before the first part
+// moves, so no list ever names parts of two runs. A division ended in the
+// middle is finished by the next one (WorkFolder). Every new path is checked
+// to fit its field before anything is written.
 std::string PutInPlace(std::vector<DivEndRecord>* parts, const WorkFolder& work, const std::string& folder,
                        const std::string& end) {
-  struct Move {
-    char* field;
-    size_t size;
-    std::string from, to;
-  };
-  std::vector<Move> moves;
   for (DivEndRecord& part : *parts) {
     for (auto [field, size] : {std::pair<char*, size_t>{part.drawing, sizeof part.drawing},
                                std::pair<char*, size_t>{part.print_sheet, sizeof part.print_sheet}}) {
@@ -130,15 +170,14 @@ std::string PutInPlace(std::vector<DivEndRecord>* parts, const WorkFolder& work,
       if (!work.Holds(field, &name)) continue;
       const std::string to = folder + name;
       if (to.size() + 1 > size) return "the part's path does not fit the part list: " + to;
-      moves.push_back({field, size, field, to});
+      DivFile_PutPath(field, size, to);
     }
   }
-  for (const Move& move : moves) {
-    if (!MoveFileEx(move.from.c_str(), move.to.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return "cannot put the part " + move.from + " in place as " + move.to;
-    DivFile_PutPath(move.field, move.size, move.to);
-  }
-  return DivEnd_Write(end, *parts);
+  const std::string committed_name = Path_FileName(end) + kCommittedListSuffix;
+  if (std::string why = DivEnd_Write(work.path() + "\\" + committed_name, *parts); !why.empty()) return why;
+  if (!DeleteFile(end.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)
+    return "cannot take the earlier part list " + end + " away";
+  return FinishCommitted(work.path(), folder, committed_name);
 }
 
 // Back side: each part's drawing renamed to URA%05d.001 beside it, mirrored
@@ -261,7 +300,7 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
   Path_BaseName(drawing.c_str(), base, sizeof base);
   const std::string folder = std::string(dir) + "\\";
   const std::string ps = folder + base + ".PS", end = folder + base + ".END", inf_path = folder + kLSeatInfName;
-  const WorkFolder work(folder + kLDivWorkFolderName);
+  const WorkFolder work(folder + kLDivWorkFolderName, folder);
   const std::string work_end = work.path() + "\\" + base + ".END";
   if (!work.made()) {
     drop_mirror();

@@ -175,6 +175,32 @@ TEST_F(DivideJobTest, APartListIsUsedOnlyWholeAndReversedOnDemand) {
   EXPECT_STREQ(back[2].drawing, parts[0].drawing);
 }
 
+// A division ended while its parts moved out: its list was already written
+// into the work folder, the earlier list gone, one part moved and one not.
+// The next division finishes it before anything else, so the list names the
+// new parts only, whole, even when that next division fails.
+TEST_F(DivideJobTest, ADivisionEndedWhileItsPartsMovedIsFinishedByTheNext) {
+  const std::vector<DivEndRecord> parts{Part("LONG_P01", 500), Part("LONG_P02", 500)};
+  for (const char* name : {"LONG_P01.001", "LONG_P01.PS", "LONG_P02.001", "LONG_P02.PS"})
+    std::ofstream(tmp_ + "/" + name) << "earlier";
+  fs::create_directories(tmp_ + "/LDIVWORK");
+  ASSERT_EQ(DivEnd_Write("C:\\tmp\\102\\LDIVWORK\\LONG.END.done", parts), "");
+  for (const char* name : {"LONG_P01.001", "LONG_P01.PS"}) std::ofstream(tmp_ + "/" + name) << "new";
+  for (const char* name : {"LONG_P02.001", "LONG_P02.PS"}) std::ofstream(tmp_ + "/LDIVWORK/" + name) << "new";
+  ASSERT_FALSE(fs::exists(tmp_ + "/LONG.END"));
+
+  EXPECT_EQ(Run(Cutter("", "", 1)), 0);
+  std::vector<DivEndRecord> read;
+  ASSERT_EQ(DivEnd_Read("C:\\tmp\\102\\LONG.END", &read), "");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_STREQ(read[1].drawing, "C:\\tmp\\102\\LONG_P02.001");
+  for (const char* name : {"LONG_P01.001", "LONG_P01.PS", "LONG_P02.001", "LONG_P02.PS"}) {
+    const std::vector<uint8_t> bytes = Bytes(tmp_ + "/" + name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new") << name;
+  }
+  EXPECT_FALSE(fs::exists(tmp_ + "/LDIVWORK"));
+}
+
 TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
   DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());
