@@ -350,6 +350,7 @@ std::string PmpGrammar::InPaintOrDraft(string_view line) {
     if (line == finish) {
       if (outline_ != 0) return std::string(finish) + " inside a filled outline (no 16 0 0 0 ED)";
       in_body_ = false;
+      seen_ = 0;  // each run may open with its own colour-management keys
       kind_ = PmpLineKind::kRunEnd;
       return {};
     }
