@@ -69,11 +69,14 @@ int DraftRast_SetColorPallet(const char* path, DraftRgb pallet[15]) {
   File f(path ? crt_fopen(path, "rb") : nullptr);
   if (!f) return 0;
   std::string line;
-  for (int i = 0; i < 15 && ReadLine(f.get(), &line); ++i) {
+  for (int i = 0; i < 15 && ReadLine(f.get(), &line);) {
+    // The four numbers are read past line ends: a blank line holds no
+    // entry, and the pens after it keep their colours.
+    if (line.find_first_not_of(" \t\r\f\v") == std::string::npos) continue;
     short number, r, g, b;
     if (std::sscanf(line.c_str(), " %hd %hd %hd %hd", &number, &r, &g, &b) != 4) break;
     auto byte = [](short v) { return static_cast<uint8_t>(std::clamp<int>(v, 0, 255)); };
-    pallet[i] = DraftRgb{byte(r), byte(g), byte(b)};
+    pallet[i++] = DraftRgb{byte(r), byte(g), byte(b)};
   }
   return 1;
 }

@@ -451,10 +451,14 @@ void DraftRast_DrawText(DraftText* t, const ElementView& element, int stroke_onl
     if (mode != 1 && mode != 2 && !(mode & 0x8000)) continue;
     const std::string shown = TurnsFullWidth(font) ? DraftRast_FullWidth(part) : part;
     if (mode == 1) {
-      // A single-byte character takes a whole cell in its full-width form
-      // unless the font is half-width: only then does the turned text lay
-      // out otherwise (and the record holds at most 80 bytes).
-      DraftRast_StrokeText(t, view, FontTbl_IsHalfWidth(font) ? shown : part, -1);
+      // The stroke fonts draw a single-byte character with the glyph of its
+      // full-width form, in a whole cell unless the font is half-width: the
+      // turned text draws the very same strokes then. It is handed over only
+      // where its cells differ (font 99 marked half-width), as a record holds
+      // at most 80 bytes and would cut a turned text of more than 40
+      // characters.
+      const bool cells_differ = shown != part && FontTbl_IsHalfWidth(font);
+      DraftRast_StrokeText(t, view, cells_differ ? shown : part, -1);
     } else if (mode == 2) {
       Face(t, kMincho, kMinchoFace);
       DraftRast_TextRecords(t, view, shown, font, mode);

@@ -123,6 +123,8 @@ int VekPrnSheet_SetField(VekPrintCondition* sheet, const char* assignment, std::
     sheet->material_number = uint8_t(v);
   } else if (field == "clip" && (ok = Number(value, -1, 2, &v))) {
     sheet->image_clip_kind = int16_t(v);
+  } else if (field == "colour" && (ok = Number(value, 0, 2, &v))) {
+    sheet->colour_mode = uint8_t(v);
   } else if (field == "title") {
     VekPrn_SetText(sheet, kVekPrnTextName, value);
   } else if (ok) {

@@ -15,7 +15,8 @@ const KernelProgram kProgram{
     "       writes the print sheet of DRAWING on machine MID: the sheet defaults, the\n"
     "       drawing placed on the machine's paper, then the fields: copies=N items=0..7\n"
     "       mode=N (output mode) double=0|1 binding=SIDE/MM rip=0|1 edge=N book=COUNT/INDEX\n"
-    "       stamp=ROW/COLUMN start=N pens=0|1 machinepens=0|1 material=N clip=N title=TEXT\n"};
+    "       stamp=ROW/COLUMN start=N pens=0|1 machinepens=0|1 material=N clip=N\n"
+    "       colour=0|1|2 (machine's, colour, monochrome) title=TEXT\n"};
 
 }  // namespace
 

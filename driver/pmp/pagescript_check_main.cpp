@@ -13,11 +13,15 @@ namespace {
 const KernelProgram kCheck{
     "pagescript-check",
     "usage: pagescript-check FILE... [--cancelled]\n"
-    "       checks each page script: CR LF lines of whole CP932 characters, framing and\n"
-    "       section words in order, header and image keys in order and form, record codes\n"
-    "       with their fields, filled outlines; prints FILE:LINE: reason for the first\n"
-    "       problem of a file. --cancelled accepts a script of a stopped job (no\n"
-    "       DRVVKPRN_END). Exit 0 all valid, 1 a script invalid, 2 a file unreadable.\n"
+    "       reads each page script as the printer output stage reads it: lines of whole\n"
+    "       CP932 characters ending in CR LF or LF, framing and section words in order,\n"
+    "       header and image key values in form, record codes with their fields, filled\n"
+    "       outlines; prints FILE:LINE: reason for the first problem of a file, and\n"
+    "       FILE:LINE: warning: reason for each line the stage passes over or reads\n"
+    "       otherwise than the plot driver writes it (lines outside the script, keys and\n"
+    "       records it does not read, keys missing or given twice, texts without brackets).\n"
+    "       --cancelled accepts a script of a stopped job (no DRVVKPRN_END).\n"
+    "       Exit 0 all readable (warnings or not), 1 a script invalid, 2 a file unreadable.\n"
     "       pagescript-check --help\n"};
 
 }  // namespace
@@ -40,13 +44,18 @@ int main(int argc, char** argv) {
   for (const char* file : files) {
     PmpProblem problem;
     DWORD error = 0;
-    const int rc = Pmp_CheckFile(file, cancelled, &problem, &error);
+    std::vector<PmpProblem> warnings;
+    size_t more = 0;
+    const int rc = Pmp_CheckFile(file, cancelled, &problem, &error, &warnings, &more);
+    // Standard error holds CP932 inside the process, as the file name and
+    // the quoted script text are.
+    std::fflush(stdout);
+    for (const PmpProblem& w : warnings) std::fprintf(stderr, "%s:%zu: warning: %s\n", file, w.line, w.reason.c_str());
+    if (more > 0) std::fprintf(stderr, "%s: warning: %zu more warnings\n", file, more);
+    std::fflush(stderr);
     if (rc == kPmpCheckUnreadable) {
       Kernel_PrintPathError(kCheck.name, "read", file, error);
     } else if (rc == kPmpCheckInvalid) {
-      // Standard error holds CP932 inside the process, as the file name and
-      // the quoted script text are.
-      std::fflush(stdout);
       std::fprintf(stderr, "%s:%zu: %s\n", file, problem.line, problem.reason.c_str());
       std::fflush(stderr);
     }

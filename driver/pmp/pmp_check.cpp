@@ -2,6 +2,8 @@
 
 #include "driver/pmp/pmp_reader.h"
 
-PmpProblem Pmp_Check(std::string_view script, bool cancelled) {
-  return Pmp_ReadBytes(script, nullptr, nullptr, cancelled).problem;
+PmpProblem Pmp_Check(std::string_view script, bool cancelled, std::vector<PmpProblem>* warnings) {
+  PmpReadOutcome outcome = Pmp_ReadBytes(script, nullptr, nullptr, cancelled);
+  if (warnings) *warnings = std::move(outcome.warnings);
+  return outcome.problem;
 }

@@ -24,7 +24,8 @@ BOOL Pmp_ReadFile(const char* path, std::string* bytes) {
   return TRUE;
 }
 
-int Pmp_CheckFile(const char* path, bool cancelled, PmpProblem* problem, DWORD* error) {
+int Pmp_CheckFile(const char* path, bool cancelled, PmpProblem* problem, DWORD* error,
+                  std::vector<PmpProblem>* warnings, size_t* more) {
   // Line by line, as the printer output stage reads it: a script of any
   // size is checked in the memory of one line.
   PmpReadOutcome outcome = Pmp_ReadScript(path, nullptr, nullptr, cancelled);
@@ -32,6 +33,8 @@ int Pmp_CheckFile(const char* path, bool cancelled, PmpProblem* problem, DWORD* 
     if (error) *error = outcome.error;
     return kPmpCheckUnreadable;
   }
+  if (warnings) *warnings = std::move(outcome.warnings);
+  if (more) *more = outcome.warnings_more;
   const bool bad = outcome.status == PmpReadStatus::kInvalid;
   if (problem) *problem = std::move(outcome.problem);
   return bad ? kPmpCheckInvalid : kPmpCheckValid;

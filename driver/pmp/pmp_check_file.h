@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "driver/pmp/pmp_check.h"
 #include "platform/kernel/win_types.h"
@@ -15,5 +16,8 @@ inline constexpr int kPmpCheckUnreadable = 2;
 BOOL Pmp_ReadFile(const char* path, std::string* bytes);
 
 // kPmpCheckValid, kPmpCheckInvalid with the problem, or kPmpCheckUnreadable
-// with the error code in *error.
-int Pmp_CheckFile(const char* path, bool cancelled, PmpProblem* problem, DWORD* error);
+// with the error code in *error. warnings (when given): what the printer
+// output stage passes over, the first kPmpWarningsKept of them, and in
+// *more how many further.
+int Pmp_CheckFile(const char* path, bool cancelled, PmpProblem* problem, DWORD* error,
+                  std::vector<PmpProblem>* warnings = nullptr, size_t* more = nullptr);

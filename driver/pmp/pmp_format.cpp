@@ -95,7 +95,11 @@ const PmpKey kImageKeys[] = {
 
 // The page of a many-page image file, after the image keys of a page job's
 // image: written only for a page above 0, so other scripts stay as they were.
-const PmpKey kImagePageKey = Int("PAGE_NO", 1, 32767);
+// Other makers of scripts may give the two-colour method too.
+const PmpKey kImageMoreKeys[] = {
+    Int("PAGE_NO", 1, 32767),
+    Small("CLR_2_METHOD", INT16_MIN, INT16_MAX),
+};
 
 const PmpKey kCmsKeys[] = {
     Text("CMS_FILENAME", 260),
@@ -124,8 +128,9 @@ const PmpField kHoleEndFields[] = {L("0"), L("0"), L("0"), L("HE")};
 const PmpField kOutlineEndFields[] = {L("0"), L("0"), L("0"), L("ED")};
 const PmpField kArcCentreFields[] = {I(), I(), I(), I(), I(), I(), I(1, 2)};
 const PmpField kStampFields[] = {I(), I(), I(), I(), L("0.0"), kText};
-// Pattern lengths come scaled from the drawing as they stand.
-const PmpField kLineTypeFields[] = {I(0, 4), I(), I(), I()};
+// Pattern lengths come scaled from the drawing as they stand. A kind
+// outside 0..4 is read, as solid (Pmp_ParseRecord).
+const PmpField kLineTypeFields[] = {I(), I(), I(), I()};
 // The RIP joints spell their angle "0"; the emitter writes "%lf".
 const PmpField kPaintFields[] = {kColour, kColour, kColour, I(1, 3), I(0, 100), kAngleOrZero, I(), I()};
 const PmpField kCharSizeFields[] = {I(), I()};
@@ -184,7 +189,8 @@ const PmpSection* Pmp_SectionByKind(PmpSectionKind kind) {
 
 std::span<const PmpKey> Pmp_HeaderKeys() { return kHeaderKeys; }
 std::span<const PmpKey> Pmp_ImageKeys() { return kImageKeys; }
-const PmpKey& Pmp_ImagePageKey() { return kImagePageKey; }
+const PmpKey& Pmp_ImagePageKey() { return kImageMoreKeys[0]; }
+std::span<const PmpKey> Pmp_ImageMoreKeys() { return kImageMoreKeys; }
 std::span<const PmpKey> Pmp_CmsKeys() { return kCmsKeys; }
 
 std::span<const PmpRecordSpec> Pmp_Records() { return kRecords; }

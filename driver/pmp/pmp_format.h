@@ -64,9 +64,12 @@ struct PmpKey {
 std::span<const PmpKey> Pmp_HeaderKeys();
 // The keys of one image, in their order; "GO_IMAGE" follows them.
 std::span<const PmpKey> Pmp_ImageKeys();
-// "PAGE_NO", the page of a many-page image file: at most once, after the
-// last image key and before "GO_IMAGE".
+// "PAGE_NO", the page of a many-page image file: written after the last
+// image key, before "GO_IMAGE".
 const PmpKey& Pmp_ImagePageKey();
+// The image keys the printer output stage reads besides those the plot
+// driver writes: "CLR_2_METHOD" (the two-colour method) and "PAGE_NO".
+std::span<const PmpKey> Pmp_ImageMoreKeys();
 // The two colour-management keys a paint or draft section may open with.
 std::span<const PmpKey> Pmp_CmsKeys();
 
@@ -114,6 +117,9 @@ struct PmpRecordSpec {
   bool drawing;  // may stand inside a filled outline
 };
 std::span<const PmpRecordSpec> Pmp_Records();
+// A record code the printer output stage reads and ignores (other makers of
+// scripts write it; the plot driver does not).
+inline constexpr int kPmpIgnoredRecord = -50;
 const PmpRecordSpec& Pmp_RecordSpec(PmpRecord record);
 
 // Lowest and highest integer a field may hold: the readers scan "%ld" into

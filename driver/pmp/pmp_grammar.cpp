@@ -85,9 +85,24 @@ bool IsFramingWord(string_view line) {
 
 }  // namespace
 
+bool PmpGrammar::Outside(string_view line) const {
+  return top_ == Top::kEnded || (top_ == Top::kExpectStart && line != Pmp_WordText(PmpWord::kStart));
+}
+
+void PmpGrammar::Ignore(std::string reason) {
+  kind_ = PmpLineKind::kIgnored;
+  warning_ = std::move(reason);
+}
+
 std::string PmpGrammar::Line(string_view line) {
   closed_ = nullptr;
-  if (top_ == Top::kEnded) return "line after DRVVKPRN_END";
+  warning_.clear();
+  if (top_ == Top::kEnded) {
+    // Told once: a script may well end in blank lines.
+    Ignore(after_end_told_ ? std::string() : "lines after DRVVKPRN_END are not read");
+    after_end_told_ = true;
+    return {};
+  }
   if (!section_) return TopLevel(line);
   if (IsFramingWord(line) || SectionByStart(line))
     return std::string(line) + " inside " + section_->start_word + " (no " + section_->end_word + ")";
@@ -101,26 +116,33 @@ std::string PmpGrammar::Line(string_view line) {
 std::string PmpGrammar::TopLevel(string_view line) {
   const char* start = Pmp_WordText(PmpWord::kStart);
   if (top_ == Top::kExpectStart) {
-    if (line != start) return std::string("the script does not begin with ") + start;
+    if (line != start) {
+      Ignore("before DRVVKPRN_START, not read: " + Quote(line));
+      return {};
+    }
     top_ = Top::kExpectInitialize;
     kind_ = PmpLineKind::kStart;
     return {};
   }
-  const PmpSection* opened = SectionByStart(line);
-  if (top_ == Top::kExpectInitialize) {
-    if (!opened || opened->kind != PmpSectionKind::kInitialize)
+  const bool page_size = line.substr(0, line.find(' ')) == kPmpPageSizeWord;
+  if (const PmpSection* opened = SectionByStart(line)) {
+    const bool initialise = opened->kind == PmpSectionKind::kInitialize;
+    if (top_ == Top::kExpectInitialize && !initialise)
       return "an initialise section must follow DRVVKPRN_START and DRVVKPRN_OUTPUT";
-    return OpenSection(*opened);
-  }
-  if (opened) {
-    if (opened->kind == PmpSectionKind::kInitialize)
+    if (top_ != Top::kExpectInitialize && initialise)
       return top_ == Top::kAfterPageChange
                  ? "no initialise section follows DRVVKPRN_PAGE_CHANGE"
                  : "an initialise section only follows DRVVKPRN_START or DRVVKPRN_OUTPUT";
-    top_ = Top::kBody;
+    if (!initialise) top_ = Top::kBody;
     return OpenSection(*opened);
   }
-  if (line == start) return "a second DRVVKPRN_START";
+  if (line == start) {
+    Ignore("a second DRVVKPRN_START, not read");
+    return {};
+  }
+  // A page job has its header before anything else of it.
+  if (top_ == Top::kExpectInitialize && (IsFramingWord(line) || page_size))
+    return "an initialise section must follow DRVVKPRN_START and DRVVKPRN_OUTPUT";
   if (line == Pmp_WordText(PmpWord::kOutput)) {
     top_ = Top::kExpectInitialize;
     kind_ = PmpLineKind::kOutput;
@@ -136,24 +158,68 @@ std::string PmpGrammar::TopLevel(string_view line) {
     kind_ = PmpLineKind::kEnd;
     return {};
   }
-  if (line.substr(0, line.find(' ')) == kPmpPageSizeWord) return PageSize(line);
-  if (const PmpSection* closed = SectionByEnd(line)) return std::string(closed->end_word) + " outside its section";
-  return "outside any section: " + Quote(line);
+  if (page_size) return PageSize(line);
+  if (const PmpSection* closed = SectionByEnd(line))
+    Ignore(std::string(closed->end_word) + " outside its section, not read");
+  else
+    Ignore("outside any section, not read: " + Quote(line));
+  return {};
 }
 
-// "DRVVKPRN_PAGE_SIZE_CHG = W, H".
+namespace {
+
+// The bytes of a value less its blanks, tabs and full-width blanks at
+// either end.
+string_view Trimmed(string_view t) {
+  for (;;) {
+    if (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    else if (t.substr(0, 2) == "\x81\x40") t.remove_prefix(2);
+    else break;
+  }
+  for (;;) {
+    if (!t.empty() && (t.back() == ' ' || t.back() == '\t')) {
+      t.remove_suffix(1);
+    } else if (t.size() >= 2 && t.substr(t.size() - 2) == "\x81\x40" &&
+               Pmp_FirstBrokenChar(t.substr(0, t.size() - 2)) == string_view::npos) {
+      t.remove_suffix(2);  // a full-width blank, not the trail of another character and a lead byte
+    } else {
+      break;
+    }
+  }
+  return t;
+}
+
+// A decimal integer as it stands, sign and leading zeros allowed.
+std::optional<int64_t> LooseInt(string_view t) {
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+// "DRVVKPRN_PAGE_SIZE_CHG = W, H": the next page's paper. A size that is no
+// paper is passed over, as the printer output stage never hands it on.
 std::string PmpGrammar::PageSize(string_view line) {
-  const std::string head = std::string(kPmpPageSizeWord) + " = ";
-  if (line.substr(0, head.size()) != head) return std::string(kPmpPageSizeWord) + " without \" = \": " + Quote(line);
-  const string_view value = line.substr(head.size());
-  const size_t comma = value.find(", ");
-  if (comma == string_view::npos) return std::string(kPmpPageSizeWord) + " is not \"W, H\": " + Quote(value);
-  const string_view w = value.substr(0, comma), h = value.substr(comma + 2);
-  std::string problem = IntProblem(w, 1, kPmpIntMax, std::string(kPmpPageSizeWord) + " width");
-  if (problem.empty()) problem = IntProblem(h, 1, kPmpIntMax, std::string(kPmpPageSizeWord) + " height");
-  if (!problem.empty()) return problem;
-  page_w_ = static_cast<int32_t>(*ParseInt(w));
-  page_h_ = static_cast<int32_t>(*ParseInt(h));
+  const std::string word = kPmpPageSizeWord;
+  const size_t eq = line.find(" = ");
+  if (eq == string_view::npos || line.substr(0, eq) != word) {
+    Ignore(word + " without \" = \", not read: " + Quote(line));
+    return {};
+  }
+  const string_view value = line.substr(eq + 3);
+  const size_t comma = value.find(',');
+  const std::optional<int64_t> w = LooseInt(Trimmed(value.substr(0, comma)));
+  const std::optional<int64_t> h =
+      comma == string_view::npos ? std::nullopt : LooseInt(Trimmed(value.substr(comma + 1)));
+  if (!w || !h || *w < 1 || *h < 1 || *w > kPmpIntMax || *h > kPmpIntMax) {
+    Ignore(word + " is not \"W, H\" in millimetres of at least 1, not read: " + Quote(value));
+    return {};
+  }
+  page_w_ = static_cast<int32_t>(*w);
+  page_h_ = static_cast<int32_t>(*h);
   kind_ = PmpLineKind::kPageSize;
   return {};
 }
@@ -161,6 +227,7 @@ std::string PmpGrammar::PageSize(string_view line) {
 std::string PmpGrammar::OpenSection(const PmpSection& section) {
   section_ = &section;
   key_ = 0;
+  seen_ = 0;
   in_body_ = false;
   outline_ = 0;
   paint_set_ = false;
@@ -168,32 +235,70 @@ std::string PmpGrammar::OpenSection(const PmpSection& section) {
   return {};
 }
 
-std::string PmpGrammar::Key(string_view line, const PmpKey& expected, const char* group) {
+// One "KEY = value" line of a group whose keys are `known` (and `more`, the
+// keys read besides those written): in any order, a later value of a key in
+// place of an earlier one; a key of neither list is passed over.
+std::string PmpGrammar::Keys(string_view line, std::span<const PmpKey> known, std::span<const PmpKey> more,
+                             const char* group) {
   const size_t eq = line.find(" = ");
-  const string_view name = eq == string_view::npos ? line : line.substr(0, eq);
-  if (name != expected.name) {
-    if (eq == string_view::npos) return std::string(group) + " key " + expected.name + " expected, found " + Quote(line);
-    return std::string(group) + " key " + expected.name + " expected, found " + std::string(name) +
-           " (keys out of order or missing)";
+  const string_view name = line.substr(0, std::min(line.find(' '), line.size()));
+  const PmpKey* key = nullptr;
+  size_t index = 0;
+  for (const auto list : {known, more})
+    for (const PmpKey& k : list) {
+      if (!key && name == k.name) key = &k;
+      if (!key) ++index;
+    }
+  if (!key) {
+    Ignore(std::string(group) + " key the printer output stage does not read, not read: " + Quote(line));
+    return {};
   }
-  const string_view value = line.substr(eq + 3);
-  const std::string what = std::string(expected.name);
+  const std::string what = key->name;
+  if (eq == string_view::npos) return what + " without \" = \": " + Quote(line);
+  if (line.substr(0, eq) != name) return what + " and more words before \" = \": " + Quote(line);
+  ++key_;
+  const uint64_t bit = uint64_t(1) << index;
+  if (seen_ & bit) warning_ = what + " given again: the last value counts";
+  seen_ |= bit;
   kind_ = PmpLineKind::kKey;
-  last_key_ = &expected;
+  last_key_ = key;
+  return KeyValue(line.substr(eq + 3), *key);
+}
+
+std::string PmpGrammar::KeyValue(string_view value, const PmpKey& key) {
+  const std::string what = key.name;
   value_ = value;
-  switch (expected.form) {
+  switch (key.form) {
     case PmpKeyForm::kInteger:
-    case PmpKeyForm::kSmall: return IntProblem(value, expected.low, expected.high, what);
+    case PmpKeyForm::kSmall: return IntProblem(value, key.low, key.high, what);
     case PmpKeyForm::kReal:
       return IsReal(value) ? std::string() : what + " is not a six-decimal real: " + Quote(value);
-    case PmpKeyForm::kText:
-      if (!IsBracketed(value)) return what + " is not a bracketed text: " + Quote(value);
-      if (expected.text_field > 0 && value.size() - 2 > static_cast<size_t>(expected.text_field - 1))
-        return what + " is longer than its " + std::to_string(expected.text_field - 1) + " bytes";
-      value_ = value.substr(1, value.size() - 2);
+    case PmpKeyForm::kText: {
+      // The brackets are taken off as the first and the last character,
+      // whatever they are.
+      size_t last = value.size();
+      for (size_t i = 0; i < value.size(); i += Kernel_IsLeadByte(static_cast<unsigned char>(value[i])) ? 2 : 1)
+        last = i;
+      if (!IsBracketed(value)) {
+        if (!warning_.empty()) warning_ += "; ";
+        warning_ += what + " is not in square brackets: its first and last characters are dropped";
+      }
+      value_ = value.size() < 2 || last == 0 ? string_view() : value.substr(1, last - 1);
+      if (key.text_field > 0 && value_.size() > static_cast<size_t>(key.text_field - 1))
+        return what + " is longer than its " + std::to_string(key.text_field - 1) + " bytes";
       return {};
+    }
   }
   return {};
+}
+
+// The keys of a group that were not given (their fields read as 0), empty
+// when none is missing.
+std::string PmpGrammar::Missing(std::span<const PmpKey> known, const char* group) {
+  std::string names;
+  for (size_t i = 0; i < known.size(); ++i)
+    if (!(seen_ & (uint64_t(1) << i))) names += std::string(names.empty() ? "" : ", ") + known[i].name;
+  return names.empty() ? std::string() : std::string(group) + " keys not given, read as 0: " + names;
 }
 
 std::string PmpGrammar::InInitialize(string_view line) {
@@ -206,17 +311,17 @@ std::string PmpGrammar::InInitialize(string_view line) {
     kind_ = PmpLineKind::kSectionEnd;
     return {};
   }
-  if (in_body_) return "only INITIALIZE_SECTION_END may follow GO_INITIALIZE: " + Quote(line);
-  if (line == Pmp_WordText(PmpWord::kGoInitialize)) {
-    if (key_ < keys.size()) return std::string("header key ") + keys[key_].name + " missing before GO_INITIALIZE";
-    in_body_ = true;
-    kind_ = PmpLineKind::kGoInitialize;
+  if (in_body_) {
+    Ignore("after GO_INITIALIZE, not read: " + Quote(line));
     return {};
   }
-  if (key_ >= keys.size()) return "GO_INITIALIZE expected after the header keys, found " + Quote(line);
-  std::string problem = Key(line, keys[key_], "header");
-  ++key_;
-  return problem;
+  if (line == Pmp_WordText(PmpWord::kGoInitialize)) {
+    in_body_ = true;
+    kind_ = PmpLineKind::kGoInitialize;
+    warning_ = Missing(keys, "header");
+    return {};
+  }
+  return Keys(line, keys, {}, "header");
 }
 
 std::string PmpGrammar::InImage(string_view line) {
@@ -229,19 +334,13 @@ std::string PmpGrammar::InImage(string_view line) {
     return {};
   }
   if (line == Pmp_WordText(PmpWord::kGoImage)) {
-    if (key_ < keys.size()) return std::string("image key ") + keys[key_].name + " missing before GO_IMAGE";
+    warning_ = Missing(keys, "image");
     key_ = 0;
+    seen_ = 0;
     kind_ = PmpLineKind::kGoImage;
     return {};
   }
-  if (key_ == keys.size() && line.substr(0, line.find(" = ")) == Pmp_ImagePageKey().name) {
-    ++key_;  // only GO_IMAGE may follow
-    return Key(line, Pmp_ImagePageKey(), "image");
-  }
-  if (key_ >= keys.size()) return "GO_IMAGE expected after the image keys, found " + Quote(line);
-  std::string problem = Key(line, keys[key_], "image");
-  ++key_;
-  return problem;
+  return Keys(line, keys, Pmp_ImageMoreKeys(), "image");
 }
 
 std::string PmpGrammar::InPaintOrDraft(string_view line) {
@@ -251,41 +350,45 @@ std::string PmpGrammar::InPaintOrDraft(string_view line) {
     if (line == finish) {
       if (outline_ != 0) return std::string(finish) + " inside a filled outline (no 16 0 0 0 ED)";
       in_body_ = false;
-      key_ = 0;
+      seen_ = 0;  // each run may open with its own colour-management keys
       kind_ = PmpLineKind::kRunEnd;
       return {};
     }
     if (line == section_->end_word) return std::string(section_->end_word) + " before " + finish;
     return Record(line);
   }
-  const auto cms = Pmp_CmsKeys();
   if (line == section_->end_word) {
-    if (key_ != 0) return "colour-management keys not followed by " + std::string(go);
     closed_ = section_;
     section_ = nullptr;
     kind_ = PmpLineKind::kSectionEnd;
     return {};
   }
   if (line == go) {
-    if (key_ != 0 && key_ < cms.size()) return std::string(cms[key_].name) + " missing before " + go;
     in_body_ = true;
     paint_set_ = false;
     kind_ = PmpLineKind::kRunStart;
     return {};
   }
-  if (key_ >= cms.size()) return std::string(go) + " expected after the colour-management keys, found " + Quote(line);
-  if (key_ == 0 && line.substr(0, line.find(" = ")) != cms[0].name)
-    return std::string(go) + " expected, found " + Quote(line);
-  std::string problem = Key(line, cms[key_], "colour-management");
-  ++key_;
-  return problem;
+  const string_view name = line.substr(0, std::min(line.find(' '), line.size()));
+  for (const PmpKey& k : Pmp_CmsKeys())
+    if (name == k.name) return Keys(line, Pmp_CmsKeys(), {}, "colour-management");
+  Ignore(std::string("outside ") + go + " .. " + finish + ", not read: " + Quote(line));
+  return {};
 }
 
-std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out) {
+std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out, bool* ignored, std::string* warning) {
+  if (ignored) *ignored = false;
+  if (warning) warning->clear();
+  // A line the output stage passes over.
+  auto pass_over = [&](std::string why) {
+    if (ignored) *ignored = true;
+    if (warning) *warning = std::move(why);
+    return std::string();
+  };
   const size_t blank = line.find(' ');
   const string_view code_text = line.substr(0, blank);
   auto code = ParseInt(code_text);
-  if (!code) return "not a record: " + Quote(line);
+  if (!code) return pass_over("no record number, not read: " + Quote(line));
   const string_view rest = blank == string_view::npos ? string_view() : line.substr(blank + 1);
 
   const PmpRecordSpec* spec = nullptr;
@@ -299,7 +402,8 @@ std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out) {
     break;
   }
   const std::string what = "record " + std::string(code_text);
-  if (!code_known) return "unknown record code " + std::string(code_text);
+  if (!code_known && *code == kPmpIgnoredRecord) return pass_over("record -50 is read and ignored");
+  if (!code_known) return pass_over("record code " + std::string(code_text) + " is not drawn, not read");
   if (!spec) return what + " needs ST, HS, HE or ED last";
   PmpRecordFields fields;
   fields.record = spec->record;
@@ -357,13 +461,24 @@ std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out) {
     if (!problem.empty()) return problem;
     if (!missing.empty()) return missing;
   }
+  if (fields.record == PmpRecord::kLineType && (fields.integer[0] < 0 || fields.integer[0] > 4)) {
+    // The stage draws a line type it does not know solid.
+    if (warning) *warning = "line type " + std::to_string(fields.integer[0]) + " is read as 0 (solid)";
+    fields.integer[0] = 0;
+    fields.real[0] = 0;
+  }
   if (out) *out = fields;
   return {};
 }
 
 std::string PmpGrammar::Record(string_view line) {
-  std::string problem = Pmp_ParseRecord(line, &fields_);
+  bool ignored = false;
+  std::string problem = Pmp_ParseRecord(line, &fields_, &ignored, &warning_);
   if (!problem.empty()) return problem;
+  if (ignored) {
+    kind_ = PmpLineKind::kIgnored;
+    return {};
+  }
   kind_ = PmpLineKind::kRecord;
   const PmpRecordSpec& spec = Pmp_RecordSpec(fields_.record);
   const std::string what = "record " + std::to_string(spec.code);
@@ -396,7 +511,7 @@ std::string PmpGrammar::Record(string_view line) {
 }
 
 std::string PmpGrammar::End() const {
-  if (top_ == Top::kExpectStart) return "empty script (no DRVVKPRN_START)";
+  if (top_ == Top::kExpectStart) return "no DRVVKPRN_START line: not a page script";
   if (top_ == Top::kEnded || cancelled_) return {};
   if (section_) return std::string("the script ends inside ") + section_->start_word + " (no DRVVKPRN_END)";
   return "the script ends without DRVVKPRN_END";

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,13 @@ struct PmpRecordFields {
 };
 
 // The fields of one record line alone (no outline context). Empty when the
-// line is a record, else the problem.
-std::string Pmp_ParseRecord(std::string_view line, PmpRecordFields* out);
+// line is a record, else the problem. A line the printer output stage passes
+// over (no record number, a code it does not draw) is no problem: *ignored
+// is set and *warning says why. A field the stage reads otherwise than the
+// writer writes it (a line type outside 0..4 is solid) is read so, and
+// *warning says so.
+std::string Pmp_ParseRecord(std::string_view line, PmpRecordFields* out, bool* ignored = nullptr,
+                            std::string* warning = nullptr);
 
 // What a line accepted by PmpGrammar::Line was.
 enum class PmpLineKind {
@@ -49,15 +55,21 @@ enum class PmpLineKind {
   kRunStart,       // GO_PAINT, GO_DRAFT
   kRunEnd,         // FINISH_PAINT, FINISH_DRAFT
   kRecord,         // fields(): a primitive record inside a run
+  kIgnored,        // a line the printer output stage passes over; warning() says which
 };
 
 class PmpGrammar {
  public:
   explicit PmpGrammar(bool cancelled) : cancelled_(cancelled) {}
 
-  // The problem with one line (without its CR LF), empty when none; then
-  // kind() and the accessors tell what the line was.
+  // The problem with one line (without its line end), empty when none; then
+  // kind() and the accessors tell what the line was, and warning() what the
+  // printer output stage passes over or reads otherwise than the writer
+  // writes it (empty when nothing).
   std::string Line(std::string_view line);
+  // Whether the line stands outside the script: before DRVVKPRN_START or
+  // after DRVVKPRN_END. Such lines are passed over unread.
+  bool Outside(std::string_view line) const;
   // The problem with the end of the script, empty when none.
   std::string End() const;
 
@@ -66,8 +78,10 @@ class PmpGrammar {
   const PmpKey* key() const { return last_key_; }
   std::string_view value() const { return value_; }
   const PmpRecordFields& fields() const { return fields_; }
+  const std::string& warning() const { return warning_; }
   int32_t page_width() const { return page_w_; }
   int32_t page_height() const { return page_h_; }
+  bool started() const { return top_ != Top::kExpectStart; }
 
  private:
   enum class Top { kExpectStart, kExpectInitialize, kBody, kAfterPageChange, kEnded };
@@ -77,7 +91,11 @@ class PmpGrammar {
   std::string InPaintOrDraft(std::string_view line);
   std::string InImage(std::string_view line);
   std::string Record(std::string_view line);
-  std::string Key(std::string_view line, const PmpKey& expected, const char* group);
+  std::string Keys(std::string_view line, std::span<const PmpKey> known, std::span<const PmpKey> more,
+                   const char* group);
+  std::string KeyValue(std::string_view value, const PmpKey& key);
+  std::string Missing(std::span<const PmpKey> known, const char* group);
+  void Ignore(std::string reason);
   std::string PageSize(std::string_view line);
   std::string OpenSection(const PmpSection& section);
 
@@ -85,7 +103,9 @@ class PmpGrammar {
   Top top_ = Top::kExpectStart;
   const PmpSection* section_ = nullptr;
   const PmpSection* closed_ = nullptr;  // the section the last line closed
-  size_t key_ = 0;         // next key of the group being read
+  size_t key_ = 0;         // keys of the group read so far
+  uint64_t seen_ = 0;      // bit n: key n of the group's table was read (then its extra keys)
+  bool after_end_told_ = false;
   bool in_body_ = false;   // between GO_ and FINISH_ (paint, draft) or past the keys (initialise)
   int outline_ = 0;        // 0 none, 1 inside ST .. ED, 2 inside HS .. HE
   bool paint_set_ = false; // a -3 since the last outline ended
@@ -94,5 +114,6 @@ class PmpGrammar {
   const PmpKey* last_key_ = nullptr;
   std::string_view value_;
   PmpRecordFields fields_;
+  std::string warning_;
   int32_t page_w_ = 0, page_h_ = 0;
 };

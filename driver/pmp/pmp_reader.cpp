@@ -29,6 +29,12 @@ class Reading {
   // or a callback's stop).
   bool Line(string_view line) {
     ++line_no_;
+    if (grammar_.Outside(line)) {
+      // Not part of the script, whatever its bytes.
+      grammar_.Line(line);
+      Warn();
+      return true;
+    }
     if (line.find('\r') != string_view::npos) return Fail("CR inside the line");
     if (line.find('\0') != string_view::npos) return Fail("zero byte inside the line");
     const size_t broken = Pmp_FirstBrokenChar(line);
@@ -36,6 +42,7 @@ class Reading {
       return Fail("lead byte without its trail byte at column " + std::to_string(broken + 1));
     std::string problem = grammar_.Line(line);
     if (!problem.empty()) return Fail(problem);
+    Warn();
     if (!callback_ || ended_) return true;
     line_ = line;
     const int answer = Report();
@@ -47,19 +54,27 @@ class Reading {
     return true;
   }
 
-  // The bytes after the last CR LF end the script.
+  // The bytes after the last line end end the script.
   void Finish(bool trailing_bytes) {
     if (trailing_bytes) {
       ++line_no_;
-      Fail("the last line does not end in CR LF");
+      Fail("the last line does not end in a line feed");
       return;
     }
     std::string problem = grammar_.End();
-    if (!problem.empty()) outcome_.problem = {line_no_ == 0 ? 1 : line_no_, problem};
+    // A script that never began is wrong from its first line.
+    if (!problem.empty()) outcome_.problem = {line_no_ == 0 || !grammar_.started() ? 1 : line_no_, problem};
     if (outcome_.problem) outcome_.status = PmpReadStatus::kInvalid;
   }
 
   void SkipLine() { ++line_no_; }
+  void Warn() {
+    if (grammar_.warning().empty()) return;
+    if (outcome_.warnings.size() < kPmpWarningsKept)
+      outcome_.warnings.push_back({line_no_, grammar_.warning()});
+    else
+      ++outcome_.warnings_more;
+  }
   bool Fail(const std::string& reason) {
     outcome_.status = PmpReadStatus::kInvalid;
     outcome_.problem = {line_no_, reason};
@@ -158,6 +173,7 @@ class Reading {
     else if (name == "CLIP_EY") rec.clipEY = i;
     else if (name == "KAKUDO_ID") rec.kakudoId = static_cast<int16_t>(i);
     else if (name == "CLR_2_FLG") rec.clr2Flag = i;
+    else if (name == "CLR_2_METHOD") rec.clr2Method = static_cast<int16_t>(i);
     else if (name == "SEETHROUGH_RANGE") rec.seeThroughRange = static_cast<uint8_t>(i);
     else if (name == "PAGE_NO") rec.pageNo = static_cast<int32_t>(i);
   }
@@ -176,9 +192,10 @@ class Reading {
   int32_t pending_[2] = {0, 0};
 };
 
-// The next line of bytes[at..]: its length before the CR LF in *length and
-// the offset after its LF, or npos (no LF: the rest is a last line without
-// one, or a line too long). Sets *problem for a line the split refuses.
+// The next line of bytes[at..]: its length before the CR LF or LF in
+// *length and the offset after its LF, or npos (no LF: the rest is a last
+// line without one, or a line too long). Sets *problem for a line the split
+// refuses.
 size_t NextLine(string_view bytes, size_t at, size_t* length, std::string* problem) {
   const size_t window = bytes.size() - at < kPmpLineLimit + 2 ? bytes.size() - at : kPmpLineLimit + 2;
   const void* lf = std::memchr(bytes.data() + at, '\n', window);
@@ -187,8 +204,7 @@ size_t NextLine(string_view bytes, size_t at, size_t* length, std::string* probl
     return string_view::npos;
   }
   const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - bytes.data());
-  if (end == at || bytes[end - 1] != '\r') *problem = "line ends in LF without CR";
-  *length = end == at ? 0 : end - 1 - at;
+  *length = end > at && bytes[end - 1] == '\r' ? end - 1 - at : end - at;
   return end + 1;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "driver/pmp/pmp_grammar.h"
 #include "platform/kernel/win_types.h"
@@ -85,14 +86,27 @@ enum class PmpReadStatus {
   kUnreadable,  // the file does not open or a read failed: error
   kInvalid,     // problem: the line and what is wrong with it
 };
+// The most warnings an outcome keeps: a script of a million ignored lines
+// is read in the memory of one line still.
+inline constexpr size_t kPmpWarningsKept = 50;
+
 struct PmpReadOutcome {
   PmpReadStatus status = PmpReadStatus::kRead;
   DWORD error = 0;
   PmpProblem problem;
   bool stopped = false;  // a callback answered 0 (and then had its 999)
+  // What the read passed over or read otherwise than the plot driver writes
+  // it (a line each, in order): the first kPmpWarningsKept, and how many
+  // more there were.
+  std::vector<PmpProblem> warnings;
+  size_t warnings_more = 0;
 };
 
-// Reads the script file. Without a callback it only checks. A callback
+// Reads the script file. Without a callback it only checks. Lines end in
+// CR LF or LF. Lines before DRVVKPRN_START and after DRVVKPRN_END, keys and
+// record codes the printer output stage does not read, and lines outside
+// their places are passed over with a warning; a problem is what cannot be
+// printed as written (a damaged value, record or framing). A callback
 // hears 999 once more after it answered 0, and the read ends there; on a
 // problem the read ends at the line without a 999 (nothing read so far is
 // to be put out). cancelled: a stopped job's script, which may end early.

@@ -545,6 +545,10 @@ int DrvDev_FillOutline(DrvDevice* dev) {
   if (!region) return 0;
   int r = dev->usedR, g = dev->usedG, b = dev->usedB;
   if (dev->monochrome && !DrvDev_HoldsMonoBitmap(dev->dc)) {
+    // The grey of the colour asked for: the pen's colour is already forced
+    // to black or white, and its grey filled every area solid black, over
+    // the lines drawn on it.
+    r = dev->fillR, g = dev->fillG, b = dev->fillB;
     double hue, chroma, luma;
     Color_RgbToHcy(r, g, b, &hue, &chroma, &luma);
     Color_HcyToRgb(hue, 0, luma, &r, &g, &b);

@@ -224,7 +224,9 @@ void DrvRec_Interpret(DrvOutState& out, DrvRecAttributes& attr, const PmpRecordF
 
 bool DrvRec_InterpretLine(DrvOutState& out, DrvRecAttributes& attr, const char* line) {
   PmpRecordFields fields;
-  if (!line || !Pmp_ParseRecord(line, &fields).empty()) return false;
+  bool ignored = false;
+  if (!line || !Pmp_ParseRecord(line, &fields, &ignored).empty()) return false;
+  if (ignored) return true;  // a record the stage passes over
   DrvRec_Interpret(out, attr, fields);
   return true;
 }

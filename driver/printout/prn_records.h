@@ -31,5 +31,5 @@ struct DrvRecAttributes {
 
 void DrvRec_Interpret(DrvOutState& out, DrvRecAttributes& attr, const PmpRecordFields& record);
 // A record line as the script holds it; false (nothing done) when the line
-// is no record the format knows.
+// is a damaged record, true (and nothing done) for one the stage passes over.
 bool DrvRec_InterpretLine(DrvOutState& out, DrvRecAttributes& attr, const char* line);

@@ -47,6 +47,15 @@ TEST_F(DraftFonts, ColourPallet) {
   EXPECT_EQ(pallet[1].g, 255);  // 300 clamped
   EXPECT_EQ(pallet[1].b, 0);    // -5 clamped
   EXPECT_EQ(pallet[14].b, 15);  // the 16th line is not read
+
+  // Blank lines hold no entry: the pens after them keep their colours, and
+  // the 15 entries are counted without them.
+  Write(Path("work/B.RGB"), " 1 255 0 0\r\n\r\n  \t\n2 0 0 255\r\n" + text.substr(text.find("3 9")));
+  EXPECT_EQ(DraftRast_SetColorPallet(Path("work/B.RGB").c_str(), pallet), 1);
+  EXPECT_EQ(pallet[0].r, 255);
+  EXPECT_EQ(pallet[1].b, 255);
+  EXPECT_EQ(pallet[2].b, 3);
+  EXPECT_EQ(pallet[14].b, 15);
 }
 
 TEST_F(DraftFonts, UserFontRecordsInsideTheDataFileOnly) {

@@ -261,6 +261,22 @@ TEST(DrvText, FullWidthPartsAndFont98sBaseLine) {
   }
 }
 
+// Mode 1 in a font not marked half-width: the single-byte part is drawn as
+// its full-width characters, each in a whole cell, and a part of more than
+// 40 characters (80 bytes once turned) keeps every character.
+TEST(DrvText, StrokeModeDrawsSingleBytesAsTheirFullWidthCharacters) {
+  TextWriter w;
+  VekPrn_SetTextPrintMode(&w.job_.sheet, 0, 1, 1);
+  const std::vector<std::string> single = w.Write({"AB"});
+  const std::vector<std::string> full = w.Write({"ＡＢ"});
+  EXPECT_GT(TextWriter::Count(single, "2 "), 0);
+  EXPECT_EQ(single, full);
+  EXPECT_EQ(TextWriter::Count(single, "7 "), 0);
+  const std::vector<std::string> one = w.Write({"A"});
+  const std::vector<std::string> long_text = w.Write({std::string(60, 'A')});
+  EXPECT_EQ(TextWriter::Count(long_text, "2 "), 60 * TextWriter::Count(one, "2 "));
+}
+
 // User-defined characters (lead bytes 0xF0..0xF2 but 0xF0 0xD6) are
 // stroked after the record on machines of output class 1 only.
 TEST(DrvText, UserDefinedCharactersStrokedOnClassOneOnly) {

@@ -62,6 +62,7 @@ class GoldenScriptsIntegration : public DrvJobTest {
     }
     const progrun::Outcome check = Run("pagescript-check", {Data(script)});
     EXPECT_EQ(check.code, 0) << check.err << check.out;
+    EXPECT_EQ(check.err, "");  // nothing the output stage would pass over
     const std::string got = Normalised(progrun::ReadFile(Data(script)));
     const fs::path path = kGoldenFolder / golden;
     if (getenv("VEK_GOLDEN_UPDATE")) std::ofstream(path, std::ios::binary) << got;

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -337,3 +339,94 @@ TEST_F(PrintedPageIntegration, MixedTextOnPaperIsTheMonitorsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// An orange face (paint colour 8, solid) from (100, 100) to (200, 200) mm
+// and a black line across it at y 150 mm, from x 50 to 250.
+void WriteOrangeSquareDrawing(const std::string& path) {
+  using RB = DrawDbRecordBuilder;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 420, 297);
+  const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, nullptr);
+  const int16_t face = DrawDb_RegisterAttr(&d, kAttrFace, 8, 0, nullptr);
+  // A filled area of four straight boundary pieces.
+  auto piece = [](double x1, double y1, double x2, double y2) {
+    std::array<uint8_t, 50> s{};
+    const int16_t kind = 2;
+    const double v[6] = {x1, y1, x2, y2, 0, 0};
+    std::memcpy(s.data(), &kind, 2);
+    std::memcpy(s.data() + 2, v, 48);
+    return s;
+  };
+  DrawDb_Append(&d, RB(16, 1, 1, line).I16(face).I16(4).F64(0).F64(0).F64(0).Zeros(24)
+                        .Raw(piece(100, 100, 200, 100).data(), 50).Raw(piece(200, 100, 200, 200).data(), 50)
+                        .Raw(piece(200, 200, 100, 200).data(), 50).Raw(piece(100, 200, 100, 100).data(), 50)
+                        .Bytes());
+  DrawDb_Append(&d, RB(2, 1, 1, line).F64(50).F64(150).F64(250).F64(150).Bytes());
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+}
+
+}  // namespace
+
+// Printed in monochrome, the orange face is the grey of orange's luma (0.30 R
+// + 0.59 G + 0.11 B: 152), not black, and the black line across it shows
+// where the monitor draws it; the monitor shows the face orange.
+// VEK_KEEP_PAGES=FOLDER keeps both pictures.
+TEST_F(PrintedPageIntegration, AMonochromeFaceIsTheGreyOfItsColourUnderItsLines) {
+  WriteOrangeSquareDrawing(Data("MONO.DRW"));
+  Sheet("O", 101, "MONO.DRW", {"copies=1", "colour=2"});
+  const progrun::Outcome run = Run("drvvk", {Job("O.PMP", {{"MONO.DRW", "O"}})});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string pdf = OnlyPdf();
+  ASSERT_FALSE(pdf.empty());
+  VekPrintCondition sheet;
+  ASSERT_EQ(VekPrn_QueryPrintingSheet(Data("O.PS").c_str(), &sheet), 1);
+  GoldenImage paper, monitor;
+  ASSERT_TRUE(PageToPng(pdf, dir_ + "/mono.page.png"));
+  ASSERT_TRUE(Golden_LoadPng(dir_ + "/mono.page.png", &paper));
+  const int w = int(std::lround(420 * sheet.x_scale * kPixelsPerMm)), h = int(std::lround(297 * sheet.y_scale * kPixelsPerMm));
+  const progrun::Outcome shot = Run("monrender", {Data("MONO.DRW"), "--window", "0,0,420,297", "--size",
+                                                  std::to_string(w) + "x" + std::to_string(h), "--white-screen",
+                                                  "-o", dir_ + "/mono.monitor.png"});
+  ASSERT_EQ(shot.code, 0) << shot.err;
+  ASSERT_TRUE(Golden_LoadPng(dir_ + "/mono.monitor.png", &monitor));
+  const int left = int(std::lround(sheet.x_offset * kPixelsPerMm));
+  const int top = paper.height - int(std::lround(sheet.y_offset * kPixelsPerMm)) - h;
+  auto at = [](const GoldenImage& image, double x, double y) {
+    const int px = int(std::lround(x)), py = int(std::lround(y));
+    return &image.rgb[(size_t(py) * image.width + px) * 3];
+  };
+  auto mx = [&](double mm) { return mm * sheet.x_scale * kPixelsPerMm; };
+  auto my = [&](double mm) { return h - mm * sheet.y_scale * kPixelsPerMm; };
+  // The face's inside, clear of the line: grey on paper, orange on the monitor.
+  for (const double y : {120.0, 180.0}) {
+    SCOPED_TRACE(y);
+    const unsigned char* p = at(paper, left + mx(150), top + my(y));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], 152, 6) << "channel " << c;
+    const unsigned char* m = at(monitor, mx(150), my(y));
+    EXPECT_GT(m[0], 200);
+    EXPECT_LT(m[2], 60);
+  }
+  // The line across the face and beside it: black on paper, in the row the
+  // monitor draws it (in its pen's colour, on the white beside the face).
+  auto row_of = [](auto&& marked) {
+    for (int dy = -4; dy <= 4; ++dy)
+      if (marked(dy)) return dy;
+    return 99;
+  };
+  const int monitor_row = row_of([&](int dy) { return at(monitor, mx(75), my(150) + dy)[2] < 100; });
+  ASSERT_NE(monitor_row, 99) << "no line on the monitor";
+  EXPECT_EQ(row_of([&](int dy) { return at(monitor, mx(225), my(150) + dy)[2] < 100; }), monitor_row);
+  for (const double x : {75.0, 150.0, 225.0}) {
+    SCOPED_TRACE(x);
+    const int paper_row = row_of([&](int dy) { return at(paper, left + mx(x), top + my(150) + dy)[0] < 80; });
+    ASSERT_NE(paper_row, 99) << "no line on paper";
+    EXPECT_NEAR(paper_row, monitor_row, 2);
+  }
+  if (const char* keep = std::getenv("VEK_KEEP_PAGES"))
+    for (const char* name : {"mono.page.png", "mono.monitor.png"})
+      fs::copy_file(dir_ + "/" + name, std::string(keep) + "/" + name, fs::copy_options::overwrite_existing);
+}

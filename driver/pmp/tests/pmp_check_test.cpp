@@ -53,8 +53,10 @@ TEST(PmpGolden, WriterMakesTheGoldenScriptsAndTheCheckerTakesThem) {
     const std::string path = std::string(PMP_TESTDATA) + "/" + g.file;
     if (std::getenv("VEK_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
     EXPECT_TRUE(written == ReadAll(path)) << g.file << " differs from what the writer makes";
-    const PmpProblem problem = Pmp_Check(written, false);
+    std::vector<PmpProblem> warnings;
+    const PmpProblem problem = Pmp_Check(written, false, &warnings);
     EXPECT_FALSE(problem) << g.file << ":" << problem.line << ": " << problem.reason;
+    EXPECT_TRUE(warnings.empty()) << g.file << ": " << (warnings.empty() ? "" : warnings.front().reason);
   }
 }
 
@@ -71,7 +73,6 @@ TEST(PmpCheck, NamesTheLineOfEachFault) {
   const std::string base = Written(pmptest::WriteOneSheet);
   const std::vector<std::string> lines = SplitLines(base);
   const Mutation cases[] = {
-      {"unknown record code", "1 12345 6789", "5 12345 6789", "unknown record code 5"},
       {"too few fields", "1 12345 6789", "1 12345", "has 1 fields, needs 2"},
       {"too many fields", "1 12345 6789", "1 12345 6789 1", "more than its 2 fields"},
       {"double blank", "1 12345 6789", "1 12345  6789", "field 2 is not an integer"},
@@ -79,7 +80,6 @@ TEST(PmpCheck, NamesTheLineOfEachFault) {
       {"real where an integer stands", "1 12345 6789", "1 12345.000000 6789", "not an integer"},
       {"outside 32 bits", "1 12345 6789", "1 2147483648 6789", "outside"},
       {"colour over 255", "0 0 0 0 35", "0 0 256 0 35", "field 2 256 is outside 0..255"},
-      {"line kind 7", "-2 0 0 0 0", "-2 7 0 0 0", "field 1 7 is outside 0..4"},
       {"line kind with reals", "-2 0 0 0 0", "-2 0 0.000000 0.000000 0.000000", "field 2 is not an integer"},
       {"text angle in other form", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 1.57 [縦]",
        "not a six-decimal real"},
@@ -93,22 +93,16 @@ TEST(PmpCheck, NamesTheLineOfEachFault) {
       {"ED missing", "16 0 0 0 ED", nullptr, "record -3 inside a filled outline"},
       {"pen inside an outline", "16 0 0 0 HE", "0 1 1 1 1", "inside a filled outline"},
       {"ST without -3", "-3 255 128 0 1 100 0.000000 0 0", "-4 1 1", "without a paint attribute", 1},
-      {"keys out of order", "PAPER_X = 420", "PAPER_Y = 297", "key PAPER_X expected, found PAPER_Y"},
-      {"key missing", "MONOCHROME = 0", nullptr, "MONOCHROME missing before GO_INITIALIZE"},
       {"integer key as real", "COPIES = 1", "COPIES = 1.000000", "COPIES is not an integer"},
       {"real key as integer", "SCALE_Y = 1.000000", "SCALE_Y = 1", "SCALE_Y is not a six-decimal real"},
       {"book flags", "BOOK = 0", "BOOK = 8", "BOOK 8 is outside 0..7"},
       {"kakudo id", "KAKUDO_ID = 1", "KAKUDO_ID = 5", "KAKUDO_ID 5 is outside 0..4"},
       {"image rgb", "RGB_GREEN = 0", "RGB_GREEN = -1", "RGB_GREEN -1 is outside 0..255"},
-      {"image key missing", "SEETHROUGH_RANGE = 0", nullptr, "SEETHROUGH_RANGE missing before GO_IMAGE"},
-      {"CMS keys half", "CMS_GAMMUT = 0", nullptr, "CMS_GAMMUT missing before GO_PAINT"},
-      {"record before GO", "GO_PAINT", "2 0 0 1 1", "GO_PAINT expected"},
       {"FINISH missing", "FINISH_PAINT", nullptr, "PAINT_SECTION_END before FINISH_PAINT"},
       {"section word inside a section", "PAINT_SECTION_END", "DRAFT_SECTION_START", "inside PAINT_SECTION_START"},
       {"init section twice", "IMAGE_SECTION_START", "INITIALIZE_SECTION_START", "only follows DRVVKPRN_START"},
-      {"start missing", "DRVVKPRN_START", nullptr, "does not begin with DRVVKPRN_START"},
+      {"start missing", "DRVVKPRN_START", nullptr, "no DRVVKPRN_START"},
       {"end missing", "DRVVKPRN_END", nullptr, "ends without DRVVKPRN_END"},
-      {"stray word", "IMAGE_SECTION_START", "GO_DRAFT", "outside any section"},
       {"lone lead byte", "-10 [ＭＳ ゴシック]", "-10 [\x82\x20]", "lead byte without its trail byte at column 6"},
   };
   for (const Mutation& m : cases) {
@@ -129,20 +123,87 @@ TEST(PmpCheck, NamesTheLineOfEachFault) {
   }
 }
 
+// Changes the printer output stage reads past: no problem, and a warning on
+// the line it passes over or reads otherwise than the writer writes it (none
+// where it reads the line as written).
+TEST(PmpCheck, WarnsOnWhatTheStagePassesOver) {
+  const std::string base = Written(pmptest::WriteOneSheet);
+  const std::vector<std::string> lines = SplitLines(base);
+  std::vector<PmpProblem> warnings;
+  ASSERT_FALSE(Pmp_Check(base, false, &warnings));
+  EXPECT_TRUE(warnings.empty());
+  const Mutation cases[] = {
+      {"unknown record code", "1 12345 6789", "5 12345 6789", "record code 5 is not drawn"},
+      {"ignored record", "1 12345 6789", "-50 1 2 3 4", "record -50 is read and ignored"},
+      {"no record number", "1 12345 6789", "", "no record number"},
+      {"line kind 7", "-2 0 0 0 0", "-2 7 0 0 0", "line type 7 is read as 0"},
+      {"keys out of order", "PAPER_X = 420", "PAPER_Y = 297", "PAPER_Y given again", 1},
+      {"key missing", "MONOCHROME = 0", nullptr, "header keys not given, read as 0: MONOCHROME"},
+      {"unknown key", "MIRROR = 0", "MIRROR_X = 0", "does not read, not read: \"MIRROR_X = 0\""},
+      {"image key missing", "SEETHROUGH_RANGE = 0", nullptr, "image keys not given, read as 0: SEETHROUGH_RANGE"},
+      {"text key without brackets", "PROPERTY_FILE = [C:\\VEK\\PRN\\A3.PPT]", "PROPERTY_FILE = xABCx", "first and last characters"},
+      {"CMS keys half", "CMS_GAMMUT = 0", nullptr, nullptr},
+      {"two-colour method", "SEETHROUGH_RANGE = 0", "CLR_2_METHOD = 2", "SEETHROUGH_RANGE"},
+      {"record before GO", "GO_PAINT", "2 0 0 1 1", "outside GO_PAINT .. FINISH_PAINT, not read"},
+      {"stray word", "IMAGE_SECTION_START", "GO_DRAFT", "outside any section, not read"},
+      {"start not first", "DRVVKPRN_START", "% a note", "before DRVVKPRN_START"},
+      {"paper size in blanks", "DRVVKPRN_START", nullptr, nullptr},
+  };
+  for (const Mutation& m : cases) {
+    SCOPED_TRACE(m.name);
+    std::vector<std::string> changed = lines;
+    const size_t at = LineOf(lines, m.line);
+    ASSERT_NE(at, 0u);
+    if (std::string(m.name) == "start not first") {
+      changed.insert(changed.begin() + (at - 1), m.replacement);
+    } else if (std::string(m.name) == "paper size in blanks") {
+      changed.insert(changed.end() - 1, "DRVVKPRN_PAGE_SIZE_CHG = \t420 ,\x81\x40" "297 ");
+    } else if (m.replacement) {
+      changed[at - 1] = m.replacement;
+    } else {
+      changed.erase(changed.begin() + (at - 1));
+    }
+    const PmpProblem problem = Pmp_Check(JoinLines(changed), false, &warnings);
+    EXPECT_FALSE(problem) << problem.line << ": " << problem.reason;
+    if (!m.reason) {
+      EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front().reason);
+      continue;
+    }
+    // The warning that tells the change (keys out of order also leave one
+    // missing), on the changed line; a missing key is told at the GO_ word
+    // that ends its group.
+    ASSERT_FALSE(warnings.empty());
+    const PmpProblem* told = nullptr;
+    for (const PmpProblem& w : warnings)
+      if (!told && w.reason.find(m.reason) != std::string::npos) told = &w;
+    ASSERT_NE(told, nullptr) << warnings.front().reason;
+    if (std::string(m.reason).find("not given") == std::string::npos && std::string(m.name) != "two-colour method") {
+      EXPECT_EQ(told->line, at + m.later);
+    }
+  }
+}
+
 TEST(PmpCheck, LineEndsAndTheCancelledJob) {
   const std::string base = Written(pmptest::WriteOneSheet);
-  // LF endings: the first line already fails.
+  // LF endings read as CR LF ones, alone or mixed, with nothing to warn of.
   std::string lf = base;
   for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
-  PmpProblem problem = Pmp_Check(lf, false);
-  EXPECT_EQ(problem.line, 1u);
-  EXPECT_NE(problem.reason.find("LF without CR"), std::string::npos);
+  std::vector<PmpProblem> warnings;
+  PmpProblem problem = Pmp_Check(lf, false, &warnings);
+  EXPECT_FALSE(problem) << problem.line << ": " << problem.reason;
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_FALSE(Pmp_Check(lf.substr(0, 40) + base.substr(base.find("\r\n", 40) + 2), false));
   // A CR alone inside a line, and a last line cut short.
   std::string cr = base;
   cr.replace(cr.find("COPIES = 1\r\n"), 12, "COPIES = 1\r");
   EXPECT_NE(Pmp_Check(cr, false).reason.find("CR inside"), std::string::npos);
-  EXPECT_NE(Pmp_Check(base.substr(0, base.size() - 1), false).reason.find("does not end in CR LF"), std::string::npos);
-  EXPECT_NE(Pmp_Check("", false).reason.find("empty"), std::string::npos);
+  EXPECT_NE(Pmp_Check(base.substr(0, base.size() - 2), false).reason.find("does not end in a line feed"),
+            std::string::npos);
+  EXPECT_NE(Pmp_Check("", false).reason.find("no DRVVKPRN_START"), std::string::npos);
+  // Lines after the end are not read: blank ones, or another script.
+  EXPECT_FALSE(Pmp_Check(base + "\r\n\r\n", false, &warnings));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].reason.find("after DRVVKPRN_END"), std::string::npos);
 
   // A stopped job: no END, ending inside a section, is accepted as cancelled.
   const std::string cut = base.substr(0, base.find("FINISH_DRAFT\r\n"));
@@ -151,8 +212,8 @@ TEST(PmpCheck, LineEndsAndTheCancelledJob) {
   EXPECT_FALSE(Pmp_Check(cut, true));
   EXPECT_FALSE(Pmp_Check(base, true));
   // ... but it still began properly, and what it holds is still checked.
-  EXPECT_TRUE(Pmp_Check(cut + "9 1\r\n", true));
-  EXPECT_TRUE(Pmp_Check(base + "DRVVKPRN_START\r\n", true));
+  EXPECT_TRUE(Pmp_Check(cut + "2 1\r\n", true));
+  EXPECT_TRUE(Pmp_Check(cut + "DRVVKPRN_OUTPUT\r\n", true));
 }
 
 TEST(PmpCheck, PageJobFraming) {
@@ -176,8 +237,11 @@ TEST(PmpCheck, PageJobFraming) {
   EXPECT_EQ(problem.line, output + 1);
   EXPECT_NE(problem.reason.find("must follow"), std::string::npos) << problem.reason;
 
-  std::string after_end = three + "DRVVKPRN_END\r\n";
-  EXPECT_NE(Pmp_Check(after_end, false).reason.find("after DRVVKPRN_END"), std::string::npos);
+  // A second page job after the end is not read.
+  std::vector<PmpProblem> warnings;
+  EXPECT_FALSE(Pmp_Check(three + three, false, &warnings));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].line, lines.size() + 1);
 }
 
 }  // namespace

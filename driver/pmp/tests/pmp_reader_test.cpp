@@ -3,6 +3,7 @@
 // same verdict over a corpus of damaged scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -17,7 +18,7 @@
 namespace {
 
 struct Heard {
-  int code;
+  int code = 0;
   std::string line;
   PmpInitRecord init{};
   PmpImageRecord image{};
@@ -44,7 +45,9 @@ struct Recorder {
 
 int Record(int code, const void* record, const char* line, void* context) {
   auto* r = static_cast<Recorder*>(context);
-  Heard h{code, line ? line : ""};
+  Heard h;
+  h.code = code;
+  h.line = line ? line : "";
   if (code == kPmpInitialize) h.init = *static_cast<const PmpInitRecord*>(record);
   if (code == kPmpImage) h.image = *static_cast<const PmpImageRecord*>(record);
   if (code == kPmpPaint || code == kPmpDraft) {
@@ -140,10 +143,69 @@ TEST(PmpReader, PageSizesPassOnceAndNeverForFreeSize) {
   ASSERT_EQ(Pmp_ReadScript(Put(dir, free).c_str(), Record, &f).status, PmpReadStatus::kRead);
   for (const Heard& h : f.heard) EXPECT_FALSE(h.hasSize);
 
-  // A size of another form is no page script.
-  std::string bad = script;
-  bad.replace(bad.find("594, 420"), 8, "594,420");
-  EXPECT_EQ(Pmp_ReadScript(Put(dir, bad).c_str(), Record, &f).status, PmpReadStatus::kInvalid);
+  // The two fields are trimmed of blanks, tabs and full-width blanks; a size
+  // that is no paper is passed over, and the change passes none.
+  struct Size {
+    const char* value;
+    int32_t w, h;
+  } sizes[] = {{"594,420", 594, 420}, {" 594 ,\t420\x81\x40", 594, 420}, {"594, 0", 0, 0}, {"594", 0, 0},
+               {"A3", 0, 0}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.value);
+    std::string other = script;
+    other.replace(other.find("594, 420"), 8, size.value);
+    Recorder o;
+    const PmpReadOutcome outcome = Pmp_ReadBytes(other, Record, &o);
+    ASSERT_EQ(outcome.status, PmpReadStatus::kRead) << outcome.problem.reason;
+    EXPECT_EQ(outcome.warnings.size(), size.w ? 0u : 1u);
+    const Heard* change = o.First(kPmpPageChange);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->hasSize, size.w != 0);
+    EXPECT_EQ(change->w, size.w);
+    EXPECT_EQ(change->h, size.h);
+  }
+}
+
+// What the reader hands on of lines the plot driver does not write so: a
+// second key in place of the first, a text key's value without its first
+// and last characters, the two-colour method, a line type it does not know
+// as solid; records it does not draw, and lines before the start and after
+// the end, are not heard at all.
+TEST(PmpReader, ReadsWhatItTakesOtherwiseAndPassesOverTheRest) {
+  std::string script = "% made by hand\n" + pmptest::Written(pmptest::WriteOneSheet) + "\r\n";
+  auto change = [&script](const std::string& from, const std::string& to) {
+    ASSERT_NE(script.find(from), std::string::npos) << from;
+    script.replace(script.find(from), from.size(), to);
+  };
+  change("BIND_SIZE = 0\r\n", "BIND_SIZE = 5\r\nBIND_SIZE = 7\r\n");
+  change("PROPERTY_FILE = [C:\\VEK\\PRN\\A3.PPT]", "PROPERTY_FILE = xABCx");
+  change("SEETHROUGH_RANGE = 0\r\n", "SEETHROUGH_RANGE = 0\r\nCLR_2_METHOD = 2\r\n");
+  change("-2 0 0 0 0\r\n", "-2 7 10 20 30\r\n-50 1 2 3 4\r\n12 1 2\r\n");
+  Recorder r;
+  const PmpReadOutcome outcome = Pmp_ReadBytes(script, Record, &r);
+  ASSERT_EQ(outcome.status, PmpReadStatus::kRead) << outcome.problem.line << ": " << outcome.problem.reason;
+  EXPECT_EQ(outcome.warnings.size(), 7u);
+  const Heard* init = r.First(kPmpInitialize);
+  ASSERT_NE(init, nullptr);
+  const int32_t bind = init->init.bindSize, bind2 = init->init.bindSize2;
+  EXPECT_EQ(bind, 7);
+  EXPECT_EQ(bind2, 0);
+  EXPECT_STREQ(init->init.propertyFile, "ABC");
+  const Heard* image = r.First(kPmpImage);
+  ASSERT_NE(image, nullptr);
+  const int16_t method = image->image.clr2Method;
+  EXPECT_EQ(method, 2);
+  std::vector<int> codes;
+  for (const Heard& h : r.heard)
+    if (h.code == kPmpDraft || h.code == kPmpPaint) codes.push_back(h.fields.code);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), -50), 0);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 12), 0);
+  for (const Heard& h : r.heard)
+    if (h.code == kPmpDraft && h.fields.record == PmpRecord::kLineType && h.fields.integer[1] == 10) {
+      EXPECT_EQ(h.fields.integer[0], 0);
+    }
+  EXPECT_EQ(r.heard.front().code, kPmpStart);
+  EXPECT_EQ(r.heard.back().code, kPmpEnd);
 }
 
 TEST(PmpReader, ARefusalEndsWithOneEndAndAProblemWithNone) {
@@ -159,11 +221,11 @@ TEST(PmpReader, ARefusalEndsWithOneEndAndAProblemWithNone) {
   // A fault after the first records: what came before was heard, no END
   // follows, and the line is named.
   std::string bad = script;
-  bad.replace(bad.find("GO_DRAFT\r\n") + 10, 0, "5 1 2\r\n");
+  bad.replace(bad.find("GO_DRAFT\r\n") + 10, 0, "2 1 2\r\n");
   Recorder r;
   outcome = Pmp_ReadScript(Put(dir, bad).c_str(), Record, &r);
   EXPECT_EQ(outcome.status, PmpReadStatus::kInvalid);
-  EXPECT_NE(outcome.problem.reason.find("unknown record code 5"), std::string::npos) << outcome.problem.reason;
+  EXPECT_NE(outcome.problem.reason.find("has 2 fields, needs 4"), std::string::npos) << outcome.problem.reason;
   ASSERT_FALSE(r.heard.empty());
   EXPECT_NE(r.heard.back().code, kPmpEnd);
 
@@ -249,8 +311,8 @@ TEST(PmpReader, ReadingAFileAndCheckingItsBytesGiveOneVerdict) {
 
 namespace {
 
-// The page key of a page job's image: read into the record, accepted once
-// and only as the last key before GO_IMAGE.
+// The page key of a page job's image: read into the record, in the range of
+// a page.
 TEST(PmpReader, ThePageOfAManyPageImage) {
   const std::string script = pmptest::Written(pmptest::WriteOneSheet);
   const size_t go = script.find("GO_IMAGE\r\n");
@@ -267,12 +329,18 @@ TEST(PmpReader, ThePageOfAManyPageImage) {
   const int32_t none = plain.First(kPmpImage)->image.pageNo;
   EXPECT_EQ(none, 0);
 
+  // Anywhere among the image keys; given twice, the last counts.
   std::string twice = with_page;
-  twice.insert(go, "PAGE_NO = 3\r\n");
-  EXPECT_EQ(Pmp_ReadBytes(twice, nullptr, nullptr).status, PmpReadStatus::kInvalid);
+  twice.insert(go, "PAGE_NO = 4\r\n");
+  Recorder t;
+  const PmpReadOutcome read_twice = Pmp_ReadBytes(twice, Record, &t);
+  EXPECT_EQ(read_twice.status, PmpReadStatus::kRead);
+  EXPECT_EQ(read_twice.warnings.size(), 1u);
+  const int32_t last = t.First(kPmpImage)->image.pageNo;
+  EXPECT_EQ(last, 3);
   std::string early = script;
   early.insert(script.find("SEETHROUGH_RANGE"), "PAGE_NO = 3\r\n");
-  EXPECT_EQ(Pmp_ReadBytes(early, nullptr, nullptr).status, PmpReadStatus::kInvalid);
+  EXPECT_EQ(Pmp_ReadBytes(early, nullptr, nullptr).status, PmpReadStatus::kRead);
   std::string zero = script;
   zero.insert(go, "PAGE_NO = 0\r\n");
   EXPECT_EQ(Pmp_ReadBytes(zero, nullptr, nullptr).status, PmpReadStatus::kInvalid);

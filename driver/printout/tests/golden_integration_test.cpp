@@ -3,6 +3,7 @@
 // sheet too long to be held at once still makes one page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "driver/printout/tests/golden_pages.h"
+#include "driver/printout/tests/image_page.h"
 #include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 
@@ -69,7 +71,7 @@ TEST_F(GoldenIntegration, UnreadableOrDamagedScriptFailsNamingTheFile) {
       {"missing.pmp", "", "cannot read"},
       {"garbage.pmp", "%PDF-1.4 not a script\r\n", ":1: not a page script"},
       {"cut.pmp", golden.substr(0, golden.size() / 2), "not a page script"},
-      {"lf.pmp", "DRVVKPRN_START\n", ":1: not a page script: line ends in LF without CR"},
+      {"lf.pmp", "DRVVKPRN_START\n", ":1: not a page script: the script ends without DRVVKPRN_END"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,6 +86,69 @@ TEST_F(GoldenIntegration, UnreadableOrDamagedScriptFailsNamingTheFile) {
     }
   }
   EXPECT_TRUE(Files("print/pdf").empty());
+}
+
+// Scripts of other makers than the plot driver, which the stage reads as
+// they stand: each prints (exit 0, its PDF), and pagescript-check takes it,
+// with a warning where the stage passes a line over or reads it otherwise.
+TEST_F(GoldenIntegration, ScriptsOfOtherMakersPrintAsTheyStand) {
+  std::filesystem::create_directories(root_ + "/data");
+  ASSERT_TRUE(WriteTestBmp(root_ + "/data/pic.bmp", {{0xFF0000, 0x00FF00}, {0x0000FF, 0}}, 24));
+  const std::string draft = prntest::DraftSection("0 0 0 0 35\r\n2 1000 1000 20000 1000\r\n");
+  const std::string plain = "DRVVKPRN_START\r\n" + prntest::InitSection() + draft + "DRVVKPRN_END\r\n";
+  auto with = [&plain](const std::string& from, const std::string& to) {
+    std::string s = plain;
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  std::string lf = plain;
+  for (size_t p; (p = lf.find("\r\n")) != std::string::npos;) lf.erase(p, 1);
+  std::string image = prntest::ImageSection("FILENAME = [C:\\data\\pic.bmp]\r\nOFFSET_EX = 2000\r\nOFFSET_EY = 2000\r\n"
+                                            "CLR_2_FLG = 1\r\n");
+  image.insert(image.find("GO_IMAGE"), "CLR_2_METHOD = 1\r\n");
+  struct Case {
+    const char* name;
+    std::string script;
+    bool warned;
+    int pages;
+  };
+  const Case cases[] = {
+      {"LF line ends", lf, false, 1},
+      {"unknown key", with("MONOCHROME = 0\r\n", "MONOCHROME = 0\r\nCOLOUR_PROFILE = 3\r\n"), true, 1},
+      {"unknown record code", with("2 1000", "12 1 2 3\r\n2 1000"), true, 1},
+      {"line type 7", with("2 1000", "-2 7 100 100 0\r\n2 1000"), true, 1},
+      {"record -50", with("2 1000", "-50 1 2 3 4\r\n2 1000"), true, 1},
+      {"second BIND_SIZE", with("BIND_SIZE = 0\r\n", "BIND_SIZE = 0\r\nBIND_SIZE = 5\r\n"), true, 1},
+      {"property file unbracketed", with("PROPERTY_FILE = []", "PROPERTY_FILE = xABCx"), true, 1},
+      {"page size in blanks",
+       with("DRVVKPRN_END", "DRVVKPRN_PAGE_SIZE_CHG = 420 ,\t297\r\nDRVVKPRN_PAGE_CHANGE\r\n" + draft + "DRVVKPRN_END"),
+       false, 2},
+      {"line before the start", "; page 1\r\n" + plain, true, 1},
+      {"empty line after the end", plain + "\r\n", true, 1},
+      {"two-colour method", with(draft, image + draft), false, 1},
+  };
+  std::vector<std::string> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/other.pmp";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.script;
+    auto check = Run("pagescript-check", {path});
+    EXPECT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.err.find(": warning: ") != std::string::npos, c.warned) << check.err;
+    auto run = Run("drvvkprn", {path});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<std::string> pdfs = Files("print/pdf");
+    ASSERT_EQ(pdfs.size(), before.size() + 1);
+    std::string made;
+    for (const std::string& pdf : pdfs)
+      if (std::find(before.begin(), before.end(), pdf) == before.end()) made = pdf;
+    before = pdfs;
+    auto info = Tool("/usr/bin/pdfinfo", {"-f", "1", "-l", "2", made});
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(c.pages) + "\n"), std::string::npos) << info.out;
+    if (c.pages == 2) {
+      EXPECT_NE(info.out.find("2 size:  1190.55 x 841.89 pts"), std::string::npos) << info.out;
+    }
+  }
 }
 
 // pagescript-check and the stage take and refuse the same scripts: damaged

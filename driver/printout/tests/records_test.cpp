@@ -9,6 +9,7 @@
 #include "driver/printout/prn_device.h"
 #include "driver/printout/prn_output.h"
 #include "driver/printout/prn_records.h"
+#include "driver/printout/tests/image_page.h"
 #include "platform/gdi/recording_dc.h"
 
 namespace {
@@ -65,8 +66,40 @@ TEST_F(Records, DashesOfLineTypeOne) {
     for (const std::string& l : Calls("lineto")) got.push_back(l.substr(0, l.find(" pen=")));
     EXPECT_EQ(got, c.lines) << c.type;
   }
-  // A type the format does not know is refused, not drawn as another.
-  EXPECT_FALSE(DrvRec_InterpretLine(out_, attr_, "-2 7 300 0 0"));
+  // A type the format does not know is solid; so is the line after it.
+  gdi::RecordingClear(dc_);
+  Run({"-2 1 300 0 0", "-2 7 300 0 0", "2 0 0 1000 0"});
+  std::vector<std::string> solid = Calls("lineto");
+  ASSERT_EQ(solid.size(), 1u);
+  EXPECT_EQ(solid[0].substr(0, solid[0].find(" pen=")), "lineto 0,1999 1000,1999");
+}
+
+// Records the stage does not draw are passed over: they change nothing of
+// the attributes in force.
+TEST_F(Records, RecordsItDoesNotDrawChangeNothing) {
+  Run({"0 255 0 0 10", "-50 1 2 3 4", "12 0 0", "", "2 0 0 10 0"});
+  std::vector<std::string> lines = Calls("lineto");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("pen=solid:10:#ff0000"), std::string::npos) << lines[0];
+}
+
+// On a monochrome page a filled area is the grey of the colour asked for,
+// not of the pen's black: an orange square is mid grey, and the black line
+// drawn over it shows.
+TEST(MonochromeFill, AColourIsFilledInItsGreyAndLinesShowOverIt) {
+  ImagePage page(300, 300, true);
+  DrvDev_SetMonochrome(page.dev(), 1);
+  DrvRecAttributes attr;
+  for (const char* line : {"-3 255 128 0 1 100 0.000000 0 0", "16 150 150 100 ST", "2 50 50 250 50",
+                           "2 250 50 250 250", "2 250 250 50 250", "2 50 250 50 50", "16 0 0 0 ED", "0 0 0 0 10",
+                           "2 0 150 300 150"})
+    EXPECT_TRUE(DrvRec_InterpretLine(page.out, attr, line)) << line;
+  // The grey of orange's luma: 0.30 x 255 + 0.59 x 128 = 152.
+  EXPECT_EQ(page.At(100, 100), 0x989898u);
+  EXPECT_EQ(page.At(200, 220), 0x989898u);
+  EXPECT_EQ(page.At(100, 150), 0x000000u);
+  EXPECT_EQ(page.At(20, 150), 0x000000u);
+  EXPECT_EQ(page.At(20, 20), 0xFFFFFFu);
 }
 
 TEST_F(Records, OutlineLessItsHoleIsFilledOnce) {
