@@ -14,6 +14,7 @@ void SegmentPiece(PrimitiveSink& sink, const PlaneStroke& s) {
     case kStrokeLine: sink.fillLine({s.x1, s.y1}, {s.x2, s.y2}); break;
     case kStrokeArc: sink.fillArc3({s.x1, s.y1}, {s.x2, s.y2}, {s.x3, s.y3}); break;
     case kStrokeCircle: sink.fillCircle({s.x1, s.y1}, s.x2); break;
+    default: sink.fillSkipped(s.kind); break;
   }
 }
 

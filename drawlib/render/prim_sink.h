@@ -160,6 +160,9 @@ class PrimitiveSink {
   virtual void holeBegin() = 0;
   virtual void holeEnd() = 0;
   virtual void fillEnd() = 0;
+  // A boundary segment of a kind other than line, arc and circle, left out
+  // of the outline.
+  virtual void fillSkipped(int /*kind*/) {}
 
   virtual void trueTypeText(const TrueTypeRun& run) = 0;
   // One character of a stroke text that the stroke fonts lack but the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drawlib/bmp_files.h"
+#include "drawlib/bmp_kind.h"
 #include "driver/common/bmp_mapped.h"
 #include "platform/kernel/crt.h"
 
@@ -100,7 +101,7 @@ int BmpFile_PaletteMerge(RGBQUAD* target, const RGBQUAD* a, int count_a, const R
 int BmpFile_WriteHeader(const char* path, const BITMAPINFO* info) {
   if (!path || !info) return -9099;
   BmpMapped m;
-  int rc = BmpMapped_Open(path, true, &m);
+  int rc = BmpMapped_Open(path, true, &m, true);
   if (rc == -1) return -9100;
   if (rc != 0) return -9101;
   const BITMAPINFOHEADER& now = m.layout.header;
@@ -110,12 +111,29 @@ int BmpFile_WriteHeader(const char* path, const BITMAPINFO* info) {
   if (h.biSize != 40 || h.biWidth != now.biWidth || height != now.biHeight || h.biBitCount != now.biBitCount ||
       (h.biHeight < 0) != m.layout.topDown || h.biCompression != BI_RGB)
     return -9102;
+  uint8_t* bytes = m.Bytes();
+  const size_t entries = m.layout.palette.size();
+  if (m.layout.kind == kBmpOs2Core) {
+    // The 12-byte core header holds only the size and depth, which stay;
+    // its colours are three bytes each.
+    for (size_t i = 0; i < entries; ++i) {
+      const RGBQUAD& c = info->bmiColors[i];
+      uint8_t* e = bytes + 14 + 12 + 3 * i;
+      e[0] = c.rgbBlue;
+      e[1] = c.rgbGreen;
+      e[2] = c.rgbRed;
+    }
+    return 0;
+  }
+  // The 64-byte OS/2 header begins with the 40 bytes of the Windows one;
+  // its own last 24 bytes stay as they are.
+  const uint32_t header_size = m.layout.kind == kBmpOs2V2 ? 64 : 40;
   BITMAPINFOHEADER out = h;
-  out.biClrUsed = static_cast<DWORD>(m.layout.palette.size());
+  out.biSize = header_size;
+  out.biClrUsed = static_cast<DWORD>(entries);
   out.biSizeImage = static_cast<DWORD>(m.layout.imageBytes);
-  std::memcpy(m.Bytes() + 14, &out, 40);
-  if (!m.layout.palette.empty())
-    std::memcpy(m.Bytes() + 54, info->bmiColors, 4 * m.layout.palette.size());
+  std::memcpy(bytes + 14, &out, 40);
+  if (entries) std::memcpy(bytes + 14 + header_size, info->bmiColors, 4 * entries);
   return 0;
 }
 

@@ -46,7 +46,8 @@ int BmpFile_PaletteFind(COLORREF colour, const RGBQUAD* palette, int count);
 // entries into target when given; -9084 for bad arguments.
 int BmpFile_PaletteMerge(RGBQUAD* target, const RGBQUAD* a, int count_a, const RGBQUAD* b, int count_b);
 // Rewrites the info header (its width, height and depth must stay) and the
-// palette of a kind-101 file. -9099 bad arguments, -9100 not openable,
+// palette of a Windows or OS/2 BMP (kinds 101, 102, 103); an OS/2 core
+// header keeps its fields, which are the ones that must stay. -9099 bad arguments, -9100 not openable,
 // -9101 not a usable BMP, -9102 a different geometry, -9103/-9104 not written.
 int BmpFile_WriteHeader(const char* path, const BITMAPINFO* info);
 // Replaces the palette of a file below 24 bits (as many entries as it has

@@ -18,5 +18,6 @@ struct BmpMapped {
 };
 
 // 0 with the file mapped (writable with write) and laid out; -1 when it
-// cannot be mapped; -2 for a file that is not a usable kind-101 BMP.
-int BmpMapped_Open(const char* path, bool write, BmpMapped* out);
+// cannot be mapped; -2 for a file that is not a usable kind-101 BMP (nor,
+// with os2, one of the two OS/2 kinds).
+int BmpMapped_Open(const char* path, bool write, BmpMapped* out, bool os2 = false);

@@ -211,12 +211,14 @@ bool WalkElement(PassWalker& w, const DlNode* node) {
     element.view.kind = abs_kind;
     kind = abs_kind;
   }
-  if (kind == 16) job->paint_seen = 1;
   if (kind == 7 || kind == 8) {
     DraftRast_DrawText(w.text.get(), element.view, stroke_only);
     return true;
   }
   Render_Element(element.view, w.sink);
+  // A face whose paint was refused put nothing on the page for images to
+  // see through to.
+  if (w.sink.TakeFacePainted()) job->paint_seen = 1;
   return true;
 }
 

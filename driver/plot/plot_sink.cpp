@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "drawlib/geometry/curves.h"
+#include "driver/plot/drv_trace.h"
 
 PlotSink::PlotSink(DraftRast* emitter, PlotPass pass, const SinkDetail& detail)
     : r_(emitter), pass_(pass), detail_(detail) {
@@ -84,10 +85,18 @@ void PlotSink::polyline(const MathPt* points, int count, StrokeRole role) {
   r_->table_pairs = pairs;
 }
 
-void PlotSink::fillBegin(FillKind kind, const RenderAttr* face, const double* /*values*/) {
+void PlotSink::fillBegin(FillKind kind, const RenderAttr* face, const double* values) {
   filling_ = false;
   pieces_.clear();
   any_ = false;
+  // A face's record keeps its centre and radius for the output programs;
+  // values that are no numbers would make a line the stage refuses, and
+  // the circle about the outline stands in for them.
+  stored_circle_ = values && std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]);
+  if (stored_circle_) {
+    centre_ = {values[0], values[1]};
+    radius_ = std::fabs(values[2]);
+  }
   if (kind == FillKind::kArrowhead) {
     // Filled arrowheads belong to their line: solid in the pen's colour.
     if (!strokes()) return;
@@ -98,6 +107,17 @@ void PlotSink::fillBegin(FillKind kind, const RenderAttr* face, const double* /*
   }
   if (pass_ != PlotPass::kPaint || !face) return;
   filling_ = DraftRast_SetPaint(r_, element_, AttrOf(face, nullptr)) == 0;
+  if (filling_) face_painted_ = true;
+}
+
+void PlotSink::fillSkipped(int kind) {
+  if (filling_ && pass_ == PlotPass::kPaint) VekDrv_Trace("%d\n", kind);
+}
+
+bool PlotSink::TakeFacePainted() {
+  const bool painted = face_painted_;
+  face_painted_ = false;
+  return painted;
 }
 
 void PlotSink::widen(MathPt p, double radius) {
@@ -150,9 +170,11 @@ void PlotSink::fillEnd() {
   if (!filling_) return;
   filling_ = false;
   // Arrowheads opened their outline at fillBegin; faces open it here, with
-  // the circle about everything they hold.
+  // their own centre and radius (or the circle about everything they hold).
   const bool face = pass_ == PlotPass::kPaint;
-  if (face) {
+  if (face && stored_circle_) {
+    DraftRast_PaintStart(r_, centre_.x, centre_.y, radius_);
+  } else if (face) {
     const double cx = (min_x_ + max_x_) / 2, cy = (min_y_ + max_y_) / 2;
     DraftRast_PaintStart(r_, cx, cy, std::hypot(max_x_ - min_x_, max_y_ - min_y_) / 2);
   }

@@ -36,6 +36,8 @@ class PlotSink : public PrimitiveSink {
   void holeBegin() override;
   void holeEnd() override;
   void fillEnd() override;
+  // A boundary segment of a kind that has no outline: traced by its kind.
+  void fillSkipped(int kind) override;
 
   // Texts and pasted images have writers of their own in the driver.
   void trueTypeText(const TrueTypeRun&) override {}
@@ -45,6 +47,10 @@ class PlotSink : public PrimitiveSink {
     if (strokes() && glyph_fallback_) glyph_fallback_(run);
   }
   void SetGlyphFallback(std::function<void(const TrueTypeRun&)> writer) { glyph_fallback_ = std::move(writer); }
+
+  // Whether a face was painted (its paint attribute taken) since the last
+  // call: only then do later images see through to it.
+  bool TakeFacePainted();
 
   // The emitter's attribute for a drawer's attribute node and dash values.
   static DraftRastAttr AttrOf(const RenderAttr* attr, const RenderDash* dash);
@@ -70,5 +76,10 @@ class PlotSink : public PrimitiveSink {
   std::vector<Piece> pieces_;
   double min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0;
   bool any_ = false;
+  // The face's own centre and radius, when its record gave usable ones.
+  bool stored_circle_ = false;
+  MathPt centre_{0, 0};
+  double radius_ = 0;
+  bool face_painted_ = false;
   std::function<void(const TrueTypeRun&)> glyph_fallback_;
 };

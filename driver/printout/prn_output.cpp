@@ -101,6 +101,7 @@ int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& a) {
 
   DEVMODEA dm{};
   std::string printer;
+  bool from_file = false;
   if (pdf) {
     // The Distiller printer writes the page as PostScript on a paper of
     // the page's own size.
@@ -123,6 +124,7 @@ int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& a) {
     printer = distiller;
   } else if (DrvOut_ReadPropertyFile(a.propertyFile, &dm)) {
     printer = Prn_DevModeName(dm);
+    from_file = true;
   } else {
     char substitute[256] = {};
     VekPort_SubstitutePrinter(a.machineId, substitute);
@@ -135,8 +137,12 @@ int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& a) {
     // The paper was set above.
   } else if (a.freeSize == 0) {
     if (!DrvOut_SelectPaper(printer.c_str(), &dm, a.paperX, a.paperY)) return 1;
+  } else if (from_file) {
+    // A free-size sheet of a printer took its size from the paper of the
+    // printer's settings: that paper (its medium, its tray) is printed on.
   } else {
-    // A free-size sheet gets its own page size.
+    // A free-size sheet without the printer's settings gets a paper of its
+    // own size: the substitute printer's default paper is nobody's choice.
     dm.dmPaperSize = kPaperUser;
     dm.dmOrientation = DMORIENT_PORTRAIT;
     dm.dmPaperWidth = static_cast<short>(std::clamp(a.paperX * 10, 1, 32767));

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
-#include "driver/pmp/pmp_text.h"
 #include "driver/printout/pdf/pdf_distiller.h"
 #include "driver/printout/pdf/pdf_joboptions.h"
 #include "driver/printout/pdf/pdf_parts.h"
@@ -105,36 +104,30 @@ bool DrvPdf_ReadMachineFile(const char* path, std::string* pdf, std::string* opt
     *problem = Kernel_Utf8ToCp932(Kernel_ErrorText(GetLastError())).value_or("cannot be opened");
     return false;
   }
-  // One byte more than the file may hold tells a longer file.
-  char bytes[kMachineFileSize + 1] = {};
+  // The two fields and nothing more are read, whatever the file holds
+  // beyond them; what a short file lacks reads as zeros.
+  char bytes[kMachineFileSize] = {};
   DWORD got = 0;
-  const BOOL read = ReadFile(file, bytes, sizeof bytes, &got, nullptr);
-  const DWORD error = read ? 0 : GetLastError();
+  DWORD error = 0;
+  while (got < kMachineFileSize) {
+    DWORD part = 0;
+    if (!ReadFile(file, bytes + got, kMachineFileSize - got, &part, nullptr)) {
+      error = GetLastError();
+      break;
+    }
+    if (part == 0) break;
+    got += part;
+  }
   CloseHandle(file);
-  if (!read) {
+  if (error) {
     *problem = Kernel_Utf8ToCp932(Kernel_ErrorText(error)).value_or("cannot be read");
     return false;
   }
-  if (got != kMachineFileSize) {
-    *problem = got > kMachineFileSize ? "longer than " + std::to_string(kMachineFileSize) + " bytes"
-                                      : std::to_string(got) + " bytes, not " + std::to_string(kMachineFileSize);
-    return false;
-  }
-  // Each field ends inside its 260 bytes and holds whole characters.
-  for (DWORD at : {DWORD(0), kMachineField}) {
-    const size_t n = strnlen(bytes + at, kMachineField);
-    const char* what = at == 0 ? "the PDF path" : "the job-options path";
-    if (n == kMachineField) {
-      *problem = std::string(what) + " does not end within its 260 bytes";
-      return false;
-    }
-    if (Pmp_FirstBrokenChar(std::string_view(bytes + at, n)) != std::string_view::npos) {
-      *problem = std::string(what) + " holds a broken character";
-      return false;
-    }
-  }
-  *pdf = bytes;
-  *options = bytes + kMachineField;
+  // A field ends at its first zero, or fills its 260 bytes.
+  pdf->assign(bytes, strnlen(bytes, kMachineField));
+  options->assign(bytes + kMachineField, strnlen(bytes + kMachineField, kMachineField));
+  // Without a PDF path Distiller would write the PDF beside the book in the
+  // temporary folder, where nobody looks, and the sheet would count as done.
   if (pdf->empty()) {
     *problem = "the PDF path is empty";
     return false;

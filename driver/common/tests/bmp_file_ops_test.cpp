@@ -298,6 +298,59 @@ TEST_F(BmpFileOps, PaletteAndHeaderRewritten) {
   EXPECT_EQ(BmpFile_WriteHeader(path.c_str(), reinterpret_cast<BITMAPINFO*>(&info)), -9102);
 }
 
+// The two OS/2 kinds have their header and palette rewritten too: the
+// 64-byte header's first 40 bytes (its last 24 kept), the 12-byte core
+// header's colours in their three bytes; the rows stay.
+TEST_F(BmpFileOps, Os2HeadersAndPalettesRewritten) {
+  for (const uint32_t header : {12u, 64u}) {
+    SCOPED_TRACE(header);
+    const size_t entry = header == 12 ? 3 : 4;
+    const size_t offset = 14 + header + 2 * entry;
+    // 2 x 2 pixels of 1 bit: two rows of 4 bytes.
+    std::string file(offset + 8, '\0');
+    auto put = [&](size_t at, uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) file[at + i] = char(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, uint32_t(file.size()), 4);
+    put(10, uint32_t(offset), 4);
+    put(14, header, 4);
+    if (header == 12) {
+      put(18, 2, 2), put(20, 2, 2), put(22, 1, 2), put(24, 1, 2);
+    } else {
+      put(18, 2, 4), put(22, 2, 4), put(26, 1, 2), put(28, 1, 2);
+      for (size_t i = 54; i < 78; ++i) file[i] = char(0x40 + i);  // the OS/2 fields
+    }
+    put(14 + header + entry, 0xFFFFFF, 3);  // black, white
+    put(offset, 0x80, 1), put(offset + 4, 0x40, 1);
+    const std::string path = Path("work/OS2.BMP");
+    Write(path, file);
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colours[2];
+    } info{};
+    info.header = Header(2, 2, 1);
+    info.header.biXPelsPerMeter = 3780;
+    info.colours[0] = RGBQUAD{10, 20, 30, 0};
+    info.colours[1] = RGBQUAD{40, 50, 60, 0};
+    ASSERT_EQ(BmpFile_WriteHeader(path.c_str(), reinterpret_cast<BITMAPINFO*>(&info)), 0);
+    std::string want = file;
+    for (int i = 0; i < 2; ++i)
+      for (int c = 0; c < 3; ++c) want[14 + header + i * entry + c] = char(i * 30 + 10 + c * 10);
+    if (header == 64) {
+      BITMAPINFOHEADER h = info.header;
+      h.biSize = 64;
+      h.biClrUsed = 2;
+      h.biSizeImage = 8;
+      std::memcpy(&want[14], &h, 40);
+    }
+    EXPECT_EQ(Read(path), want);
+    info.header.biWidth = 3;
+    EXPECT_EQ(BmpFile_WriteHeader(path.c_str(), reinterpret_cast<BITMAPINFO*>(&info)), -9102);
+  }
+}
+
 }  // namespace
 
 namespace {

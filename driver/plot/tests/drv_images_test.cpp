@@ -115,6 +115,31 @@ TEST_F(PastedImages, ABitmapIsMeasuredFromItsFileAndItsClipCutToTheImage) {
   EXPECT_EQ(keys.back(), "GO_IMAGE");
 }
 
+// A bitmap's turn: the placement's quarter turns raised by the image's own.
+// A placement that is no quarter turn stays 0 whatever the image's angle:
+// the stage refuses such an image rather than print it at a turn that is
+// neither the sheet's nor its own.
+TEST_F(PastedImages, ABitmapsTurnIsThePlacementsRaisedByItsOwn) {
+  const std::string bmp = dir_ + "/P.BMP";
+  WriteBmp(bmp, 40, 20);
+  const double q = 3.141592653589793 / 2;
+  struct Case {
+    double placement, own;
+    const char* kakudo;
+  };
+  const Case cases[] = {
+      {0, 0, "1"}, {0, q, "2"}, {q, 2 * q, "4"}, {3 * q, 2 * q, "2"}, {3 * q, 3 * q + 0.000005, "3"},
+      {0.5, 0, "0"}, {0.5, q, "0"}, {q, 0.5, "2"},
+  };
+  const int whole[4] = {0, 0, 40, 20};
+  for (const Case& c : cases) {
+    job_.sheet.angle = c.placement;
+    std::vector<uint8_t> rec = Paste(bmp, 0, 0, whole);
+    Put<double>(&rec, 62, c.own);
+    EXPECT_EQ(Value(Keys({rec}), "KAKUDO_ID"), c.kakudo) << c.placement << " " << c.own;
+  }
+}
+
 // A TIFF or JPEG is placed by its own size, as the image library reads it:
 // its header is no BMP header, and read as one it gave garbage sizes.
 TEST_F(PastedImages, TiffAndJpegAreMeasuredByTheImageLibrary) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -343,6 +344,88 @@ TEST_F(DrvvkIntegration, ACircleOffThePrintedLayersStillBoundsItsFill) {
   EXPECT_EQ(circles, 1);
   EXPECT_EQ(paint(0), printed);
   EXPECT_EQ(paint(32766), printed);
+}
+
+// A filled circle of its own centre and radius (its boundary: the circle
+// and a segment of kind 7, which has no outline) painted with `pattern`,
+// and a 24-bit image pasted after it.
+void WriteFaceAndImageDrawing(const std::string& path, int16_t pattern, const std::string& image) {
+  using RB = DrawDbRecordBuilder;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 200, 200);
+  const int16_t a_line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, nullptr);
+  const int16_t a_face = DrawDb_RegisterAttr(&d, kAttrFace, 2, pattern, nullptr);
+  auto segment = [](int16_t kind, double x1, double y1, double x2) {
+    std::vector<uint8_t> bytes(50, 0);
+    std::memcpy(bytes.data(), &kind, 2);
+    const double v[3] = {x1, y1, x2};
+    std::memcpy(bytes.data() + 2, v, sizeof v);
+    return bytes;
+  };
+  const std::vector<uint8_t> circle = segment(4, 100, 100, 30), odd = segment(7, 10, 10, 20);
+  DrawDb_Append(&d, RB(16, 1, 1, a_line).I16(a_face).I16(4).F64(100).F64(100).F64(30).Zeros(24)
+                       .Raw(circle.data(), 50).Raw(odd.data(), 50).Bytes());
+  DrawDb_Append(&d, DrawDb_PasteRecord(100, 100, image, 0, 0, 0));
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 1);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+}
+
+// A face is written with its own centre and radius, and a boundary segment
+// of no known kind is left out with its kind traced. Images see through to
+// what was painted: not to a face whose paint the machine refused (a
+// pattern of no known fill kind), which leaves nothing on the page.
+TEST_F(DrvvkIntegration, AFacesCircleIsItsOwnAndOnlyAPaintedFaceMakesImagesSeeThrough) {
+  ASSERT_EQ(ImgSample_Bmp(Data("P24.BMP").c_str(), 8, 8, 24, false, 3780), 0);
+  // Pattern 199 of the suite's table made a fill kind of none.
+  std::string table;
+  for (const auto& e : fs::recursive_directory_iterator(dir_ + "/r"))
+    if (e.path().filename() == "PPATTERN.FIL") table = e.path().string();
+  ASSERT_FALSE(table.empty());
+  {
+    std::fstream f(table, std::ios::binary | std::ios::in | std::ios::out);
+    std::string record(25, '\0');
+    record[0] = 9;
+    f.seekp(198 * 25);
+    f.write(record.data(), 25);
+  }
+  struct Case {
+    int16_t pattern;
+    bool painted;
+  };
+  for (const Case c : {Case{3, true}, Case{199, false}}) {
+    SCOPED_TRACE(c.pattern);
+    WriteFaceAndImageDrawing(Data("FACE.DRW"), c.pattern, "C:\\data\\P24.BMP");
+    Sheet("F", 103, "FACE.DRW", {"copies=0"});
+    const progrun::Outcome run = Run("drvvk", {Job("face.PMP", {{"FACE.DRW", "F"}})});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Run("pagescript-check", {Data("face.PMP")}).code, 0);
+    const std::vector<std::string> lines = Lines(Data("face.PMP"));
+    auto paint = std::find(lines.begin(), lines.end(), "GO_PAINT\r");
+    std::vector<std::string> fill(paint == lines.end() ? paint : paint + 1,
+                                  std::find(paint, lines.end(), "FINISH_PAINT\r"));
+    std::string range;
+    for (const std::string& l : lines)
+      if (l.rfind("SEETHROUGH_RANGE = ", 0) == 0) range = l;
+    const bool traced = ("\n" + run.err).find("\n7\n") != std::string::npos;
+    if (!c.painted) {
+      EXPECT_TRUE(fill.empty());
+      EXPECT_EQ(range, "SEETHROUGH_RANGE = 0\r");
+      EXPECT_FALSE(traced) << run.err;
+      continue;
+    }
+    // The outline's start carries the face's circle: that of its boundary.
+    auto start = std::find_if(fill.begin(), fill.end(), [](const std::string& l) { return l.rfind("16 ", 0) == 0; });
+    ASSERT_NE(start, fill.end());
+    ASSERT_NE(start + 1, fill.end());
+    const std::string circle = *(start + 1);
+    ASSERT_EQ(circle.rfind("4 ", 0), 0u) << circle;
+    EXPECT_EQ(*start, "16 " + circle.substr(2, circle.size() - 3) + " ST\r");
+    EXPECT_EQ(*(start + 2), "16 0 0 0 ED\r");
+    EXPECT_EQ(range, "SEETHROUGH_RANGE = 15\r");
+    EXPECT_TRUE(traced) << run.err;
+  }
 }
 
 // The drawing's background image replaced by a bilevel TIFF under the same

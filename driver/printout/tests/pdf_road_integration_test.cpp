@@ -180,36 +180,63 @@ TEST_F(PdfRoadIntegration, FailedConversionOffersTheLogThenDeletesIt) {
   ExpectNothingLeft();
 }
 
-// The PDF machine file names the PDF: one that is short, long or malformed
-// fails the sheet with a message naming it, and no PDF is made (a short
-// file was read as far as it went and the PDF went where its bytes fell).
-TEST_F(PdfRoadIntegration, BadMachineFileFailsTheSheetNamingIt) {
+// A Distiller that cannot be started is told in words; the book's
+// PostScript, of no use to anyone once the book folder is gone, goes too.
+TEST_F(PdfRoadIntegration, DistillerThatCannotStartFailsTheSheetLeavingNothing) {
+  UseDistiller("NO-SUCH-DISTILLER.EXE");
+  auto run = Run("drvvkprn", {script_});
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"Adobe Acrobat Distiller(R) の起動に失敗しました。")),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(Files("out").empty());
+  ExpectNothingLeft();
+}
+
+// The PDF machine file names the PDF in its first 260 bytes and the job
+// options in the next 260: whatever follows is not read, and what a short
+// file lacks reads as empty (no job options then).
+TEST_F(PdfRoadIntegration, MachineFileFieldsAreReadWhateverItsLength) {
   char good[520] = {};
   std::strcpy(good, "C:\\out\\out.pdf");
+  std::strcpy(good + 260, "C:\\distiller\\Settings\\Test.joboptions");
+  const std::string options_path = root_ + "/distiller/Settings/Test.joboptions";
+  const std::string options_before = ReadWhole(options_path);
   struct Case {
     const char* what;
     std::string bytes;
-    const char* words;
+    bool options;  // the job options were used (and so edited)
   };
-  std::string unended(good, 520);
-  std::fill(unended.begin(), unended.begin() + 260, 'p');
-  std::string broken(good, 520);
-  broken[3] = '\x82';
-  broken[4] = '\0';
   const Case cases[] = {
-      {"short", std::string(good, 300), "300 bytes, not 520"},
-      {"long", std::string(good, 520) + "x", "longer than 520 bytes"},
-      {"no PDF path", std::string(520, '\0'), "the PDF path is empty"},
-      {"PDF path without its end", unended, "does not end within its 260 bytes"},
-      {"broken character", broken, "broken character"},
+      {"short, without job options", std::string(good, 20), false},
+      {"longer", std::string(good, 520) + std::string(4000, 'x'), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(root_ + "/out/out.pdf");
     std::ofstream(root_ + "/jobs/pdf.dat", std::ios::binary | std::ios::trunc) << c.bytes;
+    auto run = Run("drvvkprn", {script_});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Files("out"), std::vector<std::string>{root_ + "/out/out.pdf"});
+    auto info = Tool("/usr/bin/pdfinfo", {root_ + "/out/out.pdf"});
+    EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
+    EXPECT_EQ(ReadWhole(options_path) != options_before, c.options);
+    ExpectNothingLeft();
+  }
+}
+
+// A machine file that names no PDF, or none that can be read, fails the
+// sheet with a message naming it: Distiller would put the PDF beside the
+// book in the temporary folder and the sheet would count as done.
+TEST_F(PdfRoadIntegration, MachineFileWithoutAPdfFailsTheSheetNamingIt) {
+  std::string no_pdf(520, '\0');
+  std::strcpy(no_pdf.data() + 260, "C:\\distiller\\Settings\\Test.joboptions");
+  for (const std::string& bytes : {no_pdf, std::string()}) {
+    std::ofstream(root_ + "/jobs/pdf.dat", std::ios::binary | std::ios::trunc) << bytes;
     auto run = Run("drvvkprn", {script_});
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_NE(run.err.find("pdf.dat"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(c.words), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the PDF path is empty"), std::string::npos) << run.err;
     EXPECT_TRUE(Files("out").empty());
     ExpectNothingLeft();
   }

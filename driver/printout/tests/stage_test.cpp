@@ -67,6 +67,32 @@ TEST_F(Stage, PaperCopiesAndDuplexReachTheQueueWithoutAnEmptyPage) {
   EXPECT_NE(Tool("/usr/bin/pdfinfo", {dir_ + "/doc.pdf"}).out.find("Pages:           1\n"), std::string::npos);
 }
 
+// A free-size sheet is printed on the paper of its printer's settings
+// (its size came from that paper); without them, on a paper of its own
+// size rather than the substitute printer's default.
+TEST_F(Stage, AFreeSizeSheetKeepsThePaperOfItsPrinterSettings) {
+  fake_->AddQueue("vektest_b", {"iso_a4_210x297mm", "iso_a3_297x420mm"});
+  auto printer = Prn_FindPrinter("vektest_b");
+  ASSERT_TRUE(printer);
+  DEVMODEA dm{};
+  ASSERT_TRUE(Prn_DefaultDevMode(*printer, &dm));
+  ASSERT_TRUE(DrvOut_SelectPaper("vektest_b", &dm, 420, 297));
+  std::ofstream(root_ + "/sheet.PPT", std::ios::binary).write(reinterpret_cast<const char*>(&dm), sizeof dm);
+  const std::string size = "PAPER_X = 200\r\nPAPER_Y = 100\r\nFREE_SIZE = 1\r\n";
+  ASSERT_EQ(DrvPrn_Run(Script(size + "PROPERTY_FILE = [C:\\sheet.PPT]\r\n").c_str()), 0);
+  ASSERT_EQ(DrvPrn_Run(Script(size).c_str()), 0);
+  auto docs = fake_->Documents();
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs[0].queue, "vektest_b");
+  EXPECT_EQ(Options(docs[0])["media"], "iso_a3_297x420mm");
+  EXPECT_EQ(Options(docs[0])["orientation-requested"], "4");
+  EXPECT_EQ(docs[1].queue, "vektest_a");
+  EXPECT_EQ(Options(docs[1]).count("media"), 0u);
+  std::ofstream(dir_ + "/doc.pdf", std::ios::binary) << docs[1].data;
+  const std::string info = Tool("/usr/bin/pdfinfo", {dir_ + "/doc.pdf"}).out;
+  EXPECT_NE(info.find("Page size:       566.929 x 283.465 pts"), std::string::npos) << info;
+}
+
 TEST_F(Stage, CallVekModeLeavesTheDevModeAsItIs) {
   HANDLE handle = 0;
   void* view = VekShm_Open("CALLVEK", 100, &handle);
@@ -105,7 +131,9 @@ TEST_F(Stage, ADocumentAbandonedOnItsSecondPaperSendsNoJob) {
     EXPECT_EQ(DrvDev_Line(dev, 0, 0, 100, 100), 0);
     ASSERT_EQ(DrvDev_NextPage(dev, &a3), 0);
     EXPECT_EQ(DrvDev_Line(dev, 0, 0, 100, 100), 0);
-    if (ended) EXPECT_EQ(DrvDev_EndDoc(dev), 0);
+    if (ended) {
+      EXPECT_EQ(DrvDev_EndDoc(dev), 0);
+    }
     DrvDev_Release(dev);
     auto docs = fake_->Documents();
     ASSERT_EQ(docs.size(), ended ? 2u : 0u);
