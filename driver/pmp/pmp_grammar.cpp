@@ -53,6 +53,17 @@ bool IsBracketed(string_view t) {
   return last == t.size() - 1 && t[last] == ']';
 }
 
+// A text less its first and last characters, whatever they are (the
+// brackets, when it has them); a double-byte character goes whole, so no
+// lone trail byte is left at the front. Empty for fewer than two.
+string_view LessFirstAndLast(string_view t) {
+  if (t.empty()) return {};
+  const size_t first = Kernel_IsLeadByte(static_cast<unsigned char>(t[0])) && t.size() > 1 ? 2 : 1;
+  size_t last = t.size();
+  for (size_t i = 0; i < t.size(); i += Kernel_IsLeadByte(static_cast<unsigned char>(t[i])) ? 2 : 1) last = i;
+  return last < first ? string_view() : t.substr(first, last - first);
+}
+
 std::string IntRangeText(int64_t low, int64_t high) {
   return std::to_string(low) + ".." + std::to_string(high);
 }
@@ -274,16 +285,11 @@ std::string PmpGrammar::KeyValue(string_view value, const PmpKey& key) {
     case PmpKeyForm::kReal:
       return IsReal(value) ? std::string() : what + " is not a six-decimal real: " + Quote(value);
     case PmpKeyForm::kText: {
-      // The brackets are taken off as the first and the last character,
-      // whatever they are.
-      size_t last = value.size();
-      for (size_t i = 0; i < value.size(); i += Kernel_IsLeadByte(static_cast<unsigned char>(value[i])) ? 2 : 1)
-        last = i;
       if (!IsBracketed(value)) {
         if (!warning_.empty()) warning_ += "; ";
         warning_ += what + " is not in square brackets: its first and last characters are dropped";
       }
-      value_ = value.size() < 2 || last == 0 ? string_view() : value.substr(1, last - 1);
+      value_ = LessFirstAndLast(value);
       if (key.text_field > 0 && value_.size() > static_cast<size_t>(key.text_field - 1))
         return what + " is longer than its " + std::to_string(key.text_field - 1) + " bytes";
       return {};
@@ -454,8 +460,16 @@ std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out, bool* ignore
         if (token != f.literal) problem = field_name + " must be " + f.literal + ", found " + Quote(token);
         break;
       case PmpFieldForm::kText:
-        if (!IsBracketed(token)) problem = field_name + " is not a bracketed text: " + Quote(token);
-        else fields.text = token.substr(1, token.size() - 2);
+        if (IsBracketed(token)) {
+          fields.text = token.substr(1, token.size() - 2);
+        } else if (spec->record == PmpRecord::kFace) {
+          // The stage takes a face as its value less the first and the last
+          // character, as it takes the texts of the keys.
+          fields.text = LessFirstAndLast(token);
+          if (warning) *warning = field_name + " is not in square brackets: its first and last characters are dropped";
+        } else {
+          problem = field_name + " is not a bracketed text: " + Quote(token);
+        }
         break;
     }
     if (!problem.empty()) return problem;

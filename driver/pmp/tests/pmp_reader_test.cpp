@@ -181,10 +181,16 @@ TEST(PmpReader, ReadsWhatItTakesOtherwiseAndPassesOverTheRest) {
   change("PROPERTY_FILE = [C:\\VEK\\PRN\\A3.PPT]", "PROPERTY_FILE = xABCx");
   change("SEETHROUGH_RANGE = 0\r\n", "SEETHROUGH_RANGE = 0\r\nCLR_2_METHOD = 2\r\n");
   change("-2 0 0 0 0\r\n", "-2 7 10 20 30\r\n-50 1 2 3 4\r\n12 1 2\r\n");
+  change("-10 [ＭＳ ゴシック]", "-10 {ＭＳ 明朝}");
   Recorder r;
   const PmpReadOutcome outcome = Pmp_ReadBytes(script, Record, &r);
   ASSERT_EQ(outcome.status, PmpReadStatus::kRead) << outcome.problem.line << ": " << outcome.problem.reason;
-  EXPECT_EQ(outcome.warnings.size(), 7u);
+  EXPECT_EQ(outcome.warnings.size(), 8u);
+  // A face out of brackets is its value less the first and last characters.
+  const auto face = std::find_if(r.heard.begin(), r.heard.end(),
+                                 [](const Heard& h) { return h.fields.record == PmpRecord::kFace; });
+  ASSERT_NE(face, r.heard.end());
+  EXPECT_EQ(face->text, "ＭＳ 明朝");
   const Heard* init = r.First(kPmpInitialize);
   ASSERT_NE(init, nullptr);
   const int32_t bind = init->init.bindSize, bind2 = init->init.bindSize2;
