@@ -112,6 +112,9 @@ void VekDrv_LightenColor(int* red, int* green, int* blue, double density);
 void DraftRast_MoveTo(DraftRast* r, double x, double y);
 void DraftRast_LineTo(DraftRast* r, double x, double y);
 void DraftRast_Polyline(DraftRast* r, const MathPt* points, int count);
+// A spline's or clothoid's pieces: as a polyline, but a pattern runs from
+// the curve's start with a whole dash (no phase over its length).
+void DraftRast_CurveLines(DraftRast* r, const MathPt* points, int count);
 void DraftRast_Point(DraftRast* r, double x, double y);
 void DraftRast_Circle(DraftRast* r, MathPt centre, double radius);
 void DraftRast_Arc3(DraftRast* r, MathPt start, MathPt middle, MathPt end);

@@ -244,7 +244,11 @@ void DraftRast_LineTo(DraftRast* r, double x, double y) {
   r->page_y = ny;
 }
 
-void DraftRast_Polyline(DraftRast* r, const MathPt* points, int count) {
+namespace {
+
+// A polyline, its pattern set on its whole length (`phase`) or run from its
+// start.
+void PatternedLines(DraftRast* r, const MathPt* points, int count, bool phase) {
   if (!points || count < 2) return;
   if (!Patterned(r)) {
     DraftRast_MoveTo(r, points[0].x, points[0].y);
@@ -255,9 +259,12 @@ void DraftRast_Polyline(DraftRast* r, const MathPt* points, int count) {
   SolidLineType(r);
   DraftDash dash;
   LoadPattern(r, &dash);
-  double total = 0;
-  for (int i = 1; i < count; ++i) total += Math_Distance(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
-  DraftRast_DashPhase(&dash, total);
+  if (phase) {
+    double total = 0;
+    for (int i = 1; i < count; ++i)
+      total += Math_Distance(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    DraftRast_DashPhase(&dash, total);
+  }
   // A joint is drawn when a visible piece ends on its vertex.
   std::vector<uint8_t> drawn(static_cast<size_t>(count), 0);
   for (int i = 1; i < count; ++i) {
@@ -270,6 +277,12 @@ void DraftRast_Polyline(DraftRast* r, const MathPt* points, int count) {
   DraftRast_MoveTo(r, points[count - 1].x, points[count - 1].y);
   DraftRast_RipJoints(r, points, count, drawn.data());
 }
+
+}  // namespace
+
+void DraftRast_Polyline(DraftRast* r, const MathPt* points, int count) { PatternedLines(r, points, count, true); }
+
+void DraftRast_CurveLines(DraftRast* r, const MathPt* points, int count) { PatternedLines(r, points, count, false); }
 
 void DraftRast_Point(DraftRast* r, double x, double y) {
   long px, py;

@@ -204,6 +204,8 @@ INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wp, LPARAM lp) {
       // The slot must never name a window that is gone.
       VekState_SetDrvWindow(m.mid, 0);
       m.dialog = 0;
+      // The icon's library goes with the dialog that set it.
+      ResDll_Release();
       return TRUE;
   }
   return FALSE;

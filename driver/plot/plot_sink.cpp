@@ -71,8 +71,12 @@ void PlotSink::arc3(MathPt start, MathPt middle, MathPt end) {
 
 void PlotSink::polyline(const MathPt* points, int count, StrokeRole role) {
   if (!strokes()) return;
-  if (role == StrokeRole::kElementLine || role == StrokeRole::kCurve) {
+  if (role == StrokeRole::kElementLine) {
     DraftRast_Polyline(r_, points, count);
+    return;
+  }
+  if (role == StrokeRole::kCurve) {
+    DraftRast_CurveLines(r_, points, count);
     return;
   }
   // Symbols, glyphs and arrowheads come as strokes already: drawn solid
@@ -101,7 +105,8 @@ void PlotSink::fillBegin(FillKind kind, const RenderAttr* face, const double* va
     // Filled arrowheads belong to their line: solid in the pen's colour.
     if (!strokes()) return;
     VekPmp_WriteRecord(r_->setup.script, PmpRecord::kPaint, {r_->red, r_->green, r_->blue, 1, 100, 0, 0L, 0L});
-    VekPmp_OutlineStart(r_->setup.script, 0, 0, 0);
+    // Its start names the drawing's origin on the page, with no radius.
+    DraftRast_PaintStart(r_, 0, 0, 0);
     filling_ = true;
     return;
   }

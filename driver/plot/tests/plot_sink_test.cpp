@@ -34,6 +34,12 @@ class SinkScript {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
+  // The drawing placed on the page at (x, y) mm.
+  void Place(double x, double y) {
+    Mtx_Identity(&setup_.transform);
+    Mtx_Compose(&setup_.transform, x, y, 0, 1, 1);
+    DraftRast_Init(&r_, setup_);
+  }
   DraftRast* emitter() { return &r_; }
   VekPmpScript* script() { return script_; }
   // Ends the script and gives its bytes.
@@ -106,6 +112,68 @@ TEST(PlotSink, VectorPassWritesStrokesAndSolidArrowheads) {
             "-3 0 0 0 1 100 0 0 0\r\n16 0 0 0 ST\r\n2 1000 0 800 100\r\n2 800 100 800 -100\r\n"
             "2 800 -100 1000 0\r\n16 0 0 0 ED\r\n"
             "FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_END\r\n");
+}
+
+// A filled arrowhead's outline starts at the drawing's origin on the page:
+// with the drawing placed off the page's corner, that is the placement.
+TEST(PlotSink, ArrowheadOutlineStartsAtThePlacedOrigin) {
+  SinkScript s;
+  s.Place(20, 10);
+  PlotSink sink(s.emitter(), PlotPass::kVector, SinkDetail{});
+  VekPmp_WriteSection(s.script(), 400);
+  VekPmp_WriteWord(s.script(), PmpWord::kGoDraft);
+  const RenderAttr solid = LineAttr(0);
+  ElementView view;
+  view.number = 1;
+  view.layer = 1;
+  view.attr = &solid;
+  sink.beginElement(view);
+  const MathPt head[] = {{10, 0}, {8, 1}, {8, -1}};
+  sink.fillBegin(FillKind::kArrowhead, nullptr, nullptr);
+  sink.fillLine(head[0], head[1]);
+  sink.fillLine(head[1], head[2]);
+  sink.fillLine(head[2], head[0]);
+  sink.fillEnd();
+  sink.endElement();
+  VekPmp_WriteWord(s.script(), PmpWord::kFinishDraft);
+  VekPmp_WriteSection(s.script(), 499);
+  const std::string script = s.Finish();
+  const PmpProblem problem = Pmp_Check(script, false);
+  EXPECT_FALSE(problem) << problem.line << ": " << problem.reason;
+  EXPECT_NE(script.find("-3 0 0 0 1 100 0 0 0\r\n16 2000 1000 0 ST\r\n2 3000 1000 2800 1100\r\n"), std::string::npos)
+      << script;
+}
+
+// A spline's or clothoid's pattern runs from the curve's start with a whole
+// dash; a polyline's is set on its length (both ends get equal part dashes).
+TEST(PlotSink, CurvesAreDashedFromTheirStartAndPolylinesFromTheirPhase) {
+  const struct {
+    StrokeRole role;
+    const char* pieces;
+  } cases[] = {
+      // The dash from 3 to 5 runs on across the vertex at 4.
+      {StrokeRole::kCurve, "2 0 0 200 0\r\n2 300 0 400 0\r\n2 400 0 500 0\r\n2 600 0 800 0\r\n2 900 0 1000 0\r\n"},
+      {StrokeRole::kElementLine, "2 0 0 100 0\r\n2 200 0 400 0\r\n2 500 0 700 0\r\n2 800 0 1000 0\r\n"},
+  };
+  for (const auto& c : cases) {
+    SinkScript s;
+    PlotSink sink(s.emitter(), PlotPass::kVector, SinkDetail{});
+    VekPmp_WriteSection(s.script(), 400);
+    VekPmp_WriteWord(s.script(), PmpWord::kGoDraft);
+    const RenderAttr dashed = LineAttr(2);
+    ElementView view;
+    view.number = 1;
+    view.layer = 1;
+    view.attr = &dashed;
+    sink.beginElement(view);
+    const MathPt curve[] = {{0, 0}, {4, 0}, {10, 0}};
+    sink.polyline(curve, 3, c.role);
+    sink.endElement();
+    VekPmp_WriteWord(s.script(), PmpWord::kFinishDraft);
+    VekPmp_WriteSection(s.script(), 499);
+    const std::string script = s.Finish();
+    EXPECT_NE(script.find(std::string("-2 0 0 0 0\r\n") + c.pieces + "FINISH_DRAFT"), std::string::npos) << script;
+  }
 }
 
 TEST(PlotSink, PaintPassWritesFacesWithTheirEnclosingCircleAndHoles) {
