@@ -218,7 +218,10 @@ void DrvRec_Interpret(DrvOutState& out, DrvRecAttributes& attr, const PmpRecordF
     }
     case PmpRecord::kTextMode:
     case PmpRecord::kFontNumber:
-      break;  // the text layout's mode and the font number change nothing here
+      // The layout mode changes only the face of a STEP drawing's texts, and
+      // the stage never learns that a drawing is one; the font number is
+      // the face record's business.
+      break;
   }
 }
 
