@@ -14,6 +14,8 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/paths.h"
+#include "platform/print/printer_dc.h"
 #include "platform/print/printers.h"
 #include "platform/print/winspool.h"
 #include "spooler/printers/port_binding.h"
@@ -43,6 +45,14 @@ bool CallVekMode() {
 int32_t PixelsPerMetre(HDC dc, int index) {
   int dpi = GetDeviceCaps(dc, index);
   return dpi > 0 ? int32_t(std::lround(dpi / 0.0254)) : 0;
+}
+
+// "\n<file>" for the document file a device wrote to, in the Windows form
+// the operator knows; empty for a queue's document.
+std::string DocumentFileLine(const DrvDevice* device) {
+  const std::string native = Prn_DocumentFile(DrvDev_Dc(device));
+  if (native.empty()) return {};
+  return "\n" + Kernel_NativeToWindows(native).value_or(native);
 }
 
 }  // namespace
@@ -247,9 +257,11 @@ int DrvOut_EndOutput(DrvOutState& s) {
       // Every failure is told: the sheet was not printed.
       if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
       // The number alone ("(0)" when no layer said why) tells an operator
-      // nothing: the words of the cause go with it.
-      else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)", static_cast<unsigned long>(error),
-                             error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason");
+      // nothing: the words of the cause go with it, and the file it was
+      // written to (a full disk is mended where that file lies).
+      else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)%s", static_cast<unsigned long>(error),
+                             error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason",
+                             DocumentFileLine(s.device).c_str());
       s.failure = error ? error : 1;
       result = 1;
     }

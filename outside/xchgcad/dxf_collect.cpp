@@ -224,6 +224,8 @@ void DxfCollector::RunView(const std::vector<const DxfEntity*>& entities, const 
 
 void DxfCollector::Entity(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in) {
   if (out_.limit) return;
+  // Every entity walked costs time, drawn or not: all count against the cap.
+  walked_ += 1;
   const std::string& t = e.type;
   const Kind kind = KindOf(t);
   if (kind == Kind::kInsert) return Insert(e, m, in);
@@ -332,12 +334,13 @@ DxfCollector::TreeCost DxfCollector::TreeCount(const DxfBlock& b, int depth) {
   if (!fresh) return it->second;  // counted, or on the path (a cycle counts nothing more)
   TreeCost n;
   for (const DxfEntity& e : b.entities) {
+    // Each entity is walked, whether it draws, is skipped or inserts.
+    n.walks += 1;
     switch (KindOf(e.type)) {
       case Kind::kNone:
       case Kind::kUnknown: break;
       case Kind::kInsert:
       case Kind::kDimension: {
-        n.walks += 1;
         const DxfBlock* inner = doc_.FindBlock(Dxf_Str(doc_, e, 2));
         if (!inner || (inner->flags & 4)) break;  // undefined or an external reference: skipped
         double copies = 1;
@@ -345,9 +348,10 @@ DxfCollector::TreeCost DxfCollector::TreeCount(const DxfBlock& b, int depth) {
           copies = static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 70, 1))) *
                    static_cast<double>(std::max<int64_t>(1, Dxf_Int(doc_, e, 71, 1)));
         const TreeCost one = TreeCount(*inner, depth + 1);
-        n.draws += copies * one.draws + static_cast<double>(e.children.size());
+        const double attributes = static_cast<double>(e.children.size());
+        n.draws += copies * one.draws + attributes;
         // The copies of a block that draws nothing stop after the first.
-        n.walks += (one.draws > 0 ? copies : 1) * one.walks;
+        n.walks += (one.draws > 0 ? copies : 1) * one.walks + attributes;
         break;
       }
       default: n.draws += 1;
@@ -371,11 +375,12 @@ bool DxfCollector::Affordable(const DxfBlock& b, const std::string& name, int de
     return false;
   }
   if (walked_ + walks > cap) {
-    // Inserts of empty or undefined blocks draw nothing, but walking them
-    // costs as much time as drawing: they count against the same cap.
+    // Entities that draw nothing (inserts of empty or undefined blocks,
+    // kinds skipped, entities on hidden layers) cost as much time to walk
+    // as drawn ones: they count against the same cap.
     char n[32];
     std::snprintf(n, sizeof n, "%.0f", walked_ + walks);
-    Warn("the inserts of block \"" + Utf8(name) + "\" would walk about " + n + " inserts");
+    Warn("the inserts of block \"" + Utf8(name) + "\" would walk about " + n + " entities");
     out_.limit = true;
     return false;
   }
@@ -394,7 +399,6 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   // inside on other layers still show when only the insert's layer is off.
   Resolve(e, in, &res, &st, false);
   res.depth = in.depth + 1;
-  walked_ += 1;
   const DxfBlock* b = doc_.FindBlock(name);
   if (!b) {
     Warn("insert of the undefined block \"" + Utf8(name) + "\" is skipped");
@@ -449,7 +453,6 @@ void DxfCollector::Dimension(const DxfEntity& e, const DxfMatrix& m, const DxfIn
   DxfStyle2 st;
   if (!Resolve(e, in, &res, &st)) return;
   res.depth = in.depth + 1;
-  walked_ += 1;
   if (!Affordable(*b, name, res.depth, 1)) return;
   Expand(*b, Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion)), res);
 }

@@ -65,9 +65,9 @@ class DxfCollector {
   void Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   // What a block's whole insert tree would cost, counted before anything is
   // expanded: the elements it draws (each entity of a drawn kind once, inner
-  // inserts times their copies) and the inserts its expansion walks (an
-  // insert of an empty or undefined block draws nothing but is walked all
-  // the same). A tree past the element cap on either count is refused at
+  // inserts times their copies) and the entities its expansion walks (every
+  // one: an insert of an empty or undefined block, or an entity of a kind
+  // not drawn, draws nothing but is walked all the same). A tree past the element cap on either count is refused at
   // once. `depth` is the nesting the block would be expanded at: levels
   // past the expansion's limit draw nothing and are not counted, which also
   // bounds the count's own recursion however deep a file nests its blocks.
@@ -137,7 +137,7 @@ class DxfCollector {
   std::unordered_map<const DxfStyle*, Font> style_fonts_;
   std::set<std::string> warned_;
   std::map<std::pair<const DxfBlock*, int>, TreeCost> tree_counts_;
-  double walked_ = 0;  // inserts walked so far, against the element cap
+  double walked_ = 0;  // entities walked so far, against the element cap
   int shx_font_ = 0;
   const std::set<std::string>* frozen_ = nullptr;  // a viewport's frozen layers
 };

@@ -203,7 +203,10 @@ bool VectorBackend::OpenPart() {
   }
   if (!target_.path.empty()) {
     file_ = std::fopen(target_.path.c_str(), "wb");
-    if (!file_) return false;
+    if (!file_) {
+      Kernel_SetLastErrno(errno);
+      return false;
+    }
   } else if (!target_.stream) {
     return false;
   }
@@ -237,11 +240,15 @@ bool VectorBackend::FinishPart() {
   if (ok && spool_ && !Deliver()) ok = false, error = errno;
   if (file_ && std::fflush(file_) != 0) ok = false, error = errno;
   Close(!ok);
-  // The caller tells why the document failed (a full disk, most often).
-  constexpr DWORD kWriteFault = 29;  // ERROR_WRITE_FAULT: the device did not take the bytes
-  if (!ok) SetLastError(error ? Kernel_ErrnoToError(error) : kWriteFault);
+  if (!ok) SetWriteError(error);
   if (ok && target_.end && !target_.end(part_)) ok = false;
   return ok;
+}
+
+// The caller tells why the document failed (a full disk, most often).
+void VectorBackend::SetWriteError(int error) {
+  constexpr DWORD kWriteFault = 29;  // ERROR_WRITE_FAULT: the device did not take the bytes
+  SetLastError(error ? Kernel_ErrnoToError(error) : kWriteFault);
 }
 
 bool VectorBackend::StartPage() {
@@ -286,6 +293,8 @@ bool VectorBackend::EndPage() {
   ++partPages_;
   subPages_.push_back(pageSubPages_);
   report_.cairoStatus = cairo_status(cr_);
+  // A page is written out as it ends: a disk that fills up fails it here.
+  if (writeFailed_) SetWriteError(writeErrno_);
   return report_.cairoStatus == CAIRO_STATUS_SUCCESS && !writeFailed_;
 }
 

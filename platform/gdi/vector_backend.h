@@ -100,6 +100,8 @@ class VectorBackend : public Backend {
   void Close(bool abort);
   bool OpenPart();
   bool FinishPart();
+  // The last error for bytes the output did not take: errno's, else a write fault.
+  static void SetWriteError(int error);
   // Counts a drawing operation of the page, first showing what the page
   // holds as a sub-page when it is full.
   void CountOp();

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
@@ -170,6 +171,17 @@ class PipeConnection {
   std::atomic<bool> broken{false};    // a call failed or timed out: the stream is out of step
 };
 
+// A connection a server accepted whose hello has not come in whole yet.
+// The server waits for many of these at once, each until its own deadline,
+// so a client that connects and says nothing holds up no other.
+struct PipePending {
+  int fd = -1;
+  int64_t deadline = 0;  // Pipe_NowMs() by which the hello is whole, or it goes
+  ucred cred{};
+  PipeHello hello{};
+  size_t got = 0;  // bytes of the hello in so far
+};
+
 class KernelPipe : public KernelObject {
  public:
   KernelPipe();
@@ -187,6 +199,12 @@ class KernelPipe : public KernelObject {
 
   std::mutex lock;          // guards conn
   std::shared_ptr<PipeConnection> conn;
+
+  // Server: one ConnectNamedPipe at a time; guards pending, which lives on
+  // from call to call (connections in the order accepted).
+  std::mutex accepting;
+  std::vector<PipePending> pending;
+  void closePendingLocked();
 
   std::atomic<bool> closed{false};
   std::atomic<int> timeout_ms{0};

@@ -270,6 +270,7 @@ void PipeConnection::drop() {
 KernelPipe::KernelPipe() : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 KernelPipe::~KernelPipe() {
+  closePendingLocked();
   if (listen_fd >= 0) ::close(listen_fd);
   if (lock_fd >= 0) ::close(lock_fd);
   if (wake_fd >= 0) ::close(wake_fd);
@@ -279,6 +280,11 @@ void KernelPipe::dropConnectionLocked() {
   if (!conn) return;
   conn->drop();
   conn.reset();
+}
+
+void KernelPipe::closePendingLocked() {
+  for (PipePending& p : pending) ::close(p.fd);
+  pending.clear();
 }
 
 void KernelPipe::onLastHandleClosed() {
@@ -298,6 +304,12 @@ void KernelPipe::onLastHandleClosed() {
     // releasing the lock then frees the name.
     if (!socket_path.empty()) ::unlink(socket_path.c_str());
     if (listen_fd >= 0) ::shutdown(listen_fd, SHUT_RDWR);
+    {
+      // Clients still saying hello read the end and find no server when
+      // they try again. A ConnectNamedPipe woken above lets go at once.
+      std::lock_guard<std::mutex> guard(accepting);
+      closePendingLocked();
+    }
     if (lock_fd >= 0) {
       ::close(lock_fd);
       lock_fd = -1;

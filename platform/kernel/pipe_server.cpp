@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/pipe_internal.h"
@@ -16,7 +17,12 @@
 
 namespace {
 
+// How long a connection may take to say its hello; waited for beside the
+// others, never in their way.
 constexpr int kHelloTimeoutMs = 2000;
+// Connections waiting for their hello at most (descriptors and memory of a
+// server that many connect to and say nothing).
+constexpr size_t kMaxPending = 64;
 constexpr int kFailedAcceptPauseMs = 100;
 constexpr int kBacklog = 16;
 
@@ -42,6 +48,64 @@ bool validHello(const PipeHello& hello) {
 bool peerGone(int fd) {
   pollfd p{fd, POLLRDHUP, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+void answer(int fd, char what) { Pipe_SysSend(fd, &what, 1, MSG_DONTWAIT); }
+
+enum class HelloStep {
+  Waiting,  // not whole yet
+  Client,   // a client to take
+  Done,     // answered (a probe, a refusal), invalid, or gone: to be closed
+};
+
+// Reads what has come of a pending connection's hello, without waiting,
+// and answers it once whole unless it is a client to take.
+HelloStep readHello(PipePending& p) {
+  auto* bytes = reinterpret_cast<char*>(&p.hello);
+  while (p.got < sizeof p.hello) {
+    ssize_t n = Pipe_SysRecv(p.fd, bytes + p.got, sizeof p.hello - p.got, MSG_DONTWAIT);
+    if (n > 0) {
+      p.got += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return HelloStep::Waiting;
+    return HelloStep::Done;
+  }
+  if (!validHello(p.hello)) return HelloStep::Done;
+  // Only the relay knows that a connection came from another computer;
+  // anyone else saying so would borrow the trust its address carries.
+  if (p.hello.origin == 1 && (p.cred.pid <= 0 || p.cred.pid != Pipe_RelayPid())) {
+    answer(p.fd, kPipeRefused);
+    return HelloStep::Done;
+  }
+  if (p.hello.probe) {
+    answer(p.fd, kPipeFree);
+    return HelloStep::Done;
+  }
+  return HelloStep::Client;
+}
+
+// Makes a client whose hello came in whole the server's connection; false
+// when the client has gone meanwhile or the server closed (to be closed).
+bool handOver(KernelPipe& pipe, PipePending& p) {
+  char accept = kPipeAccept;
+  if (peerGone(p.fd) || Pipe_SysSend(p.fd, &accept, 1, MSG_DONTWAIT) != 1) return false;
+  std::lock_guard<std::mutex> guard(pipe.lock);
+  if (pipe.closed) return false;
+  // The conversation blocks, as the suite's pipes do.
+  Pipe_SetBlocking(p.fd, true);
+  auto conn = std::make_shared<PipeConnection>(p.fd, false);
+  if (p.hello.origin == 1) {
+    conn->peer.remote = true;
+    p.hello.address[sizeof p.hello.address - 1] = 0;
+    conn->peer.address = p.hello.address;
+  } else {
+    conn->peer.uid = p.cred.uid;
+    conn->peer.pid = p.cred.pid;
+  }
+  pipe.conn = std::move(conn);
+  return true;
 }
 
 }  // namespace
@@ -106,72 +170,85 @@ BOOL ConnectNamedPipe(HANDLE handle, void* /*overlapped*/) {
     std::lock_guard<std::mutex> guard(pipe->lock);
     pipe->dropConnectionLocked();
   }
-  const uid_t me = ::getuid();
+  std::lock_guard<std::mutex> accepting(pipe->accepting);
+  std::vector<PipePending>& pending = pipe->pending;
+  std::vector<pollfd> fds;
   for (;;) {
     if (pipe->closed) break;
-    pollfd fds[2] = {{pipe->listen_fd, POLLIN, 0}, {pipe->wake_fd, POLLIN, 0}};
-    int rc = Pipe_Poll(fds, 2, -1);
+    fds.assign({{pipe->wake_fd, POLLIN, 0}, {pipe->listen_fd, POLLIN, 0}});
+    int64_t nearest = -1;
+    for (const PipePending& p : pending) {
+      fds.push_back({p.fd, POLLIN, 0});
+      if (nearest < 0 || p.deadline < nearest) nearest = p.deadline;
+    }
+    int rc = Pipe_Poll(fds.data(), fds.size(), Pipe_Remaining(nearest));
     if (rc < 0 && errno == EINTR) continue;
-    if (pipe->closed || fds[1].revents) break;
-    int fd = ::accept4(pipe->listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED) continue;
-      int err = errno;
-      // A failing accept (descriptors used up, ...) must not make a caller
-      // that retries at once spin.
-      std::this_thread::sleep_for(std::chrono::milliseconds(kFailedAcceptPauseMs));
-      Kernel_SetLastErrno(err);
-      return FALSE;
+    if (pipe->closed || fds[0].revents) break;
+
+    // Hellos come in, in the order their connections were taken.
+    size_t kept = 0;
+    bool taken = false;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      PipePending& p = pending[i];
+      HelloStep step = taken || !fds[i + 2].revents ? HelloStep::Waiting : readHello(p);
+      if (step == HelloStep::Client && handOver(*pipe, p)) {
+        taken = true;
+        continue;
+      }
+      if (step == HelloStep::Waiting && (taken || p.deadline > Pipe_NowMs())) {
+        pending[kept++] = p;
+        continue;
+      }
+      // Answered, gone, or silent past its deadline.
+      ::close(p.fd);
     }
-    ucred cred{};
-    socklen_t cred_len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &cred_len) != 0 || cred.uid != me) {
-      ::close(fd);
-      continue;
+    pending.resize(kept);
+    if (taken) {
+      SetLastError(ERROR_SUCCESS);
+      return TRUE;
     }
-    PipeHello hello{};
-    size_t done = 0;
-    if (Pipe_RecvAll(fd, &hello, sizeof hello, done, kHelloTimeoutMs, pipe->wake_fd) != PipeIo::Ok ||
-        !validHello(hello)) {
-      ::close(fd);
-      continue;
+    if (pipe->closed) break;
+    if (!fds[1].revents) continue;
+
+    // New connections: a client sends its hello as it connects, so it is
+    // mostly there already and the client is taken at once.
+    for (size_t n = 0; n < kMaxPending; ++n) {
+      int fd = ::accept4(pipe->listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN) break;
+        int err = errno;
+        // A failing accept (descriptors used up, ...) must not make a caller
+        // that retries at once spin.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFailedAcceptPauseMs));
+        Kernel_SetLastErrno(err);
+        return FALSE;
+      }
+      PipePending p;
+      p.fd = fd;
+      p.deadline = Pipe_NowMs() + kHelloTimeoutMs;
+      socklen_t cred_len = sizeof p.cred;
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &p.cred, &cred_len) != 0 || p.cred.uid != ::getuid()) {
+        ::close(fd);
+        continue;
+      }
+      HelloStep step = readHello(p);
+      if (step == HelloStep::Client && handOver(*pipe, p)) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+      }
+      if (step != HelloStep::Waiting) {
+        ::close(fd);
+        continue;
+      }
+      // Bounded: past the bound the connection that has waited longest
+      // goes (a client that means it has long sent its hello).
+      if (pending.size() >= kMaxPending) {
+        ::close(pending.front().fd);
+        pending.erase(pending.begin());
+      }
+      pending.push_back(p);
     }
-    // Only the relay knows that a connection came from another computer;
-    // anyone else saying so would borrow the trust its address carries.
-    if (hello.origin == 1 && (cred.pid <= 0 || cred.pid != Pipe_RelayPid())) {
-      char answer = kPipeRefused;
-      Pipe_SysSend(fd, &answer, 1, MSG_DONTWAIT);
-      ::close(fd);
-      continue;
-    }
-    if (hello.probe) {
-      char answer = kPipeFree;
-      Pipe_SysSend(fd, &answer, 1, MSG_DONTWAIT);
-      ::close(fd);
-      continue;
-    }
-    char accept = kPipeAccept;
-    if (peerGone(fd) || Pipe_SysSend(fd, &accept, 1, MSG_DONTWAIT) != 1) {
-      ::close(fd);
-      continue;
-    }
-    std::lock_guard<std::mutex> guard(pipe->lock);
-    if (pipe->closed) {
-      ::close(fd);
-      break;
-    }
-    auto conn = std::make_shared<PipeConnection>(fd, false);
-    if (hello.origin == 1) {
-      conn->peer.remote = true;
-      hello.address[sizeof hello.address - 1] = 0;
-      conn->peer.address = hello.address;
-    } else {
-      conn->peer.uid = cred.uid;
-      conn->peer.pid = cred.pid;
-    }
-    pipe->conn = std::move(conn);
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;

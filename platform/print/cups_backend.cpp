@@ -244,13 +244,15 @@ class CupsBackend : public PrnQueueBackend {
   std::optional<std::string> DefaultQueue() override { return Listing().defaultQueue; }
 
   // One exchange gives the queues and the default. A scheduler that does
-  // not answer within the deadline, or answers with a server error, did not
-  // answer: no queues, and the caller may keep those it knew. Where no
-  // scheduler is (the connection refused) the answer is: no queues.
+  // not answer within the deadline, answers with a server error, or cannot
+  // be reached at all (its socket gone, the connection refused) did not
+  // answer: no queues, and the caller may keep those it knew. Taken for
+  // "answered, no queues", a print system that is down would let a sheet
+  // meant for its default queue go to a file printer instead.
   PrnQueueAnswer Listing() override {
     PrnQueueAnswer answer;
     Http http;
-    answer.answered = !http.late();
+    answer.answered = false;
     if (!http) return answer;
     std::vector<PrnPrinter>& out = answer.queues;
     cups_dest_t* dests = nullptr;

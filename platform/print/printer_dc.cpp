@@ -321,6 +321,13 @@ void Prn_Register() {
   gdi::SetPrinterHook(hook);
 }
 
+std::string Prn_DocumentFile(HDC dc) {
+  std::lock_guard<std::mutex> g(g_lock);
+  auto it = g_states.find(dc);
+  auto state = it == g_states.end() ? nullptr : it->second.lock();
+  return state ? state->finalPath : std::string();
+}
+
 std::string Prn_TakeDocumentFile(const std::string& title, const std::string& native_folder, const char* ext,
                                  std::string* temp_path) {
   std::string base;

@@ -13,10 +13,17 @@
 
 #include <string>
 
+#include "platform/gdi/gdi_types.h"
+
 // Installs the printer hook of the graphics layer; programs that print
 // call it first. Idempotent; it displaces an information-only hook
 // (printer_info.h).
 void Prn_Register();
+
+// The file the document of a printer DC goes to (native path): kept after
+// its end failed, so the caller can say which file could not be written.
+// Empty for a queue's document, or before a document started.
+std::string Prn_DocumentFile(HDC dc);
 
 // Where undeliverable documents are kept (a Windows text).
 inline constexpr const char* kPrnUnsentFolder = "C:\\print\\unsent";

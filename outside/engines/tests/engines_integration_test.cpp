@@ -34,6 +34,10 @@ class EnginesIntegration : public ::testing::Test {
     setenv("VEK_RUNDIR", (tmp_.path + "/run").c_str(), 1);
     setenv("CUPS_SERVER", (tmp_.path + "/no-cups.sock").c_str(), 1);
     WriteConf(true);
+    // The default a fresh suite root names: with no print system answering
+    // there is no other.
+    std::filesystem::create_directories(root_ + "/windows");
+    std::ofstream(root_ + "/windows/win.ini") << "[windows]\r\ndevice=VEK PDF,vekprint,FILE:\r\n";
     Kernel_ConfigReload();
   }
   void TearDown() override {
@@ -239,7 +243,7 @@ TEST_F(EnginesIntegration, PrinterOfThePropertyFileElseTheMachineElseTheDefault)
   Write("tmp/P.WF", "OUTPUT_ID PRINTER\nSHEETFILE C:\\tmp\\S.WF\nPROPERTYFILE C:\\data\\GONE.PPT\nTERMINATE\n");
   EXPECT_EQ(Run("txtprn", {"C:\\data\\A.TXT", "C:\\tmp\\P.WF"}), 2);
   EXPECT_NE(err_.find("GONE PDF"), std::string::npos) << err_;
-  // Without a property file: the first file printer, the default here.
+  // Without a property file: the default printer.
   Write("tmp/P.WF", "OUTPUT_ID PRINTER\nSHEETFILE C:\\tmp\\S.WF\nTERMINATE\n");
   ASSERT_EQ(Run("txtprn", {"C:\\data\\A.TXT", "C:\\tmp\\P.WF"}), 0) << err_;
   EXPECT_EQ(Pdfs("other").size(), 1u);

@@ -29,8 +29,11 @@ void StopAfterTheFirstPage(size_t index) {
 TEST(PrnQdmlStop, AStopAfterPageOneRunsNoOutputProgram) {
   TempDir tmp("vek-prnqdml-stop");
   const std::string root = tmp.path + "/r";
-  for (const char* sub : {"/run", "/r/print/pdf", "/r/tmp", "/r/data", "/r/vek"})
+  for (const char* sub : {"/run", "/r/print/pdf", "/r/tmp", "/r/data", "/r/vek", "/r/windows"})
     std::filesystem::create_directories(tmp.path + sub);
+  // The default printer named, as a suite root names it: whether a print
+  // system answers on this machine decides nothing here.
+  std::ofstream(root + "/windows/win.ini") << "[windows]\r\ndevice=VEK PDF,vekprint,FILE:\r\n";
   setenv("VEK_ROOT", root.c_str(), 1);
   setenv("VEK_RUNDIR", (tmp.path + "/run").c_str(), 1);
   std::ofstream(root + "/vek.conf") << "[drives]\nC = .\n[printer VEK PDF]\ntype = pdf\nfolder = C:\\print\\pdf\n"

@@ -206,6 +206,55 @@ TEST(DxfHostile, AnInsertTreeOfEmptyBlocksIsRefusedBeforeWalking) {
   }
 }
 
+// A leaf block of entities that draw nothing (kinds the converter skips,
+// viewports, lines on a layer that is off) inserted a hundred times in each
+// of a hundred inserts: walking them took a minute at full size (2,000 in
+// the leaf, 1,000 x 1,000 inserts) though nothing was drawn. Every entity
+// walked counts against the cap, so the file is refused in words; a tree
+// of the kind within the cap converts.
+TEST(DxfHostile, AnInsertTreeOfEntitiesThatDrawNothingIsRefusedBeforeWalking) {
+  struct Case {
+    const char* what;
+    const char* kinds[2];
+    const char* layer;
+  } cases[] = {
+      {"skipped kinds", {"NO_SUCH_KIND", "VIEWPORT"}, "0"},
+      {"lines on a layer that is off", {"LINE", "LINE"}, "OFF"},
+  };
+  DxfFileSpec spec;
+  DxfLayerDef off;
+  off.name = "OFF";
+  off.color = -7;
+  spec.layers = {off};
+  DxfConvertOptions opt;
+  opt.max_elements = 100000;
+  for (const Case& c : cases) {
+    DxfDoc blocks;
+    blocks.S(0, "BLOCK").S(8, "0").S(2, "LEAF").I(70, 0).P(10, 0, 0, 0);
+    for (int i = 0; i < 200; ++i)
+      blocks.Entity(c.kinds[i % 2], c.layer).P(10, i, 0, 0).P(11, i, 1, 0);
+    blocks.S(0, "ENDBLK");
+    blocks.S(0, "BLOCK").S(8, "0").S(2, "MID").I(70, 0).P(10, 0, 0, 0);
+    for (int i = 0; i < 100; ++i) blocks.S(0, "INSERT").S(8, "0").S(2, "LEAF").P(10, i, 0, 0);
+    blocks.S(0, "ENDBLK");
+    DxfDoc e = Line(0, 0, 10, 10);
+    for (int i = 0; i < 100; ++i) e.S(0, "INSERT").S(8, "0").S(2, "MID").P(10, 0, i, 0);
+    dxftest::Converted r = Convert(DxfFileText(e, blocks, spec), opt);
+    EXPECT_EQ(r.code, kDxfLimit) << c.what << ": " << r.report.error;
+    EXPECT_TRUE(Says(r, "more than 100000 elements; nothing is written")) << c.what << ": " << r.report.error;
+    EXPECT_TRUE(Says(r, "the inserts of block \"MID\" would walk about")) << c.what;
+    // Ten inserts of the middle block walk 200,000 entities: under a cap
+    // that large the drawing converts, with its one line.
+    DxfDoc few = Line(0, 0, 10, 10);
+    for (int i = 0; i < 10; ++i) few.S(0, "INSERT").S(8, "0").S(2, "MID").P(10, 0, i, 0);
+    DxfConvertOptions wide;
+    wide.max_elements = 250000;
+    dxftest::Converted s = Convert(DxfFileText(few, blocks, spec), wide);
+    ASSERT_EQ(s.code, kDxfDone) << c.what << ": " << s.report.error;
+    EXPECT_EQ(s.elements.size(), 1u) << c.what;
+  }
+}
+
 // Seeded mutations of small fixtures: every outcome is a code and a message.
 TEST(DxfHostile, MutationRounds) {
   DxfDoc blocks;

@@ -188,23 +188,45 @@ TEST(VectorDc, AbortAndFailedOutputLeaveNoDocument) {
   EXPECT_EQ(StartPage(dib.dc), SP_ERROR);
 }
 
-// A full disk fails the document and says so: the caller's box shows the
-// cause, not "(0)". The output is a link to /dev/full, whose writes fail as
-// on a full disk (the failed document's file removed is the link).
+// A full disk fails the document and says so, wherever the write fails:
+// the caller's box shows the cause, not "(0)". The output is a link to
+// /dev/full, whose writes fail as on a full disk (the failed document's
+// file removed is the link). A small page fails at the document's end; a
+// page of many figures written straight out fails as it ends.
 TEST(VectorDc, AFullDiskFailsTheDocumentWithItsCause) {
-  TempDir tmp("gvec");
-  gdi::VectorTarget t = A4(300);
-  t.path = tmp.path + "/full.pdf";
-  ASSERT_EQ(symlink("/dev/full", t.path.c_str()), 0);
-  HDC dc = gdi::CreateVectorDC(t);
-  ASSERT_GT(StartDocA(dc, nullptr), 0);
-  ASSERT_GT(StartPage(dc), 0);
-  Rectangle(dc, 0, 0, 100, 100);
-  EndPage(dc);
-  SetLastError(0);
-  EXPECT_EQ(EndDoc(dc), SP_ERROR);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-  DeleteDC(dc);
+  struct Case {
+    const char* what;
+    int figures;
+    int ops_per_flush;  // 0: no spool file, the page goes out as it ends
+    bool page_fails;
+  } cases[] = {
+      {"a small page", 1, 10000, false},
+      {"a large page written as it ends", 20000, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp("gvec");
+    gdi::VectorTarget t = A4(300);
+    t.pdfOpsPerFlush = c.ops_per_flush;
+    t.path = tmp.path + "/full.pdf";
+    ASSERT_EQ(symlink("/dev/full", t.path.c_str()), 0);
+    HDC dc = gdi::CreateVectorDC(t);
+    ASSERT_GT(StartDocA(dc, nullptr), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    for (int i = 0; i < c.figures; ++i) {
+      const int x = (i * 37) % 2400, y = (i * 91) % 3400;
+      Rectangle(dc, x, y, x + 20 + i % 50, y + 10 + i % 70);
+    }
+    SetLastError(0);
+    EXPECT_EQ(EndPage(dc) <= 0, c.page_fails);
+    if (c.page_fails) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    }
+    SetLastError(0);
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    DeleteDC(dc);
+  }
 }
 
 TEST(VectorDc, CountsRasterOperationsDrawnAsCopies) {

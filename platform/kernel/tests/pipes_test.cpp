@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -520,6 +521,119 @@ TEST_F(PipeTest, PeersOfAnotherUserAreDropped) {
   KernelPipePeer peer;
   ASSERT_TRUE(Kernel_PipeGetPeer(server, &peer));
   EXPECT_EQ(peer.uid, ::getuid());
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+// A raw connection to a local pipe's socket that says what it is told to
+// (nothing, part of its hello): as a client that hangs or a stray program.
+int rawConnect(const char* name) {
+  PipeAddress address;
+  if (!Pipe_Address(Kernel_PipeFileName(name), address)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address.addr), address.length) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+PipeHello localHello() {
+  PipeHello hello{};
+  std::memcpy(hello.magic, "VKPH", 4);
+  hello.version = 1;
+  return hello;
+}
+
+// Whether the server has closed a raw connection (read at its end, or reset).
+bool closedByServer(int fd) {
+  char c;
+  ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Connections that say nothing, or only part of their hello, are waited for
+// beside one another: a client behind forty of them is taken while they
+// still wait (one at a time, each held the next for its whole deadline); a
+// hello that comes in two pieces is taken whole; and each silent one is let
+// go at its deadline while the server waits on.
+TEST_F(PipeTest, SilentConnectionsHoldUpNoClient) {
+  const char* name = "\\\\.\\PIPE\\QUIET";
+  std::atomic<bool> connected{false};
+  std::thread t;
+  HANDLE server = serveOnThread(name, t, connected);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const PipeHello hello = localHello();
+  const char* bytes = reinterpret_cast<const char*>(&hello);
+  std::vector<int> quiet;
+  for (int i = 0; i < 40; ++i) {
+    int fd = rawConnect(name);
+    ASSERT_GE(fd, 0) << i;
+    quiet.push_back(fd);
+    if (i % 2) {
+      ASSERT_EQ(::send(fd, bytes, 20, MSG_NOSIGNAL), 20);
+    }
+  }
+  HANDLE client = open(name);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  t.join();
+  EXPECT_TRUE(connected);
+  int given_up = 0;
+  for (int fd : quiet) given_up += closedByServer(fd) ? 1 : 0;
+  EXPECT_LT(given_up, 40) << "the client waited until every silent connection was given up";
+  CloseHandle(client);
+
+  // The rest of a hello that came in part: that client is taken next.
+  const int slow = quiet[1];
+  quiet.erase(quiet.begin() + 1);
+  connected = false;
+  t = std::thread([&] { connected = ConnectNamedPipe(server, nullptr) == TRUE; });
+  ASSERT_EQ(::send(slow, bytes + 20, sizeof hello - 20, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof hello - 20));
+  t.join();
+  ASSERT_TRUE(connected);
+  char answer = 0;
+  EXPECT_EQ(::recv(slow, &answer, 1, 0), 1);
+  EXPECT_EQ(answer, kPipeAccept);
+  ::close(slow);
+
+  // The others end at their deadline while the server waits for a client.
+  connected = false;
+  t = std::thread([&] { connected = ConnectNamedPipe(server, nullptr) == TRUE; });
+  EXPECT_TRUE(testwait::Until([&] {
+    for (int fd : quiet)
+      if (!closedByServer(fd)) return false;
+    return true;
+  }, 30000, 20));
+  client = open(name);
+  t.join();
+  EXPECT_TRUE(connected);
+  for (int fd : quiet) ::close(fd);
+  CloseHandle(client);
+  CloseHandle(server);
+}
+
+// However many connect and say nothing, the server holds a bounded number
+// of them (descriptors, memory), and a client is still taken.
+TEST_F(PipeTest, ManySilentConnectionsAreBounded) {
+  const char* name = "\\\\.\\PIPE\\CROWD";
+  std::atomic<bool> connected{false};
+  std::thread t;
+  HANDLE server = serveOnThread(name, t, connected);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  std::vector<int> quiet;
+  for (int i = 0; i < 300; ++i) {
+    int fd = rawConnect(name);
+    ASSERT_GE(fd, 0) << i;
+    quiet.push_back(fd);
+  }
+  HANDLE client = open(name);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  t.join();
+  EXPECT_TRUE(connected);
+  int held = 0;
+  for (int fd : quiet) held += closedByServer(fd) ? 0 : 1;
+  EXPECT_LT(held, 100);
+  for (int fd : quiet) ::close(fd);
   CloseHandle(client);
   CloseHandle(server);
 }

@@ -77,12 +77,23 @@ TEST_F(Printers, NoSchedulerListsFilePrintersQuicklyAndRefusesQueues) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
   EXPECT_EQ(CreateDCA("WINSPOOL", "vektest_a", nullptr, nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME);
-  // No scheduler at all is an answer (no queues), not a silent one: the
-  // operator is not told of a print system that does not answer.
-  EXPECT_EQ(Prn_PrintSystemState(), PrnAnswerState::kAnswering);
+  // No scheduler at all is a print system that does not answer, as one
+  // that is there and silent: no default comes of it, so a sheet meant for
+  // its default queue goes to no file printer in its place.
+  EXPECT_EQ(Prn_PrintSystemState(), PrnAnswerState::kNotAnswering);
+  char name[64];
+  DWORD size = sizeof name;
+  EXPECT_FALSE(GetDefaultPrinterA(name, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  // A file printer named the default needs no print system.
+  WriteProfileString("windows", "device", "VEK PS,vekprint,FILE:");
+  size = sizeof name;
+  ASSERT_TRUE(GetDefaultPrinterA(name, &size));
+  EXPECT_STREQ(name, "VEK PS");
 }
 
 TEST_F(Printers, DefaultFromWinIniElseFirstFilePrinter) {
+  UseFake();  // a print system that answers, with no queues
   char name[64];
   DWORD size = sizeof name;
   ASSERT_TRUE(GetDefaultPrinterA(name, &size));

@@ -21,7 +21,9 @@ class VekprintIntegration : public PrintRoot {
 TEST_F(VekprintIntegration, ListWithoutSchedulerShowsFilePrintersAndSaysSoOnStandardError) {
   progrun::Outcome run = Vekprint({"list"});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out, "* VEK PDF\tpdf\tFILE:\tvekprint\n  VEK PS\tps\tFILE:\tVEK Distiller\n");
+  // No default is marked: none is named, and a print system that does not
+  // answer gives none (no file printer stands in for its default).
+  EXPECT_EQ(run.out, "  VEK PDF\tpdf\tFILE:\tvekprint\n  VEK PS\tps\tFILE:\tVEK Distiller\n");
   EXPECT_EQ(run.err, "CUPS: no scheduler (" + root_ + "/no-cups.sock)\n");
 }
 
@@ -57,6 +59,8 @@ TEST_F(VekprintIntegration, UsageAndErrors) {
     std::string what = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(run.code, c.code) << what << ": " << run.err;
     EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << what << ": " << run.err;
-    if (c.code == 0) EXPECT_EQ(run.out.rfind("usage: vekprint list", 0), 0u) << run.out;
+    if (c.code == 0) {
+      EXPECT_EQ(run.out.rfind("usage: vekprint list", 0), 0u) << run.out;
+    }
   }
 }

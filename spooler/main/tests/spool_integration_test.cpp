@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +23,7 @@
 #include "drawlib/device_def_writer.h"
 #include "maker/drawdb/tests/generated_drawing.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/pipes.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/kernel/tests/wait_until.h"
@@ -281,6 +285,34 @@ TEST_F(SpoolMainIntegration, DeviceMainProgramDyingEndsTheSpoolerWithItsListSave
   EXPECT_EQ(WaitExit(spooler, 40), 0);
   EXPECT_EQ(SaveFiles(), 1);
   EXPECT_EQ(Logs().size(), 0u);
+}
+
+// Programs that connect to the job pipe and say nothing hold up no sender.
+// Waited for one at a time, 64 of them held a job for two minutes (their
+// hello's deadline, 2 s, each); beside one another they cost a sender
+// nothing. The bound leaves a busy machine room (the benchmark of the pipe
+// server holds the tight figure).
+TEST_F(SpoolMainIntegration, SilentConnectionsToTheJobPipeHoldUpNoJob) {
+  pid_t spooler = StartSpooler();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir_ + "/run/" + Kernel_PipeFileName("\\PIPE\\VEK\\APM102");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  std::vector<int> silent;
+  for (int i = 0; i < 64; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+    silent.push_back(fd);
+  }
+  const long long start = testwait::NowMs();
+  EXPECT_EQ(Throw("KINDS.DRW"), 0);
+  EXPECT_LT(testwait::NowMs() - start, 20000);
+  EXPECT_TRUE(WaitForSeconds([&] { return Ended() == 1; }, 30));
+  for (int fd : silent) close(fd);
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
 
 TEST_F(SpoolMainIntegration, ExitCodesOfTheCommandLine) {
@@ -726,6 +758,32 @@ TEST_F(SpoolMainIntegration, AStoppedPrintSystemHoldsNoMessageOfTheMainDialog) {
     EXPECT_TRUE(answers()) << i;
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
   }
+  kill(spooler, SIGTERM);
+  EXPECT_EQ(WaitExit(spooler, 40), 0);
+}
+
+// The print system down (its socket gone) and no default printer named (no
+// win.ini device, no printer file of the machine): the print system has not
+// answered, so no printer takes the sheet in the default's place. The sheet
+// stays listed with the box that asks for a printer, as when the named
+// default cannot be reached; nothing goes to the PDF printer.
+TEST_F(SpoolMainIntegration, APrintSystemDownWithNoDefaultNamedKeepsTheSheet) {
+  std::ofstream(root_ + "/windows/win.ini", std::ios::trunc) << "[windows]\r\n";
+  fs::remove(root_ + "/cabinet/2/Pr101.000");
+  const char* was = std::getenv("CUPS_SERVER");
+  const std::string saved = was ? was : "";
+  setenv("CUPS_SERVER", (dir_ + "/gone.sock").c_str(), 1);
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  pid_t spooler = StartPdfSpooler(&started_);
+  auto run = progrun::Run("vekthrow", {"--continuous", "101", "C:\\data\\KINDS.DRW"}, dir_, environ);
+  if (was) setenv("CUPS_SERVER", saved.c_str(), 1);
+  else unsetenv("CUPS_SERVER");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(monitor.waitForText("MessageBox caption=\"ﾄﾞﾗｲﾊﾞが選択されてません\"", 1, 30000));
+  EXPECT_TRUE(Listed("101", 1));
+  std::error_code none;
+  EXPECT_TRUE(fs::is_empty(root_ + "/print/pdf", none) || none) << "the sheet went to the PDF printer";
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }

@@ -49,6 +49,9 @@ class PrintersRoot : public ::testing::Test {
     setenv("CUPS_SERVER", (root_ + "/no-cups.sock").c_str(), 1);
     cupsSetServer(nullptr);  // libcups keeps the server it read first
     WriteConf(kPrinters);
+    // The default a fresh suite root names: with no print system answering
+    // there is no other.
+    std::ofstream(root_ + "/windows/win.ini") << "[windows]\r\ndevice=VEK PDF,vekprint,FILE:\r\n";
     Prn_Register();
     VekRes_Register();
     WriteMachines();
