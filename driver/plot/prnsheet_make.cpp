@@ -125,6 +125,10 @@ int VekPrnSheet_SetField(VekPrintCondition* sheet, const char* assignment, std::
     sheet->image_clip_kind = int16_t(v);
   } else if (field == "colour" && (ok = Number(value, 0, 2, &v))) {
     sheet->colour_mode = uint8_t(v);
+  } else if (field == "text" && (ok = Pair(value, &v, &w) && v >= 0 && v <= 9 && w >= 0 && w <= 9)) {
+    // The text print modes of single- and double-byte characters, every
+    // font kind alike.
+    for (int kind : {0, 1, 2, 10, 11, 12, 98}) VekPrn_SetTextPrintMode(sheet, kind, int(v), int(w));
   } else if (field == "title") {
     VekPrn_SetText(sheet, kVekPrnTextName, value);
   } else if (ok) {

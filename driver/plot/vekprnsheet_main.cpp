@@ -16,7 +16,8 @@ const KernelProgram kProgram{
     "       drawing placed on the machine's paper, then the fields: copies=N items=0..7\n"
     "       mode=N (output mode) double=0|1 binding=SIDE/MM rip=0|1 edge=N book=COUNT/INDEX\n"
     "       stamp=ROW/COLUMN start=N pens=0|1 machinepens=0|1 material=N clip=N\n"
-    "       colour=0|1|2 (machine's, colour, monochrome) title=TEXT\n"};
+    "       colour=0|1|2 (machine's, colour, monochrome) text=SINGLE/DOUBLE (text print\n"
+    "       modes 0..9 of every font kind) title=TEXT\n"};
 
 }  // namespace
 

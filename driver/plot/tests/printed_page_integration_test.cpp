@@ -66,6 +66,12 @@ class PrintedPageIntegration : public DrvJobTest {
     EXPECT_EQ(pdfs.size(), 1u);
     return pdfs.empty() ? std::string() : pdfs[0];
   }
+  struct TextBand {
+    double y;
+    size_t characters;
+  };
+  void ExpectTextAsOnTheMonitor(const std::string& stem, const std::string& drawing,
+                                const std::vector<std::string>& fields, const std::vector<TextBand>& bands);
 };
 
 TEST_F(PrintedPageIntegration, KindsOnPaperIsTheMonitorsDrawingWhereTheSheetPlacesIt) {
@@ -283,43 +289,41 @@ std::string RunsText(const std::vector<std::pair<double, double>>& runs) {
   return text;
 }
 
-TEST_F(PrintedPageIntegration, MixedTextOnPaperIsTheMonitorsText) {
-  WriteMixedTextDrawing(Data("MIXED.DRW"));
-  Sheet("M", 101, "MIXED.DRW", {"copies=1"});
-  const progrun::Outcome run = Run("drvvk", {Job("M.PMP", {{"MIXED.DRW", "M"}})});
+// The drawing printed on machine 101 with the sheet's fields, at 144 dpi
+// (the gaps between characters that touch their cells' edges stay a few
+// pixels wide), against monrender of it at the size the sheet places it:
+// each band's characters as runs of ink along it, in millimetres of the
+// drawing. Paper and monitor hold the same characters, each where the
+// monitor draws it: its centre within 2.5 mm (the printer's face sets a
+// character a tenth smaller than its cell, so a spread text's characters
+// move by up to that within their cells). VEK_KEEP_PAGES=FOLDER keeps both
+// pictures, to be looked at side by side. A band: its base line at y mm,
+// 20 mm high, and how many characters (runs of ink) it holds.
+void PrintedPageIntegration::ExpectTextAsOnTheMonitor(const std::string& stem, const std::string& drawing,
+                                                      const std::vector<std::string>& fields,
+                                                      const std::vector<TextBand>& bands) {
+  Sheet(stem, 101, drawing, fields);
+  const progrun::Outcome run = Run("drvvk", {Job(stem + ".PMP", {{drawing, stem}})});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string pdf = OnlyPdf();
   ASSERT_FALSE(pdf.empty());
   VekPrintCondition sheet;
-  ASSERT_EQ(VekPrn_QueryPrintingSheet(Data("M.PS").c_str(), &sheet), 1);
-  // 144 dpi: the gaps between characters that touch their cells' edges
-  // stay a few pixels wide.
+  ASSERT_EQ(VekPrn_QueryPrintingSheet(Data(stem + ".PS").c_str(), &sheet), 1);
   constexpr int kDpi = 144;
   constexpr double kPerMm = kDpi / 25.4;
+  const std::string page_png = dir_ + "/" + stem + ".page.png", monitor_png = dir_ + "/" + stem + ".monitor.png";
   GoldenImage paper, monitor;
-  ASSERT_TRUE(PageToPng(pdf, dir_ + "/mixed.page.png", kDpi));
-  ASSERT_TRUE(Golden_LoadPng(dir_ + "/mixed.page.png", &paper));
+  ASSERT_TRUE(PageToPng(pdf, page_png, kDpi));
+  ASSERT_TRUE(Golden_LoadPng(page_png, &paper));
   const int w = int(std::lround(420 * sheet.x_scale * kPerMm)), h = int(std::lround(297 * sheet.y_scale * kPerMm));
-  const progrun::Outcome shot = Run("monrender", {Data("MIXED.DRW"), "--window", "0,0,420,297", "--size",
-                                                  std::to_string(w) + "x" + std::to_string(h), "--white-screen",
-                                                  "-o", dir_ + "/mixed.monitor.png"});
+  const progrun::Outcome shot = Run("monrender", {Data(drawing), "--window", "0,0,420,297", "--size",
+                                                    std::to_string(w) + "x" + std::to_string(h), "--white-screen",
+                                                    "-o", monitor_png});
   ASSERT_EQ(shot.code, 0) << shot.err;
-  ASSERT_TRUE(Golden_LoadPng(dir_ + "/mixed.monitor.png", &monitor));
+  ASSERT_TRUE(Golden_LoadPng(monitor_png, &monitor));
   const int left = int(std::lround(sheet.x_offset * kPerMm));
   const int top = paper.height - int(std::lround(sheet.y_offset * kPerMm)) - h;
-  // Each text's band (its base line at y mm on the drawing, 20 mm high and
-  // a little more): the characters as runs of ink along it, in millimetres
-  // of the drawing. Paper and monitor hold the same characters, each where
-  // the monitor draws it: its centre within 2.5 mm (the printer's face sets
-  // a character a tenth smaller than its cell, so a spread text's
-  // characters move by up to that within their cells). A half-width font's
-  // text set full-width ran its characters into one another; row 13's
-  // characters as boxes are one run of three joined cells.
-  struct Band {
-    double y;
-    size_t characters;
-  } bands[] = {{220, 6}, {160, 6}, {100, 3}};
-  for (const Band& band : bands) {
+  for (const TextBand& band : bands) {
     SCOPED_TRACE(band.y);
     const int band_top = int((297 - band.y - 22) * sheet.y_scale * kPerMm);
     const int band_bottom = int((297 - band.y + 2) * sheet.y_scale * kPerMm);
@@ -332,10 +336,33 @@ TEST_F(PrintedPageIntegration, MixedTextOnPaperIsTheMonitorsText) {
       EXPECT_NEAR((on_paper[i].first + on_paper[i].second) / 2, (shown[i].first + shown[i].second) / 2, 2.5)
           << "character " << i << "\n" << both;
   }
-  // VEK_KEEP_PAGES=FOLDER keeps both pictures, to be looked at side by side.
   if (const char* keep = std::getenv("VEK_KEEP_PAGES"))
-    for (const char* name : {"mixed.page.png", "mixed.monitor.png"})
-      fs::copy_file(dir_ + "/" + name, std::string(keep) + "/" + name, fs::copy_options::overwrite_existing);
+    for (const std::string& png : {page_png, monitor_png})
+      fs::copy_file(png, std::string(keep) + "/" + fs::path(png).filename().string(),
+                    fs::copy_options::overwrite_existing);
+}
+
+// A half-width font's text set full-width ran its characters into one
+// another; row 13's characters as boxes are one run of three joined cells.
+TEST_F(PrintedPageIntegration, MixedTextOnPaperIsTheMonitorsText) {
+  WriteMixedTextDrawing(Data("MIXED.DRW"));
+  ExpectTextAsOnTheMonitor("M", "MIXED.DRW", {"copies=1"}, {{220, 6}, {160, 6}, {100, 3}});
+}
+
+// Text print mode 1 strokes single-byte characters as their full-width
+// forms: "AB" in font 0, whose characters take whole cells on the monitor,
+// fills the same two cells on paper.
+TEST_F(PrintedPageIntegration, ModeOneStrokesSingleBytesInTheMonitorsCells) {
+  using RB = DrawDbRecordBuilder;
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 420, 297);
+  double height[3] = {20.0, 0, 0};
+  const int16_t font0 = DrawDb_RegisterAttr(&d, kAttrText, 1, 0, reinterpret_cast<uint8_t*>(height));
+  DrawDb_Append(&d, RB(7, 1, 1, font0).F64(20).F64(200).F64(120).F64(200).F64(0).Text("AB").Bytes());
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(Data("MODE1.DRW"), d, &error)) << error;
+  ExpectTextAsOnTheMonitor("T", "MODE1.DRW", {"copies=1", "text=1/1"}, {{200, 2}});
 }
 
 }  // namespace
