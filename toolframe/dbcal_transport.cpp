@@ -39,6 +39,22 @@ unsigned g_start_pause_ms = 1000;
 constexpr const char* kManagerProgram = "DBSERVE.EXE";
 const char* g_manager_program = kManagerProgram;
 constexpr unsigned kStartLookMs = 20;
+// How long a manager that won the race for the pipe against the one we
+// started may take to serve: a starting manager holds the pipe before it
+// serves it, and the loser leaves after a few seconds (dbserve's wait for
+// a held pipe).
+constexpr unsigned kRaceGraceMs = 5000;
+
+// Looks at the pipe every few milliseconds until it is served or `ms`
+// have passed: a manager not serving yet answers the look at once.
+bool WaitForServingPipe(uint64_t ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (Nmp_WaitPipe(kDbManagerPipe)) return true;
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(kStartLookMs);
+  }
+}
 
 // Why the manager could not be started, where the user sees it: a box (the
 // client is a window program) and the debug trace. `why` is UTF-8.
@@ -191,8 +207,12 @@ void DbServe_Start() {
     const DWORD slice = DWORD(std::min<uint64_t>(kStartLookMs, budget - waited));
     if (WaitForSingleObject(process, slice) == WAIT_OBJECT_0) {
       CloseHandle(process);
-      // It may have ended because another manager took the pipe first.
-      if (Nmp_WaitPipe(kDbManagerPipe)) return;
+      // It may have ended because another manager took the pipe first:
+      // one that was starting too, which serves moments later. The tool
+      // goes on with that one; only when none serves within the grace is
+      // there nothing to go on with.
+      const uint64_t left = budget - std::min(budget, waited);
+      if (WaitForServingPipe(std::min<uint64_t>(left, kRaceGraceMs))) return;
       ReportStartFailure(path + " ended without serving its pipe");
       return;
     }

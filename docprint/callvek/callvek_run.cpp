@@ -24,6 +24,7 @@
 #include "spooler/printobj/print_object.h"
 #include "spooler/spinfo/spinfo.h"
 #include "spooler/state/vek_state.h"
+#include "toolframe/dbserve_end.h"
 
 namespace {
 
@@ -49,6 +50,17 @@ std::string workDir() {
 std::string titleOf(const char* document) {
   const PathParts parts = Path_Split(document);
   return parts.name.empty() ? parts.ext : parts.name;
+}
+
+// How long the job's manager may take to write its drawings and leave.
+constexpr DWORD kManagerEndMs = 10000;
+
+void endJobManager(int32_t before) {
+  // A manager started during the job may serve another program too (a
+  // division started meanwhile holds its drawings in it): it is asked, and
+  // ends only when nobody else uses it, its drawings written.
+  const DbServeEnd end = DbServe_EndUnused(before, kManagerEndMs);
+  DbgPrt_Printf("CALLVEK: %s\n", DbServe_EndText(end));
 }
 
 }  // namespace
@@ -99,7 +111,7 @@ int CallVek_Main(int argc, char** argv) {
   // The helpers already running serve others (the operator's manager, the
   // spooler's tools): only those this job starts are ended with it.
   const std::vector<DWORD> dbxtwo_before = Proc_ListByName("DBXTWO.EXE");
-  const std::vector<DWORD> dbserve_before = Proc_ListByName("DBSERVE.EXE");
+  const int32_t manager_before = DbServe_ServingPid();
   const std::string dir = workDir();
   VekDos_DeleteDir(dir.c_str(), 0);
   VekR3Ctl_Create();
@@ -115,7 +127,7 @@ int CallVek_Main(int argc, char** argv) {
   VekR3Ctl_Fini();
   VekDos_DeleteDir(dir.c_str(), 0);
   Proc_TerminateByName("DBXTWO.EXE", dbxtwo_before);
-  Proc_TerminateByName("DBSERVE.EXE", dbserve_before);
+  endJobManager(manager_before);
   VekShm_Close(view, marker);
   return 0;
 }

@@ -12,7 +12,9 @@
 #include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
+#include "platform/kernel/threads.h"
 
 namespace {
 
@@ -137,15 +139,27 @@ std::vector<DWORD> Proc_ListByName(const char* name) {
 
 int Proc_TerminateByName(const char* name, const std::vector<DWORD>& spare) {
   const std::string folder = ownFolder();
-  return Proc_TerminateByNameIn(name, folder.c_str(), spare);
+  return Proc_TerminateByNameIn(name, folder.c_str(), spare, kProcTermGraceMs);
 }
 
-int Proc_TerminateByNameIn(const char* name, const char* folder, const std::vector<DWORD>& spare) {
-  return forEachMatching(name, folder, [&spare](DWORD pid) {
+int Proc_TerminateByNameIn(const char* name, const char* folder, const std::vector<DWORD>& spare, DWORD grace_ms) {
+  // Each is asked first, as the suite asks its programs to end, so that one
+  // that keeps files writes them; only those still running after the grace
+  // are killed.
+  std::vector<HANDLE> asked;
+  const int rc = forEachMatching(name, folder, [&spare, &asked](DWORD pid) {
     if (std::find(spare.begin(), spare.end(), pid) != spare.end()) return;
-    HANDLE victim = OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid);
+    HANDLE victim = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
     if (!victim) return;
-    TerminateProcess(victim, 0);
-    CloseHandle(victim);
+    if (Kernel_RequestEnd(victim)) asked.push_back(victim);
+    else CloseHandle(victim);  // ended meanwhile
   });
+  const DWORD deadline = GetTickCount() + grace_ms;
+  for (HANDLE victim : asked) {
+    const DWORD now = GetTickCount();
+    const DWORD left = static_cast<int32_t>(deadline - now) > 0 ? deadline - now : 0;
+    if (WaitForSingleObject(victim, left) != WAIT_OBJECT_0) TerminateProcess(victim, 0);
+    CloseHandle(victim);
+  }
+  return rc;
 }

@@ -26,10 +26,15 @@ constexpr int kProcTermNoProcess = -9570;
 // front end takes them before its job, so that it ends afterwards only the
 // helpers its job started, never the operator's own manager.
 std::vector<DWORD> Proc_ListByName(const char* name);
-// Ends every matching process of the program folder with exit code 0, but
-// those in `spare`; 0 when the enumeration ran (whether or not one was
-// ended), else the codes above.
+// How long an asked helper may take to end before it is killed.
+constexpr DWORD kProcTermGraceMs = 10000;
+
+// Ends every matching process of the program folder but those in `spare`:
+// each is asked to end (SIGTERM, so it writes what it keeps), and killed
+// (exit code 0) only when still running `grace_ms` later. 0 when the
+// enumeration ran (whether or not one was ended), else the codes above.
 int Proc_TerminateByName(const char* name, const std::vector<DWORD>& spare = {});
 // The same for the programs of another folder (a Windows text): the test
 // seam, and what a program living elsewhere than its helpers would call.
-int Proc_TerminateByNameIn(const char* name, const char* folder, const std::vector<DWORD>& spare = {});
+int Proc_TerminateByNameIn(const char* name, const char* folder, const std::vector<DWORD>& spare = {},
+                           DWORD grace_ms = kProcTermGraceMs);

@@ -79,6 +79,8 @@ void ErrorBox(HWND dialog, const char* text, bool lost) {
 
 }  // namespace
 
+bool CutDlg_ManagerLost() { return DbManager_Lost(g_manager); }
+
 void CutDlg_ResultFailedBox() { ErrorBox(0, kResultFailed, DbManager_Lost(g_manager)); }
 
 // Searches of a manager that ended find nothing: a region marked then

@@ -50,6 +50,9 @@ int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path
 // The box of a result that cannot be made or written, and the box of an
 // end with nothing marked; each names a manager that ended.
 void CutDlg_ResultFailedBox();
+// Whether the manager the dialog began with no longer serves (one look on
+// the pipe, which may wait seconds: ask once, on a failure).
+bool CutDlg_ManagerLost();
 void CutDlg_NothingChosenBox(HWND dialog);
 
 // The start of both dialogs (WM_INITDIALOG) in pieces: "no memory" and the

@@ -336,8 +336,13 @@ int32_t CopyElement(DBCB* monitor, DBCB* result, int32_t element, Extents* box) 
   uint8_t head[kDbHeadSize];
   int16_t extra = 0;
   int32_t at = 0;
-  if (DB_SEEK(monitor, element) != 0 || DB_EOF(monitor, &at) != 0) return 0;  // past the end
-  if (DB_HEAD(monitor, head, &extra) != 0) return 0;
+  // A picked element is one the monitor drawing holds. A manager that
+  // ended answers nothing for it, and one started anew knows the drawing
+  // not: going on would ask for each of thousands of elements in turn,
+  // for many seconds, before the operator hears that the manager ended.
+  if (DB_SEEK(monitor, element) != 0) return -1;
+  if (DB_EOF(monitor, &at) != 0 || DB_HEAD(monitor, head, &extra) != 0)
+    return CutDlg_ManagerLost() ? -1 : 0;  // else past the end
   int16_t signed_kind;
   std::memcpy(&signed_kind, head, 2);
   const int kind = std::abs(static_cast<int>(signed_kind));

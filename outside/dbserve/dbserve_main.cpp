@@ -141,6 +141,9 @@ int main(int argc, char** argv) {
   }
   DbsvOptions options;
   if (const char* limit = std::getenv(kDbsvMaxElementsEnv)) options.max_elements = std::max(0, std::atoi(limit));
+  // An end a front end asked for leaves as SIGTERM does, the drawings
+  // already written.
+  options.leave = [](int failed) { std::_Exit(failed ? 1 : 0); };
   g_server = Dbsv_Create(options);
   std::thread(waitForTerm).detach();
   if (auto folder = Kernel_NativeToWindows(run)) std::thread(leaveWithTheRunFolder, *folder).detach();

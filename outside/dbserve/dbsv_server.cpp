@@ -156,6 +156,24 @@ void handleOpen(DbsvServer& s, const DbsvPeer& peer, DbsvBlock& b) {
   put<int32_t>(b, kOpenResult, 0);
 }
 
+// Agreed only when nobody else would lose the manager: every drawing still
+// held belongs to the asker (or to a process that is gone) and no other
+// connection is open (a session, or a request waiting for the lock).
+void handleEndUnused(DbsvServer& s, const DbsvPeer& peer, DbsvBlock& b) {
+  sweepDead(s);
+  bool used = s.connections > 1;
+  for (const auto& [id, o] : s.opens) used = used || o.pid != peer.pid;
+  if (used) {
+    DbgPrt_Printf("dbserve  asked to end by %d: in use, staying\n", static_cast<int>(peer.pid));
+    put<int32_t>(b, kDbsvEndAnswer, kDbsvInUse);
+    return;
+  }
+  s.leave_failed = Dbsv_CommitAll(&s);
+  s.leaving = true;
+  DbgPrt_Printf("dbserve  asked to end by %d: ending\n", static_cast<int>(peer.pid));
+  put<int32_t>(b, kDbsvEndAnswer, s.leave_failed ? kDbsvEndingUnsaved : kDbsvEnding);
+}
+
 std::map<uint32_t, DbsvOpen>::iterator openOf(DbsvServer& s, const DbsvBlock& b) {
   if (std::memcmp(b.data() + kOpenMagic, "DBSV", 4) != 0) return s.opens.end();
   auto it = s.opens.find(get<uint32_t>(b, kOpenId));
@@ -223,6 +241,14 @@ int Dbsv_CommitAll(DbsvServer* server) {
   return failed;
 }
 
+bool Dbsv_Leaving(const DbsvServer* server) { return server->leaving; }
+void Dbsv_Leave(DbsvServer* server) {
+  if (server->options.leave) server->options.leave(server->leave_failed);
+  server->leaving = false;
+}
+void Dbsv_ConnectionBegins(DbsvServer* server) { server->connections++; }
+void Dbsv_ConnectionEnds(DbsvServer* server) { server->connections--; }
+
 size_t Dbsv_OpenCount(const DbsvServer* server) { return server->opens.size(); }
 size_t Dbsv_FileCount(const DbsvServer* server) { return server->files.size(); }
 
@@ -232,6 +258,10 @@ void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& b, std::ve
   const int16_t code = i16(b, kCode);
   if (code == kOpen || code == kOpenLong) {
     handleOpen(s, peer, b);
+    return;
+  }
+  if (code == kDbsvEndUnused) {
+    handleEndUnused(s, peer, b);
     return;
   }
   auto it = openOf(s, b);

@@ -28,6 +28,10 @@ struct DbsvOptions {
   // too-long one is. 0: only the format's limit. A test hook, so tests can
   // see a refused append through the real program.
   int32_t max_elements = 0;
+  // Called, under the caller's lock, once the answer to an agreed end
+  // request has gone out; `failed` drawings could not be written. The
+  // program leaves here; without it (in-process) serving goes on.
+  std::function<void(int failed)> leave;
 };
 
 DbsvServer* Dbsv_Create(const DbsvOptions& options = {});
@@ -48,6 +52,27 @@ inline constexpr size_t kDbsvLayerPenPacket = 400;
 // Orderly exit: writes every drawing an open has changed. Number of
 // drawings that could not be written.
 int Dbsv_CommitAll(DbsvServer* server);
+
+// The end request: a front end that started the manager for a job of its
+// own asks it to end once the job is done. Answer at 290 (i32): 0 ending,
+// every changed drawing written; 2 ending, a drawing could not be written;
+// 1 staying, as another program uses the manager (a drawing held open by
+// a live process other than the asker, or a connection besides the
+// asker's). A manager that does not know the request leaves 290 as sent.
+inline constexpr int16_t kDbsvEndUnused = 990;
+inline constexpr size_t kDbsvEndAnswer = 290;
+inline constexpr int32_t kDbsvEnding = 0;
+inline constexpr int32_t kDbsvInUse = 1;
+inline constexpr int32_t kDbsvEndingUnsaved = 2;
+
+// Whether an end was agreed to; Dbsv_Leave, once the answer is out, calls
+// DbsvOptions::leave (the program does not come back) or, without it,
+// serves on.
+bool Dbsv_Leaving(const DbsvServer* server);
+void Dbsv_Leave(DbsvServer* server);
+// A client connection begins or ends (counted for the end request).
+void Dbsv_ConnectionBegins(DbsvServer* server);
+void Dbsv_ConnectionEnds(DbsvServer* server);
 
 // Number of open drawings (opens) and of working states, for tests.
 size_t Dbsv_OpenCount(const DbsvServer* server);

@@ -75,6 +75,12 @@ struct DbsvServer {
   std::map<int32_t, uint32_t> holds;  // client tag -> open id
   uint32_t next_id = 1;
   std::mt19937_64 rng;
+  // Client connections being served now (the program's connection threads).
+  int connections = 0;
+  // An end was agreed to: the drawings are written and the program leaves
+  // once the answer is out.
+  bool leaving = false;
+  int leave_failed = 0;
 };
 
 // An open changed its drawing: the drawing is written at that open's close

@@ -1,7 +1,10 @@
 // callvek as a program in a fresh suite root and run directory, its print
 // dialog answered through VEK_DIALOG.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "docprint/callvek/callvek_registry.h"
 #include "docprint/common/proc_terminate.h"
 #include "driver/printout/prn_util.h"
+#include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
@@ -21,6 +25,7 @@
 #include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/threads.h"
 #include "toolframe/dbcal.h"
+#include "toolframe/dbserve_end.h"
 #include "toolframe/nmp/nmp.h"
 #include "toolframe/tests/scratch_root.h"
 
@@ -171,6 +176,65 @@ TEST_F(CallVekIntegration, TheOperatorsManagerKeepsServingAndTheJobsOwnEnds) {
   ASSERT_TRUE(DrawDb_WriteSamples(*Kernel_NativeToWindows(scratch_.dir()), &error)) << error;
   ASSERT_EQ(Run({scratch_.dir() + "/KINDS.DRW"}), 0);
   EXPECT_TRUE(Proc_ListByName("DBSERVE.EXE").empty());
+}
+
+// A tool that works on a drawing in the manager while a document job runs
+// (a division started meanwhile): the front end's end leaves the manager to
+// it, and its work finishes and is saved; once the tool is done, nobody
+// uses the manager and it ends when asked, as the front end asks it.
+TEST_F(CallVekIntegration, AToolWorkingOnTheJobsManagerFinishesItsWork) {
+  std::string error;
+  ASSERT_TRUE(DrawDb_WriteSamples(*Kernel_NativeToWindows(scratch_.dir()), &error)) << error;
+  // The print dialog's answer comes through a FIFO: callvek waits in its
+  // dialog, after it noted which manager served at its start (none), until
+  // the tool holds its drawing in the manager it started.
+  fs::remove(dialog_);
+  ASSERT_EQ(mkfifo(dialog_.c_str(), 0600), 0);
+  const std::string program = Kernel_ProgramFolder() + "/callvek";
+  HANDLE front = Kernel_StartNativeProgram(program, {program, scratch_.dir() + "/KINDS.DRW"}, scratch_.dir() + "/out.txt");
+  ASSERT_NE(front, 0u);
+  const int answer = open(dialog_.c_str(), O_WRONLY);  // returns once callvek reads its dialog's answer
+  ASSERT_GE(answer, 0);
+
+  const std::string drawing = scratch_.dir() + "/TOOL.DRW", ready = scratch_.dir() + "/ready", go = scratch_.dir() + "/go";
+  const std::string tool_program = Kernel_ProgramFolder() + "/callvektest-tool";
+  HANDLE tool = Kernel_StartNativeProgram(tool_program, {tool_program, drawing, ready, go}, scratch_.dir() + "/tool.txt");
+  ASSERT_NE(tool, 0u);
+  ASSERT_TRUE(testwait::Until([&] { return fs::exists(ready) || WaitForSingleObject(tool, 0) == WAIT_OBJECT_0; }, 60000));
+  ASSERT_TRUE(fs::exists(ready)) << "the tool ended before it held its drawing";
+  const int32_t manager = DbServe_ServingPid();
+  ASSERT_GT(manager, 0);
+
+  // Later dialogs of the run read a plain file; the one being read gets
+  // its answer and its end.
+  const std::string later = scratch_.dir() + "/dialog-later.txt";
+  std::ofstream(later, std::ios::binary) << "1539: click 1\n";
+  fs::rename(later, dialog_);
+  const std::string script = "1539: click 1\n";
+  ASSERT_EQ(write(answer, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  close(answer);
+  ASSERT_EQ(WaitForSingleObject(front, 60000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(front, &code);
+  CloseHandle(front);
+  EXPECT_EQ(code, 0u) << Output();
+  EXPECT_EQ(Files("print/pdf"), 1) << Output();
+
+  EXPECT_EQ(DbServe_ServingPid(), manager);
+  std::ofstream(go).put('\n');
+  ASSERT_EQ(WaitForSingleObject(tool, 60000), WAIT_OBJECT_0);
+  GetExitCodeProcess(tool, &code);
+  CloseHandle(tool);
+  EXPECT_EQ(code, 0u) << "the tool failed at step " << code;
+  DrawDbDrawing saved;
+  ASSERT_TRUE(DrawDb_Load(drawing, &saved, &error)) << error;
+  EXPECT_EQ(DrawDb_ElementCount(saved), 2);
+
+  HANDLE served = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(manager));
+  ASSERT_NE(served, 0u);
+  EXPECT_EQ(DbServe_EndUnused(0, 10000), DbServeEnd::Ended);
+  EXPECT_EQ(WaitForSingleObject(served, 0), WAIT_OBJECT_0);
+  CloseHandle(served);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // directory dies; a namesake elsewhere, a longer name that contains it and
 // one serving another run directory survive.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -31,6 +32,12 @@ class Sleeper {
   bool started() const { return handle_ != 0; }
   bool endsWithin(DWORD ms) const { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
   DWORD pid() const { return GetProcessId(handle_); }
+  // The signal that ended it (0: it exited).
+  int endSignal() const {
+    DWORD code = 0;
+    GetExitCodeProcess(handle_, &code);
+    return Kernel_ExitSignal(code);
+  }
 
  private:
   HANDLE handle_;
@@ -48,16 +55,17 @@ class ProcTerminate : public ::testing::Test {
     fs::create_directories(root_ / "vek");
     fs::create_directories(root_ / "vek2");
     child_ = fs::path(Kernel_ProgramFolder()) / "kerneltest-child";
+    stubborn_ = fs::path(Kernel_ProgramFolder()) / "stopalltest-stubborn";
   }
   void TearDown() override { fs::remove_all(root_); }
-  fs::path copyAs(const char* folder, const char* name) {
+  fs::path copyAs(const char* folder, const char* name, const fs::path* program = nullptr) {
     const fs::path to = root_ / folder / name;
-    fs::copy_file(child_, to, fs::copy_options::overwrite_existing);
+    fs::copy_file(program ? *program : child_, to, fs::copy_options::overwrite_existing);
     return to;
   }
   std::string windowsFolder(const char* folder) { return *Kernel_NativeToWindows((root_ / folder).string()); }
 
-  fs::path root_, child_;
+  fs::path root_, child_, stubborn_;
 };
 
 TEST_F(ProcTerminate, EndsOnlyTheProgramOfItsOwnFolderAndRunDirectory) {
@@ -82,6 +90,24 @@ TEST_F(ProcTerminate, EndsOnlyTheProgramOfItsOwnFolderAndRunDirectory) {
   EXPECT_FALSE(sibling.endsWithin(300));
   EXPECT_FALSE(longer.endsWithin(0));
   EXPECT_FALSE(other_root.endsWithin(0));
+}
+
+// A helper may keep files it writes as it ends: it is asked (SIGTERM)
+// first, and only one that ignores the request is killed after the grace.
+TEST_F(ProcTerminate, AHelperIsAskedToEndAndOnlyOneThatStaysIsKilled) {
+  Sleeper polite(copyAs("vek", "dbxtwo"));
+  Sleeper stubborn(copyAs("vek", "DBXTWO.EXE", &stubborn_));
+  for (const Sleeper* s : {&polite, &stubborn}) {
+    ASSERT_TRUE(s->started());
+    waitLoaded(*s);
+  }
+
+  EXPECT_EQ(Proc_TerminateByNameIn("DBXTWO.EXE", windowsFolder("vek").c_str(), {}, 500), 0);
+
+  ASSERT_TRUE(polite.endsWithin(5000));
+  ASSERT_TRUE(stubborn.endsWithin(5000));
+  EXPECT_EQ(polite.endSignal(), SIGTERM);
+  EXPECT_EQ(stubborn.endSignal(), SIGKILL);
 }
 
 TEST(ProcTerminateName, NullAndEmptyNamesAreRefused) {

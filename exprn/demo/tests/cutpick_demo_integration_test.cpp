@@ -418,4 +418,36 @@ TEST_F(CutPickDemoIntegration, AManagerKilledMidCutLeavesTheEarlierResultAndSays
   EXPECT_FALSE(std::filesystem::exists(aside));
 }
 
+// The manager killed while the pick drawing of 3,000 figures is being
+// written: the pick ends within seconds, every time, as the cut does. It
+// is tried several times: the pick ended late in some runs only.
+TEST_F(CutPickDemoIntegration, AManagerKilledMidPickEndsThePickWithinSeconds) {
+  StartDevice();
+  ASSERT_TRUE(tftest::BigDrawing(dir_ + "/BIG.DRW", 1000, 700, 3000));
+  ASSERT_EQ(Run("vekframe", {"new", dir_ + "/BIG.WF", "102", dir_ + "/BIG.DRW"}).code, 0) << out_.err;
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    // A whole pick first: the manager serves and holds the drawing.
+    ASSERT_EQ(Script("pick;radio=29002;click=10:10;click=990:690;button=1;close", "BIG.WF").code, 0) << out_.err;
+    const std::string marked = dir_ + "/marked" + std::to_string(trial) + ".png";
+    const std::string script = "pick;radio=29002;click=10:10;click=990:690;snapshot=" + marked + ";button=1;close";
+    setenv("VEK_CUTPICK", script.c_str(), 1);
+    tftest::BackgroundProgram tool("cutpickdemo", {dir_ + "/BIG.WF"}, dir_);
+    unsetenv("VEK_CUTPICK");
+    ASSERT_TRUE(tool.started());
+    ASSERT_TRUE(testwait::Until([&] { return std::filesystem::exists(marked) || tool.Ended(); }, 120000, 2));
+    ASSERT_FALSE(tool.Ended()) << tool.code() << tool.err();
+    const int32_t manager = tftest::ManagerPid();
+    ASSERT_GT(manager, 0);
+    ASSERT_EQ(kill(manager, SIGKILL), 0);
+    const long long killed = testwait::NowMs();
+    EXPECT_TRUE(testwait::Until([&] { return tool.Ended(); }, 60000));
+    const long long took = testwait::NowMs() - killed;
+    EXPECT_LT(took, 10000) << "the pick ended " << took << " ms after the manager";
+    const char* said = reinterpret_cast<const char*>(u8"図面データベースの管理プログラムが終了しました。");
+    EXPECT_NE(tool.err().find(said), std::string::npos) << tool.err();
+    tftest::StopManager();
+  }
+}
+
 }  // namespace

@@ -11,6 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -18,7 +21,9 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "outside/dbserve/tests/dbsv_test_util.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/tests/program_run.h"
 #include "platform/user/msgbox.h"
 #include "toolframe/dbcal.h"
@@ -44,6 +49,20 @@ pid_t startManager() {
   pid_t pid = 0;
   if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   return pid;
+}
+
+// A manager program running for the run folder `run`, 0 when none is.
+pid_t managerOf(const std::string& run) {
+  const std::string program = managerPath();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path() / "exe", ec) != program) continue;
+    const pid_t pid = std::stoi(name);
+    if (Kernel_ProcessRunDir(static_cast<DWORD>(pid)) == run) return pid;
+  }
+  return 0;
 }
 
 // The pipe exists once the manager is up: a missing server answers at once.
@@ -305,6 +324,40 @@ TEST(DbserveIntegration, AClientUsesTheManagerItStartsOnceItServes) {
   EXPECT_LT(took, 30000u);
   if (opened == 0) DB_CLOSE(&dbcb);
   tftest::StopManager();
+}
+
+// A manager started while another was starting loses the race for the
+// pipe and leaves; the other then serves, and the client that started the
+// loser goes on with it: no box. Here the test is the one starting (it
+// holds the pipe's lock until the loser has given up) and starts the
+// winner the moment the loser has left.
+TEST(DbserveIntegration, AManagerThatLostTheRaceForThePipeIsNoErrorWhenTheOtherServes) {
+  DbsvTestDir dir;
+  const std::string lock = dir.path("pipe.dbman.lock");
+  int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  static std::atomic<int> boxes{0};
+  boxes = 0;
+  Ui_SetMsgBoxResponder([](HWND, const char* text, const char*, UINT) -> int {
+    ++boxes;
+    std::fprintf(stderr, "box: %s\n", text);
+    return IDOK;
+  });
+  DbServe_SetStartWait(30, 1000);
+  std::thread client([] { DbServe_Start(); });
+  pid_t loser = 0;
+  testwait::Until([&] { return (loser = managerOf(Kernel_RunDirPath())) > 0; }, 30000);
+  const bool left = loser > 0 && testwait::Until([&] { return kill(loser, 0) != 0; }, 60000);
+  close(held);
+  pid_t winner = left ? startManager() : -1;
+  ManagerGuard guard{winner};
+  client.join();
+  DbServe_SetStartWait(-1, 0);
+  Ui_SetMsgBoxResponder(nullptr);
+  ASSERT_TRUE(left) << "the second manager never left";
+  EXPECT_TRUE(waitManager());
+  EXPECT_EQ(boxes.load(), 0);
 }
 
 TEST(DbserveIntegration, UsageWrongArgumentAndUnusableRunFolder) {
