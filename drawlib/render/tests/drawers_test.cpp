@@ -228,6 +228,26 @@ TEST(Drawers, ClothoidFromItsStartInWholeStepsWhenTheSinkAsksForIt) {
   EXPECT_NEAR(std::hypot(x - p[4], y - p[5]), 0.22, 1e-3);
 }
 
+// The monitor's way: the clothoid 2.5 long cut into equal steps of at most
+// 1.14 (three of 0.833) that end on its end point, so it meets the element
+// drawn after it.
+TEST(Drawers, ClothoidInEqualStepsThatEndOnItsEnd) {
+  double x = 0, y = 0, t = 0;
+  Math_Clothoid(10, 0, 2.5, &x, &y, &t);
+  DrawDbBytes rec = Rec(18).F64(10).F64(0).F64(0).F64(0).F64(0).F64(x).F64(y).F64(40).F64(0).Bytes();
+  RecordingSink sink;
+  sink.mutableDetail().clothoid_step = 1.14;
+  Render_Element(View(rec), sink);
+  auto polys = sink.Of("poly");
+  ASSERT_EQ(polys.size(), 1u);
+  const std::vector<double>& p = polys[0].v;
+  ASSERT_EQ(p.size(), 8u);
+  EXPECT_NEAR(p[6], x, 1e-9);
+  EXPECT_NEAR(p[7], y, 1e-9);
+  for (size_t i = 2; i + 1 < p.size(); i += 2)
+    EXPECT_NEAR(std::hypot(p[i] - p[i - 2], p[i + 1] - p[i - 1]), 2.5 / 3, 1e-3) << i;
+}
+
 // A segment from (0, 0) to (1, 0) that bulges far out: by its extent it
 // takes many pieces, by its end-to-end span three when the sink asks for it.
 TEST(Drawers, SplinePiecesByTheEndToEndSpanWhenTheSinkAsksForIt) {
