@@ -170,20 +170,17 @@ int Meta_GetFramePixels(const char* path, RECT* out) {
   return 0;
 }
 
-int Meta_PlayEnum(HDC dc, const RECT* rect, const char* path, ENHMFENUMPROC proc, LPARAM data) {
+int Meta_Play(HDC dc, const RECT* rect, const char* path) {
   if (!path || !rect) return -9504;
   EmfHandle emf(Meta_OpenEnh(path));
   if (!emf.h) return -9505;
   int saved = SaveDC(dc);
-  BOOL ok = proc ? EnumEnhMetaFile(dc, emf.h, proc, data, rect) : PlayEnhMetaFile(dc, emf.h, rect);
+  BOOL ok = PlayEnhMetaFile(dc, emf.h, rect);
   if (saved) RestoreDC(dc, saved);
   return ok ? 0 : -9005;
 }
 
-int Meta_Play(HDC dc, const RECT* rect, const char* path) { return Meta_PlayEnum(dc, rect, path, nullptr, 0); }
-
-int Meta_PlayFitEnum(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path, ENHMFENUMPROC proc,
-                     LPARAM data) {
+int Meta_PlayFit(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path) {
   int64_t aw = int64_t{x2} - x1 + 1, ah = int64_t{y2} - y1 + 1;
   if (aw <= 0 || ah <= 0) return -9509;
   RECT f;
@@ -208,9 +205,5 @@ int Meta_PlayFitEnum(HDC dc, int x1, int y1, int x2, int y2, int anchor, const c
     default: break;
   }
   RECT r{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + dw - 1), static_cast<LONG>(y + dh - 1)};
-  return Meta_PlayEnum(dc, &r, path, proc, data);
-}
-
-int Meta_PlayFit(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path) {
-  return Meta_PlayFitEnum(dc, x1, y1, x2, y2, anchor, path, nullptr, 0);
+  return Meta_Play(dc, &r, path);
 }

@@ -38,16 +38,15 @@ int Meta_GetBounds(const char* path, RECT* out);
 // gives a reference size of 0 or less.
 int Meta_GetFramePixels(const char* path, RECT* out);
 
-// Plays the metafile into rect (logical, right and bottom inclusive),
-// through proc when given; the DC's state is saved and restored. -9504
-// without path or rectangle, -9505 when it cannot be opened, -9005 when
-// the play fails (a damaged record).
-int Meta_PlayEnum(HDC dc, const RECT* rect, const char* path, ENHMFENUMPROC proc, LPARAM data);
+// Plays the metafile into rect (logical, right and bottom inclusive); the
+// DC's state is saved and restored. -9504 without path or rectangle, -9505
+// when it cannot be opened, -9005 when the play fails (a damaged record).
+// Every picture of the suite is played whole, so the plays take no record
+// procedure: a caller that ever needs the records one by one enumerates them
+// itself with EnumEnhMetaFile.
 int Meta_Play(HDC dc, const RECT* rect, const char* path);
 // Fitted into the area (x1, y1)-(x2, y2), both inclusive, keeping the
 // aspect, at anchor 2 top-left, 3 top-right, 4 bottom-left, 5 bottom-right,
 // 6 left, 7 right, 8 top, 9 bottom, else centred. -9509 for an empty area,
 // -9507 for an empty picture, -9508 for a scale of 0.00001 or less.
-int Meta_PlayFitEnum(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path,
-                     ENHMFENUMPROC proc, LPARAM data);
 int Meta_PlayFit(HDC dc, int x1, int y1, int x2, int y2, int anchor, const char* path);

@@ -222,17 +222,6 @@ int VekDev_PenNoValid(const VekDeviceDef* def, int pen) {
   return (kind == 4 || kind == 5) && pen >= 1 && pen <= 14;
 }
 
-void VekDev_GetHolderHead(const VekDeviceDef* def, short* byte0, short* byte1, unsigned char* head32) {
-  if (byte0) *byte0 = def->pen.pen_count;
-  if (byte1) *byte1 = def->pen.numbered_stockers;
-  if (head32) std::memcpy(head32, def->pen.head, sizeof def->pen.head);
-}
-
-int VekDev_GetDeviceClass(const VekDeviceDef* def, short* out_class) {
-  if (out_class) *out_class = def->common.device_class;
-  return 1;
-}
-
 int VekDev_DeviceKind(const VekDeviceDef* def) {
   const int device_class = def->common.device_class;
   if (device_class != 1) return device_class;

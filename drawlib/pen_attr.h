@@ -53,8 +53,9 @@ int VekDev_ThickSupported(const VekDeviceDef* def, int kind, int code);
 int VekDev_ColorSupported(const VekDeviceDef* def, int kind, int colour);
 int VekDev_PenNoInRange(const VekDeviceDef* def, int pen);
 int VekDev_PenNoValid(const VekDeviceDef* def, int pen);
-void VekDev_GetHolderHead(const VekDeviceDef* def, short* byte0, short* byte1, unsigned char* head32);
-int VekDev_GetDeviceClass(const VekDeviceDef* def, short* out_class);
+// The pen record's head (pen count, numbered stockers, the 32 holder bytes)
+// and the device class have no getters here: their readers take the fields
+// of the device record itself (def->pen, VekDevDef_DeviceClass).
 int VekDev_DeviceKind(const VekDeviceDef* def);
 
 // Whether a pen row fits a device.

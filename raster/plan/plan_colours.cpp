@@ -90,6 +90,9 @@ int RastPlan_ColourMode(const RasterJob& job, long device_resolution, RastPlanTr
   return mode;
 }
 
+// Outline texts are drawn well into an 8-bit target on every system this
+// suite runs on: the switch to 24 bits for more than two text colours (and
+// its trace line), which only Windows 9x needed, has no case here.
 int RastPlan_BitCount(RasterJob* job, RastPlanTrace* trace) {
   Gathered gathered;
   RastPlanColours colours;

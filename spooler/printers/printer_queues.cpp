@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,8 @@
 #include "tools/printerfiles/printer_query.h"
 
 namespace {
+
+std::atomic<VekSpoolEnumPorts> g_enum_ports{nullptr};
 
 struct PrinterEntry {
   std::string name, place;  // place: port (local) or server (connection)
@@ -177,15 +180,19 @@ int VekSpool_EnumPrinters2(const char* server, PRINTER_INFO_2A** block, int* cou
   return 0;
 }
 
+void VekSpool_SetEnumPortsForTests(VekSpoolEnumPorts enumerate) { g_enum_ports = enumerate; }
+
 int VekSpool_EnumPorts2(const char* server, PORT_INFO_2A** block, int* count, int* bytes) {
   if (block) *block = nullptr;
   if (count) *count = 0;
+  VekSpoolEnumPorts enumerate = g_enum_ports;
+  if (!enumerate) enumerate = EnumPortsA;
   DWORD needed = 0, returned = 0;
-  EnumPortsA(const_cast<char*>(server), 2, nullptr, 0, &needed, &returned);
+  enumerate(const_cast<char*>(server), 2, nullptr, 0, &needed, &returned);
   if (needed == 0) return -9642;
   DWORD size = 0;
   auto filled = VekPrn_SizeFirst([&](BYTE* b, DWORD n, DWORD* need) {
-    return EnumPortsA(const_cast<char*>(server), 2, b, n, need, &returned);
+    return enumerate(const_cast<char*>(server), 2, b, n, need, &returned);
   }, &size);
   if (!filled) return -9643;
   if (block) HandOut(std::move(filled), size, returned, block, count, bytes);

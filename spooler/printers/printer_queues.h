@@ -39,8 +39,14 @@ int VekSpool_DefaultPrinter(char* name);
 // PRINTER_INFO_2 of every printer: 0; -9660 nothing to enumerate; -9615
 // the enumeration failed. server may be null.
 int VekSpool_EnumPrinters2(const char* server, PRINTER_INFO_2A** block, int* count, int* bytes);
-// PORT_INFO_2 of every port: 0; -9642 nothing; -9643 failed.
+// PORT_INFO_2 of every port of the computer, or of `server` (null: this
+// one), in a block the caller frees: 0; -9642 nothing; -9643 failed.
 int VekSpool_EnumPorts2(const char* server, PORT_INFO_2A** block, int* count, int* bytes);
+// Test seam: the port enumeration used in place of EnumPortsA (null: the
+// real one), so a test can have a printer system that reports no ports.
+using VekSpoolEnumPorts = BOOL (*)(LPSTR server, DWORD level, BYTE* buffer, DWORD size, DWORD* needed,
+                                   DWORD* returned);
+void VekSpool_SetEnumPortsForTests(VekSpoolEnumPorts enumerate);
 // Stores a PRINTER_INFO_2: 0; -9492 no name; -9493 not opened; -9494 not stored.
 int VekSpool_SetPrinterInfo2(const char* printer, PRINTER_INFO_2A* info);
 // Moves the printer to another port (unchanged when it is there already,

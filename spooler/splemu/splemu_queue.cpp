@@ -2,17 +2,16 @@
 
 #include <strings.h>
 
-#include <atomic>
+#include <cstdlib>
 
 #include "platform/kernel/errors.h"
 #include "platform/print/winspool.h"
+#include "spooler/printers/printer_queues.h"
 #include "spooler/splemu/splemu_testing.h"
 
 namespace {
 
 std::string Text(const char* s) { return s ? s : ""; }
-
-std::atomic<SplEmuEnumPortsHook> g_enumPortsHook{nullptr};
 
 // Calls a size-first function until its buffer is large enough.
 template <typename Call>
@@ -133,19 +132,15 @@ DWORD SplEmu_SetPrinterPort(const char* printer_name, const char* port) {
   return SetPrinterA(p.get(), 2, buffer.data(), 0) ? 0 : LastErrorOr(ERROR_UNKNOWN_PORT);
 }
 
-void SplEmu_SetEnumPortsHook(SplEmuEnumPortsHook hook) { g_enumPortsHook = hook; }
+void SplEmu_SetEnumPortsHook(SplEmuEnumPortsHook hook) { VekSpool_SetEnumPortsForTests(hook); }
 
 std::vector<std::string> SplEmu_Ports(const char* server) {
-  std::vector<BYTE> buffer;
-  DWORD count = 0;
   std::vector<std::string> ports;
-  SplEmuEnumPortsHook enumPorts = g_enumPortsHook;
-  if (!enumPorts) enumPorts = EnumPortsA;
-  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) {
-        return enumPorts(const_cast<LPSTR>(server), 2, b, size, needed, &count);
-      }))
-    return ports;
-  for (DWORD i = 0; i < count; ++i) ports.push_back(Text(reinterpret_cast<PORT_INFO_2A*>(buffer.data())[i].pPortName));
+  PORT_INFO_2A* block = nullptr;
+  int count = 0;
+  if (VekSpool_EnumPorts2(server, &block, &count, nullptr) != 0) return ports;
+  for (int i = 0; i < count; ++i) ports.push_back(Text(block[i].pPortName));
+  std::free(block);
   return ports;
 }
 

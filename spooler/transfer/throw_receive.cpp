@@ -245,15 +245,17 @@ class Receiver {
     return out && CloseStored(out, std::fwrite(&sheet, 1, sizeof sheet, out) == sizeof sheet);
   }
 
-  // The print sheet's one data block straight into the record.
-  bool ReceivePrintSheet(VekPrintCondition* sheet) {
-    static_assert(sizeof(VekPrintCondition) <= kVekThrowBlockSize);
+  // The print sheet's first data block straight into the record; blocks
+  // past the print sheet's bytes are read and dropped, as the sheet is read
+  // from the head of a file.
+  bool ReceivePrintSheet(VekPrintCondition* sheet, int64_t size) {
+    static_assert(sizeof(VekPrintCondition) == kVekThrowBlockSize);
     if (stream_.Read(run_, kVekThrowBlockSize) != kVekThrowBlockSize) {
       DbgPrt_Printf("ThrowFileRecive !Read print sheet\n");
       return false;
     }
     std::memcpy(sheet, run_, sizeof *sheet);
-    return true;
+    return ReceiveData(nullptr, size - static_cast<int64_t>(kVekThrowBlockSize));
   }
 
   bool CopyCabinet(const char* source, const std::string& target) {
@@ -337,7 +339,11 @@ class Receiver {
                  id == kThrowPastedConvert;
     if (!image) image_next_ = -1;
     if (id == kThrowPrintSheet) {
-      if (!base_.empty() || size != static_cast<int64_t>(sizeof(VekPrintCondition))) {
+      // A print sheet shorter than its 2048 bytes would leave the rest of
+      // the record's print sheet (placement, pens, paper) as zeros and print
+      // by them: the job is refused, as a short print-sheet file is
+      // everywhere else. Bytes past the 2048 are not the sheet's.
+      if (!base_.empty() || size < static_cast<int64_t>(sizeof(VekPrintCondition))) {
         Report("受信ﾌｧｲﾙﾌｫｰﾏｯﾄﾐｽ");
         return false;
       }
@@ -411,9 +417,12 @@ class Receiver {
       case kThrowPshPen: target = WithExt(".PSH"); break;
       case kThrowJobOptions: target = WithExt(".joboptions"); break;
       default:
-        // Ids 8, 9, 18 and unknown ones have no name: their data goes.
+        // Ids 8, 9, 18 and unknown ones have no name. A sender that sends
+        // them is not one of the suite's: its job is refused in words rather
+        // than handed over without a file it meant to send.
         DbgPrt_Printf("ThrowControl sFileID? %d\n", id);
-        return ReceiveData(nullptr, size);
+        Report("ThrowControl sFileID?");
+        return false;
     }
     if (target.empty()) return false;
 
@@ -424,7 +433,7 @@ class Receiver {
     if (id != kThrowPrintSheet && (cabinet || target != base_)) CloseBaseFile();
     if (id == kThrowPrintSheet && !cabinet) {
       stored_.push_back(target);
-      return ReceivePrintSheet(&record->print) && AfterPrintSheet(record, sheet);
+      return ReceivePrintSheet(&record->print, size) && AfterPrintSheet(record, sheet);
     }
     if (!(cabinet ? CopyCabinet(file.path, target) : Store(target, size))) return false;
     return AfterFile(id, target, record, sheet, file);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/dbgprt/dbgprt.h"
+#include "base/devdef/device_def.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
@@ -133,7 +134,10 @@ int ThrowPrintData2YQ(HWND, VekSheetRecord* first) {
   if (!first) return 0;
   YqJob job;
   job.machine_id = VekSheet_MachineId(first);
-  if (!device_cache_read(job.machine_id, &first->device)) {
+  // Read from the machine's files every time: the YQ system takes the device
+  // class from the control file, and a definition changed since the last
+  // transfer must not go out stale.
+  if (!device_machine_read(static_cast<int>(job.machine_id), &first->device)) {
     DbgPrt_Printf("ThrowPrintData2YQ !VekDev_QueryDeviceNote[%ld]\n", job.machine_id);
     return 0;
   }

@@ -295,9 +295,10 @@ class DisplayList {
   // --- Attributes. Stores return the node, or null when the list is not
   // active or the pool is full.
   // The staged bytes (i16 kind, then the registration's values as DlAttr
-  // lists them, 2..max_staged bytes) become the attribute's kind and values;
-  // values the bytes do not reach are 0, pen record and face stay. Returns
-  // the bytes copied, 0 when nothing changed.
+  // lists them; at least 2, of which the first max_staged are copied) become
+  // the attribute's kind and values; values the bytes do not reach are 0,
+  // pen record and face stay. Returns the bytes copied, 0 when nothing
+  // changed.
   int SetAtr(int16_t number, const uint8_t* staged, int32_t length);
   const DlAttr* FindAtr(int16_t number) const;
   const DlAttr* PutAtrPoint(int16_t number, int16_t pen, const DlPen& pen_record);

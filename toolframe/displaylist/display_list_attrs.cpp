@@ -46,21 +46,24 @@ const DlAttr* DisplayList::Changed(DlAttr* attr, const DlAttr& before) {
 }
 
 int DisplayList::SetAtr(int16_t number, const uint8_t* staged, int32_t length) {
-  // Without its kind the bytes say nothing to store.
-  if (!staged || length < 2 || length > capacity_.max_staged) return 0;
+  // Without its kind the bytes say nothing to store. A node holds at most
+  // max_staged bytes: of a longer staging the first ones are kept, as the
+  // kind and the values lead it.
+  if (!staged || length < 2) return 0;
+  const int32_t copied = std::min(length, capacity_.max_staged);
   DlAttr* attr = AttrSlot(number);
   if (!attr) return 0;
   const DlAttr before = *attr;
   // Kind, then the registration's values laid out as DlAttr lists them:
   // two i16 and three doubles; what the bytes do not reach is 0.
   uint8_t image[2 + 2 + 2 + 24] = {};
-  std::memcpy(image, staged, std::min<size_t>(static_cast<size_t>(length), sizeof image));
+  std::memcpy(image, staged, std::min<size_t>(static_cast<size_t>(copied), sizeof image));
   std::memcpy(&attr->kind, image, 2);
   std::memcpy(&attr->a, image + 2, 2);
   std::memcpy(&attr->b, image + 4, 2);
   std::memcpy(attr->d, image + 6, 24);
   Changed(attr, before);
-  return length;
+  return copied;
 }
 
 // A load's store: the attribute gets the values given (with their pen

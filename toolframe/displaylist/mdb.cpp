@@ -3,6 +3,7 @@
 // and the list keeps it for the renderer.
 #include "toolframe/displaylist/mdb.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,13 +18,15 @@ std::unique_ptr<DisplayList> g_list;
 void SetPrmOp(int32_t element, const uint8_t* data, int length) { SETPRM(element, data, length); }
 
 void SetAtrOp(int16_t number, int kind, const uint8_t* values, int length) {
-  // Staged as the list takes it: the kind, then the request's argument bytes.
+  // Staged as the list takes it: the kind, then the request's argument bytes,
+  // of which no more than a node holds.
   uint8_t staged[kDlMonitorCapacity.max_staged] = {};
-  if (length < 0 || (length > 0 && !values) || length > kDlMonitorCapacity.max_staged - 2) return;
+  if (length < 0 || (length > 0 && !values)) return;
+  const int kept = std::min(length, kDlMonitorCapacity.max_staged - 2);
   const int16_t kind16 = static_cast<int16_t>(kind);
   std::memcpy(staged, &kind16, 2);
-  if (length > 0) std::memcpy(staged + 2, values, static_cast<size_t>(length));
-  MDB_SETATR(number, staged, 2 + length);
+  if (kept > 0) std::memcpy(staged + 2, values, static_cast<size_t>(kept));
+  MDB_SETATR(number, staged, 2 + kept);
 }
 
 void DelPrmOp(int32_t element) { DELPRM(element); }

@@ -20,10 +20,6 @@ double Math_DegToRad2Pi(double d) {
   return d * kGeomPi / 180.0 - std::trunc(d / 360.0) * kGeomTwoPi;
 }
 
-double Math_DistanceXY(double x1, double y1, double x2, double y2) {
-  return std::hypot(x2 - x1, y2 - y1);
-}
-
 double Math_Distance(double x1, double y1, double x2, double y2) {
   return std::hypot(x2 - x1, y2 - y1);
 }

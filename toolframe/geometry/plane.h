@@ -23,7 +23,8 @@ int64_t Math_RoundHalfAway(double x);
 double Math_RadToDeg360(double a);
 double Math_DegToRad2Pi(double d);
 
-double Math_DistanceXY(double x1, double y1, double x2, double y2);
+// The distance of two points given by their coordinates (the one function
+// for it: a second name of the same sum would only be a second place to fix).
 double Math_Distance(double x1, double y1, double x2, double y2);
 // 0 when a point is missing.
 double Math_PointDistance(const MathPt* p, const MathPt* q);

@@ -29,16 +29,29 @@ bool Valid(const VekExiList* list) {
 
 bool InRange(const VekExiList* list, int n) { return n >= 1 && n <= kVekExiSlots + list->file_count; }
 
-// Reads up to bytes from the start of the file into out; a missing or short
-// file leaves the rest as it was.
+// Bytes of an entry's leading fields that lie whole within its first
+// `bytes` bytes: hue, saturation, brightness, mask, gamma, binarisation.
+size_t WholeFields(size_t bytes) {
+  static constexpr size_t kFieldEnds[] = {10, 9, 5, 4, 3, 2};
+  for (size_t end : kFieldEnds)
+    if (bytes >= end) return end;
+  return 0;
+}
+
+// Reads up to bytes from the start of the file into out; what a missing or
+// short file does not hold stays as it was. A record cut short gives the
+// fields its bytes hold whole: the settings of the last image survive a file
+// cut after its entry, and a field cut in two is never half read.
 void ReadFilePart(const char* path, uint8_t* out, DWORD bytes) {
   HANDLE file = CreateFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD got = 0;
-  // Whole records only: a record cut short by a bad write is not half used.
   std::string buffer(bytes, '\0');
-  if (ReadFile(file, buffer.data(), bytes, &got, nullptr))
-    std::memcpy(out, buffer.data(), got - got % kVekExiRecordBytes);
+  if (ReadFile(file, buffer.data(), bytes, &got, nullptr)) {
+    const size_t whole = got - got % kVekExiRecordBytes;
+    std::memcpy(out, buffer.data(), whole);
+    std::memcpy(out + whole, buffer.data() + whole, WholeFields(got - whole));
+  }
   CloseHandle(file);
 }
 

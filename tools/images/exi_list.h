@@ -31,7 +31,8 @@ struct VekExiList {
 // The list of the drawing's images for the sheet: null for a missing
 // argument or when the drawing's paste list cannot be opened. Entries past
 // the file's end (or all of them, when it is missing) keep the defaults
-// (channel mask 7, everything else 0).
+// (channel mask 7, everything else 0); of an entry the file's end cuts, the
+// fields before the cut are read.
 VekExiList* VekExi_Load(const char* drawing_path, VekPrintCondition* sheet);
 // 1 when 1 <= n <= 11 + file_count (the 10 bytes copied out when out is
 // given), else 0.

@@ -22,9 +22,9 @@
  * - Results are 1 for success and 0 for failure (the failure shown in a
  *   message box captioned "ＰＤＦ作成"); MKPDF_Fini always returns 1.
  *
- * The functions use the platform's C calling convention. Callers that take
- * them by ordinal find them so: MKPDF_Fini 1, MKPDF_Init 2, MKPDF_Page2 3,
- * MKPDF_Page 4, MKPDF_PageNoSet 5.
+ * The functions use the platform's C calling convention. A shared object
+ * exports by name only, with no ordinal numbers: callers link against the
+ * library or look each function up by its name (dlsym).
  */
 #ifndef VEK_MKPDF_H
 #define VEK_MKPDF_H

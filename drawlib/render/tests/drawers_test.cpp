@@ -208,24 +208,46 @@ TEST(Drawers, ClothoidRunsEndToEndWithItsOffsetOnTheLeft) {
   }
 }
 
-// From the start in whole steps of 1.14 that do not pass the end: a
-// clothoid 2.5 long gets the points at 0, 1.14 and 2.28 and stops 0.22 short.
-TEST(Drawers, ClothoidFromItsStartInWholeStepsWhenTheSinkAsksForIt) {
-  double x = 0, y = 0, t = 0;
-  Math_Clothoid(10, 0, 2.5, &x, &y, &t);  // A 10, end radius 40: length 2.5 from radius 0
-  DrawDbBytes rec = Rec(18).F64(10).F64(0).F64(0).F64(0).F64(0).F64(x).F64(y).F64(40).F64(0).Bytes();
+namespace {
+
+// A clothoid 2.5 long (A 10, from radius 0 to radius 40) drawn in steps of
+// 1.14, from its start or not: its one polyline, and its end point in *end.
+std::vector<double> ClothoidOfLength2_5(int from_start, MathPt* end) {
+  double t = 0;
+  Math_Clothoid(10, 0, 2.5, &end->x, &end->y, &t);
+  DrawDbBytes rec = Rec(18).F64(10).F64(0).F64(0).F64(0).F64(0).F64(end->x).F64(end->y).F64(40).F64(0).Bytes();
   RecordingSink sink;
   sink.mutableDetail().clothoid_step = 1.14;
-  sink.mutableDetail().clothoid_from_start = 1;
+  sink.mutableDetail().clothoid_from_start = from_start;
   Render_Element(View(rec), sink);
   auto polys = sink.Of("poly");
-  ASSERT_EQ(polys.size(), 1u);
-  const std::vector<double>& p = polys[0].v;
+  return polys.size() == 1 ? polys[0].v : std::vector<double>{};
+}
+
+}  // namespace
+
+// From the start in whole steps of 1.14 that do not pass the end: the
+// points at 0, 1.14 and 2.28, 0.22 short of the end.
+TEST(Drawers, ClothoidFromItsStartInWholeStepsWhenTheSinkAsksForIt) {
+  MathPt end{};
+  const std::vector<double> p = ClothoidOfLength2_5(1, &end);
   ASSERT_EQ(p.size(), 6u);
   double length = 0;
   for (size_t i = 2; i + 1 < p.size(); i += 2) length += std::hypot(p[i] - p[i - 2], p[i + 1] - p[i - 1]);
   EXPECT_NEAR(length, 2.28, 1e-3);
-  EXPECT_NEAR(std::hypot(x - p[4], y - p[5]), 0.22, 1e-3);
+  EXPECT_NEAR(std::hypot(end.x - p[4], end.y - p[5]), 0.22, 1e-3);
+}
+
+// The monitor's way: equal steps of at most 1.14 (three of 0.833) that end
+// on the end point, so the curve meets the element drawn after it.
+TEST(Drawers, ClothoidInEqualStepsThatEndOnItsEnd) {
+  MathPt end{};
+  const std::vector<double> p = ClothoidOfLength2_5(0, &end);
+  ASSERT_EQ(p.size(), 8u);
+  EXPECT_NEAR(p[6], end.x, 1e-9);
+  EXPECT_NEAR(p[7], end.y, 1e-9);
+  for (size_t i = 2; i + 1 < p.size(); i += 2)
+    EXPECT_NEAR(std::hypot(p[i] - p[i - 2], p[i + 1] - p[i - 1]), 2.5 / 3, 1e-3) << i;
 }
 
 // A segment from (0, 0) to (1, 0) that bulges far out: by its extent it

@@ -153,13 +153,48 @@ TEST_F(ReceptionTest, StopOnlyFromThisProcess) {
   EXPECT_EQ(Receive(WireJob().Raw(&untagged, sizeof untagged), nullptr, false), VekThrowResult::kDropped);
 }
 
-TEST_F(ReceptionTest, UnknownIdsHaveTheirDataDiscarded) {
+// A file of an id no sender of the suite uses refuses its job in words,
+// empty or not, before or after the sheet's drawing; nothing of it stays.
+TEST_F(ReceptionTest, UnknownIdsAreReportedAndRefuseTheJob) {
+  struct Case {
+    int16_t id;
+    size_t size;
+    bool before_drawing;
+  } cases[] = {{8, 5000, true}, {9, 0, false}, {18, 1, true}, {18, 0, false}, {0, 10, true}, {22, 2049, false},
+               {-3, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("id " + std::to_string(c.id));
+    reports_.clear();
+    WireJob wire;
+    wire.Header(kVekSheetDrawing, 3, 1).PrintSheet();
+    if (!c.before_drawing) wire.File(kThrowDrawing, Pattern(10, 6));
+    wire.File(c.id, Pattern(c.size, 4));
+    if (c.before_drawing) wire.File(kThrowDrawing, Pattern(10, 6));
+    MemoryStream* stream = nullptr;
+    EXPECT_EQ(Receive(wire, &stream), VekThrowResult::kDropped);
+    EXPECT_EQ(stream->Replies(), 0u);
+    EXPECT_EQ(reports_, std::vector<std::string>{"ThrowControl sFileID?"});
+    EXPECT_EQ(SpoolFiles(), std::vector<std::string>{});
+    EXPECT_EQ(VekQueue_CountedJobs(), counted_base_);
+  }
+}
+
+// A print sheet sent longer than its 2048 bytes is read from its head, its
+// further blocks skipped so the files after it arrive whole.
+TEST_F(ReceptionTest, ALongerPrintSheetIsReadFromItsHead) {
+  VekPrintCondition sheet{};
+  sheet.machine_id = 4321;
+  sheet.extent_x = 297;
+  std::string bytes(reinterpret_cast<const char*>(&sheet), sizeof sheet);
+  bytes += Pattern(2049, 7);
   WireJob wire;
-  wire.Header(kVekSheetDrawing, 5, 1).PrintSheet().File(8, Pattern(5000, 4)).File(18, "x").File(99, Pattern(2049, 5));
-  wire.File(kThrowDrawing, Pattern(10, 6));
+  wire.Header(kVekSheetDrawing, 2, 1).File(kThrowPrintSheet, bytes, "D:\\src\\A.PS").File(kThrowDrawing, Pattern(3000, 8));
   ASSERT_EQ(Receive(wire), VekThrowResult::kJob);
-  EXPECT_EQ(Stored(job_->First(), ".001"), Pattern(10, 6));
-  EXPECT_EQ(SpoolFiles().size(), 3u);  // the drawing, its print sheet and the save file
+  EXPECT_EQ(job_->First()->print.machine_id, 4321);
+  EXPECT_EQ(job_->First()->print.extent_x, 297);
+  EXPECT_EQ(Stored(job_->First(), ".001"), Pattern(3000, 8));
+  EXPECT_EQ(Stored(job_->First(), ".PS").size(), 2048u);
+  EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(ReceptionTest, PastedImagesNumberedFromOne) {

@@ -490,6 +490,26 @@ TEST_F(YqTest, TwoDrawingsGiveOneControlFile) {
   EXPECT_EQ(std::filesystem::file_size(Folder() + "/1000.PST"), 2048u);
 }
 
+// The control file's device class is the machine's as its files hold it
+// at each transfer, not as an earlier transfer read it.
+TEST_F(YqTest, EachTransferReadsTheDeviceClassAgain) {
+  for (int device_class : {2, 5}) {
+    VekMachiMachine machine{};
+    machine.mid = 101;
+    machine.def.common.device_class = static_cast<uint8_t>(device_class);
+    ASSERT_EQ(VekMachi_WriteFiles((root_.dir() + "/vek").c_str(), &machine, 1), 1);
+    VekSheetJob job;
+    Sheet(job, Src("A.001", "first"), 4);
+    now_ += 10;
+    const long n = now_.load();
+    ASSERT_EQ(ThrowPrintData2YQ(0, job.First()), 1) << Told();
+    std::ifstream in(Folder() + "/" + std::to_string(n) + ".CTL", std::ios::binary);
+    std::string control((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(control.substr(0, control.find('\n')), "DEV_KIND       " + std::to_string(device_class));
+    EXPECT_EQ(+job.First()->device.common.device_class, device_class);
+  }
+}
+
 TEST_F(YqTest, AFailedCopyGivesNothing) {
   VekSheetJob job;
   Sheet(job, Src("A.001", "first"), 4);

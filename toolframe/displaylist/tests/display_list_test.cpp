@@ -238,11 +238,19 @@ TEST_F(DisplayListTest, StagedAttributeBytes) {
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(Fields(*same), Fields(*line));
 
-  // 75 bytes are the most; 76 or 80, a length without the kind or no data
+  // 75 bytes are the most a node takes: of a longer staging the first 75 are
+  // copied, kind and values included. A length without the kind or no data
   // change nothing. Values past the bytes given are 0.
+  DlAttr same_line = *line;
+  same_line.number = 43;
+  for (int length : {75, 76, 80}) {
+    EXPECT_EQ(list.SetAtr(43, staged, length), 75) << length;
+    ASSERT_NE(list.FindAtr(43), nullptr) << length;
+    EXPECT_EQ(Fields(*list.FindAtr(43)), Fields(same_line)) << length;
+  }
   EXPECT_EQ(list.SetAtr(40, staged, 75), 75);
   EXPECT_EQ(list.FindAtr(40)->d[2], 8);
-  for (int length : {76, 80, 1, 0, -1}) {
+  for (int length : {1, 0, -1}) {
     EXPECT_EQ(list.SetAtr(40, staged, length), 0) << length;
     EXPECT_EQ(list.SetAtr(42, staged, length), 0) << length;
   }
@@ -254,7 +262,7 @@ TEST_F(DisplayListTest, StagedAttributeBytes) {
   EXPECT_EQ(list.FindAtr(40)->a, 3);
   EXPECT_EQ(list.FindAtr(40)->b, 0);
   EXPECT_EQ(list.FindAtr(40)->d[0], 0);
-  EXPECT_EQ(list.AttrCount(), 1);
+  EXPECT_EQ(list.AttrCount(), 2);
 }
 
 TEST_F(DisplayListTest, LoadedAttributesKeepTheirValues) {

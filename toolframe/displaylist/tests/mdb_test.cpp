@@ -60,16 +60,24 @@ TEST(MonitorList, InitInstallsTheClientOperationsAndFreeRemovesThem) {
   EXPECT_EQ(text->a, 3);
   EXPECT_EQ(text->b, 101);
   EXPECT_EQ(text->d[0], 2.5);
-  // Arguments too long for the staging, or missing, store nothing.
-  uint8_t many[80] = {};
-  ops->set_atr(78, 2, many, 74);
+  // Arguments longer than the staging keep their leading values (73 bytes
+  // fit beside the kind); missing ones store nothing.
+  uint8_t many[80];
+  std::memset(many, 0x5A, sizeof many);
+  const int16_t pen_kind[2] = {6, 2};
+  std::memcpy(many, pen_kind, 4);
+  for (int length : {74, 78}) {
+    ops->set_atr(static_cast<int16_t>(length), 2, many, length);
+    const DlAttr* line = MDB_FindAtr(static_cast<int16_t>(length));
+    ASSERT_NE(line, nullptr) << length;
+    EXPECT_EQ(line->kind, kDlAttrLine) << length;
+    EXPECT_EQ(line->a, 6) << length;
+    EXPECT_EQ(line->b, 2) << length;
+  }
   ops->set_atr(79, 1, nullptr, 2);
   ops->set_atr(80, 1, args, -2);
-  EXPECT_EQ(MDB_FindAtr(78), nullptr);
   EXPECT_EQ(MDB_FindAtr(79), nullptr);
   EXPECT_EQ(MDB_FindAtr(80), nullptr);
-  ops->set_atr(78, 2, many, 73);  // the most that fits beside the kind
-  EXPECT_NE(MDB_FindAtr(78), nullptr);
 
   std::vector<uint8_t> big(70000, 0);
   ops->set_prm(13, big.data(), 70000);

@@ -133,6 +133,51 @@ TEST_F(ExiList, AFileThatCannotBeWrittenKeepsTheOldOneAndTheBit) {
   EXPECT_EQ(VekExi_Load((dir_ + "/none.DRW").c_str(), &sheet), nullptr);
 }
 
+// A file cut inside its last record still gives that image the settings
+// its bytes hold, field by whole field, and the next save writes them back
+// rather than defaults over them.
+TEST_F(ExiList, AFileCutInItsLastRecordKeepsWhatItHolds) {
+  const std::string drawing = Drawing(14);  // entries 12..15 in the file
+  const std::string exi = dir_ + "/D14.EXI";
+  const VekExiEntry stored[4] = {Entry(11, 1, 1.1f), Entry(12, 2, 1.2f), Entry(13, 3, 1.3f), Entry(-14, 5, 1.4f)};
+  VekExiEntry defaults{};
+  defaults.channel_mask = 7;
+  VekExiEntry up_to_mask = defaults;  // hue, saturation, brightness and mask: gamma is cut
+  up_to_mask.hue_shift = -14, up_to_mask.channel_mask = 5;
+  VekExiEntry up_to_gamma = stored[3];  // only the binarisation is cut
+  up_to_gamma.binarisation = 0;
+  struct Case {
+    size_t last_bytes;
+    VekExiEntry last_read;
+  } cases[] = {{1024, stored[3]}, {10, stored[3]}, {9, up_to_gamma}, {7, up_to_mask}, {1, defaults}, {0, defaults}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("last record of " + std::to_string(c.last_bytes) + " bytes");
+    const VekExiEntry& last_read = c.last_read;
+    std::string bytes(4 * 1024, '\0');
+    for (int i = 0; i < 4; ++i) std::memcpy(&bytes[i * 1024], &stored[i], sizeof stored[i]);
+    bytes.resize(3 * 1024 + c.last_bytes);
+    std::ofstream(exi, std::ios::binary | std::ios::trunc) << bytes;
+
+    VekPrintCondition sheet{};
+    VekExiList* list = VekExi_Load(drawing.c_str(), &sheet);
+    ASSERT_NE(list, nullptr);
+    VekExiEntry e{};
+    for (int n = 12; n <= 14; ++n) {
+      ASSERT_EQ(VekExi_GetEntry(list, &e, n), 1);
+      EXPECT_TRUE(Same(e, stored[n - 12])) << n;
+    }
+    ASSERT_EQ(VekExi_GetEntry(list, &e, 15), 1);
+    EXPECT_TRUE(Same(e, last_read));
+
+    ASSERT_EQ(VekExi_Save(list), 1);
+    VekExi_Free(list);
+    std::ifstream in(exi, std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(written.size(), 4096u);
+    EXPECT_EQ(std::memcmp(written.data() + 3 * 1024, &last_read, sizeof last_read), 0);
+  }
+}
+
 // A save that runs out of file size (RLIMIT_FSIZE) keeps the old .EXI
 // whole and leaves the sheet's bit as it was. The limit is set in a child,
 // which answers in its exit code: 1 for a refused save, 2 more for the bit.
