@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -80,5 +81,22 @@ inline void ExpectBesideMonitor(const BesideMonitor& m) {
   for (const auto& [id, r] : m.place) {
     EXPECT_GE(r[0], m.monitor_end) << id;
     EXPECT_LE(r[2], m.inside_end) << id;
+  }
+}
+
+// The whole check on both screens the host lays out for: `tool` runs the
+// sheet tool with the script it is given and answers what it printed.
+template <typename Tool>
+void ExpectBesideMonitorOnScreens(const std::string& png, const std::vector<int>& controls, int top, int bottom,
+                                  Tool tool) {
+  for (const char* screen : {"1280x1024", "1024x768"}) {
+    SCOPED_TRACE(screen);
+    std::string script = "snapshot=" + png;
+    for (int id : controls) script += ";place=" + std::to_string(id);
+    setenv("VEK_SCREEN", screen, 1);
+    const std::string out = tool(script + ";100");
+    unsetenv("VEK_SCREEN");
+    BesideMonitor measure;
+    if (MeasureBesideMonitor(png, out, controls, top, bottom, &measure)) ExpectBesideMonitor(measure);
   }
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,19 +20,8 @@ TEST_F(VekbatchIntegration, TheDialogStandsBesideTheMonitorWithinTheWindow) {
   const progrun::Outcome made = Run("vekframe", {"new", dir_ + "/B.WF", "102", dir_ + "/B.DRW"});
   ASSERT_EQ(made.code, 0) << made.err;
   // The machine's line, the paper row's right end, the list, the lowest row.
-  const int controls[] = {16201, 16215, 16217, 16205, 16212};
-  for (const char* screen : {"1280x1024", "1024x768"}) {
-    SCOPED_TRACE(screen);
-    const std::string png = dir_ + "/beside.png";
-    std::string script = "snapshot=" + png;
-    for (int id : controls) script += ";place=" + std::to_string(id);
-    setenv("VEK_SCREEN", screen, 1);
-    const std::string out = Tool("vekbatch", dir_ + "/B.WF", script + ";100").out;
-    unsetenv("VEK_SCREEN");
-    BesideMonitor measure;
-    ASSERT_TRUE(MeasureBesideMonitor(png, out, {std::begin(controls), std::end(controls)}, 16201, 16212, &measure));
-    ExpectBesideMonitor(measure);
-  }
+  ExpectBesideMonitorOnScreens(dir_ + "/beside.png", {16201, 16215, 16217, 16205, 16212}, 16201, 16212,
+                               [&](const std::string& script) { return Tool("vekbatch", dir_ + "/B.WF", script).out; });
 }
 
 }  // namespace

@@ -170,19 +170,8 @@ TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
 // row of the dialog, on both screens the host lays out for.
 TEST_F(VekldivIntegration, TheDialogStandsBesideTheMonitorWithinTheWindow) {
   const std::string frame = Frame("LONG", "1000", "250");
-  const int controls[] = {14001, 14012, 14014, 14019, 14021};
-  for (const char* screen : {"1280x1024", "1024x768"}) {
-    SCOPED_TRACE(screen);
-    const std::string png = dir_ + "/beside.png";
-    std::string script = "snapshot=" + png;
-    for (int id : controls) script += ";place=" + std::to_string(id);
-    setenv("VEK_SCREEN", screen, 1);
-    const std::string out = Tool(frame, script + ";100").out;
-    unsetenv("VEK_SCREEN");
-    BesideMonitor measure;
-    ASSERT_TRUE(MeasureBesideMonitor(png, out, {std::begin(controls), std::end(controls)}, 14001, 14019, &measure));
-    ExpectBesideMonitor(measure);
-  }
+  ExpectBesideMonitorOnScreens(dir_ + "/beside.png", {14001, 14012, 14014, 14019, 14021}, 14001, 14019,
+                               [&](const std::string& script) { return Tool(frame, script).out; });
 }
 
 // A click measures from the sheet's left edge into the division size, the
