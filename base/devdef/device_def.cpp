@@ -1,5 +1,6 @@
 #include "base/devdef/device_def.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -7,9 +8,24 @@
 #include "base/devdef/bit_set.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/trace_pipe.h"
 #include "base/devdef/pstr.h"
 
 namespace {
+
+// A reader's failure goes to the debug trace: standard output is the
+// program's own (a list, a report), and its caller says the failure in
+// words.
+void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Note(const char* format, ...) {
+  if (!Kernel_TraceListening()) return;
+  char text[2 * MAX_PATH + 128];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Kernel_TraceSend(text);
+}
 
 // What tells the four readers apart.
 struct RecordReader {
@@ -49,9 +65,9 @@ void ReadRecord(const RecordReader& reader, int mid, void* dest, int* status) {
   FILE* data = crt_fopen(data_path.c_str(), "rb");
   if (!index || !data) {
     if (reader.open_failed)
-      std::printf("%s", reader.open_failed);
+      Note("%s", reader.open_failed);
     else
-      std::printf("d_common_read !fopen mid=%ld [%s][%s]\n", static_cast<long>(mid), index_path.c_str(),
+      Note("d_common_read !fopen mid=%ld [%s][%s]\n", static_cast<long>(mid), index_path.c_str(),
                   data_path.c_str());
     if (index) std::fclose(index);
     if (data) std::fclose(data);
@@ -69,9 +85,9 @@ void ReadRecord(const RecordReader& reader, int mid, void* dest, int* status) {
     // A negative record number is a seek before the file's start.
     const long offset = static_cast<long>(entry.*reader.record) * kVekDevRecordSize;
     if (offset < 0 || std::fseek(data, offset, SEEK_SET) != 0) {
-      std::printf("%s", reader.seek_failed);
+      Note("%s", reader.seek_failed);
     } else if (std::fread(dest, 1, kVekDevRecordSize, data) != static_cast<size_t>(kVekDevRecordSize)) {
-      std::printf("%s", reader.read_failed);
+      Note("%s", reader.read_failed);
     } else if (status) {
       *status = 0;
     }
@@ -108,22 +124,22 @@ int device_machine_read(int mid, void* dest1024) {
   int status = 0;
   device_common_read(mid, bytes, &status);
   if (status != 0) {
-    std::printf("device_common_read Error=%d \n", status);
+    Note("device_common_read Error=%d \n", status);
     return 0;
   }
   device_prm_read(mid, bytes + 256, &status);
   if (status != 0) {
-    std::printf("device_prm_read Error=%d \n", status);
+    Note("device_prm_read Error=%d \n", status);
     return 0;
   }
   device_stkhold_read(mid, bytes + 512, &status);
   if (status != 0) {
-    std::printf("device_stkhold_read Error=%d \n", status);
+    Note("device_stkhold_read Error=%d \n", status);
     return 0;
   }
   device_strfont_read(mid, bytes + 768, &status);
   if (status != 0) {
-    std::printf("device_strfont_read Error=%d \n", status);
+    Note("device_strfont_read Error=%d \n", status);
     return 0;
   }
   return 1;

@@ -15,8 +15,11 @@
 #include "maker/resources/resources.h"
 #include "maker/settings/settings.h"
 #include "maker/stepfile/q3stpprt.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
 #include "platform/print/printer_dc.h"
 #include "platform/user/msgbox.h"
 #include "platform/user/window.h"
@@ -33,7 +36,8 @@ const KernelProgram kCallVek{
     "usage: callvek DOCUMENT [TITLE [PARENT-WINDOW-TITLE]]\n"
     "  prints DOCUMENT (a drawing, DXF, DWG, TUF, SFC, P21, a metafile, PDF, office\n"
     "  document, image, FTF or text) on a printer chosen in the print dialog\n"
-    "  exit 10 without a document; 0 otherwise (failures are shown in boxes)\n"};
+    "  exit 10 without a document, 1 when it cannot be read or printed (a box and a line on\n"
+    "  standard error say why), 0 when printed or cancelled\n"};
 
 void infoBox(const char* text) { MessageBoxA(0, text, "印刷", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL); }
 
@@ -74,10 +78,19 @@ void CallVek_RegisterModules() {
 }
 
 int CallVek_PrintDocument(const char* document, const char* title, const char* parent_title) {
+  // The operator learns it before choosing a printer for nothing.
+  if (const std::string why = Kernel_WhyUnreadable(document); !why.empty()) {
+    const std::string path = Kernel_UserPath(document);
+    Kernel_PrintError("callvek", "cannot open " + path + ": " + why);
+    const std::string text = "ドキュメントを開けません。\n" + Kernel_Utf8ToCp932(path + "\n" + why).value_or(document);
+    infoBox(text.c_str());
+    return -1;
+  }
   if (!DocJob_IsPrintable(document)) {
     DbgPrt_Printf("CALLVEK: not printable [%s]\n", document);
-    infoBox("このドキュメントは印刷できません。");
-    return 0;
+    Kernel_PrintError("callvek", Kernel_UserPath(document) + ": documents of this kind cannot be printed");
+    infoBox((std::string("このドキュメントは印刷できません。\n") + document).c_str());
+    return -1;
   }
   HWND parent = parent_title ? FindWindowA(nullptr, parent_title) : 0;
   const std::string own_title = title ? title : titleOf(document);
@@ -87,7 +100,7 @@ int CallVek_PrintDocument(const char* document, const char* title, const char* p
   HANDLE progress = CallVek_ProgressStart(parent);
   if (!DocJob_Run(document, own_title.c_str(), devmode, &block)) {
     std::free(devmode);
-    return 0;  // the progress window stays until the program ends
+    return -1;  // the progress window stays until the program ends
   }
   CallVek_ProgressEnd(progress);
   std::free(devmode);
@@ -120,7 +133,7 @@ int CallVek_Main(int argc, char** argv) {
   VekState_StopSet(kCallVekSession, 0);
   VekIni_SysCab_FileCtl_exclusion();
 
-  CallVek_PrintDocument(argv[1], argc >= 3 ? argv[2] : nullptr, argc >= 4 ? argv[3] : nullptr);
+  const int printed = CallVek_PrintDocument(argv[1], argc >= 3 ? argv[2] : nullptr, argc >= 4 ? argv[3] : nullptr);
 
   VekState_StopSet(kCallVekSession, 0);
   VekState_StopGetTerm();
@@ -129,5 +142,5 @@ int CallVek_Main(int argc, char** argv) {
   Proc_TerminateByName("DBXTWO.EXE", dbxtwo_before);
   endJobManager(manager_before);
   VekShm_Close(view, marker);
-  return 0;
+  return printed < 0 ? kExitFailed : 0;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "base/devdef/device_def.h"
 #include "drawlib/device_def_writer.h"
 #include "drawlib/tests/device_fixture.h"
@@ -18,6 +20,24 @@ using recordbytes::I16;
 using recordbytes::I32;
 
 using DeviceDefTest = DeviceRootTest;
+
+// The readers' notes go to the debug trace, never to standard output (a
+// program's own): the texts `read` traced, once the one holding `last` came.
+std::string TracedBy(TestMonitor& monitor, const std::function<void()>& read, const std::string& last) {
+  const size_t before = monitor.arrivals().size();
+  CaptureStdout();
+  read();
+  EXPECT_EQ(GetCapturedStdout(), "");
+  std::string texts;
+  for (int round = 0; round < 50; ++round) {
+    texts.clear();
+    const std::vector<TestMonitor::Arrival> all = monitor.arrivals();
+    for (size_t k = before; k < all.size(); ++k) texts += all[k].text;
+    if (texts.find(last) != std::string::npos) break;
+    monitor.waitFor(all.size() + 1, 200);
+  }
+  return texts;
+}
 
 TEST_F(DeviceDefTest, WritersLayTheFieldsAtTheirOffsets) {
   VekMachiMachine a = Machine(101, 8026, 2, 4, "ABC");
@@ -171,20 +191,18 @@ TEST_F(DeviceDefTest, BadRecordNumbersFail) {
       {{1, 0, 0, 0, 1}, "device_strfont_read fread Error\ndevice_strfont_read Error=-1 \n"},
       {{1, -32768, 0, 0, 0}, "d_common_read !fseek\ndevice_common_read Error=-1 \n"},
   };
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   for (const Case& c : cases) {
     ASSERT_EQ(VekMachi_WriteIndex(VekPath("VEKMACHI.IDX").c_str(), &c.entry, 1), 1);
     VekDeviceDef def;
-    CaptureStdout();
-    EXPECT_EQ(device_machine_read(1, &def), 0);
-    EXPECT_EQ(GetCapturedStdout(), c.output);
+    EXPECT_EQ(TracedBy(monitor, [&] { EXPECT_EQ(device_machine_read(1, &def), 0); }, "Error=-1"), c.output);
   }
   unsigned char record[256];
   int status = 0;
   const VekMachIdxEntry negative = {1, 0, -1, 0, 0};
   ASSERT_EQ(VekMachi_WriteIndex(VekPath("VEKMACHI.IDX").c_str(), &negative, 1), 1);
-  CaptureStdout();
-  device_prm_read(1, record, &status);
-  EXPECT_EQ(GetCapturedStdout(), "device_prm_read fseek Error\n");
+  EXPECT_EQ(TracedBy(monitor, [&] { device_prm_read(1, record, &status); }, "fseek"), "device_prm_read fseek Error\n");
   EXPECT_EQ(status, -1);
 }
 
@@ -199,20 +217,26 @@ TEST_F(DeviceDefTest, UnknownMachineLeavesAnEmptyRecord) {
   device_common_read(4242, record, nullptr);  // no status word: no crash
 
   VekDeviceDef def;
-  CaptureStdout();
-  EXPECT_EQ(device_machine_read(4242, &def), 0);
-  EXPECT_EQ(GetCapturedStdout(), "device_common_read Error=-1 \n");
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  EXPECT_EQ(TracedBy(monitor, [&] { EXPECT_EQ(device_machine_read(4242, &def), 0); }, "Error=-1"),
+            "device_common_read Error=-1 \n");
 }
 
 TEST_F(DeviceDefTest, MissingFilesSayWhichReaderFailed) {
   unsigned char record[256];
   int status = 0;
-  CaptureStdout();
-  device_common_read(5, record, &status);
-  device_prm_read(5, record, &status);
-  device_stkhold_read(5, record, &status);
-  device_strfont_read(5, record, &status);
-  const std::string out = GetCapturedStdout();
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
+  const std::string out = TracedBy(
+      monitor,
+      [&] {
+        device_common_read(5, record, &status);
+        device_prm_read(5, record, &status);
+        device_stkhold_read(5, record, &status);
+        device_strfont_read(5, record, &status);
+      },
+      "device_strfont_read");
   EXPECT_EQ(out.rfind("d_common_read !fopen mid=5 [", 0), 0u) << out;
   EXPECT_NE(out.find("VEKMACHI.IDX][", 0), std::string::npos);
   EXPECT_NE(out.find("]\ndevice_prm_read fopen Error\ndevice_stkhold_read fopen Error\n"

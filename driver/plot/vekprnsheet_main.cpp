@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/plot/prnsheet_make.h"
+#include "platform/kernel/errors.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "toolframe/printsheet/print_sheet_file.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   for (int i = 4; i < argc; ++i)
     if (!VekPrnSheet_SetField(&sheet, argv[i], &error)) return Kernel_UsageError(kProgram, error);
   if (!VekPrnSheet_Place(&sheet, &error)) return Kernel_PrintError(kProgram.name, error);
-  if (!VekPrn_MakePrintSheet(argv[3], &sheet)) return Kernel_PrintPathError(kProgram.name, "write", argv[3], 0);
+  if (!VekPrn_MakePrintSheet(argv[3], &sheet))
+    return Kernel_PrintPathError(kProgram.name, "write", argv[3], GetLastError());
   return 0;
 }

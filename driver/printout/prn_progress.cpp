@@ -71,6 +71,8 @@ LRESULT ProgressProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 constexpr const char* kCancelText = "ｷｬﾝｾﾙ";
+// Pixels between the work area's top and the window.
+constexpr int kTopGap = 40;
 constexpr int kFontPoints = 11;
 
 // The system's message font at the layout's point size, or 0 (the
@@ -172,7 +174,10 @@ HWND DrvProgress_Create(HWND owner, int x, int y, const char* text, int with_bar
     HWND w = MakeWindow(state, owner, x, y, caption, with_bar, with_button);
     if (w) {
       ShowWindow(w, SW_SHOWNORMAL);
-      Wnd_PlaceInWorkArea(w, 0, 0, 5, 0, 0);  // centred (5 in keypad order)
+      // Top centre (8 in keypad order), a little below the edge: message
+      // boxes, the spooler's stop confirmation among them, open in the
+      // middle of the work area and would cover a centred bar.
+      Wnd_PlaceInWorkArea(w, 0, 0, 8, 0, kTopGap);
       VekWnd_SetTopmost(w, 0);
     }
     {

@@ -22,15 +22,19 @@ constexpr DefaultKey kKeys[] = {
 
 }  // namespace
 
-void Progs_PrintDefaults(int mid, FILE* out) {
+std::string Progs_DefaultsText(int mid) {
+  std::string text;
   VekIni_ReadMidIni_Open(mid);
   for (const DefaultKey& k : kKeys) {
     char value[64];
     VekIni_ReadMidIni(k.section, k.key, std::to_string(k.fallback).c_str(), value, sizeof value);
-    std::fprintf(out, "%s %s=%s\n", k.section, k.key, value);
+    text += std::string(k.section) + " " + k.key + "=" + value + "\n";
   }
   VekIni_ReadMidIni_Close();
+  return text;
 }
+
+void Progs_PrintDefaults(int mid, FILE* out) { std::fputs(Progs_DefaultsText(mid).c_str(), out); }
 
 int Progs_SetDefault(int mid, const char* assignment, std::string* why) {
   std::string text(assignment);

@@ -18,6 +18,7 @@ int Progs_FrameRecords(const char* path, long* count, std::string* why);
 // The machine defaults VEKDEF shows and sets: [SPL] SplMode, ProgressBar,
 // VekPen and [DEF] Count, HardInner of the MidIni, one "SECTION KEY=VALUE"
 // line each.
+std::string Progs_DefaultsText(int mid);
 void Progs_PrintDefaults(int mid, FILE* out);
 // Writes "KEY=VALUE" (key case ignored, value a whole number). 1 stored;
 // 0 with *why for an unknown key, a bad value or a failed write.
@@ -25,7 +26,14 @@ int Progs_SetDefault(int mid, const char* assignment, std::string* why);
 
 // The standard inputs of objects 1..9 of a machine, one line per object:
 // "OBJECT n MODEL m KEY=VALUE ...".
+std::string Progs_StdInputsText(int mid);
 void Progs_PrintStdInputs(int mid, FILE* out);
+
+// What a program the operator starts from the spooler did, or why it could
+// not, in a box on the display: such a program has no terminal anybody
+// reads. The headline is the suite's (CP932), the detail the program's own
+// line (UTF-8) as it also goes to standard output or standard error.
+void Progs_ShowOutcome(const char* caption, const char* headline, const std::string& detail, bool failed);
 
 // The job pipe of a machine on this computer ("\PIPE\VEK\APM<mid>").
 std::string Progs_JobPipe(int mid);

@@ -7,6 +7,8 @@
 #include "drawlib/images/image_type.h"
 #include "driver/common/mem_db.h"
 #include "outside/rasterstages/drw2dib.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/path_split.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
@@ -48,6 +50,13 @@ struct DrawingGuard {
   ~DrawingGuard() { DraftRast_MemDBClose(); }
 };
 
+// ": <words>" when the file system tells why `path` cannot be read, else
+// empty (the file is there but its content is wrong).
+std::string Reason(const std::string& path) {
+  const std::string why = Kernel_WhyUnreadable(path.c_str());
+  return why.empty() ? why : ": " + why;
+}
+
 }  // namespace
 
 int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_file, std::string* why) {
@@ -55,12 +64,12 @@ int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_
   if (!RastPrm_ReadFontDib(param_file, &param, why)) return kFontDibArguments;
   VekPrintCondition sheet{};
   if (!VekPrn_QueryPrintingSheet(sheet_file, &sheet)) {
-    *why = std::string("cannot read the print sheet ") + sheet_file;
+    *why = std::string("cannot read the print sheet ") + sheet_file + Reason(sheet_file);
     return kFontDibUnreadable;
   }
   uint8_t head[54] = {};
   if (!VekDb_WinBmp_HeadDirectRead(param.targetPath.c_str(), head)) {
-    *why = "cannot read the target bitmap " + param.targetPath;
+    *why = "cannot read the target bitmap " + param.targetPath + Reason(param.targetPath);
     return kFontDibUnreadable;
   }
   int32_t resolution[2] = {};
@@ -92,7 +101,7 @@ int FontDib_Draw(const char* drawing, const char* param_file, const char* sheet_
 
   DrawingGuard loaded;
   if (DrawRast_MemDBInit(block, &sheet, &run, DrawRastTexts::TrueTypeOnly) != 0) {
-    *why = std::string("cannot read the drawing ") + drawing + " (or its pen properties)";
+    *why = std::string("cannot read the drawing ") + drawing + Reason(drawing) + " (or its pen properties)";
     return kFontDibUnreadable;
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> records(std::tmpfile(), std::fclose);

@@ -16,6 +16,9 @@
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/threads.h"
+#include "platform/print/held_temp.h"
+#include "platform/print/printer_dc.h"
+#include "platform/print/printers.h"
 
 namespace {
 
@@ -85,6 +88,20 @@ std::vector<int> machines() {
 std::string folderOf(int (*get)(int, char*), int mid) {
   char buffer[MAX_PATH] = "";
   return get(mid, buffer) ? std::string(buffer) : std::string();
+}
+
+// The folders documents are written into: each file printer's (the root's
+// print\pdf when it names none) and where refused documents are kept.
+std::vector<std::string> printFolders() {
+  std::vector<std::string> folders;
+  auto add = [&](const std::string& folder) {
+    for (const std::string& known : folders)
+      if (Kernel_EqualNoCase(known, folder)) return;
+    folders.push_back(folder);
+  };
+  for (const PrnPrinter& printer : Prn_FilePrinters()) add(printer.folder.empty() ? "C:\\print\\pdf" : printer.folder);
+  add(kPrnUnsentFolder);
+  return folders;
 }
 
 }  // namespace
@@ -188,13 +205,24 @@ std::vector<VekCleanFolder> VekClean_Run() {
     }
     done.push_back(folder);
   }
+  // Whatever runs, a temporary file is removed only when its writer is gone.
+  for (const std::string& path : printFolders()) {
+    const auto native = Kernel_MapPath(path, PathMust::Exist);
+    if (!native) continue;
+    VekCleanFolder folder;
+    folder.path = path;
+    folder.unfinished_only = true;
+    folder.removed = Prn_RemoveAbandonedTemps(*native);
+    done.push_back(folder);
+  }
   return done;
 }
 
 std::string VekClean_Line(const VekCleanFolder& folder) {
   const std::string path = utf8(folder.path);
   if (folder.kept) return "kept " + path + ": " + folder.why;
-  std::string line = "cleaned " + path + " (" + std::to_string(folder.removed) + " removed";
+  std::string line = "cleaned " + path + (folder.unfinished_only ? " of unfinished documents" : "") + " (" +
+                     std::to_string(folder.removed) + " removed";
   if (folder.failed) line += ", " + std::to_string(folder.failed) + " could not be deleted";
   return line + ")";
 }

@@ -2,7 +2,9 @@
 // temporary folder with its book, document-conversion, CALLVEK and MAKEPDF
 // folders, and the system temporary folder. A folder a running program may
 // be using is kept; the spool folders (reservation lists) are never among
-// them.
+// them. Then the print folders (each file printer's and print\unsent) lose
+// the temporary files of documents whose writers were killed; a document
+// being written stays (platform/print/held_temp.h).
 #pragma once
 
 #include <string>
@@ -14,6 +16,7 @@ struct VekCleanFolder {
   std::string why;      // why it was kept (UTF-8)
   int removed = 0;      // entries deleted
   int failed = 0;       // entries that could not be deleted
+  bool unfinished_only = false;  // a print folder: only abandoned temporary files go
 };
 
 // Whether the spooler of a machine runs: its job pipe "\PIPE\VEK\APM<mid>"
@@ -26,5 +29,6 @@ bool VekClean_PdfMakerRuns();
 
 // Cleans every folder, in order; empty when there is no suite root.
 std::vector<VekCleanFolder> VekClean_Run();
-// "cleaned <path> (<n> removed)" or "kept <path>: <why>" (UTF-8).
+// "cleaned <path> (<n> removed)", "kept <path>: <why>" or, for a print
+// folder, "cleaned <path> of unfinished documents (<n> removed)" (UTF-8).
 std::string VekClean_Line(const VekCleanFolder& folder);

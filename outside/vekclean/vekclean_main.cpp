@@ -6,6 +6,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/x11/presenter.h"
 
 namespace {
 const KernelProgram kVekclean{"vekclean",
@@ -15,6 +16,9 @@ const KernelProgram kVekclean{"vekclean",
 
 int main(int argc, char** argv) {
   Kernel_InitProcess(argc, argv);
+  // The print folders come from the print layer, whose windows (none shown
+  // here) would reach the operator's display.
+  UiX11_Install();
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVekclean);
   if (argc > 1) return Kernel_BadArgument(kVekclean, argv[1]);
   if (Kernel_RootDir().empty()) return Kernel_PrintError("vekclean", "no suite root (set VEK_ROOT)");

@@ -28,6 +28,21 @@ void writeLine(const std::string& utf8) {
   std::fflush(stderr);
 }
 
+// The usage --help asks for is for a person to read, on a terminal or paged
+// through a pipe alike: it goes out as UTF-8 whatever the stream, straight
+// to the descriptor (a terminal stream would take UTF-8 bytes for CP932).
+void writeUsage(FILE* stream, int fd, const char* usage) {
+  const std::string utf8 = Kernel_MessageText(usage ? usage : "");
+  std::fflush(stream);
+  size_t done = 0;
+  while (done < utf8.size()) {
+    const ssize_t n = ::write(fd, utf8.data() + done, utf8.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 bool Kernel_IsHelpArgument(const char* arg) {
@@ -47,13 +62,13 @@ const char* Kernel_FirstOption(int argc, char** argv) {
 }
 
 int Kernel_ShowUsage(const KernelProgram& program) {
-  std::fputs(program.usage, stdout);
-  std::fflush(stdout);
+  writeUsage(stdout, STDOUT_FILENO, program.usage);
   return 0;
 }
 
 int Kernel_UsageError(const KernelProgram& program, const std::string& what) {
   writeLine(std::string(program.name) + ": " + what);
+  // Beside the message, in the stream's charset as every message is.
   std::fputs(program.usage, stderr);
   std::fflush(stderr);
   return kExitUsage;

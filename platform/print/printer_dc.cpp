@@ -19,6 +19,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/signal_cleanup.h"
 #include "platform/kernel/text.h"
+#include "platform/print/held_temp.h"
 #include "platform/print/page_geometry.h"
 #include "platform/print/printer_info.h"
 #include "platform/print/winspool.h"
@@ -39,8 +40,10 @@ struct DocState {
   std::string title = "document";
   // File output: the final and temporary native paths.
   std::string finalPath, tempPath;
-  // The temporary file's slot of the removal on a termination signal.
+  // The temporary file's slot of the removal on a termination signal, and
+  // the lock that tells a sweep its writer lives.
   int tempSlot = -1;
+  int tempHold = -1;
   // Queue output: the writer of the current part and its bytes for unsent.
   std::unique_ptr<PrnJobWriter> writer;
   std::string bytes;
@@ -52,6 +55,12 @@ struct DocState {
   DEVMODEA partDm;
   int pagesAtPartStart = 0;
   HDC hdc = 0;
+
+  DocState() = default;
+  DocState(const DocState&) = delete;
+  DocState& operator=(const DocState&) = delete;
+  // A document never ended leaves its temporary file to the next sweep.
+  ~DocState() { Prn_ReleaseHeldTemp(tempHold); }
 };
 
 int PagesDone(HDC hdc) {
@@ -99,24 +108,19 @@ std::string Stamp() {
   return text;
 }
 
-// Creates `path` for this document alone (never one another document
-// holds), owner-only whatever the umask: a document is the user's.
-bool CreateExclusive(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
 // A temporary file beside `final_path` that no other document writes:
-// ".<name>.tmp", or ".<name>.<n>.tmp" while another print holds that one.
-// Empty on failure, errno kept.
-std::string TakeTempBeside(const std::string& final_path) {
+// ".<name>.tmp", or ".<name>.<n>.tmp" while another print holds that one;
+// held in *hold. Those a killed print left of this name go first. Empty on
+// failure, errno kept.
+std::string TakeTempBeside(const std::string& final_path, int* hold) {
   size_t slash = final_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : final_path.substr(0, slash);
+  Prn_RemoveAbandonedTempsOf(folder, final_path.substr(slash + 1));
   std::string stem = final_path.substr(0, slash + 1) + "." + final_path.substr(slash + 1);
   for (int n = 0; n < 1000; ++n) {
     std::string temp = stem + (n ? "." + std::to_string(n) : "") + ".tmp";
-    if (CreateExclusive(temp)) return temp;
+    *hold = Prn_CreateHeldTemp(temp);
+    if (*hold >= 0) return temp;
     if (errno != EEXIST) return {};
   }
   errno = EEXIST;
@@ -129,16 +133,19 @@ std::string Extension(const DocState& s) { return s.printer.postscript ? ".ps" :
 void KeepUnsent(const DocState& s, const std::string& bytes) {
   std::string folder = EnsureFolder(kPrnUnsentFolder);
   if (folder.empty()) return;
+  Prn_RemoveAbandonedTemps(folder);
   std::string temp;
-  std::string name = Prn_TakeDocumentFile(s.title, folder, ".pdf", &temp);
+  int hold = -1;
+  std::string name = Prn_TakeDocumentFile(s.title, folder, ".pdf", &temp, &hold);
   if (name.empty()) return;
   std::string path = folder + "/" + name;
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || ::link(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ::link(temp.c_str(), path.c_str());
+  }
   ::unlink(temp.c_str());
+  Prn_ReleaseHeldTemp(hold);
 }
 
 std::vector<std::pair<std::string, std::string>> JobOptions(const DocState& s) {
@@ -177,14 +184,16 @@ bool StartPart(const std::shared_ptr<DocState>& s, const DOCINFOA* doc, int part
     auto path = Kernel_MapPath(doc->lpszOutput, PathMust::MayCreate);
     if (!path) return false;
     s->finalPath = *path;
-    s->tempPath = TakeTempBeside(s->finalPath);
+    s->tempPath = TakeTempBeside(s->finalPath, &s->tempHold);
   } else if (s->printer.kind == PrnKind::File && part == 0) {
     std::string folder = EnsureFolder(s->printer.folder.empty() ? "C:\\print\\pdf" : s->printer.folder);
     if (folder.empty()) {
       SetLastError(ERROR_PATH_NOT_FOUND);
       return false;
     }
-    std::string name = Prn_TakeDocumentFile(s->title, folder, Extension(*s).c_str(), &s->tempPath);
+    // What a killed print left here goes before a new document starts.
+    Prn_RemoveAbandonedTemps(folder);
+    std::string name = Prn_TakeDocumentFile(s->title, folder, Extension(*s).c_str(), &s->tempPath, &s->tempHold);
     if (!name.empty()) s->finalPath = folder + "/" + name;
   } else if (s->printer.kind == PrnKind::Queue) {
     // The part's bytes gather here; EndPart hands them to the queue with
@@ -230,6 +239,8 @@ bool EndPart(const std::shared_ptr<DocState>& s) {
   Kernel_KeepOnSignal(s->tempSlot);
   s->tempSlot = -1;
   s->tempPath.clear();
+  Prn_ReleaseHeldTemp(s->tempHold);
+  s->tempHold = -1;
   return ok;
 }
 
@@ -265,6 +276,8 @@ void AbortDocument(const std::shared_ptr<DocState>& s) {
   Kernel_KeepOnSignal(s->tempSlot);
   s->tempSlot = -1;
   s->tempPath.clear();
+  Prn_ReleaseHeldTemp(s->tempHold);
+  s->tempHold = -1;
 }
 
 class Hook : public gdi::PrinterHook {
@@ -329,7 +342,7 @@ std::string Prn_DocumentFile(HDC dc) {
 }
 
 std::string Prn_TakeDocumentFile(const std::string& title, const std::string& native_folder, const char* ext,
-                                 std::string* temp_path) {
+                                 std::string* temp_path, int* hold) {
   std::string base;
   for (size_t i = 0; i < title.size() && base.size() < 96;) {
     size_t len = Kernel_IsLeadByte(static_cast<unsigned char>(title[i])) && i + 1 < title.size() ? 2 : 1;
@@ -352,16 +365,20 @@ std::string Prn_TakeDocumentFile(const std::string& title, const std::string& na
     auto utf8 = Kernel_Cp932ToUtf8(name);
     if (utf8) name = *utf8;
     std::string temp = native_folder + "/." + name + ".tmp";
-    if (!CreateExclusive(temp)) {
+    const int held = Prn_CreateHeldTemp(temp);
+    if (held < 0) {
       if (errno == EEXIST) continue;
       Kernel_SetLastErrno(errno);
       return {};
     }
     if (::access((native_folder + "/" + name).c_str(), F_OK) == 0) {
       ::unlink(temp.c_str());
+      Prn_ReleaseHeldTemp(held);
       continue;
     }
     *temp_path = temp;
+    if (hold) *hold = held;
+    else Prn_ReleaseHeldTemp(held);
     return name;
   }
   SetLastError(ERROR_FILE_EXISTS);

@@ -8,7 +8,9 @@
 // one file. A queue gets one PDF job per run of equal paper with the
 // DEVMODE's options. Files appear whole: written under a temporary name and
 // renamed. A document a queue refuses fails EndDoc (the queue's error is
-// the last error) and is kept in the root's print\unsent.
+// the last error) and is kept in the root's print\unsent. A temporary file a
+// killed print left in the folder is removed when the next document starts
+// there (held_temp.h).
 #pragma once
 
 #include <string>
@@ -34,6 +36,9 @@ inline constexpr const char* kPrnUnsentFolder = "C:\\print\\unsent";
 // and that no other print is writing. The name is taken atomically: its
 // temporary file ".<name>.tmp" is created (owner-only) and its native path
 // left in `temp_path`; the document is written there and renamed to the
-// name. Empty when no temporary file could be made (the last error says why).
+// name. With `hold` the temporary file stays locked for the writer
+// (held_temp.h: a sweep leaves it) until Prn_ReleaseHeldTemp(*hold); without,
+// it is released at once. Empty when no temporary file could be made (the
+// last error says why).
 std::string Prn_TakeDocumentFile(const std::string& title, const std::string& native_folder, const char* ext,
-                                 std::string* temp_path);
+                                 std::string* temp_path, int* hold = nullptr);

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "platform/kernel/crt.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/errors.h"
 
 namespace rastprm {
 namespace {
@@ -17,7 +19,7 @@ struct FileCloser {
 bool ReadLines(const char* path, std::vector<std::string>* lines, std::string* why) {
   std::unique_ptr<FILE, FileCloser> f(crt_fopen(path, "rb"));
   if (!f) {
-    *why = std::string("cannot open ") + path;
+    *why = std::string("cannot open ") + path + ": " + Kernel_ErrorText(GetLastError());
     return false;
   }
   std::string all;

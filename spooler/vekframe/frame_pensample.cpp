@@ -56,7 +56,7 @@ bool WriteText(const std::string& path, const std::string& cp932, std::string* e
   FILE* out = crt_fopen(path.c_str(), "wb");
   bool ok = out && std::fwrite(cp932.data(), 1, cp932.size(), out) == cp932.size();
   if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) *error = "cannot write " + Kernel_UserPath(path.c_str());
+  if (!ok) *error = "cannot write " + Kernel_UserPath(path.c_str()) + ": " + Kernel_ErrorText(GetLastError());
   return ok;
 }
 
@@ -66,7 +66,7 @@ bool WriteFrame(const std::string& path, const std::string& drawing, int count, 
   for (auto& r : records)
     if (!FrameTool_MakeRecord(103, drawing, options, &r, error)) return false;
   if (!FrameExeFile_Write(path.c_str(), records.data(), count)) {
-    *error = "cannot write " + Kernel_UserPath(path.c_str());
+    *error = "cannot write " + Kernel_UserPath(path.c_str()) + ": " + Kernel_ErrorText(GetLastError());
     return false;
   }
   return true;
@@ -78,6 +78,16 @@ FrameToolSet ByteAt(int offset, uint8_t value) { return FrameToolSet{offset, {va
 
 bool FrameTool_WritePenSample(const std::string& dir, std::string* error) {
   const std::string folder = SuiteFolder(dir);
+  // The folder is named, with the reason, before any file is tried in it.
+  const DWORD attributes = GetFileAttributes(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    const DWORD code = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    const std::string why = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "the folder does not exist"
+                            : code                                                      ? Kernel_ErrorText(code)
+                                                                                        : "it is no folder";
+    *error = "cannot write the pen sample into " + Kernel_UserPath(folder.c_str()) + ": " + why;
+    return false;
+  }
   const std::string drawing = folder + "\\PENS.DRW";
   if (!WriteDrawing(drawing, error)) return false;
   if (!WriteText(folder + "\\PENS.PSH", "VEKPSH 1\r\nMODE 1\r\nPEN 1 255 0 0 0.25\r\nPEN 2 255 255 255 0.35\r\n", error))

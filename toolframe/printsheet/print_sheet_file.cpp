@@ -75,14 +75,19 @@ int VekPrn_MakePrintSheet(const char* path, const VekPrintCondition* sheet) {
             written == kVekPrintConditionSize;
   ok = ok && FlushFileBuffers(file.get()) != FALSE;
   ok = file.Close() && ok;
+  // The clean-up keeps the failure's last error for the caller's message.
   if (!ok) {
+    const DWORD error = GetLastError();
     DeleteFile(temp.c_str());
+    SetLastError(error);
     std::printf("VekPrn_MakePrintSheet fread Error\n");
     return 0;
   }
   if (!MoveFileEx(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
     // The path itself cannot take the file (a folder, a read-only file).
+    const DWORD error = GetLastError();
     DeleteFile(temp.c_str());
+    SetLastError(error);
     std::printf("VekPrn_MakePrintSheet fopen Error [%s]\n", path);
     return 0;
   }

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/user/msgbox.h"
+#include "toolframe/dos_files.h"
 #include "tools/controls/dlg_helpers.h"
+#include "tools/frame/frame_file.h"
 #include "tools/machines/pen_tables.h"
 
 namespace {
@@ -22,13 +25,22 @@ constexpr char kFromDrawing[] =
 
 }  // namespace
 
+std::string VekPen_WhyNoRecord(const char* path) {
+  if (std::string why = Kernel_WhyUnreadable(path); !why.empty()) return why;
+  const int64_t size = Util_FileLength(path);
+  if (size * 2 < kFrameRecordSize)
+    return "it holds " + std::to_string(size) + " bytes, less than half a sheet record (" +
+           std::to_string(kFrameRecordSize) + " bytes)";
+  return "there is no memory for its records";
+}
+
 int VekPen_StartJob(const char* program, int argc, char** argv, VekPenJob* job) {
   if (argc < 2 || !argv[1] || !*argv[1]) {
     Kernel_PrintError(program, "no frame file given");
     return kVekPenStartBadArgs;
   }
   if (!VekPen_ReadJob(argv[1], job)) {
-    Kernel_PrintError(program, "no sheet record read from " + Kernel_UserPath(argv[1]));
+    Kernel_PrintError(program, "no sheet record read from " + Kernel_UserPath(argv[1]) + ": " + VekPen_WhyNoRecord(argv[1]));
     return kVekPenStartBadArgs;
   }
   job->mode = argc > 2 ? std::atoi(argv[2]) : 0;

@@ -3,6 +3,8 @@
 // frame file on any code but 0).
 #pragma once
 
+#include <string>
+
 #include "tools/pen/pen_job.h"
 
 enum VekPenStart : int {
@@ -17,6 +19,9 @@ enum VekPenStart : int {
 // the job (a failure names the path on standard error as `program`), the
 // start mode from argv[2], the critical-error boxes off. 0 or 1.
 int VekPen_StartJob(const char* program, int argc, char** argv, VekPenJob* job);
+// Why a frame file gives no record, in words (UTF-8) that end the message:
+// missing, a folder, unreadable, or shorter than half a record.
+std::string VekPen_WhyNoRecord(const char* path);
 // One line on standard error for start codes 2 to 4, naming the frame file.
 void VekPen_ReportStart(const char* program, int code, const VekPenJob& job);
 

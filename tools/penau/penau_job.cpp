@@ -83,7 +83,7 @@ int VekPenAu_Init(int argc, char** argv) {
     return kVekPenStartBadArgs;
   }
   if (!VekPenAu_ReadRecords(argv[1], list)) {
-    Kernel_PrintError("vekpenau", "no sheet record read from " + Kernel_UserPath(argv[1]));
+    Kernel_PrintError("vekpenau", "no sheet record read from " + Kernel_UserPath(argv[1]) + ": " + VekPen_WhyNoRecord(argv[1]));
     VekPenAu_DeleteWork();
     return kVekPenStartBadArgs;
   }

@@ -22,6 +22,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/program_run.h"
 #include "platform/kernel/tests/wait_until.h"
 #include "platform/kernel/threads.h"
 #include "toolframe/dbcal.h"
@@ -30,6 +31,8 @@
 #include "toolframe/tests/scratch_root.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -95,6 +98,31 @@ TEST_F(CallVekIntegration, ArgumentsDecideWhetherAnythingRuns) {
   EXPECT_EQ(Run({"a", "b", "c", "d"}), 0);
   EXPECT_EQ(Run({"--frobnicate"}), 2);
   EXPECT_EQ(Files("print/pdf"), 0);
+}
+
+// A document that cannot be read is named with the reason, in a box and on
+// standard error, before any printer is chosen, and the run fails.
+TEST_F(CallVekIntegration, ADocumentThatCannotBeReadIsNamedWithTheReason) {
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {scratch_.dir() + "/missing.pdf", "does not exist"},
+      {scratch_.dir(), "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    // Standard error as well: Run keeps standard output only.
+    const progrun::Outcome run = progrun::Run("callvek", {c.path}, scratch_.dir(), environ);
+    EXPECT_EQ(run.code, 1);
+    const std::string& out = run.err;
+    EXPECT_NE(out.find("callvek: cannot open " + c.path + ": "), std::string::npos) << out;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+    const size_t box = out.find(reinterpret_cast<const char*>(u8"MessageBox caption=\"印刷\""));
+    ASSERT_NE(box, std::string::npos) << out;
+    EXPECT_NE(out.find(c.path, box), std::string::npos) << out;
+    EXPECT_EQ(Files("print/pdf"), 0);
+  }
 }
 
 TEST_F(CallVekIntegration, ALetterPrintsOnceAndLeavesNothingBehind) {

@@ -45,3 +45,20 @@ TEST_F(StageProgress, FrameAndCentredControlsHoldTheText) {
   DrvProgress_Destroy(window);
   EXPECT_FALSE(IsWindow(window));
 }
+
+// The window stands clear of the work area's middle, where message boxes
+// open (the spooler's stop confirmation among them): a box of a few lines
+// centred there never covers the bar.
+TEST_F(StageProgress, TheWindowStandsClearOfWhereBoxesOpen) {
+  HWND window = DrvProgress_Create(0, 0, 0, "印刷中 [A]", 1, 1);
+  ASSERT_TRUE(window);
+  const RECT work = Ui_GetWorkArea();
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(window, &r));
+  const int middle = (work.top + work.bottom) / 2;
+  // A box of a question and its buttons is well under 200 pixels high.
+  EXPECT_LE(r.bottom, middle - 100) << r.top << ".." << r.bottom << " in " << work.top << ".." << work.bottom;
+  EXPECT_GE(r.top, work.top);
+  EXPECT_LE(std::abs((r.left + r.right) / 2 - (work.left + work.right) / 2), 1) << "centred across";
+  DrvProgress_Destroy(window);
+}

@@ -164,7 +164,8 @@ TEST_F(SpoolerStopIntegration, PrintStopEndsTheStageWithinASecondAndTheSheetStay
 }
 
 // A printer stage ended by a signal in the middle of its page leaves no
-// unfinished ".pdf.tmp" in the PDF folder.
+// unfinished ".pdf.tmp" in the PDF folder. SIGKILL runs no clean-up: what
+// it leaves goes at the suite's clean-up, as its writer is gone.
 TEST_F(SpoolerStopIntegration, AStageEndedBySignalLeavesNoUnfinishedPdf) {
   auto made = progrun::Run("vekprnsheet", {"101", "C:\\data\\BIG.DRW", root_ + "/data/BIG.PS", "copies=1"}, dir_,
                            environ);
@@ -177,10 +178,6 @@ TEST_F(SpoolerStopIntegration, AStageEndedBySignalLeavesNoUnfinishedPdf) {
                job);
     std::fclose(job);
   }
-  const std::string program = Kernel_ProgramFolder() + "/drvvk";
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("C:\\data\\job.PM"), nullptr};
-  pid_t driver = -1;
-  ASSERT_EQ(posix_spawn(&driver, program.c_str(), nullptr, nullptr, argv, environ), 0);
   const std::string pdf_folder = root_ + "/print/pdf";
   auto unfinished = [&] {
     std::error_code none;
@@ -188,13 +185,27 @@ TEST_F(SpoolerStopIntegration, AStageEndedBySignalLeavesNoUnfinishedPdf) {
       if (entry.path().extension() == ".tmp") return true;
     return false;
   };
-  ASSERT_TRUE(WaitFor([&] { return unfinished() && ProcessesOf("drvvkprn").size() == 1; }, 240, 20));
-  for (pid_t stage : ProcessesOf("drvvkprn")) kill(stage, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(waitpid(driver, &status, 0), driver);
-  std::error_code none;
-  for (const auto& entry : fs::directory_iterator(pdf_folder, none))
-    ADD_FAILURE() << "left in the PDF folder: " << entry.path();
+  for (int signal : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+    const std::string program = Kernel_ProgramFolder() + "/drvvk";
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("C:\\data\\job.PM"), nullptr};
+    pid_t driver = -1;
+    ASSERT_EQ(posix_spawn(&driver, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(WaitFor([&] { return unfinished() && ProcessesOf("drvvkprn").size() == 1; }, 240, 20));
+    for (pid_t stage : ProcessesOf("drvvkprn")) kill(stage, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(driver, &status, 0), driver);
+    if (signal == SIGKILL) {
+      EXPECT_TRUE(unfinished()) << "a killed stage ran a clean-up after all";
+      const progrun::Outcome clean = progrun::Run("vekclean", {}, dir_, environ);
+      EXPECT_EQ(clean.code, 0) << clean.out << clean.err;
+      EXPECT_NE(clean.out.find("cleaned C:\\print\\pdf of unfinished documents (1 removed)"), std::string::npos)
+          << clean.out;
+    }
+    std::error_code none;
+    for (const auto& entry : fs::directory_iterator(pdf_folder, none))
+      ADD_FAILURE() << "left in the PDF folder: " << entry.path();
+  }
 }
 
 }  // namespace

@@ -149,8 +149,20 @@ class ProgsIntegration : public Progs {
     out_ = ReadFile("out.txt");
     return code;
   }
+  // Whether the run showed a box of this caption whose text holds `part`
+  // (both UTF-8), with the icon of a failure or of a report.
+  bool Box(const char* caption, const std::string& part, bool failed) const {
+    const std::string head = std::string("MessageBox caption=\"") + caption + "\" text=\"";
+    const size_t at = out_.find(head);
+    if (at == std::string::npos) return false;
+    const std::string line = out_.substr(at, out_.find('\n', at) - at);
+    return line.find(part) != std::string::npos &&
+           line.find(failed ? "flags=ICONERROR" : "flags=ICONINFORMATION") != std::string::npos;
+  }
   std::string out_;
 };
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST_F(ProgsIntegration, EveryProgramAnswersHelpAndWrongArguments) {
   for (const char* program : {"vekhard", "vekpenof", "vekdef", "kzm_100", "kzmmain", "vekmsg", "vekmetra"}) {
@@ -165,20 +177,28 @@ TEST_F(ProgsIntegration, EveryProgramAnswersHelpAndWrongArguments) {
 TEST_F(ProgsIntegration, FrameToolsChangeNothing) {
   std::string frame(2 * 3210, '\x11');
   WriteFile("F.WF", frame);
+  // What they found shows in a box too: the operator started them by a click.
   EXPECT_EQ(Run("vekhard", {Native("F.WF"), "1", "/Hp:1234", "/Ho:0"}), 0) << out_;
+  EXPECT_TRUE(Box(U8(u8"ﾊｰﾄﾞｳｪｱ設定").c_str(), "2 sheet records, nothing changed", false)) << out_;
   EXPECT_EQ(Run("vekpenof", {Native("F.WF")}), 0) << out_;
   EXPECT_EQ(ReadFile("F.WF"), frame);
   WriteFile("F.WF", frame.substr(0, 5000));
   EXPECT_EQ(Run("vekpenof", {Native("F.WF")}), 1);
   EXPECT_NE(out_.find("no whole number"), std::string::npos) << out_;
+  EXPECT_TRUE(Box(U8(u8"ペンオフセット設定").c_str(), "no whole number", true)) << out_;
+  EXPECT_EQ(Run("vekhard", {Native("NONE.WF"), "1", "/Hp:1234", "/Ho:0"}), 1);
+  EXPECT_TRUE(Box(U8(u8"ﾊｰﾄﾞｳｪｱ設定").c_str(), Native("NONE.WF") + " does not exist", true)) << out_;
 }
 
 TEST_F(ProgsIntegration, DefaultsAndStandardInputs) {
   EXPECT_EQ(Run("vekdef", {"102", "SplMode=3", "VekPen=1"}), 0) << out_;
   EXPECT_NE(out_.find("SPL SplMode=3\nSPL ProgressBar=1\nSPL VekPen=1\n"), std::string::npos) << out_;
+  EXPECT_TRUE(Box(U8(u8"ＶＥＫデフォルト設定").c_str(), "SPL SplMode=3\\nSPL ProgressBar=1", false)) << out_;
   EXPECT_EQ(Run("vekdef", {"102", "Colour=1"}), 1);
+  EXPECT_TRUE(Box(U8(u8"ＶＥＫデフォルト設定").c_str(), "unknown setting 'Colour'", true)) << out_;
   EXPECT_EQ(Run("vekdef", {"102"}), 0);
   EXPECT_NE(out_.find("SplMode=3"), std::string::npos) << out_;
+  EXPECT_TRUE(Box(U8(u8"ＶＥＫデフォルト設定").c_str(), "SPL SplMode=3", false)) << out_;
 
   const int32_t models[][2] = {{851, 8551}};
   std::ofstream(Native("sheets/DMY_PEN.BIN"), std::ios::binary)
@@ -186,6 +206,7 @@ TEST_F(ProgsIntegration, DefaultsAndStandardInputs) {
   EXPECT_EQ(Run("kzm_100", {"851", "0"}), 0) << out_;
   EXPECT_NE(out_.find("OBJECT 1 MODEL 8551 RASTER=0 QUALITY=2"), std::string::npos) << out_;
   EXPECT_NE(out_.find("OBJECT 9 MODEL 8551 RASTER=1"), std::string::npos) << out_;
+  EXPECT_TRUE(Box(U8(u8"印刷ｼｰﾄ設定").c_str(), "OBJECT 1 MODEL 8551 RASTER=0 QUALITY=2", false)) << out_;
 }
 
 TEST_F(ProgsIntegration, MessageBoxGoesToStandardErrorAndTheTrace) {

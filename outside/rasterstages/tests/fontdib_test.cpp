@@ -153,6 +153,9 @@ TEST_F(FontDib, WhatItCannotReadIsNamed) {
   WriteFile(Path("work/f.prm"), "only one line\r\n");
   EXPECT_EQ(FontDib_Draw(param_.drawing.c_str(), Path("work/f.prm").c_str(), param_.sheet.c_str(), &why),
             kFontDibArguments);
+  EXPECT_EQ(FontDib_Draw(param_.drawing.c_str(), Path("work/none.prm").c_str(), param_.sheet.c_str(), &why),
+            kFontDibArguments);
+  EXPECT_NE(why.find("cannot open " + Path("work/none.prm") + ": the file does not exist"), std::string::npos) << why;
   struct Case {
     std::string drawing, sheet, target;
   } cases[] = {
@@ -168,6 +171,7 @@ TEST_F(FontDib, WhatItCannotReadIsNamed) {
     ASSERT_TRUE(RastPrm_WriteFontDib(Path("work/f.prm").c_str(), p));
     EXPECT_EQ(FontDib_Draw(c.drawing.c_str(), Path("work/f.prm").c_str(), c.sheet.c_str(), &why), kFontDibUnreadable);
     EXPECT_NE(why.find("none."), std::string::npos) << why;
+    EXPECT_NE(why.find(": the file does not exist"), std::string::npos) << why;
   }
 }
 

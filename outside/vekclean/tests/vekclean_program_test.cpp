@@ -6,6 +6,7 @@
 #include "maker/settings/tests/fresh_root_fixture.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/pipes.h"
+#include "platform/print/held_temp.h"
 
 namespace {
 
@@ -56,6 +57,33 @@ TEST_F(VekcleanIntegration, EmptiesTemporaryFoldersAndKeepsARunningSpoolersOwn) 
     EXPECT_FALSE(has(folder)) << folder;
   EXPECT_TRUE(fs::is_directory(root_ + "/tmp/0/book"));
   EXPECT_TRUE(has("spool/101"));
+}
+
+// The print folders lose the temporary files of documents whose writers
+// are gone, even while a spooler runs; a document being written and the
+// finished documents stay.
+TEST_F(VekcleanIntegration, PrintFoldersLoseOnlyAbandonedTemporaryFiles) {
+  const std::string abandoned = root_ + "/print/pdf/.a_20261214-101010_1.pdf.tmp";
+  const std::string unsent = root_ + "/print/unsent/.b_20261214-101010_1.pdf.tmp";
+  const std::string finished = root_ + "/print/pdf/c_20261214-101010_1.pdf";
+  const std::string writing = root_ + "/print/pdf/.d_20261214-101010_1.pdf.tmp";
+  for (const std::string& path : {abandoned, unsent, finished}) envtest::WriteText(path, "");
+  const int held = Prn_CreateHeldTemp(writing);
+  ASSERT_GE(held, 0);
+  HANDLE pipe = CreateNamedPipe("\\PIPE\\VEK\\APM101", PIPE_ACCESS_DUPLEX, 0, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+  progrun::Outcome run = Run("vekclean", {});
+  CloseHandle(pipe);
+  Prn_ReleaseHeldTemp(held);
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_FALSE(fs::exists(unsent));
+  EXPECT_TRUE(fs::exists(finished));
+  EXPECT_TRUE(fs::exists(writing));
+  EXPECT_NE(run.out.find("cleaned C:\\print\\pdf of unfinished documents (1 removed)\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("cleaned C:\\print\\unsent of unfinished documents (1 removed)\n"), std::string::npos)
+      << run.out;
 }
 
 TEST_F(VekcleanIntegration, UsageAndNoRoot) {

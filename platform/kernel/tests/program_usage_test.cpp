@@ -39,6 +39,11 @@ TEST(ProgramUsageTest, UsageGoesToStdoutAndAWrongArgumentToStderr) {
   EXPECT_EQ(Kernel_ShowUsage(kProgram), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), kProgram.usage);
+  // A usage that names the system's texts reads as UTF-8 through a pipe too.
+  const KernelProgram japanese{"demo", "usage: demo\n  start  clicks 開始\n"};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Kernel_ShowUsage(japanese), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), U8(u8"usage: demo\n  start  clicks 開始\n"));
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

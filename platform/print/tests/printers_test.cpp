@@ -16,6 +16,7 @@
 #include "platform/gdi/gdi_doc.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
+#include "platform/print/held_temp.h"
 #include "platform/print/page_caps.h"
 #include "platform/print/tests/print_fixture.h"
 #include "platform/print/winspool.h"
@@ -264,6 +265,45 @@ TEST_F(Printers, ConcurrentDocumentsOfOneTitleNeverShareAFile) {
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(fs::status(root_ + "/out/x.ps").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A temporary file whose writer was killed (nobody holds it) goes when the
+// next document starts in its folder. One a live print holds stays, and so
+// do a link, and files beside an explicit output that are not its own.
+TEST_F(Printers, TemporaryFilesOfKilledPrintsGoWhenTheNextDocumentStarts) {
+  const std::string pdf = root_ + "/print/pdf", out = root_ + "/out";
+  fs::create_directories(pdf);
+  fs::create_directories(out);
+  auto touch = [](const std::string& path) { std::ofstream(path, std::ios::binary).flush(); };
+  const std::vector<std::string> gone = {pdf + "/.killed_20261214-101010_1.pdf.tmp", out + "/.x.ps.tmp",
+                                         out + "/.x.ps.2.tmp"};
+  const std::vector<std::string> kept = {pdf + "/.writing_20261214-101010_1.pdf.tmp", pdf + "/.link.pdf.tmp",
+                                         out + "/.notes.tmp", out + "/.x.ps.old.tmp", out + "/.y.ps.tmp"};
+  for (const std::string& path : gone) touch(path);
+  const int held = Prn_CreateHeldTemp(kept[0]);
+  ASSERT_GE(held, 0);
+  fs::create_symlink(gone[0], kept[1]);
+  for (size_t i = 2; i < kept.size(); ++i) touch(kept[i]);
+
+  HDC dc = CreateDCA("WINSPOOL", "VEK PDF", nullptr, nullptr);
+  ASSERT_TRUE(PrintPapers(dc, {9}, "next"));
+  DeleteDC(dc);
+  dc = CreateDCA("WINSPOOL", "VEK PS", nullptr, nullptr);
+  DOCINFOA to{sizeof(DOCINFOA), "x", "C:\\out\\x.ps", nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &to), 0);
+  StartPage(dc);
+  EndPage(dc);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+
+  for (const std::string& path : gone) EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+  EXPECT_EQ(Read(out + "/x.ps").rfind("%!PS", 0), 0u);
+  // Once its writer lets go, the file is an abandoned one like the rest.
+  Prn_ReleaseHeldTemp(held);
+  EXPECT_EQ(Prn_RemoveAbandonedTemps(pdf), 1);
+  EXPECT_FALSE(fs::exists(kept[0]));
+  EXPECT_TRUE(fs::is_symlink(kept[1]));
 }
 
 TEST_F(Printers, QueueGetsOneJobPerPaperRunWithOptions) {

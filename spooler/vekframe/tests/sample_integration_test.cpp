@@ -94,6 +94,28 @@ TEST_F(VekframeSampleIntegration, SampleWritesTheDrawingTheTextAndTheFrames) {
   }
 }
 
+// Samples asked into a folder that is not there fail before any file is
+// tried, naming the folder and the reason.
+TEST_F(VekframeSampleIntegration, ASampleIntoNoFolderNamesItAndWhy) {
+  std::ofstream(dir_ + "/plain", std::ios::binary) << "x";
+  const struct {
+    const char* command;
+    std::string folder, why;
+  } cases[] = {
+      {"sample", dir_ + "/missing", "cannot find the folder " + dir_ + "/missing"},
+      {"pensample", dir_ + "/missing/deeper", ": the folder does not exist"},
+      {"pensample", dir_ + "/plain", ": it is no folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.folder);
+    const progrun::Outcome run = Run({c.command, c.folder});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find(c.folder), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(c.folder + "/PENS.DRW"));
+  }
+}
+
 TEST_F(VekframeSampleIntegration, DumpLeadsEachFieldWithItsOffset) {
   progrun::Outcome dump = Run({"dump", Data("F8030.WF")});
   ASSERT_EQ(dump.code, 0) << dump.err;

@@ -24,6 +24,7 @@
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
 #include "toolframe/tests/background_tool.h"
+#include "toolframe/tests/beside_monitor.h"
 #include "toolframe/tests/manager_process.h"
 #include "toolframe/tests/program_root_test.h"
 
@@ -169,44 +170,8 @@ TEST_F(VekldivIntegration, AStandardSheetGoesIntoTheFieldLastFocused) {
 // row of the dialog, on both screens the host lays out for.
 TEST_F(VekldivIntegration, TheDialogStandsBesideTheMonitorWithinTheWindow) {
   const std::string frame = Frame("LONG", "1000", "250");
-  const int controls[] = {14001, 14012, 14014, 14019, 14021};
-  for (const char* screen : {"1280x1024", "1024x768"}) {
-    SCOPED_TRACE(screen);
-    const std::string png = dir_ + "/beside.png";
-    std::string script = "snapshot=" + png;
-    for (int id : controls) script += ";place=" + std::to_string(id);
-    setenv("VEK_SCREEN", screen, 1);
-    Picture picture;
-    picture.out = Tool(frame, script + ";100").out;
-    unsetenv("VEK_SCREEN");
-    ASSERT_TRUE(picture.Read(png)) << picture.out;
-    std::map<int, std::array<long, 4>> place;
-    for (int id : controls) {
-      const std::string key = "place=" + std::to_string(id) + "=";
-      const size_t at = picture.out.find(key);
-      std::array<long, 4>& r = place[id];
-      ASSERT_NE(at, std::string::npos) << key << picture.out;
-      ASSERT_EQ(std::sscanf(picture.out.c_str() + at + key.size(), "%ld,%ld,%ld,%ld", &r[0], &r[1], &r[2], &r[3]), 4);
-    }
-    // On a row below the dialog: the window's ground right of the monitor,
-    // where the monitor ends and where the window's inside ends.
-    const long row = picture.image.height * 3 / 4;
-    ASSERT_GT(row, place[14019][3]);
-    const long width = picture.image.width;
-    const std::array<int, 3> ground = picture.Colour(width - 10, row);
-    long monitor_end = width / 2;
-    while (monitor_end < width && picture.Colour(monitor_end, row) != ground) ++monitor_end;
-    long inside_end = width - 10;
-    while (inside_end < width && picture.Colour(inside_end, row) == ground) ++inside_end;
-    ASSERT_LT(monitor_end, width - 200) << "no monitor found";
-    int covered = 0;
-    for (long y = place[14001][1]; y < place[14019][3]; ++y) covered += picture.Colour(monitor_end - 1, y) == ground;
-    EXPECT_EQ(covered, 0) << "rows where the dialog covers the monitor's column " << monitor_end - 1;
-    for (int id : controls) {
-      EXPECT_GE(place[id][0], monitor_end) << id;
-      EXPECT_LE(place[id][2], inside_end) << id;
-    }
-  }
+  ExpectBesideMonitorOnScreens(dir_ + "/beside.png", {14001, 14012, 14014, 14019, 14021}, 14001, 14019,
+                               [&](const std::string& script) { return Tool(frame, script).out; });
 }
 
 // A click measures from the sheet's left edge into the division size, the

@@ -6,6 +6,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "toolframe/printsheet/sheet_links.h"
 #include "tools/machines/pen_tables.h"
 #include "tools/pen/pen_job.h"
@@ -72,6 +75,33 @@ TEST(PenStart, CodesByTheFirstSheet) {
       EXPECT_EQ(VekPen_Job().records[0].print.file_flags & 1, 0);
     }
     VekPen_FreeJob(&VekPen_Job());
+  }
+}
+
+// A frame file that yields no record is named with the reason.
+TEST(PenStart, AFrameWithoutRecordsIsNamedWithTheReason) {
+  pentest::TempDir dir;
+  const std::string path = dir.path("F.WF");
+  const struct {
+    const char* name;
+    int bytes;  // -1: no file, -2: a folder
+    const char* why;
+  } cases[] = {
+      {"missing", -1, ": the file does not exist"},
+      {"a folder", -2, ": it is a folder"},
+      {"empty", 0, ": it holds 0 bytes, less than half a sheet record (3210 bytes)"},
+      {"short", 1604, ": it holds 1604 bytes, less than half a sheet record"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    if (c.bytes == -2) std::filesystem::create_directory(path);
+    if (c.bytes >= 0) std::ofstream(path, std::ios::binary) << std::string(c.bytes, 'x');
+    pentest::Boxes boxes;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Init(path), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("vekpen: no sheet record read from " + path + c.why), std::string::npos) << err;
   }
 }
 

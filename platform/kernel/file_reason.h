@@ -1,0 +1,9 @@
+// Why a file named in a message cannot be read, for the words after its path.
+#pragma once
+
+#include <string>
+
+// Why a suite path (CP932) names no file to read, in words that end a
+// message ("the file does not exist", "it is a folder", "access is
+// denied"); empty when it is a file that opens for reading.
+std::string Kernel_WhyUnreadable(const char* suitePath);
