@@ -65,8 +65,9 @@ int Bmp_ParseLayoutStart(const uint8_t* data, uint64_t have, uint64_t file_size,
   l.fileRowBytes = Bmp_RowBytes64(h.biWidth, bits);
   l.imageBytes = l.fileRowBytes * static_cast<uint64_t>(height);
   if (l.imageBytes > kDibMaxBytes) return kBad;
-  // More colours than the depth can index is not a BMP we wrote or can trust.
-  if (bits <= 8 && h.biClrUsed > (1u << bits)) return kBad;
+  // A used-colours count above what the depth can index is taken as the
+  // full table (the pixels cannot name the entries past it); the rows still
+  // start where the file's offset says, after the longer table it holds.
   // An OS/2 1.x header has no colours-used field: its table is always full.
   int entries = Dib_ColorCount(&h);
   if (bits <= 8) h.biClrUsed = static_cast<DWORD>(entries);

@@ -84,6 +84,19 @@ int JpegFrameIn(const uint8_t* b, size_t have) {
   return -1;
 }
 
+// A Windows bitmap of 4 bits per pixel whose rows are run-length encoded
+// (RLE4): one plane, bottom-up, its palette and the start of its runs in
+// the file. The suite draws no runs; the converter reads them.
+bool IsRle4Head(const uint8_t* b, size_t have, uint64_t size) {
+  constexpr uint32_t kRle4 = 2;
+  if (have < 54 || U32(b + 14) != 40 || U16(b + 26) != 1 || U16(b + 28) != 4 || U32(b + 30) != kRle4) return false;
+  const int32_t width = static_cast<int32_t>(U32(b + 18)), height = static_cast<int32_t>(U32(b + 22));
+  const uint32_t used = U32(b + 46);
+  const uint64_t palette_end = 54 + 4ull * (used == 0 || used > 16 ? 16 : used);
+  const uint64_t rows = U32(b + 10);
+  return width > 0 && height > 0 && rows >= palette_end && rows < size;
+}
+
 // Bmp_Check's codes on the file's first 54 bytes and its size.
 int CheckBmpHead(const uint8_t* b, uint64_t size) {
   if (U16(b) != 0x4D42) return BMP_CHECK_NOT_BM;
@@ -145,6 +158,8 @@ int Img_QueryType(const char* path) {
     if (Bmp_ParseLayoutStart(start, static_cast<uint64_t>(got), size, &layout) == 0) {
       if (layout.kind == kBmpWindows && layout.header.biBitCount == 4) return IMG_TYPE_BMP4;
       if (layout.kind == kBmpOs2Core || layout.kind == kBmpOs2V2) return IMG_TYPE_OS2BMP;
+    } else if (IsRle4Head(start, static_cast<size_t>(got), size)) {
+      return IMG_TYPE_BMP4;
     }
     return CheckBmpHead(start, size) == BMP_CHECK_OK ? IMG_TYPE_BMP : IMG_TYPE_UNKNOWN;
   }
@@ -161,13 +176,21 @@ int Img_QueryType(const char* path) {
   // A GIF's signature and a screen of at least one pixel.
   if (have >= 10 && (std::memcmp(start, "GIF87a", 6) == 0 || std::memcmp(start, "GIF89a", 6) == 0))
     return U16(start + 6) > 0 && U16(start + 8) > 0 ? IMG_TYPE_GIF : IMG_TYPE_UNKNOWN;
+  // A PNG's signature and its first chunk, the image header, of at least
+  // one pixel.
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (have >= 8 && std::memcmp(start, kPng, 8) == 0) {
+    auto be32 = [](const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; };
+    const bool header = have >= 8 + 8 + 13 && be32(start + 8) == 13 && std::memcmp(start + 12, "IHDR", 4) == 0;
+    return header && be32(start + 16) > 0 && be32(start + 20) > 0 ? IMG_TYPE_PNG : IMG_TYPE_UNKNOWN;
+  }
   return Meta_CheckHead(start, have, size) == 0 ? IMG_TYPE_META : IMG_TYPE_UNKNOWN;
 }
 
 int Img_QueryClass(const char* path) {
   switch (Img_QueryType(path)) {
     case IMG_TYPE_BMP: return IMG_CLASS_BMP;
-    case IMG_TYPE_BMP4: case IMG_TYPE_TIFF: case IMG_TYPE_JPEG: return IMG_CLASS_CONVERT;
+    case IMG_TYPE_BMP4: case IMG_TYPE_TIFF: case IMG_TYPE_JPEG: case IMG_TYPE_PNG: return IMG_CLASS_CONVERT;
     case IMG_TYPE_META: return IMG_CLASS_META;
     default: return IMG_CLASS_OTHER;
   }

@@ -1,6 +1,6 @@
 // What kind of image file a path holds, whether the suite can draw it as it
 // stands, must convert it first or cannot use it, and how large it is.
-// TIFF, JPEG and GIF files are measured by the image library (Q2SIMGKT);
+// TIFF, JPEG, GIF and PNG files are measured by the image library (Q2SIMGKT);
 // Windows bitmaps are tested here byte by byte. A type is decided by the
 // file's headers alone (the first bytes, and a TIFF's first directory): a
 // picture of hundreds of MB is never read whole to be typed.
@@ -20,11 +20,14 @@ enum : int {
   IMG_TYPE_JPEG = 5,
   IMG_TYPE_GIF = 6,
   IMG_TYPE_META = 7,      // EMF, WMF or placeable WMF
+  // A PNG: converted to a bitmap first, as a JPEG is (the image library
+  // reads it; the document engine prints one as an image document).
+  IMG_TYPE_PNG = 8,
 };
 // Image classes (Img_QueryClass).
 enum : int {
   IMG_CLASS_BMP = 201,      // drawn as it stands
-  IMG_CLASS_CONVERT = 202,  // converted to a bitmap first (types 2, 4, 5)
+  IMG_CLASS_CONVERT = 202,  // converted to a bitmap first (types 2, 4, 5, 8)
   IMG_CLASS_META = 203,
   IMG_CLASS_OTHER = 299,
 };
@@ -42,8 +45,8 @@ enum : int {
 
 int Img_QueryType(const char* path);
 int Img_QueryClass(const char* path);
-// Mode 1: 2 for types 0, 3 and 6, else 0; mode 2: 0 for types 1 and 4,
-// else 2; any other mode 1.
+// Mode 1: 2 for types 0, 3 and 6, else 0 (a PNG is usable once converted,
+// as a JPEG); mode 2: 0 for types 1 and 4, else 2; any other mode 1.
 int Img_CheckUsable(const char* path, int mode);
 int Img_CheckUsable1(const char* path);
 

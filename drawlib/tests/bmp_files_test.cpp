@@ -157,7 +157,6 @@ TEST_F(BmpFilesTest, HostileFilesAreRefusedByEveryLoader) {
       {"zero height", b8, [](auto& b) { Put32(b, 22, 0); }},
       {"most negative height", b8, [](auto& b) { Put32(b, 22, 0x80000000u); }},
       {"huge height", b8, [](auto& b) { Put32(b, 22, 0x7FFFFFFF); }},
-      {"huge colour count", b8, [](auto& b) { Put32(b, 46, 0xFFFFFFFFu); }},
       {"header size 0xFFFFFFFF", b8, [](auto& b) { Put32(b, 14, 0xFFFFFFFFu); }},
       {"short OS/2 file", core, [](auto& b) { b.resize(20); }},
       {"OS/2 palette cut", core, [](auto& b) { b.resize(26 + 20); }},
@@ -188,6 +187,20 @@ TEST_F(BmpFilesTest, HostileFilesAreRefusedByEveryLoader) {
     EXPECT_EQ(px, nullptr);
     EXPECT_EQ(info, nullptr);
   }
+  // A colours-used count past what the depth indexes is no hostile file:
+  // it reads as the full table, and the rows stay where the file puts them.
+  std::vector<uint8_t> many = BuildBmp(b8);
+  Put32(many, 46, 0xFFFFFFFFu);
+  const std::string many_path = Write(many, "many.bmp");
+  void* many_px = nullptr;
+  BITMAPINFO* many_info = nullptr;
+  ASSERT_EQ(Bmp_Load(many_path.c_str(), &many_px, &many_info), 0);
+  EXPECT_EQ(many_info->bmiHeader.biClrUsed, 256u);
+  EXPECT_EQ(std::memcmp(many_px, many.data() + (many.size() - Dib_ImageSize(&many_info->bmiHeader)),
+                        Dib_ImageSize(&many_info->bmiHeader)),
+            0);
+  Mem_Free(many_px);
+  Mem_Free(many_info);
   // The refusal code of a file whose rows are cut short.
   std::vector<uint8_t> cut = BuildBmp(b8);
   cut.resize(cut.size() - 1);

@@ -112,10 +112,12 @@ struct Dib {
 
 TEST_F(MetaFiles, PlaceableWmfFitsBottomLeftWithAnchor4) {
   std::string path = Write("pic.wmf", Placeable(200, 100, 96));
+  // 200 x 100 units at 96 an inch: 52.92 x 26.46 mm, in pixels of the
+  // 0.01 mm grid the picture is recorded on (right and bottom inclusive).
   RECT f;
   ASSERT_EQ(Meta_GetFramePixels(path.c_str(), &f), 0);
-  EXPECT_EQ(f.right - f.left + 1, 200);
-  EXPECT_EQ(f.bottom - f.top + 1, 100);
+  EXPECT_EQ(f.right - f.left + 1, 5293);
+  EXPECT_EQ(f.bottom - f.top + 1, 2647);
   Dib d(400, 400);
   // A 2:1 picture in a square area: full width, its lower half.
   ASSERT_EQ(Meta_PlayFit(d.dc, 50, 50, 349, 349, 4, path.c_str()), 0);
@@ -134,6 +136,31 @@ TEST_F(MetaFiles, PlaceableWmfFitsBottomLeftWithAnchor4) {
   EXPECT_FALSE(outside);
   EXPECT_FALSE(d.Ink(200, 198));  // the free space lies above
   EXPECT_TRUE(d.Ink(200, 202));
+}
+
+// A placeable picture is the size its header states: a one-inch square's
+// frame is 25.40 mm, and played into 254 pixels (0.1 mm each) it fills
+// them all, no more (rounded through screen pixels it was 25.14 mm and
+// left a pixel in a hundred empty).
+TEST_F(MetaFiles, APlaceablePictureIsTheSizeItStates) {
+  const std::string path = Write("inch.wmf", Placeable(1440, 1440, 1440));
+  ENHMETAHEADER h{};
+  ASSERT_EQ(Meta_GetHeader(path.c_str(), &h), 0);
+  EXPECT_EQ(h.rclFrame.left, 0);
+  EXPECT_EQ(h.rclFrame.top, 0);
+  EXPECT_EQ(h.rclFrame.right, 2540);
+  EXPECT_EQ(h.rclFrame.bottom, 2540);
+  Dib d(300, 300);
+  ASSERT_EQ(Meta_PlayFit(d.dc, 10, 20, 263, 273, 2, path.c_str()), 0);
+  int columns = 0, rows = 0;
+  for (int i = 0; i < 300; ++i) {
+    columns += d.Ink(i, 150);
+    rows += d.Ink(150, i);
+  }
+  EXPECT_EQ(columns, 254);
+  EXPECT_EQ(rows, 254);
+  EXPECT_TRUE(d.Ink(10, 20) && d.Ink(263, 273));
+  EXPECT_FALSE(d.Ink(9, 150) || d.Ink(264, 150) || d.Ink(150, 19) || d.Ink(150, 274));
 }
 
 TEST_F(MetaFiles, ClassifyAndHeaders) {

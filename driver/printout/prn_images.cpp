@@ -26,15 +26,22 @@ void TurnedRect(const PmpImageRecord& rec, double* x1, double* y1, double* x2, d
   }
 }
 
-int PlaceRasterFile(const DrvOutState& s, const PmpImageRecord& rec, int type, const DrvImgDest& dest, int mode) {
+int PlaceRasterFile(const DrvOutState& s, const PmpImageRecord& rec, int type, const DrvImgDest& dest, int mode,
+                    std::string* why) {
   DrvDevice* dev = s.device;
   std::string bmp = rec.fileName, temporary;
   if (type != IMG_TYPE_BMP) {
     char folder[MAX_PATH], name[MAX_PATH];
-    if (!VekIni_GetTmpDir(s.machineId, folder) || VekFile_MakeTempName(folder, "", "___", name) != 0) return 1;
+    if (!VekIni_GetTmpDir(s.machineId, folder) || VekFile_MakeTempName(folder, "", "___", name) != 0) {
+      *why = "no temporary bitmap can be made in the machine's temporary folder";
+      return 1;
+    }
     temporary = name;
-    if (ImageHenkanPageBMP(rec.fileName, name, rec.pageNo < 1 ? 1 : rec.pageNo) != 0) {
+    const int page = rec.pageNo < 1 ? 1 : rec.pageNo;
+    if (const int code = ImageHenkanPageBMP(rec.fileName, name, page); code != 0) {
       DeleteFile(name);
+      *why = "page " + std::to_string(page) + " cannot be converted to a bitmap (image library " +
+             std::to_string(code) + ")";
       return 1;
     }
     bmp = temporary;
@@ -42,15 +49,19 @@ int PlaceRasterFile(const DrvOutState& s, const PmpImageRecord& rec, int type, c
   int rc = DrvImg_PlaceRaster(dev, dest, bmp.c_str(), rec.clipSX, rec.clipSY, rec.clipEX, rec.clipEY, mode,
                               rec.seeThroughRange);
   if (!temporary.empty()) DeleteFile(temporary.c_str());
+  if (rc != 0) *why = "the bitmap cannot be drawn (" + std::to_string(rc) + ")";
   return rc;
 }
 
 }  // namespace
 
-int DrvImg_Place(DrvOutState& s, const PmpImageRecord& rec) {
+int DrvImg_Place(DrvOutState& s, const PmpImageRecord& rec, std::string* why) {
   if (!s.device) return 0;
+  std::string unused;
+  if (!why) why = &unused;
   if (rec.kakudoId < 1 || rec.kakudoId > 4) {
     DbgPrt_Printf("回転角が９０度毎ではありません。ﾗｽﾀｰを張り付けることができません\n");
+    *why = "its turn (KAKUDO_ID " + std::to_string(rec.kakudoId) + ") is no multiple of 90 degrees";
     return 1;
   }
   double x1, y1, x2, y2;
@@ -65,12 +76,16 @@ int DrvImg_Place(DrvOutState& s, const PmpImageRecord& rec) {
   if (s.outlineFilled) mode = kDrvImgSeeThrough | (s.pdfMode ? kDrvImgByRegion : 0);
   int type = Img_QueryType(rec.fileName);
   int rc = 0;
-  if (type == IMG_TYPE_META)
+  if (type == IMG_TYPE_META) {
     rc = DrvImg_PlaceMeta(s.device, dest, rec.fileName);
-  else if (type == IMG_TYPE_UNKNOWN)
+    if (rc != 0) *why = "the metafile cannot be played (" + std::to_string(rc) + ")";
+  } else if (type == IMG_TYPE_UNKNOWN) {
     rc = DrvImg_PlaceStep(s.device, dest, rec.fileName);
-  else
-    rc = PlaceRasterFile(s, rec, type, dest, mode);
+    if (rc != 0)
+      *why = "neither an image, a metafile nor a STEP/SXF drawing the stage reads (" + std::to_string(rc) + ")";
+  } else {
+    rc = PlaceRasterFile(s, rec, type, dest, mode, why);
+  }
   if (rc != 0) return 1;
   s.pageHasContent = 1;
   return 0;

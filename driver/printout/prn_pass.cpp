@@ -33,6 +33,18 @@ void TellUnread(const char* path, const PmpReadOutcome& outcome) {
                     outcome.problem.reason.c_str());
 }
 
+// An image that cannot be placed fails its page in words: a page without
+// it is never put out as if printed.
+void TellUnplaced(DrvPrnRun& run, const char* path, const std::string& why) {
+  Kernel_PrintError(DrvPrn_ProgramName(),
+                    Kernel_MessageText(std::string(path) + ": the image cannot be placed on the page: " + why));
+  DbgPrt_Printf("イメージを配置できません [%s] %s\n", path, why.c_str());
+  DrvPrn_MessageBox("イメージを配置できません。このページは印刷しません\n%s\n%s", path, why.c_str());
+  run.placeFailed = 1;
+  run.keepGoing = 0;
+  run.out.cancelled = 1;  // the open document is thrown away, as on a stop
+}
+
 double Now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -89,6 +101,7 @@ int Watched(int code, const void* record, const char* line, void* context) {
     if (run.sheetProgress) DrvProgress_SetText(run.sheetProgress, SheetText(run).c_str());
   }
   int answer = run.pass(code, record, line, context);
+  if (run.placeFailed) answer = 0;
   if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsDone;
   if (answer && code != kPmpEnd && !run.documentOut && !Tick(run)) answer = 0;
   return answer;
@@ -105,7 +118,11 @@ void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record) {
       if (record) DrvRec_Interpret(run.out, run.attr, *static_cast<const PmpRecordFields*>(record));
       break;
     case kPmpImage:
-      if (record) DrvImg_Place(run.out, *static_cast<const PmpImageRecord*>(record));
+      if (record) {
+        const auto& image = *static_cast<const PmpImageRecord*>(record);
+        std::string why;
+        if (DrvImg_Place(run.out, image, &why) != 0) TellUnplaced(run, image.fileName, why);
+      }
       break;
     default:
       break;

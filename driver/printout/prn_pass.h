@@ -42,6 +42,9 @@ struct DrvPrnRun {
   // stopped run (its sheet would be printed again).
   int documentOut = 0;
   int unread = 0;        // a script or page file could not be read or was no page script
+  // An image could not be placed: the read stops and the document is thrown
+  // away, never put out without it.
+  int placeFailed = 0;
   DrvOutState out;
   DrvRecAttributes attr;
   DrvPdfPass pdf;
@@ -54,7 +57,8 @@ inline DrvPrnRun& DrvPrn_RunOf(void* context) { return *static_cast<DrvPrnRun*>(
 void DrvPrn_StartClock(DrvPrnRun& run);
 
 // The drawing codes every pass handles alike: PAINT and DRAFT records,
-// IMAGE records; other codes do nothing.
+// IMAGE records; other codes do nothing. An image that cannot be placed is
+// told (standard error, trace, the stage's box) and fails the run.
 void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record);
 
 // Reads one script or page file through a pass's callback with the run as

@@ -201,7 +201,7 @@ int DrvPdf_BookOutput(DrvPrnRun& run) {
     Finish(book);
     return kDrvPrnExitPdf;
   }
-  if (pass.startFailed || run.out.failure) {
+  if (pass.startFailed || run.out.failure || run.placeFailed) {
     *keep_going = 0;
     Finish(book);
     return kDrvPrnExitOutput;

@@ -189,7 +189,7 @@ int DrvPrn_Run(const char* script) {
   if (run.unread) return kDrvPrnExitScript;
   if (status != kDrvPrnExitDone) return status;
   if (run.pdf.machineFileBad) return kDrvPrnExitPdf;
-  if (run.startFailed || run.out.failure) return kDrvPrnExitOutput;
+  if (run.startFailed || run.out.failure || run.placeFailed) return kDrvPrnExitOutput;
   if (run.stopped || !run.keepGoing) return kDrvPrnExitStopped;
   return kDrvPrnExitDone;
 }
@@ -202,7 +202,8 @@ int DrvPrn_Main(int argc, char** argv) {
         "usage: %s SCRIPT\n"
         "Prints a page script written by the plot driver on the printer its sheet names,\n"
         "or files it as a page of a book and puts the book out once it is complete.\n"
-        "Exit status: 0 put out or collected, 1 print start or output failure,\n"
+        "Exit status: 0 put out or collected, 1 print start or output failure (also an\n"
+        "image that cannot be placed: its page is not put out),\n"
         "2 PDF conversion failure, 3 stopped or cancelled, 4 the script cannot be read\n"
         "or is not a page script (nothing is put out).\n",
         name);

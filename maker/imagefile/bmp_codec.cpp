@@ -1,5 +1,6 @@
 // BMP files of every header the suite meets (OS/2 1.x and 2.x, Windows 3
-// and later), uncompressed or with bit-field masks; RLE is not read.
+// and later), uncompressed, with bit-field masks or run-length encoded
+// (RLE8 and RLE4).
 #include <cstring>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@ struct BmpHead {
   uint64_t row_bytes = 0;
   bool top_down = false;
   int bits = 0;
+  uint32_t rle = 0;              // 1 RLE8, 2 RLE4, 0 plain rows
   std::vector<uint8_t> palette;  // r, g, b triples
   uint32_t masks[3] = {};        // bit fields (16 and 32 bits)
 };
@@ -88,6 +90,10 @@ int ParseHead(const ImgBytes& b, uint64_t file_size, BmpHead* h) {
     h->masks[0] = 0x7C00, h->masks[1] = 0x03E0, h->masks[2] = 0x001F;
   } else if (compression == 0 && h->bits == 32) {
     h->masks[0] = 0xFF0000, h->masks[1] = 0xFF00, h->masks[2] = 0xFF;
+  } else if ((compression == 1 && h->bits == 8) || (compression == 2 && h->bits == 4)) {
+    // Run-length rows are stored bottom-up only.
+    if (h->top_down) return IMGKT_DAMAGED;
+    h->rle = compression;
   } else if (compression != 0) {
     return IMGKT_DAMAGED;
   }
@@ -107,7 +113,9 @@ int ParseHead(const ImgBytes& b, uint64_t file_size, BmpHead* h) {
   h->pixel_offset = U32(b, 10);
   h->row_bytes = (static_cast<uint64_t>(width) * h->bits + 31) / 32 * 4;
   const uint64_t image = h->row_bytes * static_cast<uint64_t>(height);
-  if (h->pixel_offset < palette_offset || h->pixel_offset > file_size || image > file_size - h->pixel_offset)
+  // Runs take what room they need: only their start must lie in the file.
+  const uint64_t stored = h->rle ? 1 : image;
+  if (h->pixel_offset < palette_offset || h->pixel_offset > file_size || stored > file_size - h->pixel_offset)
     return IMGKT_DAMAGED;
   // The kind a conversion keeps: two-colour black and white images stay
   // bilevel, grey palettes grey.
@@ -119,6 +127,44 @@ int ParseHead(const ImgBytes& b, uint64_t file_size, BmpHead* h) {
   }
   h->info.kind = h->bits > 8 ? ImgKind::Colour : bw ? ImgKind::Bilevel : grey ? ImgKind::Grey : ImgKind::Palette;
   return IMGKT_OK;
+}
+
+// The palette index of every pixel of a run-length encoded image, rows
+// bottom-up as stored; pixels the runs skip or leave out keep index 0.
+// False for a run that reaches past the file.
+bool DecodeRuns(const ImgBytes& b, const BmpHead& h, std::vector<uint8_t>* index) {
+  const uint64_t w = static_cast<uint64_t>(h.info.width), rows = static_cast<uint64_t>(h.info.height);
+  index->assign(w * rows, 0);
+  const bool four = h.bits == 4;
+  uint64_t x = 0, y = 0;
+  auto put = [&](uint8_t v) {
+    if (x < w && y < rows) (*index)[y * w + x] = v;
+    ++x;
+  };
+  size_t at = static_cast<size_t>(h.pixel_offset);
+  while (at + 2 <= b.size() && y < rows) {
+    const uint8_t count = b[at], value = b[at + 1];
+    at += 2;
+    if (count > 0) {  // a run of one value (two alternating nibbles in RLE4)
+      for (int i = 0; i < count; ++i) put(four ? (i % 2 ? value & 15 : value >> 4) : value);
+    } else if (value == 0) {  // end of row
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of image
+      break;
+    } else if (value == 2) {  // move right and up
+      if (at + 2 > b.size()) return false;
+      x += b[at];
+      y += b[at + 1];
+      at += 2;
+    } else {  // `value` pixels as they stand, padded to a whole word
+      const size_t bytes = four ? (value + 1u) / 2 : value;
+      if (at + bytes > b.size()) return false;
+      for (int i = 0; i < value; ++i) put(four ? (i % 2 ? b[at + i / 2] & 15 : b[at + i / 2] >> 4) : b[at + i]);
+      at += bytes + (bytes & 1);
+    }
+  }
+  return true;
 }
 
 void PutLE(ImgBytes* out, uint32_t v, int n) {
@@ -143,6 +189,17 @@ int Bmp_DecodeBytes(const ImgBytes& b, ImgPixels* out) {
   const uint64_t w = static_cast<uint64_t>(h.info.width), height = static_cast<uint64_t>(h.info.height);
   out->rgb.assign(w * height * 3, 0);
   const size_t colours = h.palette.size() / 3;
+  if (h.rle) {
+    std::vector<uint8_t> index;
+    if (!DecodeRuns(b, h, &index)) return IMGKT_DAMAGED;
+    for (uint64_t y = 0; y < height; ++y)
+      for (uint64_t x = 0; x < w; ++x) {
+        size_t i = index[(height - 1 - y) * w + x];
+        if (i >= colours) i = 0;  // an index past a short palette
+        if (colours) std::memcpy(&out->rgb[(y * w + x) * 3], &h.palette[i * 3], 3);
+      }
+    return IMGKT_OK;
+  }
   for (uint64_t y = 0; y < height; ++y) {
     const uint64_t stored = h.top_down ? y : height - 1 - y;
     const uint8_t* row = &b[h.pixel_offset + stored * h.row_bytes];

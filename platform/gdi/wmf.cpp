@@ -9,6 +9,7 @@
 #include "platform/gdi/emf_internal.h"
 #include "platform/gdi/emf_records.h"
 #include "platform/gdi/gdi_text.h"
+#include "platform/gdi/printer_hook.h"
 #include "platform/kernel/errors.h"
 
 namespace gdi {
@@ -315,6 +316,17 @@ bool WmfPlayer::Record(uint16_t fn, Params a) {
   return a.ok;
 }
 
+// A reference device of 0.01 mm pixels, 167.772 m square (a larger
+// picture is cut to it): far beyond any sheet.
+DeviceInfo HundredthMmGrid() {
+  constexpr int kMillimetres = 167772;
+  DeviceInfo grid;
+  grid.width = grid.height = kMillimetres * 100;
+  grid.sizeMmX = grid.sizeMmY = kMillimetres;
+  grid.dpiX = grid.dpiY = 2540;
+  return grid;
+}
+
 }  // namespace
 }  // namespace gdi
 
@@ -328,25 +340,38 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference, cons
   }
   METAHEADER mh;
   std::memcpy(&mh, data, sizeof(mh));
-  HDC ref = reference ? reference : CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  const bool sized = picture && (picture->mm == MM_ANISOTROPIC || picture->mm == MM_ISOTROPIC) &&
+                     picture->xExt > 0 && picture->yExt > 0;
+  // A picture that states its size is recorded on a grid of 0.01 mm, the
+  // unit of the frame: its frame is that size exactly and the drawing fills
+  // it. Rounded through the pixels of a screen, a one-inch picture lost a
+  // pixel in a hundred. Without a size the picture spans the reference
+  // device, as before.
+  HDC ref = sized       ? CreateInfoDC(HundredthMmGrid())
+            : reference ? reference
+                        : CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  const bool ownRef = sized || !reference;
   int devX = GetDeviceCaps(ref, HORZRES), devY = GetDeviceCaps(ref, VERTRES);
   int mmX = GetDeviceCaps(ref, HORZSIZE), mmY = GetDeviceCaps(ref, VERTSIZE);
   if (devX <= 0 || devY <= 0 || mmX <= 0 || mmY <= 0) {
-    if (!reference) DeleteDC(ref);
+    if (ownRef) DeleteDC(ref);
     return 0;
   }
-  // The picture in reference pixels: the METAFILEPICT's extents (0.01 mm)
-  // or the whole device; the frame spans it, right and bottom inclusive.
-  double kx = double(devX) / (mmX * 100.0), ky = double(devY) / (mmY * 100.0);
+  // The picture in reference pixels: the METAFILEPICT's extents (0.01 mm,
+  // one pixel each on the grid) or the whole device; the frame spans it,
+  // right and bottom inclusive, as the player maps it.
   long pw = devX, ph = devY;
-  if (picture && (picture->mm == MM_ANISOTROPIC || picture->mm == MM_ISOTROPIC) && picture->xExt > 0 &&
-      picture->yExt > 0) {
-    pw = std::clamp(std::lround(picture->xExt * kx), 1L, 1L << 24);
-    ph = std::clamp(std::lround(picture->yExt * ky), 1L, 1L << 24);
+  RECT frame;
+  if (sized) {
+    const LONG w = std::min<LONG>(picture->xExt, devX - 1), h = std::min<LONG>(picture->yExt, devY - 1);
+    frame = RECT{0, 0, w, h};
+    pw = w + 1, ph = h + 1;
+  } else {
+    const double kx = double(devX) / (mmX * 100.0), ky = double(devY) / (mmY * 100.0);
+    frame = RECT{0, 0, static_cast<LONG>(std::lround((pw - 1) / kx)), static_cast<LONG>(std::lround((ph - 1) / ky))};
   }
-  RECT frame{0, 0, static_cast<LONG>(std::lround((pw - 1) / kx)), static_cast<LONG>(std::lround((ph - 1) / ky))};
   HDC dc = CreateEnhMetaFileA(ref, nullptr, &frame, nullptr);
-  if (!reference) DeleteDC(ref);
+  if (ownRef) DeleteDC(ref);
   if (!dc) return 0;
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowExtEx(dc, static_cast<int>(pw), static_cast<int>(ph), nullptr);

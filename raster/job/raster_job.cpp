@@ -24,3 +24,9 @@ RasterImageSettings RastJob_ImageSettings(const RasterJob& job, int entry) {
   if (entry < 1 || static_cast<size_t>(entry) > job.imageSettings.size()) return {};
   return job.imageSettings[static_cast<size_t>(entry) - 1];
 }
+
+RasterInk RastJob_ImageInk(const RasterJob& job, const PasteRecord& image, bool background) {
+  if (background && RastJob_Byte(job, 1527) != 0)
+    return RasterInk{RastJob_Byte(job, 1528), RastJob_Byte(job, 1529), RastJob_Byte(job, 1530)};
+  return RasterInk{image.red, image.green, image.blue};
+}

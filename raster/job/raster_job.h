@@ -69,3 +69,14 @@ int RastJob_ClipKind(const RasterJob& job);
 int RastJob_SheetVersion(const RasterJob& job);
 // Entry n (1-based) of the image-paste list; the defaults when it has none.
 RasterImageSettings RastJob_ImageSettings(const RasterJob& job, int entry);
+
+// The ink of a one-bit image. The sheet's colour override (record byte 1527
+// set: red, green, blue at 1528..1530) is given to the background image
+// alone: a sheet made from a background image sets it, the paper settings
+// tool clears it, and a pasted image keeps the ink the operator gave it in
+// its record. Planning (the target's palette, a target that is the one
+// image) and pasting ask here alike, so the palette holds the ink pasted.
+struct RasterInk {
+  uint8_t red = 0, green = 0, blue = 0;
+};
+RasterInk RastJob_ImageInk(const RasterJob& job, const PasteRecord& image, bool background);

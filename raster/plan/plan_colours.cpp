@@ -102,12 +102,8 @@ int RastPlan_BitCount(RasterJob* job, RastPlanTrace* trace) {
   for (PasteRecord& back : job->background) {
     PasteRecord_Terminate(&back);
     if (!RastCtl_ImageOverlaps(*job, back)) continue;
-    uint8_t ink[3] = {back.blue, back.green, back.red};
-    if (RastJob_Byte(*job, 1527)) {
-      ink[0] = RastJob_Byte(*job, 1530);
-      ink[1] = RastJob_Byte(*job, 1529);
-      ink[2] = RastJob_Byte(*job, 1528);
-    }
+    const RasterInk c = RastJob_ImageInk(*job, back, true);
+    const uint8_t ink[3] = {c.blue, c.green, c.red};
     AddImage(*job, back, 1, ink, &gathered, &colours);
   }
   for (size_t n = 0; n < job->pasted.size(); ++n) {
@@ -118,7 +114,8 @@ int RastPlan_BitCount(RasterJob* job, RastPlanTrace* trace) {
       colours.needs24 = true;
       continue;
     }
-    const uint8_t ink[3] = {record.blue, record.green, record.red};
+    const RasterInk c = RastJob_ImageInk(*job, record, false);
+    const uint8_t ink[3] = {c.blue, c.green, c.red};
     AddImage(*job, record, static_cast<int>(n) + 2, ink, &gathered, &colours);
   }
   const std::vector<RGBQUAD>& found = gathered.colours();

@@ -115,10 +115,8 @@ void RastPlan_Resolution(RasterJob* job, long* device_resolution, RastPlanTrace*
     clipped = clipped || SheetClips(*job);
     index = 0;
     path = back.path;
-    const bool override = RastJob_Byte(*job, 1527) != 0;
-    ink[0] = override ? RastJob_Byte(*job, 1530) : back.blue;
-    ink[1] = override ? RastJob_Byte(*job, 1529) : back.green;
-    ink[2] = override ? RastJob_Byte(*job, 1528) : back.red;
+    const RasterInk c = RastJob_ImageInk(*job, back, true);
+    ink[0] = c.blue, ink[1] = c.green, ink[2] = c.red;
   }
   for (size_t n = 0; n < job->pasted.size(); ++n) {
     const PasteRecord& p = job->pasted[n];
@@ -140,9 +138,8 @@ void RastPlan_Resolution(RasterJob* job, long* device_resolution, RastPlanTrace*
     }
     index = static_cast<int>(n) + 1;
     path = p.path;
-    ink[0] = p.blue;
-    ink[1] = p.green;
-    ink[2] = p.red;
+    const RasterInk c = RastJob_ImageInk(*job, p, false);
+    ink[0] = c.blue, ink[1] = c.green, ink[2] = c.red;
   }
   if (r == 0) r = b;
   job->singleImage = counted == 1 && !job->outlineText && !scaled && !clipped && !metafile && b >= r;

@@ -57,9 +57,10 @@ RastPrmPasteImg Common(const RasterJob& job, const RastPrmMaterial& material, co
   RastPrmPasteImg p;
   p.targetPath = job.targetPath;
   p.imagePath = r.path;
-  p.inkRed = r.red;
-  p.inkGreen = r.green;
-  p.inkBlue = r.blue;
+  const RasterInk ink = RastJob_ImageInk(job, r, entry == 1);
+  p.inkRed = ink.red;
+  p.inkGreen = ink.green;
+  p.inkBlue = ink.blue;
   p.machineId = RastJob_MachineId(job);
   p.gamma = RastPlan_Gamma(job, entry);
   const RasterImageSettings s = RastJob_ImageSettings(job, entry);
@@ -101,11 +102,6 @@ bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char
   const long res = RastJob_ImageResolution(job, r.path, &h);
   if (res <= 0) return false;
   RastPrmPasteImg p = Common(job, material, r, 1);
-  if (RastJob_Byte(job, 1527)) {
-    p.inkRed = RastJob_Byte(job, 1528);
-    p.inkGreen = RastJob_Byte(job, 1529);
-    p.inkBlue = RastJob_Byte(job, 1530);
-  }
   BackgroundClip(job, r, h, res, &p.clipStartX, &p.clipStartY, &p.clipEndX, &p.clipEndY);
   const double q = job.resolution;
   p.scaleX = p.scaleY = q / res;

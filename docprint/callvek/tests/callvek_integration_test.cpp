@@ -2,6 +2,7 @@
 // dialog answered through VEK_DIALOG.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include "docprint/common/proc_terminate.h"
 #include "driver/printout/prn_util.h"
 #include "maker/drawdb/drawing.h"
+#include "maker/imagefile/imagefile.h"
+#include "maker/imagefile/sample_files.h"
 #include "maker/drawdb/records.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
@@ -35,6 +38,19 @@ namespace fs = std::filesystem;
 extern char** environ;
 
 namespace {
+
+// A page rendered by pdftoppm: its RGB bytes, empty when it cannot be read.
+std::vector<uint8_t> PagePixels(const std::string& png_path, int* width) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, png_path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  *width = int(image.width);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
+  png_image_free(&image);
+  return rgb;
+}
 
 class CallVekIntegration : public ::testing::Test {
  protected:
@@ -157,6 +173,39 @@ TEST_F(CallVekIntegration, ADocumentNamedWithATrailByteBackslashKeepsItsTitle) {
   // The page's title names the document: "VEK- [表]", never "VEK- [.DRW]".
   const std::string pdf = fs::directory_iterator(root_ + "/print/pdf")->path().filename().string();
   EXPECT_NE(pdf.find(reinterpret_cast<const char*>(u8"[表]")), std::string::npos) << pdf;
+}
+
+// A PNG is printed as a bitmap of the same picture is: its page, rendered to
+// pixels, is the bitmap's page (it came out blank, with exit 0 and no word).
+TEST_F(CallVekIntegration, APngPrintsAsTheSamePictureInABitmapDoes) {
+  const std::string png = scratch_.dir() + "/alpha.png", bmp = scratch_.dir() + "/alpha.bmp";
+  ASSERT_EQ(ImgSample_Png(png.c_str(), 120, 90, 3780), 0);
+  ASSERT_EQ(ImageHenkanPageBMP(png.c_str(), bmp.c_str(), 1), 0);
+  std::vector<std::vector<uint8_t>> pages;
+  int widths[2] = {};
+  for (const std::string& document : {bmp, png}) {
+    SCOPED_TRACE(document);
+    fs::remove_all(root_ + "/print/pdf");
+    fs::create_directories(root_ + "/print/pdf");
+    ASSERT_EQ(Run({document}), 0) << Output();
+    ASSERT_EQ(Files("print/pdf"), 1) << Output();
+    const std::string pdf = fs::directory_iterator(root_ + "/print/pdf")->path().string();
+    const std::string picture = scratch_.dir() + "/page" + std::to_string(pages.size());
+    const std::vector<std::string> argv = {"pdftoppm", "-r", "50", "-singlefile", "-png", pdf, picture};
+    HANDLE p = Kernel_StartNativeProgram("/usr/bin/pdftoppm", argv, scratch_.dir() + "/pdftoppm.txt");
+    ASSERT_NE(p, 0u);
+    ASSERT_EQ(WaitForSingleObject(p, 60000), WAIT_OBJECT_0);
+    CloseHandle(p);
+    pages.push_back(PagePixels(picture + ".png", &widths[pages.size()]));
+    ASSERT_FALSE(pages.back().empty());
+  }
+  // The picture's dark frame is on the page; the two pages are one.
+  size_t dark = 0;
+  for (size_t i = 0; i + 2 < pages[0].size(); i += 3)
+    dark += pages[0][i] < 64 && pages[0][i + 1] < 64 && pages[0][i + 2] < 64;
+  EXPECT_GT(dark, 100u);
+  EXPECT_EQ(widths[0], widths[1]);
+  EXPECT_TRUE(pages[0] == pages[1]);
 }
 
 TEST_F(CallVekIntegration, CancelPrintsNothing) {

@@ -15,6 +15,7 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/format.h"
 #include "maker/drawdb/reader.h"
+#include "maker/imagefile/tests/bmp_forms.h"
 #include "platform/kernel/config.h"
 
 namespace {
@@ -40,6 +41,13 @@ Bytes BmpFile(int32_t width, int32_t height, int bits, uint32_t colours_used, si
   return b;
 }
 
+// A BMP form with bytes from `at` replaced.
+Bytes Patched(bmpforms::Form form, size_t at, std::initializer_list<uint8_t> bytes) {
+  Bytes b = bmpforms::Bytes(form);
+  for (uint8_t v : bytes) b[at++] = v;
+  return b;
+}
+
 class Images : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -61,7 +69,7 @@ TEST_F(Images, TypeAndClassOfEverySample) {
   } cases[] = {
       {"b1.bmp", 1, 201},    {"b8.bmp", 1, 201},      {"b24.bmp", 1, 201},     {"b4.bmp", 2, 202},
       {"os2.bmp", 3, 299},   {"scan.tif", 4, 202},    {"photo.jpg", 5, 202},   {"logo.gif", 6, 299},
-      {"frame.wmf", 7, 203}, {"ellipse.emf", 7, 203}, {"alpha.png", 0, 299},   {"PASTES.DRW", 0, 299},
+      {"frame.wmf", 7, 203}, {"ellipse.emf", 7, 203}, {"alpha.png", 8, 202},   {"PASTES.DRW", 0, 299},
       {"missing.bmp", 0, 299},
   };
   for (const auto& c : cases) {
@@ -75,6 +83,38 @@ TEST_F(Images, TypeAndClassOfEverySample) {
   EXPECT_EQ(Img_CheckUsable(P("scan.tif").c_str(), 2), 0);
   EXPECT_EQ(Img_CheckUsable(P("photo.jpg").c_str(), 2), 2);
   EXPECT_EQ(Img_CheckUsable(P("photo.jpg").c_str(), 5), 1);
+  // A PNG is usable as a JPEG is: once converted.
+  EXPECT_EQ(Img_CheckUsable1(P("alpha.png").c_str()), 0);
+  EXPECT_EQ(Img_CheckUsable(P("alpha.png").c_str(), 2), 2);
+}
+
+// The BMP forms older programs leave: a colour table longer than the depth
+// indexes is a bitmap the suite draws as it stands; 4-bit rows, plain or
+// run-length encoded, are converted first. A head that only looks like one
+// of them is no image.
+TEST_F(Images, BitmapFormsAreTypedForUseOrConversion) {
+  using bmpforms::Form;
+  const struct {
+    const char* what;
+    Bytes file;
+    int type, cls;
+  } cases[] = {
+      {"8 bits, 300 colours used", bmpforms::Bytes(Form::LongTable8), 1, 201},
+      {"4 bits", bmpforms::Bytes(Form::Plain4), 2, 202},
+      {"4 bits, RLE4", bmpforms::Bytes(Form::Rle4), 2, 202},
+      {"RLE4 on 8 bits", Patched(Form::Plain8, 30, {2}), 0, 299},
+      {"RLE4 whose runs start past the end", Patched(Form::Rle4, 11, {0x10}), 0, 299},
+      {"RLE4 stored top-down", Patched(Form::Rle4, 22, {0xFA, 0xFF, 0xFF, 0xFF}), 0, 299},
+      {"a PNG signature alone", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 0, 299},
+  };
+  const std::string path = P("form.bmp");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Save(path, c.file);
+    EXPECT_EQ(Img_QueryType(path.c_str()), c.type);
+    EXPECT_EQ(Img_QueryClass(path.c_str()), c.cls);
+  }
+  unlink(path.c_str());
 }
 
 // A picture's type comes from its headers: samples followed by a hole to

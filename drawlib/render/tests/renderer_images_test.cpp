@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -7,7 +8,9 @@
 #include "drawlib/mem_dc.h"
 #include "drawlib/render/renderer_state.h"
 #include "platform/kernel/files.h"
+#include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/sample_files.h"
+#include "maker/imagefile/tests/bmp_forms.h"
 #include "drawlib/render/tests/renderer_fixture.h"
 #include "maker/drawdb/format.h"
 
@@ -250,4 +253,52 @@ TEST_F(RendererImages, TiffConvertedOncePerOpenDrawingGifNotDrawn) {
     EXPECT_EQ(GetFileAttributes(bmp.c_str()), INVALID_FILE_ATTRIBUTES);  // deleted at close
     EXPECT_EQ(converted.Count(), 0);
   }
+}
+
+// The forms a bitmap comes in show as its plain form does: a colour table
+// longer than 8 bits index (drawn as it stands), 4-bit rows plain and
+// run-length encoded (converted first). A PNG shows as its own picture
+// converted to a bitmap does.
+TEST_F(RendererImages, EveryBitmapFormAndAPngShowTheirPicture) {
+  using bmpforms::Form;
+  auto picture = [&](const std::string& file) {
+    d_ = DrawDbDrawing{};
+    DrawDb_InitNewDefaults(&d_);
+    DrawDb_SetFrame(&d_, 0, 0, 20, 20);
+    DrawDb_Append(&d_, Paste(2, 2, file, -1, nullptr, 1, 1));
+    if (dc_) Dib_DeleteMemDC(dc_, bitmap_);
+    if (handle_) MonDraw_Close(handle_);
+    dc_ = 0, handle_ = nullptr;
+    Render(1, 1);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) pixels.push_back(At(x, y));
+    return pixels;
+  };
+  const std::string plain = root_.dir() + "/PLAIN.BMP";
+  ASSERT_TRUE(bmpforms::Write(plain, Form::Plain8));
+  const std::vector<COLORREF> want = picture(plain);
+  // Its top row red, its second row from the bottom blue then red: the
+  // image 8 x 6 mm from (2, 2) mm, 4 pixels a millimetre.
+  EXPECT_EQ(want[size_t(80 - 1 - 4 * 2 - 4 * 6 + 2) * 80 + 10], RGB(255, 0, 0));
+  EXPECT_EQ(want[size_t(80 - 1 - 4 * 2 - 4 * 2 + 2) * 80 + 10], RGB(0, 0, 255));
+  const struct {
+    const char* name;
+    Form form;
+  } forms[] = {{"LONG.BMP", Form::LongTable8}, {"FOUR.BMP", Form::Plain4}, {"RLE4.BMP", Form::Rle4}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    const std::string path = root_.dir() + "/" + f.name;
+    ASSERT_TRUE(bmpforms::Write(path, f.form));
+    EXPECT_EQ(picture(path), want);
+  }
+  const std::string png = root_.dir() + "/ALPHA.PNG", converted = root_.dir() + "/ALPHA.BMP";
+  ASSERT_EQ(ImgSample_Png(png.c_str(), 40, 30, 2000), 0);
+  ASSERT_EQ(ImageHenkanPageBMP(png.c_str(), converted.c_str(), 1), 0);
+  const std::vector<COLORREF> bmp_seen = picture(converted);
+  // Its coloured ground shows (neither the screen's black nor white paper).
+  EXPECT_GT(std::count_if(bmp_seen.begin(), bmp_seen.end(),
+                          [](COLORREF c) { return c != RGB(0, 0, 0) && c != RGB(255, 255, 255); }),
+            100);
+  EXPECT_EQ(picture(png), bmp_seen);
 }

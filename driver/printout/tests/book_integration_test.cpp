@@ -206,6 +206,21 @@ TEST_F(BookIntegration, ScriptPrintedAtOnceDropsAnUnfinishedBook) {
   EXPECT_EQ(Pages(pdfs[0]), 1);
 }
 
+// An image that cannot be placed (here no picture at all) fails its page
+// in words: exit 1, the image named on standard error and in the box, and
+// no page put out without it.
+TEST_F(BookIntegration, AnImageThatCannotBePlacedFailsThePageInWords) {
+  std::filesystem::create_directories(root_ + "/data");
+  std::ofstream(root_ + "/data/pic.bmp", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
+  const auto run = Run("drvvkprn", {Script(0, "a")});
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find("C:\\data\\pic.bmp: the image cannot be placed on the page"), std::string::npos) << run.err;
+  // Standard error is UTF-8.
+  EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"イメージを配置できません")), std::string::npos) << run.err;
+  EXPECT_TRUE(Files("print/pdf").empty());
+  EXPECT_TRUE(Files("print/unsent").empty());
+}
+
 TEST_F(BookIntegration, StopFlagLeavesNoFile) {
   SetStop(true);
   auto run = Run("drvvkprn", {Script(0, "a")});

@@ -2,7 +2,9 @@
 // see-through over a fill on both roads, and a STEP/SXF drawing turned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -12,7 +14,9 @@
 #include "driver/printout/prn_images.h"
 #include "driver/printout/tests/image_page.h"
 #include "driver/printout/tests/stage_root.h"
+#include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/sample_files.h"
+#include "maker/imagefile/tests/bmp_forms.h"
 #include "maker/stepfile/sfc_writer.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/gdi/vector_dc.h"
@@ -119,6 +123,44 @@ TEST_F(Images, AGifWithoutClipIsConvertedAndDrawnWhole) {
   size_t left = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root_ + "/tmp")) left += e.is_regular_file();
   EXPECT_EQ(left, 0u) << "the converted BMP is deleted";
+}
+
+// On paper as on the monitor: every form of a bitmap lands the pixels of
+// its plain form (a colour table longer than 8 bits index drawn as it
+// stands, 4-bit rows plain and run-length encoded converted first), and a
+// PNG the pixels of its picture converted to a bitmap.
+TEST_F(Images, EveryBitmapFormAndAPngLandTheirPicture) {
+  using bmpforms::Form;
+  std::filesystem::create_directories(root_ + "/tmp/0");
+  auto page_of = [](const std::string& file) {
+    ImagePage page(120, 90, true);
+    EXPECT_EQ(DrvImg_Place(page.out, Record(file, 10, 10, 80, 60, 1)), 0) << file;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) pixels.push_back(page.At(x, y));
+    return pixels;
+  };
+  const std::string plain = dir_ + "/plain.bmp";
+  ASSERT_TRUE(bmpforms::Write(plain, Form::Plain8));
+  const std::vector<uint32_t> want = page_of(plain);
+  // The whole image's 7 x 5 pixel steps on 70 x 50: ten page pixels an
+  // image pixel, rows counted up from the page's bottom.
+  for (int y = 0; y < bmpforms::kHeight; ++y)
+    for (int x = 0; x < bmpforms::kWidth; ++x)
+      EXPECT_EQ(want[size_t(10 + 10 * (bmpforms::kHeight - 1 - y) + 5) * 120 + size_t(10 + 10 * x + 5)],
+                bmpforms::ColourAt(x, y))
+          << x << "," << y;
+  for (Form form : {Form::LongTable8, Form::Plain4, Form::Rle4}) {
+    const std::string path = dir_ + "/form" + std::to_string(int(form)) + ".bmp";
+    ASSERT_TRUE(bmpforms::Write(path, form));
+    EXPECT_EQ(page_of(path), want) << path;
+  }
+  const std::string png = dir_ + "/alpha.png", converted = dir_ + "/alpha.bmp";
+  ASSERT_EQ(ImgSample_Png(png.c_str(), 40, 30, 2000), 0);
+  ASSERT_EQ(ImageHenkanPageBMP(png.c_str(), converted.c_str(), 1), 0);
+  const std::vector<uint32_t> bmp_page = page_of(converted);
+  EXPECT_GT(std::count(bmp_page.begin(), bmp_page.end(), kBlack), 100);  // its frame and diagonal
+  EXPECT_EQ(page_of(png), bmp_page);
 }
 
 TEST_F(Images, AWideOneBitImageIsDrawnInTiles) {

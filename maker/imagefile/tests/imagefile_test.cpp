@@ -10,6 +10,7 @@
 
 #include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/sample_files.h"
+#include "maker/imagefile/tests/bmp_forms.h"
 
 namespace {
 
@@ -223,6 +224,50 @@ TEST_F(ImageFile, ConversionDepthsFollowThePage) {
         EXPECT_NEAR(static_cast<int>(px >> s & 0xFF), static_cast<int>(c.ground >> s & 0xFF), 8) << s;
     }
   }
+}
+
+// Run-length encoded rows (RLE4; RLE8 built here from the same picture) and
+// a colour table longer than 8 bits index convert to the picture's pixels;
+// a literal run cut by the file's end is damage.
+TEST_F(ImageFile, RunLengthAndLongTableBitmapsConvertToTheirPixels) {
+  using bmpforms::Form;
+  Bytes rle8 = bmpforms::Bytes(Form::Plain8);
+  rle8.resize(U32(rle8, 10));
+  rle8[30] = 1;
+  for (int y = bmpforms::kHeight - 1; y >= 0; --y) {
+    rle8.insert(rle8.end(), {0, uint8_t(bmpforms::kWidth)});
+    rle8.insert(rle8.end(), bmpforms::kPixels[y], bmpforms::kPixels[y] + bmpforms::kWidth);
+    rle8.insert(rle8.end(), {0, 0});
+  }
+  rle8.insert(rle8.end(), {0, 1});
+  Bytes cut = bmpforms::Bytes(Form::Rle4);
+  cut.resize(U32(cut, 10) + 4);  // inside the first literal run
+  const std::string source = dir_ + "/form.bmp";
+  const struct {
+    const char* what;
+    Bytes file;
+    int rc;
+  } cases[] = {
+      {"RLE4", bmpforms::Bytes(Form::Rle4), IMGKT_OK},
+      {"RLE8", rle8, IMGKT_OK},
+      {"4 bits", bmpforms::Bytes(Form::Plain4), IMGKT_OK},
+      {"300 colours used", bmpforms::Bytes(Form::LongTable8), IMGKT_OK},
+      {"RLE4 cut in a literal run", cut, IMGKT_DAMAGED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Save(source, c.file);
+    int rc = 0;
+    const Bmp bmp = Convert(source.c_str(), 1, &rc);
+    ASSERT_EQ(rc, c.rc);
+    if (rc != IMGKT_OK) continue;
+    ASSERT_EQ(bmp.Width(), bmpforms::kWidth);
+    ASSERT_EQ(bmp.Height(), bmpforms::kHeight);
+    EXPECT_EQ(U32(bmp.b, 38), 1000u);
+    for (int y = 0; y < bmpforms::kHeight; ++y)
+      for (int x = 0; x < bmpforms::kWidth; ++x) EXPECT_EQ(bmp.Rgb(x, y), bmpforms::ColourAt(x, y)) << x << "," << y;
+  }
+  unlink(source.c_str());
 }
 
 TEST_F(ImageFile, ScaleAveragesDownAndInterpolatesUp) {

@@ -54,6 +54,10 @@ TEST_F(DrawRast, ExitCodes) {
       {"seven lines", [this] { param_lines_ = 7; }, 11, "ﾊﾟﾗﾒｰﾀﾌｧｲﾙ不正", false},
       {"a path longer than its field", [this] { param_.drawing = std::string(300, 'a'); }, 11,
        "ﾊﾟﾗﾒｰﾀﾌｧｲﾙ不正", false},
+      // An offset the controller always writes whole: one that is cut
+      // short would put every vector beside its images.
+      {"an offset line of one number", [this] { param_.offset = "1.5"; }, 11, "holds no two numbers", false},
+      {"an empty offset line", [this] { param_.offset = ""; }, 11, "holds no two numbers", false},
       {"no print sheet", [this] { param_.sheet = Path("work/none.ps"); no_sheet_ = true; }, 4,
        "VekPrn_QueryPrintingSheet", false},
       {"a short target header", [this] { WriteFile(param_.target, "BM"); }, 6,

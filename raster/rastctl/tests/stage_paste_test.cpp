@@ -9,6 +9,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
+#include "raster/plan/plan.h"
 #include "raster/rastimg/rast_image.h"
 #include "raster/rastimg/tests/rast_image_fixture.h"
 #include "spooler/state/vek_state.h"
@@ -146,6 +147,37 @@ TEST_F(StagePaste, ClippedBackgroundLandsAtItsPlacePlusTheClipStart) {
                                             "\r\n24 12\r\n59 35\r\n1.0000000000 1.0000000000\r\n200 0 0\r\n0\r\n"
                                             "255 255 255\r\n8651\r\n2.000000\r\n0 0 0 7\r\n"
                                             "0, 8651-300-3, 1, DUMMY, 0, 0, 0, <copy>, 0\r\n");
+}
+
+// The sheet's colour override inks the one-bit background alone; a pasted
+// one-bit image keeps its record's ink. Planning gathers the same two inks
+// into the target's palette that the stage then pastes.
+TEST_F(StagePaste, TheSheetsOverrideInksTheBackgroundAndPlanningAgrees) {
+  const std::vector<std::vector<uint32_t>> rows(4, std::vector<uint32_t>(4, 1));
+  WriteBmp(Path("bg.bmp"), 1, {kWhite, kBlack}, rows, 11811);
+  WriteBmp(Path("ink.bmp"), 1, {kWhite, kBlack}, rows, 11811);
+  job_.background.push_back(Record(Path("bg.bmp"), 0, 0));
+  job_.pasted.push_back(Record(Path("ink.bmp"), 10, 10));
+  Put<uint8_t>(job_, 1522, 5);  // vectors and images
+  Put<uint8_t>(job_, 1527, 1);
+  Put<uint8_t>(job_, 1528, 200);
+  Put<uint8_t>(job_, 1529, 100);
+  Put<uint8_t>(job_, 1530, 50);
+  ASSERT_EQ(RastPlan_BitCount(&job_), 8);
+  auto rgb = [](const RGBQUAD& q) { return uint32_t(q.rgbRed) << 16 | q.rgbGreen << 8 | q.rgbBlue; };
+  EXPECT_EQ(rgb(job_.palette[0]), kWhite);
+  EXPECT_EQ(rgb(job_.palette[1]), 0xC86432u);  // the override, on the background
+  EXPECT_EQ(rgb(job_.palette[2]), 0x0A141Eu);  // the pasted image's own ink
+  EXPECT_EQ(rgb(job_.palette[3]), kBlack);      // nothing more
+  ASSERT_EQ(Stage(), 1);
+  const auto files = Recorded();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_NE(files[0].find(Path("bg.bmp") + "\r\n0 0\r\n3 3\r\n1.0000000000 1.0000000000\r\n200 100 50\r\n"),
+            std::string::npos)
+      << files[0];
+  EXPECT_NE(files[1].find(Path("ink.bmp") + "\r\n0 0\r\n3 3\r\n1.0000000000 1.0000000000\r\n10 20 30\r\n"),
+            std::string::npos)
+      << files[1];
 }
 
 TEST_F(StagePaste, StoppedJobRunsNothingAndSucceeds) {
