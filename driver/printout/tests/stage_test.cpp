@@ -105,7 +105,7 @@ TEST_F(Stage, ADocumentAbandonedOnItsSecondPaperSendsNoJob) {
     EXPECT_EQ(DrvDev_Line(dev, 0, 0, 100, 100), 0);
     ASSERT_EQ(DrvDev_NextPage(dev, &a3), 0);
     EXPECT_EQ(DrvDev_Line(dev, 0, 0, 100, 100), 0);
-    if (ended) EXPECT_EQ(DrvDev_EndDoc(dev), 0);
+    if (ended) { EXPECT_EQ(DrvDev_EndDoc(dev), 0); }
     DrvDev_Release(dev);
     auto docs = fake_->Documents();
     ASSERT_EQ(docs.size(), ended ? 2u : 0u);

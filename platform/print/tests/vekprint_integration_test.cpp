@@ -57,6 +57,6 @@ TEST_F(VekprintIntegration, UsageAndErrors) {
     std::string what = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(run.code, c.code) << what << ": " << run.err;
     EXPECT_EQ(run.err.rfind(c.err_start, 0), 0u) << what << ": " << run.err;
-    if (c.code == 0) EXPECT_EQ(run.out.rfind("usage: vekprint list", 0), 0u) << run.out;
+    if (c.code == 0) { EXPECT_EQ(run.out.rfind("usage: vekprint list", 0), 0u) << run.out; }
   }
 }
