@@ -143,7 +143,7 @@ std::string PmpGrammar::TopLevel(string_view line) {
 
 // "DRVVKPRN_PAGE_SIZE_CHG = W, H".
 std::string PmpGrammar::PageSize(string_view line) {
-  const std::string head = std::string(kPmpPageSizeWord) + " = ";
+  const std::string head = kPmpPageSizeWord + std::string(" = ");
   if (line.substr(0, head.size()) != head) return std::string(kPmpPageSizeWord) + " without \" = \": " + Quote(line);
   const string_view value = line.substr(head.size());
   const size_t comma = value.find(", ");
