@@ -77,7 +77,7 @@ if(VEK_UNITY)
   # In a batch every file but the batch's own is an included one, and g++
   # warns of each test fixture of an anonymous namespace as if a header
   # defined it.
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
 # Test code is compiled unoptimised: it is two thirds of what the build

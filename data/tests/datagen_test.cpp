@@ -186,7 +186,7 @@ TEST_F(DataGenTest, TheRipMachineHasItsPenColours) {
     short number, r, g, b;
     ASSERT_EQ(std::sscanf(line.c_str(), " %hd %hd %hd %hd", &number, &r, &g, &b), 4) << line;
     EXPECT_EQ(number, lines + 1);
-    if (number == 3) EXPECT_EQ(std::vector<short>({r, g, b}), std::vector<short>({255, 0, 0}));
+    if (number == 3) { EXPECT_EQ(std::vector<short>({r, g, b}), std::vector<short>({255, 0, 0})); }
   }
   EXPECT_EQ(lines, 15);
   // Every machine's plot driver pallet is the same; the raster stage's only

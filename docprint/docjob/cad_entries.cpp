@@ -36,7 +36,7 @@ const char* kindSwitch(CadKind kind) {
 int runExchange(const char* cad_file, CadKind kind, const char* entry, const char* exchange_file) {
   // The document's name is outside input: quoted so that it stays one
   // argument whatever it holds.
-  const std::string command = std::string("XCHGSTD.EXE ") + kindSwitch(kind) + " " + CadConv_Quoted(cad_file) + " " +
+  const std::string command = "XCHGSTD.EXE " + std::string(kindSwitch(kind)) + " " + CadConv_Quoted(cad_file) + " " +
                               entry + " /R " + CadConv_Quoted(exchange_file);
   return runCommand(command);
 }

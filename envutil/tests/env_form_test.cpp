@@ -41,9 +41,9 @@ std::vector<std::string> lines(HWND dialog, int id) {
 struct Opening {
   std::vector<int> clicks;  // clicked in order in the hook
   bool palette = false, pen_group = false;
-  std::vector<std::string> palette_memo, pen_group_memo;
+  std::vector<std::string> palette_memo{}, pen_group_memo{};
   bool open_after_clicks = false;
-  std::string snapshot;  // where to write the dialog's picture, if anywhere
+  std::string snapshot{};  // where to write the dialog's picture, if anywhere
 };
 std::vector<Opening>* g_openings = nullptr;
 size_t g_next = 0;

@@ -57,7 +57,7 @@ std::string Summary(const char* engine, const VekPrintCondition& sheet,
                     const std::vector<std::pair<std::string, std::string>>& lines) {
   char name[32] = "";
   VekPrn_GetText(&sheet, kVekPrnTextName, name, sizeof name);
-  std::string text = std::string("ENGINE ") + engine + "\r\nSHEET " + name + "\r\n";
+  std::string text = "ENGINE " + std::string(engine) + "\r\nSHEET " + name + "\r\n";
   for (const auto& [key, value] : lines)
     if (!value.empty()) text += key + " " + value + "\r\n";
   return text;

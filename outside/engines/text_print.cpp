@@ -133,7 +133,7 @@ int Engine_PrintText(const EnginePrintJob& job, const std::string& text, std::st
     return kEngineNotPrinted;
   }
   if (!doc.UseFont()) {
-    *why = std::string("no font ") + kFace;
+    *why = "no font " + std::string(kFace);
     return kEngineNotPrinted;
   }
   TEXTMETRICA metrics{};

@@ -57,7 +57,7 @@ int Progs_ReadMetraParams(const char* param_path, MetraParams* out, std::string*
     ++line_number;
     std::string line = Trimmed(buffer);
     if (line.empty()) continue;
-    size_t space = line.find(' ');
+    size_t space = line.find(" ");  // g++ 12 warns falsely of the character search here
     std::string word = line.substr(0, space), rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (word == "MID" || word == "CONTINUE") {
       char* end = nullptr;

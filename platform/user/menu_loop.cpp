@@ -62,7 +62,7 @@ ChoiceRow RowOf(HMENU menu, int position) {
 void Select(HWND owner, HMENU menu, int position, bool mouse) {
   ChoiceRow row = RowOf(menu, position);
   UINT state = GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION);
-  WORD flags = static_cast<WORD>((state & 0xFFFF) | (row.sub ? MF_POPUP : 0) | (mouse ? MF_MOUSESELECT : 0) | MF_HILITE);
+  WORD flags = static_cast<WORD>((state & 0xFFFF) | (row.sub ? UINT{MF_POPUP} : 0u) | (mouse ? UINT{MF_MOUSESELECT} : 0u) | MF_HILITE);
   WORD item = row.sub ? static_cast<WORD>(position) : static_cast<WORD>(row.id);
   SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(item, flags), static_cast<LPARAM>(menu));
 }

@@ -137,7 +137,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         Send(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
       } else if (wp == HTCAPTION) {
         SetActiveWindow(top);
-        Send(top, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
+        Send(top, WM_SYSCOMMAND, WPARAM{SC_MOVE} | HTCAPTION, lp);
       } else if (IsBorderHit(static_cast<int>(wp))) {
         SetActiveWindow(top);
         // SC_SIZE carries the edge as WMSZ_LEFT (1) .. WMSZ_BOTTOMRIGHT (8).

@@ -231,7 +231,7 @@ void PaintOne(HWND h) {
   if (!w) return;
   {
     RECT c;
-    GetClientRect(h, &c);
+    if (!GetClientRect(h, &c)) return;  // destroyed meanwhile: nothing to paint
     std::lock_guard<std::recursive_mutex> g(P().mu);
     w->invalid = gdi::Region::FromRect(c);
     w->erase = true;
@@ -578,7 +578,10 @@ BOOL Ui_PaintTree(HWND hwnd, HDC hdc) {
   HDC src = MakeDC(hwnd, false);
   if (!src) return FALSE;
   RECT r;
-  GetWindowRect(hwnd, &r);
+  if (!GetWindowRect(hwnd, &r)) {
+    DeleteDC(src);
+    return FALSE;
+  }
   BOOL ok = BitBlt(hdc, 0, 0, r.right - r.left, r.bottom - r.top, src, 0, 0, SRCCOPY);
   DeleteDC(src);
   return ok;

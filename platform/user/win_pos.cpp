@@ -369,9 +369,13 @@ WORD CascadeWindows(HWND parent, UINT, const RECT* rect, UINT count, const HWND*
     }
   }
   RECT area;
-  if (rect) area = *rect;
-  else if (parent && parent != kDesktopWindow) GetClientRect(parent, &area);
-  else area = Ui_GetWorkArea();
+  if (rect) {
+    area = *rect;
+  } else if (parent && parent != kDesktopWindow) {
+    if (!GetClientRect(parent, &area)) return 0;  // no such parent: no area to cascade in
+  } else {
+    area = Ui_GetWorkArea();
+  }
   int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
   WORD done = 0;
   // The window at the top of the z-order ends last, in front.

@@ -115,7 +115,7 @@ class Rewrite {
     for (int attempt = 0; attempt < 64; ++attempt) {
       unsigned number = __atomic_add_fetch(&s_counter, 1, __ATOMIC_RELAXED);
       char name[MAX_PATH];
-      int length = std::snprintf(name, sizeof name, "%s~F%lX%X.WF", dir, GetCurrentProcessId(), number);
+      int length = std::snprintf(name, sizeof name, "%s~F%lX%X.WF", dir, static_cast<unsigned long>(GetCurrentProcessId()), number);
       if (length <= 0 || length >= static_cast<int>(sizeof name)) return false;
       out_ = crt_fopen(name, "wbx");
       if (out_) {

@@ -47,12 +47,13 @@ bool isClass(HWND window, const char* name) { return strcasecmp(className(window
 // The entries of a list box or combo box, in their order.
 std::vector<std::string> entries(HWND window) {
   const bool combo = isClass(window, "ComboBox");
-  const LRESULT count = SendMessageA(window, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  const LRESULT count = SendMessageA(window, combo ? UINT{CB_GETCOUNT} : UINT{LB_GETCOUNT}, 0, 0);
   std::vector<std::string> lines;
   for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT length = SendMessageA(window, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(i), 0);
+    const LRESULT length = SendMessageA(window, combo ? UINT{CB_GETLBTEXTLEN} : UINT{LB_GETTEXTLEN}, WPARAM(i), 0);
     std::string text(length > 0 ? size_t(length) + 1 : 1, '\0');
-    SendMessageA(window, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(window, combo ? UINT{CB_GETLBTEXT} : UINT{LB_GETTEXT}, WPARAM(i),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(std::strlen(text.c_str()));
     lines.push_back(text);
   }
@@ -192,10 +193,11 @@ Status stepSelect(const std::string& argument, std::string* reason) {
     return Status::kFailed;
   }
   const bool combo = isClass(control, "ComboBox");
-  const LRESULT count = SendMessageA(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+  const LRESULT count = SendMessageA(control, combo ? UINT{CB_GETCOUNT} : UINT{LB_GETCOUNT}, 0, 0);
   long index = by_index ? number : -1;
   for (LRESULT i = 0; !by_index && i < count; ++i)
-    if (long(SendMessageA(control, combo ? CB_GETITEMDATA : LB_GETITEMDATA, WPARAM(i), 0)) == number) index = long(i);
+    if (long(SendMessageA(control, combo ? UINT{CB_GETITEMDATA} : UINT{LB_GETITEMDATA}, WPARAM(i), 0)) == number)
+      index = long(i);
   if (index < 0 || index >= count) {
     *reason = by_index ? "no entry " + which.substr(1) + " in " + id : "no entry with data " + which + " in " + id;
     return Status::kFailed;
@@ -342,7 +344,8 @@ void dumpControl(std::ofstream& out, int template_id, HWND control) {
   }
   if (isList(control)) {
     const bool combo = isClass(control, "ComboBox");
-    out << "\tselected=" << long(SendMessageA(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0)) << "\n";
+    out << "\tselected=" << long(SendMessageA(control, combo ? UINT{CB_GETCURSEL} : UINT{LB_GETCURSEL}, 0, 0))
+        << "\n";
     const std::vector<std::string> lines = entries(control);
     for (size_t i = 0; i < lines.size(); ++i) out << name << "[" << i << "]=" << toUtf8(lines[i]) << "\n";
     return;

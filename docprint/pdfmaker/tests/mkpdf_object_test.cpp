@@ -183,8 +183,8 @@ TEST_F(MkPdfObjectIntegration, EachCopyOfTheWindowLayerTakesPostedMessages) {
   DWORD options_pid = 0;
   if (options) GetWindowThreadProcessId(options, &options_pid);
   EXPECT_EQ(pid, options_pid) << "one process holds both";
-  if (own) EXPECT_TRUE(PostMessageA(own, WM_COMMAND, 77, 0));
-  if (options) EXPECT_TRUE(PostMessageA(options, WM_COMMAND, IDCANCEL, 0));
+  if (own) { EXPECT_TRUE(PostMessageA(own, WM_COMMAND, 77, 0)); }
+  if (options) { EXPECT_TRUE(PostMessageA(options, WM_COMMAND, IDCANCEL, 0)); }
   // A message lost would leave the program waiting: end it, so the test fails
   // instead of hanging.
   for (int i = 0; i < 200 && (own ? IsWindow(own) : false); ++i)

@@ -134,7 +134,7 @@ TEST_F(BmpImgFiles, GdiBitmapIsSavedRowByRowAndReadsBackEqual) {
     EXPECT_EQ(loaded.info->bmiHeader.biHeight, c.height);
     EXPECT_EQ(loaded.info->bmiHeader.biBitCount, c.bits);
     EXPECT_EQ(std::memcmp(loaded.pixels, rows.data(), rows.size()), 0);
-    if (c.bits <= 8) EXPECT_EQ(std::memcmp(loaded.info->bmiColors, info.colors, 4u << c.bits), 0);
+    if (c.bits <= 8) { EXPECT_EQ(std::memcmp(loaded.info->bmiColors, info.colors, 4u << c.bits), 0); }
     DeleteObject(bitmap);
   }
   EXPECT_EQ(BmpImg_SaveHBitmap(0, 0, Path("n.bmp").c_str()), -9052);

@@ -33,12 +33,14 @@ class RendererRoot : public ::testing::Test {
     VekIni_GetPPatternDir(patterns);
     std::filesystem::create_directories(root_.dir() + "/fonts");
     std::filesystem::create_directories(root_.dir() + "/patterns");
-    if (with_fonts_)
+    if (with_fonts_) {
       ASSERT_TRUE(StrFontWrite_Kanji(fonts, std::vector<StrFontKanjiRecord>(400, StrFontEncode_KanjiBox())));
-    if (with_patterns_)
+    }
+    if (with_patterns_) {
       ASSERT_TRUE(PPatternWrite_File((root_.dir() + "/patterns/PPATTERN.FIL").c_str(),
                                      {PPatternWrite_Density(50), PPatternWrite_Hatch(2, M_PI / 6, 2, 0.1),
                                       PPatternWrite_Density(100)}));
+    }
     std::ofstream(root_.dir() + "/fonts/QUZFONTN.TXT", std::ios::binary)
         << "100 0 KANJI              ＭＳ ゴシック\r\n";
   }

@@ -229,7 +229,7 @@ TEST_F(RendererImages, TiffConvertedOncePerOpenDrawingGifNotDrawn) {
     Render(1, 0);
     int lit = 80 * 80 - Count(RGB(0, 0, 0));
     EXPECT_EQ(lit > 0, c.drawn);
-    if (c.drawn) EXPECT_GT(Count(RGB(255, 0, 0)), 0);  // bilevel ink takes the element colour
+    if (c.drawn) { EXPECT_GT(Count(RGB(255, 0, 0)), 0); }  // bilevel ink takes the element colour
     ConvertedImages& converted = MonState().converted;
     EXPECT_EQ(converted.Count(), c.drawn ? 1 : 0);
     Dib_DeleteMemDC(dc_, bitmap_);

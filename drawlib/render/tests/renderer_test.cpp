@@ -254,7 +254,7 @@ TEST_F(Renderer, PaintRecordOnlyWithTheDrawingPaletteSwitch) {
     MonDrawHandle h = Open(s.d);
     const DlAttr* face = MDB_FindAtr(s.face);
     EXPECT_NE(face, nullptr);
-    if (face) EXPECT_EQ(face->pen.colour, c.paint);
+    if (face) { EXPECT_EQ(face->pen.colour, c.paint); }
     MonDraw_Close(h);
   }
   std::filesystem::remove(veksub);

@@ -197,7 +197,7 @@ TEST(DraftEmitter, ArcSweepFollowsTheMiddlePoint) {
   for (const Case& c : cases) {
     MathPt centre{-1, -1};
     EXPECT_NEAR(DraftRast_ArcSweep(c.s, c.m, c.e, &centre), c.sweep, 1e-6) << c.m.x << "," << c.m.y;
-    if (c.sweep > 0) EXPECT_NEAR(std::hypot(centre.x, centre.y), 0, 1e-6);
+    if (c.sweep > 0) { EXPECT_NEAR(std::hypot(centre.x, centre.y), 0, 1e-6); }
   }
 }
 

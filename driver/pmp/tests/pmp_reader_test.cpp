@@ -22,8 +22,8 @@ struct Heard {
   std::string line;
   PmpInitRecord init{};
   PmpImageRecord image{};
-  PmpRecordFields fields;
-  std::string text;  // the record's text field, kept past the call
+  PmpRecordFields fields{};
+  std::string text{};  // the record's text field, kept past the call
   bool hasSize = false;
   int32_t w = 0, h = 0;
 };

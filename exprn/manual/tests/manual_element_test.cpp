@@ -170,7 +170,7 @@ TEST(ManualNames, TheFiveListsByteForByte) {
     int got = c.fn(c.number, out);
     EXPECT_EQ(got, c.text ? 1 : 0) << c.number;
     EXPECT_EQ(std::string(out), c.text ? c.text : "") << c.number;
-    if (c.text) EXPECT_EQ(std::strlen(out), 8u) << c.number;
+    if (c.text) { EXPECT_EQ(std::strlen(out), 8u) << c.number; }
   }
 }
 

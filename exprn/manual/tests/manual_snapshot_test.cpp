@@ -101,8 +101,9 @@ TEST_F(ManualSnapshot, EveryLabelAndPictureIsDrawnAtBothScreenSizes) {
       int pictures = 0;
       for (const Child& c : Statics(dialog)) {
         if (c.id == 0) ++pictures;  // a mark picture
-        if (c.id == 0 || !c.text.empty())
+        if (c.id == 0 || !c.text.empty()) {
           EXPECT_GT(DarkPixels(png, c.rect), 0) << where << " " << c.text << " at " << c.rect.left << "," << c.rect.top;
+        }
       }
       EXPECT_EQ(pictures, std::string(d.name) == "16400" ? 16 : 0) << where;
       Click(dialog, IDCANCEL);

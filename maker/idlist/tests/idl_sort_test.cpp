@@ -82,7 +82,7 @@ TEST(IdlSort, ALargeDrawingSortsWholeAndInDrawingOrder) {
     EXPECT_TRUE(g[2] == rest) << g[2].size();
     EXPECT_TRUE(g[4] == texts) << g[4].size();
     for (int i = 0; i < 50; ++i)
-      if (i != 2 && i != 4) EXPECT_TRUE(g[i].empty()) << "group " << i + 1;
+      if (i != 2 && i != 4) { EXPECT_TRUE(g[i].empty()) << "group " << i + 1; }
   }
 }
 

@@ -77,7 +77,7 @@ TEST(DbsvRandom, BlocksAndSequences) {
     ASSERT_EQ(i16(b, 0), code);
     if ((code == -109 || code == -112) && i32(b, 550) == 0) opens.push_back(b);
     if (code == 2 && !opens.empty() && rng() % 2) opens.erase(opens.begin());
-    if (round % 500 == 499) ASSERT_NO_FATAL_FAILURE(ExpectStillServes(s, dir)) << "after round " << round;
+    if (round % 500 == 499) { ASSERT_NO_FATAL_FAILURE(ExpectStillServes(s, dir)) << "after round " << round; }
   }
   Dbsv_Destroy(s);
 }

@@ -67,7 +67,7 @@ TEST(PrnQdmlStop, AStopAfterPageOneRunsNoOutputProgram) {
   // Neither the script nor a printer property file is left behind.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/tmp")) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file()) EXPECT_TRUE(name == "Q.WF" || name == "Q.PRM") << entry.path();
+    if (entry.is_regular_file()) { EXPECT_TRUE(name == "Q.WF" || name == "Q.PRM") << entry.path(); }
   }
   unsetenv("VEK_ROOT");
   unsetenv("VEK_RUNDIR");

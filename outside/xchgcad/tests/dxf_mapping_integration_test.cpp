@@ -193,8 +193,9 @@ TEST(DxfMappingIntegration, PointModesAndSizes) {
     want.insert(want.end(), c.want.begin(), c.want.end());
     Result r = RunVekdxf("point", DxfFileText(e, DxfDoc(), spec));
     ExpectElements(r, want);
-    if (c.attribute)
+    if (c.attribute) {
       EXPECT_EQ(dxftest::LinesStarting(r.dump.out, "attribute 2 "), std::vector<std::string>{c.attribute});
+    }
   }
 }
 

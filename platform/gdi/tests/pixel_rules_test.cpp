@@ -118,7 +118,7 @@ TEST(PixelRules, CosmeticLinesSetWhatLineToSets) {
         DeleteObject(region);
       }
       gdi::CosmeticLines drawer;
-      if (by_drawer) EXPECT_TRUE(drawer.Begin(d->dc));
+      if (by_drawer) { EXPECT_TRUE(drawer.Begin(d->dc)); }
       for (const LineCase& c : lines) {
         if (by_drawer) {
           drawer.Line(c.x0, c.y0, c.x1, c.y1);

@@ -126,7 +126,7 @@ struct Inside {
   HWND window = 0;
   HMENU bar = 0;
   HMENU other = 0;
-  std::vector<std::pair<BOOL, DWORD>> second;  // TrackPopupMenu's answer and error
+  std::vector<std::pair<BOOL, DWORD>> second{};  // TrackPopupMenu's answer and error
   int hooked = 0;
   bool barItemLit = false;
   COLORREF barPixel = 0;

@@ -281,11 +281,11 @@ TEST_F(MenuWindowTest, MarksDrawnInTheirItemAndColumn) {
       EXPECT_TRUE(inside(row, s)) << c.name << " changed " << s.x << "," << s.y;
       leftmost = std::min(leftmost, s.x);
       rightmost = std::max(rightmost, s.x);
-      if (c.column != Text) EXPECT_EQ(pixel(seen.png, s.x, s.y), c.colour) << c.name;
+      if (c.column != Text) { EXPECT_EQ(pixel(seen.png, s.x, s.y), c.colour) << c.name; }
     }
     const int third = (row.right - row.left) / 3;
-    if (c.column == Left) EXPECT_LT(rightmost, row.left + 20) << c.name;
-    if (c.column == Right) EXPECT_GT(leftmost, row.right - 20) << c.name;
+    if (c.column == Left) { EXPECT_LT(rightmost, row.left + 20) << c.name; }
+    if (c.column == Right) { EXPECT_GT(leftmost, row.right - 20) << c.name; }
     if (c.column == Text) {
       // Drawn grey through the label and the accelerator text, with no
       // pixel of the ordinary text colour left.

@@ -473,6 +473,23 @@ TEST_F(WinTest, PlacementOfTopLevelWindowsIsInWorkspaceCoordinates) {
   Ui_SetScreen(0, 0);
 }
 
+// Windows cascade in their parent's client area; with the parent gone there
+// is no area, and nothing moves.
+TEST_F(WinTest, CascadingInAParentThatIsGoneMovesNothing) {
+  HWND parent = Make("cascade parent", WS_POPUP, 0, 0, 0, 0, 400, 300);
+  HWND kid = Make("cascaded", WS_OVERLAPPEDWINDOW, 0, 0, 30, 40, 200, 100);
+  ASSERT_NE(parent, 0u);
+  ASSERT_NE(kid, 0u);
+  EXPECT_EQ(CascadeWindows(parent, 0, nullptr, 1, &kid), 1);
+  ASSERT_TRUE(DestroyWindow(parent));
+  ASSERT_TRUE(MoveWindow(kid, 30, 40, 200, 100, FALSE));
+  RECT before, after;
+  ASSERT_TRUE(GetWindowRect(kid, &before));
+  EXPECT_EQ(CascadeWindows(parent, 0, nullptr, 1, &kid), 0);
+  ASSERT_TRUE(GetWindowRect(kid, &after));
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
 }  // namespace
 
 namespace {

@@ -29,7 +29,7 @@ class PlanRun : public PlanFiles {
   // The drawing with its background image and pasted images.
   void Images(const std::string& background, const std::vector<std::string>& pasted, TestDrawing d = {}) {
     const uint8_t four[4] = {0, 10, 20, 30};
-    if (!background.empty()) ASSERT_TRUE(DrawDb_SetBackground(&d.d, true, background, 0, 0, four));
+    if (!background.empty()) { ASSERT_TRUE(DrawDb_SetBackground(&d.d, true, background, 0, 0, four)); }
     for (const std::string& p : pasted) d.Paste(0, 0, p);
     d.Save(Path("d.drw"));
   }

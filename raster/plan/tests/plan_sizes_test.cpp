@@ -125,7 +125,7 @@ TEST_F(PlanSizes, ResolutionAndTheSingleImage) {
     EXPECT_EQ(device, c.device_after) << c.name;
     EXPECT_EQ(trace, c.traced ? RastPlanTrace{"解像度をプロッタ解像度の整数倍に引き上げました(倍率考慮済み)\n"} : RastPlanTrace{})
         << c.name;
-    if (c.single) EXPECT_EQ(job.singlePath, job.background.empty() ? job.pasted[0].path : job.background[0].path);
+    if (c.single) { EXPECT_EQ(job.singlePath, job.background.empty() ? job.pasted[0].path : job.background[0].path); }
   }
 }
 

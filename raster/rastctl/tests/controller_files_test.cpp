@@ -71,7 +71,7 @@ TEST_F(ControllerFiles, TheSheetRecordIsReadOnlyWhole) {
     std::string why;
     EXPECT_EQ(RastCtl_ReadJobRecord(Path("r.DAT").c_str(), &job, &why), c.read) << c.bytes.size() << " bytes";
     EXPECT_STREQ(job.record.drawing_path, c.read ? "C:\\DRAW\\A.DRW" : "") << c.bytes.size() << " bytes";
-    if (!c.read) EXPECT_NE(why.find("r.DAT"), std::string::npos) << why;
+    if (!c.read) { EXPECT_NE(why.find("r.DAT"), std::string::npos) << why; }
   }
   RasterJob job;
   EXPECT_EQ(RastCtl_ReadJobRecord(Path("none.DAT").c_str(), &job), 0);

@@ -121,9 +121,9 @@ TEST_F(ControllerRun, ProgramArgumentsIntegration) {
   for (const auto& c : cases) {
     auto run = progrun::Run("rastctl", c.args, root_.dir(), environ);
     EXPECT_EQ(run.code, c.code) << (c.args.empty() ? "" : c.args[0]) << run.err;
-    if (c.args == std::vector<std::string>{"--help"}) EXPECT_NE(run.out.find("usage: rastctl"), std::string::npos);
-    if (c.code == 2) EXPECT_NE(run.err.find("--frob"), std::string::npos) << run.err;
-    if (c.code == 1) EXPECT_NE(run.err.find("none.prm"), std::string::npos) << run.err;
+    if (c.args == std::vector<std::string>{"--help"}) { EXPECT_NE(run.out.find("usage: rastctl"), std::string::npos); }
+    if (c.code == 2) { EXPECT_NE(run.err.find("--frob"), std::string::npos) << run.err; }
+    if (c.code == 1) { EXPECT_NE(run.err.find("none.prm"), std::string::npos) << run.err; }
   }
 }
 

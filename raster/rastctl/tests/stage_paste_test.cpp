@@ -75,8 +75,9 @@ class StagePaste : public RastImgFiles {
   ~StagePaste() override {
     unsetenv("RASTCTL_RECORD_DIR");
     // The stage's own files are gone: parameter files, Material.ini copies, bitmaps of metafiles.
-    if (fs::exists(Path("tmp")))
+    if (fs::exists(Path("tmp"))) {
       for (const auto& e : fs::recursive_directory_iterator(Path("tmp"))) EXPECT_TRUE(e.is_directory()) << e.path();
+    }
   }
   int Stage() { return RastCtl_StagePasteWith(job_, "rastctltest-pasteimg"); }
   std::vector<std::string> Recorded() {
@@ -232,7 +233,7 @@ TEST_F(StagePaste, ImagesTooCoarseForTheDeviceAreRefused) {
     EXPECT_EQ(Stage(), c.stage);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Recorded().size(), c.stage ? 1u : 0u);
-    if (c.stage == 0) EXPECT_NE(err.find(Path(c.image) + " of 35 pixels a metre"), std::string::npos) << err;
+    if (c.stage == 0) { EXPECT_NE(err.find(Path(c.image) + " of 35 pixels a metre"), std::string::npos) << err; }
   }
 }
 

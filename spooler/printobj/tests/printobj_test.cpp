@@ -58,7 +58,7 @@ TEST(StdInputLayout, FieldsLieAtTheirModelsOffsets) {
        }) {
     int width = 0;
     EXPECT_EQ(VekStdInput_Offset(c.model, c.field, &width), c.offset) << c.model << " " << c.field;
-    if (c.offset >= 0) EXPECT_EQ(width, c.width) << c.model << " " << c.field;
+    if (c.offset >= 0) { EXPECT_EQ(width, c.width) << c.model << " " << c.field; }
   }
 }
 
@@ -139,7 +139,7 @@ TEST_F(PrintObject, TheMappingTouchesOnlyTheModelsFields) {
   const auto* b = reinterpret_cast<const uint8_t*>(&sheet);
   for (int i = 0; i < 2048; ++i) {
     bool paper = i >= 544 && i < 550, scale = i == 2007 || i == 2008, fit = i == kVekPshFitFrame;
-    if (!paper && !scale && !fit) EXPECT_EQ(a[i], b[i]) << "byte " << i;
+    if (!paper && !scale && !fit) { EXPECT_EQ(a[i], b[i]) << "byte " << i; }
   }
   EXPECT_EQ(+sheet.paper.paper_kind, 2);
   EXPECT_EQ(+sheet.paper.size.series.number, 4);
@@ -264,8 +264,8 @@ TEST_F(PrintObject, DefaultPensHaveAColourAndAWidthOfTheMachinesHolder) {
     std::memset(&machine, 0, sizeof machine);
     machine.mid = 860;
     machine.def.pen.pen_count = 10;
-    if (c.holder) ASSERT_EQ(VekDevDef_SetHolder(&machine.def, c.holder), 1);
-    if (c.holder == 20) ASSERT_EQ(VekDevDef_SetHolder(&machine.def, 1), 1);  // the ISO holder comes first
+    if (c.holder) { ASSERT_EQ(VekDevDef_SetHolder(&machine.def, c.holder), 1); }
+    if (c.holder == 20) { ASSERT_EQ(VekDevDef_SetHolder(&machine.def, 1), 1); }  // the ISO holder comes first
     ASSERT_EQ(VekMachi_WriteFiles("C:\\vek", &machine, 1), 1);
     VekPrintCondition sheet = Sheet();
     sheet.machine_id = 860;
@@ -276,14 +276,14 @@ TEST_F(PrintObject, DefaultPensHaveAColourAndAWidthOfTheMachinesHolder) {
       const VekPenAttrRow* row = VekPrn_PenRow(&sheet, n);
       EXPECT_EQ(+row->holder_pen, n);
       EXPECT_EQ(+row->holder_kind, c.kind) << n;
-      if (n <= 3) EXPECT_EQ(+row->thickness, c.thickness[n - 1]) << n;
-      if (c.holder) EXPECT_GT(+row->thickness, 0) << n;
+      if (n <= 3) { EXPECT_EQ(+row->thickness, c.thickness[n - 1]) << n; }
+      if (c.holder) { EXPECT_GT(+row->thickness, 0) << n; }
     }
     const int colours[3] = {VekPrn_PenRow(&sheet, 1)->colour, VekPrn_PenRow(&sheet, 2)->colour,
                             VekPrn_PenRow(&sheet, 10)->colour};
-    if (c.holder == 20) EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{1, 2, 10}));
-    if (c.holder == 1) EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{1, 2, 2}));
-    if (c.holder == 0) EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{0, 0, 0}));
+    if (c.holder == 20) { EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{1, 2, 10})); }
+    if (c.holder == 1) { EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{1, 2, 2})); }
+    if (c.holder == 0) { EXPECT_EQ((std::vector<int>(colours, colours + 3)), (std::vector<int>{0, 0, 0})); }
   }
 }
 

@@ -193,7 +193,7 @@ TEST_F(QueueRestore, AReceivedJobIsKeptOnlyOnceItWasAcknowledged) {
   ASSERT_EQ(rx.write_job_file(unacknowledged.get()), 1);  // killed here, before the reply
   std::unique_ptr<VekSheetJob> acknowledged(MakeJob("acknowledged"));
   ASSERT_EQ(rx.write_job_file(acknowledged.get()), 1);
-  if (rx.commit_job_file) ASSERT_EQ(rx.commit_job_file(acknowledged.get()), 1);  // after the reply
+  if (rx.commit_job_file) { ASSERT_EQ(rx.commit_job_file(acknowledged.get()), 1); }  // after the reply
   char drawing[100];
   VekSheet_DrawingPath(unacknowledged->First(), drawing, sizeof drawing);
   Restart();

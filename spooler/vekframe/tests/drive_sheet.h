@@ -35,7 +35,7 @@ inline std::string DriveSheet(const std::string& scratch, const std::string& dat
   for (const auto& entry : std::filesystem::directory_iterator(received, ignored))
     if (entry.path().extension() == ".PMP") script = entry.path().string();
   EXPECT_FALSE(script.empty()) << "nothing in " << received;
-  if (!script.empty()) EXPECT_EQ(progrun::Run("pagescript-check", {script}, scratch, environ).code, 0) << script;
+  if (!script.empty()) { EXPECT_EQ(progrun::Run("pagescript-check", {script}, scratch, environ).code, 0) << script; }
   return script;
 }
 

@@ -79,7 +79,7 @@ TEST(ElementCopy, AttributesAreRegisteredOncePerNumberWithScaledSizes) {
       EXPECT_EQ(F::Get<double>(r, 294), 4);
       EXPECT_EQ(F::Get<double>(r, 310), 12);
     }
-    if (r.code == 37) EXPECT_EQ(F::Get<double>(r, 294), 4);
+    if (r.code == 37) { EXPECT_EQ(F::Get<double>(r, 294), 4); }
   }
 }
 

@@ -317,7 +317,7 @@ TEST_F(VekldivIntegration, ALongSheetIsDividedIntoPartsTheStarterReadsFromTheLis
     const size_t at = run.out.find(key);
     long x = -10, y = -10;
     EXPECT_NE(at, std::string::npos) << key << run.out;
-    if (at != std::string::npos) EXPECT_EQ(std::sscanf(run.out.c_str() + at + key.size(), "%ld,%ld", &x, &y), 2);
+    if (at != std::string::npos) { EXPECT_EQ(std::sscanf(run.out.c_str() + at + key.size(), "%ld,%ld", &x, &y), 2); }
     return std::make_pair(x, y);
   };
   const auto [gx, gy] = place("440:210");

@@ -257,7 +257,7 @@ TEST_F(YoshiIntegration, ImageSettingsReachTheDrawingOnOk) {
   const progrun::Outcome ok = Tool({Frame("IMG.WF", "F103.WF"), "1", "/Hp:0", "/Ho:0"}, script + "ok");
   ASSERT_EQ(ok.code, 0) << ok.err;
   const std::string shown = ReadAll(dumped);
-  for (const std::string line : {U8(u8"2000.2004=200 x 100 ﾄﾞｯﾄ\n"), U8(u8"2000.2006=300 DPI\n"),
+  for (const std::string& line : {U8(u8"2000.2004=200 x 100 ﾄﾞｯﾄ\n"), U8(u8"2000.2006=300 DPI\n"),
                                  U8(u8"2000.2007=ﾓﾉｸﾛ\n")})
     EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
   TestPng png;
@@ -311,8 +311,8 @@ TEST_F(YoshiIntegration, PaperDialogFollowsTheMachine) {
     EXPECT_EQ(run.code, c.origin_box ? 0 : 1) << run.err;
     EXPECT_EQ(run.err.find("control hidden: 1063") == std::string::npos, c.origin_box) << run.err;
     const VekPrintCondition p = Records(frame)[0].print;
-    if (c.origin_box) EXPECT_EQ(p.no_margin, 1);  // ticked box cleared: not always printed
-    if (!c.paint && run.code == 0) EXPECT_EQ(p.print_items & 6, 0);
+    if (c.origin_box) { EXPECT_EQ(p.no_margin, 1); }  // ticked box cleared: not always printed
+    if (!c.paint && run.code == 0) { EXPECT_EQ(p.print_items & 6, 0); }
   }
   // Without the origin box the paint rule reaches the record too.
   const std::string frame = NewFrame(dir_, "KIND1.WF", 103, drawing, {"--set", "186=1", "--set", "1522=7"});
@@ -370,7 +370,7 @@ TEST_F(YoshiIntegration, MonitorClickPlacesTheOrigin) {
     EXPECT_EQ(p.placement_state, c.placement_after);
     // With the placement fixed the focus went to the rotation, which took
     // the typing.
-    if (c.placement_after == 1) EXPECT_NEAR(double(p.angle), M_PI / 4, 1e-9);
+    if (c.placement_after == 1) { EXPECT_NEAR(double(p.angle), M_PI / 4, 1e-9); }
   }
 }
 
@@ -389,8 +389,8 @@ TEST_F(YoshiIntegration, PageSettingsRules) {
       const size_t at = shown.find(name);
       ASSERT_NE(at, std::string::npos) << name << shown;
       const std::string line = shown.substr(at, shown.find('\n', at) - at);
-      if (greyed) EXPECT_NE(line.find("\tdisabled"), std::string::npos) << line;
-      if (!greyed && id <= 17011) EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line;
+      if (greyed) { EXPECT_NE(line.find("\tdisabled"), std::string::npos) << line; }
+      if (!greyed && id <= 17011) { EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line; }
     }
   }
   struct Case {
@@ -449,7 +449,7 @@ TEST_F(YoshiIntegration, CabinetRegistrationGreysUntilItEnds) {
     SCOPED_TRACE(std::string(c.from) + " " + c.script);
     const progrun::Outcome run = Tool({Frame("CAB.WF", c.from), "1", "/Hp:0", "/Ho:0"}, c.script);
     EXPECT_EQ(run.code, c.code) << run.err;
-    if (c.refused) EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err;
+    if (c.refused) { EXPECT_NE(run.err.find(c.refused), std::string::npos) << run.err; }
   }
   unsetenv("VEK_R3UTL_WAIT_MS");
 }
@@ -480,7 +480,7 @@ TEST_F(YoshiIntegration, ImageAdjustmentsOnAnAdjustableMachine) {
     const VekSheetRecord r = Records(frame)[0];
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&r)[1571], c.white_out);
     const float gamma = r.print.image_slots[2].gamma;
-    if (c.gamma > 0) EXPECT_NEAR(gamma, c.gamma, 1e-6);
+    if (c.gamma > 0) { EXPECT_NEAR(gamma, c.gamma, 1e-6); }
     // Gamma 0 in the entry is the machine's own (1.0): the brightness shows 50.
     EXPECT_NE(ReadAll(dumped).find("2000.2020=50\n"), std::string::npos);
   }
