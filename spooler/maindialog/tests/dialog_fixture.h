@@ -141,6 +141,15 @@ class SpoolDialog : public ::testing::Test {
     cupsSetServer(nullptr);
     std::filesystem::create_directories(root_.dir() + "/print/pdf");
     std::ofstream(root_.dir() + "/vek.conf") << "[drives]\nC = .\n" << printer_sections;
+    // The first of them is the default, named in win.ini as a suite root
+    // names it: with no print system answering there is no other.
+    const size_t at = printer_sections.find("[printer ");
+    if (at != std::string::npos) {
+      const size_t from = at + 9, end = printer_sections.find(']', from);
+      std::filesystem::create_directories(root_.dir() + "/windows");
+      std::ofstream(root_.dir() + "/windows/win.ini")
+          << "[windows]\r\ndevice=" << printer_sections.substr(from, end - from) << ",vekprint,FILE:\r\n";
+    }
     Kernel_ConfigReload();
     Prn_Register();
   }
