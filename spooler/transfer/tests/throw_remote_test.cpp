@@ -490,6 +490,36 @@ TEST_F(YqTest, TwoDrawingsGiveOneControlFile) {
   EXPECT_EQ(std::filesystem::file_size(Folder() + "/1000.PST"), 2048u);
 }
 
+// A configured base ending in 表 (its trail byte is 0x5C) keeps its last
+// character, with or without a separator after it; only a separator of its
+// own is dropped before the computer's name is added.
+TEST_F(YqTest, ABaseEndingInATrailByteKeepsIt) {
+  std::filesystem::create_directories(root_.dir() + "/yq");
+  std::filesystem::create_directories(root_.dir() + "/ini");
+  const std::string folder = root_.dir() + reinterpret_cast<const char*>(u8"/yq/表YQ1/PCA");
+  for (const char* base : {"C:\\yq\\表", "C:\\yq\\表\\"}) {
+    SCOPED_TRACE(base);
+    std::ofstream(root_.dir() + "/ini/QUZOS2.INI", std::ios::binary) << "[QUZSYS]\r\nYQVEK=" << base << "\r\n";
+    VekSheetJob job;
+    Sheet(job, Src("A.001", "first"), 4);
+    ASSERT_EQ(ThrowPrintData2YQ(0, job.First()), 1) << Told();
+    std::string control;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".CTL") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        control.assign(std::istreambuf_iterator<char>(in), {});
+      }
+    EXPECT_NE(control.find("SHEETNAME      C:\\yq\\表YQ1\\PCA\\"), std::string::npos) << control;
+    // Nothing went beside it under a name cut short.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(root_.dir() + "/yq"))
+      made.push_back(entry.path().filename().string());
+    EXPECT_EQ(made, std::vector<std::string>{reinterpret_cast<const char*>(u8"表YQ1")});
+    std::filesystem::remove_all(root_.dir() + "/yq");
+    std::filesystem::create_directories(root_.dir() + "/yq");
+  }
+}
+
 TEST_F(YqTest, AFailedCopyGivesNothing) {
   VekSheetJob job;
   Sheet(job, Src("A.001", "first"), 4);
