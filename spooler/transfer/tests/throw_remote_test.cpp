@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -510,11 +511,15 @@ TEST_F(YqTest, ABaseEndingInATrailByteKeepsIt) {
         control.assign(std::istreambuf_iterator<char>(in), {});
       }
     EXPECT_NE(control.find("SHEETNAME      C:\\yq\\表YQ1\\PCA\\"), std::string::npos) << control;
-    // Nothing went beside it under a name cut short.
+    // The base and the computer's folder beside it; nothing under a name cut
+    // short.
     std::vector<std::string> made;
     for (const auto& entry : std::filesystem::directory_iterator(root_.dir() + "/yq"))
       made.push_back(entry.path().filename().string());
-    EXPECT_EQ(made, std::vector<std::string>{reinterpret_cast<const char*>(u8"表YQ1")});
+    std::sort(made.begin(), made.end());
+    const std::vector<std::string> wanted = {reinterpret_cast<const char*>(u8"表"),
+                                             reinterpret_cast<const char*>(u8"表YQ1")};
+    EXPECT_EQ(made, wanted);
     std::filesystem::remove_all(root_.dir() + "/yq");
     std::filesystem::create_directories(root_.dir() + "/yq");
   }
