@@ -12,6 +12,7 @@
 #include "spooler/sheetdefs/sheet_layout.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/layout.h"
+#include "toolframe/printsheet/sheet_path.h"
 #include "tools/printerfiles/printer_ppt.h"
 
 namespace {
@@ -34,11 +35,17 @@ void writeAt(unsigned char* bytes, size_t offset, T value) {
   std::memcpy(bytes + offset, &value, sizeof value);
 }
 
-// A document whose path does not fit record offset 0 is printed through a
-// copy of a short name in the work folder: the path would otherwise run
-// over the title, version, id and extents that follow it.
+// The record names the document by its full suite path, a native path inside
+// the suite root by its drive letter. A document whose path still does not
+// fit record offset 0 is printed through a copy of a short name in the work
+// folder: the path would otherwise run over the title, version, id and
+// extents that follow it.
 bool fitPath(const DocJobVariant& v, std::string* document) {
-  if (document->size() <= kPathField) return true;
+  std::string full, why;
+  if (VekSheet_DrawingPathFor(document->c_str(), &full, &why)) {
+    *document = full;
+    return true;
+  }
   std::string copy;
   if (!DocJob_TempName(v, DocJob_Extension(document->c_str()).c_str(), &copy)) return false;
   if (copy.size() > kPathField || !VekDos_CopyFile(document->c_str(), copy.c_str())) {

@@ -7,6 +7,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/memory.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
 #include "platform/kernel/text.h"
@@ -70,8 +71,7 @@ int VekDrv_RipLaunch(long mid, const char* script, int* started) {
   *started = 0;
   char vek[MAX_PATH] = {};
   if (!VekIni_GetVekDir(vek)) return 1;
-  size_t length = std::strlen(vek);
-  if (length > 0 && vek[length - 1] == '\\') vek[--length] = '\0';
+  if (Path_EndsInSeparator(vek)) vek[std::strlen(vek) - 1] = '\0';
   const std::string folder = std::string(vek) + (mid >= 8665 && mid <= 8667 ? "\\ROVA2New" : "\\ROVA2");
   const std::string engine = folder + "\\ROVA2.EXE";
   // Both paths quoted: a blank in either must not split it. The engine's

@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "base/devdef/device_def.h"
-#include "platform/kernel/paths.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/dos_files.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/print_condition.h"
+#include "toolframe/printsheet/sheet_path.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "toolframe/printsheet/sheet_versions.h"
 #include "tools/cut/sample/cut_sample.h"
@@ -39,12 +41,13 @@ void CutPickSample_Sheet(const char* drawing, bool back, VekSheetRecord* out) {
 }
 
 bool CutPickSample_Write(const std::string& folder, std::string* error) {
-  const std::string dir = Kernel_NativeToWindows(folder).value_or(folder);
-  const std::string drawing = dir + "\\CUTPICK.DRW", self = dir + "\\SELF.C01";
-  if (drawing.size() >= sizeof(VekSheetRecord{}.drawing_path)) {
-    *error = "the folder's path is too long for a sheet record: " + folder;
+  const std::string given = folder + "/CUTPICK.DRW";
+  std::string drawing, why;
+  if (!VekSheet_DrawingPathFor(given.c_str(), &drawing, &why)) {
+    *error = why + ": " + Kernel_UserPath(given.c_str());
     return false;
   }
+  const std::string dir = Path_Folder(drawing), self = dir + "SELF.C01";
   if (!CutSample_Write(drawing, error)) return false;
   if (!VekDos_CopyFile(drawing.c_str(), self.c_str())) {
     *error = "cannot copy the sample to " + folder + "/SELF.C01";
@@ -58,7 +61,7 @@ bool CutPickSample_Write(const std::string& folder, std::string* error) {
   for (const auto& f : frames) {
     VekSheetRecord record;
     CutPickSample_Sheet(f.drawing.c_str(), f.back, &record);
-    if (!FrameExeFile_Write((dir + "\\" + f.name).c_str(), &record, 1)) {
+    if (!FrameExeFile_Write((dir + f.name).c_str(), &record, 1)) {
       *error = "cannot write " + folder + "/" + f.name;
       return false;
     }

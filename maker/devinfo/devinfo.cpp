@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maker/devinfo/devinfo_table.h"
+#include "platform/kernel/text_cut.h"
 
 const int kDevInf_ModelCodes[22] = {11,   17,   20,   61,   63,   64,   65,   66,
                                     67,   97,   99,   101,  203,  8021, 8025, 8026,
@@ -59,14 +60,7 @@ int DevInf_GetPrintDriverName(int mid, char* out, int size) {
   if (!DevInf_VekMachine_IdCheck_PrintDriverUse(mid)) return 0;
   const std::string name = devinfo::Value(mid, "PRINTER");
   // Cut on a character boundary: a lone lead byte would swallow the zero.
-  size_t keep = 0;
-  while (keep < name.size()) {
-    const unsigned char c = static_cast<unsigned char>(name[keep]);
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    const size_t step = lead && keep + 1 < name.size() ? 2 : 1;
-    if (keep + step > static_cast<size_t>(size - 1)) break;
-    keep += step;
-  }
+  const size_t keep = Kernel_CutLength(name, static_cast<size_t>(size - 1));
   std::memcpy(out, name.data(), keep);
   out[keep] = '\0';
   return static_cast<int>(keep);

@@ -62,9 +62,9 @@ void NoteAfterEmptyAnswer(const std::string& path) {
   if (!NotFound() || Known(false)) return;
   const std::string root = Kernel_RootDir();
   // The folder without its separator; a bare name stands for itself.
-  size_t start = Path_NameStart(path);
-  if (start > 0 && (path[start - 1] == '\\' || path[start - 1] == '/')) --start;
-  const std::string dir = start > 0 ? path.substr(0, start) : path;
+  std::string dir = Path_Folder(path);
+  if (Path_EndsInSeparator(dir)) dir.pop_back();
+  if (dir.empty()) dir = path;
   std::optional<Seen> seen;
   if (auto folder = Kernel_MapPath(dir, PathMust::Exist)) {
     if (auto mark = Kernel_FolderMark(*folder)) seen = Seen{root, *folder, *mark};

@@ -7,6 +7,7 @@
 
 #include "maker/settings/settings.h"
 #include "platform/kernel/ini.h"
+#include "platform/kernel/text_cut.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ std::string Value(int id, const char* key) {
 }
 
 // The text cut to `size` bytes without splitting a double-byte character.
-std::string Cut(const std::string& text, size_t size) {
-  size_t n = 0;
-  while (n < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[n]);
-    const size_t width = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 2 : 1;
-    if (n + width > size) break;
-    n += width;
-  }
-  return text.substr(0, n);
-}
+std::string Cut(const std::string& text, size_t size) { return text.substr(0, Kernel_CutLength(text, size)); }
 
 std::string Trimmed(const char* text, size_t size) {
   std::string s(text, strnlen(text, size));

@@ -22,6 +22,7 @@
 #include "spooler/machine/machine.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "toolframe/printsheet/sheet_job.h"
+#include "toolframe/printsheet/sheet_path.h"
 
 namespace {
 
@@ -107,11 +108,9 @@ int Progs_MetraSheet(const MetraParams& params, VekSheetRecord* record, std::str
       *why = "the file does not exist";
       return 0;
     }
-    if (params.path.size() >= sizeof record->drawing_path) {
-      *why = "the file's path is longer than 80 bytes";
-      return 0;
-    }
-    VekSheet_SetDrawingPath(record, path);
+    std::string full;
+    if (!VekSheet_DrawingPathFor(path, &full, why)) return 0;
+    VekSheet_SetDrawingPath(record, full.c_str());
     VekPrn_QuzDefReadKind(static_cast<int>(params.mid), 0, params.kind, &record->print);
   }
   char name[sizeof record->sheet_name];
@@ -127,7 +126,10 @@ int Progs_Metra(const char* param_path, int wait_ms, std::string* why) {
   MetraParams params;
   if (!Progs_ReadMetraParams(param_path, &params, why)) return kMetraBadFile;
   VekSheetJob job;
-  if (!Progs_MetraSheet(params, job.AddSheet(), why)) return kMetraBadFile;
+  if (!Progs_MetraSheet(params, job.AddSheet(), why)) {
+    *why = "cannot send " + Kernel_UserPath(params.path.c_str()) + ": " + *why;
+    return kMetraBadFile;
+  }
   const int mid = static_cast<int>(params.mid);
   if (!Progs_SpoolerServes(mid)) {
     HANDLE process = Kernel_StartProcess("KZMMAIN.EXE", {"KZMMAIN.EXE", std::to_string(mid)}, nullptr, true);

@@ -50,6 +50,18 @@ DWORD GetFullPathName(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* file_part) {
   return r;
 }
 
+std::optional<std::string> Kernel_SuitePath(std::string_view path) {
+  const std::string text(path);
+  char full[MAX_PATH];
+  const DWORD written = GetFullPathName(text.c_str(), sizeof full, full, nullptr);
+  if (written == 0) return std::nullopt;
+  if (written >= sizeof full) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return std::nullopt;
+  }
+  return std::string(full, written);
+}
+
 DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) {
   std::string cwd = Kernel_NativeCwd();
   if (cwd.empty()) {

@@ -38,6 +38,14 @@ std::optional<std::string> Kernel_MapPath(std::string_view windows_path, PathMus
 // when a name has no CP932 form.
 std::optional<std::string> Kernel_NativeToWindows(std::string_view native_path);
 
+// A path as records and files that other programs read keep it: its full
+// Windows text, "X:\..." wherever it lies in a drive's folder however it
+// was given (native "/...", with a letter, relative to the current folder),
+// else its full native text. A native path inside the suite root so takes
+// its short drive form. nullopt with the last error set when it cannot be
+// made full (ERROR_FILENAME_EXCED_RANGE: MAX_PATH bytes or more).
+std::optional<std::string> Kernel_SuitePath(std::string_view path);
+
 // The running executable's native folder (the program folder), no trailing
 // slash.
 std::string Kernel_ProgramFolder();

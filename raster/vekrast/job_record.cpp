@@ -9,8 +9,10 @@
 #include "maker/drawdb/reader.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "toolframe/geometry/mtx.h"
 #include "toolframe/printsheet/fixed_text.h"
+#include "toolframe/printsheet/sheet_path.h"
 #include "toolframe/printsheet/sheet_versions.h"
 
 namespace {
@@ -20,28 +22,17 @@ namespace {
 constexpr size_t kOutputFormOffset = 1605 - offsetof(VekSheetRecord, print);
 constexpr int16_t kIsoHolder = 20, kIsoQuarterMillimetre = 3;
 
-const char* BaseName(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  return name;
-}
-
 }  // namespace
 
 bool VekRast_MakeRecord(const VekRastJobOptions& options, VekSheetRecord* record, std::string* error) {
   std::memset(static_cast<void*>(record), 0, sizeof *record);
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathName(options.drawing.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) {
-    *error = "cannot find the full path of " + Kernel_UserPath(options.drawing.c_str());
+  std::string path, why;
+  if (!VekSheet_DrawingPathFor(options.drawing.c_str(), &path, &why)) {
+    *error = "the drawing " + Kernel_UserPath(options.drawing.c_str()) + ": " + why;
     return false;
   }
-  if (std::strlen(full) >= sizeof record->drawing_path) {
-    *error = "the drawing's full path is longer than a sheet record holds (80 bytes): " +
-             Kernel_UserPath(options.drawing.c_str());
-    return false;
-  }
+  const char* full = path.c_str();
+  const std::string file_name = Path_FileName(path);
   if (!device_machine_read(options.machine_id, &record->device)) {
     *error = "machine " + std::to_string(options.machine_id) + " is not defined in the suite root";
     return false;
@@ -57,7 +48,7 @@ bool VekRast_MakeRecord(const VekRastJobOptions& options, VekSheetRecord* record
   }
   VekSheet_SetDrawingPath(record, full);
   char name[sizeof record->sheet_name] = {};
-  FixedText_Put(name, sizeof name, BaseName(full));
+  FixedText_Put(name, sizeof name, file_name.c_str());
   VekSheet_SetSheetName(record, name);
   record->drawing_width = width;
   record->drawing_height = height;
@@ -66,7 +57,7 @@ bool VekRast_MakeRecord(const VekRastJobOptions& options, VekSheetRecord* record
   VekPrn_SheetDefaults(kVekSheetDrawing, &sheet);
   sheet.machine_id = options.machine_id;
   sheet.block.second_machine_id = options.machine_id;
-  FixedText_Put(sheet.name, sizeof sheet.name, BaseName(full));
+  FixedText_Put(sheet.name, sizeof sheet.name, file_name.c_str());
   sheet.copies = 1;
   sheet.print_items = 0x01 | 0x04;  // vectors and images
   sheet.pen_use_bits[0] = sheet.pen_use_bits[1] = 0xFF;

@@ -7,6 +7,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
+#include "platform/kernel/path_split.h"
 #include "platform/user/msgbox.h"
 #include "tools/images/dib_image.h"
 
@@ -75,7 +76,7 @@ void VekClr_FilePath(long machine_id, char* out, size_t out_size) {
     MessageBoxA(0, "キャビネット場所記述情報の取得に失敗しました。\nインストールが正しく行なわれていません。",
                 "環境情報取得失敗", MB_OK | MB_ICONQUESTION);
     dir[0] = 0;
-  } else if (dir[0] && dir[std::strlen(dir) - 1] != '\\') {
+  } else if (dir[0] && !Path_EndsInSeparator(dir)) {
     std::strncat(dir, "\\", sizeof dir - std::strlen(dir) - 1);
   }
   std::snprintf(out, out_size, "%sH%ld%s", dir, fileMid(machine_id), ".CLR");

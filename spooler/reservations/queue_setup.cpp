@@ -8,6 +8,8 @@
 
 #include "base/devdef/device_def.h"
 #include "maker/settings/settings.h"
+#include "platform/kernel/path_split.h"
+#include "platform/kernel/paths.h"
 #include "spooler/reservations/queue_internal.h"
 #include "toolframe/printsheet/fixed_text.h"
 
@@ -31,13 +33,15 @@ std::atomic<VekQueueStepHook> g_step_hook{nullptr};
 
 void VekQueue_Configure(int machine_id, const char* spool_dir, int net_id, const char* short_name) {
   g_setup.machine_id = machine_id;
-  FixedText_Put(g_setup.spool_dir, sizeof g_setup.spool_dir, spool_dir ? spool_dir : "");
-  // One separator between the folder and the names made in it.
-  size_t n = std::strlen(g_setup.spool_dir);
-  if (n > 0 && (g_setup.spool_dir[n - 1] == '\\' || g_setup.spool_dir[n - 1] == '/')) {
-    const size_t cut = FixedText_CutLength(g_setup.spool_dir, n - 1);
-    if (cut == n - 1) g_setup.spool_dir[n - 1] = 0;  // not the trail byte of a character
-  }
+  // The names made in the folder go into sheet records of 80 bytes: a native
+  // folder inside the suite root is kept by its drive letter.
+  std::string dir = spool_dir ? spool_dir : "";
+  if (!dir.empty())
+    if (std::optional<std::string> full = Kernel_SuitePath(dir)) dir = *full;
+  // One separator between the folder and the names made in it; the trail
+  // byte 0x5C of a folder ending in 表 is none.
+  if (Path_EndsInSeparator(dir)) dir.pop_back();
+  FixedText_Put(g_setup.spool_dir, sizeof g_setup.spool_dir, dir.c_str());
   g_setup.net_id = net_id;
   // Numbers start above every file already in the folder, so that no write
   // ever replaces a save file this process did not make.

@@ -7,6 +7,7 @@
 #include "maker/drawdb/reader.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "spooler/transfer/throw_remote_internal.h"
 #include "spooler/pinfo/pinfo_sheet.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
@@ -15,6 +16,7 @@
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/fixed_text.h"
 #include "toolframe/printsheet/print_sheet_file.h"
+#include "toolframe/printsheet/sheet_path.h"
 #include "toolframe/printsheet/sheet_versions.h"
 
 namespace {
@@ -37,29 +39,26 @@ int DrawingFrame(const char* path, double* width, double* height) {
 
 }  // namespace
 
-int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* drawing, const char* ps_path,
+int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* given, const char* ps_path,
                           int net_index, bool continuous, std::string* why) {
   std::memset(record, 0, sizeof *record);
-  DWORD attributes = GetFileAttributes(drawing);
+  DWORD attributes = GetFileAttributes(given);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     *why = "the drawing does not exist";
     return 0;
   }
-  if (std::strlen(drawing) >= sizeof record->drawing_path) {
-    *why = "the drawing's path is longer than 80 bytes";
-    return 0;
-  }
+  // The receiving spooler reads the drawing by the record's path.
+  std::string full;
+  if (!VekSheet_DrawingPathFor(given, &full, why)) return 0;
+  const char* drawing = full.c_str();
   double width = 0, height = 0;
   if (!DrawingFrame(drawing, &width, &height)) {
     *why = "the drawing's frame cannot be read";
     return 0;
   }
   VekSheet_SetDrawingPath(record, drawing);
-  const char* name = drawing;
-  for (const char* p = drawing; *p; ++p)
-    if (*p == '\\' || *p == '/') name = p + 1;
   char sheet_name[kSheetNameBytes + 1] = {};
-  FixedText_Put(sheet_name, sizeof sheet_name, name);
+  FixedText_Put(sheet_name, sizeof sheet_name, Path_FileName(drawing).c_str());
   VekSheet_SetSheetName(record, sheet_name);
   record->drawing_width = width;
   record->drawing_height = height;

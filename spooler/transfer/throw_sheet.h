@@ -7,11 +7,12 @@
 #include "toolframe/printsheet/sheet_job.h"
 #include "toolframe/printsheet/sheet_record.h"
 
-// Fills record for the drawing: its path, its file name (cut to 34 bytes)
-// as the sheet name, extents and size from the drawing's frame; the print
-// sheet from ps_path, else the one made for the drawing (its base name as
-// the title, its kind, the machine's pens) with one copy, every print item,
-// A3 landscape, fitted; machine at 1694, net index at 2946, the continuous
+// Fills record for the drawing: its full path (a native path inside the
+// suite root by its drive letter: VekSheet_DrawingPathFor), its file name
+// (cut to 34 bytes) as the sheet name, extents and size from the drawing's
+// frame; the print sheet from ps_path, else the one made for the drawing
+// (its base name as the title, its kind, the machine's pens) with one copy,
+// every print item, A3 landscape, fitted; machine at 1694, net index at 2946, the continuous
 // flag, and the file flags of an existing ".PPP", ".PPT", ".EXI". 1, or 0
 // with *why (UTF-8).
 int VekThrow_DrawingSheet(VekSheetRecord* record, long machine_id, const char* drawing, const char* ps_path,

@@ -154,8 +154,9 @@ int ThrowPrintData2YQ(HWND, VekSheetRecord* first) {
     VekIni_ReadOS2Ini_Close();
   }
   if (!base[0]) VekIni_GetSystemTempPath(base);
-  size_t length = std::strlen(base);
-  if (length > 0 && base[length - 1] == '\\') base[length - 1] = 0;
+  // A separator of its own ends the base; the trail byte 0x5C of a base
+  // ending in 表 or ソ is part of its name.
+  if (Path_EndsInSeparator(base)) base[std::strlen(base) - 1] = 0;
   VekIni_SovGetNetName(static_cast<int8_t>(ThrowRemote_Bytes(first)[kRecNetIndex]), target_name);
   VekIni_SovGetNetName(0, own_name);
   std::string level1 = std::string(base) + target_name;

@@ -7,9 +7,11 @@
 #include "maker/drawdb/reader.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
 #include "spooler/vekframe/frame_tool.h"
 #include "toolframe/printsheet/fixed_text.h"
+#include "toolframe/printsheet/sheet_path.h"
 
 namespace {
 
@@ -27,13 +29,6 @@ bool wholeNumber(const std::string& text, long long low, long long high, long lo
   if (*end || errno || value < low || value > high) return false;
   *out = value;
   return true;
-}
-
-const char* baseName(const std::string& path) {
-  const char* name = path.c_str();
-  for (const char* p = name; *p; ++p)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  return name;
 }
 
 }  // namespace
@@ -67,11 +62,12 @@ bool FrameTool_ParseSet(const std::string& text, FrameToolSet* out) {
   return size_t(offset) + out->bytes.size() <= kVekSheetRecordSize;
 }
 
-bool FrameTool_MakeRecord(int mid, const std::string& file, const FrameToolSheetOptions& options,
+bool FrameTool_MakeRecord(int mid, const std::string& given, const FrameToolSheetOptions& options,
                           VekSheetRecord* record, std::string* error) {
   std::memset(static_cast<void*>(record), 0, sizeof *record);
-  if (file.size() >= sizeof record->drawing_path) {
-    *error = "the path is longer than a sheet record holds (80 bytes): " + Kernel_MessageText(file);
+  std::string file, why;
+  if (!VekSheet_DrawingPathFor(given.c_str(), &file, &why)) {
+    *error = why + ": " + Kernel_UserPath(given.c_str());
     return false;
   }
   if (!device_machine_read(mid, &record->device)) {
@@ -80,7 +76,7 @@ bool FrameTool_MakeRecord(int mid, const std::string& file, const FrameToolSheet
   }
   VekSheet_SetDrawingPath(record, file.c_str());
   char name[sizeof record->sheet_name] = {};
-  FixedText_Put(name, sizeof name, baseName(file));
+  FixedText_Put(name, sizeof name, Path_FileName(file).c_str());
   VekSheet_SetSheetName(record, name);
   VekPrintCondition& sheet = record->print;
   if (options.sheet_kind == kVekSheetDrawing) {

@@ -5,7 +5,9 @@
 #include "base/devdef/device_def.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "platform/kernel/error_text.h"
 #include "toolframe/placement/layout.h"
+#include "toolframe/printsheet/sheet_path.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/frame/frame_file.h"
 #include "tools/demo/tooldemo.h"
@@ -73,9 +75,10 @@ bool sheet(VekSheetRecord* r, const std::string& drawing, const char* name, int 
 }  // namespace
 
 bool ToolDemo_WriteSample(const std::string& dir, std::string* error) {
-  const std::string drawing = dir + "/SAMPLE.DRW";
-  if (drawing.size() >= sizeof(VekSheetRecord::drawing_path)) {
-    *error = "the folder's path is too long for a sheet record: " + dir;
+  const std::string given = dir + "/SAMPLE.DRW";
+  std::string drawing, why;
+  if (!VekSheet_DrawingPathFor(given.c_str(), &drawing, &why)) {
+    *error = why + ": " + Kernel_UserPath(given.c_str());
     return false;
   }
   if (!writeDrawing(drawing, error)) return false;

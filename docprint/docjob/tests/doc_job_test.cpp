@@ -486,6 +486,19 @@ TEST_F(DocJob, ALongDocumentPathPrintsThroughACopy) {
   EXPECT_EQ(printed.substr(printed.size() - 4), ".PDF");
 }
 
+TEST_F(DocJob, ADocumentGivenNativelyInsideTheRootIsNamedByItsDriveLetter) {
+  // Too long for the record as a native path, short enough by its letter:
+  // printed where it is, not through a copy.
+  const std::string folder = std::string(60, 'd');
+  fs::create_directories(root_dir_ + "/" + folder);
+  const std::string doc = Document(folder + "/two.pdf", "%PDF-1.4\n");
+  const std::string native = root_dir_ + "/" + folder + "/two.pdf";
+  ASSERT_GT(native.size(), 80u);
+  ASSERT_EQ(Run(native, 2, "title"), 1);
+  ASSERT_EQ(g_spawned.size(), 1u);
+  EXPECT_EQ(LineValue(g_spawned[0].files[0], "QDMLNAME "), doc);
+}
+
 TEST_F(DocJob, AKilledEngineIsAFailedStart) {
   g_spawn_result = static_cast<int32_t>(0xC0000009u);  // SIGKILL
   const std::string doc = Document("letter.txt", "line\r\n");

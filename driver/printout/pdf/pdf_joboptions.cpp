@@ -79,8 +79,8 @@ int VekPdf_SetJobOption(const char* source, const char* target, const char* key,
   bool inPlace = !target || !*target || std::strcmp(target, source) == 0 || SameFile(source, target);
   char temp[MAX_PATH] = {};
   if (inPlace) {
-    std::string folder(source, Path_NameStart(source));
-    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    std::string folder = Path_Folder(source);
+    if (Path_EndsInSeparator(folder)) folder.pop_back();
     if (VekFile_MakeTempName(folder.c_str(), "TMP", "JobOptions", temp) != 0) {
       std::fclose(in);
       return -19087;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/kernel/files.h"
+#include "platform/kernel/text.h"
 #include "platform/kernel/tests/files_fixture.h"
 
 namespace {
@@ -124,6 +125,44 @@ TEST_F(PathsTest, NativeToWindowsTakesTheLongestDrive) {
   EXPECT_EQ(Kernel_NativeToWindows("/usr/share"), "/usr/share");
   EXPECT_EQ(Kernel_NativeToWindows(Native("\xF0\x9F\x98\x80")), std::nullopt);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+}
+
+// What records keep of a path: the drive form wherever the path lies in a
+// drive's folder, however the caller wrote it.
+TEST_F(PathsTest, SuitePathTakesTheDriveFormWhicheverFormIsGiven) {
+  MakeDir(U8(u8"data/表"));
+  MakeDir("cabinet/2");
+  // Native texts are CP932 inside the suite like any other.
+  const auto cp932 = [](const std::string& native) { return *Kernel_Utf8ToCp932(native); };
+  struct Case {
+    std::string given;
+    std::string kept;
+  } cases[] = {
+      {Native("demo/pset/SAMPLE.DRW"), "C:\\demo\\pset\\SAMPLE.DRW"},
+      {Native("demo//pset/./x/../SAMPLE.DRW"), "C:\\demo\\pset\\SAMPLE.DRW"},
+      {"C:\\demo\\pset\\SAMPLE.DRW", "C:\\demo\\pset\\SAMPLE.DRW"},
+      {"C:/demo/pset/SAMPLE.DRW", "C:\\demo\\pset\\SAMPLE.DRW"},
+      {Native("cabinet/2/F.WF"), "Q:\\2\\F.WF"},
+      {"Q:\\2\\F.WF", "Q:\\2\\F.WF"},
+      // The trail byte 0x5C of 表 and ソ separates nothing, in either form.
+      {cp932(Native(U8(u8"data/表/ソ.DRW"))), "C:\\data\\表\\ソ.DRW"},
+      {"C:\\data\\表\\ソ.DRW", "C:\\data\\表\\ソ.DRW"},
+      {cp932(Native(U8(u8"data/表"))) + "/", "C:\\data\\表\\"},
+      // Outside every drive: the full native text.
+      {"/usr/share/x.DRW", "/usr/share/x.DRW"},
+      {cp932(root_ + U8(u8"x/表.DRW")), cp932(root_ + U8(u8"x/表.DRW"))},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Kernel_SuitePath(c.given), c.kept) << c.given;
+  // A relative text is full with the current folder.
+  ASSERT_EQ(::chdir(Native(U8(u8"data/表")).c_str()), 0);
+  EXPECT_EQ(Kernel_SuitePath("A.DRW"), "C:\\data\\表\\A.DRW");
+  EXPECT_EQ(Kernel_SuitePath("..\\B.DRW"), "C:\\data\\B.DRW");
+  // What cannot be made full says why.
+  SetLastError(0);
+  EXPECT_EQ(Kernel_SuitePath("/" + std::string(300, 'x')), std::nullopt);
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(Kernel_SuitePath("Z:\\x"), std::nullopt);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace

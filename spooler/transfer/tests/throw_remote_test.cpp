@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -507,6 +508,40 @@ TEST_F(YqTest, EachTransferReadsTheDeviceClassAgain) {
     std::string control((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(control.substr(0, control.find('\n')), "DEV_KIND       " + std::to_string(device_class));
     EXPECT_EQ(+job.First()->device.common.device_class, device_class);
+  }
+}
+
+// A configured base ending in 表 (its trail byte is 0x5C) keeps its last
+// character, with or without a separator after it; only a separator of its
+// own is dropped before the computer's name is added.
+TEST_F(YqTest, ABaseEndingInATrailByteKeepsIt) {
+  std::filesystem::create_directories(root_.dir() + "/yq");
+  std::filesystem::create_directories(root_.dir() + "/ini");
+  const std::string folder = root_.dir() + reinterpret_cast<const char*>(u8"/yq/表YQ1/PCA");
+  for (const char* base : {"C:\\yq\\表", "C:\\yq\\表\\"}) {
+    SCOPED_TRACE(base);
+    std::ofstream(root_.dir() + "/ini/QUZOS2.INI", std::ios::binary) << "[QUZSYS]\r\nYQVEK=" << base << "\r\n";
+    VekSheetJob job;
+    Sheet(job, Src("A.001", "first"), 4);
+    ASSERT_EQ(ThrowPrintData2YQ(0, job.First()), 1) << Told();
+    std::string control;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".CTL") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        control.assign(std::istreambuf_iterator<char>(in), {});
+      }
+    EXPECT_NE(control.find("SHEETNAME      C:\\yq\\表YQ1\\PCA\\"), std::string::npos) << control;
+    // The base and the computer's folder beside it; nothing under a name cut
+    // short.
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(root_.dir() + "/yq"))
+      made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    const std::vector<std::string> wanted = {reinterpret_cast<const char*>(u8"表"),
+                                             reinterpret_cast<const char*>(u8"表YQ1")};
+    EXPECT_EQ(made, wanted);
+    std::filesystem::remove_all(root_.dir() + "/yq");
+    std::filesystem::create_directories(root_.dir() + "/yq");
   }
 }
 

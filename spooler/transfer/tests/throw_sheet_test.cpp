@@ -37,7 +37,9 @@ class ThrowSheet : public ::testing::Test {
     VekPrn_SetPenUseBits(&sheet);
     return sheet.pen_use_bits[0] | sheet.pen_use_bits[1] << 8;
   }
-  tftest::ScratchRoot root_{"vek-throwsheet-test"};
+  // Deeper than a record's 80-byte path field: the root as a clone in a long
+  // folder has it.
+  tftest::ScratchRoot root_{"vek-throwsheet-test-" + std::string(80, 'd')};
 };
 
 TEST_F(ThrowSheet, ADrawingWithoutSheetIsTitledAndPlotsWithTheMachinesPens) {
@@ -98,6 +100,39 @@ TEST_F(ThrowSheet, AMachineWithoutDefinitionStillGetsATitledSheet) {
   ASSERT_EQ(VekThrow_DrawingSheet(&record, 4242, "C:\\data\\KINDS.DRW", "", 0, false, &why), 1) << why;
   EXPECT_STREQ(record.print.name, "KINDS");
   EXPECT_EQ(UsedPens(record.print), 0);
+}
+
+// The receiving spooler reads the drawing by the record's path: one inside
+// the root goes by its drive letter however it was given, and a name ending
+// in the trail byte 0x5C of 表 keeps its whole name.
+TEST_F(ThrowSheet, TheRecordNamesTheDrawingByItsDriveLetter) {
+  std::filesystem::copy_file(root_.dir() + "/data/KINDS.DRW",
+                             root_.dir() + "/data/" + reinterpret_cast<const char*>(u8"表.DRW"));
+  const struct {
+    std::string given;
+    const char* kept;
+    const char* name;
+  } cases[] = {
+      {root_.dir() + "/data/KINDS.DRW", "C:\\data\\KINDS.DRW", "KINDS.DRW"},
+      {"C:\\data\\KINDS.DRW", "C:\\data\\KINDS.DRW", "KINDS.DRW"},
+      {"C:\\data\\表.DRW", "C:\\data\\表.DRW", "表.DRW"},
+  };
+  for (const auto& c : cases) {
+    VekSheetRecord record;
+    std::string why;
+    ASSERT_EQ(VekThrow_DrawingSheet(&record, 802, c.given.c_str(), "", 0, false, &why), 1) << c.given << ": " << why;
+    EXPECT_STREQ(record.drawing_path, c.kept);
+    EXPECT_STREQ(record.sheet_name, c.name);
+  }
+  // Outside the root a path too long for the record is refused, not cut.
+  const std::string outside = root_.dir() + "/../" + std::string(90, 'o') + ".DRW";
+  std::filesystem::copy_file(root_.dir() + "/data/KINDS.DRW", outside,
+                             std::filesystem::copy_options::overwrite_existing);
+  VekSheetRecord record;
+  std::string why;
+  EXPECT_EQ(VekThrow_DrawingSheet(&record, 802, outside.c_str(), "", 0, false, &why), 0);
+  EXPECT_EQ(why, "the path is longer than a sheet record holds (80 bytes)");
+  std::filesystem::remove(outside);
 }
 
 TEST_F(ThrowSheet, DrawingsSentTogetherEachGoOnAPageOfTheirOwn) {

@@ -112,6 +112,27 @@ TEST_F(FrameTool, NewMakesTheSpoolersSheetWithTheOptionsOver) {
   }
 }
 
+// Records are read by programs that know the root by its drive letter, and
+// an 80-byte field holds no deep native path: a drawing inside the root is
+// kept as C:\..., given natively or so, in a folder ending in the trail byte
+// 0x5C of 表.
+TEST_F(FrameTool, NewKeepsADrawingInsideTheRootByItsDriveLetter) {
+  const std::string folder = dir_ + "/root/data/" + reinterpret_cast<const char*>(u8"表");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(dir_ + "/SAMPLE.DRW", folder + "/SAMPLE.DRW");
+  const std::string frame = dir_ + "/ROOT.WF";
+  const progrun::Outcome made = Run({"new", frame, std::to_string(kMachine), folder + "/SAMPLE.DRW",
+                                     reinterpret_cast<const char*>(u8"C:\\data\\表\\SAMPLE.DRW")});
+  ASSERT_EQ(made.code, 0) << made.err;
+  const std::vector<VekSheetRecord> records = Records(frame);
+  ASSERT_EQ(records.size(), 2u);
+  for (const VekSheetRecord& r : records) {
+    EXPECT_STREQ(r.drawing_path, "C:\\data\\表\\SAMPLE.DRW");
+    EXPECT_STREQ(r.sheet_name, "SAMPLE.DRW");
+    EXPECT_EQ(At<double>(r, 118), 400);
+  }
+}
+
 TEST_F(FrameTool, ShowTellsTheCommittedCopyApart) {
   const std::string drawing = dir_ + "/SAMPLE.DRW", frame = dir_ + "/S.WF";
   ASSERT_EQ(Run({"new", frame, std::to_string(kMachine), drawing}).code, 0);
@@ -134,6 +155,7 @@ TEST_F(FrameTool, ShowTellsTheCommittedCopyApart) {
 
 TEST_F(FrameTool, RefusesWhatItCannotDo) {
   const std::string drawing = dir_ + "/SAMPLE.DRW", missing = dir_ + "/NONE.DRW";
+  const std::string outside = dir_ + "/" + std::string(80, 'o') + ".DRW";
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -143,6 +165,7 @@ TEST_F(FrameTool, RefusesWhatItCannotDo) {
       {{"new", dir_ + "/X.WF", "102", drawing, "--frob"}, 2, "vekframe: unknown argument '--frob'"},
       {{"new", dir_ + "/X.WF", "102", drawing, "--set", "3209=i16:1"}, 2, "unknown argument '3209=i16:1'"},
       {{"new", dir_ + "/X.WF", "102", missing}, 1, "cannot read the drawing " + missing},
+      {{"new", dir_ + "/X.WF", "102", outside}, 1, "the path is longer than a sheet record holds (80 bytes): " + outside},
       {{"new", dir_ + "/no/such/folder/X.WF", "102", drawing}, 1, dir_ + "/no/such/folder/X.WF"},
       {{"show", missing}, 1, "cannot read " + missing},
       {{"drawing", dir_, "X", "0", "10"}, 2, "W and H must be numbers above 0"},
