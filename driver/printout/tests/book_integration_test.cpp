@@ -263,11 +263,12 @@ TEST_F(BookIntegration, CancelDuringPageTwoOfThreeEndsTheBookWithoutPdf) {
   ASSERT_TRUE(WaitFor([&] { return TracesOf(monitor, kPrintStartTrace) >= 2 || run.done; }));
   HWND window = FindWindowA(kDrvProgressClass, nullptr);
   ASSERT_NE(window, 0u) << "no progress window";
-  // Centred in the work area, where the operator looks.
+  // At the top centre of the work area, where the operator looks and clear
+  // of the boxes, which open centred.
   RECT shown{}, work = Ui_GetWorkArea();
   GetWindowRect(window, &shown);
   EXPECT_NEAR((shown.left + shown.right) / 2, (work.left + work.right) / 2, 1);
-  EXPECT_NEAR((shown.top + shown.bottom) / 2, (work.top + work.bottom) / 2, 1);
+  EXPECT_NEAR(shown.top, work.top + 40, 1);
   HWND button = GetDlgItem(window, kDrvProgressCancelId);
   ASSERT_NE(button, 0u);
   ASSERT_TRUE(PostMessageA(button, BM_CLICK, 0, 0));

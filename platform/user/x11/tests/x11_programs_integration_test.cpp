@@ -87,7 +87,7 @@ TEST_F(X11ProgramsIntegration, TheSendStatusWindowStaysUntilTheOperatorClosesIt)
   EXPECT_EQ(demo_.Wait(10000), 0) << demo_.err();
 }
 
-TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsCentred) {
+TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsAtTheTopCentre) {
   std::string err;
   ASSERT_EQ(RunToEnd({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p1.pmp", 3, 10)}, &err), 0) << err;
   ASSERT_EQ(RunToEnd({ProgramFolder() + "/drvvkprn", BookPage(dir_ + "/p2.pmp", 1, 200000)}, &err), 0) << err;
@@ -104,10 +104,11 @@ TEST_F(X11ProgramsIntegration, ThePrinterStagesBookProgressWindowShowsCentred) {
   for (long long end = NowMs() + 5000; NowMs() < end; SleepMs(20)) {
     ShownLine(ReadFile(log_), " class=__zez_ProgressWindowClass ", &shown);
     if (!x.Geometry(shown.xwindow, &wx, &wy, &ww, &wh, &mapped)) continue;  // gone: the next one
-    if (std::abs(wx + ww / 2 - 640) <= 1 && std::abs(wy + wh / 2 - 492) <= 1) break;
+    if (std::abs(wx + ww / 2 - 640) <= 1 && std::abs(wy - 40) <= 1) break;
   }
+  // At the top centre, clear of the boxes, which open centred.
   EXPECT_NEAR(wx + ww / 2, 640, 1);
-  EXPECT_NEAR(wy + wh / 2, 492, 1);
+  EXPECT_NEAR(wy, 40, 1);
   EXPECT_EQ(demo_.Wait(60000), 0) << demo_.err();
 }
 
