@@ -242,19 +242,30 @@ TEST_F(PrintedPageIntegration, APageNumberStandsLevelInTheMiddleOfTheFoot) {
 // and characters of NEC row 13 (①Ⅰ㈱), 20 mm high: in font 0 with 5 mm
 // between its full-width cells, and in the half-width font 13 on its
 // natural length (half a cell each ASCII character).
-void WriteMixedTextDrawing(const std::string& path) {
-  using RB = DrawDbRecordBuilder;
+// A text 20 mm high in font `font` from (20, y) to (x2, y) mm.
+struct TextLine {
+  int16_t font;
+  double y, x2;
+  const char* text;
+};
+
+// An A3 drawing of such texts.
+void WriteTextDrawing(const std::string& path, const std::vector<TextLine>& lines) {
   DrawDbDrawing d;
   DrawDb_InitNewDefaults(&d);
   DrawDb_SetFrame(&d, 0, 0, 420, 297);
   double height[3] = {20.0, 0, 0};
-  const int16_t font0 = DrawDb_RegisterAttr(&d, kAttrText, 1, 0, reinterpret_cast<uint8_t*>(height));
-  const int16_t font13 = DrawDb_RegisterAttr(&d, kAttrText, 1, 13, reinterpret_cast<uint8_t*>(height));
-  DrawDb_Append(&d, RB(7, 1, 1, font0).F64(20).F64(220).F64(165).F64(220).F64(0).Text("AB日本漢字").Bytes());
-  DrawDb_Append(&d, RB(7, 1, 1, font13).F64(20).F64(160).F64(120).F64(160).F64(0).Text("AB日本漢字").Bytes());
-  DrawDb_Append(&d, RB(7, 1, 1, font0).F64(20).F64(100).F64(80).F64(100).F64(0).Text("①Ⅰ㈱").Bytes());
+  for (const TextLine& line : lines) {
+    const int16_t attr = DrawDb_RegisterAttr(&d, kAttrText, 1, line.font, reinterpret_cast<uint8_t*>(height));
+    DrawDb_Append(&d, DrawDbRecordBuilder(7, 1, 1, attr).F64(20).F64(line.y).F64(line.x2).F64(line.y).F64(0)
+                          .Text(line.text).Bytes());
+  }
   std::string error;
   ASSERT_TRUE(DrawDb_Save(path, d, &error)) << error;
+}
+
+void WriteMixedTextDrawing(const std::string& path) {
+  WriteTextDrawing(path, {{0, 220, 165, "AB日本漢字"}, {13, 160, 120, "AB日本漢字"}, {0, 100, 80, "①Ⅰ㈱"}});
 }
 
 // The runs of columns with ink in rows [top, bottom) of a picture, from
@@ -353,15 +364,7 @@ TEST_F(PrintedPageIntegration, MixedTextOnPaperIsTheMonitorsText) {
 // forms: "AB" in font 0, whose characters take whole cells on the monitor,
 // fills the same two cells on paper.
 TEST_F(PrintedPageIntegration, ModeOneStrokesSingleBytesInTheMonitorsCells) {
-  using RB = DrawDbRecordBuilder;
-  DrawDbDrawing d;
-  DrawDb_InitNewDefaults(&d);
-  DrawDb_SetFrame(&d, 0, 0, 420, 297);
-  double height[3] = {20.0, 0, 0};
-  const int16_t font0 = DrawDb_RegisterAttr(&d, kAttrText, 1, 0, reinterpret_cast<uint8_t*>(height));
-  DrawDb_Append(&d, RB(7, 1, 1, font0).F64(20).F64(200).F64(120).F64(200).F64(0).Text("AB").Bytes());
-  std::string error;
-  ASSERT_TRUE(DrawDb_Save(Data("MODE1.DRW"), d, &error)) << error;
+  WriteTextDrawing(Data("MODE1.DRW"), {{0, 200, 120, "AB"}});
   ExpectTextAsOnTheMonitor("T", "MODE1.DRW", {"copies=1", "text=1/1"}, {{200, 2}});
 }
 
