@@ -190,8 +190,8 @@ TEST_F(ReceptionTest, ALongerPrintSheetIsReadFromItsHead) {
   WireJob wire;
   wire.Header(kVekSheetDrawing, 2, 1).File(kThrowPrintSheet, bytes, "D:\\src\\A.PS").File(kThrowDrawing, Pattern(3000, 8));
   ASSERT_EQ(Receive(wire), VekThrowResult::kJob);
-  EXPECT_EQ(job_->First()->print.machine_id, 4321);
-  EXPECT_EQ(job_->First()->print.extent_x, 297);
+  EXPECT_EQ(+job_->First()->print.machine_id, 4321);
+  EXPECT_EQ(+job_->First()->print.extent_x, 297);
   EXPECT_EQ(Stored(job_->First(), ".001"), Pattern(3000, 8));
   EXPECT_EQ(Stored(job_->First(), ".PS").size(), 2048u);
   EXPECT_TRUE(reports_.empty());
