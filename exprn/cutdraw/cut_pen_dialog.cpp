@@ -197,7 +197,7 @@ void CutPen_RegisterTemplate(int template_id, const char* title, int first_box) 
       .AddItem(kDlgAtomButton, "VEKﾍﾟﾝ", -1, BS_GROUPBOX, 4, 2, 120, 72);
   // The builder keeps the texts' addresses until Build(): they must outlive
   // the loop.
-  static char texts[kPens][8];
+  static char texts[kPens][16];
   for (int n = 1; n <= kPens; ++n) {
     char* text = texts[n - 1];
     std::snprintf(text, sizeof texts[0], "(%2d)", n);

@@ -80,6 +80,11 @@ inline bool DrawDbWalk_Entry(const DrawDbWalkBlock* b, const uint8_t** record, u
 // case, and the calls go on while the entry is still on its way. Inlined
 // always (the compiler would call it for its size): a call in the walk makes
 // the caller keep and reload its values around it.
+// ODB_GET bounds n by the caller's buffer before the copy; optimising
+// little (-Og), g++ does not carry that bound into the cases and warns, for
+// a small buffer, of the larger cases the bound rules out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 [[gnu::always_inline]] inline void DrawDbWalk_CopyRecord(uint8_t* to, const uint8_t* from, uint32_t n) {
 #define VEK_DRAWDB_COPY(k) \
   case k: std::memcpy(to, from, k); return;
@@ -95,6 +100,7 @@ inline bool DrawDbWalk_Entry(const DrawDbWalkBlock* b, const uint8_t** record, u
 #undef VEK_DRAWDB_COPY8
 #undef VEK_DRAWDB_COPY
 }
+#pragma GCC diagnostic pop
 
 // n / 127 for 0 <= n < 2^31 (every element number and N + 1) by one
 // multiply: 2164392969 / 2^38 is 1 / 127 plus 19 / (127 * 2^38), so the

@@ -118,10 +118,12 @@ int LSeat_Run(const std::string& inf_path, std::string* message) {
   std::vector<PartFiles> files;
   for (size_t i = 0; i < parts.size(); ++i) {
     char name[MAX_PATH], drawing[MAX_PATH], ps[MAX_PATH];
-    std::snprintf(name, sizeof name, "%s_P%02d.001", base, static_cast<int>(i + 1));
-    const bool d = Path_ReplaceName(inf.end_list, name, drawing, sizeof drawing);
-    std::snprintf(name, sizeof name, "%s_P%02d.PS", base, static_cast<int>(i + 1));
-    const bool p = Path_ReplaceName(inf.end_list, name, ps, sizeof ps);
+    const int named = std::snprintf(name, sizeof name, "%s_P%02d.001", base, static_cast<int>(i + 1));
+    const bool d = named > 0 && static_cast<size_t>(named) < sizeof name &&
+                   Path_ReplaceName(inf.end_list, name, drawing, sizeof drawing);
+    const int named_ps = std::snprintf(name, sizeof name, "%s_P%02d.PS", base, static_cast<int>(i + 1));
+    const bool p = named_ps > 0 && static_cast<size_t>(named_ps) < sizeof name &&
+                   Path_ReplaceName(inf.end_list, name, ps, sizeof ps);
     if (!d || !p || std::strlen(drawing) + 1 > sizeof(DivEndRecord::drawing) ||
         std::strlen(ps) + 1 > sizeof(DivEndRecord::print_sheet)) {
       *message = std::string("the part paths beside ") + inf.end_list + " do not fit the part list";

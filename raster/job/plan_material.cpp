@@ -14,7 +14,7 @@ namespace {
 // the suite's Material.ini names them in.
 bool QualifyProfiles(const char* copy) {
   for (int n = 0; n <= 99; ++n) {
-    char section[16];
+    char section[24];
     std::snprintf(section, sizeof section, "MATERIAL%02d", n);
     char value[261];
     GetPrivateProfileString(section, "PrintterProfile", "ReadFailure", value, sizeof value, copy);

@@ -131,8 +131,12 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   char folder[MAX_PATH] = "";
   VekIni_GetTmpDir(0, folder);
   char param[MAX_PATH];
-  std::snprintf(param, sizeof param, "%s\\%ld%s", folder, static_cast<long>(VekSheet_MachineId(sheets[0])),
-                ".PM");
+  const int named = std::snprintf(param, sizeof param, "%s\\%ld%s", folder,
+                                    static_cast<long>(VekSheet_MachineId(sheets[0])), ".PM");
+  if (named < 0 || static_cast<size_t>(named) >= sizeof param) {
+    ErrorBox(dialog, "PmPrintInit DRVVK用TEXT [%s]: パスが長すぎます", folder);
+    return 0;
+  }
   crt_remove(param);
   char destination[MAX_PATH] = "";
   if (TmpFile_UniqueNameExt(Mid(), destination, ".PMP") == 0) destination[0] = 0;

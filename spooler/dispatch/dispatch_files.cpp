@@ -173,7 +173,11 @@ void VekSpool_CopyColourFile() {
   char folder[MAX_PATH] = "";
   if (!source[0] || !VekDos_FileExistQuiet(source) || !VekIni_GetSheetDir(folder)) return;
   char target[MAX_PATH];
-  std::snprintf(target, sizeof target, "%s\\%ld.CLR", folder, mid);
+  const int written = std::snprintf(target, sizeof target, "%s\\%ld.CLR", folder, mid);
+  if (written < 0 || static_cast<size_t>(written) >= sizeof target) {
+    DbgPrt_Printf("VekSpool_Dispatch path too long [%s]\n", folder);
+    return;
+  }
   if (strcasecmp(source, target) != 0 && !CopyFile(source, target, FALSE))
     DbgPrt_Printf("VekSpool_Dispatch !CopyFile[%s,%s]\n", source, target);
 }

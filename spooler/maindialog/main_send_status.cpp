@@ -100,7 +100,11 @@ int VekSpool_WriteQueueNameFile(int mid, int net_id) {
   char folder[MAX_PATH] = "";
   if (!VekIni_GetTolvanCabinetDir(2, folder)) return 0;
   char path[MAX_PATH];
-  std::snprintf(path, sizeof path, "%s\\%s.%d", folder, "K9DSPOOL", port);
+  const int written = std::snprintf(path, sizeof path, "%s\\%s.%d", folder, "K9DSPOOL", port);
+  if (written < 0 || static_cast<size_t>(written) >= sizeof path) {
+    DbgPrt_Printf("VekSpool_WriteQueueNameFile path too long [%s]\n", folder);
+    return 0;
+  }
   FILE* file = crt_fopen(path, "w");
   if (!file) {
     DbgPrt_Printf("VekSpool_WriteQueueNameFile !fopen[%s]\n", path);

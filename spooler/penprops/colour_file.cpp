@@ -99,7 +99,7 @@ int VekClr_ReadInfo(const char* path, int* select, int* select4_mode) {
 
 void VekClr_WriteDefaults(const char* path) {
   for (int i = 0; i < kVekClrEntries; ++i) {
-    char key[8];
+    char key[12];
     std::snprintf(key, sizeof key, "%d", i + 1);
     VekClr_PutString(path, kData, key, kDefaultPalette[i]);
   }
@@ -107,7 +107,7 @@ void VekClr_WriteDefaults(const char* path) {
 
 void VekClr_ReadData(const char* path, VekClrEntry source[kVekClrEntries]) {
   for (int i = 0; i < kVekClrEntries; ++i) {
-    char key[8], text[513];
+    char key[12], text[513];
     std::snprintf(key, sizeof key, "%d", i + 1);
     if (!VekClr_GetString(path, kData, key, text, sizeof text)) {
       VekClr_WriteDefaults(path);
@@ -120,7 +120,7 @@ void VekClr_ReadData(const char* path, VekClrEntry source[kVekClrEntries]) {
 
 void VekClr_ReadChg(const char* path, VekClrEntry replacement[kVekClrEntries]) {
   for (int i = 0; i < kVekClrEntries; ++i) {
-    char key[8], text[513];
+    char key[12], text[513];
     std::snprintf(key, sizeof key, "%d", i + 1);
     replacement[i] = VekClrEntry{0, 0, 0, 0};
     if (VekClr_GetString(path, kChg, key, text, sizeof text) && parseColour(text, &replacement[i]))

@@ -290,8 +290,9 @@ int VekThrow_JobOptionsOf(long machine_id, const char* ppt_path, char* out) {
   char name[261] = {};
   bool read = std::fseek(file, 260, SEEK_SET) == 0 && std::fread(name, 1, 260, file) == 260;
   std::fclose(file);
-  if (!read || !ThrowRemote_Exists(name)) return 0;
-  std::snprintf(out, MAX_PATH, "%s", name);
+  // 260 bytes with no end in them name no path that fits MAX_PATH.
+  if (!read || std::strlen(name) >= MAX_PATH || !ThrowRemote_Exists(name)) return 0;
+  std::memcpy(out, name, std::strlen(name) + 1);
   return 1;
 }
 

@@ -211,7 +211,7 @@ int ThrowPrintData2YQ(HWND, VekSheetRecord* first) {
     if (count > kK3sMaxPaths) count = kK3sMaxPaths;
     job.Line("COUNT", std::to_string(count));
     for (int i = 1; i <= count && ok; ++i) {
-      char source[kK3sPathSize + 1] = {}, ext[8];
+      char source[kK3sPathSize + 1] = {}, ext[16];
       std::memcpy(source, K3s_RelatedPath(head.data(), i - 1), kK3sPathSize);
       std::snprintf(ext, sizeof ext, ".0%02d", i);
       std::string target = Numbered(job.folder, n, ext);

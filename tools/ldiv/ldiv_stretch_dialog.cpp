@@ -219,7 +219,7 @@ void VekLDiv_RegisterStretchTemplate() {
       .AddItem(kDlgAtomEdit, "", kIdStretchLine, edit | WS_GROUP, 58, 4, 40, 12);
   // The builder keeps the captions' addresses until Build(): they outlive
   // the loop.
-  static char texts[10][16];
+  static char texts[10][24];
   for (int j = 1; j <= 10; ++j) {
     char* text = texts[j - 1];
     std::snprintf(text, sizeof texts[0], "(%2d)折点：", j);
