@@ -6,6 +6,7 @@
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/ini.h"
+#include "platform/kernel/path_split.h"
 #include "raster/job/plan_values.h"
 
 namespace {
@@ -19,9 +20,9 @@ bool QualifyProfiles(const char* copy) {
     char value[261];
     GetPrivateProfileString(section, "PrintterProfile", "ReadFailure", value, sizeof value, copy);
     if (std::strcmp(value, "ReadFailure") == 0) continue;
-    const char* name = value;
-    for (const char* p = value; *p; ++p)
-      if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    // Split where a separator is one, not at the trail byte 0x5C of a
+    // double-byte character ("ソ" is 83 5C).
+    const char* name = value + Path_NameStart(value);
     char path[2 * MAX_PATH];
     std::snprintf(path, sizeof path, "%s", name);
     if (!Exe_QualifyPath(path, sizeof path)) return false;

@@ -9,6 +9,7 @@
 #include "drawlib/images/image_type.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/pipes.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
@@ -19,13 +20,11 @@
 
 namespace {
 
-// The file's extension (from its last dot after the last separator), or "".
+// The file's extension (from its last dot in the file name), or "". The
+// name starts after the last separator that is one, not a trail byte 0x5C;
+// no trail byte is a dot.
 const char* Extension(const char* path) {
-  const char* dot = nullptr;
-  for (const char* p = path; *p; ++p) {
-    if (*p == '\\' || *p == '/') dot = nullptr;
-    else if (*p == '.') dot = p;
-  }
+  const char* dot = std::strrchr(path + Path_NameStart(path), '.');
   return dot ? dot : "";
 }
 

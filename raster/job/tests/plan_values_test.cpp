@@ -89,6 +89,7 @@ class RastPlanMaterial : public ::testing::Test {
 TEST_F(RastPlanMaterial, CopyNamesTheProfilesInTheProgramFolderOnly) {
   std::ofstream(root_.dir() + "/vek/Material.ini")
       << "[MATERIAL00]\r\nPrintterProfile=D:\\ICC\\8651-00.ICC\r\nName=paper\r\n"
+         "[MATERIAL01]\r\nPrintterProfile=D:\\ICC\\ソフト表.ICC\r\n"
          "[MATERIAL07]\r\nPrintterProfile=8651-07.ICC\r\n"
          "[MATERIAL99]\r\nPrintterProfile=x/y/8651-99.icc\r\n"
          "[MATERIAL100]\r\nPrintterProfile=D:\\keep.ICC\r\n"
@@ -111,6 +112,7 @@ TEST_F(RastPlanMaterial, CopyNamesTheProfilesInTheProgramFolderOnly) {
     const char *section, *key, *want;
   } cases[] = {
       {"MATERIAL00", "PrintterProfile", "8651-00.ICC"}, {"MATERIAL00", "Name", nullptr},
+      {"MATERIAL01", "PrintterProfile", "ソフト表.ICC"},
       {"MATERIAL07", "PrintterProfile", "8651-07.ICC"}, {"MATERIAL99", "PrintterProfile", "8651-99.icc"},
       {"MATERIAL100", "PrintterProfile", nullptr},      {"OTHER", "PrintterProfile", nullptr},
   };

@@ -14,6 +14,8 @@ TEST(SpoolMetraKind, ExtensionsDecideInOrder) {
       {"C:\\data\\A.001", 1, "DRAFT"}, {"C:\\data\\A.0AB", 1, "DRAFT"}, {"C:\\data\\a.0zz", 1, "DRAFT"},
       {"C:\\data\\B.k3s", 2, "K3S"},   {"C:\\data\\C.TXT", 4, "TEXT"},  {"C:\\data\\D.ftf", 9, "FTF"},
       {"C:\\data\\E.DWG", 0, ""},      {"C:\\d.0\\NOEXT", 0, ""},       {"C:\\data\\x.TXT.bak", 0, ""},
+      // 表 is 95 5C: its trail byte is no separator.
+      {"C:\\data\\ソ.0表", 1, "DRAFT"},
   };
   for (const Case& c : cases) {
     const char* word = nullptr;
