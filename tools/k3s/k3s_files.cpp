@@ -190,12 +190,16 @@ int K3sShortToLong(int form, const char* path, const uint8_t* short_record, uint
   }
   std::memcpy(record + kK3sLongCount, &count, sizeof count);
 
-  char changed[MAX_PATH];
-  if (VekDos_ChangeExt(base.c_str(), "紙", changed, sizeof changed) != 0 ||
-      !PutField(record, kK3sLongPaper, changed, kK3sPathSize))
-    return 0;
-  if (VekDos_ChangeExt(base.c_str(), "表", changed, sizeof changed) != 0 ||
-      !PutField(record, kK3sLongTable, changed, kK3sPathSize))
-    return 0;
+  // The paper and table files are named in the data folder, the current
+  // one when the settings name none. A folder too deep for the field leaves
+  // its name empty, neither cut short nor refusing the sheet: the sheet's
+  // titles and related files stand, and a transfer that needs the paper or
+  // table file says it is missing.
+  for (const auto& [ext, offset] : {std::pair{"紙", kK3sLongPaper}, std::pair{"表", kK3sLongTable}}) {
+    char changed[MAX_PATH];
+    if (VekDos_ChangeExt(base.c_str(), ext, changed, sizeof changed) != 0 ||
+        !PutField(record, offset, changed, kK3sPathSize))
+      std::memset(record + offset, 0, kK3sPathSize);
+  }
   return form == 1 ? K3sRecStrConv(0, record) : 1;
 }

@@ -187,6 +187,24 @@ TEST_F(K3sFilesTest, ShortFormBecomesLongWithPathsBesideTheFile) {
   EXPECT_EQ(record[kK3sLongConverted], 1);
 }
 
+// A data folder too deep for the field (the current folder of a program
+// started deep down, when the settings name none) leaves the paper and table
+// names empty; the sheet is still read.
+TEST_F(K3sFilesTest, ADataFolderPastTheFieldLeavesThePaperAndTableEmpty) {
+  const std::string deep = "C:\\" + std::string(80, 'd');
+  SetDataDir("QUZKORBASE", deep.c_str());
+  Write("sheet.k3s", ShortRecord({"TITLE.T", "A.1"}));
+  WriteTitle("TITLE.T", "TABLE1");
+  std::vector<uint8_t> record(kK3sLongSize);
+  ASSERT_EQ(GetK3sHeadRec(Suite("sheet.k3s").c_str(), record.data()), 1);
+  EXPECT_STREQ(K3s_RelatedPath(record.data(), 0), "C:\\calc\\TITLE.T");
+  EXPECT_STREQ(K3s_RelatedPath(record.data(), 1), "C:\\calc\\A.1");
+  EXPECT_EQ(std::vector<uint8_t>(&record[kK3sLongPaper], &record[kK3sLongPaper] + kK3sPathSize),
+            std::vector<uint8_t>(kK3sPathSize, 0));
+  EXPECT_EQ(std::vector<uint8_t>(&record[kK3sLongTable], &record[kK3sLongTable] + kK3sPathSize),
+            std::vector<uint8_t>(kK3sPathSize, 0));
+}
+
 TEST_F(K3sFilesTest, PathsPastTheFieldFailTheConversion) {
   std::string deep = "calc/" + std::string(70, 'd');
   std::filesystem::create_directories(root_.dir() + "/" + deep);
