@@ -13,6 +13,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/tests/program_run.h"
 #include "platform/kernel/threads.h"
 
 namespace fs = std::filesystem;
@@ -101,6 +102,10 @@ TEST_F(ProcTerminate, AHelperIsAskedToEndAndOnlyOneThatStaysIsKilled) {
     ASSERT_TRUE(s->started());
     waitLoaded(*s);
   }
+  // Asked before it has set SIGTERM aside, the stubborn one would end as
+  // the polite one does.
+  for (int i = 0; i < 250 && !progrun::IgnoresSignal(stubborn.pid(), SIGTERM); ++i) Sleep(20);
+  ASSERT_TRUE(progrun::IgnoresSignal(stubborn.pid(), SIGTERM));
 
   EXPECT_EQ(Proc_TerminateByNameIn("DBXTWO.EXE", windowsFolder("vek").c_str(), {}, 500), 0);
 

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Whether the process has set SIGTERM aside: until it has, the request
-// ends it as any other program.
-bool IgnoresTerm(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("SigIgn:", 0) == 0) return (std::strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
-  return false;
-}
-
 // A process started directly (not through the kernel), from any path, in
 // any run directory; killed and reaped at the end.
 class Started {
@@ -150,7 +141,7 @@ TEST_F(StopallIntegration, EndsListedProgramsOfItsOwnRunDirectoryOnly) {
 TEST_F(StopallIntegration, AProgramThatIgnoresTheRequestIsKilledAfterTenSeconds) {
   Started stubborn(program("stopalltest-stubborn"), run_dir_);
   ASSERT_GT(stubborn.pid(), 0);
-  ASSERT_TRUE(envtest::WaitFor([&] { return IgnoresTerm(stubborn.pid()); }, 5));
+  ASSERT_TRUE(envtest::WaitFor([&] { return progrun::IgnoresSignal(stubborn.pid(), SIGTERM); }, 5));
   const progrun::Outcome run = Run("stopall", {controlFile("stopalltest-stubborn\n"), "/NOUI"});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "stopalltest-stubborn " + std::to_string(stubborn.pid()) + " killed after 10 s\n");

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -42,6 +43,16 @@ inline std::string ReadFile(const std::string& path) {
   }
   ::close(fd);
   return text;
+}
+
+// Whether the process has set the signal aside (its SigIgn mask): a test
+// that asks a program which ignores SIGTERM to end waits for this first, as
+// until then the request ends it as any other program.
+inline bool IgnoresSignal(pid_t pid, int signal) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nSigIgn:");
+  if (at == std::string::npos) return false;
+  return (std::strtoull(status.c_str() + at + 8, nullptr, 16) >> (signal - 1)) & 1;
 }
 
 // The program at `program` (a path), named `name` in its argument list.
