@@ -42,6 +42,16 @@ class SinkScript {
   }
   DraftRast* emitter() { return &r_; }
   VekPmpScript* script() { return script_; }
+  // The draft section a vector pass fills, opened and closed.
+  void OpenDraft() {
+    VekPmp_WriteSection(script_, 400);
+    VekPmp_WriteWord(script_, PmpWord::kGoDraft);
+  }
+  std::string FinishDraft() {
+    VekPmp_WriteWord(script_, PmpWord::kFinishDraft);
+    VekPmp_WriteSection(script_, 499);
+    return Finish();
+  }
   // Ends the script and gives its bytes.
   std::string Finish() {
     VekPmp_WriteWord(script_, PmpWord::kEnd);
@@ -68,17 +78,21 @@ RenderAttr LineAttr(int line_kind) {
   return a;
 }
 
-TEST(PlotSink, VectorPassWritesStrokesAndSolidArrowheads) {
-  SinkScript s;
-  PlotSink sink(s.emitter(), PlotPass::kVector, SinkDetail{});
-  VekPmp_WriteSection(s.script(), 400);
-  VekPmp_WriteWord(s.script(), PmpWord::kGoDraft);
-  const RenderAttr dashed = LineAttr(2);
+// Element 1 of layer 1 drawn with the attribute.
+ElementView LineElement(const RenderAttr* attr) {
   ElementView view;
   view.number = 1;
   view.layer = 1;
-  view.attr = &dashed;
-  sink.beginElement(view);
+  view.attr = attr;
+  return view;
+}
+
+TEST(PlotSink, VectorPassWritesStrokesAndSolidArrowheads) {
+  SinkScript s;
+  PlotSink sink(s.emitter(), PlotPass::kVector, SinkDetail{});
+  s.OpenDraft();
+  const RenderAttr dashed = LineAttr(2);
+  sink.beginElement(LineElement(&dashed));
   const MathPt line[] = {{0, 0}, {10, 0}};
   sink.polyline(line, 2, StrokeRole::kElementLine);
   // An arrowhead's strokes and fill: solid whatever the line type.
@@ -97,9 +111,7 @@ TEST(PlotSink, VectorPassWritesStrokesAndSolidArrowheads) {
   sink.fillCircle({5, 5}, 1);
   sink.fillEnd();
   sink.endElement();
-  VekPmp_WriteWord(s.script(), PmpWord::kFinishDraft);
-  VekPmp_WriteSection(s.script(), 499);
-  const std::string script = s.Finish();
+  const std::string script = s.FinishDraft();
   const PmpProblem problem = Pmp_Check(script, false);
   EXPECT_FALSE(problem) << problem.line << ": " << problem.reason;
   const size_t draft = script.find("GO_DRAFT\r\n");
@@ -120,14 +132,9 @@ TEST(PlotSink, ArrowheadOutlineStartsAtThePlacedOrigin) {
   SinkScript s;
   s.Place(20, 10);
   PlotSink sink(s.emitter(), PlotPass::kVector, SinkDetail{});
-  VekPmp_WriteSection(s.script(), 400);
-  VekPmp_WriteWord(s.script(), PmpWord::kGoDraft);
+  s.OpenDraft();
   const RenderAttr solid = LineAttr(0);
-  ElementView view;
-  view.number = 1;
-  view.layer = 1;
-  view.attr = &solid;
-  sink.beginElement(view);
+  sink.beginElement(LineElement(&solid));
   const MathPt head[] = {{10, 0}, {8, 1}, {8, -1}};
   sink.fillBegin(FillKind::kArrowhead, nullptr, nullptr);
   sink.fillLine(head[0], head[1]);
@@ -135,9 +142,7 @@ TEST(PlotSink, ArrowheadOutlineStartsAtThePlacedOrigin) {
   sink.fillLine(head[2], head[0]);
   sink.fillEnd();
   sink.endElement();
-  VekPmp_WriteWord(s.script(), PmpWord::kFinishDraft);
-  VekPmp_WriteSection(s.script(), 499);
-  const std::string script = s.Finish();
+  const std::string script = s.FinishDraft();
   const PmpProblem problem = Pmp_Check(script, false);
   EXPECT_FALSE(problem) << problem.line << ": " << problem.reason;
   EXPECT_NE(script.find("-3 0 0 0 1 100 0 0 0\r\n16 2000 1000 0 ST\r\n2 3000 1000 2800 1100\r\n"), std::string::npos)
@@ -158,20 +163,13 @@ TEST(PlotSink, CurvesAreDashedFromTheirStartAndPolylinesFromTheirPhase) {
   for (const auto& c : cases) {
     SinkScript s;
     PlotSink sink(s.emitter(), PlotPass::kVector, SinkDetail{});
-    VekPmp_WriteSection(s.script(), 400);
-    VekPmp_WriteWord(s.script(), PmpWord::kGoDraft);
+    s.OpenDraft();
     const RenderAttr dashed = LineAttr(2);
-    ElementView view;
-    view.number = 1;
-    view.layer = 1;
-    view.attr = &dashed;
-    sink.beginElement(view);
+    sink.beginElement(LineElement(&dashed));
     const MathPt curve[] = {{0, 0}, {4, 0}, {10, 0}};
     sink.polyline(curve, 3, c.role);
     sink.endElement();
-    VekPmp_WriteWord(s.script(), PmpWord::kFinishDraft);
-    VekPmp_WriteSection(s.script(), 499);
-    const std::string script = s.Finish();
+    const std::string script = s.FinishDraft();
     EXPECT_NE(script.find(std::string("-2 0 0 0 0\r\n") + c.pieces + "FINISH_DRAFT"), std::string::npos) << script;
   }
 }
