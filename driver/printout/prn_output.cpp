@@ -55,6 +55,31 @@ std::string DocumentFileLine(const DrvDevice* device) {
   return "\n" + Kernel_NativeToWindows(native).value_or(native);
 }
 
+// A document that could not be put out (a page or the document would not
+// end) fails the sheet in words: the cause and the file it was written to
+// (a full disk is mended where that file lies). The device is released,
+// its document aborted.
+void FailOutput(DrvOutState& s, DWORD error) {
+  if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
+  // The number alone ("(0)" when no layer said why) tells an operator
+  // nothing: the words of the cause go with it.
+  else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)%s", static_cast<unsigned long>(error),
+                         error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason",
+                         DocumentFileLine(s.device).c_str());
+  s.failure = error ? error : 1;
+  DrvDev_Release(s.device);
+  s.device = nullptr;
+}
+
+// The next page of the open document, with the DEVMODE given (or none);
+// false after the failure was told.
+bool NextPage(DrvOutState& s, const DEVMODEA* dm) {
+  SetLastError(0);
+  if (DrvDev_NextPage(s.device, dm) == 0) return true;
+  FailOutput(s, GetLastError());
+  return false;
+}
+
 }  // namespace
 
 int DrvOut_ToPixelsX(const DrvOutState& s, double v) {
@@ -181,10 +206,7 @@ int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& a) {
 
   bool laterBookPage = (a.flags & kDrvStartBook) && !(a.flags & kDrvStartFirst);
   if (laterBookPage && s.device) {
-    if (DrvDev_NextPage(s.device, &dm) != 0) {
-      DrvDev_Release(s.device);
-      s.device = nullptr;
-    }
+    if (!NextPage(s, &dm)) return 1;
   } else {
     // A document left open by a section without its output word is put
     // out before the next one starts.
@@ -220,13 +242,15 @@ int DrvOut_PrintStartRecord(DrvOutState& s, const PmpInitRecord& rec, int flags)
   a.doubleFace = rec.doubleFace, a.bindPos = rec.bindPos;
   a.monochrome = rec.monochrome;
   a.flags = flags;
+  const unsigned long failed_before = s.failure;
   if (DrvOut_PrintStart(s, a) == 0) return 0;
+  if (s.failure != failed_before) return 1;  // the open document failed, and was told so
   VekMsg_Warning("プリンタの準備に失敗しました\nプリンタドライバがインストールされていないか、削除された可能性があります");
   return 1;
 }
 
-void DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
-  if (!s.device || !s.pageHasContent) return;
+int DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
+  if (!s.device || !s.pageHasContent) return 0;
   if (!DrvStop_Get() && !s.cancelled) {
     DEVMODEA dm{};
     bool have = false;
@@ -238,37 +262,26 @@ void DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
         have = DrvOut_SelectPaper(printer, &dm, size[0], size[1]);
       }
     }
-    if (DrvDev_NextPage(s.device, have ? &dm : nullptr) != 0) {
-      DrvDev_Release(s.device);
-      s.device = nullptr;
-    }
+    if (!NextPage(s, have ? &dm : nullptr)) return 1;
   }
   s.pageHasContent = 0;
   s.outlineFilled = 0;
+  return 0;
 }
 
 int DrvOut_EndOutput(DrvOutState& s) {
   if (!s.device) return 0;
-  int result = 0;
   if (!DrvStop_Get() && !s.cancelled) {
     SetLastError(0);
     if (DrvDev_EndDoc(s.device) != 0) {
-      DWORD error = GetLastError();
       // Every failure is told: the sheet was not printed.
-      if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
-      // The number alone ("(0)" when no layer said why) tells an operator
-      // nothing: the words of the cause go with it, and the file it was
-      // written to (a full disk is mended where that file lies).
-      else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)%s", static_cast<unsigned long>(error),
-                             error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason",
-                             DocumentFileLine(s.device).c_str());
-      s.failure = error ? error : 1;
-      result = 1;
+      FailOutput(s, GetLastError());
+      return 1;
     }
   }
   DrvDev_Release(s.device);
   s.device = nullptr;
-  return result;
+  return 0;
 }
 
 void DrvOut_ReleaseOpen(DrvOutState& s) {

@@ -32,7 +32,7 @@ struct DrvOutState {
   std::string lastFace;
   int lastStyle = -1;
   int outlineFilled = 0;  // a filled outline was drawn on this page
-  unsigned long failure = 0;  // the last end-of-output failure (0: none)
+  unsigned long failure = 0;  // the last output failure: a page or the document did not end (0: none)
   int cancelled = 0;  // Cancel was pressed: an open document is thrown away as on a stop
 };
 
@@ -54,8 +54,9 @@ int DrvOut_PrintStart(DrvOutState& s, const DrvStartArgs& args);
 // The same from a record; a failure shows the stage's printer warning.
 int DrvOut_PrintStartRecord(DrvOutState& s, const PmpInitRecord& rec, int flags);
 // Ends the page and starts the next (with a new paper when a size is
-// given); nothing when the page holds nothing yet.
-void DrvOut_PageChange(DrvOutState& s, const int32_t* size);
+// given); nothing when the page holds nothing yet. 0, or 1 after a failure
+// was shown and the device released (the run fails: s.failure).
+int DrvOut_PageChange(DrvOutState& s, const int32_t* size);
 // Ends the page and the document and releases the device. 0, or 1 after
 // a failure was shown (the document is kept unsent by the print layer).
 int DrvOut_EndOutput(DrvOutState& s);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
+#include "driver/pmp/pmp_text.h"
 #include "driver/printout/pdf/pdf_distiller.h"
 #include "driver/printout/pdf/pdf_joboptions.h"
 #include "driver/printout/pdf/pdf_parts.h"
@@ -69,8 +70,9 @@ int PdfBook(int code, const void* record, const char*, void* context) {
         pass.savedPaperX = size[0];
         pass.savedPaperY = size[1];
         if (!Start(run, pass.savedInit, flags)) return 0;
-      } else {
-        DrvOut_PageChange(run.out, nullptr);
+      } else if (DrvOut_PageChange(run.out, nullptr) != 0) {
+        run.keepGoing = 0;
+        return 0;
       }
       break;
     }
@@ -123,9 +125,23 @@ bool DrvPdf_ReadMachineFile(const char* path, std::string* pdf, std::string* opt
     *problem = Kernel_Utf8ToCp932(Kernel_ErrorText(error)).value_or("cannot be read");
     return false;
   }
-  // A field ends at its first zero, or fills its 260 bytes.
-  pdf->assign(bytes, strnlen(bytes, kMachineField));
-  options->assign(bytes + kMachineField, strnlen(bytes + kMachineField, kMachineField));
+  // Each field ends inside its 260 bytes (a path that fills them has lost
+  // its end) and holds whole characters: Distiller is given no path that
+  // names another file than the one written.
+  for (DWORD at : {DWORD(0), kMachineField}) {
+    const size_t n = strnlen(bytes + at, kMachineField);
+    const char* what = at == 0 ? "the PDF path" : "the job-options path";
+    if (n == kMachineField) {
+      *problem = std::string(what) + " does not end within its 260 bytes";
+      return false;
+    }
+    if (Pmp_FirstBrokenChar(std::string_view(bytes + at, n)) != std::string_view::npos) {
+      *problem = std::string(what) + " holds a broken character";
+      return false;
+    }
+  }
+  pdf->assign(bytes);
+  options->assign(bytes + kMachineField);
   // Without a PDF path Distiller would write the PDF beside the book in the
   // temporary folder, where nobody looks, and the sheet would count as done.
   if (pdf->empty()) {

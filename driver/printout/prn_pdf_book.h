@@ -12,8 +12,8 @@ int DrvPdf_BookOutput(DrvPrnRun& run);
 
 // The PDF machine file: the PDF path, then the job options, 260 bytes each,
 // NUL-padded; its first 520 bytes are read, each field up to its first zero.
-// False with the problem in words when the file cannot be read or names no
-// PDF.
+// False with the problem in words when the file cannot be read, names no
+// PDF, or has a field without its zero or with a broken character.
 bool DrvPdf_ReadMachineFile(const char* path, std::string* pdf, std::string* options, std::string* problem);
 // The same, and a bad file told on standard error, in the trace and in the
 // stage's message box.

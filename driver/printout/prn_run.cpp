@@ -70,7 +70,10 @@ int Collect(int code, const void* record, const char*, void* context) {
       break;
     }
     case kPmpPageChange:
-      DrvOut_PageChange(run.out, static_cast<const int32_t*>(record));
+      if (DrvOut_PageChange(run.out, static_cast<const int32_t*>(record)) != 0) {
+        run.keepGoing = 0;
+        return 0;
+      }
       break;
     case kPmpOutput:
       DrvOut_EndOutput(run.out);
@@ -109,7 +112,10 @@ int PrinterBook(int code, const void* record, const char*, void* context) {
       run.bookFirstPending = 0;
       break;
     case kPmpPageChange:
-      DrvOut_PageChange(run.out, static_cast<const int32_t*>(record));
+      if (DrvOut_PageChange(run.out, static_cast<const int32_t*>(record)) != 0) {
+        run.keepGoing = 0;
+        return 0;
+      }
       break;
     case kPmpEnd:
       if (flags & kDrvStartLast) {

@@ -78,6 +78,7 @@ int QdmlTool_RenderPages(int machine_id, const char* document, const char* folde
     return 1;
   }
   int pages = 0;
+  bool failed = false;  // a page that could not be rendered fails the run
   for (int n = 1;; ++n) {
     char drawing[kQdmlPathSize];
     if (!QdmlDoc_MakePageDrawing(doc, n, 0, 0, drawing, 0)) break;
@@ -86,6 +87,7 @@ int QdmlTool_RenderPages(int machine_id, const char* document, const char* folde
     std::snprintf(png, sizeof png, "\\page-%03d.png", n);
     if (!RenderDrawing(drawing, page.width, page.height, std::string(folder) + png)) {
       Kernel_PrintError("vekqdml", "cannot render page " + std::to_string(n) + " into " + Kernel_UserPath(folder));
+      failed = true;
       break;
     }
     std::printf("page %d: %d x %d mm, image %s\n", n, page.width, page.height, NameOf(page.path).c_str());
@@ -94,6 +96,7 @@ int QdmlTool_RenderPages(int machine_id, const char* document, const char* folde
   }
   MonDraw_End();
   QdmlDoc_Close(doc);
+  if (failed) return 1;
   if (pages == 0) Kernel_PrintError("vekqdml", "no page in " + Kernel_UserPath(document));
   return pages > 0 ? 0 : 2;
 }

@@ -18,7 +18,8 @@ const KernelProgram kVekqdml{
     "vekqdml",
     "usage: vekqdml MID DOC DIR   convert DOC on machine MID (pages of images, PDF, .QDF/.CSF text,\n"
     "                             .DOC/.XLS) and render each page drawing into DIR/page-NNN.png;\n"
-    "                             exit 0 with pages, 1 when the document did not open, 2 with no page\n"
+    "                             exit 0 with every page rendered, 1 when the document did not open or\n"
+    "                             a page could not be rendered, 2 with no page\n"
     "       vekqdml sample DIR    write three.tif, two.pdf and text.qdf into DIR\n"
     "       vekqdml --help\n"};
 

@@ -2,6 +2,8 @@
 // of two pages (A4 then A3, both landscape) whose text and pixels hold; a
 // sheet too long to be held at once still makes one page.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -211,4 +213,35 @@ TEST_F(GoldenIntegration, LongSheetIsOnePageWithAllItsText) {
     if (c != ' ') drawn += c;
   for (int n = 0; n < 60; ++n) labels += "L-" + std::to_string(n) + "\n";
   EXPECT_NE(drawn.find(labels), std::string::npos) << drawn;
+}
+
+// A page that cannot be ended (the file it goes into may not grow: a full
+// disk) fails the sheet in words, the cause and the file named, and puts
+// out nothing: the run is never reported as printed.
+TEST_F(GoldenIntegration, APageThatCannotBeWrittenFailsTheSheet) {
+  std::string records = "0 0 0 0 35\r\n";
+  char line[96];
+  for (int i = 0; i < 40000; ++i) {
+    const long x = (i * 7919L) % 28000, y = (i * 104729L) % 19000;
+    std::snprintf(line, sizeof line, "2 %ld %ld %ld %ld\r\n", x, y, x + 1500, y + 730);
+    records += line;
+  }
+  const std::string path = dir_ + "/big.pmp";
+  std::ofstream(path, std::ios::binary) << "DRVVKPRN_START\r\n" << prntest::InitSection()
+                                        << prntest::DraftSection(records) << "DRVVKPRN_PAGE_CHANGE\r\n"
+                                        << prntest::DraftSection("2 1000 1000 20000 1000\r\n") << "DRVVKPRN_END\r\n";
+  // Files of the stage may not grow past 200 KB; the first page is larger.
+  struct rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 200 * 1024;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  auto run = Run("drvvkprn", {path});
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"印刷できませんでした (")), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(".pdf"), std::string::npos) << run.err;
+  EXPECT_TRUE(Files("print/pdf").empty());
 }

@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/printout/tests/stage_root.h"
@@ -225,18 +227,36 @@ TEST_F(PdfRoadIntegration, MachineFileFieldsAreReadWhateverItsLength) {
   }
 }
 
-// A machine file that names no PDF, or none that can be read, fails the
-// sheet with a message naming it: Distiller would put the PDF beside the
-// book in the temporary folder and the sheet would count as done.
+// A machine file that names no PDF, or none that can be read, or a path
+// that lost its end or holds a broken character, fails the sheet with a
+// message naming it: Distiller would put the PDF beside the book in the
+// temporary folder, or where the damaged name points, and the sheet would
+// count as done.
 TEST_F(PdfRoadIntegration, MachineFileWithoutAPdfFailsTheSheetNamingIt) {
   std::string no_pdf(520, '\0');
   std::strcpy(no_pdf.data() + 260, "C:\\distiller\\Settings\\Test.joboptions");
-  for (const std::string& bytes : {no_pdf, std::string()}) {
+  std::string unended(520, '\0');
+  std::strcpy(unended.data(), "C:\\out\\");
+  std::fill(unended.begin() + 7, unended.begin() + 260, 'p');
+  std::string broken(520, '\0');
+  std::strcpy(broken.data(), "C:\\out\\\x82");
+  std::string broken_options(520, '\0');
+  std::strcpy(broken_options.data(), "C:\\out\\out.pdf");
+  std::strcpy(broken_options.data() + 260, "C:\\\x82");
+  const std::pair<std::string, const char*> cases[] = {
+      {no_pdf, "the PDF path is empty"},
+      {std::string(), "the PDF path is empty"},
+      {unended, "the PDF path does not end within its 260 bytes"},
+      {broken, "the PDF path holds a broken character"},
+      {broken_options, "the job-options path holds a broken character"},
+  };
+  for (const auto& [bytes, words] : cases) {
+    SCOPED_TRACE(words);
     std::ofstream(root_ + "/jobs/pdf.dat", std::ios::binary | std::ios::trunc) << bytes;
     auto run = Run("drvvkprn", {script_});
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_NE(run.err.find("pdf.dat"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the PDF path is empty"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(words), std::string::npos) << run.err;
     EXPECT_TRUE(Files("out").empty());
     ExpectNothingLeft();
   }

@@ -101,6 +101,17 @@ TEST_F(VekqdmlIntegration, ImagePagesOfThreeTiff) {
   ExpectSquarePages(dir_ + "/o", 3);
 }
 
+// A page that cannot be rendered (its picture's name is taken by a folder)
+// fails the run: the pages before it are there, the failure is named.
+TEST_F(VekqdmlIntegration, APageThatCannotBeRenderedFailsTheRun) {
+  std::filesystem::create_directories(dir_ + "/o/page-002.png");
+  const progrun::Outcome out = Run("vekqdml", {"101", dir_ + "/d/three.tif", dir_ + "/o"});
+  EXPECT_EQ(out.code, 1) << out.err;
+  EXPECT_NE(out.err.find("cannot render page 2"), std::string::npos) << out.err;
+  EXPECT_EQ(out.out, "page 1: 210 x 297 mm, image 00100001.BMP\n");
+  ExpectSquarePages(dir_ + "/o", 1);
+}
+
 TEST_F(VekqdmlIntegration, PdfAndTextPages) {
   progrun::Outcome out = Run("vekqdml", {"101", dir_ + "/d/two.pdf", dir_ + "/p"});
   ASSERT_EQ(out.code, 0) << out.err;
