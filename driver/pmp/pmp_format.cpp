@@ -34,6 +34,12 @@ constexpr PmpKey Path(const char* name, int field) {
   return {name, PmpKeyForm::kText, 0, 0, field, true};
 }
 constexpr PmpKey Real(const char* name) { return {name, PmpKeyForm::kReal, 0, 0, 0, false}; }
+// A key the printer output stage skips (the RIP engine's, the scales it is
+// handed and never uses): any value.
+constexpr PmpKey Unread(PmpKey key) {
+  key.unread = true;
+  return key;
+}
 
 // Text fields of the initialise record: title 80 bytes, property file 260,
 // plotter code 80, material code 80, header file 260, port 256. The property
@@ -41,31 +47,31 @@ constexpr PmpKey Real(const char* name) { return {name, PmpKeyForm::kReal, 0, 0,
 // out for, so a line break in it is blanked like any text.
 const PmpKey kHeaderKeys[] = {
     Int("VEK_ID"),
-    Int("COPIES"),
+    Int("COPIES", INT16_MIN, INT16_MAX),
     Text("TITLE", 80),
-    Int("PAPER_X"),
-    Int("PAPER_Y"),
-    Int("FREE_SIZE", 0, 1),
-    Real("SCALE_X"),
-    Real("SCALE_Y"),
+    Int("PAPER_X", kMin, kPmpPaperMax),
+    Int("PAPER_Y", kMin, kPmpPaperMax),
+    Int("FREE_SIZE"),
+    Unread(Real("SCALE_X")),
+    Unread(Real("SCALE_Y")),
     Int("DOUBLEFACE"),
     Int("BIND_POS"),
-    Int("BIND_SIZE"),
-    Int("IMAGE_MAX_RES", 0, kMax),
+    Unread(Int("BIND_SIZE")),
+    Unread(Int("IMAGE_MAX_RES", 0, kMax)),
     Text("PROPERTY_FILE", 260),
-    Int("VECTOR_MERGE", 1, 2),
-    Int("VECTOR_LINE_ENDCAP", 1, 3),
-    Int("VECTOR_LINE_JOIN", 1, 3),
-    Int("CUTTER"),
-    Text("PLOTTER_CODE", 80),
-    Int("MIRROR", 0, 1),
-    Text("MATERIAL_CODE", 80),
-    Int("DITHER_PAT", 0, 1),
-    Int("DITHER_MODE", 0, 2),
-    Text("HEADER_FILE", 260),
-    Text("PORT", 256),
-    Int("BOOK", 0, 7),
-    Int("MONOCHROME", 0, 1),
+    Unread(Int("VECTOR_MERGE", 1, 2)),
+    Unread(Int("VECTOR_LINE_ENDCAP", 1, 3)),
+    Unread(Int("VECTOR_LINE_JOIN", 1, 3)),
+    Unread(Int("CUTTER")),
+    Unread(Text("PLOTTER_CODE", 80)),
+    Unread(Int("MIRROR", 0, 1)),
+    Unread(Text("MATERIAL_CODE", 80)),
+    Unread(Int("DITHER_PAT", 0, 1)),
+    Unread(Int("DITHER_MODE", 0, 2)),
+    Unread(Text("HEADER_FILE", 260)),
+    Unread(Text("PORT", 256)),
+    Int("BOOK"),
+    Int("MONOCHROME"),
 };
 static_assert(std::size(kHeaderKeys) == 26);
 
@@ -84,13 +90,13 @@ const PmpKey kImageKeys[] = {
     Int("CLIP_EY"),
     Small("KAKUDO_ID", 0, 4),
     Small("CLR_2_FLG"),
-    Text("CMS_FILENAME", 260),
-    Int("CMS_GAMMUT"),
-    Int("SHARPNESS_TYPE", 0, 3),
-    Int("SHARPNESS_RATE"),
-    Int("TRANSPARENCY"),
-    Int("SEETHROUGH"),
-    Int("SEETHROUGH_RANGE"),
+    Unread(Text("CMS_FILENAME", 260)),
+    Unread(Int("CMS_GAMMUT")),
+    Unread(Int("SHARPNESS_TYPE", 0, 3)),
+    Unread(Int("SHARPNESS_RATE")),
+    Unread(Int("TRANSPARENCY")),
+    Unread(Int("SEETHROUGH")),
+    Int("SEETHROUGH_RANGE", 0, 255),
 };
 
 // The page of a many-page image file, after the image keys of a page job's
@@ -102,42 +108,48 @@ const PmpKey kImageMoreKeys[] = {
 };
 
 const PmpKey kCmsKeys[] = {
-    Text("CMS_FILENAME", 260),
-    Int("CMS_GAMMUT"),
+    Unread(Text("CMS_FILENAME", 260)),
+    Unread(Int("CMS_GAMMUT")),
 };
 
 constexpr PmpField I(int64_t low = kMin, int64_t high = kMax) {
   return {PmpFieldForm::kInteger, low, high, nullptr};
 }
 constexpr PmpField kColour = I(0, 255);
-constexpr PmpField kLength = I(0, kMax);
 constexpr PmpField kAngle = {PmpFieldForm::kReal, 0, 0, nullptr};
 constexpr PmpField kAngleOrZero = {PmpFieldForm::kRealOrZero, 0, 0, nullptr};
 constexpr PmpField kText = {PmpFieldForm::kText, 0, 0, nullptr};
 constexpr PmpField L(const char* literal) { return {PmpFieldForm::kLiteral, 0, 0, literal}; }
 
-const PmpField kPenFields[] = {kColour, kColour, kColour, kLength};
+// The writer writes each field in its form; the readers take any number
+// where a number stands (a literal "0" or "0.0" too), and hold only the
+// colours to 0..255 (a larger one would print another colour). The other
+// numbers are read as the stage reads them: a pen width, radius or
+// pitch by its absolute value, a line type outside 0..4 as solid
+// (Pmp_ParseRecord), a paint kind other than 1..3 and a density outside
+// 0..100 as drawing nothing and keeping the last density, an arc direction
+// other than 1 as clockwise, the text bits beyond those it knows as nothing.
+const PmpField kPenFields[] = {kColour, kColour, kColour, I()};
 const PmpField kDotFields[] = {I(), I()};
 const PmpField kLineFields[] = {I(), I(), I(), I()};
 const PmpField kArc3Fields[] = {I(), I(), I(), I(), I(), I()};
 const PmpField kCircleFields[] = {I(), I(), I()};
 const PmpField kTextFields[] = {I(), I(), I(), I(), kAngle, kText};
-const PmpField kOutlineStartFields[] = {I(), I(), kLength, L("ST")};
+const PmpField kOutlineStartFields[] = {I(), I(), I(), L("ST")};
 const PmpField kHoleStartFields[] = {L("0"), L("0"), L("0"), L("HS")};
 const PmpField kHoleEndFields[] = {L("0"), L("0"), L("0"), L("HE")};
 const PmpField kOutlineEndFields[] = {L("0"), L("0"), L("0"), L("ED")};
-const PmpField kArcCentreFields[] = {I(), I(), I(), I(), I(), I(), I(1, 2)};
+const PmpField kArcCentreFields[] = {I(), I(), I(), I(), I(), I(), I()};
 const PmpField kStampFields[] = {I(), I(), I(), I(), L("0.0"), kText};
-// Pattern lengths come scaled from the drawing as they stand. A kind
-// outside 0..4 is read, as solid (Pmp_ParseRecord).
 const PmpField kLineTypeFields[] = {I(), I(), I(), I()};
 // The RIP joints spell their angle "0"; the emitter writes "%lf".
-const PmpField kPaintFields[] = {kColour, kColour, kColour, I(1, 3), I(0, 100), kAngleOrZero, I(), I()};
+const PmpField kPaintFields[] = {kColour, kColour, kColour, I(), I(), kAngleOrZero, I(), I()};
 const PmpField kCharSizeFields[] = {I(), I()};
 const PmpField kFaceFields[] = {kText};
-const PmpField kTextStyleFields[] = {I(0, 15)};
-const PmpField kTextModeFields[] = {I(0, 7)};
-const PmpField kFontNumberFields[] = {kLength, kLength};
+const PmpField kTextStyleFields[] = {I()};
+const PmpField kTextModeFields[] = {I()};
+// Read and ignored by the stage: its fields are not looked at.
+const PmpField kFontNumberFields[] = {I(), I()};
 
 const PmpRecordSpec kRecords[] = {
     {PmpRecord::kPen, 0, kPenFields, false},

@@ -6,6 +6,8 @@
 // The script is CP932 text, one item a line, lines ending in CR LF. Words
 // and numbers are parted by single blanks; integers as "%ld", reals as
 // "%lf" (six decimals), texts in square brackets to the end of the line.
+// The readers take more than the writer makes, as scanf and atol read: runs
+// of blanks and tabs, signs and leading zeros, reals where integers stand.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +61,7 @@ struct PmpKey {
   int64_t high;
   int text_field;     // bytes of the text's field, its zero included (0: no limit)
   bool path;          // a path: a line break in it makes the whole group unwritable
+  bool unread = false;  // the printer output stage never uses it: its value is not checked
 };
 // The 26 header keys of the initialise section, in their order.
 std::span<const PmpKey> Pmp_HeaderKeys();
@@ -78,7 +81,7 @@ enum class PmpFieldForm {
   kInteger,     // "%ld" within [low, high]
   kReal,        // "%lf"
   kRealOrZero,  // "%lf", or the literal "0" some records spell
-  kLiteral,     // exactly `literal` ("0", "0.0", "ST", ...)
+  kLiteral,     // the word `literal` ("ST", ...); a literal number ("0", "0.0") is read as any number
   kText,        // "[...]" to the end of the line
 };
 struct PmpField {
@@ -126,3 +129,6 @@ const PmpRecordSpec& Pmp_RecordSpec(PmpRecord record);
 // 32-bit longs.
 inline constexpr int64_t kPmpIntMin = INT32_MIN;
 inline constexpr int64_t kPmpIntMax = INT32_MAX;
+// The largest paper side in millimetres (PAPER_X, PAPER_Y and the page size
+// change): the printer output stage works a side out in 1/100 mm in 32 bits.
+inline constexpr int64_t kPmpPaperMax = INT32_MAX / 100;

@@ -20,36 +20,84 @@ std::string Quote(string_view text) {
   return "\"" + out + "\"";
 }
 
-// "%ld" as printf writes it: no plus, no leading zero, no "-0".
-std::optional<int64_t> ParseInt(string_view t) {
-  if (t.empty() || t.size() > 20) return std::nullopt;
-  const size_t digits = t[0] == '-' ? 1 : 0;
-  if (digits == t.size()) return std::nullopt;
-  if (t[digits] == '0' && (t.size() > digits + 1 || digits == 1)) return std::nullopt;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A text less its blanks and tabs at either end: white space as scanf
+// reads it, any run of either (neither is ever a trail byte).
+string_view TrimBlanks(string_view t) {
+  while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+  return t;
+}
+
+// The first word of a text without leading blanks (up to a blank or tab);
+// *rest gets what follows it, less the blanks and tabs in between.
+string_view FirstWord(string_view t, string_view* rest) {
+  size_t end = 0;
+  while (end < t.size() && !IsBlank(t[end])) ++end;
+  size_t next = end;
+  while (next < t.size() && IsBlank(t[next])) ++next;
+  *rest = t.substr(next);
+  return t.substr(0, end);
+}
+
+// A decimal integer as it stands, sign and leading zeros allowed.
+std::optional<int64_t> LooseInt(string_view t) {
+  if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
   int64_t v = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
   return v;
 }
 
-// "%lf": digits, a point and exactly six decimals; "-" allowed (printf
-// writes "-0.000000" for a tiny negative).
-bool IsReal(string_view t) {
-  const size_t start = !t.empty() && t[0] == '-' ? 1 : 0;
-  const size_t point = t.find('.');
-  if (point == string_view::npos || point == start || t.size() - point != 7) return false;
-  if (t[start] == '0' && point != start + 1) return false;
-  for (size_t i = start; i < t.size(); ++i)
-    if (i != point && (t[i] < '0' || t[i] > '9')) return false;
-  return true;
+// A number as scanf's "%lf" and atof read one, the whole word: a sign,
+// digits, a point and decimals, an exponent; an integer's digits too. Not
+// a value without digits ("inf", "nan").
+std::optional<double> LooseReal(string_view t) {
+  if (t.size() > 1 && t[0] == '+' && t[1] != '-') t.remove_prefix(1);
+  if (t.find_first_of("0123456789") == string_view::npos) return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// An integer field or key read from a word: the whole number, or a real's
+// whole part (as "%ld" and atol stop at the point). The problem for a word
+// that is no number or outside [low, high]; *note says when a fraction is
+// dropped.
+std::string WholeNumber(string_view t, int64_t low, int64_t high, const std::string& what, int64_t* out,
+                        std::string* note) {
+  const std::optional<double> real = LooseReal(t);
+  if (!real) return what + " is not a number: " + Quote(t);
+  int64_t v = 0;
+  if (const std::optional<int64_t> whole = LooseInt(t)) {
+    v = *whole;
+  } else {
+    const double cut = std::trunc(*real);
+    if (std::fabs(cut) > 9e18) return what + " " + std::string(t) + " is outside " + std::to_string(low) + ".." + std::to_string(high);
+    v = static_cast<int64_t>(cut);
+    if (cut != *real) *note = what + " " + std::string(t) + " is read as " + std::to_string(v);
+  }
+  if (v < low || v > high)
+    return what + " " + std::string(t) + " is outside " + std::to_string(low) + ".." + std::to_string(high);
+  *out = v;
+  return {};
+}
+
+// Where the last character of a text starts (a double-byte character goes
+// whole), 0 for an empty text.
+size_t LastCharStart(string_view t) {
+  size_t last = 0;
+  for (size_t i = 0; i < t.size(); i += Kernel_IsLeadByte(static_cast<unsigned char>(t[i])) ? 2 : 1) last = i;
+  return last;
 }
 
 // A bracketed text to the end of the line: "[" first and a closing "]" that
 // is a character of its own (not the trail byte of a double-byte one).
 bool IsBracketed(string_view t) {
   if (t.size() < 2 || t[0] != '[') return false;
-  size_t last = 0;
-  for (size_t i = 0; i < t.size(); i += Kernel_IsLeadByte(static_cast<unsigned char>(t[i])) ? 2 : 1) last = i;
+  const size_t last = LastCharStart(t);
   return last == t.size() - 1 && t[last] == ']';
 }
 
@@ -59,21 +107,25 @@ bool IsBracketed(string_view t) {
 string_view LessFirstAndLast(string_view t) {
   if (t.empty()) return {};
   const size_t first = Kernel_IsLeadByte(static_cast<unsigned char>(t[0])) && t.size() > 1 ? 2 : 1;
-  size_t last = t.size();
-  for (size_t i = 0; i < t.size(); i += Kernel_IsLeadByte(static_cast<unsigned char>(t[i])) ? 2 : 1) last = i;
+  const size_t last = LastCharStart(t);
   return last < first ? string_view() : t.substr(first, last - first);
 }
 
-std::string IntRangeText(int64_t low, int64_t high) {
-  return std::to_string(low) + ".." + std::to_string(high);
+// "KEY = value" as the stage scans it (" %s = %[^\n]"): the key up to a
+// blank or tab, then blanks, "=" and blanks, and the value to the end of
+// the line less its trailing blanks. False without the "=".
+bool SplitKey(string_view line, string_view* name, string_view* value) {
+  string_view rest;
+  *name = FirstWord(line, &rest);
+  if (rest.empty() || rest[0] != '=') return false;
+  *value = TrimBlanks(rest.substr(1));
+  return true;
 }
 
-// The problem with an integer text for [low, high], empty when none.
-std::string IntProblem(string_view t, int64_t low, int64_t high, const std::string& what) {
-  auto v = ParseInt(t);
-  if (!v) return what + " is not an integer: " + Quote(t);
-  if (*v < low || *v > high) return what + " " + std::string(t) + " is outside " + IntRangeText(low, high);
-  return {};
+void AddNote(std::string* warning, const std::string& note) {
+  if (!warning || note.empty()) return;
+  if (!warning->empty()) *warning += "; ";
+  *warning += note;
 }
 
 const PmpSection* SectionByStart(string_view line) {
@@ -94,10 +146,33 @@ bool IsFramingWord(string_view line) {
   return false;
 }
 
+// A word that stands as a line of its own: framing, section and run words.
+bool IsLineWord(string_view word) {
+  for (PmpWord w : {PmpWord::kStart, PmpWord::kOutput, PmpWord::kPageChange, PmpWord::kEnd, PmpWord::kGoInitialize,
+                    PmpWord::kGoPaint, PmpWord::kFinishPaint, PmpWord::kGoImage, PmpWord::kGoDraft,
+                    PmpWord::kFinishDraft})
+    if (word == Pmp_WordText(w)) return true;
+  return SectionByStart(word) || SectionByEnd(word);
+}
+
+// The line as the grammar compares it: less its blanks and tabs at either
+// end, and for a line that opens with a word of its own, that word alone
+// (the stage takes a line's first word as its key); *extra names what
+// follows the word.
+string_view Normalised(string_view raw, std::string* extra) {
+  const string_view line = TrimBlanks(raw);
+  string_view rest;
+  const string_view word = FirstWord(line, &rest);
+  if (!IsLineWord(word)) return line;
+  if (!rest.empty()) *extra = "words after " + std::string(word) + " are not read: " + Quote(rest);
+  return word;
+}
+
 }  // namespace
 
 bool PmpGrammar::Outside(string_view line) const {
-  return top_ == Top::kEnded || (top_ == Top::kExpectStart && line != Pmp_WordText(PmpWord::kStart));
+  std::string extra;
+  return top_ == Top::kEnded || (top_ == Top::kExpectStart && Normalised(line, &extra) != Pmp_WordText(PmpWord::kStart));
 }
 
 void PmpGrammar::Ignore(std::string reason) {
@@ -105,7 +180,7 @@ void PmpGrammar::Ignore(std::string reason) {
   warning_ = std::move(reason);
 }
 
-std::string PmpGrammar::Line(string_view line) {
+std::string PmpGrammar::Line(string_view raw) {
   closed_ = nullptr;
   warning_.clear();
   if (top_ == Top::kEnded) {
@@ -114,6 +189,14 @@ std::string PmpGrammar::Line(string_view line) {
     after_end_told_ = true;
     return {};
   }
+  std::string extra;
+  const string_view line = Normalised(raw, &extra);
+  std::string problem = Normal(line);
+  if (problem.empty() && !extra.empty()) AddNote(&warning_, extra);
+  return problem;
+}
+
+std::string PmpGrammar::Normal(string_view line) {
   if (!section_) return TopLevel(line);
   if (IsFramingWord(line) || SectionByStart(line))
     return std::string(line) + " inside " + section_->start_word + " (no " + section_->end_word + ")";
@@ -135,7 +218,8 @@ std::string PmpGrammar::TopLevel(string_view line) {
     kind_ = PmpLineKind::kStart;
     return {};
   }
-  const bool page_size = line.substr(0, line.find(' ')) == kPmpPageSizeWord;
+  string_view after_word;
+  const bool page_size = FirstWord(line, &after_word) == kPmpPageSizeWord;
   if (const PmpSection* opened = SectionByStart(line)) {
     const bool initialise = opened->kind == PmpSectionKind::kInitialize;
     if (top_ == Top::kExpectInitialize && !initialise)
@@ -200,33 +284,25 @@ string_view Trimmed(string_view t) {
   return t;
 }
 
-// A decimal integer as it stands, sign and leading zeros allowed.
-std::optional<int64_t> LooseInt(string_view t) {
-  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-  int64_t v = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 // "DRVVKPRN_PAGE_SIZE_CHG = W, H": the next page's paper. A size that is no
 // paper is passed over, as the printer output stage never hands it on.
 std::string PmpGrammar::PageSize(string_view line) {
   const std::string word = kPmpPageSizeWord;
-  const size_t eq = line.find(" = ");
-  if (eq == string_view::npos || line.substr(0, eq) != word) {
+  string_view name, value;
+  if (!SplitKey(line, &name, &value)) {
     Ignore(word + " without \" = \", not read: " + Quote(line));
     return {};
   }
-  const string_view value = line.substr(eq + 3);
   const size_t comma = value.find(',');
   const std::optional<int64_t> w = LooseInt(Trimmed(value.substr(0, comma)));
   const std::optional<int64_t> h =
       comma == string_view::npos ? std::nullopt : LooseInt(Trimmed(value.substr(comma + 1)));
-  if (!w || !h || *w < 1 || *h < 1 || *w > kPmpIntMax || *h > kPmpIntMax) {
-    Ignore(word + " is not \"W, H\" in millimetres of at least 1, not read: " + Quote(value));
+  // The stage works a side out in 1/100 mm: a paper beyond that is none.
+  if (!w || !h || *w < 1 || *h < 1 || *w > kPmpPaperMax || *h > kPmpPaperMax) {
+    Ignore(word + " is not \"W, H\" in millimetres of 1.." + std::to_string(kPmpPaperMax) +
+           ", not read: " + Quote(value));
     return {};
   }
   page_w_ = static_cast<int32_t>(*w);
@@ -241,18 +317,18 @@ std::string PmpGrammar::OpenSection(const PmpSection& section) {
   seen_ = 0;
   in_body_ = false;
   outline_ = 0;
-  paint_set_ = false;
   kind_ = PmpLineKind::kSectionStart;
   return {};
 }
 
 // One "KEY = value" line of a group whose keys are `known` (and `more`, the
 // keys read besides those written): in any order, a later value of a key in
-// place of an earlier one; a key of neither list is passed over.
+// place of an earlier one; a key of neither list is passed over, and a key
+// the stage never uses is taken whatever its value.
 std::string PmpGrammar::Keys(string_view line, std::span<const PmpKey> known, std::span<const PmpKey> more,
                              const char* group) {
-  const size_t eq = line.find(" = ");
-  const string_view name = line.substr(0, std::min(line.find(' '), line.size()));
+  string_view name, value;
+  const bool has_value = SplitKey(line, &name, &value);
   const PmpKey* key = nullptr;
   size_t index = 0;
   for (const auto list : {known, more})
@@ -265,36 +341,52 @@ std::string PmpGrammar::Keys(string_view line, std::span<const PmpKey> known, st
     return {};
   }
   const std::string what = key->name;
-  if (eq == string_view::npos) return what + " without \" = \": " + Quote(line);
-  if (line.substr(0, eq) != name) return what + " and more words before \" = \": " + Quote(line);
+  if (!has_value && !key->unread) return what + " without \" = \": " + Quote(line);
   ++key_;
   const uint64_t bit = uint64_t(1) << index;
-  if (seen_ & bit) warning_ = what + " given again: the last value counts";
+  if ((seen_ & bit) && !key->unread) warning_ = what + " given again: the last value counts";
   seen_ |= bit;
   kind_ = PmpLineKind::kKey;
   last_key_ = key;
-  return KeyValue(line.substr(eq + 3), *key);
+  return KeyValue(value, *key);
 }
 
 std::string PmpGrammar::KeyValue(string_view value, const PmpKey& key) {
   const std::string what = key.name;
   value_ = value;
-  switch (key.form) {
-    case PmpKeyForm::kInteger:
-    case PmpKeyForm::kSmall: return IntProblem(value, key.low, key.high, what);
-    case PmpKeyForm::kReal:
-      return IsReal(value) ? std::string() : what + " is not a six-decimal real: " + Quote(value);
-    case PmpKeyForm::kText: {
-      if (!IsBracketed(value)) {
-        if (!warning_.empty()) warning_ += "; ";
-        warning_ += what + " is not in square brackets: its first and last characters are dropped";
-      }
-      value_ = LessFirstAndLast(value);
-      if (key.text_field > 0 && value_.size() > static_cast<size_t>(key.text_field - 1))
-        return what + " is longer than its " + std::to_string(key.text_field - 1) + " bytes";
+  number_ = 0;
+  real_ = 0;
+  if (key.form != PmpKeyForm::kText) {
+    // The first word is the number, as atol and atof read it; what follows
+    // is not read.
+    string_view rest;
+    const string_view word = FirstWord(value, &rest);
+    if (key.unread) {
+      // Never used: what converts is kept, whatever it is.
+      const std::optional<double> real = LooseReal(word);
+      real_ = real ? *real : 0;
+      number_ = real && std::fabs(*real) < 2e9 ? static_cast<int64_t>(*real) : 0;
       return {};
     }
+    std::string note;
+    if (key.form == PmpKeyForm::kReal) {
+      const std::optional<double> real = LooseReal(word);
+      if (!real) return what + " is not a number: " + Quote(value);
+      real_ = *real;
+    } else {
+      std::string problem = WholeNumber(word, key.low, key.high, what, &number_, &note);
+      if (!problem.empty()) return problem;
+      real_ = double(number_);
+    }
+    AddNote(&warning_, note);
+    if (!rest.empty()) AddNote(&warning_, "words after the value of " + what + " are not read: " + Quote(rest));
+    return {};
   }
+  if (!IsBracketed(value) && !key.unread)
+    AddNote(&warning_, what + " is not in square brackets: its first and last characters are dropped");
+  value_ = LessFirstAndLast(value);
+  if (!key.unread && key.text_field > 0 && value_.size() > static_cast<size_t>(key.text_field - 1))
+    return what + " is longer than its " + std::to_string(key.text_field - 1) + " bytes";
   return {};
 }
 
@@ -303,7 +395,8 @@ std::string PmpGrammar::KeyValue(string_view value, const PmpKey& key) {
 std::string PmpGrammar::Missing(std::span<const PmpKey> known, const char* group) {
   std::string names;
   for (size_t i = 0; i < known.size(); ++i)
-    if (!(seen_ & (uint64_t(1) << i))) names += std::string(names.empty() ? "" : ", ") + known[i].name;
+    if (!known[i].unread && !(seen_ & (uint64_t(1) << i)))
+      names += std::string(names.empty() ? "" : ", ") + known[i].name;
   return names.empty() ? std::string() : std::string(group) + " keys not given, read as 0: " + names;
 }
 
@@ -371,11 +464,11 @@ std::string PmpGrammar::InPaintOrDraft(string_view line) {
   }
   if (line == go) {
     in_body_ = true;
-    paint_set_ = false;
     kind_ = PmpLineKind::kRunStart;
     return {};
   }
-  const string_view name = line.substr(0, std::min(line.find(' '), line.size()));
+  string_view rest;
+  const string_view name = FirstWord(line, &rest);
   for (const PmpKey& k : Pmp_CmsKeys())
     if (name == k.name) return Keys(line, Pmp_CmsKeys(), {}, "colour-management");
   Ignore(std::string("outside ") + go + " .. " + finish + ", not read: " + Quote(line));
@@ -391,96 +484,99 @@ std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out, bool* ignore
     if (warning) *warning = std::move(why);
     return std::string();
   };
-  const size_t blank = line.find(' ');
-  const string_view code_text = line.substr(0, blank);
-  auto code = ParseInt(code_text);
+  // Numbers part by runs of blanks and tabs, as scanf reads them.
+  line = TrimBlanks(line);
+  string_view rest;
+  const string_view code_text = FirstWord(line, &rest);
+  auto code = LooseInt(code_text);
   if (!code) return pass_over("no record number, not read: " + Quote(line));
-  const string_view rest = blank == string_view::npos ? string_view() : line.substr(blank + 1);
 
+  // The outline records tell themselves by the word after three numbers.
+  string_view word = rest;
+  for (int i = 0; i < 3 && !word.empty(); ++i) FirstWord(word, &word);
+  string_view after_word;
+  word = FirstWord(word, &after_word);
   const PmpRecordSpec* spec = nullptr;
   bool code_known = false;
   for (const PmpRecordSpec& s : Pmp_Records()) {
     if (s.code != *code) continue;
     code_known = true;
     const PmpField& last = s.fields.back();
-    if (last.form == PmpFieldForm::kLiteral && rest.substr(rest.rfind(' ') + 1) != last.literal) continue;
+    if (last.form == PmpFieldForm::kLiteral && word != last.literal) continue;
     spec = &s;
     break;
   }
   const std::string what = "record " + std::string(code_text);
   if (!code_known && *code == kPmpIgnoredRecord) return pass_over("record -50 is read and ignored");
   if (!code_known) return pass_over("record code " + std::string(code_text) + " is not drawn, not read");
-  if (!spec) return what + " needs ST, HS, HE or ED last";
+  if (!spec) return what + " needs ST, HS, HE or ED after three numbers";
   PmpRecordFields fields;
   fields.record = spec->record;
   fields.code = spec->code;
-
-  // Fields part by single blanks; a text field takes the rest of the line.
-  string_view left = rest;
-  size_t n = 0;
-  const size_t count = spec->fields.size();
-  std::string missing;  // a count problem, told after the field's own form
-  for (const PmpField& f : spec->fields) {
-    ++n;
-    if (left.empty() && blank == string_view::npos)
-      return what + " has " + std::to_string(n - 1) + " fields, needs " + std::to_string(count);
-    string_view token;
-    if (f.form == PmpFieldForm::kText) {
-      token = left;
-      left = {};
-    } else {
-      const size_t end = left.find(' ');
-      token = left.substr(0, end);
-      left = end == string_view::npos ? string_view() : left.substr(end + 1);
-      if (end == string_view::npos && n < count)
-        missing = what + " has " + std::to_string(n) + " fields, needs " + std::to_string(count);
-      if (end != string_view::npos && n == count)
-        missing = what + " has more than its " + std::to_string(count) + " fields";
+  std::string notes;
+  if (spec->record != PmpRecord::kFontNumber) {  // read and ignored: its fields are not looked at
+    string_view left = rest;
+    size_t n = 0;
+    const size_t count = spec->fields.size();
+    for (const PmpField& f : spec->fields) {
+      ++n;
+      string_view token;
+      if (f.form == PmpFieldForm::kText) {
+        token = left;  // the text takes the rest of the line
+        left = {};
+      } else {
+        token = FirstWord(left, &left);
+      }
+      if (token.empty()) return what + " has " + std::to_string(n - 1) + " fields, needs " + std::to_string(count);
+      const std::string field_name = what + " field " + std::to_string(n);
+      std::string problem, note;
+      // A literal number ("0", "0.0") is any number as the stage reads it.
+      const bool numeric_literal = f.form == PmpFieldForm::kLiteral && LooseReal(f.literal);
+      switch (f.form) {
+        case PmpFieldForm::kInteger:
+          problem = WholeNumber(token, f.low, f.high, field_name, &fields.integer[n - 1], &note);
+          if (problem.empty()) fields.real[n - 1] = double(fields.integer[n - 1]);
+          break;
+        case PmpFieldForm::kReal:
+        case PmpFieldForm::kRealOrZero:
+        case PmpFieldForm::kLiteral:
+          if (f.form == PmpFieldForm::kLiteral && !numeric_literal) break;  // the outline word, matched above
+          if (const std::optional<double> v = LooseReal(token)) {
+            fields.real[n - 1] = *v;
+            // Far beyond any 64-bit integer: the real field keeps its value.
+            fields.integer[n - 1] = std::fabs(*v) < 9e18 ? static_cast<int64_t>(*v) : 0;
+          } else {
+            problem = field_name + " is not a number: " + Quote(token);
+          }
+          break;
+        case PmpFieldForm::kText:
+          if (IsBracketed(token)) {
+            fields.text = token.substr(1, token.size() - 2);
+          } else if (spec->record == PmpRecord::kFace) {
+            // The stage takes a face as its value less the first and the last
+            // character, as it takes the texts of the keys.
+            fields.text = LessFirstAndLast(token);
+            note = field_name + " is not in square brackets: its first and last characters are dropped";
+          } else {
+            problem = field_name + " is not a bracketed text: " + Quote(token);
+          }
+          break;
+      }
+      if (!problem.empty()) return problem;
+      if (!note.empty()) notes += (notes.empty() ? "" : "; ") + note;
     }
-    const std::string field_name = what + " field " + std::to_string(n);
-    std::string problem;
-    switch (f.form) {
-      case PmpFieldForm::kInteger:
-        problem = IntProblem(token, f.low, f.high, field_name);
-        if (problem.empty()) fields.integer[n - 1] = *ParseInt(token), fields.real[n - 1] = double(fields.integer[n - 1]);
-        break;
-      case PmpFieldForm::kReal:
-      case PmpFieldForm::kRealOrZero:
-        if ((f.form == PmpFieldForm::kReal || token != "0") && !IsReal(token)) {
-          problem = field_name + " is not a six-decimal real: " + Quote(token);
-        } else {
-          double v = 0;
-          std::from_chars(token.data(), token.data() + token.size(), v);
-          fields.real[n - 1] = v;
-          // Far beyond any 64-bit integer: the real field keeps its value.
-          fields.integer[n - 1] = std::fabs(v) < 9e18 ? static_cast<int64_t>(v) : 0;
-        }
-        break;
-      case PmpFieldForm::kLiteral:
-        if (token != f.literal) problem = field_name + " must be " + f.literal + ", found " + Quote(token);
-        break;
-      case PmpFieldForm::kText:
-        if (IsBracketed(token)) {
-          fields.text = token.substr(1, token.size() - 2);
-        } else if (spec->record == PmpRecord::kFace) {
-          // The stage takes a face as its value less the first and the last
-          // character, as it takes the texts of the keys.
-          fields.text = LessFirstAndLast(token);
-          if (warning) *warning = field_name + " is not in square brackets: its first and last characters are dropped";
-        } else {
-          problem = field_name + " is not a bracketed text: " + Quote(token);
-        }
-        break;
-    }
-    if (!problem.empty()) return problem;
-    if (!missing.empty()) return missing;
+    if (!left.empty())
+      notes += (notes.empty() ? "" : "; ") + what + " has more than its " + std::to_string(count) +
+               " fields: the rest is not read: " + Quote(left);
   }
   if (fields.record == PmpRecord::kLineType && (fields.integer[0] < 0 || fields.integer[0] > 4)) {
     // The stage draws a line type it does not know solid.
-    if (warning) *warning = "line type " + std::to_string(fields.integer[0]) + " is read as 0 (solid)";
+    notes += (notes.empty() ? "" : "; ") + std::string("line type ") + std::to_string(fields.integer[0]) +
+             " is read as 0 (solid)";
     fields.integer[0] = 0;
     fields.real[0] = 0;
   }
+  if (warning) *warning = notes;
   if (out) *out = fields;
   return {};
 }
@@ -501,6 +597,8 @@ std::string PmpGrammar::Record(string_view line) {
   switch (spec.record) {
     case PmpRecord::kOutlineStart:
       if (outline_ != 0) return "16 ST inside a filled outline";
+      // The paint attribute stays until the next -3, from outline to outline
+      // and page to page; with none yet the outline would be lost.
       if (!paint_set_) return "16 ST without a paint attribute (-3) before it";
       outline_ = 1;
       return {};
@@ -515,7 +613,6 @@ std::string PmpGrammar::Record(string_view line) {
     case PmpRecord::kOutlineEnd:
       if (outline_ != 1) return outline_ == 0 ? "16 ED outside a filled outline" : "16 ED inside a hole";
       outline_ = 0;
-      paint_set_ = false;
       return {};
     default: break;
   }

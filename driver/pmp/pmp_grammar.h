@@ -31,12 +31,16 @@ struct PmpRecordFields {
   std::string_view text;  // into the line: lives as long as the line
 };
 
-// The fields of one record line alone (no outline context). Empty when the
-// line is a record, else the problem. A line the printer output stage passes
-// over (no record number, a code it does not draw) is no problem: *ignored
-// is set and *warning says why. A field the stage reads otherwise than the
-// writer writes it (a line type outside 0..4 is solid) is read so, and
-// *warning says so.
+// The fields of one record line alone (no outline context), read as the
+// stage scans them: numbers parted by runs of blanks and tabs, signs and
+// leading zeros, any number where a number stands (a real's whole part in
+// an integer field). Empty when the line is a record, else the problem (a
+// field missing or no number, a colour outside 0..255). A line the printer
+// output stage passes over (no record number, a code it does not draw) is
+// no problem: *ignored is set and *warning says why. What the stage passes
+// over or reads otherwise than the writer writes it (fields beyond the
+// record's, a fraction dropped, a line type outside 0..4 as solid) is read
+// so, and *warning says so.
 std::string Pmp_ParseRecord(std::string_view line, PmpRecordFields* out, bool* ignored = nullptr,
                             std::string* warning = nullptr);
 
@@ -63,6 +67,8 @@ class PmpGrammar {
   explicit PmpGrammar(bool cancelled) : cancelled_(cancelled) {}
 
   // The problem with one line (without its line end), empty when none; then
+  // blanks and tabs at either end are white space, and a line that opens
+  // with a framing, section or run word is that word (the rest not read);
   // kind() and the accessors tell what the line was, and warning() what the
   // printer output stage passes over or reads otherwise than the writer
   // writes it (empty when nothing).
@@ -76,7 +82,11 @@ class PmpGrammar {
   PmpLineKind kind() const { return kind_; }
   const PmpSection* section() const { return section_ ? section_ : closed_; }
   const PmpKey* key() const { return last_key_; }
+  // The key's value: a text less its brackets; a number also as the integer
+  // (a real's whole part) and the real it reads as.
   std::string_view value() const { return value_; }
+  int64_t number() const { return number_; }
+  double real() const { return real_; }
   const PmpRecordFields& fields() const { return fields_; }
   const std::string& warning() const { return warning_; }
   int32_t page_width() const { return page_w_; }
@@ -86,6 +96,7 @@ class PmpGrammar {
  private:
   enum class Top { kExpectStart, kExpectInitialize, kBody, kAfterPageChange, kEnded };
 
+  std::string Normal(std::string_view line);
   std::string TopLevel(std::string_view line);
   std::string InInitialize(std::string_view line);
   std::string InPaintOrDraft(std::string_view line);
@@ -108,11 +119,13 @@ class PmpGrammar {
   bool after_end_told_ = false;
   bool in_body_ = false;   // between GO_ and FINISH_ (paint, draft) or past the keys (initialise)
   int outline_ = 0;        // 0 none, 1 inside ST .. ED, 2 inside HS .. HE
-  bool paint_set_ = false; // a -3 since the last outline ended
+  bool paint_set_ = false; // a -3 was read: it holds for every outline after it
 
   PmpLineKind kind_ = PmpLineKind::kStart;
   const PmpKey* last_key_ = nullptr;
   std::string_view value_;
+  int64_t number_ = 0;
+  double real_ = 0;
   PmpRecordFields fields_;
   std::string warning_;
   int32_t page_w_ = 0, page_h_ = 0;

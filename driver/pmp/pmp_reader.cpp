@@ -15,7 +15,7 @@ using std::string_view;
 template <size_t N>
 void CopyText(char (&field)[N], string_view text) {
   const size_t n = text.size() < N - 1 ? text.size() : N - 1;
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);  // an empty value may have no bytes at all
   field[n] = '\0';
 }
 
@@ -54,13 +54,9 @@ class Reading {
     return true;
   }
 
-  // The bytes after the last line end end the script.
-  void Finish(bool trailing_bytes) {
-    if (trailing_bytes) {
-      ++line_no_;
-      Fail("the last line does not end in a line feed");
-      return;
-    }
+  // The end of the script (a last line without its line feed was read as
+  // a line).
+  void Finish() {
     std::string problem = grammar_.End();
     // A script that never began is wrong from its first line.
     if (!problem.empty()) outcome_.problem = {line_no_ == 0 || !grammar_.started() ? 1 : line_no_, problem};
@@ -132,13 +128,8 @@ class Reading {
   void Key() {
     const std::string_view name = grammar_.key()->name;
     const std::string_view value = grammar_.value();
-    const bool text = grammar_.key()->form == PmpKeyForm::kText;
-    const bool real = grammar_.key()->form == PmpKeyForm::kReal;
-    int64_t n = 0;
-    double r = 0;
-    if (!text && !real) n = std::strtoll(std::string(value).c_str(), nullptr, 10);
-    if (real) r = std::strtod(std::string(value).c_str(), nullptr);
-    const int32_t i = static_cast<int32_t>(n);  // the table keeps integers to 32 bits
+    const double r = grammar_.real();
+    const int32_t i = static_cast<int32_t>(grammar_.number());  // the table keeps integers to 32 bits
     if (grammar_.section()->kind == PmpSectionKind::kInitialize) {
       PmpInitRecord& rec = init_;
       if (name == "VEK_ID") rec.vekId = i;
@@ -153,7 +144,7 @@ class Reading {
       else if (name == "BIND_POS") rec.bindPos = i;
       else if (name == "BIND_SIZE") rec.bindSize = i;
       else if (name == "PROPERTY_FILE") CopyText(rec.propertyFile, value);
-      else if (name == "BOOK") rec.book = static_cast<uint8_t>(i);
+      else if (name == "BOOK") rec.book = static_cast<uint8_t>(i & 7);  // the three book bits; others mean nothing
       else if (name == "MONOCHROME") rec.monochrome = i;
       return;
     }
@@ -222,13 +213,16 @@ size_t ReadLines(Reading& reading, string_view bytes, size_t at, bool last) {
       return string_view::npos;
     }
     if (next == string_view::npos) {
-      reading.Finish(true);
+      // The last line, without its line feed (and a CR before where it would stand).
+      string_view rest = bytes.substr(at);
+      if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+      if (reading.Line(rest)) reading.Finish();
       return string_view::npos;
     }
     if (!reading.Line(bytes.substr(at, length))) return string_view::npos;
     at = next;
   }
-  if (last) reading.Finish(false);
+  if (last) reading.Finish();
   return last ? string_view::npos : at;
 }
 

@@ -593,8 +593,10 @@ int DrvDev_AbortOutline(DrvDevice* dev) {
 
 int DrvDev_SetDensity(DrvDevice* dev, int percent) {
   if (!Valid(dev)) return -1;
-  if (percent < 0 || percent > 100) return -2;
+  // A solid fill either way; a density outside 0..100 is refused and the
+  // last one kept.
   dev->fillKind = kDrvFillDensity;
+  if (percent < 0 || percent > 100) return -2;
   dev->density = percent;
   return 0;
 }

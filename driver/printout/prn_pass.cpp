@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
@@ -135,6 +136,17 @@ bool DrvPrn_ReadPass(DrvPrnRun& run, const char* path, PmpReadCallback pass) {
   // The check counts the records, for the progress.
   run.recordsTotal = run.recordsDone = 0;
   PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run);
+  // What the stage passes over or reads otherwise than the plot driver
+  // writes it is told on standard error, as pagescript-check tells it: once
+  // for the script, not again for its copies in a book.
+  if (outcome.status == PmpReadStatus::kRead && run.script && std::strcmp(path, run.script) == 0) {
+    for (const PmpProblem& w : outcome.warnings)
+      Kernel_PrintError(DrvPrn_ProgramName(), Kernel_MessageText(std::string(path) + ":" + std::to_string(w.line) +
+                                                                 ": warning: " + w.reason));
+    if (outcome.warnings_more > 0)
+      Kernel_PrintError(DrvPrn_ProgramName(),
+                        std::string(path) + ": warning: " + std::to_string(outcome.warnings_more) + " more warnings");
+  }
   if (outcome.status == PmpReadStatus::kRead && outcome.stopped) return true;  // stopped while checked
   if (outcome.status == PmpReadStatus::kRead) {
     run.pass = pass;

@@ -42,7 +42,7 @@ TEST_F(PagescriptCheckIntegration, ExitCodesAndTheLineNamed) {
   const std::string bad_key = Put("bad_key.pmp", script);
   bad = Run({bad_key});
   EXPECT_EQ(bad.code, 1);
-  EXPECT_NE(bad.err.find(bad_key + ":4: COPIES is not an integer"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find(bad_key + ":4: COPIES is not a number"), std::string::npos) << bad.err;
 
   // Unreadable wins over invalid; the path is named as written.
   progrun::Outcome missing = Run({bad_key, dir_.File("none.pmp")});

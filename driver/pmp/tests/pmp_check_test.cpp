@@ -74,30 +74,26 @@ TEST(PmpCheck, NamesTheLineOfEachFault) {
   const std::vector<std::string> lines = SplitLines(base);
   const Mutation cases[] = {
       {"too few fields", "1 12345 6789", "1 12345", "has 1 fields, needs 2"},
-      {"too many fields", "1 12345 6789", "1 12345 6789 1", "more than its 2 fields"},
-      {"double blank", "1 12345 6789", "1 12345  6789", "field 2 is not an integer"},
-      {"leading zero", "1 12345 6789", "1 012345 6789", "field 1 is not an integer"},
-      {"real where an integer stands", "1 12345 6789", "1 12345.000000 6789", "not an integer"},
+      {"a field that is no number", "1 12345 6789", "1 12345 x6789", "field 2 is not a number"},
+      {"a real without digits", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 inf [縦]",
+       "field 5 is not a number"},
       {"outside 32 bits", "1 12345 6789", "1 2147483648 6789", "outside"},
       {"colour over 255", "0 0 0 0 35", "0 0 256 0 35", "field 2 256 is outside 0..255"},
-      {"line kind with reals", "-2 0 0 0 0", "-2 0 0.000000 0.000000 0.000000", "field 2 is not an integer"},
-      {"text angle in other form", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 1.57 [縦]",
-       "not a six-decimal real"},
-      {"stamp angle spelt otherwise", "77 39000 1000 41000 1500 0.0 [- 1 -]",
-       "77 39000 1000 41000 1500 0.000000 [- 1 -]", "must be 0.0"},
+      {"paint colour 300", "-3 255 128 0 1 100 0.000000 0 0", "-3 300 128 0 1 100 0.000000 0 0",
+       "field 1 300 is outside 0..255"},
       {"text without brackets", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 1.570796 縦",
        "not a bracketed text"},
       {"bracket as a trail byte", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 1.570796 [\x82]",
        "not a bracketed text"},
-      {"arc direction 3", "33 10000 0 0 0 0 -10000 1", "33 10000 0 0 0 0 -10000 3", "outside 1..2"},
       {"HS outside ST", "1 12345 6789", "16 0 0 0 HS", "16 HS outside a filled outline"},
       {"16 without tag", "1 12345 6789", "16 0 0 0 XX", "needs ST, HS, HE or ED"},
       {"ED missing", "16 0 0 0 ED", nullptr, "record -3 inside a filled outline"},
       {"pen inside an outline", "16 0 0 0 HE", "0 1 1 1 1", "inside a filled outline"},
       {"ST without -3", "-3 255 128 0 1 100 0.000000 0 0", "-4 1 1", "without a paint attribute", 1},
-      {"integer key as real", "COPIES = 1", "COPIES = 1.000000", "COPIES is not an integer"},
-      {"real key as integer", "SCALE_Y = 1.000000", "SCALE_Y = 1", "SCALE_Y is not a six-decimal real"},
-      {"book flags", "BOOK = 0", "BOOK = 8", "BOOK 8 is outside 0..7"},
+      {"key that is no number", "COPIES = 1", "COPIES = one", "COPIES is not a number"},
+      {"key without its =", "MONOCHROME = 0", "MONOCHROME 0", "MONOCHROME without \" = \""},
+      {"paper the stage cannot work out", "PAPER_X = 420", "PAPER_X = 2147483647", "PAPER_X 2147483647 is outside"},
+      {"copies beyond 16 bits", "COPIES = 1", "COPIES = 70000", "COPIES 70000 is outside"},
       {"kakudo id", "KAKUDO_ID = 1", "KAKUDO_ID = 5", "KAKUDO_ID 5 is outside 0..4"},
       {"image rgb", "RGB_GREEN = 0", "RGB_GREEN = -1", "RGB_GREEN -1 is outside 0..255"},
       {"FINISH missing", "FINISH_PAINT", nullptr, "PAINT_SECTION_END before FINISH_PAINT"},
@@ -152,6 +148,32 @@ TEST(PmpCheck, WarnsOnWhatTheStagePassesOver) {
       {"stray word", "IMAGE_SECTION_START", "GO_DRAFT", "outside any section, not read"},
       {"start not first", "DRVVKPRN_START", "% a note", "before DRVVKPRN_START"},
       {"paper size in blanks", "DRVVKPRN_START", nullptr, nullptr},
+      {"too many fields", "1 12345 6789", "1 12345 6789 1", "more than its 2 fields: the rest is not read"},
+      {"a fraction dropped", "1 12345 6789", "1 12345.5 6789", "field 1 12345.5 is read as 12345"},
+      {"words after a word", "GO_DRAFT", "GO_DRAFT now", "words after GO_DRAFT are not read"},
+      {"words after a value", "COPIES = 1", "COPIES = 1 copy", "words after the value of COPIES"},
+      // Read as the stage scans them, with nothing to tell.
+      {"tab between fields", "1 12345 6789", "1\t12345 \t6789", nullptr},
+      {"blanks around a record", "1 12345 6789", "  1  12345  6789 ", nullptr},
+      {"sign and leading zero", "1 12345 6789", "+1 012345 +6789", nullptr},
+      {"real where an integer stands", "1 12345 6789", "1 12345.000000 6789", nullptr},
+      {"line kind with reals", "-2 0 0 0 0", "-2 0 0.000000 0.000000 0.000000", nullptr},
+      {"text angle in other forms", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 1.57 [縦]", nullptr},
+      {"text angle 0", "7 1000 3000 1000 9000 1.570796 [縦]", "7 1000 3000 1000 9000 0 [縦]", nullptr},
+      {"stamp angle spelt otherwise", "77 39000 1000 41000 1500 0.0 [- 1 -]",
+       "77 39000 1000 41000 1500 0.000000 [- 1 -]", nullptr},
+      {"arc direction 3", "33 10000 0 0 0 0 -10000 1", "33 10000 0 0 0 0 -10000 3", nullptr},
+      {"paint kind 4 and density 150", "-3 255 128 0 1 100 0.000000 0 0", "-3 255 128 0 4 150 0.000000 0 0", nullptr},
+      {"negative pen width", "0 0 0 0 35", "0 0 0 0 -35", nullptr},
+      {"other text bits", "-41 2", "-41 18", nullptr},
+      {"word with blanks", "GO_DRAFT", " GO_DRAFT\t ", nullptr},
+      {"key with tabs and a leading blank", "MONOCHROME = 0", " MONOCHROME\t=\t1 ", nullptr},
+      {"integer key as real", "COPIES = 1", "COPIES = 1.000000", nullptr},
+      {"key with sign", "PAPER_Y = 297", "PAPER_Y = +0297", nullptr},
+      {"flags not 1", "MONOCHROME = 0", "MONOCHROME = 5", nullptr},
+      {"book bits beyond", "BOOK = 0", "BOOK = 8", nullptr},
+      {"scale as integer", "SCALE_Y = 1.000000", "SCALE_Y = 1", nullptr},
+      {"keys the stage never uses", "MIRROR = 0", "MIRROR = sideways", nullptr},
   };
   for (const Mutation& m : cases) {
     SCOPED_TRACE(m.name);
@@ -201,8 +223,11 @@ TEST(PmpCheck, LineEndsAndTheCancelledJob) {
   std::string cr = base;
   cr.replace(cr.find("COPIES = 1\r\n"), 12, "COPIES = 1\r");
   EXPECT_NE(Pmp_Check(cr, false).reason.find("CR inside"), std::string::npos);
-  EXPECT_NE(Pmp_Check(base.substr(0, base.size() - 2), false).reason.find("does not end in a line feed"),
-            std::string::npos);
+  // The last line without its line end is a line.
+  EXPECT_FALSE(Pmp_Check(base.substr(0, base.size() - 2), false, &warnings));
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_FALSE(Pmp_Check(lf.substr(0, lf.size() - 1), false));
+  EXPECT_FALSE(Pmp_Check(base.substr(0, base.size() - 1), false));
   EXPECT_NE(Pmp_Check("", false).reason.find("no DRVVKPRN_START"), std::string::npos);
   // Lines after the end are not read: blank ones, or another script.
   EXPECT_FALSE(Pmp_Check(base + "\r\n\r\n", false, &warnings));

@@ -185,7 +185,11 @@ TEST(PmpReader, ReadsWhatItTakesOtherwiseAndPassesOverTheRest) {
   Recorder r;
   const PmpReadOutcome outcome = Pmp_ReadBytes(script, Record, &r);
   ASSERT_EQ(outcome.status, PmpReadStatus::kRead) << outcome.problem.line << ": " << outcome.problem.reason;
-  EXPECT_EQ(outcome.warnings.size(), 8u);
+  // Told: the line before the start, the text keys and the face out of
+  // brackets, the two-colour method's place, the line type, the two records
+  // not drawn, the line after the end. A second BIND_SIZE, a key the stage
+  // never uses, is not.
+  EXPECT_EQ(outcome.warnings.size(), 7u);
   // A face out of brackets is its value less the first and last characters.
   const auto face = std::find_if(r.heard.begin(), r.heard.end(),
                                  [](const Heard& h) { return h.fields.record == PmpRecord::kFace; });
@@ -206,10 +210,13 @@ TEST(PmpReader, ReadsWhatItTakesOtherwiseAndPassesOverTheRest) {
     if (h.code == kPmpDraft || h.code == kPmpPaint) codes.push_back(h.fields.code);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), -50), 0);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 12), 0);
-  for (const Heard& h : r.heard)
-    if (h.code == kPmpDraft && h.fields.record == PmpRecord::kLineType && h.fields.integer[1] == 10) {
-      EXPECT_EQ(h.fields.integer[0], 0);
-    }
+  // The line type 7 is heard, as solid.
+  const auto line_type = std::find_if(r.heard.begin(), r.heard.end(), [](const Heard& h) {
+    return h.code == kPmpDraft && h.fields.record == PmpRecord::kLineType && h.fields.integer[1] == 10;
+  });
+  ASSERT_NE(line_type, r.heard.end());
+  EXPECT_EQ(line_type->fields.integer[0], 0);
+  EXPECT_EQ(line_type->fields.integer[3], 30);
   EXPECT_EQ(r.heard.front().code, kPmpStart);
   EXPECT_EQ(r.heard.back().code, kPmpEnd);
 }
@@ -363,6 +370,58 @@ TEST(PmpWriter, ThePageKeyIsWrittenOnlyForAPage) {
   const std::string written = pmptest::Written(WriteImagePage);
   EXPECT_NE(written.find("SEETHROUGH_RANGE = 0\r\nPAGE_NO = 2\r\nGO_IMAGE\r\n"), std::string::npos) << written;
   EXPECT_EQ(pmptest::Written(pmptest::WriteOneSheet).find("PAGE_NO"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What the stage cannot work out is not read into its records: a paper side
+// beyond what its 1/100 mm arithmetic holds in 32 bits is refused (a page
+// size change beyond it is passed over, as one that is no paper); a text key
+// of one character reads as empty, its value copied from nothing.
+TEST(PmpReader, ValuesStayWithinWhatTheStageWorksOut) {
+  const std::string script = pmptest::Written(pmptest::WriteOneSheet);
+  auto with = [&script](const std::string& from, const std::string& to) {
+    std::string s = script;
+    EXPECT_NE(s.find(from), std::string::npos) << from;
+    if (s.find(from) != std::string::npos) s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  Recorder one;
+  ASSERT_EQ(Pmp_ReadBytes(with("PROPERTY_FILE = [C:\\VEK\\PRN\\A3.PPT]", "PROPERTY_FILE = x"), Record, &one).status,
+            PmpReadStatus::kRead);
+  ASSERT_NE(one.First(kPmpInitialize), nullptr);
+  EXPECT_STREQ(one.First(kPmpInitialize)->init.propertyFile, "");
+
+  struct Paper {
+    const char* line;
+    bool read;
+  } papers[] = {{"PAPER_X = 21474836", true},
+                {"PAPER_X = 21474837", false},
+                {"PAPER_X = 2147483647", false},
+                {"PAPER_Y = 2147483647", false}};
+  for (const Paper& p : papers) {
+    SCOPED_TRACE(p.line);
+    const std::string key = std::string(p.line).substr(0, 7);
+    const PmpReadOutcome outcome =
+        Pmp_ReadBytes(with(key + " = " + (key == "PAPER_X" ? "420" : "297"), p.line), nullptr, nullptr);
+    EXPECT_EQ(outcome.status, p.read ? PmpReadStatus::kRead : PmpReadStatus::kInvalid);
+    if (!p.read) {
+      EXPECT_NE(outcome.problem.reason.find(key + " "), std::string::npos) << outcome.problem.reason;
+    }
+  }
+
+  const std::string end = "DRVVKPRN_END\r\n";
+  std::string sized = script;
+  sized.insert(sized.size() - end.size(), "DRVVKPRN_PAGE_SIZE_CHG = 2147483647, 2147483647\r\nDRVVKPRN_PAGE_CHANGE\r\n");
+  Recorder r;
+  const PmpReadOutcome outcome = Pmp_ReadBytes(sized, Record, &r);
+  ASSERT_EQ(outcome.status, PmpReadStatus::kRead) << outcome.problem.reason;
+  ASSERT_EQ(outcome.warnings.size(), 1u);
+  EXPECT_NE(outcome.warnings[0].reason.find("not read"), std::string::npos);
+  ASSERT_NE(r.First(kPmpPageChange), nullptr);
+  EXPECT_FALSE(r.First(kPmpPageChange)->hasSize);
 }
 
 }  // namespace

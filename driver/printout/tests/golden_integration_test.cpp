@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,7 +20,51 @@
 #include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 
-class GoldenIntegration : public StageRoot {};
+class GoldenIntegration : public StageRoot {
+ protected:
+  // A page's size in pixels at 72 dpi and its ink: pixels not white, and of
+  // those the coloured ones.
+  struct Ink {
+    int width = 0, height = 0;
+    long ink = 0, colour = 0;
+  };
+  std::vector<Ink> InkOf(const std::string& pdf) {
+    std::vector<Ink> pages;
+    std::filesystem::remove_all(dir_ + "/ink");
+    std::filesystem::create_directories(dir_ + "/ink");
+    if (Tool("/usr/bin/pdftoppm", {"-r", "72", "-png", pdf, dir_ + "/ink/p"}).code != 0) return pages;
+    for (int n = 1;; ++n) {
+      GoldenImage image;
+      if (!Golden_LoadPng(dir_ + "/ink/p-" + std::to_string(n) + ".png", &image)) break;
+      Ink ink;
+      ink.width = image.width, ink.height = image.height;
+      for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        const int low = std::min({image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]});
+        const int high = std::max({image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]});
+        if (low < 192) ++ink.ink;
+        if (high - low > 64) ++ink.colour;
+      }
+      pages.push_back(ink);
+    }
+    return pages;
+  }
+  // A script printed by drvvkprn: the run, and the pages of the PDF it made
+  // (none without one).
+  struct Printed {
+    progrun::Outcome run;
+    std::vector<Ink> pages;
+  };
+  Printed Print(const std::string& script) {
+    for (const std::string& pdf : Files("print/pdf")) std::filesystem::remove(pdf);
+    const std::string path = dir_ + "/ink.pmp";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
+    Printed printed;
+    printed.run = Run("drvvkprn", {path});
+    const std::vector<std::string> pdfs = Files("print/pdf");
+    if (pdfs.size() == 1) printed.pages = InkOf(pdfs[0]);
+    return printed;
+  }
+};
 
 TEST_F(GoldenIntegration, GoldenScriptMakesOneTwoPagePdf) {
   auto run = Run("drvvkprn", {PRINTOUT_TESTDATA "/golden.pmp"});
@@ -120,7 +165,9 @@ TEST_F(GoldenIntegration, ScriptsOfOtherMakersPrintAsTheyStand) {
       {"unknown record code", with("2 1000", "12 1 2 3\r\n2 1000"), true, 1},
       {"line type 7", with("2 1000", "-2 7 100 100 0\r\n2 1000"), true, 1},
       {"record -50", with("2 1000", "-50 1 2 3 4\r\n2 1000"), true, 1},
-      {"second BIND_SIZE", with("BIND_SIZE = 0\r\n", "BIND_SIZE = 0\r\nBIND_SIZE = 5\r\n"), true, 1},
+      {"second BIND_POS", with("BIND_POS = 0\r\n", "BIND_POS = 0\r\nBIND_POS = 2\r\n"), true, 1},
+      {"second BIND_SIZE, which the stage never uses", with("BIND_SIZE = 0\r\n", "BIND_SIZE = 0\r\nBIND_SIZE = 5\r\n"),
+       false, 1},
       {"property file unbracketed", with("PROPERTY_FILE = []", "PROPERTY_FILE = xABCx"), true, 1},
       {"page size in blanks",
        with("DRVVKPRN_END", "DRVVKPRN_PAGE_SIZE_CHG = 420 ,\t297\r\nDRVVKPRN_PAGE_CHANGE\r\n" + draft + "DRVVKPRN_END"),
@@ -129,7 +176,13 @@ TEST_F(GoldenIntegration, ScriptsOfOtherMakersPrintAsTheyStand) {
       {"empty line after the end", plain + "\r\n", true, 1},
       {"two-colour method", with(draft, image + draft), false, 1},
   };
-  std::vector<std::string> before;
+  // Each page holds the one line, as the plain script's page does; the
+  // pasted image adds its own.
+  const Printed reference = Print(plain);
+  ASSERT_EQ(reference.pages.size(), 1u) << reference.run.err;
+  const long line_ink = reference.pages[0].ink;
+  ASSERT_GT(line_ink, 200);
+  std::vector<std::string> before = Files("print/pdf");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_ + "/other.pmp";
@@ -150,7 +203,114 @@ TEST_F(GoldenIntegration, ScriptsOfOtherMakersPrintAsTheyStand) {
     if (c.pages == 2) {
       EXPECT_NE(info.out.find("2 size:  1190.55 x 841.89 pts"), std::string::npos) << info.out;
     }
+    const std::vector<Ink> pages = InkOf(made);
+    ASSERT_EQ(pages.size(), size_t(c.pages));
+    for (const Ink& page : pages) {
+      if (c.script.find("GO_IMAGE") != std::string::npos)
+        EXPECT_GT(page.ink, line_ink);
+      else
+        EXPECT_EQ(page.ink, line_ink);
+    }
   }
+}
+
+// Lines written otherwise than the plot driver writes them, read as the
+// stage scans them: each case prints the ink of the line the plot driver
+// would have written for it (the same page, the same pixels), and what is
+// passed over is told on standard error. What would print wrong data is
+// refused: nothing is put out.
+TEST_F(GoldenIntegration, ScriptsReadAsTheStageScansThemPrintTheirInk) {
+  const std::string line = "2 1000 1000 20000 1000\r\n";
+  auto script = [](const std::string& keys, const std::string& records) {
+    return "DRVVKPRN_START\r\n" + prntest::InitSection(keys) + prntest::DraftSection(records) + "DRVVKPRN_END\r\n";
+  };
+  auto edit = [](std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+  };
+  const std::string plain = script("", "0 0 0 0 35\r\n" + line);
+  const std::string red = script("", "0 255 0 0 35\r\n" + line);
+  const std::string red_mono = script("MONOCHROME = 1\r\n", "0 255 0 0 35\r\n" + line);
+  // A filled square 40 mm wide, its left edge at x (1/100 mm).
+  auto square = [](int x) {
+    auto p = [x](int dx, int y) { return std::to_string(x + dx) + " " + std::to_string(y); };
+    return "16 " + p(2000, 5000) + " 3000 ST\r\n2 " + p(0, 3000) + " " + p(4000, 3000) + "\r\n2 " + p(4000, 3000) +
+           " " + p(4000, 7000) + "\r\n2 " + p(4000, 7000) + " " + p(0, 7000) + "\r\n2 " + p(0, 7000) + " " +
+           p(0, 3000) + "\r\n16 0 0 0 ED\r\n";
+  };
+  const std::string solid = "-3 0 0 0 1 100 0.000000 0 0\r\n", half = "-3 0 0 0 1 50 0.000000 0 0\r\n";
+  const std::string hatch = "-3 0 0 0 2 100 0.785398 300 25\r\n";
+  const std::string text = "-4 500 700\r\n7 1000 9000 9000 9000 0.000000 [ABC]\r\n";
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string as;  // what the plot driver writes for it; empty: refused
+    bool told;       // a warning on standard error
+  };
+  const Case cases[] = {
+      {"a tab between fields", edit(plain, line, "2\t1000 1000 20000 1000\r\n"), plain, false},
+      {"a leading blank", edit(plain, line, " " + line), plain, false},
+      {"two blanks between fields", edit(plain, line, "2  1000  1000 20000  1000\r\n"), plain, false},
+      {"words with trailing blanks", edit(edit(plain, "GO_DRAFT\r\n", "GO_DRAFT \r\n"), "DRVVKPRN_START", "DRVVKPRN_START\t"), plain, false},
+      {"a key with a leading blank", edit(red_mono, "MONOCHROME = 1", " MONOCHROME = 1"), red_mono, false},
+      {"a flag other than 1", edit(red_mono, "MONOCHROME = 1", "MONOCHROME = 2"), red_mono, false},
+      {"signs, leading zeros and reals", edit(edit(plain, line, "+2 01000 1000.0 +20000 01000\r\n"), "PAPER_Y = 210", "PAPER_Y = +0210"), plain, false},
+      {"an integer key as a real", edit(plain, "COPIES = 1", "COPIES = 1.0"), plain, false},
+      {"extra trailing fields", edit(plain, line, "2 1000 1000 20000 1000 7 7\r\n"), plain, true},
+      {"the last line without its line end", plain.substr(0, plain.size() - 2), plain, false},
+      {"the driver's solid line type", edit(plain, line, "-2 0 0.000000 0.000000 0.000000\r\n" + line), plain, false},
+      {"a dashed line type in tabs", edit(plain, line, "-2\t1 300\t0 0\r\n" + line), edit(plain, line, "-2 1 300 0 0\r\n" + line), false},
+      {"a pen width below zero", edit(plain, "0 0 0 0 35", "0 0 0 0 -200"), edit(plain, "0 0 0 0 35", "0 0 0 0 200"), false},
+      {"a text angle of 0", edit(plain, line, line + edit(text, "0.000000", "0")), edit(plain, line, line + text), false},
+      {"text bits it does not know", edit(plain, line, line + "-41 17\r\n-42 9\r\n" + text),
+       edit(plain, line, line + "-41 1\r\n-42 1\r\n" + text), false},
+      {"arc direction 0", edit(plain, line, line + "33 15000 10000 10000 10000 10000 15000 0\r\n"),
+       edit(plain, line, line + "33 15000 10000 10000 10000 10000 15000 2\r\n"), false},
+      {"two faces after one -3", edit(plain, line, line + solid + square(0) + square(10000)),
+       edit(plain, line, line + solid + square(0) + solid + square(10000)), false},
+      {"paint kind 4", edit(plain, line, line + "-3 0 0 0 4 100 0.000000 0 0\r\n" + square(0)), plain, false},
+      {"a density over 100", edit(plain, line, line + half + square(0) + hatch + square(10000) + edit(half, " 50 ", " 150 ") + square(20000)),
+       edit(plain, line, line + half + square(0) + hatch + square(10000) + half + square(20000)), false},
+      {"keys the stage never uses", edit(plain, "MIRROR = 0", "MIRROR = 9\r\nSCALE_X = 1"), plain, false},
+      {"colour 300", edit(plain, "0 0 0 0 35", "0 300 0 0 35"), "", false},
+      {"a broken character", edit(plain, line, line + "-10 [\x82 ]\r\n"), "", false},
+      {"a CR inside a line", edit(plain, line, "2 1000 1000\r20000 1000\r\n"), "", false},
+      {"a framing error", edit(plain, "FINISH_DRAFT\r\n", ""), "", false},
+  };
+  std::map<std::string, Printed> written;  // the plot driver's scripts, each printed once
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Printed got = Print(c.script);
+    if (c.as.empty()) {
+      EXPECT_EQ(got.run.code, 4) << got.run.err;
+      EXPECT_TRUE(got.pages.empty());
+      continue;
+    }
+    ASSERT_EQ(got.run.code, 0) << got.run.err;
+    EXPECT_EQ(got.run.err.find(": warning: ") != std::string::npos, c.told) << got.run.err;
+    if (!written.count(c.as)) written[c.as] = Print(c.as);
+    const Printed& want = written[c.as];
+    ASSERT_EQ(want.run.code, 0) << want.run.err;
+    ASSERT_EQ(got.pages.size(), 1u);
+    ASSERT_EQ(want.pages.size(), 1u);
+    EXPECT_GT(want.pages[0].ink, 200);
+    EXPECT_EQ(got.pages[0].width, want.pages[0].width);
+    EXPECT_EQ(got.pages[0].height, want.pages[0].height);
+    EXPECT_EQ(got.pages[0].ink, want.pages[0].ink);
+    EXPECT_EQ(got.pages[0].colour, want.pages[0].colour);
+  }
+  // What the cases stand on: the red line has colour and the monochrome
+  // one none; each other form the plot driver writes adds to the line's
+  // ink or takes from it.
+  EXPECT_GT(Print(red).pages.at(0).colour, 100);
+  EXPECT_EQ(written.at(red_mono).pages.at(0).colour, 0);
+  const long line_ink = written.at(plain).pages.at(0).ink;
+  for (const auto& [as, printed] : written)
+    if (as != plain && as != red_mono) {
+      EXPECT_NE(printed.pages.at(0).ink, line_ink) << as;
+    }
 }
 
 // pagescript-check and the stage take and refuse the same scripts: damaged
