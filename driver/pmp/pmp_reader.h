@@ -103,7 +103,7 @@ struct PmpReadOutcome {
 };
 
 // Reads the script file. Without a callback it only checks. Lines end in
-// CR LF or LF. Lines before DRVVKPRN_START and after DRVVKPRN_END, keys and
+// CR LF or LF, the last one also at the end of the file. Lines before DRVVKPRN_START and after DRVVKPRN_END, keys and
 // record codes the printer output stage does not read, and lines outside
 // their places are passed over with a warning; a problem is what cannot be
 // printed as written (a damaged value, record or framing). A callback
