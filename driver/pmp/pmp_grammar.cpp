@@ -75,7 +75,9 @@ std::string WholeNumber(string_view t, int64_t low, int64_t high, const std::str
     v = *whole;
   } else {
     const double cut = std::trunc(*real);
-    if (std::fabs(cut) > 9e18) return what + " " + std::string(t) + " is outside " + std::to_string(low) + ".." + std::to_string(high);
+    if (std::fabs(cut) > 9e18) {
+      return what + " " + std::string(t) + " is outside " + std::to_string(low) + ".." + std::to_string(high);
+    }
     v = static_cast<int64_t>(cut);
     if (cut != *real) *note = what + " " + std::string(t) + " is read as " + std::to_string(v);
   }
@@ -148,11 +150,11 @@ bool IsFramingWord(string_view line) {
 
 // A word that stands as a line of its own: framing, section and run words.
 bool IsLineWord(string_view word) {
-  for (PmpWord w : {PmpWord::kStart, PmpWord::kOutput, PmpWord::kPageChange, PmpWord::kEnd, PmpWord::kGoInitialize,
-                    PmpWord::kGoPaint, PmpWord::kFinishPaint, PmpWord::kGoImage, PmpWord::kGoDraft,
-                    PmpWord::kFinishDraft})
+  if (IsFramingWord(word) || SectionByStart(word) || SectionByEnd(word)) return true;
+  for (PmpWord w : {PmpWord::kGoInitialize, PmpWord::kGoPaint, PmpWord::kFinishPaint, PmpWord::kGoImage,
+                    PmpWord::kGoDraft, PmpWord::kFinishDraft})
     if (word == Pmp_WordText(w)) return true;
-  return SectionByStart(word) || SectionByEnd(word);
+  return false;
 }
 
 // The line as the grammar compares it: less its blanks and tabs at either
@@ -563,16 +565,15 @@ std::string Pmp_ParseRecord(string_view line, PmpRecordFields* out, bool* ignore
           break;
       }
       if (!problem.empty()) return problem;
-      if (!note.empty()) notes += (notes.empty() ? "" : "; ") + note;
+      AddNote(&notes, note);
     }
     if (!left.empty())
-      notes += (notes.empty() ? "" : "; ") + what + " has more than its " + std::to_string(count) +
-               " fields: the rest is not read: " + Quote(left);
+      AddNote(&notes, what + " has more than its " + std::to_string(count) + " fields: the rest is not read: " +
+                          Quote(left));
   }
   if (fields.record == PmpRecord::kLineType && (fields.integer[0] < 0 || fields.integer[0] > 4)) {
     // The stage draws a line type it does not know solid.
-    notes += (notes.empty() ? "" : "; ") + std::string("line type ") + std::to_string(fields.integer[0]) +
-             " is read as 0 (solid)";
+    AddNote(&notes, "line type " + std::to_string(fields.integer[0]) + " is read as 0 (solid)");
     fields.integer[0] = 0;
     fields.real[0] = 0;
   }
