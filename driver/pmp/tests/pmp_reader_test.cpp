@@ -425,3 +425,58 @@ TEST(PmpReader, ValuesStayWithinWhatTheStageWorksOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Record lines as the stage scans them: what each field reads as, what is
+// told, and what stays refused.
+TEST(PmpReader, RecordLinesReadAsTheStageScansThem) {
+  struct Case {
+    const char* line;
+    PmpRecord record;
+    std::vector<double> values;  // the fields in order (integer fields as their integers)
+    const char* told;            // part of the warning; "" none; null: refused
+  };
+  const Case cases[] = {
+      {"2\t1000 1000\t\t20000 1000", PmpRecord::kLine, {1000, 1000, 20000, 1000}, ""},
+      {"  +2 01000 1000.9 -0 5 ", PmpRecord::kLine, {1000, 1000, 0, 5}, "field 2 1000.9 is read as 1000"},
+      {"2 1 2 3 4 5 6", PmpRecord::kLine, {1, 2, 3, 4}, "more than its 4 fields: the rest is not read: \"5 6\""},
+      {"-2 0 0.000000 0.000000 0.000000", PmpRecord::kLineType, {0, 0, 0, 0}, ""},
+      {"-2 9 50 50 0", PmpRecord::kLineType, {0, 50, 50, 0}, "line type 9 is read as 0"},
+      {"7 1 2 3 4 0 [A  B]", PmpRecord::kText, {1, 2, 3, 4, 0}, ""},
+      {"77 1 2 3 4 0.000000 [- 1 -]", PmpRecord::kStamp, {1, 2, 3, 4, 0}, ""},
+      {"16 5 6 -7 ST", PmpRecord::kOutlineStart, {5, 6, -7}, ""},
+      {"16 1 2 3 HS", PmpRecord::kHoleStart, {1, 2, 3}, ""},
+      {"33 1 2 3 4 5 6 0", PmpRecord::kArcCentre, {1, 2, 3, 4, 5, 6, 0}, ""},
+      {"-3 1 2 3 4 150 1 2.0 3", PmpRecord::kPaint, {1, 2, 3, 4, 150, 1, 2, 3}, ""},
+      {"0 255 0 0 -35", PmpRecord::kPen, {255, 0, 0, -35}, ""},
+      {"-41 17", PmpRecord::kTextStyle, {17}, ""},
+      {"-52 x y", PmpRecord::kFontNumber, {}, ""},
+      {"0 300 0 0 35", PmpRecord::kPen, {}, nullptr},
+      {"2 1000 1000 20000", PmpRecord::kLine, {}, nullptr},
+      {"2 1000 1000 20000 1e", PmpRecord::kLine, {}, nullptr},
+      {"7 1 2 3 4 nan [A]", PmpRecord::kText, {}, nullptr},
+      {"16 0 0 0 XX", PmpRecord::kOutlineEnd, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    PmpRecordFields fields;
+    bool ignored = true;
+    std::string warning;
+    const std::string problem = Pmp_ParseRecord(c.line, &fields, &ignored, &warning);
+    if (!c.told) {
+      EXPECT_FALSE(problem.empty());
+      continue;
+    }
+    ASSERT_EQ(problem, "");
+    EXPECT_FALSE(ignored);
+    EXPECT_EQ(fields.record, c.record);
+    for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(fields.real[i], c.values[i]) << "field " << i + 1;
+    if (*c.told == '\0')
+      EXPECT_EQ(warning, "");
+    else
+      EXPECT_NE(warning.find(c.told), std::string::npos) << warning;
+  }
+}
+
+}  // namespace
