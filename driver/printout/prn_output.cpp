@@ -55,29 +55,33 @@ std::string DocumentFileLine(const DrvDevice* device) {
   return "\n" + Kernel_NativeToWindows(native).value_or(native);
 }
 
-// A document that could not be put out (a page or the document would not
-// end) fails the sheet in words: the cause and the file it was written to
-// (a full disk is mended where that file lies). The device is released,
-// its document aborted.
-void FailOutput(DrvOutState& s, DWORD error) {
-  if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
-  // The number alone ("(0)" when no layer said why) tells an operator
-  // nothing: the words of the cause go with it.
-  else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)%s", static_cast<unsigned long>(error),
-                         error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason",
-                         DocumentFileLine(s.device).c_str());
-  s.failure = error ? error : 1;
+// A page or the document that would not end: the device is released, its
+// document aborted. Unless a stop made it fail (the abort procedure is asked
+// while the page ends), the sheet fails in words: the cause and the file it
+// was written to (a full disk is mended where that file lies). True when it
+// failed.
+bool Failed(DrvOutState& s, DWORD error) {
+  const bool stopped = DrvStop_Get() || s.cancelled;
+  if (!stopped) {
+    if (error == 8) DrvPrn_MessageBox("メモリ不足のため印刷できません");
+    // The number alone ("(0)" when no layer said why) tells an operator
+    // nothing: the words of the cause go with it.
+    else DrvPrn_MessageBox("印刷できませんでした (%lu: %s)%s", static_cast<unsigned long>(error),
+                           error ? Kernel_ErrorText(error).c_str() : "the printer gave no reason",
+                           DocumentFileLine(s.device).c_str());
+    s.failure = error ? error : 1;
+  }
   DrvDev_Release(s.device);
   s.device = nullptr;
+  return !stopped;
 }
 
 // The next page of the open document, with the DEVMODE given (or none);
-// false after the failure was told.
+// false after a failure was told.
 bool NextPage(DrvOutState& s, const DEVMODEA* dm) {
   SetLastError(0);
   if (DrvDev_NextPage(s.device, dm) == 0) return true;
-  FailOutput(s, GetLastError());
-  return false;
+  return !Failed(s, GetLastError());
 }
 
 }  // namespace
@@ -273,11 +277,8 @@ int DrvOut_EndOutput(DrvOutState& s) {
   if (!s.device) return 0;
   if (!DrvStop_Get() && !s.cancelled) {
     SetLastError(0);
-    if (DrvDev_EndDoc(s.device) != 0) {
-      // Every failure is told: the sheet was not printed.
-      FailOutput(s, GetLastError());
-      return 1;
-    }
+    // Every failure is told: the sheet was not printed.
+    if (DrvDev_EndDoc(s.device) != 0) return Failed(s, GetLastError()) ? 1 : 0;
   }
   DrvDev_Release(s.device);
   s.device = nullptr;
