@@ -4,8 +4,9 @@
 // 10,000 x 10,000 pixels, a TIFF and a JPEG, each a header followed by a
 // hole (sparse: no disk used, and a read of the hole costs what a read of
 // cached pixels costs). Goal: the slowest format's check at most 3 times
-// the 64-byte read. Figures are medians over rounds of 200 checks and 200
-// reads, one after the other. Prints one line per format, then for scripts:
+// the 64-byte read. Figures are medians over rounds of checks and as many
+// reads (at least 200, and as many as make the reads last 20 ms), one after
+// the other. Prints one line per format, then for scripts:
 //   image_type_vs_read <ratio> target 3
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bench/bench_median.h"
+#include "bench/bench_sample.h"
 #include "drawlib/images/image_type.h"
 #include "maker/imagefile/imagefile.h"
 #include "maker/imagefile/sample_files.h"
@@ -27,7 +29,7 @@
 namespace {
 
 constexpr uint64_t kFileBytes = 300000054;  // 10,000 x 10,000 x 24 bits and the headers
-constexpr int kCalls = 200, kRounds = 9;
+constexpr int kLeastCalls = 200, kRounds = 9;
 
 double Now() {
   timespec ts;
@@ -57,10 +59,10 @@ bool WriteBmpHeader(const std::string& path) {
 
 bool Widen(const std::string& path) { return ::truncate(path.c_str(), static_cast<off_t>(kFileBytes)) == 0; }
 
-double ReadRound(const std::string& path) {
+double ReadRound(const std::string& path, int calls) {
   uint8_t bytes[64];
   const double t0 = Now();
-  for (int i = 0; i < kCalls; ++i) {
+  for (int i = 0; i < calls; ++i) {
     FILE* f = crt_fopen(path.c_str(), "rb");
     if (!f || std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) std::abort();
     std::fclose(f);
@@ -68,9 +70,9 @@ double ReadRound(const std::string& path) {
   return Now() - t0;
 }
 
-double TypeRound(const std::string& path, int expected) {
+double TypeRound(const std::string& path, int expected, int calls) {
   const double t0 = Now();
-  for (int i = 0; i < kCalls; ++i)
+  for (int i = 0; i < calls; ++i)
     if (Img_QueryType(path.c_str()) != expected) std::abort();
   return Now() - t0;
 }
@@ -101,10 +103,13 @@ int main() {
   double worst = 0;
   for (const Format& f : formats) {
     std::vector<double> type, read, ratio;
+    // A round of reads lasts a sample's least time; the checks are as many.
+    const int calls = std::max(kLeastCalls, Bench_RepeatsFor([&] { return ReadRound(f.path, 1); }, kBenchMinSample,
+                                                             1000000));
     for (int round = 0; round < kRounds; ++round) {
-      const double t = TypeRound(f.path, f.type), r = ReadRound(f.path);
-      type.push_back(t / kCalls);
-      read.push_back(r / kCalls);
+      const double t = TypeRound(f.path, f.type, calls), r = ReadRound(f.path, calls);
+      type.push_back(t / calls);
+      read.push_back(r / calls);
       ratio.push_back(t / r);
     }
     const double median = Bench_Median(ratio);

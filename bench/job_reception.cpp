@@ -14,9 +14,14 @@
 //   job_reception_noflush_vs_socket <ratio> target 0.2
 //   job_reception_5000_queued_vs_empty <ratio> target 0.8
 //   job_reception_flush_vs_socket <ratio> (no target: the disk decides)
+//   job_reception_silent_delay <seconds> target 1
+// The last is the delay eight programs that connect to the job pipe and
+// say nothing cause the job thrown right after them: the median over pairs
+// of a job behind them and one behind none.
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,8 +37,10 @@
 
 #include "bench/bench_fd.h"
 #include "bench/bench_median.h"
+#include "bench/bench_sample.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
+#include "platform/kernel/pipes.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "spooler/reservations/queue_list.h"
@@ -49,8 +56,11 @@ constexpr size_t kDrawingBytes = 100 * 1024;
 constexpr long kMachine = 101;
 constexpr int kRounds = 9;         // counted pairs of the measures with targets
 constexpr int kFlushedRounds = 5;  // the disk-bound measure, slow and without target
+constexpr int kSilentRounds = 5;   // pairs of jobs behind silent connections and without
+constexpr int kSilent = 8;         // silent connections before each job
 
 std::string g_spool, g_ps, g_drawing;  // suite paths of the sources
+std::string g_pipe;                    // the job pipe's socket (native)
 int g_target = 0, g_done = 0;
 
 double Now() {
@@ -85,11 +95,8 @@ bool ThrowOne(const VekThrowHeader& header) {
   return ok;
 }
 
-// Sheets per second through the reception, `jobs` jobs.
-double ReceptionRate(HWND window, int jobs, bool flush) {
-  VekQueue_SetFlushes(flush);
-  ThrowControl_SetFlushes(flush);
-  if (!ThrowControlInit(kMachine) || !ThrowControl_Start(window)) return 0;
+// The header of every job thrown: one drawing sheet of two files.
+VekThrowHeader JobHeader() {
   VekThrowHeader header{};
   std::memcpy(header.tag, "HEADINF", 8);
   header.destination = 1;
@@ -98,6 +105,15 @@ double ReceptionRate(HWND window, int jobs, bool flush) {
   std::strcpy(reinterpret_cast<char*>(header.record_head + 81), "BENCH");
   header.file_count = 2;
   header.sheet_count = 1;
+  return header;
+}
+
+// Sheets per second through the reception, `jobs` jobs.
+double ReceptionRate(HWND window, int jobs, bool flush) {
+  VekQueue_SetFlushes(flush);
+  ThrowControl_SetFlushes(flush);
+  if (!ThrowControlInit(kMachine) || !ThrowControl_Start(window)) return 0;
+  const VekThrowHeader header = JobHeader();
   g_target = jobs;
   g_done = 0;
   bool failed = false;
@@ -156,6 +172,45 @@ double SocketRate(int jobs) {
     if (!ok) return 0;
   }
   return jobs / (Now() - start);
+}
+
+// Seconds one job takes through the reception when `silent` programs have
+// just connected to the job pipe and say nothing (flushes off), the mean of
+// `repeats` jobs, each behind silent connections of its own that close once
+// the job is in; -1 when a job failed.
+double SilentJobSeconds(HWND window, int silent, int repeats) {
+  VekQueue_SetFlushes(false);
+  ThrowControl_SetFlushes(false);
+  if (!ThrowControlInit(kMachine) || !ThrowControl_Start(window)) return -1;
+  const VekThrowHeader header = JobHeader();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", g_pipe.c_str());
+  bool failed = false;
+  double total = 0;
+  for (int r = 0; r < repeats && !failed; ++r) {
+    std::vector<int> quiet;
+    for (int i = 0; i < silent && !failed; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      failed = fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+      if (fd >= 0) quiet.push_back(fd);
+    }
+    g_target = 1;
+    g_done = 0;
+    const double start = Now();
+    std::thread sender([&] {
+      if (!failed && ThrowOne(header)) return;
+      failed = true;
+      PostMessageA(window, 0x12, 0, 0);  // WM_QUIT's number: end the loop
+    });
+    MSG message;
+    while (GetMessageA(&message, 0, 0, 0) > 0) DispatchMessageA(&message);
+    total += Now() - start;
+    sender.join();
+    for (int fd : quiet) ::close(fd);
+  }
+  ThrowControl_Stop();
+  return failed ? -1 : total / repeats;
 }
 
 // Fills the list with n queued jobs (their files made by the list itself).
@@ -295,6 +350,7 @@ int main(int argc, char** argv) {
   // A suite root as `vekroot init` makes it, so the reception reads the
   // machine's definition as a spooler's does.
   setenv("VEK_RUNDIR", (dir + "/run").c_str(), 1);
+  g_pipe = dir + "/run/" + Kernel_PipeFileName(kVekThrowPipePrefix + std::to_string(kMachine));
   std::filesystem::create_directories(dir + "/run");
   std::string message;
   if (VekRoot_Init((dir + "/root").c_str(), &message) != 0) {
@@ -360,10 +416,31 @@ int main(int argc, char** argv) {
   Paired unflushed = PairedRounds(jobs, kRounds, [&] { return ReceptionRate(window, jobs, false); });
   Paired queued = QueuedPairs(window, jobs, kRounds);
   Paired flushed = PairedRounds(jobs, kFlushedRounds, [&] { return ReceptionRate(window, jobs, true); });
+  // A job behind eight silent connections against one behind none, in
+  // pairs whose first side alternates; the figure is the median of the
+  // pairs' differences. A job alone takes about a millisecond: a sample is
+  // as many jobs as make one without silent connections last 20 ms.
+  const int repeats = Bench_RepeatsFor([&] { return std::max(SilentJobSeconds(window, 0, 1), 1e-3); },
+                                       kBenchMinSample, 200);
+  std::vector<double> delays, alone;
+  bool silent_failed = false;
+  for (int r = 0; r < kSilentRounds && !silent_failed; ++r) {
+    double plain = 0, behind = 0;
+    if (r % 2 == 0) {
+      plain = SilentJobSeconds(window, 0, repeats);
+      behind = SilentJobSeconds(window, kSilent, repeats);
+    } else {
+      behind = SilentJobSeconds(window, kSilent, repeats);
+      plain = SilentJobSeconds(window, 0, repeats);
+    }
+    silent_failed = plain < 0 || behind < 0;
+    delays.push_back(behind - plain);
+    alone.push_back(plain);
+  }
   VekQueue_Free();
   std::filesystem::remove_all(pattern);
 
-  if (unflushed.failed || queued.failed || flushed.failed || queued.ratios.empty()) {
+  if (unflushed.failed || queued.failed || flushed.failed || queued.ratios.empty() || silent_failed) {
     std::fprintf(stderr, "job_reception: a run failed\n");
     return 1;
   }
@@ -377,5 +454,8 @@ int main(int argc, char** argv) {
   std::printf("job_reception_noflush_vs_socket %.3f target 0.2\n", unflushed_ratio);
   std::printf("job_reception_5000_queued_vs_empty %.3f target 0.8\n", queued_ratio);
   std::printf("job_reception_flush_vs_socket %.3f\n", Bench_Median(flushed.ratios));
+  std::printf("a job alone %.1f ms; behind %d silent connections %.1f ms later (medians of %d pairs of %d jobs)\n",
+              Bench_Median(alone) * 1e3, kSilent, Bench_Median(delays) * 1e3, kSilentRounds, repeats);
+  std::printf("job_reception_silent_delay %.3f target 1\n", Bench_Median(delays));
   return 0;
 }

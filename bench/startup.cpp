@@ -6,7 +6,9 @@
 // most 1.5 times the minimal program's.
 //
 // Rounds run the five programs one after the other, so a busy moment of the
-// machine falls on all of them alike. The figure is the processor time the
+// machine falls on all of them alike; in a round each program starts as
+// many times as make the minimal program's starts use 20 ms of processor
+// time, and its sample is their mean. The figure is the processor time the
 // started process used (user and system, from wait4: the loader's and the
 // kernel's mapping work included, the time it waited for a processor not),
 // the median over the rounds; wall times are printed beside it. After the
@@ -27,13 +29,14 @@
 
 #include "bench/bench_clock.h"
 #include "bench/bench_median.h"
+#include "bench/bench_sample.h"
 #include "platform/kernel/paths.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int kRounds = 41;
+constexpr int kRounds = 15;
 constexpr double kTarget = 1.5;
 
 struct Run {
@@ -87,11 +90,25 @@ int main() {
   // One start each first: the files come into the page cache.
   for (const Program& p : programs)
     if (!Start(folder + "/" + p.name, &run)) return 1;
+  // One start of the minimal program uses about a millisecond of processor
+  // time, below what can be timed: a sample is as many starts of a program
+  // as make the minimal program's last a sample's least time.
+  bool started = true;
+  const int starts = Bench_RepeatsFor([&] {
+    started = started && Start(folder + "/" + programs[0].name, &run);
+    return started ? run.cpu : 1.0;
+  }, kBenchMinSample, 500);
+  if (!started) return 1;
   for (int round = 0; round < kRounds; ++round) {
     for (Program& p : programs) {
-      if (!Start(folder + "/" + p.name, &run)) return 1;
-      p.cpu.push_back(run.cpu);
-      p.wall.push_back(run.wall);
+      double cpu = 0, wall = 0;
+      for (int i = 0; i < starts; ++i) {
+        if (!Start(folder + "/" + p.name, &run)) return 1;
+        cpu += run.cpu;
+        wall += run.wall;
+      }
+      p.cpu.push_back(cpu / starts);
+      p.wall.push_back(wall / starts);
     }
   }
   const double base = Bench_Median(programs[0].cpu);

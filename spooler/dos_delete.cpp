@@ -7,6 +7,7 @@
 
 #include "platform/kernel/errors.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
 #include "platform/kernel/system.h"
 #include "spooler/dos_path.h"
 #include "spooler/path_text.h"
@@ -68,7 +69,7 @@ int VekDos_DeleteWild(const char* pattern) {
   if (!pattern || !*pattern) return 0;
   std::string folder;
   if (!PathText_FullFolder(pattern, folder)) return 0;
-  const std::string name = PathText_Name(pattern);
+  const std::string name = Path_FileName(pattern);
   DWORD attributes = GetFileAttributes(folder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
   if (name.empty()) return 1;
@@ -87,8 +88,8 @@ int VekDos_DeleteWild(const char* pattern) {
 
 int VekDos_DeleteFiles(const char* pattern, int flags) {
   if (!pattern || !*pattern) return ERROR_INVALID_PARAMETER;
-  const std::string folder = PathText_Folder(pattern);
-  const std::string name = PathText_Name(pattern);
+  const std::string folder = Path_Folder(pattern);
+  const std::string name = Path_FileName(pattern);
   const std::string search_pattern = name.empty() ? folder + '*' : folder + name;
 
   WIN32_FIND_DATA data;
@@ -119,7 +120,7 @@ int VekDos_DeleteTree(const char* pattern, int flags) {
   int result = VekDos_DeleteFiles(pattern, flags);
   if (result != 0 || !(flags & kVekDelSubFolders)) return result;
 
-  const std::string folder = PathText_Folder(pattern ? pattern : "");
+  const std::string folder = Path_Folder(pattern ? pattern : "");
   const std::string search_pattern = folder + "*";
   WIN32_FIND_DATA data;
   HANDLE search = FindFirstFile(search_pattern.c_str(), &data);
@@ -146,7 +147,7 @@ int VekDos_DeleteDir(const char* path, int flags) {
   std::vector<char> buffer(path, path + std::strlen(path) + 1);
   VekStr_DelBackslash(buffer.data());
   const std::string folder = buffer.data();
-  const std::string last_name = PathText_Name(folder);
+  const std::string last_name = Path_FileName(folder);
   // A drive or root alone is no folder to delete; a wildcard would make the
   // removal name another folder than the one searched, and "." or ".."
   // would empty the folder above.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/kernel/files.h"
-#include "spooler/path_text.h"
+#include "platform/kernel/path_split.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ char* VekDos_GetExt(const char* path, char* out, size_t size) {
     if (out && size > 0) out[0] = 0;
     return nullptr;
   }
-  std::string name = PathText_Name(path);
+  std::string name = Path_FileName(path);
   // Dots are single bytes in CP932 (0x2E is never a trail byte).
   size_t dot = name.rfind('.');
   return CopyOut(dot == std::string::npos ? std::string() : name.substr(dot), out, size);
@@ -36,7 +36,7 @@ char* VekDos_FileNamePart(const char* path, char* out, size_t size) {
     if (out && size > 0) out[0] = 0;
     return nullptr;
   }
-  return CopyOut(PathText_Name(path), out, size);
+  return CopyOut(Path_FileName(path), out, size);
 }
 
 int VekDos_FullPath(const char* path, char* out, size_t size) {

@@ -1,7 +1,9 @@
 #include "toolframe/dbserve_end.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "maker/drawdb/manager_end.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
@@ -11,13 +13,10 @@
 namespace {
 
 constexpr DWORD kAnswerMs = 2000;
-// The manager's end request and its answers (outside/dbserve).
-constexpr int16_t kEndUnused = 990;
-constexpr int32_t kEnding = 0;
-constexpr int32_t kInUse = 1;
-constexpr int32_t kEndingUnsaved = 2;
-// Left in the block by a manager that does not know the request.
+// Sent in the answer's place: a manager that does not know the request
+// leaves it there.
 constexpr int32_t kNotUnderstood = -1;
+static_assert(offsetof(DbcalRequest, args) == kDbEndAnswer);
 
 int32_t peerPid(HANDLE pipe) {
   NmpPeer peer{};
@@ -48,7 +47,7 @@ DbServeEnd DbServe_EndUnused(int32_t spare, DWORD grace_ms) {
     return pid > 0 && pid == spare ? DbServeEnd::Spared : DbServeEnd::NoManager;
   }
   DbcalRequest request{};
-  request.code = kEndUnused;
+  request.code = kDbEndUnused;
   int32_t answer = kNotUnderstood;
   std::memcpy(request.args, &answer, sizeof answer);
   // A manager busy with another program's long request answers late: it
@@ -66,11 +65,11 @@ DbServeEnd DbServe_EndUnused(int32_t spare, DWORD grace_ms) {
     CloseHandle(process);
     return ended ? DbServeEnd::Ended : DbServeEnd::InUse;
   }
-  if (answer != kEnding && answer != kEndingUnsaved) {
+  if (answer != kDbEnding && answer != kDbEndingUnsaved) {
     CloseHandle(process);
     return DbServeEnd::InUse;
   }
-  DbServeEnd end = answer == kEnding ? DbServeEnd::Ended : DbServeEnd::Unsaved;
+  DbServeEnd end = answer == kDbEnding ? DbServeEnd::Ended : DbServeEnd::Unsaved;
   // It agreed and wrote its drawings: what is left is its leaving.
   if (WaitForSingleObject(process, grace_ms) != WAIT_OBJECT_0) {
     TerminateProcess(process, 1);

@@ -28,11 +28,6 @@ int CountWith(const char* text, bool (*is_lead)(unsigned char)) {
 
 bool IsStrictLead(unsigned char c) { return Kernel_IsLeadByte(c); }
 
-bool IsFullWidthCode(unsigned code) {
-  return (code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEFFC) ||
-         (code >= 0xF040 && code <= 0xFCFC);
-}
-
 // Full-width forms of 0x21..0x7E and of the half-width katakana 0xA1..0xDF,
 // two CP932 bytes each (this file is compiled to CP932).
 constexpr char kAsciiFull[] =
@@ -69,7 +64,7 @@ int Sjis_CountHalfFull(const char* text, int* out_half, int* out_full) {
     for (size_t i = 0; size_t step = Kernel_CharLen(text + i); i += step) {
       if (step == 2) {
         unsigned code = static_cast<unsigned char>(text[i]) << 8 | static_cast<unsigned char>(text[i + 1]);
-        if (IsFullWidthCode(code)) {
+        if (Kernel_IsFullWidthCode(code)) {
           ++full;
           continue;
         }

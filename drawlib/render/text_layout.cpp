@@ -18,8 +18,7 @@ int CharAt(const char* text, int length, int pos, int* full) {
   unsigned char b = static_cast<unsigned char>(text[pos]);
   if (Kernel_IsLeadByte(b) && pos + 1 < length) {
     int code = (b << 8) | static_cast<unsigned char>(text[pos + 1]);
-    *full = (code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEFFC) ||
-            (code >= 0xF040 && code <= 0xFCFC);
+    *full = Kernel_IsFullWidthCode(static_cast<unsigned>(code));
     return 2;
   }
   *full = 0;

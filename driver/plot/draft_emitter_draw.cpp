@@ -180,7 +180,7 @@ void WriteArcRecords(DraftRast* r, MathPt start, MathPt middle, MathPt end) {
   // The inscribed angle at the middle point is obtuse exactly when the arc
   // through it sweeps less than half a turn: then "3" is certain without
   // the circle (collinear points draw "3" too). Near a right angle the
-  // sweep itself decides, as before.
+  // sweep through the circle's centre decides.
   const double ax = start.x - middle.x, ay = start.y - middle.y, bx = end.x - middle.x, by = end.y - middle.y;
   if (ax * bx + ay * by < -1e-7 * std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by))) {
     VekPmp_Arc3(Script(r), sx, sy, mx, my, ex, ey);

@@ -23,9 +23,9 @@ class PmpFileWriter {
  public:
   // depth buffers of buffer_bytes each (at least one of each). With
   // empty_first, the file (opened at its start) is cut to nothing by the
-  // writing thread before its first write: cutting a script of a former
-  // run that is tens of megabytes took tens of milliseconds, waiting on its
-  // pages, which the filling now spends on its work meanwhile.
+  // writing thread before its first write: cutting a former run's script
+  // of tens of megabytes waits tens of milliseconds on its pages, which the
+  // filling spends on its work meanwhile.
   PmpFileWriter(HANDLE file, size_t buffer_bytes, size_t depth, bool empty_first = false);
   ~PmpFileWriter();
   PmpFileWriter(const PmpFileWriter&) = delete;

@@ -289,7 +289,7 @@ namespace {
 // connects afresh, and on a busy machine every connection waits for the
 // manager to take it up. One connection is held for the renewal instead.
 // The monitor redraws after the connection is given back. Without a
-// session the requests connect one by one, as before.
+// session each request connects on its own.
 class EchoConnection {
  public:
   explicit EchoConnection(ManualCore* c)

@@ -25,7 +25,7 @@ namespace devinfo {
 // folder on the way to it (the product folder, or the root when that is
 // missing too): a table made or removed there, under any spelling, or a
 // folder put in place of one of them, ends the mark, and the next question
-// looks again. A table that is there is read at every question as before.
+// looks again. A table that is there is read afresh at every question.
 
 namespace {
 

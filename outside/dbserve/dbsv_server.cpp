@@ -165,13 +165,13 @@ void handleEndUnused(DbsvServer& s, const DbsvPeer& peer, DbsvBlock& b) {
   for (const auto& [id, o] : s.opens) used = used || o.pid != peer.pid;
   if (used) {
     DbgPrt_Printf("dbserve  asked to end by %d: in use, staying\n", static_cast<int>(peer.pid));
-    put<int32_t>(b, kDbsvEndAnswer, kDbsvInUse);
+    put<int32_t>(b, kDbEndAnswer, kDbInUse);
     return;
   }
   s.leave_failed = Dbsv_CommitAll(&s);
   s.leaving = true;
   DbgPrt_Printf("dbserve  asked to end by %d: ending\n", static_cast<int>(peer.pid));
-  put<int32_t>(b, kDbsvEndAnswer, s.leave_failed ? kDbsvEndingUnsaved : kDbsvEnding);
+  put<int32_t>(b, kDbEndAnswer, s.leave_failed ? kDbEndingUnsaved : kDbEnding);
 }
 
 std::map<uint32_t, DbsvOpen>::iterator openOf(DbsvServer& s, const DbsvBlock& b) {
@@ -260,7 +260,7 @@ void Dbsv_Handle(DbsvServer* server, const DbsvPeer& peer, DbsvBlock& b, std::ve
     handleOpen(s, peer, b);
     return;
   }
-  if (code == kDbsvEndUnused) {
+  if (code == kDbEndUnused) {
     handleEndUnused(s, peer, b);
     return;
   }

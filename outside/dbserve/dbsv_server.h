@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "maker/drawdb/manager_end.h"
 #include "outside/dbserve/dbsv_block.h"
 
 struct DbsvServer;
@@ -53,17 +54,7 @@ inline constexpr size_t kDbsvLayerPenPacket = 400;
 // drawings that could not be written.
 int Dbsv_CommitAll(DbsvServer* server);
 
-// The end request: a front end that started the manager for a job of its
-// own asks it to end once the job is done. Answer at 290 (i32): 0 ending,
-// every changed drawing written; 2 ending, a drawing could not be written;
-// 1 staying, as another program uses the manager (a drawing held open by
-// a live process other than the asker, or a connection besides the
-// asker's). A manager that does not know the request leaves 290 as sent.
-inline constexpr int16_t kDbsvEndUnused = 990;
-inline constexpr size_t kDbsvEndAnswer = 290;
-inline constexpr int32_t kDbsvEnding = 0;
-inline constexpr int32_t kDbsvInUse = 1;
-inline constexpr int32_t kDbsvEndingUnsaved = 2;
+// The end request (maker/drawdb/manager_end.h) is answered by Dbsv_Handle.
 
 // Whether an end was agreed to; Dbsv_Leave, once the answer is out, calls
 // DbsvOptions::leave (the program does not come back) or, without it,

@@ -26,8 +26,8 @@ namespace gdi {
 namespace {
 
 // True when this call claimed the end for the process. A process that
-// cannot make the socket ends fontconfig from every copy, as before: an
-// FcFini too many is better than none.
+// cannot make the socket ends fontconfig from every copy: an FcFini too
+// many is better than none.
 bool ClaimEnd() {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return true;

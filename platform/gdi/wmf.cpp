@@ -344,9 +344,9 @@ HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC reference, cons
                      picture->xExt > 0 && picture->yExt > 0;
   // A picture that states its size is recorded on a grid of 0.01 mm, the
   // unit of the frame: its frame is that size exactly and the drawing fills
-  // it. Rounded through the pixels of a screen, a one-inch picture lost a
-  // pixel in a hundred. Without a size the picture spans the reference
-  // device, as before.
+  // it (rounded through the pixels of a screen, a one-inch picture would
+  // lose a pixel in a hundred). Without a size the picture spans the
+  // reference device.
   HDC ref = sized       ? CreateInfoDC(HundredthMmGrid())
             : reference ? reference
                         : CreateICA("DISPLAY", nullptr, nullptr, nullptr);

@@ -205,7 +205,7 @@ PipeIo Pipe_RecvAll(int fd, void* buffer, size_t count, size_t& done, int timeou
   // socket down, sleeps in the receive itself when looking again does not
   // pay: one call where trying, polling and receiving took three, and calls
   // are dear on a virtual machine. A socket that does not block says so
-  // (EAGAIN) and is waited for as before.
+  // (EAGAIN) and is then waited for by poll.
   const int flags = timeout_ms < 0 && shut_wakes && !Pipe_SpinPays() ? 0 : MSG_DONTWAIT;
   while (done < count) {
     ssize_t n = Pipe_SysRecv(fd, p + done, count - done, flags);

@@ -9,6 +9,6 @@
 // process before Kernel_KeepOnSignal(slot). A slot number, or -1 when all
 // slots are taken or the path is too long (nothing is then removed).
 int Kernel_RemoveOnSignal(const char* native_path);
-// The file of the slot is no longer removed by a signal (it was put in
-// place or removed). -1 is ignored.
+// From here on a signal leaves the slot's file alone (it was put in place
+// or removed). -1 is ignored.
 void Kernel_KeepOnSignal(int slot);

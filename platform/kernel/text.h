@@ -19,6 +19,13 @@ inline bool Kernel_IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Two-byte codes (lead << 8 | trail) drawn full-width: 0x8140..0x9FFC,
+// 0xE040..0xEFFC and 0xF040..0xFCFC.
+inline bool Kernel_IsFullWidthCode(unsigned code) {
+  return (code >= 0x8140 && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEFFC) ||
+         (code >= 0xF040 && code <= 0xFCFC);
+}
+
 // Byte length of the character starting at text[0] (0 at the terminating
 // zero). A lead byte followed by the terminating zero ends the text, so it
 // gives 0 as well: no walker ever steps over the zero.

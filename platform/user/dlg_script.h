@@ -8,7 +8,7 @@
 // goes idle and no dialog hook is set, the steps run through the input
 // entries, each traced; a step that fails (no such control, hidden,
 // disabled, no such item) ends the dialog with IDCANCEL and one line on
-// standard error. Other dialogs behave as before.
+// standard error. Other dialogs run as they do without a script.
 #pragma once
 
 #include <string>

@@ -389,7 +389,7 @@ void DrawRast_Release(DrawRastWriter* w) {
   if (!h.on) return;
   h.on = false;
   // An element that draws nothing (its pen and line type alone) is cheap
-  // and goes out as before.
+  // and goes out whole, as one that meets the band does.
   if (Meets(w, h.box) || (!h.box.any && !h.left_out)) {
     Out(w, h.records.data(), h.records.size());
     return;

@@ -53,8 +53,8 @@ int PasteImg_ScaleFile(const char* source, const char* target, double scale_x, d
   int rc = Bmp_Load(source, &pixels, &info);
   if (rc != 0) return rc;
   // Always the library's own scaling: the GDI stretch through DIB sections
-  // served only systems without it (Windows 9x), which this suite never runs
-  // on, so that branch has no case here.
+  // serves only systems without it (Windows 9x), which this suite never
+  // runs on.
   rc = Dib_Scale(&info, &pixels, scale_x, scale_y, stretch_mode);
   if (rc == 0) rc = BmpImg_Save(info, pixels, target);
   Mem_Free(pixels);

@@ -91,8 +91,8 @@ int RastPlan_ColourMode(const RasterJob& job, long device_resolution, RastPlanTr
 }
 
 // Outline texts are drawn well into an 8-bit target on every system this
-// suite runs on: the switch to 24 bits for more than two text colours (and
-// its trace line), which only Windows 9x needed, has no case here.
+// suite runs on, so more than two text colours never switch the target to
+// 24 bits (a need of Windows 9x alone), and no trace line says so.
 int RastPlan_BitCount(RasterJob* job, RastPlanTrace* trace) {
   Gathered gathered;
   RastPlanColours colours;

@@ -133,7 +133,7 @@ int VekSpool_PenPropertyFiles(HWND dialog) {
       record->print.file_flags |= kVekFileFlagPenProperties;
     } else if (!(record->print.file_flags & kVekFileFlagPenProperties) || !VekDos_FileExistQuiet(ppp.c_str())) {
       // No valid ".PPP" (the bit is cleared when a job's printing ends, so
-      // a file left on disk is no longer trusted): made again from the
+      // a file left on disk is not trusted): made again from the
       // sheet's pen settings, which the operator may have changed since.
       const std::string psh = Path_WithExt(drawing, ".PSH");
       const bool made = !psh.empty() && VekDos_FileExistQuiet(psh.c_str()) &&

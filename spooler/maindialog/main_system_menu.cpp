@@ -96,8 +96,8 @@ bool VekSpool_SystemMenuCommand(HWND dialog, WPARAM command) {
     case kSpoolMenuProgress: {
       const bool on = ToggleCheck(menu, kSpoolMenuProgress);
       VekIni_WriteMid_Spl_ProgressBar(static_cast<int>(mid), on ? 1 : 0);
-      // Switched off while a sheet prints: the open window goes now (the
-      // status line no longer opens or closes it).
+      // Switched off while a sheet prints: the open window closes at once
+      // (with the bar off, the status line neither opens nor closes it).
       if (!on) VekSpool_ProgressClose();
       break;
     }

@@ -1,5 +1,6 @@
 // The window's commands and its menus: the job menu built once, the printer
 // and port popups filled again each time they open.
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/print/winspool.h"
 #include "platform/user/menu.h"
 #include "platform/user/window.h"
+#include "spooler/printers/printer_queues.h"
 #include "spooler/splemu/splemu_object.h"
 #include "spooler/splemu/splemu_queue.h"
 
@@ -88,7 +90,7 @@ void ControlSelected(SplEmuWindow* emu, DWORD command) {
     item.mask = LVIF_PARAM;
     item.iItem = row;
     if (ListView_GetItem(emu->list, &item))
-      SplEmu_JobControl(emu->printerName, static_cast<DWORD>(item.lParam), command);  // refusals not reported
+      VekSpool_JobControl(emu->printerName, static_cast<uint32_t>(item.lParam), static_cast<int>(command));  // refusals not reported
   }
 }
 
@@ -98,7 +100,7 @@ void TogglePause(SplEmuWindow* emu) {
   UINT check = MF_BYCOMMAND | (ticked ? MF_CHECKED : MF_UNCHECKED);
   CheckMenuItem(queue, kSplEmuCmdPauseQueue, check);
   CheckMenuItem(emu->jobMenu, kSplEmuCmdPauseQueue, check);
-  SplEmu_PrinterControl(emu->printerName, ticked ? PRINTER_CONTROL_PAUSE : PRINTER_CONTROL_RESUME);
+  VekSpool_PrinterControl(emu->printerName, ticked ? PRINTER_CONTROL_PAUSE : PRINTER_CONTROL_RESUME);
 }
 
 }  // namespace
@@ -130,7 +132,7 @@ void SplEmu_MenuCommand(SplEmuWindow* emu, int command) {
   }
   if (command >= kSplEmuCmdPortFirst && command < kSplEmuCmdPortFirst + 100) {
     std::string port = ItemText(emu->portMenu, command);
-    if (!port.empty()) SplEmu_SetPrinterPort(emu->printerName, port.c_str());  // refusals not reported
+    if (!port.empty()) VekSpool_SetPrinterPort(emu->printerName, port.c_str());  // refusals not reported
     return;
   }
   switch (command) {
@@ -149,7 +151,7 @@ void SplEmu_MenuCommand(SplEmuWindow* emu, int command) {
       ControlSelected(emu, JOB_CONTROL_RESUME);
       break;
     case kSplEmuCmdPurge:
-      SplEmu_PrinterControl(emu->printerName, PRINTER_CONTROL_PURGE);
+      VekSpool_PrinterControl(emu->printerName, PRINTER_CONTROL_PURGE);
       break;
     case kSplEmuCmdPauseQueue:
       TogglePause(emu);

@@ -1,7 +1,5 @@
 #include "spooler/splemu/splemu_queue.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 
 #include "platform/kernel/errors.h"
@@ -43,11 +41,6 @@ class OpenedPrinter {
   HANDLE handle_ = 0;
 };
 
-DWORD LastErrorOr(DWORD fallback) {
-  DWORD e = GetLastError();
-  return e ? e : fallback;
-}
-
 std::vector<std::string> PrinterNamesOf(DWORD flags, DWORD level) {
   std::vector<BYTE> buffer;
   DWORD count = 0;
@@ -64,16 +57,12 @@ std::vector<std::string> PrinterNamesOf(DWORD flags, DWORD level) {
 
 }  // namespace
 
-bool SplEmu_ReadJobs(HANDLE printer, std::vector<SplEmuJob>* out) {
+bool SplEmu_ReadJobs(const char* printer_name, std::vector<SplEmuJob>* out) {
   out->clear();
-  std::vector<BYTE> buffer;
-  DWORD count = 0;
-  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) {
-        return EnumJobsA(printer, 0, 0xFFFFFFFF, 2, b, size, needed, &count);
-      }))
-    return false;
-  const auto* jobs = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i) {
+  JOB_INFO_2A* jobs = nullptr;
+  int count = 0;
+  if (VekSpool_EnumJobs(printer_name, &jobs, &count, nullptr) != 0) return false;
+  for (int i = 0; i < count; ++i) {
     SplEmuJob j;
     j.id = jobs[i].JobId;
     j.user = Text(jobs[i].pUserName);
@@ -85,6 +74,7 @@ bool SplEmu_ReadJobs(HANDLE printer, std::vector<SplEmuJob>* out) {
     j.size = jobs[i].Size;
     out->push_back(std::move(j));
   }
+  std::free(jobs);
   return true;
 }
 
@@ -106,30 +96,6 @@ bool SplEmu_ReadPrinterState(HANDLE printer, SplEmuPrinterState* out) {
   out->status = info->Status;
   out->attributes = info->Attributes;
   return true;
-}
-
-DWORD SplEmu_PrinterControl(const char* printer_name, DWORD command) {
-  OpenedPrinter p(printer_name);
-  if (!p.get()) return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
-  return SetPrinterA(p.get(), 0, nullptr, command) ? 0 : LastErrorOr(ERROR_INVALID_PRINTER_COMMAND);
-}
-
-DWORD SplEmu_JobControl(const char* printer_name, DWORD job_id, DWORD command) {
-  OpenedPrinter p(printer_name);
-  if (!p.get()) return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
-  return SetJobA(p.get(), job_id, 0, nullptr, command) ? 0 : LastErrorOr(ERROR_INVALID_PARAMETER);
-}
-
-DWORD SplEmu_SetPrinterPort(const char* printer_name, const char* port) {
-  OpenedPrinter p(printer_name);
-  if (!p.get()) return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
-  std::vector<BYTE> buffer;
-  if (!Fill(&buffer, [&](BYTE* b, DWORD size, DWORD* needed) { return GetPrinterA(p.get(), 2, b, size, needed); }))
-    return LastErrorOr(ERROR_INVALID_PRINTER_NAME);
-  auto* info = reinterpret_cast<PRINTER_INFO_2A*>(buffer.data());
-  if (info->pPortName && strcasecmp(info->pPortName, port) == 0) return 0;
-  info->pPortName = const_cast<LPSTR>(port);
-  return SetPrinterA(p.get(), 2, buffer.data(), 0) ? 0 : LastErrorOr(ERROR_UNKNOWN_PORT);
 }
 
 void SplEmu_SetEnumPortsHook(SplEmuEnumPortsHook hook) { VekSpool_SetEnumPortsForTests(hook); }

@@ -19,21 +19,13 @@ struct SplEmuPrinterState {
   DWORD status = 0, attributes = 0;
 };
 
-// All jobs of the open printer at level 2, in the queue's order; false when
-// they cannot be read.
-bool SplEmu_ReadJobs(HANDLE printer, std::vector<SplEmuJob>* out);
+// All jobs of the named printer at level 2 (VekSpool_EnumJobs), in the
+// queue's order; false when they cannot be read.
+bool SplEmu_ReadJobs(const char* printer_name, std::vector<SplEmuJob>* out);
 // The printer's own name (level 5); false when it cannot be read.
 bool SplEmu_ReadOwnName(HANDLE printer, std::string* out);
 // Name, port, status and attributes (level 2); false when unreadable.
 bool SplEmu_ReadPrinterState(HANDLE printer, SplEmuPrinterState* out);
-// Printer control 1 pause, 2 resume, 3 purge on the named printer; 0, or the
-// error the print layer gave.
-DWORD SplEmu_PrinterControl(const char* printer_name, DWORD command);
-// Job control 1 pause, 2 resume, 3 cancel; 0 or the error.
-DWORD SplEmu_JobControl(const char* printer_name, DWORD job_id, DWORD command);
-// Stores the port when it differs (without regard to case); 0 unchanged or
-// stored, else the error.
-DWORD SplEmu_SetPrinterPort(const char* printer_name, const char* port);
 // Port names of the computer (server null) or of "\\server".
 std::vector<std::string> SplEmu_Ports(const char* server);
 // All printers: the local ones first, then the connections.

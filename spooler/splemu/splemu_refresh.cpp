@@ -115,7 +115,7 @@ void SplEmu_Refresh(SplEmuWindow* emu) {
   ShowQueueState(emu, readable && (state.status & PRINTER_STATUS_PAUSED));
 
   std::vector<SplEmuJob> jobs;
-  if (!SplEmu_ReadJobs(emu->printer, &jobs)) {
+  if (!SplEmu_ReadJobs(emu->printerName, &jobs)) {
     // A queue deleted, or a print system gone, would otherwise keep a hold
     // waiting for ever: nothing of that queue can be sent now.
     if (emu->held) SetEvent(emu->heldEvent);

@@ -17,11 +17,13 @@
 #include "platform/user/paint.h"
 #include "platform/user/resources.h"
 #include "platform/user/window.h"
+#include "spooler/printers/printer_queues.h"
 #include "spooler/splemu/splemu_object.h"
 #include "spooler/splemu/splemu_queue.h"
 #include "spooler/splemu/splemu_testing.h"
 #include "spooler/wndhelp/wndhelp.h"
 #include "toolframe/dlg_template.h"
+#include "tools/controls/res_dll.h"
 
 namespace {
 
@@ -121,6 +123,9 @@ void TearDown(SplEmuWindow* emu) {
   DestroyWindow(emu->window);
   if (emu->images) ImageList_Destroy(emu->images);
   emu->images = 0;
+  // The process-wide handle of the resource library (the class icons'); the
+  // window's own handle is freed once its loop has ended.
+  ResDll_Free();
   PostQuitMessage(0);
 }
 
@@ -144,7 +149,7 @@ void HoldBegin(SplEmuWindow* emu) {
   }
   emu->held = 1;
   ResetEvent(emu->heldEvent);
-  SplEmu_PrinterControl(emu->printerName, PRINTER_CONTROL_PAUSE);  // refused without rights: not reported
+  VekSpool_PrinterControl(emu->printerName, PRINTER_CONTROL_PAUSE);  // refused without rights: not reported
   EnableQueuePause(emu, false);
   ShowHoldBitmap(emu, 0);
   SplEmu_Refresh(emu);
@@ -155,7 +160,7 @@ void HoldEnd(SplEmuWindow* emu) {
   emu->held = 0;
   EnableQueuePause(emu, true);
   ShowHoldBitmap(emu, -1);
-  if (!emu->pausedBefore) SplEmu_PrinterControl(emu->printerName, PRINTER_CONTROL_RESUME);
+  if (!emu->pausedBefore) VekSpool_PrinterControl(emu->printerName, PRINTER_CONTROL_RESUME);
   SplEmu_Refresh(emu);
   SplEmu_Layout(emu);
 }

@@ -35,18 +35,22 @@ bool NewDraft(LastDraft& last, const char* drawing, const char* ext, int machine
   return true;
 }
 
-// The machine's frame drawing: the roll frame for roll feed when that file
-// exists, else the sheet frame. False when the device names none.
-bool FrameDrawingPath(const VekDeviceDef* device, const VekPrintCondition* sheet, char* out) {
+// The machine's frame drawing: the roll frame for roll feed, else the
+// sheet frame. With `roll_or_sheet` a roll frame whose file is missing
+// gives way to the sheet frame (the drawing on the machine); without it the
+// roll frame's path stands, and its copy fails (the machine frame draft,
+// whose caller then shows the valid area). False when the device names none.
+bool FrameDrawingPath(const VekDeviceDef* device, const VekPrintCondition* sheet, bool roll_or_sheet, char* out) {
   char folder[MAX_PATH];
   if (!VekIni_GetSheetDir(folder)) return false;
   const char* cut = VekDevDef_CutFrameName(device);
   if (sheet && sheet->paper.feed_kind == 2) {
     const char* roll = VekDevDef_RollFrameName(device);
     if (roll && roll[0] && std::snprintf(out, MAX_PATH, "%s\\%s", folder, roll) < MAX_PATH &&
-        VekDos_FileExistQuiet(out)) {
+        (!roll_or_sheet || VekDos_FileExistQuiet(out))) {
       return true;
     }
+    if (!roll_or_sheet) return false;
   }
   if (!cut || !cut[0]) return false;
   return std::snprintf(out, MAX_PATH, "%s\\%s", folder, cut) < MAX_PATH;
@@ -131,7 +135,7 @@ int MachineFrameDraft_Make(const char* drawing_path, const VekDeviceDef* device,
   char draft[MAX_PATH] = "";
   int machine = sheet ? sheet->machine_id : 0;
   bool ok = device && out_path && NewDraft(g_frame, drawing_path, ".M01", machine, draft) &&
-            FrameDrawingPath(device, sheet, frame) && VekDos_CopyFile(frame, draft);
+            FrameDrawingPath(device, sheet, false, frame) && VekDos_CopyFile(frame, draft);
   if (!ok) {
     std::printf("MachineFrameDraft Error MonPath[%s] MachinePath[%s]\n", draft, frame);
     Fail(g_frame, out_path);
@@ -185,13 +189,15 @@ int VekDos_MakeReverseDraft(const char* drawing_path, double width, double heigh
 
 void VekDos_MakeReverseDraftDel() { g_reverse.Forget(); }
 
+void VekDos_MakeReverseDraftKeep() { g_reverse.path.clear(); }
+
 int VekDb_Machine_and_Draft(const char* drawing_path, const VekDeviceDef* device,
                             const VekPrintCondition* sheet, const Mtx* matrix, char* out_path) {
   char frame[MAX_PATH] = "";
   char draft[MAX_PATH] = "";
   bool ok = device && sheet && matrix && out_path && drawing_path &&
             NewDraft(g_machine, drawing_path, ".D01", sheet->machine_id, draft) &&
-            FrameDrawingPath(device, sheet, frame) && VekDos_CopyFile(drawing_path, draft);
+            FrameDrawingPath(device, sheet, true, frame) && VekDos_CopyFile(drawing_path, draft);
   if (ok) {
     OpenDrawing copy(draft);
     OpenDrawing machine(frame);

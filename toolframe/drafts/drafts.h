@@ -47,6 +47,10 @@ void VekDb_MachineLimit_and_DraftDel();
 int VekDos_MakeReverseDraft(const char* drawing_path, double width, double height, char* out_path,
                             int machine_id = 0);
 void VekDos_MakeReverseDraftDel();
+// Hands the last ".U01" copy over to the caller: no later copy and no
+// VekDos_MakeReverseDraftDel removes it (a division's mirrored parts, one
+// copy each, all of them kept).
+void VekDos_MakeReverseDraftKeep();
 
 // --- overlays in an open drawing: each replaces its earlier group ---------
 // Paper outline "VEKPAPER_FRAME" (pen 8) with the caption "用紙サイズ".

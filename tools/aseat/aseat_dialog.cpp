@@ -172,8 +172,8 @@ void Init(HWND dialog, VekSheetRecord* record) {
   AutoDivState& s = ADiv_State();
   if (s.live)
     Msg_PrintError(dialog, "メモリを解放していません!(VEKASEAT) VEKを立ち上げ直して下さい");
-  // The working record is part of the state, not allocated: there is no
-  // failed allocation to report, so the box for one has no case here.
+  // The working record is part of the state, not allocated: no allocation
+  // can fail, so no box reports one.
   s = AutoDivState{};
   s.live = true;
   s.record = record;

@@ -181,7 +181,7 @@ std::string PutInPlace(std::vector<DivEndRecord>* parts, const WorkFolder& work,
 }
 
 // Back side: each part's drawing renamed to URA%05d.001 beside it, mirrored
-// about its own frame into the part's drawing path's place.
+// by its frame's width and height into the part's drawing path's place.
 std::string BackParts(std::vector<DivEndRecord>* parts, int machine_id) {
   for (size_t i = 0; i < parts->size(); ++i) {
     DivEndRecord& part = (*parts)[i];
@@ -197,7 +197,12 @@ std::string BackParts(std::vector<DivEndRecord>* parts, int machine_id) {
     OGET_PFRAME(&reader, &x1, &y1, &x2, &y2);
     ODB_CLOSE(&reader);
     char mirrored[MAX_PATH] = "";
-    if (!VekDos_MakeReverseDraft(ura, x2, y2, mirrored, machine_id)) return std::string("cannot mirror the part ") + ura;
+    // About half the frame's width: the mirror takes the frame's size.
+    if (!VekDos_MakeReverseDraft(ura, x2 - x1, y2 - y1, mirrored, machine_id))
+      return std::string("cannot mirror the part ") + ura;
+    // The copy is the part's drawing: the next part's copy must not take
+    // the place of this one.
+    VekDos_MakeReverseDraftKeep();
     DeleteFile(ura);
     if (!DivFile_PutPath(part.drawing, sizeof part.drawing, mirrored))
       return std::string("the mirrored part's path does not fit: ") + mirrored;

@@ -270,8 +270,22 @@ TEST_F(CallVekIntegration, AToolWorkingOnTheJobsManagerFinishesItsWork) {
   const std::string program = Kernel_ProgramFolder() + "/callvek";
   HANDLE front = Kernel_StartNativeProgram(program, {program, scratch_.dir() + "/KINDS.DRW"}, scratch_.dir() + "/out.txt");
   ASSERT_NE(front, 0u);
-  const int answer = open(dialog_.c_str(), O_WRONLY);  // returns once callvek reads its dialog's answer
-  ASSERT_GE(answer, 0);
+  // The writing end opens once callvek opens the FIFO to read its dialog's
+  // answer; a callvek that ends before that fails the test at once.
+  int answer = -1;
+  const bool settled = testwait::Until([&] {
+    answer = open(dialog_.c_str(), O_WRONLY | O_NONBLOCK);
+    return answer >= 0 || WaitForSingleObject(front, 0) == WAIT_OBJECT_0;
+  }, 60000, 20);
+  if (answer < 0) {
+    TerminateProcess(front, 1);
+    WaitForSingleObject(front, 10000);
+    CloseHandle(front);
+  }
+  ASSERT_GE(answer, 0) << (settled ? "callvek ended before it read its dialog's answer: "
+                                   : "callvek did not read its dialog's answer within a minute: ")
+                       << Output();
+  ASSERT_EQ(fcntl(answer, F_SETFL, fcntl(answer, F_GETFL) & ~O_NONBLOCK), 0);
 
   const std::string drawing = scratch_.dir() + "/TOOL.DRW", ready = scratch_.dir() + "/ready", go = scratch_.dir() + "/go";
   const std::string tool_program = Kernel_ProgramFolder() + "/callvektest-tool";

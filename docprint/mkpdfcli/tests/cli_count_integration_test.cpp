@@ -230,8 +230,8 @@ TEST_F(MkPdfCliIntegration, ClientMakesOnePdfOfTheDocuments) {
 
 // A PDF, a PNG the engines cannot print and a text: the PNG is refused by
 // name before any page goes out, no PDF is made, and the log stays saying
-// so, and the exit code is 102. The run used to say nothing and delete its
-// log, the PDF's pages lost with the PNG, and end with 0.
+// so, and the exit code is 102: no page of the PDF is lost with the PNG in
+// silence behind an exit code of 0.
 TEST_F(MkPdfCliIntegration, AnUnprintableDocumentIsNamedAndTheLogStays) {
   const std::string pdf = dir_ + "/png.pdf", png = dir_ + "/page.png";
   std::string ppt = pdf;

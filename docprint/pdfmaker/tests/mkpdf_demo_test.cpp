@@ -42,8 +42,8 @@ TEST_F(MkPdfDemoIntegration, FourDocumentsMakeEightPages) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/b.pdf"));
 
   // A text that is not there is refused by name when it is added, before
-  // any page goes out: it used to pass, end the run half way in MKPDF_Fini
-  // and leave no PDF behind an exit code of 0.
+  // any page goes out, so the run never ends half way in MKPDF_Fini with no
+  // PDF behind an exit code of 0.
   run = progrun::Run("mkpdf_demo", {dir + "/c.pdf", dir + "/two.pdf", "210", "297", "1", dir + "/missing.txt", "210",
                                     "297", "3"},
                      dir, environ);

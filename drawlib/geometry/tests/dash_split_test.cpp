@@ -61,9 +61,10 @@ TEST(DashSplit, UnusablePatternsDrawTheWholeLine) {
 }
 
 // A pattern too fine to show is drawn solid in one callback, whatever the
-// length: the work of a call stays bounded (a dash and gap of 1e-9 on a
-// short line used to cut ten million dashes; a segment of 1e17 units with a
-// period of 1 never ended). A fine pattern that can still be seen is cut.
+// length: the work of a call stays bounded (cut, a dash and gap of 1e-9 on
+// a short line would make ten million dashes, and a segment of 1e17 units
+// with a period of 1 would never end). A fine pattern that can still be
+// seen is cut.
 TEST(DashSplit, PatternsTooFineToShowDrawTheLineSolid) {
   const struct {
     std::vector<MathPt> line;

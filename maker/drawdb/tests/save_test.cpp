@@ -51,8 +51,8 @@ TEST(DrawDbSave, NewVersionKeepsTheOldFilesMode) {
   }
 }
 
-// Another writer's temporary file (under the name every writer used to
-// share) is neither removed nor written into.
+// A temporary file under the drawing's name plus ".new~", as another
+// writer may leave it, is neither removed nor written into.
 TEST(DrawDbSave, LeavesAnotherWritersTemporaryFileAlone) {
   DrawDbTempDir dir;
   const std::string path = dir.File("SHARED.DRW");

@@ -49,9 +49,9 @@ struct EndingManager {
     return send(pid, DbsvRequest(14, &db));
   }
   int32_t askEnd(int32_t pid) {
-    DbsvBlock b = DbsvRequest(kDbsvEndUnused);
-    put<int32_t>(b, kDbsvEndAnswer, -1);
-    return i32(send(pid, b), kDbsvEndAnswer);
+    DbsvBlock b = DbsvRequest(kDbEndUnused);
+    put<int32_t>(b, kDbEndAnswer, -1);
+    return i32(send(pid, b), kDbEndAnswer);
   }
 };
 
@@ -68,7 +68,7 @@ TEST(DbsvEnd, StaysWhileAnotherLiveProgramHoldsADrawingOrAConnection) {
   EndingManager m;
   const std::string held = dir.path("HELD.DRW");
   m.openChanged(kTool, held);
-  EXPECT_EQ(m.askEnd(kAsker), kDbsvInUse);
+  EXPECT_EQ(m.askEnd(kAsker), kDbInUse);
   EXPECT_FALSE(Dbsv_Leaving(m.s));
   EXPECT_EQ(endTestElementsOnDisk(held), -1);  // nothing written under the tool
 
@@ -77,9 +77,9 @@ TEST(DbsvEnd, StaysWhileAnotherLiveProgramHoldsADrawingOrAConnection) {
   m.alive.erase(kTool);
   Dbsv_ConnectionBegins(m.s);
   Dbsv_ConnectionBegins(m.s);
-  EXPECT_EQ(m.askEnd(kAsker), kDbsvInUse);
+  EXPECT_EQ(m.askEnd(kAsker), kDbInUse);
   Dbsv_ConnectionEnds(m.s);
-  EXPECT_EQ(m.askEnd(kAsker), kDbsvEnding);
+  EXPECT_EQ(m.askEnd(kAsker), kDbEnding);
   EXPECT_TRUE(Dbsv_Leaving(m.s));
   EXPECT_EQ(endTestElementsOnDisk(held), 1);
 }
@@ -89,7 +89,7 @@ TEST(DbsvEnd, TheAskersOwnDrawingsAreWrittenBeforeItAgrees) {
   EndingManager m;
   const std::string own = dir.path("OWN.DRW");
   m.openChanged(kAsker, own);
-  EXPECT_EQ(m.askEnd(kAsker), kDbsvEnding);
+  EXPECT_EQ(m.askEnd(kAsker), kDbEnding);
   EXPECT_EQ(endTestElementsOnDisk(own), 1);
   // Without a program to leave (in-process), serving goes on.
   Dbsv_Leave(m.s);

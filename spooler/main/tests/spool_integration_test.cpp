@@ -290,8 +290,8 @@ TEST_F(SpoolMainIntegration, DeviceMainProgramDyingEndsTheSpoolerWithItsListSave
 // Programs that connect to the job pipe and say nothing hold up no sender.
 // Waited for one at a time, 64 of them held a job for two minutes (their
 // hello's deadline, 2 s, each); beside one another they cost a sender
-// nothing. The bound leaves a busy machine room (the benchmark of the pipe
-// server holds the tight figure).
+// nothing. The bound leaves a busy machine room; bench/job_reception holds
+// the tight figure (eight silent connections delay a job by under 1 s).
 TEST_F(SpoolMainIntegration, SilentConnectionsToTheJobPipeHoldUpNoJob) {
   pid_t spooler = StartSpooler();
   sockaddr_un address{};

@@ -15,6 +15,7 @@
 #include "platform/kernel/config.h"
 #include "platform/kernel/errors.h"
 #include "platform/kernel/ini.h"
+#include "platform/kernel/modules.h"
 #include "platform/print/printer_changes.h"
 #include "platform/print/printers.h"
 #include "platform/user/commctrl.h"
@@ -27,6 +28,7 @@
 #include "spooler/splemu/tests/pump_wait.h"
 #include "spooler/splemu/tests/scripted_queues.h"
 #include "spooler/user_name.h"
+#include "tools/controls/res_dll.h"
 
 namespace {
 
@@ -393,6 +395,20 @@ TEST_F(SplEmuWindowTest, SystemCloseHidesSavesAndTellsTheMainDialog) {
   ASSERT_TRUE(WaitFor([] { return g_windowHeard.msg != 0; }));
   EXPECT_EQ(g_windowHeard.wp, kSplEmuClosedWParam);
   EXPECT_EQ(g_windowHeard.lp, kSplEmuClosedLParam);
+  DestroyWindow(main);
+}
+
+// Closing the window lets go of the resource library whose icons the
+// dialogs' classes were given, as well as of the window's own handle.
+TEST_F(SplEmuWindowTest, ClosingFreesTheResourceLibraryOfTheClassIcons) {
+  ASSERT_EQ(GetModuleHandleA(kVekResModuleName), HMODULE{0});
+  HWND main = MainDialog("main", 0, 0, 100, 100);
+  ASSERT_EQ(ResDll_SetToolIcon(main), 1);
+  Start();
+  EXPECT_NE(GetModuleHandleA(kVekResModuleName), HMODULE{0});
+  SplEmu_Stop(emu_);
+  emu_ = nullptr;
+  EXPECT_EQ(GetModuleHandleA(kVekResModuleName), HMODULE{0});
   DestroyWindow(main);
 }
 

@@ -186,6 +186,31 @@ TEST_F(DraftsIntegration, RollSheetWithoutItsRollFrameTakesTheSheetFrame) {
   EXPECT_FALSE(fs::exists(root_.dir() + "/A.D01"));
 }
 
+// The machine frame draft of a roll sheet is the roll frame alone: without
+// its file the draft fails by name (its caller then shows the valid area),
+// where a sheet frame copied in its place would show the wrong paper.
+TEST_F(DraftsIntegration, RollSheetWithoutItsRollFrameHasNoMachineFrameDraft) {
+  Save(Lines({{0, 0, 400, 0}, {0, 0, 0, 300}}), sheet_dir_ + "/FC101.TUF");
+  Save(Lines({{10, 5, 30, 20}}), root_.dir() + "/A.DRW");
+  sheet_.paper.feed_kind = 2;
+  char path[MAX_PATH];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(MachineFrameDraft_Make("C:\\A.DRW", &device_, &sheet_, path), 0);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_STREQ(path, "");
+  EXPECT_NE(said.find("MachineFrameDraft Error"), std::string::npos) << said;
+  EXPECT_NE(said.find("FR101.TUF"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(root_.dir() + "/A.M01"));
+  // With the roll frame in place it is the draft.
+  Save(Lines({{0, 0, 900, 0}}), sheet_dir_ + "/FR101.TUF");
+  ASSERT_EQ(MachineFrameDraft_Make("C:\\A.DRW", &device_, &sheet_, path), 1);
+  auto all = Read(root_.dir() + "/A.M01");
+  auto lines = OfKind(all, 2);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(At<double>(lines[0]->bytes, 24), 900, 1e-9);
+  MachineFrameDraft_Del();
+}
+
 TEST_F(DraftsIntegration, LimitDraftHoldsTheValidAreaAndReverseDraftIsMirrored) {
   Save(Lines({{10, 5, 30, 20}}), root_.dir() + "/A.DRW");
   char path[MAX_PATH];

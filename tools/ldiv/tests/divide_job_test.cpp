@@ -320,38 +320,51 @@ TEST_F(DivideJobTest, PartsOfATurnedSheetAreTurnedBackOrTheListStaysAsItWas) {
   EXPECT_NEAR(+part.cy, 100, 1e-9);
 }
 
+// Each part is mirrored about half its frame's width, wherever the frame
+// starts: a frame from x = 100 is mirrored about x = 125 as one from 0 is.
 TEST_F(DivideJobTest, PartsOfABackSideAreMirroredAboutTheirOwnWidth) {
   DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());
-  auto make = [](const char* path, double w, double h) {
+  auto make = [](const char* path, double x1, double w, double h, double cx) {
     DBCB db{};
     if (DB_OPEN(&db, path) != 0) return false;
-    const double rect[4] = {0, 0, w, h};
+    const double rect[4] = {x1, 0, x1 + w, h};
     int32_t circle = 0;
     const bool ok = DB_PUT_HEADRECT_A(&db, rect) == 0 && DB_PUT_HEADRECT_B(&db, rect) == 0 &&
-                    VekDb_PutCircle(&db, &circle, 1, 50, 60, 10) == 0;
+                    VekDb_PutCircle(&db, &circle, 1, cx, 60, 10) == 0;
     return DB_CLOSE(&db) == 0 && ok;
   };
-  ASSERT_TRUE(make("C:\\LONG.DRW", 1000, 250));
-  DivEndRecord part{};
-  std::strcpy(part.drawing, "C:\\tmp\\102\\LDIVWORK\\LONG_P01.001");
-  std::strcpy(part.print_sheet, "C:\\tmp\\102\\LDIVWORK\\LONG_P01.PS");
-  part.width = part.height = 250;
+  ASSERT_TRUE(make("C:\\LONG.DRW", 0, 1000, 250, 50));
   fs::create_directories(root_.dir() + "/cut");
-  ASSERT_TRUE(make("C:\\cut\\LONG_P01.001", 250, 250));
-  ASSERT_EQ(VekPrn_MakePrintSheet("C:\\cut\\LONG_P01.PS", &record_.print), 1);
-  PutEnd(&part, sizeof part);
+  const struct {
+    double x1, cx, mirrored_cx;
+  } cases[] = {{0, 50, 200}, {100, 150, 100}};
+  std::vector<DivEndRecord> parts;
+  for (int i = 0; i < 2; ++i) {
+    DivEndRecord part{};
+    std::snprintf(part.drawing, sizeof part.drawing, "C:\\tmp\\102\\LDIVWORK\\LONG_P%02d.001", i + 1);
+    std::snprintf(part.print_sheet, sizeof part.print_sheet, "C:\\tmp\\102\\LDIVWORK\\LONG_P%02d.PS", i + 1);
+    part.width = part.height = 250;
+    char made[64], sheet_made[64];
+    std::snprintf(made, sizeof made, "C:\\cut\\LONG_P%02d.001", i + 1);
+    std::snprintf(sheet_made, sizeof sheet_made, "C:\\cut\\LONG_P%02d.PS", i + 1);
+    ASSERT_TRUE(make(made, cases[i].x1, 250, 250, cases[i].cx));
+    ASSERT_EQ(VekPrn_MakePrintSheet(sheet_made, &record_.print), 1);
+    parts.push_back(part);
+  }
+  PutEnd(parts.data(), parts.size() * sizeof(DivEndRecord));
   record_.print.mirror = 2;
   const std::string cutter = Cutter("prepared.END", "tmp/102/LDIVWORK/LONG.END", 0, "cut");
   ASSERT_EQ(Run(cutter), 1) << problem_;
   std::vector<DivEndRecord> back;
   ASSERT_EQ(DivEnd_Read(tmp_ + "/LONG.END", &back), "");
-  ASSERT_EQ(back.size(), 1u);
-  const std::string mirrored = back[0].drawing;
-  EXPECT_EQ(mirrored, "C:\\tmp\\102\\URA00001.U01");
-  const TurnedDrawing drawn = ReadTurned(mirrored.c_str());
-  EXPECT_NEAR(+drawn.cx, 200, 1e-9);  // about x = 125
-  EXPECT_NEAR(+drawn.cy, 60, 1e-9);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_STREQ(back[0].drawing, "C:\\tmp\\102\\URA00001.U01");
+  for (int i = 0; i < 2; ++i) {
+    const TurnedDrawing drawn = ReadTurned(back[i].drawing);
+    EXPECT_NEAR(+drawn.cx, cases[i].mirrored_cx, 1e-9) << "frame from x = " << cases[i].x1;
+    EXPECT_NEAR(+drawn.cy, 60, 1e-9);
+  }
   EXPECT_FALSE(fs::exists(tmp_ + "/URA00001.001"));
   EXPECT_EQ(+record_.print.sheet_sub_kind, kLongSheetKind);
 }
