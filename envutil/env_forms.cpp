@@ -97,7 +97,8 @@ bool writeSettings(HWND dialog) {
   if (VekEnv_WriteKey(path, kVekEnvKeyUsePalette, palette) &&
       VekEnv_WriteKey(path, kVekEnvKeyIgnorePenGroup, pen_group))
     return true;
-  const std::string text = "設定を書き込めませんでした。\n" + path;
+  const std::string text =
+      "設定を書き込めませんでした。\n" + (path.empty() ? std::string("VEK のフォルダがありません (VEKSUB.ini)") : path);
   MessageBoxA(dialog, text.c_str(), kVekEnvDialogTitle, MB_OK | MB_ICONERROR);
   return false;
 }

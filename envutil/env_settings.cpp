@@ -26,7 +26,7 @@ bool VekEnv_WriteKey(const std::string& path, const char* key, int value) {
     char line[128];
     std::snprintf(line, sizeof line, "VekEnv: no suite folder, %s=%d not written\n", key, value);
     Kernel_TraceSend(line);
-    return true;
+    return false;
   }
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);

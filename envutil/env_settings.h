@@ -14,7 +14,7 @@ std::string VekEnv_SettingsPath();
 // The key as a number (atol of up to 15 characters); 0 when it is missing
 // or the path is empty.
 long VekEnv_ReadKey(const std::string& path, const char* key);
-// Writes "%d" of the value. An empty path writes nothing and succeeds, with
-// a trace line (no suite folder: nothing to keep). False when the file
-// cannot be written.
+// Writes "%d" of the value. False when the file cannot be written, and for
+// an empty path (no suite folder), which writes nothing and leaves a trace
+// line: the setting was not kept.
 bool VekEnv_WriteKey(const std::string& path, const char* key, int value);

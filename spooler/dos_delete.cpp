@@ -9,6 +9,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_split.h"
 #include "platform/kernel/system.h"
+#include "platform/kernel/text.h"
 #include "spooler/dos_path.h"
 #include "spooler/path_text.h"
 #include "spooler/vek_str.h"
@@ -63,6 +64,22 @@ bool IsFolder(const WIN32_FIND_DATA& data) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A name found on the disk that a Windows name cannot hold (a separator, a
+// drive colon, a wildcard, a control character): joined onto its folder it
+// would name something else, so the walk passes it over. Whole characters
+// are looked at, so a double-byte character whose trail byte is 0x5C is no
+// separator.
+bool HoldsWindowsName(const char* name) {
+  for (const char* at = name; *at;) {
+    const size_t length = Kernel_CharLen(at);
+    if (length == 0) return false;
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (length == 1 && (c < 0x20 || std::strchr("\\/:*?\"<>|", c))) return false;
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 int VekDos_DeleteWild(const char* pattern) {
@@ -78,7 +95,7 @@ int VekDos_DeleteWild(const char* pattern) {
   HANDLE search = FindFirstFile((folder + name).c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return 1;
   do {
-    if (IsFolder(data)) continue;
+    if (IsFolder(data) || !HoldsWindowsName(data.cFileName)) continue;
     const std::string path = folder + data.cFileName;
     if (!DeleteFile(path.c_str()) && VekDos_ClearReadOnly(path.c_str())) DeleteFile(path.c_str());
   } while (FindNextFile(search, &data));
@@ -97,7 +114,7 @@ int VekDos_DeleteFiles(const char* pattern, int flags) {
   if (search == INVALID_HANDLE_VALUE) return SearchFailure();
   int result = 0;
   do {
-    if (IsFolder(data)) continue;
+    if (IsFolder(data) || !HoldsWindowsName(data.cFileName)) continue;
     const std::string path = folder + data.cFileName;
     Trace(flags, "DEL [%s]", path);
     VekDos_SetAttributes(path.c_str(), 0, 0, 0, 1);
@@ -128,8 +145,12 @@ int VekDos_DeleteTree(const char* pattern, int flags) {
   do {
     if (!IsFolder(data)) continue;
     const std::string name = data.cFileName;
-    if (name.empty() || name.back() == '.') continue;
+    if (name.empty() || name.back() == '.' || !HoldsWindowsName(name.c_str())) continue;
     const std::string sub = folder + name;
+    if (DeleteFile(sub.c_str())) {  // a link to a folder: removed, not followed
+      Trace(flags, "DEL [%s]\n", sub);
+      continue;
+    }
     result = VekDos_DeleteTree((sub + "\\").c_str(), flags);
     if (result != 0) break;
     DWORD error = RemoveFolder(sub, flags);
@@ -179,6 +200,12 @@ int VekDos_DeleteDir(const char* path, int flags) {
     return static_cast<int>(error);
   }
 
+  // The folder given may itself be a link: the link goes, what it points
+  // to stays.
+  if (DeleteFile(folder.c_str())) {
+    Trace(flags, "DEL [%s]\n", folder);
+    return 0;
+  }
   int result = VekDos_DeleteTree((folder + "\\*.*").c_str(), flags | kVekDelSubFolders);
   if (result != 0) return result;
 

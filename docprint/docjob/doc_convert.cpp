@@ -47,7 +47,8 @@ int convertMainImage(const DocJobVariant& v, VekPasteList* list) {
 }
 
 // The print condition the CAD file carries for the session's device, stored
-// into the converted drawing.
+// into the converted drawing, and its pen settings made into the drawing's
+// pen property file (the maker answers 1 when it wrote the file).
 bool storeCadCondition(const DocJobVariant& v, CadKind kind, const char* cad_file, const char* drawing) {
   char ppp[MAX_PATH] = {}, psx[MAX_PATH] = {};
   VekDos_ChangeExt(drawing, ".PPP", ppp, sizeof ppp);
@@ -61,7 +62,7 @@ bool storeCadCondition(const DocJobVariant& v, CadKind kind, const char* cad_fil
     DocJob_Error(v, "DXF / DWG / TUF の内蔵シート情報を登録できませんでした");
     return false;
   }
-  if (GetFileAttributes(psx) != INVALID_FILE_ATTRIBUTES && VekDb32_PshPen2Ppp(drawing, psx, ppp) != 0) {
+  if (GetFileAttributes(psx) != INVALID_FILE_ATTRIBUTES && VekDb32_PshPen2Ppp(drawing, psx, ppp) != 1) {
     DocJob_Error(v, "拡張印刷情報をＰＰＰファイルに登録できませんでした");
     return false;
   }

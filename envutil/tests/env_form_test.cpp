@@ -267,7 +267,9 @@ TEST_F(EnvForm, AFileThatCannotBeWrittenIsSaidAndTheDialogStaysOpen) {
   EXPECT_TRUE(openings_.at(0).open_after_clicks);
 }
 
-TEST_F(EnvForm, WithoutASuiteFolderKeysReadZeroAndNothingIsWritten) {
+// Without a suite folder there is no file to keep the keys in: OK says so
+// and the dialog stays open, never closing as if the settings were saved.
+TEST_F(EnvForm, WithoutASuiteFolderKeysReadZeroAndOkSaysNothingWasWritten) {
   fs::remove_all(root_ + "/vek");
   setenv("VEK_ROOT", (scratch_ + "/no-root").c_str(), 1);
   Kernel_ConfigReload();
@@ -276,8 +278,9 @@ TEST_F(EnvForm, WithoutASuiteFolderKeysReadZeroAndNothingIsWritten) {
   const Opening& o = openings_.at(0);
   EXPECT_FALSE(o.palette);
   EXPECT_FALSE(o.pen_group);
-  EXPECT_FALSE(o.open_after_clicks);
-  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_TRUE(o.open_after_clicks);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "VEK共通印刷設定|設定を書き込めませんでした。\nVEK のフォルダがありません (VEKSUB.ini)");
   EXPECT_FALSE(fs::exists(scratch_ + "/no-root"));
 }
 

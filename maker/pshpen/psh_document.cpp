@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 
@@ -159,19 +159,14 @@ PshRead Psh_Load(const char* path, PshDocument* out) {
 }
 
 bool Psh_Save(const char* path, const PshDocument& doc) {
-  std::string text = "VEKPSH 1\r\n";
-  char line[512];
-  std::snprintf(line, sizeof line, "MODE %d\r\n", doc.mode);
-  text += line;
-  for (const auto& [n, p] : doc.pens) {
-    std::snprintf(line, sizeof line, "PEN %d %d %d %d %s\r\n", n, p.red, p.green, p.blue, widthText(p).c_str());
-    text += line;
-  }
-  for (const auto& [name, p] : doc.layers) {
-    std::snprintf(line, sizeof line, "LAYER %d %d %d %s %s\r\n", p.red, p.green, p.blue, widthText(p).c_str(),
-                  name.c_str());
-    text += line;
-  }
+  // Lines of any length: a layer name of 255 bytes or a width spelled with
+  // many digits is written whole.
+  const auto colour = [](const PshPen& p) {
+    return std::to_string(p.red) + " " + std::to_string(p.green) + " " + std::to_string(p.blue) + " " + widthText(p);
+  };
+  std::string text = "VEKPSH 1\r\nMODE " + std::to_string(doc.mode) + "\r\n";
+  for (const auto& [n, p] : doc.pens) text += "PEN " + std::to_string(n) + " " + colour(p) + "\r\n";
+  for (const auto& [name, p] : doc.layers) text += "LAYER " + colour(p) + " " + name + "\r\n";
   const std::string temp = std::string(path) + ".$$$";
   HANDLE file = CreateFile(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
   if (file == INVALID_HANDLE_VALUE) return false;

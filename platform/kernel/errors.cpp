@@ -27,6 +27,8 @@ DWORD Kernel_ErrnoToError(int err, bool is_folder) {
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOSPC:
     case EDQUOT: return ERROR_DISK_FULL;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;  // the file-size limit (ulimit -f) or the file system's largest file
+    case EIO: return ERROR_IO_DEVICE;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case EPIPE: return ERROR_BROKEN_PIPE;

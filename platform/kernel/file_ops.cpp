@@ -200,6 +200,17 @@ BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL fail_if_exists) {
   return TRUE;
 }
 
+BOOL CreateHardLink(LPCSTR new_name, LPCSTR existing, void*) {
+  std::string source, dest;
+  struct stat sst {};
+  if (!mapExistingName(existing, source, sst)) return FALSE;
+  if (S_ISDIR(sst.st_mode)) return fail(ERROR_ACCESS_DENIED);
+  if (!mapTarget(new_name, dest)) return FALSE;
+  if (::link(source.c_str(), dest.c_str()) != 0) return failErrno(errno, errno == EEXIST);
+  Kernel_PathCacheForget(Kernel_NativeParent(dest));
+  return TRUE;
+}
+
 BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags) {
   std::string source, dest;
   KernelPathSeen dest_seen;

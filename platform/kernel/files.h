@@ -49,6 +49,9 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* access, FILETIME* wr
 
 BOOL DeleteFile(LPCSTR name);
 BOOL CopyFile(LPCSTR existing, LPCSTR target, BOOL fail_if_exists);
+// A second name for an existing file (not a folder) in the same file
+// system; the new name must not exist (ERROR_ALREADY_EXISTS).
+BOOL CreateHardLink(LPCSTR new_name, LPCSTR existing, void* security);
 BOOL MoveFile(LPCSTR existing, LPCSTR target);
 BOOL MoveFileEx(LPCSTR existing, LPCSTR target, DWORD flags);
 BOOL CreateDirectory(LPCSTR name, void* security);

@@ -23,7 +23,7 @@ constexpr int kHelloTimeoutMs = 2000;
 // Connections waiting for their hello at most (descriptors and memory of a
 // server that many connect to and say nothing).
 constexpr size_t kMaxPending = 64;
-constexpr int kFailedAcceptPauseMs = 100;
+constexpr int kFailedAcceptPauseMs = 100;  // also after a failed wait
 constexpr int kBacklog = 16;
 
 HANDLE failWith(DWORD error) {
@@ -182,7 +182,16 @@ BOOL ConnectNamedPipe(HANDLE handle, void* /*overlapped*/) {
       if (nearest < 0 || p.deadline < nearest) nearest = p.deadline;
     }
     int rc = Pipe_Poll(fds.data(), fds.size(), Pipe_Remaining(nearest));
-    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      // A wait that fails (memory, the descriptor limit) fails again at
+      // once: the caller hears of it, after a pause so that one retrying at
+      // once does not spin. Connections waiting for their hello stay.
+      const int err = errno;
+      std::this_thread::sleep_for(std::chrono::milliseconds(kFailedAcceptPauseMs));
+      Kernel_SetLastErrno(err);
+      return FALSE;
+    }
     if (pipe->closed || fds[0].revents) break;
 
     // Hellos come in, in the order their connections were taken.

@@ -17,6 +17,7 @@
 #include "platform/kernel/crt.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/path_split.h"
+#include "platform/kernel/text.h"
 #include "spooler/reservations/queue_list.h"
 #include "spooler/dispatch/dispatch_files.h"
 #include "spooler/dispatch/dispatch_pages.h"
@@ -215,9 +216,8 @@ struct EngineBlock {
   std::vector<std::string> remove;
   const char* thread_name = "";
   std::string job;  // the sheet's data file: names the job in its record
-  // A document renamed for its engine goes back to its received name.
-  std::string renamed_from;
-  std::string renamed_to;
+  // A document's second name for its engine, removed when the engine ends.
+  std::string second_name;
 };
 
 void EngineThread(std::unique_ptr<EngineBlock> block) {
@@ -225,14 +225,15 @@ void EngineThread(std::unique_ptr<EngineBlock> block) {
   int code = VekSpool_RunOutputAndWait(block->program, block->args, block->job, &pid);
   TraceEnd(block->thread_name, block->program, code);
   RemoveAll(block->remove);
-  if (!block->renamed_to.empty() && crt_rename(block->renamed_to.c_str(), block->renamed_from.c_str()) != 0)
-    DbgPrt_Printf("QDML_PrintThread  !rename[%s,%s]\n", block->renamed_to.c_str(), block->renamed_from.c_str());
+  if (!block->second_name.empty() && crt_remove(block->second_name.c_str()) != 0)
+    DbgPrt_Printf("QDML_PrintThread  !remove[%s]\n", block->second_name.c_str());
   VekSpool_Ctx().output_pid = pid;
   VekSpool_PostEndStatus(block->dialog, VekSpool_EngineEnd(code));
 }
 
 // A document prints under the name of its kind, which PRNQDML and its
-// converter go by; the engine's thread renames it back.
+// converter go by: a second name, so that the received name the list
+// saves stays valid while the engine runs; the engine's thread removes it.
 bool DocumentBlock(VekSheetRecord* record, const std::string& data, const std::string& ppt, EngineBlock* block) {
   static const char* const kExts[] = {".QDF", ".CSF", ".DOC", ".XLS", ".PDF", ".TIF"};
   static const char* const kConverters[] = {"DRVQDML1.EXE", "DRVQDML2.EXE", "OLECONV.EXE", "OLECONV.EXE",
@@ -261,8 +262,9 @@ bool DocumentBlock(VekSheetRecord* record, const std::string& data, const std::s
   std::fprintf(file, "QDMLNAME %s\n", renamed.c_str());
   const bool written = std::fclose(file) == 0;
   if (!written) DbgPrt_Printf("QDML_ParamSet fopen [%s]\n", param);
-  if (!written || crt_rename(data.c_str(), renamed.c_str()) != 0) {
-    if (written) DbgPrt_Printf("K3S_Print  !rename[%s,%s]\n", data.c_str(), renamed.c_str());
+  const bool second = !Kernel_EqualNoCase(renamed, data);
+  if (!written || (second && !VekSpool_SecondName(data, renamed))) {
+    if (written) DbgPrt_Printf("K3S_Print  !link[%s,%s]\n", data.c_str(), renamed.c_str());
     RemoveAll({sheet_file, param});
     return false;
   }
@@ -270,8 +272,7 @@ bool DocumentBlock(VekSheetRecord* record, const std::string& data, const std::s
   block->thread_name = "QDML_PrintThread";
   block->args = {param};
   block->remove = {sheet_file, param};
-  block->renamed_from = data;
-  block->renamed_to = renamed;
+  block->second_name = second ? renamed : "";
   return true;
 }
 

@@ -49,6 +49,13 @@ bool SameName(const std::string& a, const std::string& b) { return Kernel_EqualN
 
 }  // namespace
 
+bool VekSpool_SecondName(const std::string& received, const std::string& second) {
+  if (SameName(received, second)) return false;
+  DeleteFile(second.c_str());
+  if (CreateHardLink(second.c_str(), received.c_str(), nullptr)) return true;
+  return CopyFile(received.c_str(), second.c_str(), TRUE) != 0;
+}
+
 bool VekSpool_IsPagedDocument(const VekSheetRecord* record) {
   return record && VekSheet_Kind(record) == kVekSheetDocument &&
          record->print.block.body.pages.document_sub_kind == 6;
@@ -105,12 +112,12 @@ std::string MultiImgChange(const char* page_drawing, const char* document) {
 VekPageResult VekSpool_MakePageSheet(int machine_id, int page, const char* printer, VekSheetRecord* record) {
   const std::string document = DrawingOf(record);
   // A received document carries the reservation list's name; its pages are
-  // read under the name of its kind, and it goes back at once.
+  // read under a second name of its kind, removed at once after.
   const std::string tif = Path_WithExt(document, ".TIF");
   if (tif.empty()) return kVekPageFailed;
-  const bool renamed = !SameName(tif, document);
-  if (renamed && crt_rename(document.c_str(), tif.c_str()) != 0) {
-    DbgPrt_Printf("VekDriverPrintStart !rename[%s,%s]\n", document.c_str(), tif.c_str());
+  const bool second = !SameName(tif, document);
+  if (second && !VekSpool_SecondName(document, tif)) {
+    DbgPrt_Printf("VekDriverPrintStart !link[%s,%s]\n", document.c_str(), tif.c_str());
     return kVekPageFailed;
   }
   VekPageResult result = kVekPageFailed;
@@ -125,10 +132,7 @@ VekPageResult VekSpool_MakePageSheet(int machine_id, int page, const char* print
     }
     QdmlDoc_Close(doc);
   }
-  if (renamed && crt_rename(tif.c_str(), document.c_str()) != 0) {
-    DbgPrt_Printf("VekDriverPrintStart !rename[%s,%s]\n", tif.c_str(), document.c_str());
-    return kVekPageFailed;
-  }
+  if (second && !DeleteFile(tif.c_str())) DbgPrt_Printf("VekDriverPrintStart !remove[%s]\n", tif.c_str());
   if (result != kVekPageMade) return result;
 
   VekPrintCondition own{};

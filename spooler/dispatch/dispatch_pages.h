@@ -7,6 +7,14 @@
 
 #include "toolframe/printsheet/sheet_record.h"
 
+// A second name for a received document, under which an engine or the
+// page reader reads it while the received name stays what the reservation
+// list names (a spooler that ends meanwhile saves a job whose file is
+// there): a hard link, else a copy. A name left by a run that ended before
+// removing it is replaced. False when neither could be made. The caller
+// removes the second name when the reading ends.
+bool VekSpool_SecondName(const std::string& received, const std::string& second);
+
 // Sheet kind 12 with document sub-kind 6.
 bool VekSpool_IsPagedDocument(const VekSheetRecord* record);
 

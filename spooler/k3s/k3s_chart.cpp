@@ -144,7 +144,13 @@ void AdjustGeometry(Chart& c) {
 
 // One head-introduced record of a block. payload is its length from the head.
 Step BlockRecord(Source& in, Chart& c, uint8_t letter, size_t payload, bool* need_block) {
-  uint8_t data[64];
+  // The largest record kept whole is a line record: its 5-byte head and a
+  // kind byte for each cell of the grid's longer side. Kinds beyond that
+  // fall outside the grid and are read past.
+  constexpr size_t kLineHead = 5;
+  constexpr size_t kLineCellsKept = kK3sChartColumns > kK3sChartRows ? kK3sChartColumns : kK3sChartRows;
+  uint8_t data[kLineHead + kLineCellsKept];
+  static_assert(sizeof data >= 22, "the geometry record is the largest of fixed size");
   auto exact = [&](size_t n) { return payload == n && in.Read(data, n); };
   switch (letter) {
     case 'A':
@@ -195,10 +201,12 @@ Step BlockRecord(Source& in, Chart& c, uint8_t letter, size_t payload, bool* nee
       return Step::kNext;
     }
     case 'L': {
-      if (payload < 5 || payload > 5 + kK3sChartColumns || !in.Read(data, payload)) return Step::kFail;
+      if (payload < kLineHead) return Step::kFail;
+      const size_t kept = payload < sizeof data ? payload : sizeof data;
+      if (!in.Read(data, kept) || !in.Skip(payload - kept)) return Step::kFail;
       bool column = I16(data) != 0;
       int index = I16(data + 2);
-      int cells = static_cast<int>(payload) - 5;
+      int cells = static_cast<int>(kept - kLineHead);
       for (int i = 0; i < cells; ++i) {
         uint8_t kind = data[5 + i];
         if (kind <= 7) continue;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -149,6 +150,65 @@ TEST(VekDosDeleteTest, TreeDeleteGoesIntoSubFoldersOnlyWhenAsked) {
   EXPECT_FALSE(root.Exists("f/two.txt"));
   EXPECT_EQ(VekDos_DeleteFiles("C:\\nothere\\*.*", 0), 3);
   EXPECT_EQ(VekDos_DeleteFiles("C:\\f\\*.none", 0), 0);
+}
+
+// Links inside the folder, to a folder and to a file outside it, and the
+// folder given being a link: each link goes, what it points to stays.
+TEST(VekDosDeleteTest, FolderDeleteRemovesLinksWithoutFollowingThem) {
+  TempRoot root;
+  root.MakeFile("other/keep.txt");
+  root.MakeFile("other/deeper/keep2.txt");
+  root.MakeFile("lone.txt");
+  root.MakeFile("meta/own.txt");
+  std::filesystem::create_directory_symlink(root.Native("other"), root.Native("meta/to-other"));
+  std::filesystem::create_symlink(root.Native("lone.txt"), root.Native("meta/to-lone"));
+  std::filesystem::create_directory_symlink(root.Native("other"), root.Native("alias"));
+
+  EXPECT_EQ(VekDos_DeleteDir("C:\\meta", 0), 0);
+  EXPECT_FALSE(root.Exists("meta"));
+  EXPECT_EQ(VekDos_DeleteDir("C:\\alias", 0), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Native("alias")));
+  EXPECT_TRUE(root.Exists("other/keep.txt"));
+  EXPECT_TRUE(root.Exists("other/deeper/keep2.txt"));
+  EXPECT_TRUE(root.Exists("lone.txt"));
+
+  root.MakeFile("t/own.txt");
+  std::filesystem::create_directory_symlink(root.Native("other"), root.Native("t/to-other"));
+  EXPECT_EQ(VekDos_DeleteTree("C:\\t\\*.*", kVekDelSubFolders), 0);
+  EXPECT_FALSE(root.Exists("t/own.txt"));
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Native("t/to-other")));
+  EXPECT_TRUE(root.Exists("other/deeper/keep2.txt"));
+}
+
+// Native names holding what a Windows name cannot (backslashes that would
+// read as separators, a colon, a wildcard) are passed over: nothing above
+// or beside the folder is reached, and the folder stays with them in it.
+TEST(VekDosDeleteTest, NativeNamesAWindowsNameCannotHoldArePassedOver) {
+  TempRoot root;
+  root.MakeFile("target.txt");
+  root.MakeFile("a/target.txt");
+  root.MakeFile("a/b/c/..\\..\\target.txt");
+  root.MakeFile("a/b/c/..\\..\\..\\target.txt");
+  root.MakeFile("a/b/c/x:y");
+  root.MakeFile("a/b/c/*");
+  root.MakeFile("a/b/c/own.txt");
+  root.MakeFile("a/b/c/" + kSoNative + ".txt");  // a trail byte 0x5C is no separator
+
+  EXPECT_EQ(VekDos_DeleteDir("C:\\a\\b", 0), 0);  // what it could not remove is no error without kVekDelStopOnError
+  EXPECT_TRUE(root.Exists("a/b/c"));
+  EXPECT_TRUE(root.Exists("target.txt"));
+  EXPECT_TRUE(root.Exists("a/target.txt"));
+  EXPECT_TRUE(root.Exists("a/b/c/..\\..\\target.txt"));
+  EXPECT_TRUE(root.Exists("a/b/c/x:y"));
+  EXPECT_TRUE(root.Exists("a/b/c/*"));
+  EXPECT_FALSE(root.Exists("a/b/c/own.txt"));
+  EXPECT_FALSE(root.Exists("a/b/c/" + kSoNative + ".txt"));
+
+  EXPECT_EQ(VekDos_DeleteWild("C:\\a\\b\\c\\*"), 1);
+  EXPECT_EQ(VekDos_DeleteFiles("C:\\a\\b\\c\\*.*", 0), 0);
+  EXPECT_TRUE(root.Exists("target.txt"));
+  EXPECT_TRUE(root.Exists("a/target.txt"));
+  EXPECT_TRUE(root.Exists("a/b/c/*"));
 }
 
 }  // namespace

@@ -103,20 +103,27 @@ std::string FinishCommitted(const std::string& work, const std::string& folder, 
 // and what the post-processing makes of them. Only a division that
 // succeeded whole puts its parts beside the earlier ones; a failed one
 // leaves the earlier run's parts and list as they were. Whatever is left in
-// the folder goes with it, except a committed list: a division ended while
-// its parts moved out is finished first, so that its list never names parts
-// of two runs.
+// the folder goes with it, except a committed list and the parts it still
+// holds: a division ended or failed while its parts moved out is finished
+// from its list before anything else, so that its list never names parts of
+// two runs. While that cannot be finished no new division starts.
 class WorkFolder {
  public:
   WorkFolder(std::string path, const std::string& folder) : path_(std::move(path)) {
-    FinishInterrupted(folder);
+    problem_ = FinishInterrupted(folder);
+    if (!problem_.empty()) return;
     Clear();
     made_ = CreateDirectory(path_.c_str(), nullptr) != FALSE;
+    if (!made_) problem_ = "cannot make the work folder " + path_;
   }
-  ~WorkFolder() { Clear(); }
+  ~WorkFolder() {
+    if (CommittedList().empty()) Clear();
+  }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
   bool made() const { return made_; }
+  // Why the folder was not made: empty when it was.
+  const std::string& problem() const { return problem_; }
   const std::string& path() const { return path_; }
   // Whether a path names a file of this folder (the job makes no folders
   // in it); its name then in *name.
@@ -128,15 +135,23 @@ class WorkFolder {
   }
 
  private:
-  void FinishInterrupted(const std::string& folder) {
+  // The name of a committed list in the folder, or empty.
+  std::string CommittedList() const {
     WIN32_FIND_DATA found{};
     HANDLE search = FindFirstFile((path_ + "\\*.END" + kCommittedListSuffix).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    if (search == INVALID_HANDLE_VALUE) return {};
     const std::string name = found.cFileName;
     FindClose(search);
+    return name;
+  }
+  // Empty when nothing was left to finish or it is finished now.
+  std::string FinishInterrupted(const std::string& folder) {
+    const std::string name = CommittedList();
+    if (name.empty()) return {};
     const std::string why = FinishCommitted(path_, folder, name);
     DbgPrt_Printf("DivideSheet_Cut an interrupted division's parts put in place from %s\\%s: %s\n", path_.c_str(),
                   name.c_str(), why.empty() ? "done" : why.c_str());
+    return why.empty() ? why : "an earlier division cannot be finished: " + why;
   }
   // Plain files only: the job makes no folders in it.
   void Clear() {
@@ -151,6 +166,7 @@ class WorkFolder {
     RemoveDirectory(path_.c_str());
   }
   std::string path_;
+  std::string problem_;
   bool made_ = false;
 };
 
@@ -159,8 +175,9 @@ class WorkFolder {
 // parts' new paths is written into the work folder first: once it is there
 // the new set is the result, and the earlier list goes before the first part
 // moves, so no list ever names parts of two runs. A division ended in the
-// middle is finished by the next one (WorkFolder). Every new path is checked
-// to fit its field before anything is written.
+// middle, or whose part could not be moved, is finished from its list by
+// the next one (WorkFolder keeps the list and the parts not moved). Every
+// new path is checked to fit its field before anything is written.
 std::string PutInPlace(std::vector<DivEndRecord>* parts, const WorkFolder& work, const std::string& folder,
                        const std::string& end) {
   for (DivEndRecord& part : *parts) {
@@ -309,7 +326,7 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
   const std::string work_end = work.path() + "\\" + base + ".END";
   if (!work.made()) {
     drop_mirror();
-    return fail("cannot make the work folder " + work.path());
+    return fail(work.problem());
   }
 
   // Every path must fit its field whole: a cut path would name another

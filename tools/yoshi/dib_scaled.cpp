@@ -34,7 +34,8 @@ bool readAt(HANDLE file, int64_t offset, void* buffer, size_t bytes) {
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-uint32_t rowBytes(int bits, int64_t width) { return uint32_t((bits * width + 31) / 32 * 4); }
+// A row's bytes in 64 bits: a header may give any width up to 2^31 - 1.
+uint64_t rowBytes(int bits, int64_t width) { return uint64_t((bits * width + 31) / 32 * 4); }
 
 // The source index of target index i: round(i / factor), within the side.
 int sourceIndex(int i, double factor, int side) { return std::min(int(std::lround(i / factor)), side - 1); }
@@ -84,7 +85,14 @@ int Dib_LoadScaledTo640(const char* path, BITMAPINFO** info, void** pixels) {
   const int entries = bits == 24 ? 0 : 1 << bits;
   const uint32_t file_colours = bits == 24 ? 0 : (u32(h + 32) ? std::min<uint32_t>(u32(h + 32), entries) : entries);
   GlobalBlock out_info{Mem_GlobalAllocZero(1, kInfoHeaderBytes + 4 * size_t(entries))};
-  const uint32_t source_row = rowBytes(bits, width), target_row = rowBytes(bits, tw);
+  // Every source row must lie inside the file: a row too long for one read
+  // or past the file's end makes the file unusable before anything is
+  // allocated for it.
+  const uint64_t source_row = rowBytes(bits, width), target_row = rowBytes(bits, tw);
+  LARGE_INTEGER file_size{};
+  if (!GetFileSizeEx(f.file, &file_size) || source_row > UINT32_MAX || pixel_offset > uint64_t(file_size.QuadPart) ||
+      source_row * uint64_t(height) > uint64_t(file_size.QuadPart) - pixel_offset)
+    return kDibUnusableFile;
   GlobalBlock out_pixels{Mem_GlobalAllocZero(size_t(target_row), size_t(th))};
   if (!out_info.block || !out_pixels.block) return kDibNoMemory;
 
@@ -99,7 +107,7 @@ int Dib_LoadScaledTo640(const char* path, BITMAPINFO** info, void** pixels) {
   out.biPlanes = 1;
   out.biBitCount = WORD(bits);
   out.biCompression = 0;
-  out.biSizeImage = target_row * uint32_t(th);
+  out.biSizeImage = DWORD(target_row * uint64_t(th));
   out.biXPelsPerMeter = LONG(u32(h + 24));
   out.biYPelsPerMeter = LONG(u32(h + 28));
 
@@ -115,7 +123,7 @@ int Dib_LoadScaledTo640(const char* path, BITMAPINFO** info, void** pixels) {
     const int sy = sourceIndex(ty, factor, height);
     if (sy != loaded) {
       const int file_row = top_down ? height - 1 - sy : sy;
-      if (!readAt(f.file, int64_t(pixel_offset) + int64_t(file_row) * source_row, row.data(), source_row))
+      if (!readAt(f.file, int64_t(pixel_offset) + int64_t(file_row) * int64_t(source_row), row.data(), source_row))
         return kDibUnusableFile;
       loaded = sy;
     }

@@ -23,6 +23,8 @@
 #include "maker/stepfile/q3stpprt.h"
 #include "drawlib/images/image_type.h"
 #include "maker/stepfile/sfc_writer.h"
+#include "maker/pshpen/q2aprnsh.h"
+#include "outside/xchgcad/tests/dxf_writer.h"
 #include "drawlib/printer_settings.h"
 #include "maker/settings/root.h"
 #include "platform/gdi/gdi.h"
@@ -32,6 +34,7 @@
 #include "platform/print/printer_dc.h"
 #include "platform/user/msgbox.h"
 #include "spooler/down_level.h"
+#include "spooler/penprops/pen_property_file.h"
 #include "spooler/qdml/qdml_tool.h"
 #include "spooler/state/vek_state.h"
 #include "toolframe/printsheet/sheet_versions.h"
@@ -580,6 +583,49 @@ TEST_F(DocJob, AFileOfNoPrintableKindEndsWithTheRecordText) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], "印刷情報が取れません。このドキュメントは印刷できません。");
   EXPECT_TRUE(g_spawned.empty());
+}
+
+// A DXF whose print entry for the session's device carries pen settings
+// (entries "QUZVEK_PRN1" and "QUZVEK_TPRN1"), converted by the exchange
+// programs: the condition is stored and the pens become the drawing's pen
+// property file, with no box.
+TEST_F(DocJob, ADxfWithPenSettingsForTheDeviceGetsItsPenPropertyFile) {
+  VekPrintCondition condition;
+  std::memset(&condition, 0, sizeof condition);
+  VekPrn_SheetDefaults(1, &condition);
+  condition.machine_id = 12001;
+  const std::string psh = *Kernel_NativeToWindows(root_dir_ + "/pens.PSH");
+  ASSERT_EQ(Q2PrnSht_SetPshDWGPen_pen(psh.c_str(), 1, 10, 20, 30, 0.29), 1);
+  const std::string prn(reinterpret_cast<const char*>(&condition), sizeof condition);
+  const std::string tprn = ReadNative(root_dir_ + "/pens.PSH");
+  DxfDoc d;
+  DxfWriteHead(&d, DxfFileSpec{});
+  d.Section("ENTITIES");
+  d.Entity("LINE").P(10, 0, 0, 0).P(11, 200, 100, 0);
+  d.End();
+  d.Section("OBJECTS");
+  d.S(0, "DICTIONARY").S(5, "C").S(330, "0").S(100, "AcDbDictionary");
+  d.S(3, "QUZVEK_PRN1").S(350, "1A0").S(3, "QUZVEK_TPRN1").S(360, "1A1");
+  const std::pair<const char*, const std::string*> records[] = {{"1A0", &prn}, {"1A1", &tprn}};
+  for (const auto& [handle, bytes] : records) {
+    d.S(0, "XRECORD").S(5, handle).S(330, "C").S(100, "AcDbXrecord").I(280, 1).I(90, static_cast<int64_t>(bytes->size()));
+    for (size_t at = 0; at < bytes->size(); at += 127) d.B(310, bytes->substr(at, 127));
+  }
+  d.End().Eof();
+  const std::string doc = Document("plan.dxf", d.Ascii(true));
+
+  std::string converted;
+  ASSERT_EQ(DocJob_Convert(kDocJobFrontEnd, doc.c_str(), &converted), kDocJobConverted)
+      << (g_boxes.empty() ? "" : g_boxes[0]);
+  EXPECT_TRUE(g_boxes.empty());
+  VekPrintCondition stored[4];
+  ASSERT_EQ(SheetInfo_ReadAll(converted.c_str(), 4, stored), 1);
+  EXPECT_EQ(+stored[0].machine_id, 12001);
+  const std::string ppp = ReadNative(Native(converted.substr(0, converted.size() - 4) + ".PPP"));
+  ASSERT_GE(ppp.size(), sizeof(VekPppRecord));
+  VekPppRecord first;
+  std::memcpy(&first, ppp.data(), sizeof first);  // the line's pen 1, as the pen settings give it
+  EXPECT_EQ((std::vector<int>{first.red, first.green, first.blue, first.width}), (std::vector<int>{10, 20, 30, 29}));
 }
 
 }  // namespace

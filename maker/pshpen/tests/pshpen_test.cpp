@@ -115,3 +115,21 @@ TEST_F(Psh, ARewriteKeepsTheSpellingOfUnchangedWidths) {
             "VEKPSH 1\r\nMODE 2\r\nPEN 1 255 0 0 0.35\r\nPEN 2 9 9 9 0.250\r\nPEN 3 0 0 0 0.35\r\nPEN 4 0 0 0 0.7\r\n"
             "LAYER 0 128 255 1000 外形線\r\n");
 }
+
+// Lines longer than any fixed buffer: a 255-byte layer name and widths
+// spelled with hundreds of digits survive a rewrite and read back.
+TEST_F(Psh, LongLinesAreWrittenWhole) {
+  const std::string name(255, 'L'), long_width = "0.35" + std::string(600, '0');
+  Write("VEKPSH 1\r\nMODE 1\r\nPEN 7 1 2 3 " + long_width + "\r\nLAYER 4 5 6 " + long_width + " " + name + "\r\n");
+  ASSERT_EQ(Q2PrnSht_SetPshDWGPen_layer(path_.c_str(), name.c_str(), 7, 8, 9, 0.35), 1);  // the width kept as spelled
+  ASSERT_EQ(Q2PrnSht_SetPshPenMode(path_.c_str(), 2), 1);
+  EXPECT_EQ(Read(), "VEKPSH 1\r\nMODE 2\r\nPEN 7 1 2 3 " + long_width + "\r\nLAYER 7 8 9 " + long_width + " " + name + "\r\n");
+  uint8_t r, g, b;
+  double w;
+  ASSERT_EQ(Q2PrnSht_GetPshDWGPen_pen(path_.c_str(), 7, &r, &g, &b, &w), 1);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(w, 0.35);
+  ASSERT_EQ(Q2PrnSht_GetPshDWGPen_layer(path_.c_str(), name.c_str(), &r, &g, &b, &w), 1);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{7, 8, 9}));
+  EXPECT_EQ(w, 0.35);
+}

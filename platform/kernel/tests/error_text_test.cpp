@@ -21,6 +21,8 @@ TEST(ErrorTextTest, CodesHaveWordsAndUnknownCodesTheirNumber) {
       {87, "a parameter is not valid"},        {109, "the pipe has been ended"},
       {112, "the disk is full"},               {231, "the pipe is busy"},
       {123, "the name is not valid"},          {99999, "error 99999"},
+      {223, "the file would exceed the largest file size allowed"},
+      {1117, "the device could not be read or written"},
       {0xFFFFFFFFu, "error 4294967295"},
   };
   for (const auto& c : cases) EXPECT_EQ(Kernel_ErrorText(c.code), c.text) << c.code;

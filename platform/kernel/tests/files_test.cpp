@@ -328,7 +328,7 @@ TEST_F(FilesTest, CopyFileReplacesWholeOrNotAtAll) {
 
 // A copy that fails after part of the data is written (here the file-size
 // limit stops the writes halfway) leaves the old target whole and no part
-// of the new one anywhere.
+// of the new one anywhere, and says that the file grew too large.
 TEST_F(FilesTest, CopyFileFailingMidwayLeavesNoTruncatedTarget) {
   MakeFile("big.bin", std::string(256 * 1024, 'b'));
   MakeFile("dst.bin", "old");
@@ -339,13 +339,35 @@ TEST_F(FilesTest, CopyFileFailingMidwayLeavesNoTruncatedTarget) {
   auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   BOOL replaced = CopyFile("C:\\big.bin", "C:\\dst.bin", FALSE);
+  const DWORD replaced_error = GetLastError();
   BOOL created = CopyFile("C:\\big.bin", "C:\\new.bin", TRUE);
+  const DWORD created_error = GetLastError();
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   ::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(replaced);
   EXPECT_FALSE(created);
+  EXPECT_EQ(replaced_error, ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(created_error, ERROR_FILE_TOO_LARGE);
   EXPECT_EQ(Read("dst.bin"), "old");
   EXPECT_EQ(FindAll("C:\\*"), (std::vector<std::string>{"big.bin", "cabinet", "dst.bin", "vek.conf"}));
+}
+
+// A second name outlives the first; it never replaces a file, names a
+// folder or a missing file.
+TEST_F(FilesTest, CreateHardLinkGivesASecondName) {
+  MakeFile("first.001", "document");
+  MakeFile("taken.pdf", "other");
+  MakeDir("Folder");
+  ASSERT_TRUE(CreateHardLink("C:\\second.PDF", "C:\\FIRST.001", nullptr));
+  EXPECT_TRUE(DeleteFile("C:\\first.001"));
+  EXPECT_EQ(Read("second.PDF"), "document");
+  EXPECT_FALSE(CreateHardLink("C:\\TAKEN.PDF", "C:\\second.PDF", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Read("taken.pdf"), "other");
+  EXPECT_FALSE(CreateHardLink("C:\\f2", "C:\\Folder", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(CreateHardLink("C:\\x.pdf", "C:\\none.001", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(FilesTest, Folders) {

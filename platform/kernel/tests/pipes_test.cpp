@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -369,6 +370,35 @@ TEST_F(PipeTest, ClosingAHandleFailsTheCallBlockedOnIt) {
 // Waits up to ms for flag to turn true.
 bool waitFor(const std::atomic<bool>& flag, int ms) {
   return testwait::Until([&] { return flag.load(); }, ms, 5);
+}
+
+// A wait for clients that fails for another reason than a signal (here the
+// descriptor limit below the descriptors waited on: poll refuses them) ends
+// the call with the error instead of trying again at once for ever.
+TEST_F(PipeTest, AWaitThatFailsEndsTheConnectWithItsError) {
+  HANDLE server = serve("\\\\.\\PIPE\\POLLFAIL");
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  rlimit one = old_limit;
+  one.rlim_cur = 1;
+  std::atomic<bool> done{false};
+  std::atomic<BOOL> result{TRUE};
+  std::atomic<DWORD> error{0};
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &one), 0);
+  std::thread t([&] {
+    result = ConnectNamedPipe(server, nullptr);
+    error = GetLastError();
+    done = true;
+  });
+  const bool ended = waitFor(done, 5000);
+  ::setrlimit(RLIMIT_NOFILE, &old_limit);
+  if (!ended) CloseHandle(server);  // a call still waiting ends with its handle
+  t.join();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(result.load(), FALSE);
+  EXPECT_EQ(error.load(), ERROR_INVALID_PARAMETER);
+  if (ended) CloseHandle(server);
 }
 
 // The server lets its client go (DisconnectNamedPipe, or a ConnectNamedPipe

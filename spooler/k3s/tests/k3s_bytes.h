@@ -25,8 +25,10 @@ inline void Head(Bytes& b, char letter, int payload) {
 }
 
 // A chart: header of the table kind, one page with a grid, a text cell of
-// text_length bytes, a number cell and a line record.
-inline Bytes Chart(int table_kind, size_t text_length = 10, int row = 1, int column = 1, int digits = 2) {
+// text_length bytes, a number cell and a column line record of line_cells
+// kinds at column line_index.
+inline Bytes Chart(int table_kind, size_t text_length = 10, int row = 1, int column = 1, int digits = 2,
+                   size_t line_cells = 3, int line_index = 0x50) {
   Bytes b;
   Append(b, {0x1B, 'm'});
   AppendU16(b, 56);
@@ -62,8 +64,9 @@ inline Bytes Chart(int table_kind, size_t text_length = 10, int row = 1, int col
   Append(b, {row & 0xFF, (row >> 8) & 0xFF, 2, 0});
   AppendZeros(b, 14);
   Append(b, {digits & 0xFF, 0});
-  Head(b, 'L', 5 + 3);
-  Append(b, {1, 0, 0x50, 0, 9, 9, 9, 0});  // a column line with index 80: outside the grid
+  Head(b, 'L', static_cast<int>(5 + line_cells));
+  Append(b, {1, 0, line_index & 0xFF, (line_index >> 8) & 0xFF, 9});  // by default index 80: outside the grid
+  b.insert(b.end(), line_cells, 9);
   Append(b, {0x1A});
   return b;
 }

@@ -58,6 +58,26 @@ TEST(K3sChart, ReadsThroughCellsInAndOutsideTheGrid) {
   EXPECT_EQ(K3s_ReadChartBytes(cut.data(), int64_t(cut.size()), nullptr, nullptr, nullptr, nullptr), 0);
 }
 
+// Line records as long as a grid row (77 kinds) or longer than any side of
+// the grid: the kinds inside the grid are taken, the rest read past, and
+// the chart is read to its end.
+TEST(K3sChart, LongLineRecordsAreReadThrough) {
+  for (size_t cells : {60, 65, 77, 78, 300}) {
+    for (int index : {1, 0x50}) {
+      Bytes chart = Chart(6, 10, 1, 1, 2, cells, index);
+      uint8_t header[92], geometry[22];
+      EXPECT_EQ(K3s_ReadChartBytes(chart.data(), int64_t(chart.size()), header, nullptr, geometry, nullptr), 1)
+          << cells << " cells at " << index;
+      EXPECT_EQ(header[36], 6);
+      EXPECT_EQ(geometry[0], 40);
+      // Cut inside the kinds: a short record, not a chart.
+      chart.resize(chart.size() - 3);
+      EXPECT_EQ(K3s_ReadChartBytes(chart.data(), int64_t(chart.size()), nullptr, nullptr, nullptr, nullptr), 0)
+          << cells << " cells at " << index;
+    }
+  }
+}
+
 TEST(K3sChart, RandomAndMutatedChartsStayInBounds) {
   std::mt19937 random(3125);
   int rounds = std::getenv("VEK_FUZZ_ROUNDS") ? std::atoi(std::getenv("VEK_FUZZ_ROUNDS")) : 2000;

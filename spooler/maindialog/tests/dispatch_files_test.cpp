@@ -75,6 +75,44 @@ TEST_F(DispatchFiles, DocumentsGoToPrnqdmlUnderTheirKindsNameAndComeBack) {
   for (const std::string& box : Boxes()) EXPECT_EQ(box, "印刷を終了します");
 }
 
+// The spooler ends while PRNQDML still reads a PDF: the list is saved
+// naming the received file, which is still there, so the next start lists
+// the job again. The engine's second name goes when the engine ends.
+TEST_F(DispatchFiles, ADocumentWhoseEngineRunsAtTheShutDownComesBackAtTheNextStart) {
+  SetMode(2);
+  PostJob("REPORT", 1, kVekSheetDocument);
+  Ui_Pump();
+  VekSheetRecord* head = VekQueue_SheetRecord(1, 0);
+  ASSERT_NE(head, nullptr);
+  head->print.block.body.pages.document_sub_kind = 5;  // PDF
+  char data[96] = "";
+  VekSheet_DrawingPath(head, data, sizeof data);
+  std::ofstream(Native(data), std::ios::binary) << "%PDF-1.4 received";
+  std::string pdf = Native((std::string(data).substr(0, std::string(data).rfind('.')) + ".PDF").c_str());
+  setenv("SPOOLTEST_SLEEP_MS_PRNQDML", "1500", 1);
+  setenv("SPOOLTEST_EXIT_PRNQDML", "1", 1);
+  SendMessageA(dialog_, WM_COMMAND, kSpoolStart, 0);
+  ASSERT_TRUE(
+      Ui_PumpUntil([](void* p) { return std::filesystem::exists(*static_cast<std::string*>(p)); }, &pdf, 10000));
+  // The engine reads its name while the received one stays.
+  EXPECT_EQ(progrun::ReadFile(pdf), "%PDF-1.4 received");
+  EXPECT_TRUE(std::filesystem::exists(Native(data)));
+
+  EXPECT_EQ(VekSpool_Shutdown(), 1);
+  VekSpool_Ctx().shutting_down = false;
+  ASSERT_EQ(VekSpool_QueueRestore(), 1);
+  ASSERT_EQ(VekQueue_Count(), 1);
+  char restored[96] = "";
+  VekSheet_DrawingPath(VekQueue_SheetRecord(1, 0), restored, sizeof restored);
+  EXPECT_EQ(progrun::ReadFile(Native(restored)), "%PDF-1.4 received");
+
+  WaitIdle();
+  unsetenv("SPOOLTEST_SLEEP_MS_PRNQDML");
+  unsetenv("SPOOLTEST_EXIT_PRNQDML");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(progrun::ReadFile(Native(restored)), "%PDF-1.4 received");
+}
+
 TEST_F(DispatchFiles, ADocumentOfNoKnownKindIsNotPrinted) {
   SetMode(2);
   PostJob("UNKNOWN", 1, kVekSheetDocument);

@@ -201,6 +201,44 @@ TEST_F(DivideJobTest, ADivisionEndedWhileItsPartsMovedIsFinishedByTheNext) {
   EXPECT_FALSE(fs::exists(tmp_ + "/LDIVWORK"));
 }
 
+// A part that cannot be moved out after the list was committed (a folder
+// stands in its place): the committed list and the part not moved stay in
+// the work folder, no new division starts while they cannot be finished,
+// and the next division once the way is free finishes from them.
+TEST_F(DivideJobTest, APartThatCannotMoveAfterTheCommitIsFinishedLaterFromTheList) {
+  const std::vector<DivEndRecord> parts{Part("LONG_P01", 500), Part("LONG_P02", 500)};
+  PutEnd(parts.data(), parts.size() * sizeof parts[0]);
+  fs::create_directories(root_.dir() + "/cut");
+  for (const char* name : {"LONG_P01.001", "LONG_P01.PS", "LONG_P02.001", "LONG_P02.PS"})
+    std::ofstream(root_.dir() + "/cut/" + name) << "new";
+  fs::create_directories(tmp_ + "/LONG_P02.001/blocked");
+
+  EXPECT_EQ(Run(Cutter("prepared.END", "tmp/102/LDIVWORK/LONG.END", 0, "cut")), 0);
+  EXPECT_NE(problem_.find("LONG_P02.001"), std::string::npos) << problem_;
+  EXPECT_EQ(+record_.print.sheet_sub_kind, 0);
+  EXPECT_TRUE(fs::exists(tmp_ + "/LDIVWORK/LONG.END.done"));
+  EXPECT_TRUE(fs::exists(tmp_ + "/LDIVWORK/LONG_P02.001"));
+  EXPECT_TRUE(fs::exists(tmp_ + "/LDIVWORK/LONG_P02.PS"));
+
+  // Still blocked: the next division stops before its cutting.
+  fs::remove(root_.dir() + "/started");
+  EXPECT_EQ(Run(Cutter("", "", 0)), 0);
+  EXPECT_NE(problem_.find("an earlier division cannot be finished"), std::string::npos) << problem_;
+  EXPECT_FALSE(fs::exists(root_.dir() + "/started"));
+  EXPECT_TRUE(fs::exists(tmp_ + "/LDIVWORK/LONG.END.done"));
+
+  fs::remove_all(tmp_ + "/LONG_P02.001");
+  EXPECT_EQ(Run(Cutter("", "", 1)), 0);  // this one's own cutting fails
+  std::vector<DivEndRecord> read;
+  ASSERT_EQ(DivEnd_Read("C:\\tmp\\102\\LONG.END", &read), "");
+  ASSERT_EQ(read.size(), 2u);
+  for (const char* name : {"LONG_P01.001", "LONG_P01.PS", "LONG_P02.001", "LONG_P02.PS"}) {
+    const std::vector<uint8_t> bytes = Bytes(tmp_ + "/" + name);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new") << name;
+  }
+  EXPECT_FALSE(fs::exists(tmp_ + "/LDIVWORK"));
+}
+
 TEST_F(DivideJobTest, APortraitSheetIsTurnedAndGivenBackByteForByte) {
   DbsvConnectionsHost host;
   ASSERT_TRUE(host.ok());

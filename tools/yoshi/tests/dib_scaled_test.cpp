@@ -168,11 +168,18 @@ TEST_F(DibScaled, RefusedFilesLeaveTheOutputsAlone) {
   zero_wide[18] = 0;
   std::vector<uint8_t> rle = Encode(Plain(4, 4));
   rle[30] = 1;
+  // 24 bits x 1,431,655,766 pixels is 2^32 + 4 bytes a row: a 4-byte row
+  // counted in 32 bits. The file is 118 bytes long.
+  std::vector<uint8_t> wrapped_row = Encode(Plain(1, 1));
+  const uint32_t wide = 1431655766u;
+  for (int i = 0; i < 4; ++i) wrapped_row[18 + i] = uint8_t(wide >> (8 * i));
+  wrapped_row.resize(118, 0x7F);
   const std::pair<std::string, int> cases[] = {
       {Write("FOUR.BMP", four_bytes), kDibDepthRefused},
       {Write("CUT.BMP", cut), kDibUnusableFile},
       {Write("ZERO.BMP", zero_wide), kDibUnusableFile},
       {Write("RLE.BMP", rle), kDibUnusableFile},
+      {Write("WRAPPED.BMP", wrapped_row), kDibUnusableFile},
       {Write("TEXT.BMP", {'h', 'e', 'l', 'l', 'o'}), kDibUnusableFile},
       {dir_ + "/MISSING.BMP", kDibUnusableFile},
   };
