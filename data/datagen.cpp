@@ -2,6 +2,7 @@
 
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/errors.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/crt.h"
 
@@ -20,8 +21,8 @@ bool DataGen_Run(const std::string& hershey_dir, const std::string& copyright, c
   crt_stat_t st{};
   for (const char* name : {"/rowmans.jhf", "/japanese.jhf", "/markers.jhf", "/scripts.jhf"})
     if (crt_stat((hershey_dir + name).c_str(), &st) != 0) {
-      *error = "the Hershey fonts are missing (" + hershey_dir + name +
-               "): install the Debian package hershey-fonts-data (scripts/packages.txt)";
+      *error = "the Hershey fonts are missing: cannot read " + hershey_dir + name + ": " +
+               Kernel_WhyNotRead((hershey_dir + name).c_str()) + "; install the Debian package hershey-fonts-data (scripts/packages.txt)";
       return false;
     }
   if (!MakeFolder(out_dir)) {

@@ -26,11 +26,13 @@ int CallVek_PrintDialog(HWND parent, const char* caption, DEVMODEA** devmode, Pr
 // The setup form's hook (template 1539).
 UINT_PTR CallVek_SetupHook(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
-// Prints one document: 1 when the job was started and ended, 0 when the
-// print dialog was cancelled, -1 when the document cannot be read or
-// printed or its job failed (said in a box and on standard error).
+// Prints one document: 1 when the job was started and ended (or the
+// operator stopped it), 0 when the print dialog was cancelled, -1 when the
+// document cannot be read or printed, its job failed or its print engine
+// ended with a failure (said in a box and on standard error).
 int CallVek_PrintDocument(const char* document, const char* title, const char* parent_title);
-// The program: exit 10 without a document, else 0 (2 for an unknown option).
+// The program: exit 10 without a document, 1 when the document was not
+// printed (PrintDocument's -1), else 0 (2 for an unknown option).
 int CallVek_Main(int argc, char** argv);
 // Registers the modules the engine loads by name and the progress dialog.
 void CallVek_RegisterModules();

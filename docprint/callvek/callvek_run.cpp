@@ -36,8 +36,9 @@ const KernelProgram kCallVek{
     "usage: callvek DOCUMENT [TITLE [PARENT-WINDOW-TITLE]]\n"
     "  prints DOCUMENT (a drawing, DXF, DWG, TUF, SFC, P21, a metafile, PDF, office\n"
     "  document, image, FTF or text) on a printer chosen in the print dialog\n"
-    "  exit 10 without a document, 1 when it cannot be read or printed (a box and a line on\n"
-    "  standard error say why), 0 when printed or cancelled\n"};
+    "  exit 10 without a document, 1 when it cannot be read or printed, its print engine's\n"
+    "  failure included (a box and a line on standard error say why), 0 when printed, cancelled\n"
+    "  or stopped\n"};
 
 void infoBox(const char* text) { MessageBoxA(0, text, "印刷", MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL); }
 
@@ -98,12 +99,22 @@ int CallVek_PrintDocument(const char* document, const char* title, const char* p
   DEVMODEA* devmode = nullptr;
   if (!CallVek_PrintDialog(parent, "印刷", &devmode, &block)) return 0;
   HANDLE progress = CallVek_ProgressStart(parent);
-  if (!DocJob_Run(document, own_title.c_str(), devmode, &block)) {
+  long long engine_exit = 0;
+  if (!DocJob_Run(document, own_title.c_str(), devmode, &block, &engine_exit)) {
     std::free(devmode);
     return -1;  // the progress window stays until the program ends
   }
   CallVek_ProgressEnd(progress);
   std::free(devmode);
+  // The engine and its printer stage show their failures in boxes of their
+  // own; the front end does not report the document printed. A job the
+  // operator stopped ends as a cancel does.
+  if (engine_exit != 0 && !DocJob_Stopped(kDocJobFrontEnd)) {
+    DbgPrt_Printf("CALLVEK: engine exit code %lld [%s]\n", engine_exit, document);
+    Kernel_PrintError("callvek", Kernel_UserPath(document) + " was not printed: its print engine ended with exit code " +
+                                     std::to_string(engine_exit));
+    return -1;
+  }
   return 1;
 }
 

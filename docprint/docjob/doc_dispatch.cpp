@@ -59,7 +59,8 @@ bool printSheetFile(const DocJobVariant& v, const VekSheetRecord& record, std::s
 }  // namespace
 
 int DocJob_Dispatch(const DocJobVariant& v, const char* document, VekSheetRecord* record, const DEVMODEA* devmode,
-                    const char* property_file) {
+                    const char* property_file, long long* engine_exit) {
+  if (engine_exit) *engine_exit = 0;
   if (DocJob_Stopped(v)) return 1;
   const Engine engine = engineOf(document, *record);
   if (engine == kNoEngine) return 0;
@@ -113,5 +114,7 @@ int DocJob_Dispatch(const DocJobVariant& v, const char* document, VekSheetRecord
     case kNoEngine:
       return 0;
   }
-  return DocJob_SpawnStarted(DocJob_Spawn(program, args)) ? 1 : 0;
+  const long long result = DocJob_Spawn(program, args);
+  if (engine_exit) *engine_exit = result;
+  return DocJob_SpawnStarted(result) ? 1 : 0;
 }

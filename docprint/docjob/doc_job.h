@@ -42,12 +42,14 @@ int DocJob_TempName(const DocJobVariant& v, const char* extension, std::string* 
 bool DocJob_Stopped(const DocJobVariant& v);
 
 // The front end's job: 1 when the engine was started and ended, 0 after an
-// error box.
-int DocJob_Run(const char* document, const char* title, const DEVMODEA* devmode, const PrintChoice* choice);
+// error box. *engine_exit (when given) receives the engine's exit code, 0
+// when no engine ran (a stop before it, or no job).
+int DocJob_Run(const char* document, const char* title, const DEVMODEA* devmode, const PrintChoice* choice,
+               long long* engine_exit = nullptr);
 // The engine with a variant and the property file standing in for the
 // DEVMODE (the PDF maker's PDF property file); devmode null then.
 int DocJob_RunVariant(const DocJobVariant& v, const char* document, const char* title, const DEVMODEA* devmode,
-                      const char* property_file, const PrintChoice* choice);
+                      const char* property_file, const PrintChoice* choice, long long* engine_exit = nullptr);
 
 // Results of DocJob_Convert.
 enum DocJobConvert {
@@ -65,8 +67,9 @@ int DocJob_FillRecord(const DocJobVariant& v, std::string* document, const char*
 int DocJob_ApplyDialog(const DocJobVariant& v, const DEVMODEA* devmode, VekSheetRecord* record,
                        const PrintChoice* choice);
 // Writes the engine's files and runs it: 1 when the engine was started.
+// *engine_exit (when given) receives its exit code (0 when none ran).
 int DocJob_Dispatch(const DocJobVariant& v, const char* document, VekSheetRecord* record, const DEVMODEA* devmode,
-                    const char* property_file);
+                    const char* property_file, long long* engine_exit = nullptr);
 
 // Copies the drawing to a fresh name, runs VEKDBMK into another with the
 // level and copies the result back: 1, or 0 when a step failed.

@@ -9,7 +9,8 @@
 #include "toolframe/dos_files.h"
 
 int DocJob_RunVariant(const DocJobVariant& v, const char* document, const char* title, const DEVMODEA* devmode,
-                      const char* property_file, const PrintChoice* choice) {
+                      const char* property_file, const PrintChoice* choice, long long* engine_exit) {
+  if (engine_exit) *engine_exit = 0;
   auto record = std::make_unique<VekSheetRecord>();
   std::memset(record.get(), 0, sizeof *record);
   std::string path;
@@ -35,13 +36,14 @@ int DocJob_RunVariant(const DocJobVariant& v, const char* document, const char* 
       record->print.file_flags |= 1;
   }
   if (devmode) DocJob_ApplyDialog(v, devmode, record.get(), choice);
-  if (!DocJob_Dispatch(v, path.c_str(), record.get(), devmode, property_file)) {
+  if (!DocJob_Dispatch(v, path.c_str(), record.get(), devmode, property_file, engine_exit)) {
     DocJob_Error(v, kDocJobNoDriverText);
     return 0;
   }
   return 1;
 }
 
-int DocJob_Run(const char* document, const char* title, const DEVMODEA* devmode, const PrintChoice* choice) {
-  return DocJob_RunVariant(kDocJobFrontEnd, document, title, devmode, nullptr, choice);
+int DocJob_Run(const char* document, const char* title, const DEVMODEA* devmode, const PrintChoice* choice,
+               long long* engine_exit) {
+  return DocJob_RunVariant(kDocJobFrontEnd, document, title, devmode, nullptr, choice, engine_exit);
 }

@@ -10,6 +10,7 @@
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/com.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/files.h"
 #include "platform/user/msgbox.h"
 
@@ -64,7 +65,7 @@ int RunJob(const char* param_path, const MkPdfCliApi& api, CliFailure* failed) {
   std::string bytes;
   FILE* file = crt_fopen(param_path, "rb");
   if (!file) {
-    Say("cannot open the parameter file", param_path);
+    Say("cannot open the parameter file", std::string(param_path) + ": " + Kernel_WhyNotRead(param_path));
     ErrorBox(std::string("パラメータファイルが開けません。\n[") + param_path + "]");
     return kMkPdfCliRefused;
   }

@@ -5,6 +5,8 @@
 
 #include "base/devdef/device_def.h"
 #include "maker/drawdb/reader.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "spooler/printobj/print_object.h"
 #include "toolframe/placement/layout.h"
 #include "toolframe/printsheet/sheet_versions.h"
@@ -40,8 +42,10 @@ int VekPrnSheet_Defaults(long mid, const char* drawing, VekPrintCondition* sheet
   }
   DBCB dbcb{};
   ODBX_DLL_INIT(&dbcb);
-  if (ODB_OPEN_forREAD(&dbcb, drawing) != 0) {
-    *error = "cannot read the drawing";
+  if (const int rc = ODB_OPEN_forREAD(&dbcb, drawing); rc != 0) {
+    const std::string why = Kernel_WhyUnreadable(drawing);
+    *error = "cannot read the drawing " + Kernel_UserPath(drawing) + ": " +
+             (why.empty() ? "it is no drawing the reader takes (" + std::to_string(rc) + ")" : why);
     return 0;
   }
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -1,5 +1,8 @@
 // vekprnsheet: writes a print sheet for a machine and a drawing, for tests
 // and demonstrations of the plot driver.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "driver/plot/prnsheet_make.h"
@@ -20,6 +23,24 @@ const KernelProgram kProgram{
     "       colour=0|1|2 (machine's, colour, monochrome) text=SINGLE/DOUBLE (text print\n"
     "       modes 0..9 of every font kind) title=TEXT\n"};
 
+// Writes the sheet. The sheet library says why a write failed on standard
+// output; this program's output is the file alone, so that line goes to
+// standard error beside the program's own message.
+int makeSheet(const char* path, const VekPrintCondition* sheet) {
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  if (saved >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  const int made = VekPrn_MakePrintSheet(path, sheet);
+  const DWORD error = GetLastError();
+  std::fflush(stdout);
+  if (saved >= 0) {
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+  }
+  SetLastError(error);
+  return made;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,14 +51,15 @@ int main(int argc, char** argv) {
   char* end = nullptr;
   const long mid = std::strtol(argv[1], &end, 10);
   if (!*argv[1] || *end || mid <= 0) return Kernel_BadArgument(kProgram, argv[1]);
+  // A sheet that could not be written is said before any work.
+  if (!Kernel_OutputPath(kProgram.name, argv[3])) return kExitFailed;
   VekPrintCondition sheet{};
   std::string error;
-  if (!VekPrnSheet_Defaults(mid, argv[2], &sheet, &error))
-    return Kernel_PrintError(kProgram.name, std::string(argv[2]) + ": " + error);
+  if (!VekPrnSheet_Defaults(mid, argv[2], &sheet, &error)) return Kernel_PrintError(kProgram.name, error);
   for (int i = 4; i < argc; ++i)
     if (!VekPrnSheet_SetField(&sheet, argv[i], &error)) return Kernel_UsageError(kProgram, error);
   if (!VekPrnSheet_Place(&sheet, &error)) return Kernel_PrintError(kProgram.name, error);
-  if (!VekPrn_MakePrintSheet(argv[3], &sheet))
+  if (!makeSheet(argv[3], &sheet))
     return Kernel_PrintPathError(kProgram.name, "write", argv[3], GetLastError());
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "outside/engines/engines.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/win_types.h"
 #include "toolframe/printsheet/sheet_record.h"
@@ -106,7 +107,7 @@ bool WholeNumber(const std::string& text, int* out) {
 int Engine_ReadFile(const char* path, size_t limit, std::string* out, std::string* why) {
   FILE* file = crt_fopen(path, "rb");
   if (!file) {
-    *why = std::string("cannot open ") + path;
+    *why = std::string("cannot open ") + path + ": " + Kernel_WhyNotRead(path);
     return 0;
   }
   // Read in pieces, so a small file costs no more than its size and a

@@ -4,6 +4,7 @@
 
 #include "maker/imagefile/imagefile.h"
 #include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
   const int rc = ImageHenkanPageBMP(argv[1], argv[2], 1);
   if (rc == IMGKT_OK) return 0;
   if (rc == IMGKT_WRITE) return Kernel_PrintError(kImg2dib.name, "cannot write " + Kernel_UserPath(argv[2]));
-  return Kernel_PrintError(kImg2dib.name, Why(rc) + Kernel_UserPath(argv[1]));
+  return Kernel_PrintError(kImg2dib.name, Why(rc) + Kernel_UserPath(argv[1]) +
+                                              (rc == IMGKT_OPEN ? ": " + Kernel_WhyNotRead(argv[1]) : std::string()));
 }

@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/kernel/crt.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/handles.h"
 #include "platform/kernel/named_objects.h"
@@ -381,7 +382,7 @@ bool Record(const std::string& line, Painter* p, std::string* face, double cell[
 int Drw2Dib_Draw(const char* primitive_file, std::string* why) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(crt_fopen(primitive_file, "rb"), std::fclose);
   if (!f) {
-    *why = std::string("cannot read the primitive file ") + primitive_file;
+    *why = std::string("cannot read the primitive file ") + primitive_file + ": " + Kernel_WhyNotRead(primitive_file);
     return kDrw2DibUnreadable;
   }
   return Drw2Dib_DrawStream(f.get(), primitive_file, why);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "outside/stopall/stop_list.h"
+#include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "platform/kernel/trace_pipe.h"
@@ -45,7 +47,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> names;
   if (!StopAll_ReadList(control, &names))
-    return Kernel_PrintError("stopall", "cannot read the control file " + utf8(control));
+    return Kernel_PrintError("stopall",
+                             "cannot read the control file " + Kernel_UserPath(control) + ": " + Kernel_WhyNotRead(control));
 
   const std::vector<StopAllEnded> ended = StopAll_EndListed(names, kGraceMs);
   bool failed = false;

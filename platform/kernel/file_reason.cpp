@@ -17,3 +17,8 @@ std::string Kernel_WhyUnreadable(const char* suitePath) {
   std::fclose(file);
   return {};
 }
+
+std::string Kernel_WhyNotRead(const char* suitePath) {
+  std::string why = Kernel_WhyUnreadable(suitePath);
+  return why.empty() ? "it could not be read" : why;
+}

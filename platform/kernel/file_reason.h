@@ -7,3 +7,6 @@
 // message ("the file does not exist", "it is a folder", "access is
 // denied"); empty when it is a file that opens for reading.
 std::string Kernel_WhyUnreadable(const char* suitePath);
+// The same words for a file a read has already failed on: never empty ("it
+// could not be read" when the file opens now).
+std::string Kernel_WhyNotRead(const char* suitePath);

@@ -85,7 +85,11 @@ std::string flagsText(UINT type) {
   return out;
 }
 
-// What VEK_MSGBOX asks for: an answer, or 0 for the default.
+// VEK_MSGBOX=default: the box takes its default button, shown to nobody.
+constexpr int kDefaultButton = -1;
+
+// What VEK_MSGBOX asks for: an answer, kDefaultButton, or 0 when it asks
+// nothing (unset or unknown: the operator answers on a display).
 int environmentAnswer() {
   const char* value = std::getenv("VEK_MSGBOX");
   if (!value || !*value) return 0;
@@ -94,7 +98,7 @@ int environmentAnswer() {
   if (wanted == "CANCEL") return IDCANCEL;
   if (wanted == "YES") return IDYES;
   if (wanted == "NO") return IDNO;
-  if (wanted == "DEFAULT") return 0;
+  if (wanted == "DEFAULT") return kDefaultButton;
   if (!gWarned.exchange(true)) {
     std::string warning("vek: VEK_MSGBOX=\"");
     warning.append(Kernel_Cp932ToUtf8(value).value_or("?"));
@@ -212,9 +216,10 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int wanted = 0;
   if (MsgBoxResponder responder = gResponder.load()) wanted = responder(owner, body.c_str(), title.c_str(), type);
   if (!wanted) wanted = environmentAnswer();
-  // Shown to the operator when the windows are on a display.
+  // Shown to the operator when the windows are on a display and nothing
+  // chose the answer: a script that sets VEK_MSGBOX never waits for a click.
   if (!wanted && Ui_Presenting()) wanted = user::boxes::ShowBox(owner, body, title, type, buttons.answers, fallback);
-  const int answer = pick(buttons.answers, wanted, fallback);
+  const int answer = wanted == kDefaultButton ? fallback : pick(buttons.answers, wanted, fallback);
   report(title, body, buttons, type, answer);
   return answer;
 }

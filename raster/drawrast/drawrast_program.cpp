@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "raster/drawrast/drawrast.h"
@@ -63,6 +64,8 @@ int DrawRast_Run(int argc, char** argv) {
       what = "cannot load the fonts, the drawing or the pen property file", path = block.drawing;
       break;
   }
-  if (what) std::fprintf(stderr, "drawrast: %s %s\n", what, path);
+  // A parameter file that cannot be opened is said with the reason.
+  const std::string why = rc == kDrawRastNoParam ? ": " + Kernel_WhyNotRead(path) : std::string();
+  if (what) std::fprintf(stderr, "drawrast: %s %s%s\n", what, path, why.c_str());
   return rc;
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "raster/thumbmk/thumbmk.h"
@@ -30,6 +31,10 @@ int ThumbMk_Run(int argc, char** argv) {
     return kThumbArguments;
   }
   const long width = std::atol(argv[2]), height = std::atol(argv[3]);
+  if (const std::string why = Kernel_WhyUnreadable(argv[1]); !why.empty()) {
+    std::fprintf(stderr, "thumbmk: cannot read %s: %s\n", argv[1], why.c_str());
+    return kThumbNotDrawing;
+  }
   if (Thumb_FromImage(argv[1], width, height, argv[4]) == 0) return 0;
   const int rc = Thumb_FromDrawing(argv[1], width, height, argv[4]);
   const char* what = rc == kThumbNotDrawing      ? "cannot read it as a BMP image or a drawing"

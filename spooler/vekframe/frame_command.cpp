@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 #include "spooler/sheetdefs/sheet_pens.h"
@@ -134,7 +135,7 @@ struct FrameRecords {
 
 int readFrame(const char* path, FrameRecords* out) {
   if (!FrameExeFile_Read(path, &out->block, &out->count))
-    return Kernel_PrintError(kVekframe.name, "cannot read " + Kernel_UserPath(path));
+    return Kernel_PrintError(kVekframe.name, "cannot read " + Kernel_UserPath(path) + ": " + Kernel_WhyNotRead(path));
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "base/devdef/device_def.h"
 #include "maker/drawdb/reader.h"
 #include "platform/kernel/error_text.h"
+#include "platform/kernel/file_reason.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_split.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
@@ -80,9 +81,9 @@ bool FrameTool_MakeRecord(int mid, const std::string& given, const FrameToolShee
   VekSheet_SetSheetName(record, name);
   VekPrintCondition& sheet = record->print;
   if (options.sheet_kind == kVekSheetDrawing) {
-    const DWORD attributes = GetFileAttributes(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      *error = "cannot read the drawing " + Kernel_UserPath(file.c_str());
+    const std::string why = Kernel_WhyUnreadable(file.c_str());
+    if (!why.empty()) {
+      *error = "cannot read the drawing " + Kernel_UserPath(file.c_str()) + ": " + why;
       return false;
     }
     DBCB dbcb{};

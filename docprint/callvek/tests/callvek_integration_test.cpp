@@ -208,6 +208,29 @@ TEST_F(CallVekIntegration, APngPrintsAsTheSamePictureInABitmapDoes) {
   EXPECT_TRUE(pages[0] == pages[1]);
 }
 
+// A PNG whose picture data is broken past its header is taken for printing,
+// and its engine fails on it: the failure is said and the run fails, never
+// exit 0 as if printed.
+TEST_F(CallVekIntegration, ADocumentWhoseEngineFailsIsNotReportedPrinted) {
+  const std::string png = scratch_.dir() + "/bad_idat.png";
+  ASSERT_EQ(ImgSample_Png(png.c_str(), 120, 90, 3780), 0);
+  std::string bytes;
+  {
+    std::ifstream in(png, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t idat = bytes.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  // The zlib stream's header stays; the compressed data after it does not.
+  for (size_t i = idat + 6; i < idat + 40 && i < bytes.size(); ++i) bytes[i] = '\xFF';
+  std::ofstream(png, std::ios::binary | std::ios::trunc) << bytes;
+  const progrun::Outcome run = progrun::Run("callvek", {png}, scratch_.dir(), environ);
+  EXPECT_EQ(run.code, 1) << run.err;
+  EXPECT_NE(run.err.find("callvek: " + png + " was not printed: "), std::string::npos) << run.err;
+  EXPECT_EQ(Files("print/pdf"), 0);
+  EXPECT_FALSE(fs::exists(root_ + "/tmp/0/CALLVEK"));
+}
+
 TEST_F(CallVekIntegration, CancelPrintsNothing) {
   Answer("1539: click 2\n");
   ASSERT_EQ(Run({Letter()}), 0);

@@ -141,6 +141,28 @@ TEST_F(DrvvkIntegration, ExitCodes) {
   EXPECT_FALSE(fs::exists(Received(8651, "received.log")));
 }
 
+// vekprnsheet says what it cannot read or write with the reason, on
+// standard error alone, and writes nothing.
+TEST_F(DrvvkIntegration, ThePrintSheetMakerNamesTheFileAndTheReason) {
+  fs::create_directories(Data("FOLDER.PS"));
+  const struct {
+    std::string drawing, sheet, said;
+  } cases[] = {
+      {"C:\\data\\NONE.DRW", Data("X.PS"), "cannot read the drawing C:\\data\\NONE.DRW (" + Data("NONE.DRW") +
+                                                   "): the file does not exist"},
+      {"C:\\data\\KINDS.DRW", Data("no/X.PS"), "cannot write " + Data("no/X.PS") + ": the folder does not exist"},
+      {"C:\\data\\KINDS.DRW", Data("FOLDER.PS"), "cannot write " + Data("FOLDER.PS") + ": it is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sheet);
+    const progrun::Outcome run = Run("vekprnsheet", {"103", c.drawing, c.sheet});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vekprnsheet: " + c.said + "\n");
+  }
+  EXPECT_FALSE(fs::exists(Data("X.PS")));
+}
+
 // Only an output program that put the sheet out (exit 0) makes a printed
 // job: a script it refused, a failure and a crash or kill fail the job, the
 // last with a code of its own so that the spooler can say so.

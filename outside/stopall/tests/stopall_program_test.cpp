@@ -88,8 +88,10 @@ TEST_F(StopallIntegration, UsageAndUnreadableControlFile) {
   progrun::Outcome none = Run("stopall", {scratch_ + "/missing.ctl", "/NOUI"});
   EXPECT_EQ(none.code, 1);
   EXPECT_NE(none.err.find("missing.ctl"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find(": the file does not exist"), std::string::npos) << none.err;
   progrun::Outcome folder = Run("stopall", {scratch_, "/NOUI"});
   EXPECT_EQ(folder.code, 1) << folder.err;
+  EXPECT_NE(folder.err.find(": it is a folder"), std::string::npos) << folder.err;
   EXPECT_EQ(Run("stopall", {"a.ctl", "b.ctl"}).code, 2);
   // The suite's list of a fresh root ends nothing when none of it runs.
   progrun::Outcome idle = Run("stopall", {root_ + "/vek/vektgt.ctl", "/NOUI"});

@@ -164,10 +164,11 @@ TEST_F(FrameTool, RefusesWhatItCannotDo) {
   const Case cases[] = {
       {{"new", dir_ + "/X.WF", "102", drawing, "--frob"}, 2, "vekframe: unknown argument '--frob'"},
       {{"new", dir_ + "/X.WF", "102", drawing, "--set", "3209=i16:1"}, 2, "unknown argument '3209=i16:1'"},
-      {{"new", dir_ + "/X.WF", "102", missing}, 1, "cannot read the drawing " + missing},
+      {{"new", dir_ + "/X.WF", "102", missing}, 1, "cannot read the drawing " + missing + ": the file does not exist"},
       {{"new", dir_ + "/X.WF", "102", outside}, 1, "the path is longer than a sheet record holds (80 bytes): " + outside},
       {{"new", dir_ + "/no/such/folder/X.WF", "102", drawing}, 1, dir_ + "/no/such/folder/X.WF"},
-      {{"show", missing}, 1, "cannot read " + missing},
+      {{"show", missing}, 1, "cannot read " + missing + ": the file does not exist"},
+      {{"show", dir_}, 1, "cannot read " + dir_ + ": it is a folder"},
       {{"drawing", dir_, "X", "0", "10"}, 2, "W and H must be numbers above 0"},
       {{"frob"}, 2, "vekframe: unknown argument 'frob'"},
   };

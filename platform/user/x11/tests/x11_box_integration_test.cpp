@@ -33,4 +33,23 @@ TEST_F(X11BoxIntegration, EscAnswersCancel) {
   EXPECT_EQ(demo_.out(), "cancel\n");
 }
 
+// A script that says how boxes are answered is never kept waiting for a
+// click on a display: the box takes that answer and is not shown.
+TEST_F(X11BoxIntegration, VekMsgboxAnswersWithoutShowingTheBox) {
+  const struct {
+    const char* msgbox;
+    const char* said;
+  } cases[] = {{"default", "yes\n"}, {"no", "no\n"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> env = Env();
+    env.push_back(std::string("VEK_MSGBOX=") + c.msgbox);
+    Child box;
+    ASSERT_TRUE(box.Start({ProgramFolder() + "/vekres", "msgbox", Utf8(u8"削除しますか"), "YESNO"}, env));
+    EXPECT_EQ(box.Wait(), 0) << c.msgbox << ": " << box.err();
+    EXPECT_EQ(box.out(), c.said) << c.msgbox;
+    for (const LoggedWindow& w : LoggedWindows(ReadFile(log_)))
+      EXPECT_EQ(w.xwindow, 0u) << c.msgbox << ": the box was shown";
+  }
+}
+
 }  // namespace
