@@ -76,12 +76,19 @@ bool Tick(DrvPrnRun& run) {
   return true;
 }
 
-// The check's callback: the records counted, and the stop flag looked at
-// every tick (a large script takes seconds to check).
+// The check's callback: the records counted, the sheet's name (the first
+// INITIALIZE's title: a check lasting over a second has the window made at
+// the first code read after it, before the reader reaches that title), and
+// the stop flag looked at every tick (a large script takes seconds to check).
 int CountRecords(int code, const void* record, const char*, void* context) {
   DrvPrnRun& run = DrvPrn_RunOf(context);
   if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsTotal;
-  if (code == kPmpInitialize && record) DrvStop_SetId(static_cast<const PmpInitRecord*>(record)->vekId);
+  if (code == kPmpInitialize && record) {
+    const auto& init = *static_cast<const PmpInitRecord*>(record);
+    DrvStop_SetId(init.vekId);
+    if (!run.nameChecked) run.sheetName = init.title;
+    run.nameChecked = 1;
+  }
   if ((run.recordsTotal & 1023) != 0) return 1;
   const double now = Now();
   if (now - run.lastTick < kTickSeconds) return 1;
@@ -134,6 +141,7 @@ bool DrvPrn_ReadPass(DrvPrnRun& run, const char* path, PmpReadCallback pass) {
   // that breaks off or goes wrong half-way prints nothing.
   // The check counts the records, for the progress.
   run.recordsTotal = run.recordsDone = 0;
+  run.nameChecked = 0;
   PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run);
   if (outcome.status == PmpReadStatus::kRead && outcome.stopped) return true;  // stopped while checked
   if (outcome.status == PmpReadStatus::kRead) {
