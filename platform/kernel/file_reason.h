@@ -7,3 +7,7 @@
 // message ("the file does not exist", "it is a folder", "access is
 // denied"); empty when it is a file that opens for reading.
 std::string Kernel_WhyUnreadable(const char* suitePath);
+// The same reason in Japanese (UTF-8), for a box the operator reads
+// ("ファイルがありません", "フォルダです", "アクセスが拒否されました"); empty
+// when it is a file that opens for reading.
+std::string Kernel_WhyUnreadableWords(const char* suitePath);
