@@ -3,6 +3,8 @@
 // centred inside the outer margins with room for the whole text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "driver/printout/prn_progress.h"
 #include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
+#include "spooler/dialogs/spool_dialogs.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -118,4 +121,32 @@ TEST_F(StageProgress, TheSheetWindowShowsTheNameFromTheStart) {
   }
   ASSERT_TRUE(run.sheetProgress);
   DrvProgress_Destroy(run.sheetProgress);
+}
+
+// The spooler of the sheet's machine showing its progress window stands for
+// the sheet: the stage makes no window of its own beside it. A window of
+// that caption while no spooler of the machine is known changes nothing.
+TEST_F(StageProgress, NoSheetWindowBesideTheSpoolersProgressWindow) {
+  const std::string path = dir_ + "/sheet.pmp";
+  std::ofstream(path, std::ios::binary) << "DRVVKPRN_START\r\n" << prntest::InitSection("TITLE = [SHEET]\r\n")
+                                        << prntest::DraftSection("2 1000 1000 20000 1000\r\n") << "DRVVKPRN_END\r\n";
+  std::filesystem::create_directories(root_ + "/ini");
+  HWND spooler = CreateWindowExA(0, "STATIC", "VEK", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  HWND progress = CreateWindowExA(0, "STATIC", kProgressCaption, WS_POPUP | WS_VISIBLE, 0, 0, 200, 80, 0, 0, 0, nullptr);
+  ASSERT_TRUE(spooler && progress);
+  for (const auto& [published, made] : {std::pair{true, false}, std::pair{false, true}}) {
+    SCOPED_TRACE(published ? "the machine's spooler" : "no spooler of the machine");
+    char ini[64];
+    std::snprintf(ini, sizeof ini, "[SWP]\r\nVekManHwnd=%08X\r\n", published ? unsigned(spooler) : 0u);
+    std::ofstream(root_ + "/ini/VEK101.INI", std::ios::binary | std::ios::trunc) << ini;
+    DrvPrnRun run;
+    DrvPrn_StartClock(run);
+    run.started -= 2;  // the check lasted two seconds
+    g_views.clear();
+    ASSERT_TRUE(DrvPrn_ReadPass(run, path.c_str(), ViewPass));
+    EXPECT_EQ(run.sheetProgress != 0, made);
+    if (run.sheetProgress) DrvProgress_Destroy(run.sheetProgress);
+  }
+  DestroyWindow(progress);
+  DestroyWindow(spooler);
 }
