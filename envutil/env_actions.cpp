@@ -61,14 +61,15 @@ std::string VekEnv_CleanUp() {
   char folder[MAX_PATH] = "";
   VekIni_GetVekDir(folder);
   const std::string command = "\"" + std::string(folder) + "\\VEKCLEAN.EXE\"";
-  // Its lines (one a folder: cleaned, or kept and why) are caught in a file
-  // of the run directory, for the operator to read what was done.
+  // Its lines in Japanese (one a folder: cleaned, or kept and why) are
+  // caught in a file of the run directory, for the operator to read what was
+  // done.
   const std::string program = Kernel_FindProgram(Kernel_SplitCommandLine(command.c_str()).front().c_str());
   if (program.empty()) return "VEKCLEAN.EXE が見つかりません。";
   char name[64];
   std::snprintf(name, sizeof name, "/vekenv-clean-%lu.txt", static_cast<unsigned long>(GetCurrentProcessId()));
   const std::string report = Kernel_RunDirPath() + name;
-  HANDLE process = Kernel_StartNativeProgram(program, {program}, report);
+  HANDLE process = Kernel_StartNativeProgram(program, {program, "--japanese"}, report);
   if (!process) return "VEKCLEAN.EXE を起動できません。";
   DWORD code = 0;
   const bool ended = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);

@@ -83,7 +83,8 @@ int CallVek_PrintDocument(const char* document, const char* title, const char* p
   if (const std::string why = Kernel_WhyUnreadable(document); !why.empty()) {
     const std::string path = Kernel_UserPath(document);
     Kernel_PrintError("callvek", "cannot open " + path + ": " + why);
-    const std::string text = "ドキュメントを開けません。\n" + Kernel_Utf8ToCp932(path + "\n" + why).value_or(document);
+    const std::string words = Kernel_WhyUnreadableWords(document);
+    const std::string text = "ドキュメントを開けません。\n" + Kernel_Utf8ToCp932(path + "\n" + words).value_or(document);
     infoBox(text.c_str());
     return -1;
   }

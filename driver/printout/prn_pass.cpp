@@ -3,15 +3,19 @@
 #include <time.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
 #include "driver/printout/prn_images.h"
 #include "driver/printout/prn_progress.h"
 #include "driver/printout/prn_util.h"
+#include "maker/settings/settings.h"
 #include "platform/kernel/error_text.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
+#include "platform/user/window.h"
+#include "spooler/dialogs/spool_dialogs.h"
 
 namespace {
 
@@ -59,14 +63,40 @@ constexpr double kSheetWindowAfter = 1.0;
 
 std::string SheetText(const DrvPrnRun& run) { return "印刷中 [" + run.sheetName + "]"; }
 
-// Every tick: the sheet's window (made once the work has lasted), its
-// progress, and Cancel of either window. False once Cancel was pressed.
+// The spooler of a printer machine shows a progress window of its own for
+// the sheet it prints (its name and 印刷中止) when the operator asked for
+// one: the stage shows none beside it. The spooler of the machine is the
+// process of the main dialog it publishes in the machine's ini.
+bool SpoolerShowsProgress(long machine) {
+  char text[32] = "";
+  if (machine <= 0 || !VekIni_ReadMidIni_Open(static_cast<int>(machine))) return false;
+  VekIni_ReadMidIni("SWP", "VekManHwnd", "0", text, sizeof text);
+  VekIni_ReadMidIni_Close();
+  const HWND main = static_cast<HWND>(std::strtoul(text, nullptr, 16));
+  DWORD spooler = 0;
+  if (!main || !IsWindow(main) || !GetWindowThreadProcessId(main, &spooler)) return false;
+  for (const char* caption : {kProgressCaption, kProgressPdfCaption})
+    for (HWND w = FindWindowExA(0, 0, nullptr, caption); w; w = FindWindowExA(0, w, nullptr, caption)) {
+      DWORD owner = 0;
+      if (IsWindowVisible(w) && GetWindowThreadProcessId(w, &owner) && owner == spooler) return true;
+    }
+  return false;
+}
+
+// Every tick: the sheet's window (made once the work has lasted, unless the
+// spooler shows the sheet), its progress, and Cancel of either window.
+// False once Cancel was pressed.
 bool Tick(DrvPrnRun& run) {
   const double now = Now();
   if (now - run.lastTick < kTickSeconds) return true;
   run.lastTick = now;
-  if (!run.progress && !run.sheetProgress && now - run.started >= kSheetWindowAfter)
-    run.sheetProgress = DrvProgress_Create(0, 0, 0, SheetText(run).c_str(), 1, 1);
+  if (!run.progress && !run.sheetProgress && !run.sheetWindowDecided && now - run.started >= kSheetWindowAfter) {
+    run.sheetWindowDecided = 1;
+    if (!SpoolerShowsProgress(run.sheetMachine))
+      run.sheetProgress = DrvProgress_Create(0, 0, 0, SheetText(run).c_str(), 1, 1);
+    else
+      DbgPrt_Printf("印刷中ウィンドウはスプーラが表示 [%s]\n", run.sheetName.c_str());
+  }
   if (run.sheetProgress) DrvProgress_Set(run.sheetProgress, int(run.recordsDone), int(run.recordsTotal));
   if (DrvProgress_Cancelled(run.progress) || DrvProgress_Cancelled(run.sheetProgress)) {
     run.stopped = 1;
@@ -77,12 +107,22 @@ bool Tick(DrvPrnRun& run) {
   return true;
 }
 
-// The check's callback: the records counted, and the stop flag looked at
-// every tick (a large script takes seconds to check).
+// The check's callback: the records counted, the sheet's name (the first
+// INITIALIZE's title: a check lasting over a second has the window made at
+// the first code read after it, before the reader reaches that title), and
+// the stop flag looked at every tick (a large script takes seconds to check).
 int CountRecords(int code, const void* record, const char*, void* context) {
   DrvPrnRun& run = DrvPrn_RunOf(context);
   if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsTotal;
-  if (code == kPmpInitialize && record) DrvStop_SetId(static_cast<const PmpInitRecord*>(record)->vekId);
+  if (code == kPmpInitialize && record) {
+    const auto& init = *static_cast<const PmpInitRecord*>(record);
+    DrvStop_SetId(init.vekId);
+    if (!run.nameChecked) {
+      run.sheetName = init.title;
+      run.sheetMachine = init.vekId;
+    }
+    run.nameChecked = 1;
+  }
   if ((run.recordsTotal & 1023) != 0) return 1;
   const double now = Now();
   if (now - run.lastTick < kTickSeconds) return 1;
@@ -110,7 +150,10 @@ int Watched(int code, const void* record, const char* line, void* context) {
 
 }  // namespace
 
-void DrvPrn_StartClock(DrvPrnRun& run) { run.started = run.lastTick = Now(); }
+void DrvPrn_StartClock(DrvPrnRun& run) {
+  run.started = run.lastTick = Now();
+  run.sheetWindowDecided = 0;
+}
 
 void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record) {
   switch (code) {
@@ -135,6 +178,7 @@ bool DrvPrn_ReadPass(DrvPrnRun& run, const char* path, PmpReadCallback pass) {
   // that breaks off or goes wrong half-way prints nothing.
   // The check counts the records, for the progress.
   run.recordsTotal = run.recordsDone = 0;
+  run.nameChecked = 0;
   PmpReadOutcome outcome = Pmp_ReadScript(path, CountRecords, &run);
   // What the stage passes over or reads otherwise than the plot driver
   // writes it is told on standard error, as pagescript-check tells it: once

@@ -31,7 +31,10 @@ struct DrvPrnRun {
   int pageFlags = 0;     // print-start flags of the book page being read
   HWND progress = 0;      // the book's window (pages)
   HWND sheetProgress = 0; // the sheet's window (records), after a second of work
-  std::string sheetName;  // TITLE of the last INITIALIZE read
+  int sheetWindowDecided = 0;  // made, or left to the spooler's progress window
+  std::string sheetName;  // TITLE of the last INITIALIZE read (the first, from the check on)
+  int nameChecked = 0;    // the check of the file being read has found its first INITIALIZE
+  long sheetMachine = 0;  // VEK_ID of that INITIALIZE
   PmpReadCallback pass = nullptr;  // the pass a read hands its codes to
   long recordsTotal = 0, recordsDone = 0;  // of the file being read
   double started = 0, lastTick = 0;        // seconds

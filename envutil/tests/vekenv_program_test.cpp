@@ -147,12 +147,14 @@ TEST_F(VekenvIntegration, CleanUpRunsVekcleanWhichKeepsARunningSpoolersFolder) {
   CloseHandle(pipe);
   EXPECT_TRUE(fs::exists(root_ + "/tmp/101/junk.tmp"));
   EXPECT_FALSE(fs::exists(root_ + "/tmp/102/junk.tmp"));
-  // The operator reads what was done: a box with vekclean's line a folder.
+  // The operator reads what was done: a box with vekclean's line a folder,
+  // in the box's Japanese.
   ASSERT_EQ(g_restart_boxes.size(), 1u);
   const std::string& box = g_restart_boxes[0];
   EXPECT_EQ(box.rfind("Clean Up|一時作成ファイルのごみ掃除を行ないました。", 0), 0u) << box;
-  EXPECT_NE(box.find("kept C:\\tmp\\101"), std::string::npos) << box;
-  EXPECT_NE(box.find("cleaned C:\\tmp\\102 (1 removed)"), std::string::npos) << box;
+  EXPECT_NE(box.find("C:\\tmp\\101 は残しました: そのスプーラが動いています"), std::string::npos) << box;
+  EXPECT_NE(box.find("C:\\tmp\\102 を掃除しました (1 個削除)"), std::string::npos) << box;
+  EXPECT_EQ(box.find("kept "), std::string::npos) << box;
 }
 
 TEST_F(VekenvIntegration, ForcedRestartAnsweredCancelStartsNothing) {

@@ -16,6 +16,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "toolframe/dlg_template.h"
+#include "toolframe/drafts/drafts.h"
 #include "toolframe/printsheet/sheet_record.h"
 #include "tools/devlink/devlink.h"
 #include "tools/frame/frame_host.h"
@@ -33,6 +34,7 @@ struct Panel {
   VekExPrnParamFreer free_param = nullptr;
   int changed = 0;
   int extra = -1;  // marker file: -1 not asked, 0 absent, 1 present
+  char draft[MAX_PATH] = "";  // the current sheet's picture on the monitor
 };
 
 Panel& PanelState() {
@@ -85,6 +87,23 @@ void BackToIdle(HWND panel) {
   // The monitor's notices come back to the panel with the Enter key.
   VekFrame_AttachMonitorDialog(panel);
   if (HWND list = SheetListWindow()) SendMessageA(list, VekExPrnSheetMsg, 1, 1);
+}
+
+// While no function dialog is open the monitor shows the sheet chosen in
+// the list (each function loads a picture of its own and unloads it at its
+// end); a sheet without a drawing leaves it empty.
+void ShowCurrentSheet() {
+  Panel& p = PanelState();
+  if (p.open) return;
+  VekSheetRecord* sheet = p.current;
+  if (!sheet || !SheetList_DrawingExists(sheet) || !VekDb_ZumenDraft(sheet->drawing_path, &sheet->print, p.draft)) {
+    WndMon_UnloadDraft();
+    return;
+  }
+  WndMon_LoadDraft(p.draft, VekSheet_MachineId(sheet), sheet->print.mirror == 2 ? 1 : 0);
+  char name[sizeof sheet->sheet_name + 1] = "";
+  VekSheet_SheetName(sheet, name, sizeof name);
+  WndMon_SetTitle(name);
 }
 
 // Closes the open function dialog: it is told to close, then destroyed. The
@@ -158,6 +177,7 @@ void FunctionEnded(HWND panel, WPARAM wp, LPARAM lp) {
     p.open = 0;
   }
   BackToIdle(panel);
+  ShowCurrentSheet();
 }
 
 INT_PTR ColourStatic(HDC dc, HWND control) {
@@ -216,6 +236,8 @@ INT_PTR VekExPrnPanel_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_CLOSE:
       CloseOpen(dialog, false);
+      WndMon_UnloadDraft();
+      VekDb_ZumenDraftDel();
       if (p.brush) DeleteObject(p.brush);
       p.brush = 0;
       FreeParam();
@@ -226,6 +248,7 @@ INT_PTR VekExPrnPanel_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         p.current = reinterpret_cast<VekSheetRecord*>(lp);
         EnableButtons(dialog);
         p.window = dialog;
+        ShowCurrentSheet();
         return TRUE;
       }
       if (msg == VekExPrnPanelMsg) {

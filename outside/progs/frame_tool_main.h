@@ -13,15 +13,17 @@
 // message otherwise; either shown in a box captioned as the spooler's button.
 inline int Progs_FrameToolRun(const char* program, const char* caption, const char* frame) {
   long count = 0;
-  std::string why;
-  if (!Progs_FrameRecords(frame, &count, &why)) {
+  std::string why, words;
+  if (!Progs_FrameRecords(frame, &count, &why, &words)) {
     Kernel_PrintError(program, why);
-    Progs_ShowOutcome(caption, "シートを読めません。", why, true);
+    Progs_ShowOutcome(caption, "シートを読めません。", words, true);
     return kExitFailed;
   }
   const std::string done = std::to_string(count) + " sheet records, nothing changed";
   std::printf("%s: %s\n", program, done.c_str());
   std::fflush(stdout);
-  Progs_ShowOutcome(caption, "シートを確認しました。変更はありません。", done, false);
+  const std::string found = reinterpret_cast<const char*>(u8"シートのレコード ") + std::to_string(count) +
+                            reinterpret_cast<const char*>(u8" 件");
+  Progs_ShowOutcome(caption, "シートを確認しました。変更はありません。", found, false);
   return 0;
 }

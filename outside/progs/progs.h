@@ -12,8 +12,9 @@
 struct VekSheetRecord;
 
 // Frame files: whole sheet records (3210 bytes each), at least one.
-// 1 with the record count, or 0 with *why (UTF-8).
-int Progs_FrameRecords(const char* path, long* count, std::string* why);
+// 1 with the record count, or 0 with *why (UTF-8) and, for a box, *words:
+// the path and the reason in Japanese (UTF-8).
+int Progs_FrameRecords(const char* path, long* count, std::string* why, std::string* words = nullptr);
 
 // The machine defaults VEKDEF shows and sets: [SPL] SplMode, ProgressBar,
 // VekPen and [DEF] Count, HardInner of the MidIni, one "SECTION KEY=VALUE"

@@ -129,6 +129,17 @@ bool VekClean_PdfMakerRuns() {
   return wait == WAIT_TIMEOUT;
 }
 
+namespace {
+
+// A folder kept, with why in English (standard output) and in Japanese.
+void Keep(VekCleanFolder* folder, const char* why, const char8_t* words) {
+  folder->kept = true;
+  folder->why = why;
+  folder->why_words = reinterpret_cast<const char*>(words);
+}
+
+}  // namespace
+
 std::vector<VekCleanFolder> VekClean_Run() {
   std::vector<VekCleanFolder> done;
   const std::string root = Kernel_RootDir();
@@ -186,20 +197,15 @@ std::vector<VekCleanFolder> VekClean_Run() {
     const bool inside = root_tmp && p.path.size() > root_tmp->size() + 1 &&
                         Kernel_EqualNoCase(std::string_view(p.path).substr(0, root_tmp->size() + 1), *root_tmp + "\\");
     if (!inside) {
-      folder.kept = true;
-      folder.why = "outside the root's tmp folder";
+      Keep(&folder, "outside the root's tmp folder", u8"ルートの tmp フォルダの外にあります");
     } else if (p.mid > 0 && spoolers.count(p.mid)) {
-      folder.kept = true;
-      folder.why = "its spooler runs";
+      Keep(&folder, "its spooler runs", u8"そのスプーラが動いています");
     } else if (p.common && !spoolers.empty()) {
-      folder.kept = true;
-      folder.why = "a spooler runs";
+      Keep(&folder, "a spooler runs", u8"スプーラが動いています");
     } else if (p.common && front_end) {
-      folder.kept = true;
-      folder.why = "the document front end runs";
+      Keep(&folder, "the document front end runs", u8"ドキュメント印刷が動いています");
     } else if (p.common && pdf_maker) {
-      folder.kept = true;
-      folder.why = "the PDF maker runs";
+      Keep(&folder, "the PDF maker runs", u8"PDF 作成が動いています");
     } else {
       emptyFolder(p.path, p.keep_names, true, &folder);
     }
@@ -216,6 +222,16 @@ std::vector<VekCleanFolder> VekClean_Run() {
     done.push_back(folder);
   }
   return done;
+}
+
+std::string VekClean_LineWords(const VekCleanFolder& folder) {
+  const std::string path = utf8(folder.path);
+  const auto text = [](const char8_t* words) { return std::string(reinterpret_cast<const char*>(words)); };
+  if (folder.kept) return path + text(u8" は残しました: ") + folder.why_words;
+  std::string line = path + text(folder.unfinished_only ? u8" の書きかけの文書を掃除しました (" : u8" を掃除しました (") +
+                     std::to_string(folder.removed) + text(u8" 個削除");
+  if (folder.failed) line += text(u8"、") + std::to_string(folder.failed) + text(u8" 個は削除できません");
+  return line + ")";
 }
 
 std::string VekClean_Line(const VekCleanFolder& folder) {

@@ -14,6 +14,7 @@ struct VekCleanFolder {
   std::string path;     // Windows text (CP932)
   bool kept = false;
   std::string why;      // why it was kept (UTF-8)
+  std::string why_words;  // the same in Japanese (UTF-8)
   int removed = 0;      // entries deleted
   int failed = 0;       // entries that could not be deleted
   bool unfinished_only = false;  // a print folder: only abandoned temporary files go
@@ -32,3 +33,7 @@ std::vector<VekCleanFolder> VekClean_Run();
 // "cleaned <path> (<n> removed)", "kept <path>: <why>" or, for a print
 // folder, "cleaned <path> of unfinished documents (<n> removed)" (UTF-8).
 std::string VekClean_Line(const VekCleanFolder& folder);
+// The same line in Japanese, for the operator's box: "<path> を掃除しました
+// (<n> 個削除)", "<path> は残しました: <why>", "<path> の書きかけの文書を掃除
+// しました (<n> 個削除)" (UTF-8).
+std::string VekClean_LineWords(const VekCleanFolder& folder);

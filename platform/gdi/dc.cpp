@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <string>
 
@@ -45,15 +46,39 @@ std::shared_ptr<DcObject> FindDc(HDC hdc) {
 
 namespace {
 std::atomic<uint64_t> g_displayOverride{0};
+std::atomic<DisplaySizeSource> g_displaySource{nullptr};
+
+// Width and height in one word (0: none), for a size any thread may read.
+uint64_t PackedSize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 65536 || height > 65536) return 0;
+  return (static_cast<uint64_t>(width) << 32) | static_cast<uint32_t>(height);
+}
 }  // namespace
 
-void SetDisplaySize(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 65536 || height > 65536) {
-    g_displayOverride.store(0);
-    return;
+void SetDisplaySize(int width, int height) { g_displayOverride.store(PackedSize(width, height)); }
+
+void SetDisplaySizeSource(DisplaySizeSource source) { g_displaySource.store(source); }
+
+namespace {
+
+// The shown display's size, asked of its source once (it opens a
+// connection to the display server); 0 while no source is set.
+uint64_t OwnDisplaySize() {
+  const DisplaySizeSource source = g_displaySource.load();
+  if (!source) return 0;
+  static std::mutex lock;
+  static bool asked = false;
+  static uint64_t known = 0;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!asked) {
+    asked = true;
+    int width = 0, height = 0;
+    if (source(&width, &height)) known = PackedSize(width, height);
   }
-  g_displayOverride.store((static_cast<uint64_t>(width) << 32) | static_cast<uint32_t>(height));
+  return known;
 }
+
+}  // namespace
 
 DeviceInfo DisplayInfo() {
   DeviceInfo info;
@@ -81,8 +106,13 @@ DeviceInfo DisplayInfo() {
       return def;
     }
   };
-  info.width = num("width", 1280);
-  info.height = num("height", 1024);
+  info.width = num("width", 0);
+  info.height = num("height", 0);
+  if (info.width == 0 || info.height == 0) {
+    const uint64_t own = OwnDisplaySize();
+    if (info.width == 0) info.width = own ? static_cast<int>(own >> 32) : 1280;
+    if (info.height == 0) info.height = own ? static_cast<int>(own & 0xFFFFFFFFu) : 1024;
+  }
   return info;
 }
 

@@ -84,11 +84,17 @@ class CosmeticLines {
 };
 
 // The display as configured: SetDisplaySize, else VEK_SCREEN=WxH, else
-// [display] width and height in vek.conf, else 1280 x 1024.
+// [display] width and height in vek.conf, else the size of the display the
+// windows are shown on (SetDisplaySizeSource), else 1280 x 1024.
 DeviceInfo DisplayInfo();
 // Sets the display size for this process (the window layer's Ui_SetScreen);
 // 0 x 0 returns to the configuration.
 void SetDisplaySize(int width, int height);
+// Where the size of the display the windows are shown on is asked, the
+// first time no setting gives the size: true with the size, false when it
+// cannot be told. The presenter sets it.
+using DisplaySizeSource = bool (*)(int* width, int* height);
+void SetDisplaySizeSource(DisplaySizeSource source);
 
 // The pixels of a bitmap handle (for writers and tests), null when none.
 const Surface* BitmapSurface(HBITMAP bitmap);

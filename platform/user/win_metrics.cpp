@@ -210,6 +210,8 @@ void Ui_SetScreen(int width, int height) {
   S().workAreaSet = false;
 }
 
+void Ui_SetScreenSource(bool (*source)(int* width, int* height)) { gdi::SetDisplaySizeSource(source); }
+
 void Ui_SetWorkArea(const RECT& area) {
   std::lock_guard<std::mutex> g(S().mu);
   S().workArea = area;

@@ -157,9 +157,13 @@ BOOL IsRectEmpty(const RECT* rc);
 BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL PtInRect(const RECT* rc, POINT pt);
 
-// Layer settings for tests and the configuration. The screen is 1280 x 1024
-// unless [display] in vek.conf or VEK_SCREEN=WxH says otherwise; the work
-// area is the screen less a 40-pixel bar at the bottom unless set.
+// Layer settings for tests and the configuration. The screen is the size of
+// the display the windows are shown on (Ui_SetScreenSource), else 1280 x
+// 1024, unless [display] in vek.conf or VEK_SCREEN=WxH says otherwise; the
+// work area is the screen less a 40-pixel bar at the bottom unless set.
 void Ui_SetScreen(int width, int height);
+// Where the shown display's size is asked (once, when no setting gives the
+// size): true with width and height. The presenter sets it.
+void Ui_SetScreenSource(bool (*source)(int* width, int* height));
 void Ui_SetWorkArea(const RECT& area);
 RECT Ui_GetWorkArea();

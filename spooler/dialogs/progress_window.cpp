@@ -70,7 +70,7 @@ void ProgressThread(std::string sheet_name, bool pdf_maker) {
   HWND window = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgressDialog),
                                    GetDesktopWindow(), ProgressProc, 0);
   if (window) {
-    SetWindowTextA(window, pdf_maker ? "ＰＤＦ作成..." : "印刷中...");
+    SetWindowTextA(window, pdf_maker ? kProgressPdfCaption : kProgressCaption);
     SetDlgItemTextA(window, kProgressStopButton, pdf_maker ? "作成中止" : "印刷中止");
     SetDlgItemTextA(window, kProgressSheetName, sheet_name.c_str());
     // The template puts it at the screen's corner, away from what the

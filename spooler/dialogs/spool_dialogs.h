@@ -20,6 +20,10 @@ constexpr int kSimpleSettingsDialog = 400;
 constexpr int kProgressDialog = 410;
 constexpr int kProgressSheetName = 411;
 constexpr int kProgressStopButton = 1001;  // posts 118 (stop) to the main dialog
+// Its captions: printing, and making PDF files (machine 12003). The printer
+// stage looks for them and shows no window of its own beside it.
+constexpr const char* kProgressCaption = "印刷中...";
+constexpr const char* kProgressPdfCaption = "ＰＤＦ作成...";
 
 // Registers templates 190, 400 and 410 of the program (once).
 void VekSpool_RegisterDialogTemplates();

@@ -5,8 +5,10 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "base/dbgprt/dbgprt.h"
 #include "maker/devinfo/devinfo.h"
@@ -26,11 +28,14 @@
 #include "spooler/maindialog/main_system_menu.h"
 #include "spooler/dialogs/spool_dialogs.h"
 #include "spooler/launch/vek_spool.h"
+#include "platform/kernel/path_split.h"
 #include "platform/print/printers.h"
+#include "spooler/printers/port_binding.h"
 #include "spooler/sheetdefs/sheet_pens.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/state/output_record.h"
 #include "toolframe/msg_box.h"
+#include "tools/printerfiles/printer_ppt.h"
 
 namespace {
 
@@ -110,17 +115,46 @@ void AddLine(HWND list, int position) {
   SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
 }
 
+// The printer the head prints to as the printer stage chooses it: its
+// printer property file's printer, else the machine's substitute printer
+// (PRNDRV.INI); without a head, the substitute printer.
+std::string HeadPrinter(long mid) {
+  if (const VekSheetRecord* first = VekQueue_SheetRecord(1, 0);
+      first && (first->print.file_flags & kVekFileFlagPrinterProperties)) {
+    char drawing[sizeof first->drawing_path + 1] = "";
+    VekSheet_DrawingPath(first, drawing, sizeof drawing);
+    DEVMODEA* read = nullptr;
+    if (drawing[0] && VekPrn_PptRead(Path_WithExt(drawing, ".PPT").c_str(), &read)) {
+      char name[256] = "";
+      const bool named = VekPrn_PptPrinterName(read, name) == 0;
+      std::free(read);
+      if (named && name[0]) return name;
+    }
+  }
+  char substitute[256] = "";
+  VekPort_SubstitutePrinter(static_cast<int>(mid), substitute);
+  return substitute;
+}
+
+// A printer machine's sheets wait while the print system does not answer,
+// unless they print to a file printer of vek.conf, which needs none.
+bool WaitsForThePrintSystem(const VekSpoolContext& ctx) {
+  if (!VekDevDef_UsesPrinterQueue(&ctx.def) || Prn_PrintSystemState() != PrnAnswerState::kNotAnswering)
+    return false;
+  const std::string printer = HeadPrinter(ctx.mid);
+  if (printer.empty()) return true;
+  const std::optional<PrnPrinter> found = Prn_FindPrinter(printer);
+  return !found || found->kind != PrnKind::File;
+}
+
 }  // namespace
 
 void VekSpool_ShowHead(HWND dialog, int state) {
   VekSpoolContext& ctx = VekSpool_Ctx();
   VekQueueNode* head = VekQueue_JobNode(1);
-  // A printer machine's jobs wait while its print system does not answer:
-  // the operator is told so in the state line.
-  const char* silent =
-      VekDevDef_UsesPrinterQueue(&ctx.def) && Prn_PrintSystemState() == PrnAnswerState::kNotAnswering
-          ? "印刷システムが応答しません"
-          : nullptr;
+  // Sheets that wait for a print system that does not answer: the operator
+  // is told so in the state line, in place of the head's state.
+  const char* silent = WaitsForThePrintSystem(ctx) ? "印刷システムが応答しません" : nullptr;
   if (!head) {
     VekSpool_SetStatusColour(kSpoolColourWhite);
     VekSpool_ItemText(dialog, kSpoolStateText, silent ? silent : "印刷するシートはありません");

@@ -16,15 +16,17 @@ void VekMove_RegisterTemplate() {
   const DWORD list = WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY;
   auto block = user::DialogTemplateBuilder()
                    .Style(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME)
-                   .Rect(0, 0, 420, 196)
+                   // Each list as wide as a row of number, name, state and
+                   // paper with the job's texts (about 64 characters).
+                   .Rect(0, 0, 548, 196)
                    .Font(12, "ＭＳ ゴシック")
                    .Title("シートの移動")
-                   .AddItem(kDlgAtomStatic, "移動するシート", -1, SS_LEFT, 7, 6, 200, 9)
-                   .AddItem(kDlgAtomListBox, "", kVekMoveSource, list | LBS_MULTIPLESEL, 7, 17, 200, 150)
-                   .AddItem(kDlgAtomStatic, "移動先", -1, SS_LEFT, 213, 6, 200, 9)
-                   .AddItem(kDlgAtomListBox, "", kVekMoveDestination, list, 213, 17, 200, 150)
-                   .AddItem(kDlgAtomButton, "OK", IDOK, static_cast<DWORD>(BS_DEFPUSHBUTTON) | WS_TABSTOP, 300, 174, 50, 14)
-                   .AddItem(kDlgAtomButton, "キャンセル", IDCANCEL, static_cast<DWORD>(BS_PUSHBUTTON) | WS_TABSTOP, 363, 174, 50, 14)
+                   .AddItem(kDlgAtomStatic, "移動するシート", -1, SS_LEFT, 7, 6, 264, 9)
+                   .AddItem(kDlgAtomListBox, "", kVekMoveSource, list | LBS_MULTIPLESEL, 7, 17, 264, 150)
+                   .AddItem(kDlgAtomStatic, "移動先", -1, SS_LEFT, 277, 6, 264, 9)
+                   .AddItem(kDlgAtomListBox, "", kVekMoveDestination, list, 277, 17, 264, 150)
+                   .AddItem(kDlgAtomButton, "OK", IDOK, static_cast<DWORD>(BS_DEFPUSHBUTTON) | WS_TABSTOP, 428, 174, 50, 14)
+                   .AddItem(kDlgAtomButton, "キャンセル", IDCANCEL, static_cast<DWORD>(BS_PUSHBUTTON) | WS_TABSTOP, 491, 174, 50, 14)
                    .Build();
   Ui_RegisterDialogTemplate(program, MAKEINTRESOURCEA(kVekMoveDialog), std::move(block));
 }

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   char prefix[MAX_PATH] = "";
   if (!ThrowRemote(0, prefix, job.First(), nullptr))
     return Kernel_PrintError("vekthrow", "the job was not taken by machine " + std::to_string(machine_id));
-  std::printf("vekthrow: %zu sheets to %s\\PIPE\\VEK\\APM%ld\n", job.Count(), prefix, machine_id);
+  std::printf("vekthrow: %zu %s to %s\\PIPE\\VEK\\APM%ld\n", job.Count(), job.Count() == 1 ? "sheet" : "sheets", prefix,
+              machine_id);
   return 0;
 }

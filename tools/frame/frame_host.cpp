@@ -65,6 +65,7 @@ void VekFrameHost::AddHostButtons() {
     AddButton("　直接印刷　", kVekPanelDirect);
     AddButton("　印刷待機　", kVekPanelQueue);
     AddButton("取消", kVekPanelCancel);
+    SetEscapeButton(kVekPanelCancel);
   } else {
     AddButton("設定", IDOK);
     AddButton("取消", IDCANCEL);

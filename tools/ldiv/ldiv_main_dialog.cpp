@@ -466,6 +466,13 @@ INT_PTR VekLDivMain_Proc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MON_CLICK:
       MonitorClick(dialog, lp);
       return TRUE;
+    case WM_CHAR:
+      // Enter (handed on by the host) takes a typed size or line at once, as
+      // leaving its field does.
+      if (wp != '\r') return FALSE;
+      for (int id : {kLDivIdSize, kLDivIdLongLine})
+        if (GetFocus() == GetDlgItem(dialog, id)) Command(dialog, id, EN_KILLFOCUS);
+      return TRUE;
     case WM_USER_SUBDLGEND: {
       VekLDivState& s = S();
       CloseSubDialog(dialog);

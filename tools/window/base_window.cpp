@@ -16,7 +16,13 @@ namespace {
 
 constexpr int kButtonGap = 8;
 
-SIZE windowSize() { return Disp_IsHighRes() ? SIZE{1280, 1024} : SIZE{1024, 768}; }
+// The tool's size on a screen of its size or larger; a smaller screen (800
+// x 600) takes the window whole, so that its buttons stay on it.
+SIZE windowSize() {
+  const SIZE nominal = Disp_IsHighRes() ? SIZE{1280, 1024} : SIZE{1024, 768};
+  return SIZE{std::min(nominal.cx, static_cast<LONG>(GetSystemMetrics(SM_CXSCREEN))),
+              std::min(nominal.cy, static_cast<LONG>(GetSystemMetrics(SM_CYSCREEN)))};
+}
 int fontPoints() { return Disp_IsHighRes() ? 12 : 9; }
 
 }  // namespace
@@ -149,10 +155,29 @@ VekButton* VekBaseWindow::FindButton(int control_id) const {
   return nullptr;
 }
 
+bool VekBaseWindow::Escape(HWND target) {
+  // An open drop-down list takes its own Escape.
+  for (HWND w = target; w && w != hwnd_; w = GetParent(w))
+    if (SendMessageA(w, CB_GETDROPPEDSTATE, 0, 0)) return false;
+  const HWND top = GetAncestor(target, GA_ROOT);
+  HWND cancel = 0;
+  if (top == hwnd_) {
+    const VekButton* button = FindButton(escape_button_);
+    cancel = button ? button->GetHwnd() : 0;
+  } else if (top) {
+    cancel = GetDlgItem(top, IDCANCEL);
+  }
+  if (!cancel) return false;
+  if (IsWindowEnabled(cancel))
+    SendMessageA(top, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(cancel), BN_CLICKED), static_cast<LPARAM>(cancel));
+  return true;
+}
+
 void VekBaseWindow::MessageLoop() {
   ShowWindow(hwnd_, SW_SHOW);
   MSG msg{};
   while (GetMessageA(&msg, 0, 0, 0) > 0) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && Escape(msg.hwnd)) continue;
     if (accel_ && TranslateAcceleratorA(hwnd_, accel_, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

@@ -48,8 +48,11 @@ class VekBaseWindow {
   HWND GetHwnd() const { return hwnd_; }
   HACCEL GetAccelerators() const { return accel_; }
   // Shows the window and runs the message loop (accelerators first) until
-  // WM_QUIT.
+  // WM_QUIT. Escape presses the window's cancel button (SetEscapeButton),
+  // or a dialog's IDCANCEL in a dialog of the loop, as in a dialog box.
   void MessageLoop();
+  // The button Escape presses: IDCANCEL unless set.
+  void SetEscapeButton(int command_id) { escape_button_ = command_id; }
 
   // The default handling of every message of the window.
   virtual LRESULT OnMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp);
@@ -64,12 +67,14 @@ class VekBaseWindow {
 
  private:
   void LayoutButtons();
+  bool Escape(HWND target);
 
   HWND hwnd_ = 0;
   int dialog_count_ = 0;
   std::array<HWND, kVekDialogSlots> dialogs_{};
   HACCEL accel_ = 0;
   int button_count_ = 0;
+  int escape_button_ = IDCANCEL;
   HMODULE resources_ = 0;
   std::unique_ptr<VekComboBox> combo_;
   std::array<std::unique_ptr<VekButton>, kVekMaxButtons> buttons_;

@@ -116,15 +116,17 @@ TEST_F(CallVekIntegration, ArgumentsDecideWhetherAnythingRuns) {
   EXPECT_EQ(Files("print/pdf"), 0);
 }
 
-// A document that cannot be read is named with the reason, in a box and on
-// standard error, before any printer is chosen, and the run fails.
+// A document that cannot be read is named with the reason, in a box (in the
+// box's Japanese) and on standard error, before any printer is chosen, and
+// the run fails.
 TEST_F(CallVekIntegration, ADocumentThatCannotBeReadIsNamedWithTheReason) {
   const struct {
     std::string path;
     const char* reason;
+    const char8_t* words;  // in the box
   } cases[] = {
-      {scratch_.dir() + "/missing.pdf", "does not exist"},
-      {scratch_.dir(), "it is a folder"},
+      {scratch_.dir() + "/missing.pdf", "does not exist", u8"ファイルがありません"},
+      {scratch_.dir(), "it is a folder", u8"フォルダです"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -136,7 +138,9 @@ TEST_F(CallVekIntegration, ADocumentThatCannotBeReadIsNamedWithTheReason) {
     EXPECT_NE(out.find(c.reason), std::string::npos) << out;
     const size_t box = out.find(reinterpret_cast<const char*>(u8"MessageBox caption=\"印刷\""));
     ASSERT_NE(box, std::string::npos) << out;
-    EXPECT_NE(out.find(c.path, box), std::string::npos) << out;
+    const std::string line = out.substr(box, out.find('\n', box) - box);
+    EXPECT_NE(line.find(c.path + "\\n" + reinterpret_cast<const char*>(c.words)), std::string::npos) << line;
+    EXPECT_EQ(line.find(c.reason), std::string::npos) << line;
     EXPECT_EQ(Files("print/pdf"), 0);
   }
 }

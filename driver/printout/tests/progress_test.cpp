@@ -3,9 +3,18 @@
 // centred inside the outer margins with room for the whole text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "driver/printout/prn_gdi.h"
+#include "driver/printout/prn_pass.h"
 #include "driver/printout/prn_progress.h"
+#include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
+#include "spooler/dialogs/spool_dialogs.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -61,4 +70,83 @@ TEST_F(StageProgress, TheWindowStandsClearOfWhereBoxesOpen) {
   EXPECT_GE(r.top, work.top);
   EXPECT_LE(std::abs((r.left + r.right) / 2 - (work.left + work.right) / 2), 1) << "centred across";
   DrvProgress_Destroy(window);
+}
+
+namespace {
+
+// What a pass saw at each code: the name the sheet's window is made with
+// and, once it is made, the window's text.
+struct PassView {
+  int code;
+  std::string name, window;
+};
+std::vector<PassView> g_views;
+
+int ViewPass(int code, const void*, const char*, void* context) {
+  DrvPrnRun& run = DrvPrn_RunOf(context);
+  char text[64] = {};
+  if (run.sheetProgress) GetDlgItemTextA(run.sheetProgress, kDrvProgressTextId, text, sizeof text);
+  g_views.push_back({code, run.sheetName, text});
+  if (code == kPmpStart) run.lastTick -= 1;  // the tick after the first code is due
+  return 1;
+}
+
+}  // namespace
+
+// A check that lasted over a second has the sheet's window made at the
+// script's first code, before the reader reaches the title: the window
+// carries the sheet's name from the start, never empty brackets. Each file
+// read names its own sheet.
+TEST_F(StageProgress, TheSheetWindowShowsTheNameFromTheStart) {
+  DrvPrnRun run;
+  DrvPrn_StartClock(run);
+  run.started -= 2;  // the check lasted two seconds
+  for (const char* title : {"long", "second"}) {
+    SCOPED_TRACE(title);
+    const std::string path = dir_ + "/" + title + ".pmp";
+    std::ofstream(path, std::ios::binary) << "DRVVKPRN_START\r\n"
+                                          << prntest::InitSection(std::string("TITLE = [") + title + "]\r\n")
+                                          << prntest::DraftSection("2 1000 1000 20000 1000\r\n") << "DRVVKPRN_END\r\n";
+    g_views.clear();
+    ASSERT_TRUE(DrvPrn_ReadPass(run, path.c_str(), ViewPass));
+    ASSERT_FALSE(g_views.empty());
+    EXPECT_EQ(g_views.front().code, kPmpStart);
+    const std::string shown = std::string("印刷中 [") + title + "]";
+    for (const PassView& view : g_views) {
+      EXPECT_EQ(view.name, title) << "at code " << view.code;
+      if (view.code != kPmpStart) {
+        EXPECT_EQ(view.window, shown) << "at code " << view.code;
+      }
+    }
+  }
+  ASSERT_TRUE(run.sheetProgress);
+  DrvProgress_Destroy(run.sheetProgress);
+}
+
+// The spooler of the sheet's machine showing its progress window stands for
+// the sheet: the stage makes no window of its own beside it. A window of
+// that caption while no spooler of the machine is known changes nothing.
+TEST_F(StageProgress, NoSheetWindowBesideTheSpoolersProgressWindow) {
+  const std::string path = dir_ + "/sheet.pmp";
+  std::ofstream(path, std::ios::binary) << "DRVVKPRN_START\r\n" << prntest::InitSection("TITLE = [SHEET]\r\n")
+                                        << prntest::DraftSection("2 1000 1000 20000 1000\r\n") << "DRVVKPRN_END\r\n";
+  std::filesystem::create_directories(root_ + "/ini");
+  HWND spooler = CreateWindowExA(0, "STATIC", "VEK", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  HWND progress = CreateWindowExA(0, "STATIC", kProgressCaption, WS_POPUP | WS_VISIBLE, 0, 0, 200, 80, 0, 0, 0, nullptr);
+  ASSERT_TRUE(spooler && progress);
+  for (const auto& [published, made] : {std::pair{true, false}, std::pair{false, true}}) {
+    SCOPED_TRACE(published ? "the machine's spooler" : "no spooler of the machine");
+    char ini[64];
+    std::snprintf(ini, sizeof ini, "[SWP]\r\nVekManHwnd=%08X\r\n", published ? unsigned(spooler) : 0u);
+    std::ofstream(root_ + "/ini/VEK101.INI", std::ios::binary | std::ios::trunc) << ini;
+    DrvPrnRun run;
+    DrvPrn_StartClock(run);
+    run.started -= 2;  // the check lasted two seconds
+    g_views.clear();
+    ASSERT_TRUE(DrvPrn_ReadPass(run, path.c_str(), ViewPass));
+    EXPECT_EQ(run.sheetProgress != 0, made);
+    if (run.sheetProgress) DrvProgress_Destroy(run.sheetProgress);
+  }
+  DestroyWindow(progress);
+  DestroyWindow(spooler);
 }

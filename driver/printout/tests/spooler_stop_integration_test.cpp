@@ -1,6 +1,7 @@
 // 印刷中止 of the spooler while the printer stage prints a large sheet: the
 // stage ends within moments, not at the end of the page, and the sheet,
-// not printed, stays in the list for the operator.
+// not printed, stays in the list for the operator. The spooler's progress
+// window is the sheet's only one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/dbgprt/tests/test_monitor.h"
 #include "maker/drawdb/tests/generated_drawing.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
@@ -118,6 +120,8 @@ class SpoolerStopIntegration : public ::testing::Test {
 };
 
 TEST_F(SpoolerStopIntegration, PrintStopEndsTheStageWithinASecondAndTheSheetStaysListed) {
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   const std::string program = Kernel_ProgramFolder() + "/vekspool";
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("101"), nullptr};
   ASSERT_EQ(posix_spawn(&spooler_, program.c_str(), nullptr, nullptr, argv, environ), 0);
@@ -129,16 +133,19 @@ TEST_F(SpoolerStopIntegration, PrintStopEndsTheStageWithinASecondAndTheSheetStay
   ASSERT_TRUE(WaitFor([&] { return List().find("count 1") != std::string::npos; }, 30)) << List();
   ASSERT_TRUE(PostMessageA(dialog, WM_COMMAND, kSpoolStart, 0));
 
-  // The stage at work inside the sheet's one page: its window shows once
-  // it has printed for a second.
-  std::vector<pid_t> stage;
-  auto printing = [&] {
-    stage = ProcessesOf("drvvkprn");
-    for (const VekWinTop& top : VekWin_TopWindows())
-      if (stage.size() == 1 && top.pid == DWORD(stage[0]) && top.cls == "__zez_ProgressWindowClass") return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitFor(printing, 240, 20)) << List() << progrun::Run("vekwin", {"list"}, dir_, environ).out;
+  // The stage at work inside the sheet's one page: once it has printed for
+  // a second it leaves the sheet's progress to the spooler's window (the
+  // machine's 印刷中 window is on), and makes no second window of its own.
+  ASSERT_TRUE(monitor.waitForText("印刷中ウィンドウはスプーラが表示 [BIG]", 1, 240000))
+      << List() << progrun::Run("vekwin", {"list"}, dir_, environ).out;
+  const std::vector<pid_t> stage = ProcessesOf("drvvkprn");
+  ASSERT_EQ(stage.size(), 1u);
+  int spooler_windows = 0;
+  for (const VekWinTop& top : VekWin_TopWindows()) {
+    EXPECT_FALSE(top.pid == DWORD(stage[0]) && top.cls == "__zez_ProgressWindowClass") << "a second progress window";
+    spooler_windows += top.pid == DWORD(spooler_) && top.title == "印刷中..." && top.visible;
+  }
+  EXPECT_EQ(spooler_windows, 1);
 
   // The progress window's 印刷中止 posts this to the main dialog.
   const double clicked = Now();

@@ -21,6 +21,7 @@
 #include "exprn/app/frame_window.h"
 #include "exprn/app/tests/exprn_run_helpers.h"
 #include "maker/drawdb/drawing.h"
+#include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/tests/program_run.h"
@@ -302,9 +303,20 @@ TEST_F(ExPrnIntegration, TheTestDrawIsATestPrintOnAPrinter) {
 }
 
 // The frame as vekwin shows it: the flow chart in red on the panel, its two
-// ends dark blue on white; choosing a sheet without a drawing changes the
-// panel (greyed buttons) and the sheet list, nothing else.
+// ends dark blue on white, the first sheet's drawing on the monitor from the
+// start; choosing a sheet without a drawing changes the panel (greyed
+// buttons), the sheet list and the monitor (the drawing goes), nothing else.
 TEST_F(ExPrnIntegration, SnapshotsShowThePanelsColours) {
+  {
+    // The first sheet's drawing: one line across.
+    DrawDbDrawing d;
+    DrawDb_InitNewDefaults(&d);
+    DrawDb_SetFrame(&d, 0, 0, 100, 100);
+    const int16_t attr = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, nullptr);
+    DrawDb_Append(&d, DrawDbRecordBuilder(2, 1, 1, attr).F64(10).F64(50).F64(90).F64(50).Bytes());
+    std::string error;
+    ASSERT_TRUE(DrawDb_Save(dir_ + "/r/data/KINDS.DRW", d, &error)) << error;
+  }
   WriteFrame(2, false, "C:\\data\\NONE.DRW");
   SetMarker();
   Background run;
@@ -321,8 +333,14 @@ TEST_F(ExPrnIntegration, SnapshotsShowThePanelsColours) {
   Snap(dir_ + "/p.png", &first);
   EXPECT_EQ(first.width, 1280);
   EXPECT_EQ(first.height, 1024);
-  RECT frame{}, panel{}, list{};
+  RECT frame{}, panel{}, list{}, monitor{};
   GetWindowRect(Frame(), &frame);
+  for (HWND child = GetWindow(Frame(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char cls[32] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (std::strcmp(cls, "__ViewWindow") == 0) GetWindowRect(child, &monitor);
+  }
+  ASSERT_GT(monitor.right, monitor.left) << "no monitor view";
   HWND panel_window = GetParent(Control(Frame(), kExPrnButtonLine));
   HWND combo = Control(Frame(), kExPrnSheetCombo);
   GetWindowRect(panel_window, &panel);
@@ -354,14 +372,18 @@ TEST_F(ExPrnIntegration, SnapshotsShowThePanelsColours) {
   Snap(dir_ + "/q.png", &second);
   ASSERT_EQ(second.width, first.width);
   ASSERT_EQ(second.height, first.height);
-  int panel_changes = 0, outside = 0;
+  int panel_changes = 0, monitor_changes = 0, outside = 0;
   for (int y = 0; y < first.height; ++y)
     for (int x = 0; x < first.width; ++x) {
       if (Pixel(first, x, y) == Pixel(second, x, y)) continue;
       if (Inside(panel, x, y)) ++panel_changes;
+      else if (Inside(monitor, x, y)) ++monitor_changes;
       else if (!Inside(list, x, y)) ++outside;
     }
   EXPECT_GT(panel_changes, 0);
+  // The first sheet's line showed on the monitor (black before any function
+  // opened, it would not change) and went with the sheet.
+  EXPECT_GT(monitor_changes, 0);
   EXPECT_EQ(outside, 0);
   Press(IDOK);
   EXPECT_EQ(run.Wait().code, 0) << run.outcome.err;

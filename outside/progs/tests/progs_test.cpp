@@ -179,15 +179,20 @@ TEST_F(ProgsIntegration, FrameToolsChangeNothing) {
   WriteFile("F.WF", frame);
   // What they found shows in a box too: the operator started them by a click.
   EXPECT_EQ(Run("vekhard", {Native("F.WF"), "1", "/Hp:1234", "/Ho:0"}), 0) << out_;
-  EXPECT_TRUE(Box(U8(u8"ﾊｰﾄﾞｳｪｱ設定").c_str(), "2 sheet records, nothing changed", false)) << out_;
+  EXPECT_NE(out_.find("vekhard: 2 sheet records, nothing changed"), std::string::npos) << out_;
+  // The box speaks the operator's language: its detail is Japanese too.
+  EXPECT_TRUE(Box(U8(u8"ﾊｰﾄﾞｳｪｱ設定").c_str(), U8(u8"シートのレコード 2 件"), false)) << out_;
   EXPECT_EQ(Run("vekpenof", {Native("F.WF")}), 0) << out_;
   EXPECT_EQ(ReadFile("F.WF"), frame);
   WriteFile("F.WF", frame.substr(0, 5000));
   EXPECT_EQ(Run("vekpenof", {Native("F.WF")}), 1);
   EXPECT_NE(out_.find("no whole number"), std::string::npos) << out_;
-  EXPECT_TRUE(Box(U8(u8"ペンオフセット設定").c_str(), "no whole number", true)) << out_;
+  EXPECT_TRUE(Box(U8(u8"ペンオフセット設定").c_str(), U8(u8"\\n5000 バイトで、シートのレコード (3210 バイト) の整数倍ではありません"),
+                  true))
+      << out_;
   EXPECT_EQ(Run("vekhard", {Native("NONE.WF"), "1", "/Hp:1234", "/Ho:0"}), 1);
-  EXPECT_TRUE(Box(U8(u8"ﾊｰﾄﾞｳｪｱ設定").c_str(), Native("NONE.WF") + " does not exist", true)) << out_;
+  EXPECT_NE(out_.find(Native("NONE.WF") + " does not exist"), std::string::npos) << out_;
+  EXPECT_TRUE(Box(U8(u8"ﾊｰﾄﾞｳｪｱ設定").c_str(), Native("NONE.WF") + U8(u8"\\nファイルがありません"), true)) << out_;
 }
 
 TEST_F(ProgsIntegration, DefaultsAndStandardInputs) {

@@ -11,6 +11,7 @@
 
 #include "platform/kernel/config.h"
 #include "platform/kernel/system.h"
+#include "platform/user/window.h"
 #include "platform/user/x11/presenter.h"
 #include "platform/user/x11/x11_display.h"
 #include "platform/user/x11/x11_mode.h"
@@ -115,6 +116,17 @@ void UseUtf8Locale() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+// The X screen's size: the windows are laid out on the screen they are
+// shown on. A display that cannot be opened tells none.
+bool XScreenSize(int* width, int* height) {
+  ::Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) return false;
+  *width = DisplayWidth(d, DefaultScreen(d));
+  *height = DisplayHeight(d, DefaultScreen(d));
+  XCloseDisplay(d);
+  return true;
+}
+
 }  // namespace
 
 bool UiX11_Install() {
@@ -128,6 +140,7 @@ bool UiX11_Install() {
   UseUtf8Locale();
   g_presenter = new x11::Presenter();  // lives as long as the process
   Ui_SetPresenter(g_presenter);
+  Ui_SetScreenSource(XScreenSize);
   Beep_SetSink(RingBell);
   // A program may install its own SIGUSR1 handler after this one.
   const char* snapshot = std::getenv("VEK_SNAPSHOT");

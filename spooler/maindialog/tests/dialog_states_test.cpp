@@ -2,10 +2,14 @@
 // does not own and to a changed printer configuration.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "maker/devinfo/devinfo_writer.h"
+#include "platform/kernel/tests/wait_until.h"
+#include "platform/print/printers.h"
 #include "spooler/maindialog/main_colours.h"
 #include "spooler/maindialog/tests/dialog_fixture.h"
 #include "tools/devlink/dev_records.h"
@@ -304,6 +308,49 @@ TEST_F(SpoolStates, AFinishedHeadRenumbersTheLinesAndTheNextStartSetsTheControls
   EXPECT_EQ(VekQueue_HeadState(), kVekJobInstruction);
   lines_are(3);
   enabled_as("next start failed", true);
+}
+
+// No print system answers: a machine whose sheets print to a file printer
+// of vek.conf shows its sheets' own states, while sheets bound for a queue
+// of the print system, or for no printer found, show the warning instead.
+TEST_F(SpoolStates, NoPrintSystemWarnsOnlyWhereTheSheetsWaitForIt) {
+  UsePdfPrinters("[printer VEK PDF]\ntype = pdf\nfolder = C:\\print\\pdf\nmedia = A4\n");
+  Prn_SetQueueBackend(nullptr);  // CUPS, at a socket nobody serves
+  ASSERT_TRUE(testwait::Until([] { return Prn_PrintSystemState() == PrnAnswerState::kNotAnswering; }, 10000));
+  std::filesystem::create_directories(root_.dir() + "/sheets");
+  VekSpool_Ctx().def.common.connection_kind = 10;  // prints through a printer queue
+  SetMode(2);
+  const std::string warning = "印刷システムが応答しません";
+  struct Case {
+    const char* what;
+    const char* substitute;  // PRNDRV.INI's printer of machine 101
+    bool warned;
+  } cases[] = {
+      {"the file printer", "VEK PDF", false},
+      {"a queue of the print system", "Office Queue", true},
+      {"no printer named", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(root_.dir() + "/sheets/PRNDRV.INI", std::ios::trunc)
+        << "[SUBSTITUTE_PRNDRV]\r\n101=" << c.substitute << "\r\n";
+    for (bool listed : {false, true}) {
+      if (listed) {
+        PostJob("WAITS");
+        Ui_Pump();
+        ASSERT_EQ(VekQueue_Count(), 1);
+      }
+      VekSpool_ShowHead(dialog_, 4);
+      char text[128] = "";
+      GetDlgItemTextA(dialog_, kSpoolStateText, text, sizeof text);
+      const std::string own = listed ? VekQueue_StateText(VekQueue_HeadState()) : "印刷するシートはありません";
+      if (c.warned) EXPECT_EQ(text, warning) << listed;
+      else EXPECT_EQ(std::string(text).rfind(own, 0), 0u) << text;
+    }
+    VekQueue_Free();
+    VekSpool_FillList(dialog_);
+  }
+  VekSpool_Ctx().def.common.connection_kind = 0;
 }
 
 }  // namespace

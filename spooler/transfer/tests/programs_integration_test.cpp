@@ -92,6 +92,8 @@ TEST_F(ProgramsIntegration, ThrowListStopAndDump) {
   ASSERT_TRUE(WaitForLine("queued 1 KINDS.DRW"));
   ASSERT_EQ(Run("veklist", {"101"}), 0) << out_;
   EXPECT_NE(out_.find("list 101 net 1 state 1 count 1\nKINDS.DRW "), std::string::npos) << out_;
+  ASSERT_EQ(Run("vekthrow", {"101", dir_ + "/d/IMAGES.DRW"}), 0) << out_;
+  EXPECT_NE(out_.find("vekthrow: 1 sheet to \\PIPE\\VEK\\APM101"), std::string::npos) << out_;
   EXPECT_EQ(Stop(node), 0);
   ASSERT_EQ(Run("spoolnode", {"101", "--dump"}), 0) << out_;
   EXPECT_NE(out_.find("job 1 1 state 1 sheets 2\nsheet KINDS.DRW "), std::string::npos) << out_;

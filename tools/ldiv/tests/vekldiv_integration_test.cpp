@@ -120,18 +120,20 @@ TEST_F(VekldivIntegration, ASizeShowsItsPartsAndEndingWithoutDividingGivesTheFra
     const char* name;
     const char* width;
     const char* height;
+    const char* leave;  // how the size is taken: leaving its field, or Enter in it
     const char* end;
   };
   // A portrait sheet is turned while the tool runs and given back as well.
-  for (Case c : {Case{"LONG", "1000", "250", "100"}, Case{"LONGC", "1000", "250", "close"},
-                 Case{"TALL", "300", "1200", "100"}}) {
+  for (Case c : {Case{"LONG", "1000", "250", "click=14013", "100"}, Case{"LONGE", "1000", "250", "key=enter", "100"},
+                 Case{"LONGC", "1000", "250", "click=14013", "close"}, Case{"TALL", "300", "1200", "click=14013", "100"}}) {
     const std::string frame = Frame(c.name, c.width, c.height);
     const std::string given = Bytes(frame);
-    const progrun::Outcome run = Tool(frame, std::string("type=14012:250;click=14013;show=14014;") + c.end);
+    const progrun::Outcome run =
+        Tool(frame, std::string("type=14012:250;") + c.leave + ";show=14014;" + c.end);
     EXPECT_EQ(+run.code, 100) << c.name << run.err;
     EXPECT_EQ(Bytes(frame), given) << c.name;
-    if (std::string(c.name) == "LONG") {
-      EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out;
+    if (std::string(c.name).rfind("LONG", 0) == 0 && std::string(c.name) != "LONGC") {
+      EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << c.name << run.out;
     }
   }
 }

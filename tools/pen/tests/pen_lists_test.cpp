@@ -8,6 +8,15 @@
 #include "maker/drawdb/records.h"
 #include "platform/kernel/text.h"
 #include "spooler/sheetdefs/sheet_defaults.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/modules.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/user/paint.h"
+#include "platform/user/window.h"
+#include "toolframe/dlg_template.h"
+#include "tools/pen/pen_dialog.h"
 #include "tools/pen/pen_job.h"
 #include "tools/pen/pen_lists.h"
 #include "tools/pen/tests/pen_root.h"
@@ -118,6 +127,53 @@ TEST(PenLists, LayersAndPensOfTheDrawingAndThePenGroups) {
   EXPECT_NE(pens[3].find(U8(u8"[未使用] | 3")), std::string::npos);
   EXPECT_EQ(pens[4], U8(u8"   7 (                ) | 7"));
   EXPECT_EQ(pens[5], U8(u8"  12 (                ) [未使用] | 12"));
+}
+
+// The longest entries of the dialog's layer, pen and row lists are shown
+// whole: "[未使用]" and "*再設定*" are not cut at the list's edge.
+TEST(PenLists, TheLongestEntriesFitTheirLists) {
+  pentest::Root root;
+  VekPenScan scan;
+  scan.has_drawing = true;
+  scan.max_layer = 255;
+  scan.layer_state[255] = kVekPenStateUnused;
+  std::strcpy(scan.layer_name[255].data(), "ABCDEFGHIJKLMNOP");
+  VekPrnBlockPens groups{};
+  groups.layer_pen_count = 1;
+  groups.layer_pens[0] = VekLayerPenEntry{255, 9999, 1};
+  VekPenRow reset{true, 255, 9999, 50};
+  const struct {
+    int id;
+    VekPenList entries;
+  } lists[] = {
+      {kPenIdLayers, VekPen_LayerEntries(scan, groups)},
+      {kPenIdPens, VekPen_PenEntries(scan, 9, groups)},
+      {kPenIdRows, {VekPen_RowEntry(50, reset, 10)}},
+  };
+  VekPen_RegisterTemplates();
+  // The dialog is a child of the tool's window.
+  HWND tool = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1280, 1024, 0, 0, 0, nullptr);
+  HWND dialog = Dlg_CreateFromTemplate(GetModuleHandleA(nullptr), kVekPenMainTemplate, tool,
+                                       [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+  ASSERT_NE(dialog, 0u);
+  for (const auto& list : lists) {
+    HWND box = GetDlgItem(dialog, list.id);
+    ASSERT_NE(box, 0u) << list.id;
+    // The client less a scroll bar: a long list shows one.
+    RECT client{};
+    GetClientRect(box, &client);
+    const int room = int(client.right - client.left) - GetSystemMetrics(SM_CXVSCROLL);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0)));
+    for (const VekPenListEntry& entry : list.entries) {
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, entry.text.c_str(), int(entry.text.size()), &extent);
+      EXPECT_LE(extent.cx, room) << list.id << ": " << Kernel_Cp932ToUtf8(entry.text).value_or("?");
+    }
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+  }
+  DestroyWindow(tool);
 }
 
 }  // namespace

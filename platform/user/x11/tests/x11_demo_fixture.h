@@ -47,7 +47,7 @@ class DemoTest : public ::testing::Test {
     char tmpl[] = "/tmp/vek-x11-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    ASSERT_TRUE(server_.Start(screen_)) << "Xvfb did not start";
     log_ = dir_ + "/ui.log";
   }
 
@@ -118,6 +118,7 @@ class DemoTest : public ::testing::Test {
   }
 
   std::string dir_, log_;
+  std::string screen_ = "1280x1024x24";  // a test of another screen sets it before SetUp
   Xvfb server_;
   Child demo_;
 };

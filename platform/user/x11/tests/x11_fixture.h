@@ -162,11 +162,11 @@ class Xvfb {
  public:
   ~Xvfb() { Stop(); }
 
-  bool Start() {
+  // screen: width x height x depth of its one screen.
+  bool Start(const std::string& screen = "1280x1024x24") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    bool ok = server_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                            fds[1], 3);
+    bool ok = server_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, {}, fds[1], 3);
     close(fds[1]);
     if (!ok) {
       close(fds[0]);
