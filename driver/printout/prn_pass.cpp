@@ -2,8 +2,8 @@
 
 #include <time.h>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/dbgprt/dbgprt.h"
