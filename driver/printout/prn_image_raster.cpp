@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "drawlib/bmp_files.h"
 #include "drawlib/dib_ops.h"
 #include "driver/printout/prn_dib.h"
 #include "driver/printout/prn_image_parts.h"
@@ -32,6 +33,17 @@ struct Dib {
 };
 
 bool IsWhite(const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; }
+
+// The entries a DIB's palette holds (a one-bit table may hold one).
+int Entries(const Dib& d) { return Dib_ColorCount(&d.info->bmiHeader); }
+
+// The colour a one-bit tile draws: its first entry that is not white, or
+// black, which an index past a short table shows.
+RGBQUAD DrawnEntry(const Dib& d) {
+  for (int i = 0; i < Entries(d); ++i)
+    if (!IsWhite(d.info->bmiColors[i])) return d.info->bmiColors[i];
+  return RGBQUAD{0, 0, 0, 0};
+}
 
 struct TileJob {
   HDC dc = 0;
@@ -88,7 +100,7 @@ int DrawSeeThroughByRegion(const TileJob& t, const Dib& tile) {
   OffsetRgn(region, t.left, t.top);
   int rc = 0;
   if (tile.Bits() == 1) {
-    const RGBQUAD& q = IsWhite(tile.info->bmiColors[0]) ? tile.info->bmiColors[1] : tile.info->bmiColors[0];
+    const RGBQUAD q = DrawnEntry(tile);
     HBRUSH brush = CreateSolidBrush(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
     if (!brush || !FillRgn(t.dc, region, brush)) rc = 104;
     if (brush) DeleteObject(brush);
@@ -110,7 +122,7 @@ int DrawTile(const TileJob& t) {
     // The drawn entry takes the image's colour (the device's current one);
     // a 1-bit device draws it black.
     COLORREF c = t.monoDevice ? RGB(0, 0, 0) : GetTextColor(t.dc);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < Entries(tile); ++i)
       if (!IsWhite(tile.info->bmiColors[i])) tile.info->bmiColors[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
   }
   int turned = 0;
