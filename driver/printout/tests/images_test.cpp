@@ -365,3 +365,22 @@ TEST_F(Images, AOneBitImageWithAOneEntryTableDrawsThatEntryAndBlack) {
     EXPECT_EQ(page.At(80, 80), kBlue);
   }
 }
+
+// In monochrome mode a colour image is drawn in the grey of each colour's
+// luma, as filled areas are (a PDF of a monochrome sheet shows no colour);
+// without it the colours stay.
+TEST_F(Images, MonochromeModeDrawsColourImagesInTheirGrey) {
+  const std::string bmp = dir_ + "/colours.bmp";
+  auto rows = Fill(40, 40, kRed);
+  for (auto& row : rows) std::fill(row.begin() + 20, row.end(), kBlue);
+  ASSERT_TRUE(WriteTestBmp(bmp, rows, 24));
+  for (int monochrome : {0, 1}) {
+    SCOPED_TRACE(monochrome);
+    ImagePage page(100, 100, true);
+    DrvDev_SetMonochrome(page.dev(), monochrome);
+    ASSERT_EQ(DrvImg_Place(page.out, Record(bmp, 20, 20, 59, 59, 1)), 0);
+    // Luma 0.30 x 255 and 0.11 x 255.
+    EXPECT_EQ(page.At(25, 40), monochrome ? 0x4D4D4Du : kRed);
+    EXPECT_EQ(page.At(55, 40), monochrome ? 0x1C1C1Cu : kBlue);
+  }
+}
