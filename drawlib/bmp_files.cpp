@@ -55,6 +55,9 @@ int Bmp_ParseLayoutStart(const uint8_t* data, uint64_t have, uint64_t file_size,
   int bits = h.biBitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return kBad;
   if (h.biCompression != BI_RGB || h.biWidth < 1 || h.biHeight == 0) return kBad;
+  // A bitmap file holds one plane: a header naming more would have its rows
+  // taken for several planes' worth of bytes.
+  if (h.biPlanes != 1) return kBad;
   int64_t height = h.biHeight;
   if (height < 0) {
     if (height == INT32_MIN) return kBad;

@@ -13,9 +13,10 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// The pixel bytes of a one-plane DIB.
 uint64_t RowsBytes(const BITMAPINFOHEADER& h) {
   int64_t rows = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
-  return static_cast<uint64_t>(h.biPlanes) * Bmp_RowBytes64(h.biWidth, h.biBitCount) * static_cast<uint64_t>(rows);
+  return Bmp_RowBytes64(h.biWidth, h.biBitCount) * static_cast<uint64_t>(rows);
 }
 
 void Put16(uint8_t* p, uint16_t v) {
@@ -36,6 +37,7 @@ bool WriteHead(FILE* f, const BITMAPINFO* info) {
   Put32(head + 10, offset);
   BITMAPINFOHEADER h = info->bmiHeader;
   h.biSize = 40;
+  h.biPlanes = 1;  // a DIB in memory is one plane, whatever its header says
   // A count beyond the depth's palette would name entries the file lacks.
   if (entries && h.biClrUsed > static_cast<DWORD>(entries)) h.biClrUsed = static_cast<DWORD>(entries);
   return std::fwrite(head, 1, sizeof head, f) == sizeof head && std::fwrite(&h, 1, 40, f) == 40 &&

@@ -151,6 +151,10 @@ bool VekImg_WriteSamples(const std::string& folder, std::string* error) {
   DrawDbDrawing d;
   DrawDb_InitNewDefaults(&d);
   DrawDb_SetFrame(&d, 0, 0, 297, 210);
+  // The paper rectangle is what a print sheet places: without it the
+  // drawing has no size to put on paper.
+  const double paper[4] = {0, 0, 297, 210};
+  DrawDb_SetPaperRect(&d, paper);
   const uint8_t four[4] = {};
   if (!DrawDb_SetBackground(&d, true, join("back.bmp"), 0, 0, four)) return fail("the folder's path is too long");
   const int16_t line = DrawDb_RegisterAttr(&d, kAttrLine, 1, 0, nullptr);

@@ -108,6 +108,11 @@ int WriteScript(VekDrvJob* job) {
   const DWORD failure = whole ? 0 : GetLastError();
   job->script = nullptr;
   if (VekDrv_IsStopped(job)) return 1;
+  // A sheet that could not be placed is not put out short of its drawing.
+  if (job->unplaced) {
+    Remove(job->param.header.destination);
+    return 0;
+  }
   if (!whole) {
     // A truncated script must never reach an output program.
     VekDrv_Trace("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
@@ -234,7 +239,22 @@ int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_
     return 0;
   }
   job->sheet = sheet;
-  VekPrn_Layout(&job->sheet);
+  if (const int placed = VekPrn_Layout(&job->sheet); placed < 0) {
+    // Printed at a scale of nothing, the page would come out blank and its
+    // images refused one by one: the sheet is named with the real cause.
+    const char* why = placed == kVekPrnLayoutBadDrawing ? "図面サイズがありません"
+                      : placed == kVekPrnLayoutBadArea  ? "用紙の印刷領域がありません"
+                                                        : "倍率が求まりません";
+    if (show_box && !job->unplaced) {
+      char text[700];
+      std::snprintf(text, sizeof text, "図面を用紙に配置できません (%s)\nDrawing[%s]\nFileName[%s]", why,
+                    entry.drawing, entry.sheet);
+      MessageBoxA(0, text, "DRVVK", MB_OK | MB_ICONSTOP);
+    }
+    VekDrv_Trace("図面を用紙に配置できません (%s) Drawing[%s] FileName[%s]\n", why, entry.drawing, entry.sheet);
+    job->unplaced = 1;
+    return 0;
+  }
   double x = job->sheet.x_offset, y = job->sheet.y_offset;
   const long mid = job->sheet.machine_id;
   // The back side of a double-sided sheet is shifted by the binding width.

@@ -37,7 +37,8 @@ int VekDrv_IsStoppedPoll(VekDrvJob* job);
 
 // Reads a sheet's print sheet into the current one, places the drawing and
 // rebuilds the transform (with the back-side shift). 1, or 0 with a box and
-// a trace line.
+// a trace line. A drawing that cannot be placed on its paper (one without a
+// size) marks the job: its box is shown once and no copy is put out.
 int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_box);
 
 // The page job's initialise section (and the extra-length marker) for the

@@ -36,6 +36,7 @@ struct VekDrvJob {
   int stop_count = 0;         // elements since the flag was last read
   int stop_quiet = 0;         // polls to come that only count (see VekDrvJob_StopPoll)
   int output_killed = 0;      // a copy's output program ended by a signal
+  int unplaced = 0;           // a sheet's drawing could not be placed on its paper
   double stop_due = 0;        // monotonic second by which it is read again
   DraftRgb pallet[15] = {};
   UserFont user_font;

@@ -31,12 +31,16 @@ namespace {
 
 int AbsKind(int kind) { return kind < 0 ? -kind : kind; }
 
+// Faces and pasted images are ranked by their layer alone: an image has no
+// pen, and a layer the sheet switches off leaves its images off too.
+bool RankedByLayer(int kind) { return kind == 16 || kind == 20; }
+
 // The order index of an element by the print sheet's pen terms, -1 when it
 // is not printed.
 int Rank(const VekPrintCondition* sheet, int kind, int layer, int pen) {
   const void* terms = &sheet->block;
   int rank;
-  if (kind == 16) {
+  if (RankedByLayer(kind)) {
     if (Paint_IgnorePenGroup()) {
       rank = Idl_RankTermsLayNo2(terms, layer);
       if (rank == -1 || !Idl_RankTermsLayCheck2(terms, rank)) return -1;
@@ -59,7 +63,7 @@ struct RankMemo {
   bool face = false;
   int layer = 0, pen = 0, rank = -1;
   int Get(const VekPrintCondition* sheet, int kind, int layer_no, int pen_no) {
-    const bool is_face = kind == 16;
+    const bool is_face = RankedByLayer(kind);
     if (!valid || face != is_face || layer != layer_no || pen != pen_no) {
       rank = Rank(sheet, kind, layer_no, pen_no);
       valid = true;
@@ -174,8 +178,10 @@ bool WalkElement(PassWalker& w, const DlNode* node) {
   const int layer = node->layer();
   const int abs_kind = AbsKind(kind);
   if (w.pass == kVekDrvPassImage) {
-    // The image pass writes pasted images only.
-    if (kind == 20) DraftRast_PastedImage(job, node->data(), node->length());
+    // The image pass writes pasted images only, those of the layers the
+    // sheet prints.
+    if (kind == 20 && w.ranks.Get(sheet, kind, layer, 0) != -1)
+      DraftRast_PastedImage(job, node->data(), node->length());
     return true;
   }
   const bool candidate = ((kind >= 1 && kind <= 12) || (kind >= 16 && kind <= 19) || kind == -7 || kind == -8) &&

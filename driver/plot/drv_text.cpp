@@ -7,6 +7,7 @@
 #include "drawlib/font_table.h"
 #include "drawlib/render/drawers.h"
 #include "drawlib/render/record_fields.h"
+#include "drawlib/render/text_layout.h"
 #include "drawlib/str_font.h"
 #include "driver/common/draft_fonts.h"
 #include "platform/kernel/text.h"
@@ -226,8 +227,8 @@ void Face(DraftText* t, const char* face, int number) {
 
 // -4, -41 and -42 (on a change) and the record 7 of a text on the base line
 // start -> end (drawing units).
-void TextLines(DraftText* t, double height, double ratio, int italic, MathPt start, MathPt end, double angle,
-               const std::string& part) {
+void TextLines(DraftText* t, double height, double ratio, int italic, int half_width, MathPt start, MathPt end,
+               double angle, const std::string& part) {
   VekPmpScript* s = t->r->setup.script;
   const long h = DraftRast_ToPageLength(t->r, height);
   VekPmp_CharSize(s, long(Math_RoundHalfAway(double(h) * ratio)), h);
@@ -245,7 +246,7 @@ void TextLines(DraftText* t, double height, double ratio, int italic, MathPt sta
   }
   // RIP machines take one record per character with the angle 0.
   DraftRast_TextPieces(
-      part, x1, y1, x2, y2,
+      part, x1, y1, x2, y2, double(h), ratio, half_width,
       [](long cx1, long cy1, long cx2, long cy2, const std::string& ch, void* user) {
         VekPmp_Text(static_cast<VekPmpScript*>(user), cx1, cy1, cx2, cy2, 0.0, ch);
       },
@@ -253,7 +254,7 @@ void TextLines(DraftText* t, double height, double ratio, int italic, MathPt sta
 }
 
 // The same lines of a part of a text element.
-void RecordLines(DraftText* t, const ElementView& view, const std::string& part) {
+void RecordLines(DraftText* t, const ElementView& view, const std::string& part, int font) {
   RecordFields rec(view.record, view.length);
   const double height = view.attr ? view.attr->size : 0;
   double ratio = 1.0;
@@ -262,7 +263,7 @@ void RecordLines(DraftText* t, const ElementView& view, const std::string& part)
     if (std::isfinite(view.ext->width_ratio) && view.ext->width_ratio > 0) ratio = view.ext->width_ratio;
     italic = view.ext->italic != 0;
   }
-  TextLines(t, height, ratio, italic, rec.Pt(8), rec.Pt(24), rec.F64(40), part);
+  TextLines(t, height, ratio, italic, FontTbl_IsHalfWidth(font), rec.Pt(8), rec.Pt(24), rec.F64(40), part);
 }
 
 }  // namespace
@@ -271,7 +272,7 @@ void DraftRast_GlyphFallback(DraftText* t, const TrueTypeRun& run) {
   if (std::strcmp(run.face, kMincho) == 0) Face(t, kMincho, kMinchoFace);
   else Face(t, run.face, kUnknownFace);
   VekPmp_FontNumber(t->r->setup.script, 0, 2);
-  TextLines(t, run.height, run.width_ratio, run.italic, run.start, run.end, 0.0,
+  TextLines(t, run.height, run.width_ratio, run.italic, 0, run.start, run.end, 0.0,
             std::string(run.text, size_t(std::max(run.length, 0))));
 }
 
@@ -298,27 +299,33 @@ void DraftRast_TextRecords(DraftText* t, const ElementView& view, const std::str
   // are stroked after the record, which holds blanks in their place.
   std::string text = part, mask;
   const bool masked = t->r->setup.output_class == 1 && DraftRast_MaskChars(&text, &mask);
-  RecordLines(t, view, text);
+  RecordLines(t, view, text, font);
   if (masked) DraftRast_StrokeText(t, view, mask, -1);
 }
 
-void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, long y2, DraftTextPieceFn piece,
-                          void* user) {
-  // The base line is shared out by character widths: a double-byte
-  // character is two cells wide.
-  int cells = 0;
-  for (size_t i = 0; i < text.size(); i += CharBytes(text, i)) cells += int(CharBytes(text, i));
-  if (cells == 0) return;
-  int at = 0;
-  for (size_t i = 0; i < text.size();) {
+void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, long y2, double height, double ratio,
+                          int half_width, DraftTextPieceFn piece, void* user) {
+  // The characters are placed as the text layout places them between the
+  // base line's ends (cells of height x ratio, half for a half-width
+  // character at angle 0, spread evenly); each piece is its cell's base line.
+  TextPlace place;
+  Text_PlaceBegin(&place, text.data(), int(text.size()), MathPt{double(x1), double(y1)}, MathPt{double(x2), double(y2)},
+                  height, ratio, half_width, 0);
+  const MathPt unit = place.unit;
+  const double pitch = place.pitch;
+  char shown[3];
+  MathPt anchor{0, 0};
+  double size = 0;
+  int half = 0;
+  for (size_t i = 0; i < text.size() && Text_PlaceNext(&place, shown, &anchor, &size, &half);) {
     const size_t width = CharBytes(text, i);
     const std::string ch = text.substr(i, width);
-    const double a = double(at) / cells, b = double(at + int(width)) / cells;
-    if (HasInk(ch))
-      piece(x1 + long(Math_RoundHalfAway((x2 - x1) * a)), y1 + long(Math_RoundHalfAway((y2 - y1) * a)),
-            x1 + long(Math_RoundHalfAway((x2 - x1) * b)), y1 + long(Math_RoundHalfAway((y2 - y1) * b)), ch, user);
-    at += int(width);
     i += width;
+    if (!HasInk(ch)) continue;
+    const double cell = half ? pitch / 2 : pitch;
+    piece(long(Math_RoundHalfAway(anchor.x)), long(Math_RoundHalfAway(anchor.y)),
+          long(Math_RoundHalfAway(anchor.x + unit.x * cell)), long(Math_RoundHalfAway(anchor.y + unit.y * cell)), ch,
+          user);
   }
 }
 

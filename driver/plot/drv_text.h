@@ -82,7 +82,9 @@ void DraftRast_GlyphFallback(DraftText* t, const TrueTypeRun& run);
 // A character of a RIP machine's text: its base line on the page.
 using DraftTextPieceFn = void (*)(long x1, long y1, long x2, long y2, const std::string& character, void* user);
 // Lays a text out character by character between the page points of its
-// base line, each character as wide as its bytes (a double-byte character
-// takes two cells), and hands on every character but blanks.
-void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, long y2, DraftTextPieceFn piece,
-                          void* user);
+// base line as the text layout places characters (Text_PlaceBegin and
+// Text_PlaceNext: cells of height x ratio in page units, half of it for a
+// half-width character of a half-width font at angle 0, spread evenly), and
+// hands on every character but blanks with its cell's base line.
+void DraftRast_TextPieces(const std::string& text, long x1, long y1, long x2, long y2, double height, double ratio,
+                          int half_width, DraftTextPieceFn piece, void* user);

@@ -329,6 +329,10 @@ int DrvDev_SetMonochrome(DrvDevice* dev, int flag) {
   return 0;
 }
 
+int DrvDev_DrawsGrey(const DrvDevice* dev) {
+  return Valid(dev) && dev->monochrome && !DrvDev_HoldsMonoBitmap(dev->dc) ? 1 : 0;
+}
+
 int DrvDev_SetColour(DrvDevice* dev, int red, int green, int blue) {
   if (!Valid(dev)) return -1;
   dev->fillR = red, dev->fillG = green, dev->fillB = blue;

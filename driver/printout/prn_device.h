@@ -48,6 +48,9 @@ int DrvDev_PrinterName(const DrvDevice* dev, char* out, int size);
 bool DrvDev_DevModeCopy(const DrvDevice* dev, DEVMODEA* out);
 
 int DrvDev_SetMonochrome(DrvDevice* dev, int flag);
+// 1 in monochrome mode on a device with more than 1 bit a pixel, where
+// colours are drawn as their grey.
+int DrvDev_DrawsGrey(const DrvDevice* dev);
 int DrvDev_SetColour(DrvDevice* dev, int red, int green, int blue);
 int DrvDev_SetPenWidth(DrvDevice* dev, int width);
 int DrvDev_SetFace(DrvDevice* dev, const char* face);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "drawlib/bmp_files.h"
 #include "drawlib/dib_ops.h"
 #include "driver/printout/prn_dib.h"
 #include "driver/printout/prn_image_parts.h"
@@ -33,6 +34,17 @@ struct Dib {
 
 bool IsWhite(const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; }
 
+// The entries a DIB's palette holds (a one-bit table may hold one).
+int Entries(const Dib& d) { return Dib_ColorCount(&d.info->bmiHeader); }
+
+// The colour a one-bit tile draws: its first entry that is not white, or
+// black, which an index past a short table shows.
+RGBQUAD DrawnEntry(const Dib& d) {
+  for (int i = 0; i < Entries(d); ++i)
+    if (!IsWhite(d.info->bmiColors[i])) return d.info->bmiColors[i];
+  return RGBQUAD{0, 0, 0, 0};
+}
+
 struct TileJob {
   HDC dc = 0;
   const char* path = nullptr;
@@ -42,6 +54,7 @@ struct TileJob {
   int mode = 0;
   int tolerance = 0;
   bool monoDevice = false;
+  bool grey = false;       // monochrome mode: colours drawn as their grey
   bool magnified = false;  // scale X x scale Y >= 1
 };
 
@@ -88,7 +101,7 @@ int DrawSeeThroughByRegion(const TileJob& t, const Dib& tile) {
   OffsetRgn(region, t.left, t.top);
   int rc = 0;
   if (tile.Bits() == 1) {
-    const RGBQUAD& q = IsWhite(tile.info->bmiColors[0]) ? tile.info->bmiColors[1] : tile.info->bmiColors[0];
+    const RGBQUAD q = DrawnEntry(tile);
     HBRUSH brush = CreateSolidBrush(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
     if (!brush || !FillRgn(t.dc, region, brush)) rc = 104;
     if (brush) DeleteObject(brush);
@@ -103,14 +116,42 @@ int DrawSeeThroughByRegion(const TileJob& t, const Dib& tile) {
   return rc;
 }
 
+// The grey of the same luma for every colour of a tile (its palette, or its
+// pixels at 24 and 32 bits), as monochrome mode fills areas.
+void GreyTile(const Dib& tile) {
+  auto grey = [](uint8_t* r, uint8_t* g, uint8_t* b) {
+    double hue, chroma, luma;
+    int red, green, blue;
+    Color_RgbToHcy(*r, *g, *b, &hue, &chroma, &luma);
+    Color_HcyToRgb(hue, 0, luma, &red, &green, &blue);
+    *r = uint8_t(red), *g = uint8_t(green), *b = uint8_t(blue);
+  };
+  if (tile.Bits() <= 8) {
+    for (int i = 0; i < Entries(tile); ++i) {
+      RGBQUAD& q = tile.info->bmiColors[i];
+      grey(&q.rgbRed, &q.rgbGreen, &q.rgbBlue);
+    }
+    return;
+  }
+  const uint64_t row = Bmp_RowBytes64(tile.Width(), tile.Bits()), bytes = uint64_t(tile.Bits()) / 8;
+  auto* px = static_cast<uint8_t*>(tile.pixels);
+  for (int y = 0; y < tile.Height(); ++y)
+    for (int x = 0; x < tile.Width(); ++x) {
+      uint8_t* p = px + row * uint64_t(y) + uint64_t(x) * bytes;
+      grey(&p[2], &p[1], &p[0]);
+    }
+}
+
 int DrawTile(const TileJob& t) {
   Dib tile;
   if (Dib_LoadBmpPart(t.path, &t.c1, &t.c2, &tile.info, &tile.pixels) != 0 || !tile.info || !tile.pixels) return 108;
+  // One-bit tiles take the device's colour, already drawn as its grey.
+  if (t.grey && tile.Bits() > 1) GreyTile(tile);
   if (tile.Bits() == 1) {
     // The drawn entry takes the image's colour (the device's current one);
     // a 1-bit device draws it black.
     COLORREF c = t.monoDevice ? RGB(0, 0, 0) : GetTextColor(t.dc);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < Entries(tile); ++i)
       if (!IsWhite(tile.info->bmiColors[i])) tile.info->bmiColors[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
   }
   int turned = 0;
@@ -180,6 +221,7 @@ int DrvImg_PlaceRaster(DrvDevice* dev, const DrvImgDest& dest, const char* bmp, 
   gdi::VectorDcReport report;
   if ((mode & kDrvImgSeeThrough) && gdi::GetVectorDcReport(dc, &report)) mode |= kDrvImgByRegion;
   const bool mono_device = DrvDev_HoldsMonoBitmap(dc);
+  const bool grey = DrvDev_DrawsGrey(dev) != 0;
   const bool magnified = sx * sy >= 1;
   int tile_w = TileSide(bits, mode), tile_h = tile_w;
   if ((!mono_device && !(mode & kDrvImgSeeThrough) && magnified) || (sx < 1 && sy < 1)) {
@@ -219,6 +261,7 @@ int DrvImg_PlaceRaster(DrvDevice* dev, const DrvImgDest& dest, const char* bmp, 
       t.mode = mode;
       t.tolerance = tolerance;
       t.monoDevice = mono_device;
+      t.grey = grey;
       t.magnified = magnified;
       if (int rc = DrawTile(t)) return rc;
     }

@@ -74,6 +74,12 @@ int DrvImg_Place(DrvOutState& s, const PmpImageRecord& rec, std::string* why) {
   // See-through once filled outlines are on the page, by regions in PDF mode.
   int mode = 0;
   if (s.outlineFilled) mode = kDrvImgSeeThrough | (s.pdfMode ? kDrvImgByRegion : 0);
+  // A file that is not there is named as such, not taken for a drawing
+  // kind the stage does not know.
+  if (GetFileAttributes(rec.fileName) == INVALID_FILE_ATTRIBUTES) {
+    *why = "the file cannot be found";
+    return 1;
+  }
   int type = Img_QueryType(rec.fileName);
   int rc = 0;
   if (type == IMG_TYPE_META) {

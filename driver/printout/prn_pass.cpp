@@ -38,16 +38,16 @@ void TellUnread(const char* path, const PmpReadOutcome& outcome) {
                     outcome.problem.reason.c_str());
 }
 
-// An image that cannot be placed fails its page in words: a page without
-// it is never put out as if printed.
+// An image that cannot be placed is left off and its page goes on; the
+// sheet fails in words, so that nothing lacking an image is reported as
+// printed. The run's first such image shows the box, every one is told on
+// standard error and in the trace.
 void TellUnplaced(DrvPrnRun& run, const char* path, const std::string& why) {
   Kernel_PrintError(DrvPrn_ProgramName(),
                     Kernel_MessageText(std::string(path) + ": the image cannot be placed on the page: " + why));
   DbgPrt_Printf("イメージを配置できません [%s] %s\n", path, why.c_str());
-  DrvPrn_MessageBox("イメージを配置できません。このページは印刷しません\n%s\n%s", path, why.c_str());
-  run.placeFailed = 1;
-  run.keepGoing = 0;
-  run.out.cancelled = 1;  // the open document is thrown away, as on a stop
+  if (run.placeFailed++ == 0)
+    DrvPrn_MessageBox("イメージを配置できません。ページはこのイメージなしで印刷します\n%s\n%s", path, why.c_str());
 }
 
 double Now() {
@@ -142,7 +142,6 @@ int Watched(int code, const void* record, const char* line, void* context) {
     if (run.sheetProgress) DrvProgress_SetText(run.sheetProgress, SheetText(run).c_str());
   }
   int answer = run.pass(code, record, line, context);
-  if (run.placeFailed) answer = 0;
   if (code == kPmpPaint || code == kPmpDraft || code == kPmpImage) ++run.recordsDone;
   if (answer && code != kPmpEnd && !run.documentOut && !Tick(run)) answer = 0;
   return answer;

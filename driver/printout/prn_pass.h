@@ -45,8 +45,8 @@ struct DrvPrnRun {
   // stopped run (its sheet would be printed again).
   int documentOut = 0;
   int unread = 0;        // a script or page file could not be read or was no page script
-  // An image could not be placed: the read stops and the document is thrown
-  // away, never put out without it.
+  // Images that could not be placed: each was left off its page, which
+  // printed on; the sheet fails.
   int placeFailed = 0;
   DrvOutState out;
   DrvRecAttributes attr;
@@ -61,7 +61,8 @@ void DrvPrn_StartClock(DrvPrnRun& run);
 
 // The drawing codes every pass handles alike: PAINT and DRAFT records,
 // IMAGE records; other codes do nothing. An image that cannot be placed is
-// told (standard error, trace, the stage's box) and fails the run.
+// left off and told (standard error, trace, the stage's box once a run); the
+// page goes on and the run fails.
 void DrvPrn_Draw(DrvPrnRun& run, int code, const void* record);
 
 // Reads one script or page file through a pass's callback with the run as

@@ -217,7 +217,7 @@ int DrvPdf_BookOutput(DrvPrnRun& run) {
     Finish(book);
     return kDrvPrnExitPdf;
   }
-  if (pass.startFailed || run.out.failure || run.placeFailed) {
+  if (pass.startFailed || run.out.failure) {
     *keep_going = 0;
     Finish(book);
     return kDrvPrnExitOutput;

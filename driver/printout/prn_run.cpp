@@ -209,7 +209,7 @@ int DrvPrn_Main(int argc, char** argv) {
         "Prints a page script written by the plot driver on the printer its sheet names,\n"
         "or files it as a page of a book and puts the book out once it is complete.\n"
         "Exit status: 0 put out or collected, 1 print start or output failure (also an\n"
-        "image that cannot be placed: its page is not put out),\n"
+        "image that cannot be placed: its page is put out without it),\n"
         "2 PDF conversion failure, 3 stopped or cancelled, 4 the script cannot be read\n"
         "or is not a page script (nothing is put out).\n",
         name);

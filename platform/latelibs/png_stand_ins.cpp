@@ -65,6 +65,7 @@ VEK_LATE_CALL(kPng, void, png_write_row, (png_structrp a0, png_const_bytep a1), 
 VEK_LATE_CALL(kPng, png_uint_32, png_get_PLTE, (png_const_structrp a0, png_inforp a1, png_colorp* a2, int* a3), (a0, a1, a2, a3))
 VEK_LATE_CALL(kPng, void, png_read_row, (png_structrp a0, png_bytep a1, png_bytep a2), (a0, a1, a2))
 VEK_LATE_CALL(kPng, void, png_set_strip_alpha, (png_structrp a0), (a0))
+VEK_LATE_CALL(kPng, void, png_set_tRNS, (png_structrp a0, png_inforp a1, png_const_bytep a2, int a3, png_const_color_16p a4), (a0, a1, a2, a3, a4))
 VEK_LATE_CALL(kPng, int, png_image_begin_read_from_file, (png_imagep a0, const char* a1), (a0, a1))
 VEK_LATE_CALL(kPng, int, png_image_finish_read, (png_imagep a0, png_const_colorp a1, void* a2, png_int_32 a3, void* a4), (a0, a1, a2, a3, a4))
 VEK_LATE_CALL(kPng, void, png_image_free, (png_imagep a0), (a0))

@@ -43,8 +43,10 @@ int RastCtl_ImageOverlaps(const RasterJob& job, const PasteRecord& record) {
     return left <= tr && right >= tl && bottom <= tt && top >= tb ? 1 : 0;
   }
   BITMAPINFOHEADER h{};
+  // A header that cannot be read is no answer "outside": the stage reads
+  // it again and fails the job in words, never leaves the image out unseen.
   const long res = RastJob_ImageResolution(job, r.path, &h);
-  if (res <= 0) return 0;
+  if (res <= 0) return 1;
   long x0, y0, x1, y1;
   RastJob_RecordClip(r, h, &x0, &y0, &x1, &y1);
   BITMAPINFOHEADER target{};

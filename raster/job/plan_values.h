@@ -31,7 +31,8 @@ bool RastPlan_Material(const RasterJob& job, RastPrmMaterial* out, std::string* 
 // position) x target resolution / image resolution - origin, or a
 // metafile's rectangle (position in hundredths of a millimetre, size in
 // millimetres). 1 when it overlaps the target, also while the target's
-// size, resolution or passes are still 0.
+// size, resolution or passes are still 0, and for a bitmap whose header
+// cannot be read (its stage fails on it).
 int RastCtl_ImageOverlaps(const RasterJob& job, const PasteRecord& record);
 // An image's x resolution as the stages use it: its header's, or the
 // target's when the header gives none. 0 when the header cannot be read.

@@ -35,8 +35,14 @@ RGBQUAD Ink(const RastPrmPasteImg& p) {
 bool IsWhite(const RGBQUAD& q) { return q.rgbRed == 255 && q.rgbGreen == 255 && q.rgbBlue == 255; }
 
 // A one-bit palette whose entry that is not white takes the ink; a palette
-// with no white entry, or two, stays as it is.
-void InkPalette(RGBQUAD* palette, const RastPrmPasteImg& p) {
+// with no white entry, or two, stays as it is. A table of one entry (a
+// colours-used count of 1) is that entry alone: its other index has no
+// colour of its own to change.
+void InkPalette(RGBQUAD* palette, int count, const RastPrmPasteImg& p) {
+  if (count < 2) {
+    if (count == 1 && !IsWhite(palette[0])) palette[0] = Ink(p);
+    return;
+  }
   if (IsWhite(palette[0]) != IsWhite(palette[1])) palette[IsWhite(palette[0]) ? 1 : 0] = Ink(p);
 }
 
@@ -52,9 +58,11 @@ int PasteImg_Paste1to1(const RastPrmPasteImg& p) {
   const BmpPoint to{static_cast<int>(p.clipEndX), static_cast<int>(p.clipEndY)};
   int rc;
   if (info->bmiHeader.biBitCount == 1) {
-    RGBQUAD palette[2] = {info->bmiColors[0], info->bmiColors[1]};
-    InkPalette(palette, p);
-    rc = RastImg_PasteFile(p.targetPath.c_str(), &at, p.imagePath.c_str(), &from, &to, transparent, palette, 2);
+    const int count = std::min(Dib_ColorCount(&info->bmiHeader), 2);
+    RGBQUAD palette[2] = {};
+    std::copy_n(info->bmiColors, count, palette);
+    InkPalette(palette, count, p);
+    rc = RastImg_PasteFile(p.targetPath.c_str(), &at, p.imagePath.c_str(), &from, &to, transparent, palette, count);
   } else {
     // The preparation applied the image's own gamma.
     const double one = 1.0;
@@ -116,7 +124,7 @@ int PasteImg_PasteTile(const RastPrmPasteImg& p, const BmpPoint& at, const BmpPo
   rastimg::InfoPtr info(raw);
   rastimg::BitsPtr bits(pixels);
   const int depth = info->bmiHeader.biBitCount;
-  if (depth == 1) InkPalette(info->bmiColors, p);
+  if (depth == 1) InkPalette(info->bmiColors, Dib_ColorCount(&info->bmiHeader), p);
   const COLORREF white = RGB(p.transparentRed, p.transparentGreen, p.transparentBlue);
   const COLORREF* transparent = p.metafile && depth > 1 ? &white : nullptr;
   raw = info.release();

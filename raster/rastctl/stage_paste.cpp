@@ -53,6 +53,18 @@ bool CoarseImageRefused(const RasterJob& job, const PasteRecord& r) {
   return true;
 }
 
+// An image whose bitmap header cannot be read (a missing file, or one that
+// is no uncompressed bitmap: this stage pastes bitmaps and metafiles only)
+// fails the stage in words: the sheet never prints as if nothing were
+// pasted there.
+bool HeaderUnread(const char* path) {
+  char line[512];
+  std::snprintf(line, sizeof line, "RastCtl_StagePaste: the image %s is no bitmap this stage reads: not printed\n", path);
+  DbgPrt_PrintfNmp("%s", line);
+  std::fputs(line, stderr);
+  return false;
+}
+
 RastPrmPasteImg Common(const RasterJob& job, const RastPrmMaterial& material, const PasteRecord& r, int entry) {
   RastPrmPasteImg p;
   p.targetPath = job.targetPath;
@@ -100,7 +112,7 @@ bool PasteBackground(RasterJob& job, const RastPrmMaterial& material, const char
   if (!RastCtl_ImageOverlaps(job, r)) return true;
   BITMAPINFOHEADER h{};
   const long res = RastJob_ImageResolution(job, r.path, &h);
-  if (res <= 0) return false;
+  if (res <= 0) return HeaderUnread(r.path);
   RastPrmPasteImg p = Common(job, material, r, 1);
   BackgroundClip(job, r, h, res, &p.clipStartX, &p.clipStartY, &p.clipEndX, &p.clipEndY);
   const double q = job.resolution;
@@ -125,7 +137,7 @@ bool PastePasted(RasterJob& job, size_t n, const RastPrmMaterial& material, cons
   if (RastCtl_ImageOverlaps(job, r)) {
     BITMAPINFOHEADER h{};
     const long res = RastJob_ImageResolution(job, r.path, &h);
-    if (res <= 0) return false;
+    if (res <= 0) return HeaderUnread(r.path);
     RastPrmPasteImg p = Common(job, material, r, static_cast<int>(n) + 2);
     RastJob_RecordClip(r, h, &p.clipStartX, &p.clipStartY, &p.clipEndX, &p.clipEndY);
     const double q = job.resolution;

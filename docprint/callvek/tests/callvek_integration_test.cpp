@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +18,6 @@
 #include "docprint/common/proc_terminate.h"
 #include "driver/printout/prn_util.h"
 #include "maker/drawdb/drawing.h"
-#include "maker/imagefile/imagefile.h"
-#include "maker/imagefile/sample_files.h"
 #include "maker/drawdb/records.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
@@ -100,6 +100,18 @@ class CallVekIntegration : public ::testing::Test {
     std::ifstream in(scratch_.dir() + "/out.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // The one PDF in print/pdf rendered by pdftoppm at `dpi`: its RGB bytes
+  // and width; empty when it cannot be rendered.
+  std::vector<uint8_t> PrintedPage(int dpi, int* width) {
+    const std::string pdf = fs::directory_iterator(root_ + "/print/pdf")->path().string();
+    const std::string picture = scratch_.dir() + "/page";
+    const std::vector<std::string> argv = {"pdftoppm", "-r", std::to_string(dpi), "-singlefile", "-png", pdf, picture};
+    HANDLE p = Kernel_StartNativeProgram("/usr/bin/pdftoppm", argv, scratch_.dir() + "/pdftoppm.txt");
+    if (!p) return {};
+    const bool ended = WaitForSingleObject(p, 60000) == WAIT_OBJECT_0;
+    CloseHandle(p);
+    return ended ? PagePixels(picture + ".png", width) : std::vector<uint8_t>{};
+  }
   std::string Registry() {
     std::ifstream in(root_ + "/registry.txt", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -179,37 +191,171 @@ TEST_F(CallVekIntegration, ADocumentNamedWithATrailByteBackslashKeepsItsTitle) {
   EXPECT_NE(pdf.find(reinterpret_cast<const char*>(u8"[表]")), std::string::npos) << pdf;
 }
 
-// A PNG is printed as a bitmap of the same picture is: its page, rendered to
-// pixels, is the bitmap's page (it came out blank, with exit 0 and no word).
-TEST_F(CallVekIntegration, APngPrintsAsTheSamePictureInABitmapDoes) {
-  const std::string png = scratch_.dir() + "/alpha.png", bmp = scratch_.dir() + "/alpha.bmp";
-  ASSERT_EQ(ImgSample_Png(png.c_str(), 120, 90, 3780), 0);
-  ASSERT_EQ(ImageHenkanPageBMP(png.c_str(), bmp.c_str(), 1), 0);
-  std::vector<std::vector<uint8_t>> pages;
-  int widths[2] = {};
-  for (const std::string& document : {bmp, png}) {
-    SCOPED_TRACE(document);
+// A PNG of 120 x 90 pixels at 3780 pixels a metre, written here with libpng
+// in one of its kinds: four quadrants of the colours `quads` (0xRRGGBB, top
+// left, top right, bottom left, bottom right). Palette and grey kinds take
+// the quadrants as palette indices and grey levels; `transparent` names the
+// quadrant whose colour tRNS makes transparent (-1 none). False when it
+// cannot be written.
+struct PngKind {
+  const char* name;
+  int colour_type;  // PNG_COLOR_TYPE_RGB, _PALETTE or _GRAY
+  int depth;        // 8 or 16
+  bool interlaced;
+  int transparent;
+};
+bool WritePng(const std::string& path, const PngKind& kind, const uint32_t quads[4]) {
+  constexpr int kW = 120, kH = 90;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // Declared before the jump point: nothing here is left half-made by it.
+  std::vector<std::vector<uint8_t>> rows(kH);
+  std::vector<png_bytep> pointers(kH);
+  png_color palette[4];
+  bool ok = false;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kW, kH, kind.depth, kind.colour_type,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);
+    const int channels = kind.colour_type == PNG_COLOR_TYPE_RGB ? 3 : 1, bytes = kind.depth / 8;
+    if (kind.colour_type == PNG_COLOR_TYPE_PALETTE) {
+      for (int i = 0; i < 4; ++i)
+        palette[i] = png_color{uint8_t(quads[i] >> 16), uint8_t(quads[i] >> 8), uint8_t(quads[i])};
+      png_set_PLTE(png, info, palette, 4);
+    }
+    if (kind.transparent >= 0) {
+      const uint32_t c = quads[kind.transparent];
+      png_color_16 key{};
+      key.red = png_uint_16((c >> 16 & 0xFF) * (bytes == 2 ? 257 : 1));
+      key.green = png_uint_16((c >> 8 & 0xFF) * (bytes == 2 ? 257 : 1));
+      key.blue = png_uint_16((c & 0xFF) * (bytes == 2 ? 257 : 1));
+      key.gray = key.blue;
+      png_byte alphas[4] = {255, 255, 255, 255};
+      alphas[kind.transparent] = 0;
+      if (kind.colour_type == PNG_COLOR_TYPE_PALETTE) png_set_tRNS(png, info, alphas, 4, nullptr);
+      else png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    for (int y = 0; y < kH; ++y) {
+      rows[y].resize(size_t(kW) * channels * bytes);
+      for (int x = 0; x < kW; ++x) {
+        const int q = (y < kH / 2 ? 0 : 2) + (x < kW / 2 ? 0 : 1);
+        const uint32_t c = quads[q];
+        const uint8_t values[3] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+        for (int ch = 0; ch < channels; ++ch) {
+          // A palette pixel is its quadrant's index; a grey one its level
+          // (the quadrant colour's blue byte).
+          const uint8_t v = kind.colour_type == PNG_COLOR_TYPE_PALETTE ? uint8_t(q)
+                            : channels == 1                           ? values[2]
+                                                                      : values[ch];
+          for (int b = 0; b < bytes; ++b) rows[y][(size_t(x) * channels + ch) * bytes + b] = v;
+        }
+      }
+      pointers[y] = rows[y].data();
+    }
+    png_set_rows(png, info, pointers.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0 && ok;
+}
+
+// A PNG of every kind prints its own picture: the page, rendered to pixels,
+// shows the four quadrants in the colours written into the file (a
+// transparent one white), whatever the palette, depth, interlacing or tRNS.
+TEST_F(CallVekIntegration, APngOfEveryKindPrintsItsKnownPixels) {
+  const uint32_t colours[4] = {0xFF0000, 0x00A000, 0x0000FF, 0x000000};
+  const uint32_t greys[4] = {0x000000, 0x404040, 0x808080, 0xC0C0C0};
+  const PngKind kinds[] = {
+      {"RGB, 8 bits", PNG_COLOR_TYPE_RGB, 8, false, -1},
+      {"RGB, 16 bits", PNG_COLOR_TYPE_RGB, 16, false, -1},
+      {"RGB, interlaced", PNG_COLOR_TYPE_RGB, 8, true, -1},
+      {"RGB, tRNS key", PNG_COLOR_TYPE_RGB, 8, false, 3},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, false, -1},
+      {"palette, tRNS alpha, interlaced", PNG_COLOR_TYPE_PALETTE, 8, true, 3},
+      {"grey, 8 bits", PNG_COLOR_TYPE_GRAY, 8, false, -1},
+      {"grey, 16 bits, tRNS key", PNG_COLOR_TYPE_GRAY, 16, false, 0},
+  };
+  for (const PngKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const uint32_t* quads = kind.colour_type == PNG_COLOR_TYPE_GRAY ? greys : colours;
+    const std::string png = scratch_.dir() + "/picture.png";
+    ASSERT_TRUE(WritePng(png, kind, quads));
     fs::remove_all(root_ + "/print/pdf");
     fs::create_directories(root_ + "/print/pdf");
-    ASSERT_EQ(Run({document}), 0) << Output();
+    ASSERT_EQ(Run({png}), 0) << Output();
     ASSERT_EQ(Files("print/pdf"), 1) << Output();
-    const std::string pdf = fs::directory_iterator(root_ + "/print/pdf")->path().string();
-    const std::string picture = scratch_.dir() + "/page" + std::to_string(pages.size());
-    const std::vector<std::string> argv = {"pdftoppm", "-r", "50", "-singlefile", "-png", pdf, picture};
-    HANDLE p = Kernel_StartNativeProgram("/usr/bin/pdftoppm", argv, scratch_.dir() + "/pdftoppm.txt");
-    ASSERT_NE(p, 0u);
-    ASSERT_EQ(WaitForSingleObject(p, 60000), WAIT_OBJECT_0);
-    CloseHandle(p);
-    pages.push_back(PagePixels(picture + ".png", &widths[pages.size()]));
-    ASSERT_FALSE(pages.back().empty());
+    int width = 0;
+    const std::vector<uint8_t> page = PrintedPage(50, &width);
+    ASSERT_FALSE(page.empty());
+    const int height = int(page.size() / 3 / size_t(width));
+    auto at = [&](int x, int y) { return &page[(size_t(y) * width + x) * 3]; };
+    // The picture is what is not white on the page; a transparent quadrant
+    // is white, but the other three still reach every side.
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* px = at(x, y);
+        if (px[0] > 230 && px[1] > 230 && px[2] > 230) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    ASSERT_GT(x1 - x0, 40) << "the picture is 62 pixels wide at 50 dpi";
+    ASSERT_GT(y1 - y0, 30);
+    for (int q = 0; q < 4; ++q) {
+      const int x = x0 + (x1 - x0) * (q % 2 ? 3 : 1) / 4, y = y0 + (y1 - y0) * (q / 2 ? 3 : 1) / 4;
+      const uint32_t want = q == kind.transparent ? 0xFFFFFF : quads[q];
+      const uint8_t* px = at(x, y);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(px[c]), int(want >> (16 - 8 * c) & 0xFF), 24) << "quadrant " << q << " channel " << c;
+    }
   }
-  // The picture's dark frame is on the page; the two pages are one.
-  size_t dark = 0;
-  for (size_t i = 0; i + 2 < pages[0].size(); i += 3)
-    dark += pages[0][i] < 64 && pages[0][i + 1] < 64 && pages[0][i + 2] < 64;
-  EXPECT_GT(dark, 100u);
-  EXPECT_EQ(widths[0], widths[1]);
-  EXPECT_TRUE(pages[0] == pages[1]);
+}
+
+// The image sample drawing (vekimg sample) prints with its images: exit 0,
+// no box, a page with ink. A drawing with no paper rectangle cannot be
+// placed: the plot driver's box says so, nothing blames one of its images,
+// and no page is put out.
+TEST_F(CallVekIntegration, TheImageSampleDrawingPrintsAndOneWithoutPaperIsNamed) {
+  const std::string folder = scratch_.dir() + "/samples";
+  const progrun::Outcome made = progrun::Run("vekimg", {"sample", folder}, scratch_.dir(), environ);
+  ASSERT_EQ(made.code, 0) << made.err;
+  const std::string drawing = folder + "/PASTES.DRW";
+  {
+    const progrun::Outcome run = progrun::Run("callvek", {drawing}, scratch_.dir(), environ);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("MessageBox"), std::string::npos) << run.err;
+    ASSERT_EQ(Files("print/pdf"), 1) << run.err;
+  }
+  int width = 0;
+  const std::vector<uint8_t> page = PrintedPage(30, &width);
+  ASSERT_FALSE(page.empty());
+  size_t ink = 0;
+  for (size_t i = 0; i + 2 < page.size(); i += 3) ink += page[i] < 200 || page[i + 1] < 200 || page[i + 2] < 200;
+  EXPECT_GT(ink, page.size() / 3 / 20);
+
+  // The same drawing with its paper rectangle zero.
+  fs::remove_all(root_ + "/print/pdf");
+  fs::create_directories(root_ + "/print/pdf");
+  {
+    DrawDbDrawing d;
+    std::string error;
+    ASSERT_TRUE(DrawDb_Load(drawing, &d, &error)) << error;
+    const double none[4] = {};
+    DrawDb_SetPaperRect(&d, none);
+    ASSERT_TRUE(DrawDb_Save(drawing, d, &error)) << error;
+  }
+  const progrun::Outcome run = progrun::Run("callvek", {drawing}, scratch_.dir(), environ);
+  const size_t box = run.err.find("MessageBox");
+  ASSERT_NE(box, std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"図面を用紙に配置できません (図面サイズがありません)"), box),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("bitmap cannot be drawn"), std::string::npos) << run.err;
+  EXPECT_EQ(Files("print/pdf"), 0);
 }
 
 // A PNG whose picture data is broken past its header is taken for printing,

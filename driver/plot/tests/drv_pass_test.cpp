@@ -1,17 +1,25 @@
 // The passes of a job run in the test process: the progress they report.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "driver/plot/drv_job.h"
 #include "driver/plot/drv_pass.h"
 #include "driver/plot/tests/drv_root_fixture.h"
+#include "maker/drawdb/drawing.h"
+#include "maker/drawdb/format.h"
+#include "maker/drawdb/records.h"
 #include "maker/drawdb/tests/generated_drawing.h"
+#include "maker/idlist/idl_terms.h"
 #include "spooler/state/vek_state.h"
 
 namespace {
+
+// Where the pen block (the pen terms) lies in a print sheet file.
+constexpr int kPenBlock = 762;
 
 class DrvPassTest : public DrvJobTest {
  protected:
@@ -60,6 +68,39 @@ TEST_F(DrvPassTest, HelpedPassesWriteTheScriptOfOneThread) {
   EXPECT_EQ(scripts[1].size(), scripts[0].size());
   EXPECT_TRUE(scripts[1] == scripts[0]);
   EXPECT_EQ(steps[1], steps[0]);
+}
+
+// A pasted image is printed by its layer as a face is: a sheet whose pen
+// terms print layer 1 alone writes the image of layer 1 and leaves that of
+// layer 5 off, however the image has no pen.
+TEST_F(DrvPassTest, PastedImagesOfALayerTheSheetLeavesOffAreNotWritten) {
+  DrawDbDrawing d;
+  DrawDb_InitNewDefaults(&d);
+  DrawDb_SetFrame(&d, 0, 0, 200, 200);
+  for (const int16_t layer : {1, 5}) {
+    DrawDbBytes paste = DrawDb_PasteRecord(100, 100, "C:\\data\\L" + std::to_string(layer) + ".BMP", 0, 0, 0);
+    std::memcpy(paste.data() + 2, &layer, 2);
+    DrawDb_Append(&d, paste);
+  }
+  DrawDb_SetHeaderI16(&d, drawdb_hdr::kPasteCount, 2);
+  std::string error;
+  ASSERT_TRUE(DrawDb_Save(Data("LAYERS.DRW"), d, &error)) << error;
+  Sheet("S", 103, "LAYERS.DRW", {"copies=0"});
+  {
+    // One layer-and-pen row: layer 1, every pen, VEK pen 1.
+    std::fstream ps(Data("S.PS"), std::ios::in | std::ios::out | std::ios::binary);
+    const int16_t row[3] = {1, 0, 1};
+    ps.seekp(kPenBlock + kIdlLayPenCount);
+    ps.put(1);
+    ps.seekp(kPenBlock + kIdlLayPenTable);
+    ps.write(reinterpret_cast<const char*>(row), sizeof row);
+  }
+  VekDrvJob job;
+  job.variant = &kVekDrvVk;
+  ASSERT_TRUE(VekDrv_RunJob(&job, Job("S.PMP", {{"LAYERS.DRW", "S"}}).c_str()));
+  const std::string script = progrun::ReadFile(Data("S.PMP"));
+  EXPECT_NE(script.find("L1.BMP"), std::string::npos) << script.substr(0, 3000);
+  EXPECT_EQ(script.find("L5.BMP"), std::string::npos) << script.substr(0, 3000);
 }
 
 }  // namespace

@@ -138,19 +138,35 @@ TEST(DrvText, ByteKindsAndTheTwoHalvesOfAText) {
   EXPECT_EQ(single + full, 0);
 }
 
-// RIP machines set a text character by character: the base line shared by
-// cells (a double-byte character two), blanks left out.
-TEST(DrvText, TextPiecesShareTheBaseLineByCells) {
-  std::vector<std::string> pieces;
-  DraftRast_TextPieces(
-      "A \x95\x5C", 0, 0, 400, 100,
-      [](long x1, long y1, long x2, long y2, const std::string& ch, void* user) {
-        static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(x1) + " " + std::to_string(y1) + " " +
-                                                                std::to_string(x2) + " " + std::to_string(y2) +
-                                                                " [" + ch + "]");
-      },
-      &pieces);
-  EXPECT_EQ(pieces, (std::vector<std::string>{"0 0 100 25 [A]", "200 50 400 100 [\x95\x5C]"}));
+// RIP machines set a text character by character, placed as the text layout
+// places them: cells of height x ratio spread evenly between the base line's
+// ends; in a half-width font a single-byte character's cell is half as wide
+// at angle 0, and centred in a whole cell when the text is turned; blanks
+// are left out.
+TEST(DrvText, TextPiecesArePlacedAsTheTextLayoutPlacesCharacters) {
+  const struct {
+    const char* name;
+    long x2, y2;
+    int half_width;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"full-width cells", 400, 0, 0, {"0 0 100 0 [A]", "300 0 400 0 [\x95\x5C]"}},
+      {"half-width font", 400, 0, 1, {"0 0 50 0 [A]", "300 0 400 0 [\x95\x5C]"}},
+      {"half-width font turned", 0, 400, 1, {"0 25 0 75 [A]", "0 300 0 400 [\x95\x5C]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> pieces;
+    DraftRast_TextPieces(
+        "A \x95\x5C", 0, 0, c.x2, c.y2, 100, 1.0, c.half_width,
+        [](long x1, long y1, long x2, long y2, const std::string& ch, void* user) {
+          static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(x1) + " " + std::to_string(y1) +
+                                                                  " " + std::to_string(x2) + " " +
+                                                                  std::to_string(y2) + " [" + ch + "]");
+        },
+        &pieces);
+    EXPECT_EQ(pieces, c.want);
+  }
 }
 
 TEST(DrvText, BlanksWriteNothingAndDigitsInModeTwoGiveOneTextRecord) {

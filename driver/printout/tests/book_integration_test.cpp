@@ -206,19 +206,55 @@ TEST_F(BookIntegration, ScriptPrintedAtOnceDropsAnUnfinishedBook) {
   EXPECT_EQ(Pages(pdfs[0]), 1);
 }
 
-// An image that cannot be placed (here no picture at all) fails its page
-// in words: exit 1, the image named on standard error and in the box, and
-// no page put out without it.
-TEST_F(BookIntegration, AnImageThatCannotBePlacedFailsThePageInWords) {
-  std::filesystem::create_directories(root_ + "/data");
-  std::ofstream(root_ + "/data/pic.bmp", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
-  const auto run = Run("drvvkprn", {Script(0, "a")});
-  EXPECT_EQ(run.code, 1) << run.err;
-  EXPECT_NE(run.err.find("C:\\data\\pic.bmp: the image cannot be placed on the page"), std::string::npos) << run.err;
-  // Standard error is UTF-8.
-  EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"イメージを配置できません")), std::string::npos) << run.err;
-  EXPECT_TRUE(Files("print/pdf").empty());
-  EXPECT_TRUE(Files("print/unsent").empty());
+// An image that cannot be placed (no picture the stage reads, a file that
+// is gone, a turn that is no multiple of 90 degrees) is left off and its
+// page prints without it; the sheet fails in words: exit 1, the image named
+// on standard error and in the box.
+TEST_F(BookIntegration, AnImageThatCannotBePlacedIsLeftOffItsPageAndTheSheetFails) {
+  const struct {
+    const char* name;
+    const char* picture;  // nullptr: no file
+    int kakudo;
+    const char* why;
+  } cases[] = {
+      {"no picture it reads", "png", 1, "neither an image, a metafile nor a STEP/SXF drawing"},
+      {"a missing file", nullptr, 1, "the file cannot be found"},
+      {"a sheet turned 30 degrees", "bmp", 0, "its turn (KAKUDO_ID 0) is no multiple of 90 degrees"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& pdf : Files("print/pdf")) std::filesystem::remove(pdf);
+    std::filesystem::create_directories(root_ + "/data");
+    std::filesystem::remove(root_ + "/data/pic.bmp");
+    if (c.picture && std::string(c.picture) == "bmp") WriteBmp(root_ + "/data/pic.bmp");
+    if (c.picture && std::string(c.picture) == "png")
+      std::ofstream(root_ + "/data/pic.bmp", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
+    std::string script = Script(0, "a");
+    {
+      std::ifstream in(script, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = text.find("KAKUDO_ID = 1");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, 13, "KAKUDO_ID = " + std::to_string(c.kakudo));
+      std::ofstream(script, std::ios::binary) << text;
+    }
+    const auto run = Run("drvvkprn", {script});
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("C:\\data\\pic.bmp: the image cannot be placed on the page: "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    // Standard error is UTF-8.
+    EXPECT_NE(run.err.find(reinterpret_cast<const char*>(u8"イメージを配置できません")), std::string::npos) << run.err;
+    // The page: its line, and nothing of the (red) image.
+    const std::vector<std::string> pdfs = Files("print/pdf");
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(Pages(pdfs[0]), 1);
+    int red = 0, dark = 0;
+    ASSERT_TRUE(PdfInk(pdfs[0], 50, &red, &dark));
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(red, 0);
+    EXPECT_TRUE(Files("print/unsent").empty());
+  }
 }
 
 TEST_F(BookIntegration, StopFlagLeavesNoFile) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -317,4 +318,69 @@ TEST_F(Images, AOneBitDeviceGetsColourImagesDitheredAndOneBitImagesBlack) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   EXPECT_FALSE(DrvDev_HoldsMonoBitmap(ImagePage(10, 10, true).dc()));
+}
+
+// A one-bit image whose table holds one entry (colours used 1): the entry
+// is drawn as it is, or in the image's colour when it is not white, and
+// the other index, which has no colour, shows black (as the device shows an
+// index past a table) on the opaque road and both see-through roads; no
+// entry past the table is read or written.
+TEST_F(Images, AOneBitImageWithAOneEntryTableDrawsThatEntryAndBlack) {
+  const std::string bmp = dir_ + "/one.bmp";
+  auto rows = Fill(40, 40, 0);
+  for (auto& row : rows) std::fill(row.begin() + 20, row.end(), 1u);
+  const struct {
+    const char* name;
+    uint32_t entry;  // 0xRRGGBB
+    int outlineFilled, pdf;
+    uint32_t left, right;
+  } cases[] = {
+      {"opaque", 0xFFFFFF, 0, 0, kWhite, kBlack},
+      {"see-through by raster operations", 0xFFFFFF, 1, 0, kBlue, kBlack},
+      {"see-through by regions", 0xFFFFFF, 1, 1, kBlue, kBlack},
+      {"opaque, a black entry", 0, 0, 0, kRed, kBlack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteTestBmp(bmp, rows, 1));
+    {
+      std::fstream f(bmp, std::ios::in | std::ios::out | std::ios::binary);
+      const char used[4] = {1, 0, 0, 0};
+      const char entry[4] = {char(c.entry), char(c.entry >> 8), char(c.entry >> 16), 0};
+      f.seekp(46), f.write(used, 4);
+      f.seekp(54), f.write(entry, 4);
+    }
+    ImagePage page(100, 100, true);
+    page.out.pdfMode = c.pdf;
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT all{0, 0, 100, 100};
+    FillRect(page.dc(), &all, blue);
+    DeleteObject(blue);
+    page.out.outlineFilled = c.outlineFilled;
+    PmpImageRecord rec = Record(bmp, 20, 20, 59, 59, 1);
+    rec.colour.red = 255;
+    ASSERT_EQ(DrvImg_Place(page.out, rec), 0);
+    EXPECT_EQ(page.At(25, 40), c.left);
+    EXPECT_EQ(page.At(55, 40), c.right);
+    EXPECT_EQ(page.At(80, 80), kBlue);
+  }
+}
+
+// In monochrome mode a colour image is drawn in the grey of each colour's
+// luma, as filled areas are (a PDF of a monochrome sheet shows no colour);
+// without it the colours stay.
+TEST_F(Images, MonochromeModeDrawsColourImagesInTheirGrey) {
+  const std::string bmp = dir_ + "/colours.bmp";
+  auto rows = Fill(40, 40, kRed);
+  for (auto& row : rows) std::fill(row.begin() + 20, row.end(), kBlue);
+  ASSERT_TRUE(WriteTestBmp(bmp, rows, 24));
+  for (int monochrome : {0, 1}) {
+    SCOPED_TRACE(monochrome);
+    ImagePage page(100, 100, true);
+    DrvDev_SetMonochrome(page.dev(), monochrome);
+    ASSERT_EQ(DrvImg_Place(page.out, Record(bmp, 20, 20, 59, 59, 1)), 0);
+    // Luma 0.30 x 255 and 0.11 x 255.
+    EXPECT_EQ(page.At(25, 40), monochrome ? 0x4D4D4Du : kRed);
+    EXPECT_EQ(page.At(55, 40), monochrome ? 0x1C1C1Cu : kBlue);
+  }
 }

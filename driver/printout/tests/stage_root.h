@@ -73,6 +73,27 @@ class StageRoot : public ::testing::Test {
     run.out = progrun::ReadFile(out_file);
     return run;
   }
+  // A PDF's first page rendered by pdftoppm at `dpi`: how many of its
+  // pixels are red and how many dark. False when it cannot be rendered.
+  bool PdfInk(const std::string& pdf, int dpi, int* red, int* dark) {
+    *red = *dark = 0;
+    if (Tool("/usr/bin/pdftoppm", {"-r", std::to_string(dpi), "-singlefile", pdf, dir_ + "/ink"}).code != 0)
+      return false;
+    // A binary PPM: "P6\n<w> <h>\n255\n" then RGB bytes.
+    std::ifstream ppm(dir_ + "/ink.ppm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    ppm >> magic >> w >> h >> max;
+    ppm.get();
+    std::string pixels((std::istreambuf_iterator<char>(ppm)), std::istreambuf_iterator<char>());
+    if (magic != "P6" || pixels.size() != size_t(w) * h * 3) return false;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+      const unsigned char r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+      *red += r > 160 && g < 96 && b < 96;
+      *dark += r < 96 && g < 96 && b < 96;
+    }
+    return true;
+  }
   // Files of a folder below the root.
   std::vector<std::string> Files(const std::string& sub) const {
     std::vector<std::string> out;

@@ -200,21 +200,8 @@ TEST_F(Stage, MonochromeLineIsBlackUnlessCallVekForcesColour) {
     auto docs = fake_->Documents();
     ASSERT_EQ(docs.size(), callvek ? 2u : 1u);
     std::ofstream(dir_ + "/red.pdf", std::ios::binary) << docs.back().data;
-    ASSERT_EQ(Tool("/usr/bin/pdftoppm", {"-r", "20", "-singlefile", dir_ + "/red.pdf", dir_ + "/red"}).code, 0);
-    // A binary PPM: "P6\n<w> <h>\n255\n" then RGB bytes.
-    std::ifstream ppm(dir_ + "/red.ppm", std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    ppm >> magic >> w >> h >> max;
-    ppm.get();
-    std::string pixels((std::istreambuf_iterator<char>(ppm)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(pixels.size(), size_t(w) * h * 3);
     int red = 0, dark = 0;
-    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
-      unsigned char r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
-      red += r > 160 && g < 96 && b < 96;
-      dark += r < 96 && g < 96 && b < 96;
-    }
+    ASSERT_TRUE(PdfInk(dir_ + "/red.pdf", 20, &red, &dark));
     EXPECT_EQ(red > 0, callvek) << red;
     EXPECT_EQ(dark > 0, !callvek) << dark;
   }

@@ -121,6 +121,34 @@ TEST_F(PasteImgIntegration, ConvertedMetafileKeepsTheTargetUnderItsWhite) {
   }
 }
 
+// A one-bit image whose table holds one entry (colours used 1): that entry
+// takes the ink when it is not white, and the pixels of the other index,
+// which has no colour, leave the target as it was; nothing is read or
+// written past the table, 1:1 and scaled alike.
+TEST_F(PasteImgIntegration, OneBitImageWithAOneEntryTableInksOnlyThatEntry) {
+  const struct {
+    uint32_t entry, shows;
+  } tables[] = {{kWhite, kWhite}, {kBlack, kRed}};
+  for (const auto& t : tables) {
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(std::to_string(t.entry) + " at " + std::to_string(scale));
+      WriteBmp(Path("i.bmp"), 1, {t.entry}, {{0, 1}});
+      WriteBmp(Path("t.bmp"), 24, {}, Filled(2 * scale, scale, kBlue));
+      RastPrmPasteImg p = Params(Path("t.bmp"), Path("i.bmp"));
+      p.clipEndX = 1;
+      p.scaleX = p.scaleY = scale;
+      p.inkRed = 255;
+      const auto run = Run(p);
+      ASSERT_EQ(run.code, 0) << run.err;
+      const auto rows = ReadBmp(Path("t.bmp"));
+      EXPECT_EQ(rows[0][0], t.shows);
+      EXPECT_EQ(rows[0][scale - 1], t.shows);
+      EXPECT_EQ(rows[0][scale], kBlue);
+      EXPECT_EQ(rows.back().back(), kBlue);
+    }
+  }
+}
+
 TEST_F(PasteImgIntegration, StoppedMachineLeavesTheTargetAsItWas) {
   WriteBmp(Path("t.bmp"), 24, {}, Filled(4, 4, kBlue));
   WriteBmp(Path("i.bmp"), 24, {}, Filled(2, 2, kRed));

@@ -237,6 +237,32 @@ TEST_F(StagePaste, ImagesTooCoarseForTheDeviceAreRefused) {
   }
 }
 
+// An image whose bitmap header cannot be read (a PNG or JPEG, which this
+// stage does not convert, or a file that is gone) fails the stage in words,
+// as a background and as a pasted image after one that pasted: the sheet is
+// never put out as if nothing were pasted there.
+TEST_F(StagePaste, ImagesWhoseHeaderCannotBeReadFailTheStage) {
+  std::ofstream(Path("photo.png"), std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  std::ofstream(Path("photo.jpg"), std::ios::binary) << std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+  WriteBmp(Path("fine.bmp"), 24, {}, {{kRed}}, 11811);
+  for (const char* image : {"photo.png", "photo.jpg", "gone.bmp"}) {
+    for (const bool background : {false, true}) {
+      SCOPED_TRACE(std::string(image) + (background ? " as the background" : " pasted"));
+      job_.background.clear();
+      job_.pasted = {Record(Path("fine.bmp"), 0, 0)};
+      (background ? job_.background : job_.pasted).push_back(Record(Path(image), 0, 0));
+      fs::remove_all(Path("rec"));
+      fs::create_directories(Path("rec"));
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(Stage(), 0);
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find(Path(image) + " is no bitmap this stage reads"), std::string::npos) << err;
+      // The background comes first and stops the stage before anything is pasted.
+      EXPECT_EQ(Recorded().size(), background ? 0u : 1u);
+    }
+  }
+}
+
 TEST_F(StagePaste, MetafilesAreConvertedOnlyWhereTheyMeetTheTarget) {
   WriteEmf(Path("m.emf"));
   // Outside: 1000 mm to the right.

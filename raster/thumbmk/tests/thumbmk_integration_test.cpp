@@ -104,6 +104,18 @@ TEST_F(ThumbMkIntegration, WhatItCannotMake) {
   EXPECT_FALSE(fs::exists(dir_ + "/o.bmp"));
   EXPECT_EQ(Thumb(dir_ + "/KINDS.DRW", 0, 100).code, 154);  // -102, before any arithmetic
   EXPECT_FALSE(fs::exists(dir_ + "/o.bmp"));
+  // A bitmap whose header says 7 planes is no bitmap it reads (its one
+  // plane of rows is never taken for seven).
+  WriteBmp(dir_ + "/planes.bmp", 1, {0, 0xFFFFFF}, Rows(40, std::vector<uint32_t>(80, 1)));
+  {
+    std::fstream f(dir_ + "/planes.bmp", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(26);
+    f.put(7);
+  }
+  const auto planes = Thumb(dir_ + "/planes.bmp", 80, 40);
+  EXPECT_EQ(planes.code, 152) << planes.err;  // -104
+  EXPECT_NE(planes.err.find("cannot read it as a BMP image"), std::string::npos) << planes.err;
+  EXPECT_FALSE(fs::exists(dir_ + "/o.bmp"));
   EXPECT_EQ(Run("thumbmk", {"a", "b"}).code, 255);  // -1
   const auto help = Run("thumbmk", {"--help"});
   EXPECT_EQ(help.code, 0);
