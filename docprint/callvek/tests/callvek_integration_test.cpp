@@ -19,6 +19,7 @@
 #include "driver/printout/prn_util.h"
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
+#include "maker/imagefile/sample_files.h"
 #include "maker/settings/root.h"
 #include "platform/kernel/config.h"
 #include "platform/kernel/handles.h"
