@@ -67,24 +67,46 @@ int ReadPng(Reader* r, bool decode, ImgPixels* out) {
   }
   if (!decode) return IMGKT_OK;
   if (!Img_SizeAllowed(w, h, r->m.bytes->size())) return IMGKT_TOO_LARGE;
+  // Deflate packs at most 1032 bytes into one: an image whose rows (a
+  // filter byte each, then its samples) could not come out of the file's
+  // bytes claims more than it holds, and is refused before any is decoded.
+  const uint64_t channels = type == PNG_COLOR_TYPE_PALETTE ? 1
+                            : ((type & PNG_COLOR_MASK_COLOR) ? 3 : 1) + ((type & PNG_COLOR_MASK_ALPHA) ? 1 : 0);
+  const uint64_t raw = static_cast<uint64_t>(h) * (1 + (static_cast<uint64_t>(w) * channels * depth + 7) / 8);
+  if (raw > static_cast<uint64_t>(r->m.bytes->size()) * 1032) return IMGKT_TOO_LARGE;
   // Everything to 8-bit RGBA, then alpha laid over white.
   png_set_expand(r->png);
   png_set_strip_16(r->png);
   png_set_gray_to_rgb(r->png);
   png_set_add_alpha(r->png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(r->png);
+  const int passes = png_set_interlace_handling(r->png);
   png_read_update_info(r->png, r->info);
   if (png_get_rowbytes(r->png, r->info) != static_cast<png_size_t>(w) * 4) return IMGKT_DAMAGED;
-  r->rgba.resize(static_cast<size_t>(w) * h * 4);
+  const size_t row = static_cast<size_t>(w) * 4;
+  auto blend = [](const uint8_t* s, size_t pixels, uint8_t* d) {
+    for (size_t i = 0; i < pixels; ++i, s += 4, d += 3)
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * s[3] + 255 * (255 - s[3])) / 255);
+  };
+  if (passes == 1) {
+    // Row by row: the page grows as rows arrive, so a file cut short costs
+    // what it holds, not what its header claims.
+    r->rgba.resize(row);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      png_read_row(r->png, r->rgba.data(), nullptr);
+      out->rgb.resize(static_cast<size_t>(y + 1) * w * 3);
+      blend(r->rgba.data(), w, &out->rgb[static_cast<size_t>(y) * w * 3]);
+    }
+    png_read_end(r->png, nullptr);
+    return IMGKT_OK;
+  }
+  // An interlaced image's passes each touch every part of the page.
+  r->rgba.resize(row * h);
   r->rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = &r->rgba[static_cast<size_t>(y) * w * 4];
+  for (png_uint_32 y = 0; y < h; ++y) r->rows[y] = &r->rgba[static_cast<size_t>(y) * row];
   png_read_image(r->png, r->rows.data());
   png_read_end(r->png, nullptr);
   out->rgb.resize(static_cast<size_t>(w) * h * 3);
-  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-    const uint8_t* s = &r->rgba[i * 4];
-    for (int c = 0; c < 3; ++c) out->rgb[i * 3 + c] = static_cast<uint8_t>((s[c] * s[3] + 255 * (255 - s[3])) / 255);
-  }
+  blend(r->rgba.data(), static_cast<size_t>(w) * h, out->rgb.data());
   return IMGKT_OK;
 }
 

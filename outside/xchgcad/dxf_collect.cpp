@@ -181,11 +181,30 @@ bool DxfCollector::Resolve(const DxfEntity& e, const DxfInherit& in, DxfInherit*
   return true;
 }
 
+namespace {
+
+// What a primitive costs against the element cap: one, or the points it
+// writes when it has more (a polyline's vertices, a spline's nodes, a
+// fill's edges), as those are what the drawing and memory hold.
+double PrimWeight(const DxfPrim& p) {
+  size_t n = std::max<size_t>(1, p.pts.size());
+  if (p.more) {
+    size_t edges = p.M().outline.size();
+    for (const std::vector<DxfSeg>& h : p.M().holes) edges += h.size();
+    n = std::max({n, p.M().nodes.size(), edges});
+  }
+  return static_cast<double>(n);
+}
+
+}  // namespace
+
 bool DxfCollector::Push(DxfPrim&& p) {
-  if (static_cast<int64_t>(out_.prims.size()) >= opt_.max_elements) {
+  const double w = PrimWeight(p);
+  if (written_ + w > static_cast<double>(opt_.max_elements)) {
     out_.limit = true;
     return false;
   }
+  written_ += w;
   out_.prims.push_back(std::move(p));
   return true;
 }
@@ -328,6 +347,22 @@ void DxfCollector::Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInheri
   path_.pop_back();
 }
 
+double DxfCollector::EntityWeight(const DxfEntity& e) const {
+  // The points an entity of a drawn kind writes, at least one: the VERTEX
+  // entities that follow an old polyline, else the points (code 10) of its
+  // own tags (a light polyline's vertices, a spline's control points, a
+  // hatch's edges).
+  double points = 0;
+  if (!e.children.empty()) {
+    for (const DxfEntity& v : e.children)
+      if (v.type == "VERTEX") points += 1;
+  } else {
+    for (const DxfTag* t = doc_.Begin(e); t != doc_.End(e); ++t)
+      if (t->code == 10) points += 1;
+  }
+  return std::max(1.0, points);
+}
+
 DxfCollector::TreeCost DxfCollector::TreeCount(const DxfBlock& b, int depth) {
   if (depth > kMaxDepth) return {};  // skipped when expanded
   auto [it, fresh] = tree_counts_.try_emplace({&b, depth}, TreeCost{});
@@ -354,7 +389,7 @@ DxfCollector::TreeCost DxfCollector::TreeCount(const DxfBlock& b, int depth) {
         n.walks += (one.draws > 0 ? copies : 1) * one.walks + attributes;
         break;
       }
-      default: n.draws += 1;
+      default: n.draws += EntityWeight(e);
     }
   }
   tree_counts_[{&b, depth}] = n;
@@ -366,11 +401,12 @@ bool DxfCollector::Affordable(const DxfBlock& b, const std::string& name, int de
   const double tree = one.draws * copies;
   const double walks = one.walks * (one.draws > 0 ? copies : 1);
   const double cap = static_cast<double>(opt_.max_elements);
-  if (static_cast<double>(out_.prims.size()) + tree > cap) {
+  if (written_ + tree > cap) {
     // Refused before anything of it is expanded: the tree can be far larger than memory.
     char n[32];
     std::snprintf(n, sizeof n, "%.0f", tree);
-    Warn("an insert of block \"" + Utf8(name) + "\" would draw about " + n + " elements");
+    Warn("an insert of block \"" + Utf8(name) + "\" would draw about " + n +
+         " elements (a polyline counts by its vertices)");
     out_.limit = true;
     return false;
   }
@@ -412,7 +448,7 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
   if (!Affordable(*b, name, res.depth, static_cast<double>(cols) * static_cast<double>(rows))) return;
   double dc = Dxf_Num(doc_, e, 44, 0), dr = Dxf_Num(doc_, e, 45, 0);
   const DxfMatrix ocs = Dxf_Multiply(m, Dxf_OcsMatrix(e.extrusion));
-  const size_t before = out_.prims.size();
+  const double before = written_;
   for (int64_t r = 0; r < rows && !out_.limit; ++r) {
     for (int64_t c = 0; c < cols && !out_.limit; ++c) {
       // The copy's offset is along the insert's own rotated axes.
@@ -421,12 +457,12 @@ void DxfCollector::Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInher
       place = Dxf_Multiply(place, Dxf_Scaling(sx, sy, sz));
       Expand(*b, Dxf_Multiply(ocs, place), res);
       if (r == 0 && c == 0) {
-        const size_t one = out_.prims.size() - before;
+        const double one = written_ - before;
         if (one == 0) {
           r = rows;  // an empty block stays empty in every copy
           break;
         }
-        if (static_cast<double>(one) * static_cast<double>(cols) * static_cast<double>(rows) >
+        if (before + one * static_cast<double>(cols) * static_cast<double>(rows) >
             static_cast<double>(opt_.max_elements)) {
           out_.limit = true;
           return;

@@ -64,18 +64,22 @@ class DxfCollector {
   void Expand(const DxfBlock& b, const DxfMatrix& m, const DxfInherit& in);
   void Insert(const DxfEntity& e, const DxfMatrix& m, const DxfInherit& in);
   // What a block's whole insert tree would cost, counted before anything is
-  // expanded: the elements it draws (each entity of a drawn kind once, inner
-  // inserts times their copies) and the entities its expansion walks (every
-  // one: an insert of an empty or undefined block, or an entity of a kind
-  // not drawn, draws nothing but is walked all the same). A tree past the element cap on either count is refused at
-  // once. `depth` is the nesting the block would be expanded at: levels
-  // past the expansion's limit draw nothing and are not counted, which also
-  // bounds the count's own recursion however deep a file nests its blocks.
+  // expanded: the elements it draws (each entity of a drawn kind by the
+  // points it writes, a polyline by its vertices; inner inserts times their
+  // copies) and the entities its expansion walks (every one: an insert of an
+  // empty or undefined block, or an entity of a kind not drawn, draws
+  // nothing but is walked all the same). A tree past the element cap on
+  // either count is refused at once. `depth` is the nesting the block would
+  // be expanded at: levels past the expansion's limit draw nothing and are
+  // not counted, which also bounds the count's own recursion however deep a
+  // file nests its blocks.
   struct TreeCost {
     double draws = 0;
     double walks = 0;
   };
   TreeCost TreeCount(const DxfBlock& b, int depth);
+  // What one entity of a drawn kind counts in a tree: the points it writes.
+  double EntityWeight(const DxfEntity& e) const;
   // Whether `copies` of the block's tree stay within the cap; else warned
   // and the collection ends.
   bool Affordable(const DxfBlock& b, const std::string& name, int depth, double copies);
@@ -138,6 +142,7 @@ class DxfCollector {
   std::set<std::string> warned_;
   std::map<std::pair<const DxfBlock*, int>, TreeCost> tree_counts_;
   double walked_ = 0;  // entities walked so far, against the element cap
+  double written_ = 0;  // the weight of the primitives collected (PrimWeight), against the same cap
   int shx_font_ = 0;
   const std::set<std::string>* frozen_ = nullptr;  // a viewport's frozen layers
 };

@@ -23,7 +23,7 @@ const KernelProgram kVekdxf{
     "  --layout NAME    a paper-space layout instead of the model\n"
     "  --all-layers     also layers that are off, frozen or not plotted, and Defpoints\n"
     "  --codepage ANSI_nnn   code page of texts before R2007 (default: the file's, else ANSI_932)\n"
-    "  --max-elements N  refuse drawings of more elements (default 5000000)\n"
+    "  --max-elements N  refuse drawings of more elements, a polyline counting by its vertices (default 5000000)\n"
     "  -f               replace an existing OUT\n"
     "  --info           what the file holds; writes nothing\n"
     "  --quiet          no progress line (shown on a terminal for work over 2 s)\n"

@@ -296,6 +296,50 @@ TEST_F(ImageFile, WriteFailureLeavesNothing) {
   EXPECT_FALSE(Exists(target));
 }
 
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+  }
+  return ~c;
+}
+
+// A PNG whose header claims more rows than its data holds. Past what its
+// bytes could inflate to (deflate packs at most 1032 bytes into one) it is
+// refused as too large before a row is decoded (a 140 KB file claiming
+// 16000 x 16000 took half a minute and a gigabyte to be found short); a
+// claim its bytes could hold is decoded and found short.
+TEST_F(ImageFile, PngClaimingMoreRowsThanItsDataHolds) {
+  const std::string honest = dir_ + "/rows.png", liar = dir_ + "/liar.png", out = dir_ + "/liar.bmp";
+  ASSERT_EQ(ImgSample_Png(honest.c_str(), 2000, 8, 0), IMGKT_OK);
+  const Bytes made = Load(honest);
+  int rc = 0;
+  EXPECT_EQ(Convert(honest.c_str(), 1, &rc).Height(), 8);
+  EXPECT_EQ(rc, IMGKT_OK);
+  // Each 8-bit RGBA row inflates to a filter byte and 8000 samples.
+  const uint32_t most = static_cast<uint32_t>(made.size() * 1032 / 8001);
+  struct Case {
+    uint32_t rows;
+    int rc;
+  } cases[] = {{most + 1, IMGKT_TOO_LARGE}, {most, IMGKT_DAMAGED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Bytes b = made;
+    for (int i = 0; i < 4; ++i) b[20 + i] = static_cast<uint8_t>(c.rows >> (24 - 8 * i));  // IHDR's height
+    const uint32_t crc = Crc32(&b[12], 17);
+    for (int i = 0; i < 4; ++i) b[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    Save(liar, b);
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(GetImageFileInfo(liar.c_str(), &w, &h, nullptr, nullptr, nullptr), IMGKT_OK);
+    EXPECT_EQ(h, static_cast<int32_t>(c.rows));
+    EXPECT_EQ(ImageHenkanPageBMP(liar.c_str(), out.c_str(), 1), c.rc);
+    EXPECT_FALSE(Exists(out));
+  }
+  unlink(honest.c_str());
+  unlink(liar.c_str());
+}
+
 // Truncated and bit-flipped files: refused (or, for a flip the format
 // cannot notice, converted into a well-formed BMP), never read past their
 // ends; the sanitizer build runs this too.

@@ -255,6 +255,61 @@ TEST(DxfHostile, AnInsertTreeOfEntitiesThatDrawNothingIsRefusedBeforeWalking) {
   }
 }
 
+// A polyline writes its vertices: a block of one polyline of a thousand
+// vertices inserted as a 20 x 20 array writes 400,000 points in 400
+// elements. Counted as one element each, such trees passed the cap (a
+// 70 KB file of 6,000 vertices in a 2236 x 2236 array took minutes and
+// gigabytes); counted by their vertices they are refused before anything
+// expands, directly, through a nested block, and for the older POLYLINE
+// whose vertices follow it as entities. The same trees within the cap convert.
+TEST(DxfHostile, PolylineTreesCountByTheirVertices) {
+  auto light = [] {
+    DxfDoc d;
+    d.Entity("LWPOLYLINE").I(90, 1000).I(70, 0);
+    for (int i = 0; i < 1000; ++i) d.D(10, i).D(20, i % 2);
+    return d;
+  };
+  auto heavy = [] {
+    DxfDoc d;
+    d.Entity("POLYLINE").I(66, 1).P(10, 0, 0, 0).I(70, 0);
+    for (int i = 0; i < 1000; ++i) d.Entity("VERTEX").P(10, i, i % 2, 0);
+    d.Entity("SEQEND");
+    return d;
+  };
+  auto block = [](const std::string& name, const DxfDoc& body) {
+    DxfDoc b;
+    b.S(0, "BLOCK").S(8, "0").S(2, name).I(70, 0).P(10, 0, 0, 0).Append(body).S(0, "ENDBLK");
+    return b;
+  };
+  auto array = [](const std::string& name, int n) {
+    DxfDoc d;
+    d.S(0, "INSERT").S(8, "0").S(2, name).P(10, 0, 0, 0).I(70, n).I(71, n).D(44, 2000).D(45, 5);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    DxfDoc blocks;
+    const char* named;  // the block the refusal names
+  } cases[] = {
+      {"a light polyline", block("P", light()), "P"},
+      {"an old polyline", block("P", heavy()), "P"},
+      {"a nested block", block("P", light()).Append(block("OUTER", array("P", 1))), "OUTER"},
+  };
+  DxfConvertOptions opt;
+  opt.max_elements = 100000;
+  for (const Case& c : cases) {
+    dxftest::Converted r = Convert(DxfFileText(array(c.named, 20), c.blocks), opt);
+    EXPECT_EQ(r.code, kDxfLimit) << c.what << ": " << r.report.error;
+    EXPECT_TRUE(Says(r, "more than 100000 elements; nothing is written")) << c.what << ": " << r.report.error;
+    EXPECT_TRUE(Says(r, std::string("an insert of block \"") + c.named + "\" would draw about 400000 elements"))
+        << c.what;
+    // A 10 x 10 array writes 100,000 points: within the cap, a polyline a copy.
+    dxftest::Converted s = Convert(DxfFileText(array(c.named, 10), c.blocks), opt);
+    ASSERT_EQ(s.code, kDxfDone) << c.what << ": " << s.report.error;
+    EXPECT_EQ(s.elements.size(), 100u) << c.what;
+  }
+}
+
 // Seeded mutations of small fixtures: every outcome is a code and a message.
 TEST(DxfHostile, MutationRounds) {
   DxfDoc blocks;
