@@ -29,6 +29,7 @@
 #include "spooler/dialogs/spool_dialogs.h"
 #include "spooler/launch/vek_spool.h"
 #include "platform/kernel/path_split.h"
+#include "platform/kernel/text.h"
 #include "platform/print/printers.h"
 #include "spooler/printers/port_binding.h"
 #include "spooler/sheetdefs/sheet_pens.h"
@@ -124,7 +125,7 @@ std::string HeadPrinter(long mid) {
     char drawing[sizeof first->drawing_path + 1] = "";
     VekSheet_DrawingPath(first, drawing, sizeof drawing);
     DEVMODEA* read = nullptr;
-    if (drawing[0] && VekPrn_PptRead(Path_WithExt(drawing, ".PPT").c_str(), &read)) {
+    if (drawing[0] && VekPrn_PptPeek(Path_WithExt(drawing, ".PPT").c_str(), &read)) {
       char name[256] = "";
       const bool named = VekPrn_PptPrinterName(read, name) == 0;
       std::free(read);
@@ -143,8 +144,11 @@ bool WaitsForThePrintSystem(const VekSpoolContext& ctx) {
     return false;
   const std::string printer = HeadPrinter(ctx.mid);
   if (printer.empty()) return true;
-  const std::optional<PrnPrinter> found = Prn_FindPrinter(printer);
-  return !found || found->kind != PrnKind::File;
+  // Only vek.conf is read: listing the print system's queues here would
+  // wait out its deadline at every refresh of the list.
+  for (const PrnPrinter& file : Prn_FilePrinters())
+    if (Kernel_EqualNoCase(file.name, printer)) return false;
+  return true;
 }
 
 }  // namespace

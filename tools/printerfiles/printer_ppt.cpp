@@ -42,7 +42,9 @@ int VekPrn_CabinetPptPath(int machine_id, int, int, char* out) {
   return 1;
 }
 
-int VekPrn_PptRead(const char* path, DEVMODEA** out) {
+namespace {
+
+int ReadPpt(const char* path, DEVMODEA** out, bool drop_empty) {
   if (out) *out = nullptr;
   if (!path || !*path || !out) return 0;
   FILE* file = crt_fopen(path, "rb");
@@ -54,7 +56,7 @@ int VekPrn_PptRead(const char* path, DEVMODEA** out) {
   if (failed) return 0;
   if (got == 0) {
     // An empty property file only hides the machine's default: drop it.
-    crt_remove(path);
+    if (drop_empty) crt_remove(path);
     return 0;
   }
   if (got > static_cast<size_t>(kPptLimit)) return 0;
@@ -67,6 +69,12 @@ int VekPrn_PptRead(const char* path, DEVMODEA** out) {
   *out = dm;
   return 1;
 }
+
+}  // namespace
+
+int VekPrn_PptRead(const char* path, DEVMODEA** out) { return ReadPpt(path, out, true); }
+
+int VekPrn_PptPeek(const char* path, DEVMODEA** out) { return ReadPpt(path, out, false); }
 
 int VekPrn_PptPrinterName(const DEVMODEA* devmode, char* out) {
   if (!devmode || !out) return -1;

@@ -20,6 +20,8 @@ int VekPrn_CabinetPptPath(int machine_id, int sheet_kind, int unused, char* out)
 // a DEVMODE, or is empty: only a file that opened and held no byte is
 // deleted (a file that cannot be opened is kept).
 int VekPrn_PptRead(const char* path, DEVMODEA** out);
+// The same read for a look only: an empty file is left as it is.
+int VekPrn_PptPeek(const char* path, DEVMODEA** out);
 
 // The printer a property record names (the whole name of a long one). out:
 // 256 bytes. 0, or -1 for a null argument or a long-name mark without the

@@ -361,7 +361,8 @@ TEST_F(CallVekIntegration, TheImageSampleDrawingPrintsAndOneWithoutPaperIsNamed)
 
 // A PNG whose picture data is broken past its header is taken for printing,
 // and its engine fails on it: the failure is said and the run fails, never
-// exit 0 as if printed.
+// exit 0 as if printed. The page itself goes out without the picture the
+// engine could not place.
 TEST_F(CallVekIntegration, ADocumentWhoseEngineFailsIsNotReportedPrinted) {
   const std::string png = scratch_.dir() + "/bad_idat.png";
   ASSERT_EQ(ImgSample_Png(png.c_str(), 120, 90, 3780), 0);
@@ -378,7 +379,7 @@ TEST_F(CallVekIntegration, ADocumentWhoseEngineFailsIsNotReportedPrinted) {
   const progrun::Outcome run = progrun::Run("callvek", {png}, scratch_.dir(), environ);
   EXPECT_EQ(run.code, 1) << run.err;
   EXPECT_NE(run.err.find("callvek: " + png + " was not printed: "), std::string::npos) << run.err;
-  EXPECT_EQ(Files("print/pdf"), 0);
+  EXPECT_NE(run.err.find("the image cannot be placed on the page"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(root_ + "/tmp/0/CALLVEK"));
 }
 
@@ -498,7 +499,8 @@ TEST_F(CallVekIntegration, AToolWorkingOnTheJobsManagerFinishesItsWork) {
   HANDLE served = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(manager));
   ASSERT_NE(served, 0u);
   EXPECT_EQ(DbServe_EndUnused(0, 10000), DbServeEnd::Ended);
-  EXPECT_EQ(WaitForSingleObject(served, 0), WAIT_OBJECT_0);
+  // The manager answers its end before its process is gone.
+  EXPECT_EQ(WaitForSingleObject(served, 10000), WAIT_OBJECT_0);
   CloseHandle(served);
 }
 

@@ -185,6 +185,10 @@ TEST_F(PrinterPpt, WithoutItsOwnFileTheSheetReadsTheMachinesDefault) {
 TEST_F(PrinterPpt, OnlyAnOpenedEmptyFileIsDeleted) {
   const std::string ppt = root_.dir() + "/sheets/S.PPT";
   std::ofstream(ppt).close();
+  // A look (the spooler's state line) leaves the empty file to the read that uses it.
+  DEVMODEA* looked = nullptr;
+  EXPECT_EQ(VekPrn_PptPeek("C:\\sheets\\S.PPT", &looked), 0);
+  EXPECT_TRUE(std::filesystem::exists(ppt));
   VekSheetRecord before = record_;
   EXPECT_EQ(VekPrn_SheetPaperFromPrinter(&record_), -2);
   EXPECT_EQ(std::memcmp(&record_, &before, sizeof record_), 0);
