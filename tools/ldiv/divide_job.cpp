@@ -11,6 +11,7 @@
 #include "drawlib/programs.h"
 #include "maker/drawdb/reader.h"
 #include "maker/settings/settings.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_split.h"
 #include "platform/user/message.h"
@@ -112,11 +113,14 @@ class WorkFolder {
     FinishInterrupted(folder);
     Clear();
     made_ = CreateDirectory(path_.c_str(), nullptr) != FALSE;
+    if (!made_) error_ = GetLastError();
   }
   ~WorkFolder() { Clear(); }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
   bool made() const { return made_; }
+  // Why it could not be made.
+  DWORD error() const { return error_; }
   const std::string& path() const { return path_; }
   // Whether a path names a file of this folder (the job makes no folders
   // in it); its name then in *name.
@@ -152,6 +156,7 @@ class WorkFolder {
   }
   std::string path_;
   bool made_ = false;
+  DWORD error_ = 0;
 };
 
 // The parts of the work folder moved beside the earlier ones under their own
@@ -304,7 +309,7 @@ int DivideSheet_Cut(const DivJobOptions& options, int descending, VekSheetRecord
   const std::string work_end = work.path() + "\\" + base + ".END";
   if (!work.made()) {
     drop_mirror();
-    return fail("cannot make the work folder " + work.path());
+    return fail("cannot make the work folder " + work.path() + ": " + Kernel_ErrorText(work.error()));
   }
 
   // Every path must fit its field whole: a cut path would name another
