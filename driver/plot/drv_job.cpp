@@ -160,7 +160,9 @@ int RunCopies(VekDrvJob* job) {
       if (started && end != VekDrvOutputEnd::kPrinted)
         VekDrv_Trace("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
     } else {
-      end = VekDrv_RunOutput(program.c_str(), script, [job] { VekDrv_IsStopped(job); });
+      // A stop flag reaches the output program by itself; a driver whose
+      // spooler ended ends its own output program.
+      end = VekDrv_RunOutput(program.c_str(), script, [job] { return VekDrv_IsStopped(job) && job->orphaned; });
     }
     switch (end) {
       case VekDrvOutputEnd::kPrinted:
@@ -194,10 +196,12 @@ int VekDrv_IsStopped(VekDrvJob* job) {
   if (job->stopped) return 1;
   if (Kernel_ParentEnded()) {
     // The spooler that waits for this job has gone, and its next start
-    // prints the sheet again: the job ends as a stop, and the stop flag
-    // ends the output program's run as well.
+    // prints the sheet again: the job ends as a stop, and its output
+    // program is asked to end (RunCopies). The machine's stop flag stays
+    // as it is: the next spooler may already have started this sheet
+    // anew, and the flag would stop that run and drop the job unprinted.
     VekDrv_Trace("起動元が終了しました: 中止します\n");
-    if (job->mid) VekState_StopSet(job->mid, 1);
+    job->orphaned = 1;
     job->stopped = 1;
     return 1;
   }
