@@ -47,7 +47,21 @@ std::vector<std::string> Fields(const std::string& line) {
   return out;
 }
 
-using DrvvkIntegration = DrvJobTest;
+void WriteSampleEmf(const std::string& path);
+
+class DrvvkIntegration : public DrvJobTest {
+ protected:
+  // A sheet of machine 103 over a drawing of 200,000 elements, long enough
+  // to write that a stop finds its script under way; the machine's stop
+  // flag open.
+  void BigSheetOn103(const char* copies) {
+    WriteSampleEmf(Data("P.EMF"));
+    ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
+    Sheet("BIG", 103, "BIG.DRW", {copies});
+    ASSERT_EQ(VekState_StopGetInit(), 1);
+    ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  }
+};
 
 TEST_F(DrvvkIntegration, ThreeCopiesRunTheOutputProgramOnIdenticalScripts) {
   Sheet("KINDS", 103, "KINDS.DRW", {"copies=3"});
@@ -454,11 +468,7 @@ TEST_F(DrvvkIntegration, ABackgroundTiffIsPlacedByItsOwnSize) {
 // Stop while a large script is written: the flag is set as soon as the
 // script exists, long before 200,000 elements are through.
 TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
-  WriteSampleEmf(Data("P.EMF"));
-  ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
-  Sheet("BIG", 103, "BIG.DRW", {"copies=2"});
-  ASSERT_EQ(VekState_StopGetInit(), 1);
-  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  ASSERT_NO_FATAL_FAILURE(BigSheetOn103("copies=2"));
   const std::string tmp = dir_ + "/r/tmp/103";
   for (const char* program : {"drvvk", "drvvkt"}) {
     ASSERT_EQ(VekState_StopSet(103, 0), 1);
@@ -497,11 +507,7 @@ TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
 // next start prints it again; the machine's stop flag stays clear, or the
 // run that next start begins would be stopped and its job dropped unprinted.
 TEST_F(DrvvkIntegration, ADriverWhoseSpoolerEndedStopsAloneAndLeavesTheMachinesStopFlag) {
-  WriteSampleEmf(Data("P.EMF"));
-  ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
-  Sheet("BIG", 103, "BIG.DRW", {"copies=1"});
-  ASSERT_EQ(VekState_StopGetInit(), 1);
-  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  ASSERT_NO_FATAL_FAILURE(BigSheetOn103("copies=1"));
   ASSERT_EQ(VekState_StopSet(103, 0), 1);
   const std::string job = Job("orphan.PMP", {{"BIG.DRW", "BIG"}});
   const std::string path = Kernel_ProgramFolder() + "/drvvk";
