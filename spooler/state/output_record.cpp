@@ -86,6 +86,11 @@ std::vector<VekOutLeft> VekOut_Left(long machine_id) {
     record.pid = static_cast<unsigned>(pid);
     record.start = start;
     record.job = line.substr(static_cast<size_t>(used));
+    constexpr size_t kMarkSize = sizeof kVekOutPartMark - 1;
+    if (record.job.size() > kMarkSize && record.job.compare(record.job.size() - kMarkSize, kMarkSize, kVekOutPartMark) == 0) {
+      record.part = true;
+      record.job.resize(record.job.size() - kMarkSize);
+    }
     for (std::string more; std::getline(in, more);)
       if (more == "DONE") record.done = true;
     record.running = Kernel_ProcessStartTime(record.pid) == start;

@@ -13,8 +13,15 @@
 #include <string>
 #include <vector>
 
+// The mark after a job's name in a record of an output that is not the
+// job's last (a sheet, copy or page with more to follow): a tab, which no
+// path holds. A record without it (as every spooler wrote it before the
+// mark) names an output that completes its job.
+constexpr char kVekOutPartMark[] = "\tpart";
+
 // Writes the record of a started process. `job` names the job (its first
-// drawing's path; no line break). 1, or 0 when it cannot be written.
+// drawing's path, kVekOutPartMark after it for an output that is not the
+// job's last; no line break). 1, or 0 when it cannot be written.
 int VekOut_Record(long machine_id, unsigned pid, const std::string& job);
 // Removes a process's record: its end has been taken into the list.
 void VekOut_Forget(unsigned pid);
@@ -26,8 +33,9 @@ struct VekOutLeft {
   unsigned pid = 0;
   unsigned long long start = 0;  // its start time
   bool running = false;  // the recorded process still runs
-  bool done = false;     // it put its job out
-  std::string job;
+  bool done = false;     // it put its output out
+  bool part = false;     // that output is not the job's last
+  std::string job;       // without the mark
 };
 // The records of the machine's processes, read from the run folder.
 std::vector<VekOutLeft> VekOut_Left(long machine_id);
