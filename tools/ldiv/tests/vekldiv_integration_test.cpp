@@ -4,6 +4,8 @@
 // byte when the tool ends without dividing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -651,4 +653,44 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   EXPECT_NE(err.find("veklseat: the drawing-database manager ended while the part"), std::string::npos) << err;
   EXPECT_EQ(Changed(before, tftest::FolderFiles(tmp)), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(tmp + "/LDIVWORK"));
+}
+
+// The cutter works for its division alone: a division killed while it cuts
+// takes it along at once, so nothing writes into the work folder that the
+// next division clears.
+TEST_F(VekldivIntegration, ADivisionKilledTakesItsCutterWithIt) {
+  ASSERT_TRUE(tftest::BigDrawing(dir_ + "/BIG.DRW", 1000, 250, 2000));
+  const std::string frame = dir_ + "/BIG.WF";
+  const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/BIG.DRW"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  // The cutter, orphaned, becomes this process's child: its end is seen.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  setenv("VEK_TOOLSCRIPT", "type=14012:100;click=14013;102", 1);
+  tftest::BackgroundProgram tool("vekldiv", {frame}, dir_);
+  unsetenv("VEK_TOOLSCRIPT");
+  ASSERT_TRUE(tool.started());
+  // The cutter that vekldiv started, by its parent.
+  auto cutter = [&]() -> pid_t {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = Bytes(entry.path().string() + "/stat");
+      const size_t close = stat.rfind(')');
+      int parent = 0;
+      if (stat.find("(veklseat)") != std::string::npos && close != std::string::npos &&
+          std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 && parent == tool.pid())
+        return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+  };
+  pid_t seat = 0;
+  ASSERT_TRUE(WaitFor([&] { return (seat = cutter()) > 0 || tool.Ended(); }, 120000));
+  ASSERT_GT(seat, 0) << tool.code() << tool.err();
+  ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
+  // It is this process's once vekldiv's end has handed it over.
+  int status = 0;
+  const bool reaped = WaitFor([&] { return waitpid(seat, &status, WNOHANG) == seat; }, 10000);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_TRUE(reaped);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
