@@ -160,9 +160,7 @@ int RunCopies(VekDrvJob* job) {
       if (started && end != VekDrvOutputEnd::kPrinted)
         VekDrv_Trace("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
     } else {
-      // A stop flag reaches the output program by itself; a driver whose
-      // spooler ended ends its own output program.
-      end = VekDrv_RunOutput(program.c_str(), script, [job] { return VekDrv_IsStopped(job) && job->orphaned; });
+      end = VekDrv_RunOutput(program.c_str(), script, [job] { VekDrv_IsStopped(job); });
     }
     switch (end) {
       case VekDrvOutputEnd::kPrinted:
@@ -195,13 +193,15 @@ int RunCopies(VekDrvJob* job) {
 int VekDrv_IsStopped(VekDrvJob* job) {
   if (job->stopped) return 1;
   if (Kernel_ParentEnded()) {
-    // The spooler that waits for this job has gone, and its next start
-    // prints the sheet again: the job ends as a stop, and its output
-    // program is asked to end (RunCopies). The machine's stop flag stays
-    // as it is: the next spooler may already have started this sheet
-    // anew, and the flag would stop that run and drop the job unprinted.
+    // The spooler that waits for this job has gone: the job ends as a
+    // stop, starting no output program. One already at work is left to end
+    // as it will: its end is written in the spooler's record of this run,
+    // and the spooler's next start stops it by the machine's stop flag and
+    // learns from the record whether the sheet went out. The flag is not
+    // set here: that start may already have sent this sheet anew (when the
+    // spooler died before its record of this run was written), and the
+    // flag would stop that run and drop the job unprinted.
     VekDrv_Trace("起動元が終了しました: 中止します\n");
-    job->orphaned = 1;
     job->stopped = 1;
     return 1;
   }

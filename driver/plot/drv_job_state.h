@@ -33,7 +33,6 @@ struct VekDrvJob {
   int sheet_counter = 1;
   int paint_seen = 0;
   int stopped = 0;            // the stop flag was seen (cached)
-  int orphaned = 0;           // the spooler that started this driver has ended
   int stop_count = 0;         // elements since the flag was last read
   int stop_quiet = 0;         // polls to come that only count (see VekDrvJob_StopPoll)
   int output_killed = 0;      // a copy's output program ended by a signal

@@ -42,7 +42,7 @@ VekDrvOutputEnd VekDrv_OutputEndOf(const char* program, DWORD exit_code) {
   return VekDrvOutputEnd::kFailed;
 }
 
-VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const std::function<bool()>& waiting) {
+VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const std::function<void()>& waiting) {
   HANDLE process = 0;
   if (!Kernel_FindProgram(program).empty())
     process = Kernel_StartProcess(program, {program, script}, nullptr, false);
@@ -50,9 +50,8 @@ VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const 
     VekDrv_Trace("Access Error!!  \n「%s」を起動できません\n", program);
     return VekDrvOutputEnd::kFailed;
   }
-  bool asked = false;
   while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT)
-    if (!asked && waiting && waiting()) asked = Kernel_RequestEnd(process);
+    if (waiting) waiting();
   DWORD code = STILL_ACTIVE;
   const bool read = GetExitCodeProcess(process, &code);
   CloseHandle(process);

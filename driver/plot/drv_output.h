@@ -21,12 +21,11 @@ VekDrvOutputEnd VekDrv_OutputEndOf(const char* program, DWORD exit_code);
 
 // Runs the output program (a suite program name such as "DRVGPOUT.EXE",
 // found in the program folder) with the script path as its one argument and
-// waits for its end, calling `waiting` every 100 ms meanwhile; once that
-// says true the program is asked to end (SIGTERM) and its end awaited. Its
-// exit code read as VekDrv_OutputEndOf says; a program that cannot be
-// started is traced and failed; one that did not put the sheet out is
-// traced with its code or signal.
-VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const std::function<bool()>& waiting);
+// waits for its end, calling `waiting` every 100 ms meanwhile. Its exit code
+// read as VekDrv_OutputEndOf says; a program that cannot be started is
+// traced and failed; one that did not put the sheet out is traced with its
+// code or signal.
+VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const std::function<void()>& waiting);
 
 // Runs the RIP engine of the machine on the script: "ROVA2.EXE" of the
 // engine folder ("ROVA2", or "ROVA2New" for 8665..8667, under the suite's
