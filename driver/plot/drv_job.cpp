@@ -76,7 +76,7 @@ void Remove(const char* path) {
 int WriteScript(VekDrvJob* job) {
   job->script = VekPmp_Create(job->param.header.destination);
   if (!job->script) {
-    VekDrv_Trace("ページスクリプトを作成できません [%s]\n", job->param.header.destination);
+    VekDrv_TraceCause("ページスクリプトを作成できません [%s]\n", job->param.header.destination);
     return 0;
   }
   // Opening the dialog clears the stop flag: a stop asked before the job
@@ -110,7 +110,7 @@ int WriteScript(VekDrvJob* job) {
   if (VekDrv_IsStopped(job)) return 1;
   if (!whole) {
     // A truncated script must never reach an output program.
-    VekDrv_Trace("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
+    VekDrv_TraceCause("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
                  (unsigned long long)bytes, job->param.header.destination);
     Remove(job->param.header.destination);
     return 0;
@@ -138,7 +138,7 @@ int RunCopies(VekDrvJob* job) {
   }
   char backup[kVekDrvPathSize] = {};
   if (VekDos_ChangeExt(script, "~BK", backup, sizeof backup) != 0 || !VekDos_CopyFile(script, backup)) {
-    VekDrv_Trace("バックアップを作成できません [%s]\n", backup);
+    VekDrv_TraceCause("バックアップを作成できません [%s]\n", backup);
     Remove(backup);
     return 0;
   }
@@ -147,7 +147,7 @@ int RunCopies(VekDrvJob* job) {
   for (int copy = 0; copy < copies; ++copy) {
     // The output program may change or delete the script.
     if (!VekDos_CopyFile(backup, script)) {
-      VekDrv_Trace("バックアップから戻せません [%s]\n", backup);
+      VekDrv_TraceCause("バックアップから戻せません [%s]\n", backup);
       result = 0;
       break;
     }
@@ -158,7 +158,7 @@ int RunCopies(VekDrvJob* job) {
       const int code = VekDrv_RipLaunch(job->mid, script, &started);
       if (started) end = VekDrv_OutputEndOf("ROVA2.EXE", DWORD(code));
       if (started && end != VekDrvOutputEnd::kPrinted)
-        VekDrv_Trace("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
+        VekDrv_TraceCause("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
     } else {
       end = VekDrv_RunOutput(program.c_str(), script, [job] { VekDrv_IsStopped(job); });
     }
@@ -234,7 +234,7 @@ int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_
       std::snprintf(text, sizeof text, "ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!!\nFileName[%s]", entry.sheet);
       MessageBoxA(0, text, "DRVVK", MB_OK | MB_ICONSTOP);
     }
-    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", entry.sheet);
+    VekDrv_TraceCause("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", entry.sheet);
     return 0;
   }
   job->sheet = sheet;
@@ -315,7 +315,7 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
     VekDrv_Trace("ﾚﾀﾘﾝｸﾞﾌｫﾝﾄ ﾌｧｲﾙが見つかりません。ﾚﾀﾘﾝｸﾞﾌｫﾝﾄは出なくなりました。\n");
   int result = 0;
   if (!VekPrn_QueryPrintingSheet(job->param.sheets[0].sheet, &job->sheet)) {
-    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->param.sheets[0].sheet);
+    VekDrv_TraceCause("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->param.sheets[0].sheet);
   } else {
     job->mid = job->sheet.machine_id;
     job->rip_output_flag = job->sheet.rip_output;

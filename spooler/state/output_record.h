@@ -29,6 +29,13 @@ void VekOut_Forget(unsigned pid);
 // (a program started otherwise writes nothing). 1 when it was added.
 int VekOut_MarkDone();
 
+// Adds "CAUSE <text>" to this process's record, when a spooler keeps one:
+// why its output failed, in the words of its trace (the last one counts),
+// its line breaks made blanks. 1 when it was added.
+int VekOut_MarkCause(const std::string& text);
+// The last cause in the record of the process `pid`; empty without one.
+std::string VekOut_Cause(unsigned pid);
+
 struct VekOutLeft {
   unsigned pid = 0;
   unsigned long long start = 0;  // its start time

@@ -692,8 +692,10 @@ TEST_F(SpoolMainIntegration, DrawingsNamedWithATrailByteBackslashPrintUnderTheir
 
 // The printer stage cannot make the PDF (its folder is a file): the sheet
 // was not put out and stays listed, awaiting an instruction (state 1).
-TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
+TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListedAndTheBoxSaysWhy) {
   auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   fs::create_directories(root_ + "/print");
   fs::remove_all(root_ + "/print/pdf");
   std::ofstream(root_ + "/print/pdf") << "not a folder";
@@ -705,6 +707,9 @@ TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
     return text.find(" state 1 count 1\n") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
   };
   EXPECT_TRUE(WaitForSeconds(ended, 60)) << list();
+  // The box names the cause the driver traced: its printer stage's end (the
+  // trace writes the box's line break as \n).
+  EXPECT_TRUE(monitor.waitForText("text=\"出力できませんでした\\nDRVVKPRN.EXE 終了コード", 1, 30000));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
