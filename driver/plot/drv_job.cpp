@@ -193,15 +193,16 @@ int RunCopies(VekDrvJob* job) {
 int VekDrv_IsStopped(VekDrvJob* job) {
   if (job->stopped) return 1;
   if (Kernel_ParentEnded()) {
-    // The spooler that waits for this job has gone: the job ends as a
-    // stop, starting no output program. One already at work is left to end
-    // as it will: its end is written in the spooler's record of this run,
-    // and the spooler's next start stops it by the machine's stop flag and
-    // learns from the record whether the sheet went out. The flag is not
-    // set here: that start may already have sent this sheet anew (when the
-    // spooler died before its record of this run was written), and the
-    // flag would stop that run and drop the job unprinted.
+    // The spooler that waits for this job has gone, and its next start
+    // prints the sheet again: the job ends as a stop, and the stop flag
+    // ends the output program's run as well. The flag is set only when the
+    // spooler kept its record of this run: its next start then waits for
+    // this driver's end before it clears the flag and sends anything. A
+    // spooler that died before writing the record does not know this run,
+    // and its next start may have sent the sheet anew already: the flag
+    // would stop that run and drop the job unprinted.
     VekDrv_Trace("起動元が終了しました: 中止します\n");
+    if (job->mid && VekOut_Recorded()) VekState_StopSet(job->mid, 1);
     job->stopped = 1;
     return 1;
   }

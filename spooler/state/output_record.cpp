@@ -71,6 +71,11 @@ constexpr char kCausePrefix[] = "CAUSE ";
 
 }  // namespace
 
+bool VekOut_Recorded() {
+  const std::string path = RecordPath(static_cast<unsigned>(getpid()));
+  return !path.empty() && crt_access(path.c_str(), 0) == 0;
+}
+
 int VekOut_MarkDone() { return AddLine("DONE"); }
 
 int VekOut_MarkCause(const std::string& text) {

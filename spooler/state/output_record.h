@@ -29,6 +29,9 @@ void VekOut_Forget(unsigned pid);
 // (a program started otherwise writes nothing). 1 when it was added.
 int VekOut_MarkDone();
 
+// Whether a spooler keeps a record of this process: one that ends after it
+// waits for this process's end before it starts anything anew.
+bool VekOut_Recorded();
 // Adds "CAUSE <text>" to this process's record, when a spooler keeps one:
 // why its output failed, in the words of its trace (the last one counts),
 // its line breaks made blanks. 1 when it was added.
