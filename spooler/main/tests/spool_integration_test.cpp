@@ -636,9 +636,16 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
                                      [&](const std::string& name) { return name.find(sheet) != std::string::npos; });
     EXPECT_EQ(count, 1) << sheet << " in " << ::testing::PrintToString(made);
   }
-  // Nothing of the earlier start's run is left in the run folder.
+  // Nothing of the earlier start's run is left in the run folder, nor its
+  // print sheets and page scripts in the temporary folder, nor a print
+  // sheet half written in either folder.
   for (const auto& entry : fs::directory_iterator(dir_ + "/run"))
     EXPECT_NE(entry.path().filename().string().rfind("vekout-", 0), 0u) << entry.path();
+  for (const char* folder : {"/tmp/101", "/spool/101"})
+    for (const auto& entry : fs::directory_iterator(root_ + folder)) {
+      const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
+      EXPECT_TRUE(ext != ".WF" && ext != ".PMP" && name.rfind("~PS", 0) != 0) << entry.path();
+    }
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
