@@ -51,6 +51,10 @@ constexpr unsigned kRaceGraceMs = 5000;
 // started again, as many times at most.
 constexpr unsigned kRaceLostGraceMs = 500;
 constexpr int kRaceRestarts = 3;
+// dbserve's exit when the pipe stayed held, unserved, through its wait (a
+// manager killed may take that long to let go): no failure either while
+// the tries last.
+constexpr DWORD kHeldPipeExit = 3;
 
 // Looks at the pipe every few milliseconds until it is served or `ms`
 // have passed: a manager not serving yet answers the look at once.
@@ -227,14 +231,17 @@ void DbServe_Start() {
     // that was starting too, which serves moments later. The tool goes on
     // with that one.
     const uint64_t left = budget - std::min(budget, waited);
-    if (WaitForServingPipe(std::min<uint64_t>(left, code == 0 ? kRaceLostGraceMs : kRaceGraceMs))) return;
+    const bool lost_race = code == 0 || code == kHeldPipeExit;
+    if (WaitForServingPipe(std::min<uint64_t>(left, lost_race ? kRaceLostGraceMs : kRaceGraceMs))) return;
     // One that left saying another served (exit 0) lost the race to a
-    // manager that has ended since (killed, as a tool's manager may be):
-    // no failure, a manager is started again while the tries last.
+    // manager that has ended since (killed, as a tool's manager may be),
+    // and one that found the pipe held all through its wait by a manager
+    // still ending: no failure, a manager is started again while the
+    // tries last.
     waited += std::min<uint64_t>(left, kRaceLostGraceMs);
-    if (code == 0 && start < kRaceRestarts && waited < budget) {
-      DbgPrt_Printf("dbcal.lib  %s left as another manager served, which serves no more: started again\n",
-                    path.c_str());
+    if (lost_race && start < kRaceRestarts && waited < budget) {
+      DbgPrt_Printf("dbcal.lib  %s left with %lu, and no manager serves: started again\n", path.c_str(),
+                    static_cast<unsigned long>(code));
       continue;
     }
     ReportStartFailure(path + " ended without serving its pipe");
