@@ -277,6 +277,15 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
 
 // The program explains itself: usage, a wrong argument, a run folder it
 // cannot use (here one that cannot be made).
+// Holds the manager pipe's lock as a manager does (as one still ending
+// would); the descriptor, -1 when it cannot be had.
+int HoldPipeLock(const std::string& lock) {
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (held < 0 || flock(held, LOCK_EX | LOCK_NB) == 0) return held;
+  close(held);
+  return -1;
+}
+
 // A manager killed under its clients holds its pipe a moment longer than
 // they see it serve, and a client that found it gone starts a manager in
 // that moment. Here the test holds the pipe's lock as the ending manager's
@@ -286,9 +295,8 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
 TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceItIsFree) {
   DbsvTestDir dir;
   const std::string lock = dir.path("pipe.dbman.lock");
-  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int held = HoldPipeLock(lock);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, lock.c_str(), IN_OPEN), 0);
@@ -311,9 +319,8 @@ TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceIt
 TEST(DbserveIntegration, AClientStartsAnotherManagerWhenTheFirstFoundThePipeHeldAllItsWait) {
   DbsvTestDir dir;
   const std::string lock = dir.path("pipe.dbman.lock");
-  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int held = HoldPipeLock(lock);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   // The managers this process (the client) started, running.
   auto started = [] {
     std::set<pid_t> pids;
