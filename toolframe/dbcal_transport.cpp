@@ -231,13 +231,14 @@ void DbServe_Start() {
     // that was starting too, which serves moments later. The tool goes on
     // with that one.
     const uint64_t left = budget - std::min(budget, waited);
-    const bool lost_race = code == 0 || code == kHeldPipeExit;
+    const bool lost_race = code == 0 || code == kHeldPipeExit || Kernel_ExitSignal(code) != 0;
     if (WaitForServingPipe(std::min<uint64_t>(left, lost_race ? kRaceLostGraceMs : kRaceGraceMs))) return;
     // One that left saying another served (exit 0) lost the race to a
-    // manager that has ended since (killed, as a tool's manager may be),
-    // and one that found the pipe held all through its wait by a manager
-    // still ending: no failure, a manager is started again while the
-    // tries last.
+    // manager that has ended since (killed, as a tool's manager may be);
+    // one found the pipe held all through its wait by a manager still
+    // ending; one was killed as it started: no failure of the manager, one
+    // is started again while the tries last. Only a manager that failed
+    // (its own exit code) or none serving after the restarts is told.
     waited += std::min<uint64_t>(left, kRaceLostGraceMs);
     if (lost_race && start < kRaceRestarts && waited < budget) {
       DbgPrt_Printf("dbcal.lib  %s left with %lu, and no manager serves: started again\n", path.c_str(),
