@@ -190,22 +190,9 @@ int RunCopies(VekDrvJob* job) {
 
 }  // namespace
 
-namespace {
-
-// The spooler that wrote the parameter file has ended. The parent is not
-// enough: a spooler killed before this program had loaded leaves it a
-// parent it never had to lose.
-bool SpoolerEnded(const VekDrvJob* job) {
-  const VekDrvParamHeader& header = job->param.header;
-  return header.spooler_pid != 0 &&
-         Kernel_ProcessStartTime(static_cast<DWORD>(header.spooler_pid)) != header.spooler_start;
-}
-
-}  // namespace
-
 int VekDrv_IsStopped(VekDrvJob* job) {
   if (job->stopped) return 1;
-  if (Kernel_ParentEnded() || SpoolerEnded(job)) {
+  if (Kernel_ParentEnded()) {
     // The spooler that waits for this job has gone, and its next start
     // prints the sheet again: the job ends as a stop, and the stop flag
     // ends the output program's run as well. The flag is set only when the

@@ -81,7 +81,7 @@ int VekDrv_ParamKeyCode(const char* key) {
     int code;
   } kKeys[] = {{"ALLCOUNT", kVekDrvKeyAllCount},   {"DESTINATION", kVekDrvKeyDestination},
                {"PPTFILE", kVekDrvKeyPptFile},     {"DRAFTFILE", kVekDrvKeyDraftFile},
-               {"SHEETFILE", kVekDrvKeySheetFile}, {"SPOOLER", kVekDrvKeySpooler}};
+               {"SHEETFILE", kVekDrvKeySheetFile}};
   if (!key) return 0;
   for (const auto& k : kKeys)
     if (std::strcmp(key, k.key) == 0) return k.code;
@@ -111,10 +111,6 @@ int VekDrv_ParamReadHeader(FILE* file, VekDrvParamHeader* header) {
       case kVekDrvKeyPptFile:
         if (!StorePath("PPTFILE", value, header->ppt_file)) return kVekDrvParamBad;
         ppt_seen = true;
-        break;
-      case kVekDrvKeySpooler:
-        if (std::sscanf(value.c_str(), "%lu %llu", &header->spooler_pid, &header->spooler_start) != 2)
-          header->spooler_pid = header->spooler_start = 0;
         break;
       default:
         break;

@@ -21,16 +21,11 @@ constexpr int kVekDrvKeyDestination = 1102;
 constexpr int kVekDrvKeyPptFile = 1103;
 constexpr int kVekDrvKeyDraftFile = 1201;
 constexpr int kVekDrvKeySheetFile = 1202;
-// "SPOOLER = <pid> <start time>": the spooler that waits for this run (a
-// parameter file without it, as other programs write them, names none).
-constexpr int kVekDrvKeySpooler = 1203;
 
 struct VekDrvParamHeader {
   int16_t count = 0;
   char destination[kVekDrvPathSize] = {};
   char ppt_file[kVekDrvPathSize] = {};
-  unsigned long spooler_pid = 0;
-  unsigned long long spooler_start = 0;  // its start time as the kernel counts it
 };
 
 struct VekDrvSheetEntry {

@@ -160,10 +160,6 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   std::string ppt =
       first->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(DrawingPath(first), ".PPT") : "";
   std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
-  // The driver ends its run when this spooler has, even when it was killed
-  // before the driver had loaded (its parent then is not this spooler).
-  const DWORD self = GetCurrentProcessId();
-  std::fprintf(file, "SPOOLER = %lu %llu\n", static_cast<unsigned long>(self), Kernel_ProcessStartTime(self));
   std::fprintf(file, "DESTINATION = [%s]\n", destination);
   std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
   bool written = true;

@@ -26,7 +26,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/paths.h"
-#include "platform/kernel/process.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
 
@@ -501,39 +500,6 @@ TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
     EXPECT_FALSE(fs::exists(Received(103, "received.log"))) << program;
   }
   VekState_StopSet(103, 0);
-  VekState_StopGetTerm();
-}
-
-// The spooler that wrote the parameter file has ended, though the driver's
-// parent lives (a spooler killed before the driver had loaded leaves it the
-// parent it got then): the driver gives its sheet up before any output, and
-// leaves the machine's stop flag alone, as no record of its run was kept.
-TEST_F(DrvvkIntegration, ADriverWhoseSpoolerHadEndedBeforeItStartedPutsNothingOut) {
-  Sheet("ONE", 103, "KINDS.DRW", {"copies=1"});
-  ASSERT_EQ(VekState_StopGetInit(), 1);
-  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
-  ASSERT_EQ(VekState_StopSet(103, 0), 1);
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  ASSERT_GT(child, 0);
-  waitpid(child, nullptr, 0);
-  struct Case {
-    std::string spooler;  // the SPOOLER line's value
-    int code;
-  };
-  const std::string self = std::to_string(getpid()) + " " + std::to_string(Kernel_ProcessStartTime(getpid()));
-  for (const Case& c : {Case{std::to_string(child) + " 12345", 100}, Case{self, 0}}) {
-    SCOPED_TRACE(c.spooler);
-    fs::remove_all(dir_ + "/r/spool/103/received");
-    const std::string job = Job("one.PMP", {{"KINDS.DRW", "ONE"}});
-    std::string text = progrun::ReadFile(Data("job.PM"));
-    text.insert(text.find("\r\n") + 2, "SPOOLER = " + c.spooler + "\r\n");
-    std::ofstream(Data("job.PM"), std::ios::binary) << text;
-    const progrun::Outcome run = Run("drvvk", {job});
-    EXPECT_EQ(run.code, c.code) << run.err;
-    EXPECT_EQ(fs::exists(Received(103, "received.log")), c.code == 0);
-    EXPECT_EQ(VekState_StopGet(103), 0);
-  }
   VekState_StopGetTerm();
 }
 
