@@ -23,6 +23,8 @@ std::string Upper(std::string text) {
 // The process id a temporary name carries, 0 for a name of no such kind:
 // "<8 hex digits>.WF" or ".PMP" (a dispatch's sheet and script: the id in
 // the high bits, as temp_names makes them) and "~PS<hex id>_<hex n>.TMP".
+// A time-stamp name ("<seconds>-<hex id>.WF", made when a process ran out of
+// numbers) is left alone.
 unsigned long MakerOf(const std::string& upper) {
   const size_t dot = upper.rfind('.');
   if (dot == std::string::npos) return 0;
@@ -35,7 +37,10 @@ unsigned long MakerOf(const std::string& upper) {
     std::strtoul(n, &end, 16);
     return *end == 0 ? pid : 0;
   }
-  if ((ext != ".WF" && ext != ".PMP") || stem.size() != 8) return 0;
+  // Up to eight hex digits, unpadded ("2020001.WF" for process 0x202).
+  if ((ext != ".WF" && ext != ".PMP") || stem.empty() || stem.size() > 8 ||
+      !std::isxdigit(static_cast<unsigned char>(stem[0])))
+    return 0;
   const unsigned long number = std::strtoul(stem.c_str(), &end, 16);
   if (*end != 0) return 0;
   return number & 0x80000000ul ? (number >> 9) & 0x3FFFFFul : number >> 16;

@@ -22,11 +22,12 @@ unsigned long EndedPid() {
   return static_cast<unsigned long>(child);
 }
 
-// The dispatch's numbered name of a process, as temp_names makes it.
+// The dispatch's numbered name of a process, as temp_names makes it
+// (unpadded: a small process id gives fewer than eight digits).
 std::string Numbered(unsigned long pid, unsigned n, const char* ext) {
   char name[32];
   const unsigned long number = pid < (1ul << 15) ? (pid << 16) | n : 0x80000000ul | ((pid & 0x3FFFFF) << 9) | n;
-  std::snprintf(name, sizeof name, "%08lX%s", number, ext);
+  std::snprintf(name, sizeof name, "%lX%s", number, ext);
   return name;
 }
 
