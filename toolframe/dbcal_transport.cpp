@@ -1,5 +1,6 @@
 // Carrying a request block to the manager and its reply back.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ std::string PipeOf(const DBCB& dbcb) {
 namespace {
 
 const DbDisplayOps* g_display = nullptr;
-int g_start_tries = 30;
-unsigned g_start_pause_ms = 1000;
+// Read once per start: a start under way keeps the wait it began with.
+std::atomic<int> g_start_tries{30};
+std::atomic<unsigned> g_start_pause_ms{1000};
 // The manager is a suite program like any other, found in the program folder.
 constexpr const char* kManagerProgram = "DBSERVE.EXE";
 const char* g_manager_program = kManagerProgram;
@@ -44,6 +46,15 @@ constexpr unsigned kStartLookMs = 20;
 // serves it, and the loser leaves after a few seconds (dbserve's wait for
 // a held pipe).
 constexpr unsigned kRaceGraceMs = 5000;
+// A manager that left saying another served (exit 0) lost the race to one
+// that already served: the pipe is looked at this long before a manager is
+// started again, as many times at most.
+constexpr unsigned kRaceLostGraceMs = 500;
+constexpr int kRaceRestarts = 3;
+// dbserve's exit when the pipe stayed held, unserved, through its wait (a
+// manager killed may take that long to let go): no failure either while
+// the tries last.
+constexpr DWORD kHeldPipeExit = 3;
 
 // Looks at the pipe every few milliseconds until it is served or `ms`
 // have passed: a manager not serving yet answers the look at once.
@@ -177,7 +188,8 @@ int Client_Receive(DBCB* dbcb, void* buffer, int length) {
 void DbServe_SetProgram(const char* program) { g_manager_program = program ? program : kManagerProgram; }
 
 void DbServe_Start() {
-  if (g_start_tries < 0) return;  // tests that must never start a manager
+  const int tries = g_start_tries;
+  if (tries < 0) return;  // tests that must never start a manager
   const std::string name = Kernel_MessageText(g_manager_program);
   const std::string path = Kernel_FindProgram(g_manager_program);
   if (path.empty()) {
@@ -186,38 +198,56 @@ void DbServe_Start() {
   }
   // argv[0] is the program's own name, as a shell would give it.
   std::string base = path.substr(path.rfind('/') + 1);
-  HANDLE process = Kernel_StartProcess(g_manager_program, {Kernel_Utf8ToCp932(base).value_or(base)}, nullptr, true);
-  if (!process) {
-    ReportStartFailure(path + ": " + Kernel_ErrorText(GetLastError()));
-    return;
-  }
   // The wait between looks is a wait on the manager's end: one that ended
   // (killed as it started, or refused) never serves, and waiting out every
   // try for it would hold the tool for half a minute over nothing. The pipe
   // is looked at every few milliseconds: a manager serves moments after its
   // start, and a look once a pause kept every tool that started one waiting
   // most of a second, in which a manager killed left the tool with none.
-  const uint64_t budget = g_start_tries > 0 ? uint64_t(g_start_tries) * g_start_pause_ms : 0;
-  for (uint64_t waited = 0; g_start_tries > 0; waited += kStartLookMs) {
-    if (Nmp_WaitPipe(kDbManagerPipe)) {
-      CloseHandle(process);
+  const uint64_t budget = tries > 0 ? uint64_t(tries) * g_start_pause_ms : 0;
+  uint64_t waited = 0;
+  for (int start = 0;; ++start) {
+    HANDLE process = Kernel_StartProcess(g_manager_program, {Kernel_Utf8ToCp932(base).value_or(base)}, nullptr, true);
+    if (!process) {
+      ReportStartFailure(path + ": " + Kernel_ErrorText(GetLastError()));
       return;
     }
-    if (waited >= budget) break;
-    const DWORD slice = DWORD(std::min<uint64_t>(kStartLookMs, budget - waited));
-    if (WaitForSingleObject(process, slice) == WAIT_OBJECT_0) {
-      CloseHandle(process);
-      // It may have ended because another manager took the pipe first:
-      // one that was starting too, which serves moments later. The tool
-      // goes on with that one; only when none serves within the grace is
-      // there nothing to go on with.
-      const uint64_t left = budget - std::min(budget, waited);
-      if (WaitForServingPipe(std::min<uint64_t>(left, kRaceGraceMs))) return;
-      ReportStartFailure(path + " ended without serving its pipe");
-      return;
+    DWORD code = STILL_ACTIVE;
+    for (; tries > 0; waited += kStartLookMs) {
+      if (Nmp_WaitPipe(kDbManagerPipe)) {
+        CloseHandle(process);
+        return;
+      }
+      if (waited >= budget) break;
+      const DWORD slice = DWORD(std::min<uint64_t>(kStartLookMs, budget - waited));
+      if (WaitForSingleObject(process, slice) == WAIT_OBJECT_0) {
+        if (!GetExitCodeProcess(process, &code)) code = DWORD(-1);
+        break;
+      }
     }
+    CloseHandle(process);
+    if (code == STILL_ACTIVE) break;  // the tries are out, the manager still there
+    // It may have ended because another manager took the pipe first: one
+    // that was starting too, which serves moments later. The tool goes on
+    // with that one.
+    const uint64_t left = budget - std::min(budget, waited);
+    const bool lost_race = code == 0 || code == kHeldPipeExit || Kernel_ExitSignal(code) != 0;
+    if (WaitForServingPipe(std::min<uint64_t>(left, lost_race ? kRaceLostGraceMs : kRaceGraceMs))) return;
+    // One that left saying another served (exit 0) lost the race to a
+    // manager that has ended since (killed, as a tool's manager may be);
+    // one found the pipe held all through its wait by a manager still
+    // ending; one was killed as it started: no failure of the manager, one
+    // is started again while the tries last. Only a manager that failed
+    // (its own exit code) or none serving after the restarts is told.
+    waited += std::min<uint64_t>(left, kRaceLostGraceMs);
+    if (lost_race && start < kRaceRestarts && waited < budget) {
+      DbgPrt_Printf("dbcal.lib  %s left with %lu, and no manager serves: started again\n", path.c_str(),
+                    static_cast<unsigned long>(code));
+      continue;
+    }
+    ReportStartFailure(path + " ended without serving its pipe");
+    return;
   }
-  CloseHandle(process);
   ReportStartFailure(path + " was started but does not serve its pipe");
 }
 

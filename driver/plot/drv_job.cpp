@@ -76,7 +76,7 @@ void Remove(const char* path) {
 int WriteScript(VekDrvJob* job) {
   job->script = VekPmp_Create(job->param.header.destination);
   if (!job->script) {
-    VekDrv_Trace("ページスクリプトを作成できません [%s]\n", job->param.header.destination);
+    VekDrv_TraceCause("ページスクリプトを作成できません [%s]\n", job->param.header.destination);
     return 0;
   }
   // Opening the dialog clears the stop flag: a stop asked before the job
@@ -115,7 +115,7 @@ int WriteScript(VekDrvJob* job) {
   }
   if (!whole) {
     // A truncated script must never reach an output program.
-    VekDrv_Trace("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
+    VekDrv_TraceCause("ページスクリプトの書き込みに失敗しました (error %lu, %llu bytes) [%s]\n", (unsigned long)failure,
                  (unsigned long long)bytes, job->param.header.destination);
     Remove(job->param.header.destination);
     return 0;
@@ -143,7 +143,7 @@ int RunCopies(VekDrvJob* job) {
   }
   char backup[kVekDrvPathSize] = {};
   if (VekDos_ChangeExt(script, "~BK", backup, sizeof backup) != 0 || !VekDos_CopyFile(script, backup)) {
-    VekDrv_Trace("バックアップを作成できません [%s]\n", backup);
+    VekDrv_TraceCause("バックアップを作成できません [%s]\n", backup);
     Remove(backup);
     return 0;
   }
@@ -152,7 +152,7 @@ int RunCopies(VekDrvJob* job) {
   for (int copy = 0; copy < copies; ++copy) {
     // The output program may change or delete the script.
     if (!VekDos_CopyFile(backup, script)) {
-      VekDrv_Trace("バックアップから戻せません [%s]\n", backup);
+      VekDrv_TraceCause("バックアップから戻せません [%s]\n", backup);
       result = 0;
       break;
     }
@@ -163,7 +163,7 @@ int RunCopies(VekDrvJob* job) {
       const int code = VekDrv_RipLaunch(job->mid, script, &started);
       if (started) end = VekDrv_OutputEndOf("ROVA2.EXE", DWORD(code));
       if (started && end != VekDrvOutputEnd::kPrinted)
-        VekDrv_Trace("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
+        VekDrv_TraceCause("ROVA2.EXE 終了コード %d: 出力できませんでした\n", code);
     } else {
       end = VekDrv_RunOutput(program.c_str(), script, [job] { VekDrv_IsStopped(job); });
     }
@@ -200,9 +200,14 @@ int VekDrv_IsStopped(VekDrvJob* job) {
   if (Kernel_ParentEnded()) {
     // The spooler that waits for this job has gone, and its next start
     // prints the sheet again: the job ends as a stop, and the stop flag
-    // ends the output program's run as well.
+    // ends the output program's run as well. The flag is set only when the
+    // spooler kept its record of this run: its next start then waits for
+    // this driver's end before it clears the flag and sends anything. A
+    // spooler that died before writing the record does not know this run,
+    // and its next start may have sent the sheet anew already: the flag
+    // would stop that run and drop the job unprinted.
     VekDrv_Trace("起動元が終了しました: 中止します\n");
-    if (job->mid) VekState_StopSet(job->mid, 1);
+    if (job->mid && VekOut_Recorded()) VekState_StopSet(job->mid, 1);
     job->stopped = 1;
     return 1;
   }
@@ -235,7 +240,7 @@ int VekDrv_PrepareSheet(VekDrvJob* job, const VekDrvSheetEntry& entry, int show_
       std::snprintf(text, sizeof text, "ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!!\nFileName[%s]", entry.sheet);
       MessageBoxA(0, text, "DRVVK", MB_OK | MB_ICONSTOP);
     }
-    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", entry.sheet);
+    VekDrv_TraceCause("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", entry.sheet);
     return 0;
   }
   job->sheet = sheet;
@@ -331,7 +336,7 @@ int VekDrv_RunJob(VekDrvJob* job, const char* param_path) {
     VekDrv_Trace("ﾚﾀﾘﾝｸﾞﾌｫﾝﾄ ﾌｧｲﾙが見つかりません。ﾚﾀﾘﾝｸﾞﾌｫﾝﾄは出なくなりました。\n");
   int result = 0;
   if (!VekPrn_QueryPrintingSheet(job->param.sheets[0].sheet, &job->sheet)) {
-    VekDrv_Trace("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->param.sheets[0].sheet);
+    VekDrv_TraceCause("ﾌﾟﾘﾝﾃｨﾝｸﾞｼｰﾄのｵｰﾌﾟﾝ失敗!! FileName[%s]\n", job->param.sheets[0].sheet);
   } else {
     job->mid = job->sheet.machine_id;
     job->rip_output_flag = job->sheet.rip_output;

@@ -47,7 +47,7 @@ VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const 
   if (!Kernel_FindProgram(program).empty())
     process = Kernel_StartProcess(program, {program, script}, nullptr, false);
   if (!process) {
-    VekDrv_Trace("Access Error!!  \n「%s」を起動できません\n", program);
+    VekDrv_TraceCause("Access Error!!  \n「%s」を起動できません\n", program);
     return VekDrvOutputEnd::kFailed;
   }
   while (WaitForSingleObject(process, 100) == WAIT_TIMEOUT)
@@ -56,14 +56,14 @@ VekDrvOutputEnd VekDrv_RunOutput(const char* program, const char* script, const 
   const bool read = GetExitCodeProcess(process, &code);
   CloseHandle(process);
   if (!read) {
-    VekDrv_Trace("%s: 終了コードを読めません\n", program);
+    VekDrv_TraceCause("%s: 終了コードを読めません\n", program);
     return VekDrvOutputEnd::kFailed;
   }
   const VekDrvOutputEnd end = VekDrv_OutputEndOf(program, code);
   if (end == VekDrvOutputEnd::kKilled)
-    VekDrv_Trace("%s がシグナル %d で終了しました: 出力されていません\n", program, Kernel_ExitSignal(code));
+    VekDrv_TraceCause("%s がシグナル %d で終了しました: 出力されていません\n", program, Kernel_ExitSignal(code));
   else if (end == VekDrvOutputEnd::kFailed)
-    VekDrv_Trace("%s 終了コード %lu: 出力できませんでした\n", program, static_cast<unsigned long>(code));
+    VekDrv_TraceCause("%s 終了コード %lu: 出力できませんでした\n", program, static_cast<unsigned long>(code));
   return end;
 }
 
@@ -82,7 +82,7 @@ int VekDrv_RipLaunch(long mid, const char* script, int* started) {
   PROCESS_INFORMATION info{};
   if (!CreateProcess(nullptr, command.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                      folder.c_str(), &startup, &info)) {
-    VekDrv_Trace("ROVA2.EXEの起動に失敗しました。[%s]\n", engine.c_str());
+    VekDrv_TraceCause("ROVA2.EXEの起動に失敗しました。[%s]\n", engine.c_str());
     VekMsg_Warning("ROVA2.EXEの起動に失敗しました。\n[%s]", engine.c_str());
     return 10;
   }

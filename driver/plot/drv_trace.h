@@ -5,3 +5,7 @@
 #pragma once
 
 int VekDrv_Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a line that says why the sheet was not put out: its text
+// (without its line break) goes into the spooler's record of this run too,
+// so the spooler's box can name the cause.
+int VekDrv_TraceCause(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -32,7 +32,8 @@ const KernelProgram kVekexprn = {
     "With VEK_TOOLSCRIPT set it is driven headless by those steps (the sheet tools' script: click=ID,\n"
     "type=ID:TEXT, key=ID:enter, mon=X:Y, digitize=X:Y, wait=ID, close, ...); a step that fails is\n"
     "named on standard error, the tool closes, and the exit code is 255 unless a joining was\n"
-    "confirmed (then 1, the frame file rewritten).\n",
+    "confirmed (then 1, the frame file rewritten). A function that failed and said why in its box\n"
+    "(a drawing that would not open, the drawing-database manager lost) makes it 255 as well.\n",
 };
 
 int g_machine = 0;
@@ -80,6 +81,7 @@ int VekExPrn_Term(int changed, VekSheetRecord** head) {
 
 int VekExPrn_Run(const char* path) {
   VekExPrn_ClearChanged();
+  VekExPrn_ClearFailed();
   VekSheetRecord* head = nullptr;
   int count = 0;
   if (VekExPrn_Init(path, &head, &count) != 0) return 0;
@@ -93,9 +95,10 @@ int VekExPrn_Run(const char* path) {
   }
   int code = VekExPrn_Term(VekExPrn_Changed(), &head);
   delete window;
-  // A script that failed did not do what it was run for; -1 is the code the
-  // spooler reads as "nothing to read back", and a rewritten frame keeps 1.
-  if (code == 0 && ToolScript_Failed()) code = -1;
+  // A script that failed, or a function that failed and said so in its box,
+  // did not do what it was run for; -1 is the code the spooler reads as
+  // "nothing to read back", and a rewritten frame keeps 1.
+  if (code == 0 && (ToolScript_Failed() || VekExPrn_Failed())) code = -1;
   return code;
 }
 

@@ -1,5 +1,6 @@
 #include "exprn/app/panel.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -202,6 +203,14 @@ VekSheetRecord* VekExPrn_CurrentSheet() { return PanelState().current; }
 HWND VekExPrn_OpenFunctionDialog() { return PanelState().open; }
 int VekExPrn_Changed() { return PanelState().changed; }
 void VekExPrn_ClearChanged() { PanelState().changed = 0; }
+
+namespace {
+std::atomic<int> g_failed{0};
+}  // namespace
+
+void VekExPrn_SetFailed() { g_failed = 1; }
+int VekExPrn_Failed() { return g_failed; }
+void VekExPrn_ClearFailed() { g_failed = 0; }
 
 bool VekExPrn_ExtraFunctions() {
   Panel& p = PanelState();

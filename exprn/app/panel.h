@@ -24,6 +24,12 @@ HWND VekExPrn_OpenFunctionDialog();
 // but at the start of a run. It decides the rewrite and the exit code.
 int VekExPrn_Changed();
 void VekExPrn_ClearChanged();
+// The failed flag: set when a function could not do its work and told the
+// operator why in a box (a drawing that would not open, the drawing-database
+// manager lost). The tool's exit code then says so.
+void VekExPrn_SetFailed();
+int VekExPrn_Failed();
+void VekExPrn_ClearFailed();
 
 // Whether the marker file "\VEKEXPRN.TXT" exists in the suite directory,
 // asked once per process (no suite directory: absent). Tests forget the

@@ -60,6 +60,7 @@ int CutDlg_CloseResult(DBCB* result, bool ok, const char* what, const char* path
   if (!ok) {
     DeleteFile(aside.c_str());
     DbgPrt_Printf("%s [%s]\n", what, path);
+    VekExPrn_SetFailed();
     ErrorBox(0, kResultFailed, lost);
     return 0;
   }
@@ -73,7 +74,10 @@ namespace {
 // that is gone.
 void ErrorBox(HWND dialog, const char* text, bool lost) {
   std::string shown = text;
-  if (lost) shown += kDbManagerEndedLine;
+  if (lost) {
+    shown += kDbManagerEndedLine;
+    VekExPrn_SetFailed();
+  }
   Msg_PrintError(dialog, shown.c_str());
 }
 
@@ -81,7 +85,10 @@ void ErrorBox(HWND dialog, const char* text, bool lost) {
 
 bool CutDlg_ManagerLost() { return DbManager_Lost(g_manager); }
 
-void CutDlg_ResultFailedBox() { ErrorBox(0, kResultFailed, DbManager_Lost(g_manager)); }
+void CutDlg_ResultFailedBox() {
+  VekExPrn_SetFailed();
+  ErrorBox(0, kResultFailed, DbManager_Lost(g_manager));
+}
 
 // Searches of a manager that ended find nothing: a region marked then
 // takes nothing, and this is what the operator sees at the end.
@@ -97,6 +104,7 @@ std::unique_ptr<CutResultNames> CutDlg_NamesOf(const VekSheetRecord* record) {
 }
 
 void CutDlg_OpenFailed(HWND dialog, void (*close_dialog)(HWND)) {
+  VekExPrn_SetFailed();
   Msg_PrintError(dialog, "異常オープン");
   close_dialog(dialog);
 }

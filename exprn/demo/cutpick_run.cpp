@@ -8,6 +8,7 @@
 
 #include "exprn/demo/cutpick_sample.h"
 #include "exprn/demo/cutpick_script.h"
+#include "exprn/app/panel.h"
 #include "toolframe/dlg_template_box.h"
 #include "platform/kernel/crt.h"
 #include "platform/kernel/error_text.h"
@@ -42,7 +43,8 @@ const KernelProgram kCutPickDemo = {
     "  snapshot=PATH    write a PNG of the window\n"
     "  where=X:Y        print the pixel of the drawing point in a snapshot of the window\n"
     "Without VEK_CUTPICK it ends at once. Exit code 0 when every step ran and no dialog is left\n"
-    "open, 1 when the frame file or a step fails, 2 for a wrong argument or step.\n",
+    "open, 1 when the frame file or a step fails or the cut or the pick failed and said why in\n"
+    "its box, 2 for a wrong argument or step.\n",
 };
 
 void PrintBeep(DWORD frequency, DWORD duration) {
@@ -80,8 +82,11 @@ int RunScript(const char* frame, const std::string& script) {
       else window.SizeMonitor(800, 620);
       WndMon_SetRefreshOnUnload(1);
       ShowWindow(window.GetHwnd(), SW_SHOW);
+      VekExPrn_ClearFailed();
       if (CutPickScript_Run(window.GetHwnd(), record, steps, &error) != 0)
         code = Kernel_PrintError(kCutPickDemo.name, error);
+      else if (VekExPrn_Failed())
+        code = Kernel_PrintError(kCutPickDemo.name, "the cut or the pick failed (its box said why)");
     }
   }
   Beep_SetSink(nullptr);

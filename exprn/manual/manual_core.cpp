@@ -50,6 +50,7 @@ void ManualCore_NoDrawingDefaults(VekSheetRecord* r) {
 }
 
 void Manual_OpenFailedBox(HWND dialog, int32_t manager) {
+  VekExPrn_SetFailed();
   std::string text = "異常オープン";
   if (DbManager_Lost(manager)) text += kDbManagerEndedLine;
   Msg_PrintError(dialog, text.c_str());

@@ -40,7 +40,7 @@ const KernelProgram kDbserve{
     "  else $XDG_RUNTIME_DIR/vek, else /tmp/vek-<uid>) until SIGTERM or SIGINT, then writes\n"
     "  every drawing still changed. Clients start it when they find no manager; a second\n"
     "  dbserve finds the pipe served and leaves with exit 0. A pipe still held by a manager\n"
-    "  that is ending is waited for, 5 seconds at most.\n"
+    "  that is ending is waited for, 5 seconds at most; held longer, it leaves with exit 3.\n"
     "       dbserve --help\n"};
 
 std::mutex g_lock;
@@ -78,6 +78,8 @@ constexpr const char* kManagerPipe = "\\PIPE\\DBMAN";
 // it is looked at meanwhile.
 constexpr DWORD kHeldPipeMs = 5000;
 constexpr DWORD kHeldPipeLookMs = 20;
+// The exit code after that wait: the pipe was held all along.
+constexpr int kHeldPipeExit = 3;
 
 // The manager's pipe, or INVALID_HANDLE_VALUE with the last error:
 // ERROR_PIPE_BUSY when another manager serves it. A manager that was killed
@@ -127,8 +129,11 @@ int main(int argc, char** argv) {
   if (server == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (held_unserved) {
-      return Kernel_PrintError(kDbserve.name, "\\PIPE\\DBMAN in the run folder " + run +
-                                                  " is held by a process that does not serve it");
+      // A code of its own: the client that started it may start another
+      // once the holder (a manager still ending) has let go.
+      Kernel_PrintError(kDbserve.name, "\\PIPE\\DBMAN in the run folder " + run +
+                                           " is held by a process that does not serve it");
+      return kHeldPipeExit;
     }
     if (code == ERROR_PIPE_BUSY) {
       // Standard output holds CP932 inside the process, as every text does.

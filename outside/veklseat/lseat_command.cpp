@@ -1,6 +1,7 @@
 #include "outside/veklseat/lseat_command.h"
 
 #include "outside/veklseat/lseat_cut.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/program_usage.h"
 #include "platform/kernel/text.h"
 
@@ -25,6 +26,10 @@ int LSeat_Main(int argc, char** argv) {
   if (Kernel_AsksForHelp(argc, argv)) return Kernel_ShowUsage(kVeklseat);
   if (const char* option = Kernel_FirstOption(argc, argv)) return Kernel_BadArgument(kVeklseat, option);
   if (argc != 2) return Kernel_UsageError(kVeklseat, argc < 2 ? "no parameter file" : "one parameter file only");
+  // The cutter works for the division that started it and writes into its
+  // work folder: it ends with it, so a division killed leaves nothing there
+  // writing while the next one clears the folder.
+  if (!Kernel_EndWithParent()) return Kernel_PrintError(kVeklseat.name, "the program that started it has ended");
   std::string message;
   const int code = LSeat_Run(argv[1], &message);
   if (code != kLSeatOk) Kernel_PrintError(kVeklseat.name, message);

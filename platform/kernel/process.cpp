@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -301,6 +302,13 @@ const pid_t g_parent_at_start = ::getppid();
 }  // namespace
 
 bool Kernel_ParentEnded() { return g_parent_at_start > 1 && ::getppid() != g_parent_at_start; }
+
+bool Kernel_EndWithParent() {
+  // It cannot fail for a valid signal. A starter that ended before the
+  // request was made sends nothing: it is looked at after it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  return !Kernel_ParentEnded();
+}
 
 void ExitProcess(UINT code) {
   // Other threads may still run: leave without running static destructors

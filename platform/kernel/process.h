@@ -78,6 +78,11 @@ int Kernel_ExitSignal(DWORD exit_code);
 // parent that waits on it (a driver for its spooler) gives its work up
 // then, as nobody is left to take its end.
 bool Kernel_ParentEnded();
+// Makes the kernel kill this process (SIGKILL) when the thread that started
+// it ends, for a helper whose work means nothing once its starter has gone
+// (a cutter writing into its starter's work folder). False when the starter
+// had already ended before this was asked: the caller ends at once.
+bool Kernel_EndWithParent();
 // The start time of a running process as the kernel counts it (field 22 of
 // /proc/<pid>/stat): with the pid it names one process, even after the pid
 // is used again. 0 when no such process runs (a zombie has ended).

@@ -23,6 +23,7 @@
 #include "spooler/dispatch/dispatch_pages.h"
 #include "spooler/dispatch/dispatch_printer_check.h"
 #include "spooler/launch/vek_spool.h"
+#include "spooler/state/output_record.h"
 #include "spooler/sheetdefs/device_end.h"
 #include "spooler/splemu/splemu.h"
 #include "spooler/state/vek_state.h"
@@ -56,6 +57,13 @@ std::string DrawingPath(const VekSheetRecord* record) {
   char path[96] = "";
   VekSheet_DrawingPath(record, path, sizeof path);
   return path;
+}
+
+// The job as its output's record names it: the head's output of `path`,
+// marked when the head has more to put out after it, so a start after a
+// kill finishes the head only on an output that completed it.
+std::string RecordedJob(const std::string& path) {
+  return VekSpool_JobWhole() ? path : path + kVekOutPartMark;
 }
 
 // A ".WF" file holding the record's print sheet; empty on failure.
@@ -148,7 +156,7 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   }
   block->param_path = param;
   block->script_path = destination;
-  block->job = DrawingPath(sheets[0]);
+  block->job = RecordedJob(DrawingPath(sheets[0]));
   const VekSheetRecord* first = sheets[0];
   std::string ppt =
       first->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(DrawingPath(first), ".PPT") : "";
@@ -405,7 +413,7 @@ int VekDrv_K3S_Print(HWND dialog, int print_flag, int sheet_index) {
       record->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(data, ".PPT") : "";
   auto block = std::make_unique<EngineBlock>();
   block->dialog = dialog;
-  block->job = data;
+  block->job = RecordedJob(data);
   char param[MAX_PATH] = "";
   if (kind == kVekSheetDocument) {
     if (!DocumentBlock(record, data, ppt, block.get())) return 0;

@@ -437,7 +437,9 @@ void VekSpool_SheetEnded(HWND dialog, int detail) {
     // (and in every list published), not as a sheet awaiting its start.
     VekSpool_ShowHead(dialog, detail == kSpoolEndCrashed ? kVekJobError : kVekJobInstruction);
     VekSpool_Enable(dialog);
-    Msg_PrintError(dialog, "出力できませんでした");
+    // The output program's own words of why, when it left them in its record.
+    const std::string cause = forget.pid ? VekOut_Cause(forget.pid) : std::string();
+    Msg_PrintError(dialog, cause.empty() ? "出力できませんでした" : ("出力できませんでした\n" + cause).c_str());
     return;
   }
   if (detail == kSpoolEndDone && VekSpool_ContinueJob(dialog)) return;

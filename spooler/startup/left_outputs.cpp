@@ -64,7 +64,12 @@ void VekSpool_EndLeftOutputs() {
   if (head) VekSheet_DrawingPath(head, path, sizeof path);
   bool finished = false;
   for (const VekOutLeft& record : left) {
-    if (record.done && !finished && head && record.job == path) {
+    if (record.done && record.part && head && record.job == path)
+      // An earlier sheet, copy or page of the head went out; what followed
+      // did not: the job stays and prints again whole rather than lose the rest.
+      DbgPrt_Printf("VekSpool_EndLeftOutputs Mid=%ld: [%s] part put out by pid %u, the job stays\n", mid, path,
+                    record.pid);
+    if (record.done && !record.part && !finished && head && record.job == path) {
       // Put out after its spooler's end, which never took it from the list.
       DbgPrt_Printf("VekSpool_EndLeftOutputs Mid=%ld: [%s] was put out by pid %u, finished\n", mid, path, record.pid);
       VekQueue_Delete(1);

@@ -10,6 +10,7 @@
 
 #include "base/dbgprt/dbgprt.h"
 #include "platform/print/printers.h"
+#include "spooler/startup/left_files.h"
 #include "spooler/printobj/print_object.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/config.h"
@@ -129,6 +130,8 @@ int VekSpool_Startup() {
   // The pipe is ours: no other spooler of the machine runs, and whatever
   // output an earlier one left is ended before the first dispatch.
   VekSpool_EndLeftOutputs();
+  // With the earlier start's programs ended, what they left is nobody's.
+  VekSpool_ClearLeftFiles();
   VekR3Ctl_Create();
   return 1;
 }

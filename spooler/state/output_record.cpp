@@ -53,15 +53,48 @@ void VekOut_Forget(unsigned pid) {
   if (!path.empty()) crt_remove(path.c_str());
 }
 
-int VekOut_MarkDone() {
+namespace {
+
+// Adds a line to this process's record. Never made here: only a record the
+// spooler wrote counts (and the spooler removes it only once this process
+// has ended).
+int AddLine(const std::string& line) {
   const std::string path = RecordPath(static_cast<unsigned>(getpid()));
-  // Never made here: only a record the spooler wrote counts (and the
-  // spooler removes it only once this process has ended).
   if (path.empty() || crt_access(path.c_str(), 2) != 0) return 0;
   FILE* file = crt_fopen(path.c_str(), "ab");
   if (!file) return 0;
-  const bool written = std::fputs("DONE\n", file) >= 0;
+  const bool written = std::fputs((line + "\n").c_str(), file) >= 0;
   return std::fclose(file) == 0 && written ? 1 : 0;
+}
+
+constexpr char kCausePrefix[] = "CAUSE ";
+
+}  // namespace
+
+bool VekOut_Recorded() {
+  const std::string path = RecordPath(static_cast<unsigned>(getpid()));
+  return !path.empty() && crt_access(path.c_str(), 0) == 0;
+}
+
+int VekOut_MarkDone() { return AddLine("DONE"); }
+
+int VekOut_MarkCause(const std::string& text) {
+  // One line: its breaks become blanks, trailing ones go.
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\r' || c == '\n') c = ' ';
+  line.erase(line.find_last_not_of(' ') + 1);
+  return AddLine(kCausePrefix + line);
+}
+
+std::string VekOut_Cause(unsigned pid) {
+  const std::string path = RecordPath(pid);
+  if (path.empty()) return "";
+  std::istringstream in(ReadAll(path));
+  std::string cause;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(kCausePrefix, 0) == 0) cause = line.substr(sizeof kCausePrefix - 1);
+  return cause;
 }
 
 std::vector<VekOutLeft> VekOut_Left(long machine_id) {
@@ -86,6 +119,11 @@ std::vector<VekOutLeft> VekOut_Left(long machine_id) {
     record.pid = static_cast<unsigned>(pid);
     record.start = start;
     record.job = line.substr(static_cast<size_t>(used));
+    constexpr size_t kMarkSize = sizeof kVekOutPartMark - 1;
+    if (record.job.size() > kMarkSize && record.job.compare(record.job.size() - kMarkSize, kMarkSize, kVekOutPartMark) == 0) {
+      record.part = true;
+      record.job.resize(record.job.size() - kMarkSize);
+    }
     for (std::string more; std::getline(in, more);)
       if (more == "DONE") record.done = true;
     record.running = Kernel_ProcessStartTime(record.pid) == start;

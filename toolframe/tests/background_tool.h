@@ -81,6 +81,7 @@ class BackgroundProgram {
     }
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Whether it has ended (its exit code then in code()).
   bool Ended() {
     if (ended_ || pid_ <= 0) return ended_;

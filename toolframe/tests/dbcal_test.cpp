@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <memory>
+#include <iterator>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -394,6 +398,39 @@ TEST_F(DbcalTest, ManagerThatEndsAtOnceFailsTheOpenWithoutWaitingOutItsTries) {
   EXPECT_EQ(OpenThroughManager("TF_MSGTEST_PEER.EXE", 86400, 1000), kDbOpenUnreachable);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_NE(g_boxes[0].first.find("ended without serving its pipe"), std::string::npos) << g_boxes[0].first;
+}
+
+// A manager that left because another served (exit 0) while that other one
+// has ended since (killed), or one killed as it started, is no failure: a
+// manager is started again and the open goes to it, with no box.
+TEST_F(DbcalTest, AManagerThatLostTheRaceOrWasKilledAsItStartedIsStartedAgainWithoutABox) {
+  for (const char* signal : {"", "9"}) {
+    SCOPED_TRACE(signal);
+    const std::string log = Native((std::string("race") + signal + ".log").c_str());
+    setenv("TF_RACE_LOG", log.c_str(), 1);
+    if (*signal) setenv("TF_RACE_SIGNAL", signal, 1);
+    auto starts = [&] {
+      std::ifstream in(log);
+      return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
+    };
+    // The manager the second start brings: served from the moment it was
+    // started (the stand-in leaves at once all the same).
+    std::unique_ptr<F> second;
+    std::thread serve([&] {
+      for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+           starts() < 2 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (starts() >= 2)
+        second = std::make_unique<F>([](const DbcalRequest& in) { return std::vector<DbcalRequest>{in}; });
+    });
+    const int rc = OpenThroughManager("TF_RACE_LOSER.EXE", 20, 1000);
+    serve.join();
+    unsetenv("TF_RACE_LOG");
+    unsetenv("TF_RACE_SIGNAL");
+    EXPECT_NE(rc, kDbOpenUnreachable);
+    EXPECT_EQ(starts(), 2);
+    EXPECT_TRUE(g_boxes.empty()) << (g_boxes.empty() ? "" : g_boxes[0].first);
+  }
 }
 
 TEST_F(DbcalTest, PutHeadRegistersAttributesByType) {

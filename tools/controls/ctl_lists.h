@@ -1,6 +1,7 @@
 // Combo and list boxes whose entries carry an item data: dialogs select and
-// read entries by that value, never by position. Paths of 5.132's set are
-// beside them. Error codes are the library's (-9000 to -9999).
+// read entries by that value, never by position. Beside them, the two path
+// helpers the same dialogs use (whether a path exists, a path's file name).
+// Error codes are the library's (-9000 to -9999).
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "drawlib/programs.h"
 #include "maker/drawdb/reader.h"
 #include "maker/settings/settings.h"
+#include "platform/kernel/error_text.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_split.h"
 #include "platform/user/message.h"
@@ -114,7 +115,7 @@ class WorkFolder {
     if (!problem_.empty()) return;
     Clear();
     made_ = CreateDirectory(path_.c_str(), nullptr) != FALSE;
-    if (!made_) problem_ = "cannot make the work folder " + path_;
+    if (!made_) problem_ = "cannot make the work folder " + path_ + ": " + Kernel_ErrorText(GetLastError());
   }
   ~WorkFolder() {
     if (CommittedList().empty()) Clear();

@@ -8,6 +8,8 @@
 #include "base/dbgprt/dbgprt.h"
 #include "drawlib/prog_dlg.h"
 #include "platform/kernel/modules.h"
+#include "platform/kernel/program_usage.h"
+#include "platform/kernel/text.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/dialog_template.h"
@@ -270,10 +272,11 @@ void StartDivision(HWND dialog) {
   VekSheetRecord* record = s.record;
   const DivTable table = s.table;
   const DivTurn* turn = &s.turn;
+  s.job_problem.clear();
   s.worker = std::thread([dialog, descending, record, table, turn] {
     DivJobOptions options;
     options.dialog = dialog;
-    S().job_result = DivideSheet_Cut(options, descending, record, &table, turn);
+    S().job_result = DivideSheet_Cut(options, descending, record, &table, turn, &S().job_problem);
     PostMessageA(dialog, WM_USER_WORKEND, 0, 0);
   });
 }
@@ -301,6 +304,11 @@ void WorkEnd(HWND dialog, WPARAM stage) {
     if (VekFrameHost* host = VekFrame_Get()) PostMessageA(host->GetHwnd(), WM_USER_SUBDLGEND, kLDivMainTemplate, 0);
     return;
   }
+  // Any other failure is the operator's to know: what failed and why, in a
+  // box and on standard error, the dialog back to try again.
+  const std::string text = "長尺分割できませんでした: " + s.job_problem;
+  Kernel_PrintError("vekldiv", Kernel_Cp932ToUtf8(text).value_or(text));
+  Msg_PrintError(dialog, text.c_str());
   VekLDiv_EnableControls(dialog, 1);
   VekFrame_EnableButtons(1);
 }

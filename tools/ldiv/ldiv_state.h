@@ -29,6 +29,7 @@ struct VekLDivState {
   bool mon_open = false;
   std::thread worker;
   int job_result = 0;
+  std::string job_problem;  // why the division failed, in words
   bool divided = false;
   HWND sub = 0;  // the open sub-dialog
   int32_t manager = 0;  // the manager holding the monitor drawing, by its process

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -46,7 +47,21 @@ std::vector<std::string> Fields(const std::string& line) {
   return out;
 }
 
-using DrvvkIntegration = DrvJobTest;
+void WriteSampleEmf(const std::string& path);
+
+class DrvvkIntegration : public DrvJobTest {
+ protected:
+  // A sheet of machine 103 over a drawing of 200,000 elements, long enough
+  // to write that a stop finds its script under way; the machine's stop
+  // flag open.
+  void BigSheetOn103(const char* copies) {
+    WriteSampleEmf(Data("P.EMF"));
+    ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
+    Sheet("BIG", 103, "BIG.DRW", {copies});
+    ASSERT_EQ(VekState_StopGetInit(), 1);
+    ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  }
+};
 
 TEST_F(DrvvkIntegration, ThreeCopiesRunTheOutputProgramOnIdenticalScripts) {
   Sheet("KINDS", 103, "KINDS.DRW", {"copies=3"});
@@ -475,11 +490,7 @@ TEST_F(DrvvkIntegration, ABackgroundTiffIsPlacedByItsOwnSize) {
 // Stop while a large script is written: the flag is set as soon as the
 // script exists, long before 200,000 elements are through.
 TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
-  WriteSampleEmf(Data("P.EMF"));
-  ASSERT_TRUE(Drv_WriteGeneratedDrawing(Data("BIG.DRW"), 200000, Data("P.EMF")));
-  Sheet("BIG", 103, "BIG.DRW", {"copies=2"});
-  ASSERT_EQ(VekState_StopGetInit(), 1);
-  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  ASSERT_NO_FATAL_FAILURE(BigSheetOn103("copies=2"));
   const std::string tmp = dir_ + "/r/tmp/103";
   for (const char* program : {"drvvk", "drvvkt"}) {
     ASSERT_EQ(VekState_StopSet(103, 0), 1);
@@ -510,6 +521,53 @@ TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
     EXPECT_TRUE(FilesWith(tmp, {".MFB", ".IDL", ".idl", ".mfb"}).empty()) << program;
     EXPECT_FALSE(fs::exists(Received(103, "received.log"))) << program;
   }
+  VekState_StopSet(103, 0);
+  VekState_StopGetTerm();
+}
+
+// A driver whose spooler was killed gives its sheet up, as the spooler's
+// next start prints it again; the machine's stop flag stays clear, or the
+// run that next start begins would be stopped and its job dropped unprinted.
+TEST_F(DrvvkIntegration, ADriverWhoseSpoolerEndedStopsAloneAndLeavesTheMachinesStopFlag) {
+  ASSERT_NO_FATAL_FAILURE(BigSheetOn103("copies=1"));
+  ASSERT_EQ(VekState_StopSet(103, 0), 1);
+  const std::string job = Job("orphan.PMP", {{"BIG.DRW", "BIG"}});
+  const std::string path = Kernel_ProgramFolder() + "/drvvk";
+  const std::string script = Data("orphan.PMP");
+  const std::string err_path = dir_ + "/err.txt";
+  // The driver's parent (the spooler's stand-in) ends once the script is
+  // being written; the driver then belongs to this process.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  int pids[2];
+  ASSERT_EQ(pipe(pids), 0);
+  const pid_t parent = fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    std::vector<char*> argv = {const_cast<char*>("drvvk"), const_cast<char*>(job.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t driver = 0;
+    if (posix_spawn(&driver, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) _exit(1);
+    (void)!write(pids[1], &driver, sizeof driver);
+    for (int i = 0; i < 40000 && access(script.c_str(), F_OK) != 0; ++i) usleep(500);
+    _exit(0);
+  }
+  close(pids[1]);
+  pid_t driver = 0;
+  const bool told = read(pids[0], &driver, sizeof driver) == sizeof driver;
+  close(pids[0]);
+  int status = 0;
+  waitpid(parent, &status, 0);
+  if (told) waitpid(driver, &status, 0);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_TRUE(told);
+  const std::string err = progrun::ReadFile(err_path);
+  EXPECT_EQ(WEXITSTATUS(status), 100) << err;
+  EXPECT_NE(err.find("起動元が終了しました"), std::string::npos) << err;
+  EXPECT_EQ(VekState_StopGet(103), 0);
+  EXPECT_FALSE(fs::exists(script));
+  EXPECT_FALSE(fs::exists(Received(103, "received.log")));
   VekState_StopSet(103, 0);
   VekState_StopGetTerm();
 }

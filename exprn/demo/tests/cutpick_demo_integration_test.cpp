@@ -414,6 +414,8 @@ TEST_F(CutPickDemoIntegration, AManagerKilledMidCutLeavesTheEarlierResultAndSays
   const char* said = reinterpret_cast<const char*>(
       u8"ﾍﾟｰｽﾄﾊﾞｯﾌｧｵｰﾌﾟﾝに失敗しました(file_pastebuf_open)\\n図面データベースの管理プログラムが終了しました。");
   EXPECT_NE(err.find(said), std::string::npos) << err;
+  // The cut was not made: the run does not end as a success.
+  EXPECT_EQ(tool.code(), 1) << err;
   EXPECT_EQ(progrun::ReadFile(result), earlier);
   EXPECT_FALSE(std::filesystem::exists(aside));
 }

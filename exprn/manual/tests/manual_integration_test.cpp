@@ -316,12 +316,15 @@ TEST_F(ManualIntegration, AManagerKilledUnderTheLineIsSaidOnceAndTheLinesStillGo
   Click(line, IDCANCEL);
   EXPECT_FALSE(IsWindow(line));
   EXPECT_EQ(VekExPrn_OpenFunctionDialog(), 0u);
+  EXPECT_EQ(VekExPrn_Failed(), 0);
 }
 
 // No manager serves nor can be started: the monitor drawing cannot be
 // opened, and the dialog that ends at once says so (it vanished without a
-// word before).
-TEST_F(ManualIntegration, AMonitorDrawingThatCannotBeOpenedIsSaid) {
+// word before); the tool's run counts as failed, so its exit code says so.
+// Lines that still go out with the manager lost fail nothing.
+TEST_F(ManualIntegration, AMonitorDrawingThatCannotBeOpenedIsSaidAndFailsTheRun) {
+  VekExPrn_ClearFailed();
   DbServe_SetStartWait(-1, 0);
   HWND line = Open(kExPrnButtonLine);
   Ui_Pump();
@@ -329,6 +332,8 @@ TEST_F(ManualIntegration, AMonitorDrawingThatCannotBeOpenedIsSaid) {
   EXPECT_EQ(VekExPrn_OpenFunctionDialog(), 0u);
   ASSERT_FALSE(IntegrationBoxes().empty());
   EXPECT_EQ(IntegrationBoxes().back(), "異常オープン");
+  EXPECT_EQ(VekExPrn_Failed(), 1);
+  VekExPrn_ClearFailed();
 }
 
 TEST_F(ManualIntegration, WithoutTheDeviceEachDialogSaysItIsOffline) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "maker/drawdb/drawing.h"
@@ -276,6 +277,15 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
 
 // The program explains itself: usage, a wrong argument, a run folder it
 // cannot use (here one that cannot be made).
+// Holds the manager pipe's lock as a manager does (as one still ending
+// would); the descriptor, -1 when it cannot be had.
+int HoldPipeLock(const std::string& lock) {
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (held < 0 || flock(held, LOCK_EX | LOCK_NB) == 0) return held;
+  close(held);
+  return -1;
+}
+
 // A manager killed under its clients holds its pipe a moment longer than
 // they see it serve, and a client that found it gone starts a manager in
 // that moment. Here the test holds the pipe's lock as the ending manager's
@@ -285,9 +295,8 @@ TEST(DbserveIntegration, StoppedHalfwayAndKilledLeavesTheDrawing) {
 TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceItIsFree) {
   DbsvTestDir dir;
   const std::string lock = dir.path("pipe.dbman.lock");
-  const int held = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int held = HoldPipeLock(lock);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, lock.c_str(), IN_OPEN), 0);
@@ -301,6 +310,61 @@ TEST(DbserveIntegration, AManagerStartedWhileAnEndingOneHoldsThePipeServesOnceIt
   close(watch);
   EXPECT_TRUE(waitManager());
   EXPECT_EQ(waitpid(mgr, nullptr, WNOHANG), 0) << "dbserve left";
+}
+
+// The pipe held longer than a starting manager waits for it (a killed
+// manager slow to let go): that manager leaves with its own code, and the
+// client that started it starts another, which serves once the pipe is
+// free. No box: the operator was told of a failure where there was none.
+TEST(DbserveIntegration, AClientStartsAnotherManagerWhenTheFirstFoundThePipeHeldAllItsWait) {
+  DbsvTestDir dir;
+  const std::string lock = dir.path("pipe.dbman.lock");
+  const int held = HoldPipeLock(lock);
+  ASSERT_GE(held, 0);
+  // The managers this process (the client) started, running.
+  auto started = [] {
+    std::set<pid_t> pids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = fileBytes(entry.path().string() + "/stat");
+      const size_t close = stat.rfind(')');
+      char state = 0;
+      int parent = 0;
+      if (stat.find("(dbserve)") != std::string::npos && close != std::string::npos &&
+          std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
+          state != 'Z')
+        pids.insert(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
+    }
+    return pids;
+  };
+  // The lock is let go once the first manager has given up on it and left,
+  // and a second one runs.
+  std::thread holder([&] {
+    pid_t first = 0;
+    testwait::Until([&] { return !started().empty() && (first = *started().begin()) > 0; }, 60000);
+    testwait::Until([&] {
+      const std::set<pid_t> now = started();
+      return !now.empty() && !now.count(first);
+    }, 60000);
+    close(held);
+  });
+  std::vector<std::string> boxes;
+  static std::vector<std::string>* seen = nullptr;
+  seen = &boxes;
+  Ui_SetMsgBoxResponder([](HWND, const char* text, const char*, UINT) -> int {
+    seen->push_back(text);
+    return IDOK;
+  });
+  DbServe_SetStartWait(30, 1000);
+  DBCB dbcb{};
+  const int opened = DB_OPEN(&dbcb, dir.path("HELD.DRW").c_str());
+  DbServe_SetStartWait(-1, 0);
+  Ui_SetMsgBoxResponder(nullptr);
+  holder.join();
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+  if (opened == 0) DB_CLOSE(&dbcb);
+  tftest::StopManager();
 }
 
 // A client that starts the manager uses it as soon as it serves. It looked

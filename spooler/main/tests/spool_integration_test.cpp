@@ -636,9 +636,16 @@ TEST_F(SpoolMainIntegration, SixJobsThroughThePlotDriverSurviveAKillWhileTheThir
                                      [&](const std::string& name) { return name.find(sheet) != std::string::npos; });
     EXPECT_EQ(count, 1) << sheet << " in " << ::testing::PrintToString(made);
   }
-  // Nothing of the earlier start's run is left in the run folder.
+  // Nothing of the earlier start's run is left in the run folder, nor its
+  // print sheets and page scripts in the temporary folder, nor a print
+  // sheet half written in either folder.
   for (const auto& entry : fs::directory_iterator(dir_ + "/run"))
     EXPECT_NE(entry.path().filename().string().rfind("vekout-", 0), 0u) << entry.path();
+  for (const char* folder : {"/tmp/101", "/spool/101"})
+    for (const auto& entry : fs::directory_iterator(root_ + folder)) {
+      const std::string name = entry.path().filename().string(), ext = entry.path().extension().string();
+      EXPECT_TRUE(ext != ".WF" && ext != ".PMP" && name.rfind("~PS", 0) != 0) << entry.path();
+    }
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }
@@ -692,8 +699,10 @@ TEST_F(SpoolMainIntegration, DrawingsNamedWithATrailByteBackslashPrintUnderTheir
 
 // The printer stage cannot make the PDF (its folder is a file): the sheet
 // was not put out and stays listed, awaiting an instruction (state 1).
-TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
+TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListedAndTheBoxSaysWhy) {
   auto list = [&] { return progrun::Run("veklist", {"101"}, dir_, environ).out; };
+  TestMonitor monitor;
+  ASSERT_TRUE(monitor.serving());
   fs::create_directories(root_ + "/print");
   fs::remove_all(root_ + "/print/pdf");
   std::ofstream(root_ + "/print/pdf") << "not a folder";
@@ -705,6 +714,9 @@ TEST_F(SpoolMainIntegration, ASheetThePrinterStageDidNotPutOutStaysListed) {
     return text.find(" state 1 count 1\n") != std::string::npos && ProcessesOf(dir_, "drvvk").empty();
   };
   EXPECT_TRUE(WaitForSeconds(ended, 60)) << list();
+  // The box names the cause the driver traced: its printer stage's end (the
+  // trace writes the box's line break as \n).
+  EXPECT_TRUE(monitor.waitForText("text=\"出力できませんでした\\nDRVVKPRN.EXE 終了コード", 1, 30000));
   kill(spooler, SIGTERM);
   EXPECT_EQ(WaitExit(spooler, 40), 0);
 }

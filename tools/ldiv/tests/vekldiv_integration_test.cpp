@@ -4,6 +4,8 @@
 // byte when the tool ends without dividing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -11,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -252,16 +255,47 @@ TEST_F(VekldivIntegration, ASubDialogGreysTheMainDialogsControlsUntilItCloses) {
   for (const std::string& line : lines(after, "14000.")) EXPECT_EQ(line.find("\tdisabled"), std::string::npos) << line;
 }
 
-TEST_F(VekldivIntegration, AFailedDivisionGivesTheDialogBack) {
-  // A folder in the print sheet's place: the job fails and the dialog is
-  // usable again.
-  const std::string frame = Frame("LONG", "1000", "250");
-  std::filesystem::create_directories(dir_ + "/r/tmp/102/LONG.PS");
-  const std::string given = Bytes(frame);
-  const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;102;wait=14012;wait=100;show=14014;100");
-  EXPECT_EQ(+run.code, 100) << run.err;
-  EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out << run.err;
-  EXPECT_EQ(Bytes(frame), given);
+TEST_F(VekldivIntegration, AFailedDivisionSaysWhatFailedAndGivesTheDialogBack) {
+  // A folder in the print sheet's place, a file in the work folder's: the
+  // job fails, the operator is told what failed where (a box, and the same
+  // on standard error) and the dialog is usable again.
+  struct Case {
+    const char* name;
+    const char* in_the_way;
+    bool folder;
+    const char* told;
+  };
+  for (Case c : {Case{"LONG", "LONG.PS", true, "cannot write the print sheet "},
+                 Case{"LONGW", "LDIVWORK", false, "cannot make the work folder "}}) {
+    const std::string frame = Frame(c.name, "1000", "250");
+    const std::string tmp = dir_ + "/r/tmp/102";
+    std::filesystem::create_directories(tmp);
+    if (c.folder)
+      std::filesystem::create_directories(tmp + "/" + c.in_the_way);
+    else
+      std::ofstream(tmp + "/" + c.in_the_way) << "x";
+    const std::string given = Bytes(frame);
+    const progrun::Outcome run = Tool(frame, "type=14012:250;click=14013;102;wait=14012;wait=100;show=14014;100");
+    EXPECT_EQ(+run.code, 100) << c.in_the_way << run.err;
+    EXPECT_NE(run.out.find("14014= 4"), std::string::npos) << run.out << run.err;
+    EXPECT_EQ(Bytes(frame), given);
+    // The box, and standard error (CP932, whose Japanese is not compared).
+    const std::string box = U8(u8"長尺分割できませんでした: ") + c.told;
+    const size_t at = run.err.find(box);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    const std::string line = run.err.substr(at, run.err.find('\n', at) - at);
+    EXPECT_NE(line.find(c.in_the_way), std::string::npos) << line;
+    if (!c.folder) {
+      // The reason follows the path.
+      const size_t path_end = line.find(std::string(c.in_the_way) + ": ");
+      ASSERT_NE(path_end, std::string::npos) << line;
+      EXPECT_GT(line.size(), path_end + std::strlen(c.in_the_way) + 3) << line;
+    }
+    const size_t said = run.err.find("vekldiv: ");
+    ASSERT_NE(said, std::string::npos) << run.err;
+    EXPECT_NE(run.err.substr(said, run.err.find('\n', said) - said).find(c.told), std::string::npos) << run.err;
+    std::filesystem::remove_all(tmp + "/" + c.in_the_way);
+  }
 }
 
 TEST_F(VekldivIntegration, BendPointsAreSetInOrderDownTheLine) {
@@ -621,4 +655,44 @@ TEST_F(VekldivIntegration, AManagerKilledMidDivisionEndsTheToolAndLeavesTheEarli
   EXPECT_NE(err.find("veklseat: the drawing-database manager ended while the part"), std::string::npos) << err;
   EXPECT_EQ(Changed(before, tftest::FolderFiles(tmp)), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(tmp + "/LDIVWORK"));
+}
+
+// The cutter works for its division alone: a division killed while it cuts
+// takes it along at once, so nothing writes into the work folder that the
+// next division clears.
+TEST_F(VekldivIntegration, ADivisionKilledTakesItsCutterWithIt) {
+  ASSERT_TRUE(tftest::BigDrawing(dir_ + "/BIG.DRW", 1000, 250, 2000));
+  const std::string frame = dir_ + "/BIG.WF";
+  const progrun::Outcome made = Run("vekframe", {"new", frame, "102", dir_ + "/BIG.DRW"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  // The cutter, orphaned, becomes this process's child: its end is seen.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  setenv("VEK_TOOLSCRIPT", "type=14012:100;click=14013;102", 1);
+  tftest::BackgroundProgram tool("vekldiv", {frame}, dir_);
+  unsetenv("VEK_TOOLSCRIPT");
+  ASSERT_TRUE(tool.started());
+  // The cutter that vekldiv started, by its parent.
+  auto cutter = [&]() -> pid_t {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string stat = Bytes(entry.path().string() + "/stat");
+      const size_t close = stat.rfind(')');
+      int parent = 0;
+      if (stat.find("(veklseat)") != std::string::npos && close != std::string::npos &&
+          std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 && parent == tool.pid())
+        return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+  };
+  pid_t seat = 0;
+  ASSERT_TRUE(WaitFor([&] { return (seat = cutter()) > 0 || tool.Ended(); }, 120000));
+  ASSERT_GT(seat, 0) << tool.code() << tool.err();
+  ASSERT_EQ(kill(tool.pid(), SIGKILL), 0);
+  // It is this process's once vekldiv's end has handed it over.
+  int status = 0;
+  const bool reaped = WaitFor([&] { return waitpid(seat, &status, WNOHANG) == seat; }, 10000);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  ASSERT_TRUE(reaped);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 }
