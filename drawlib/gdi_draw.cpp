@@ -199,16 +199,6 @@ int Gdi_DrawArc(HDC dc, const MathPt* centre, const MathPt* start, const MathPt*
                : Gdi_DrawAngleArc(dc, centre, r, AngleOf(c, *start) * deg, -sweep * deg);
   }
 
-  double nd = std::floor(sweep / da);
-  if (nd > 4e15) return -9628;
-  int64_t n = static_cast<int64_t>(nd);
-  auto pointAt = [&](int64_t k) {
-    if (k <= 0) return a;
-    if (k > n) return b;
-    double ang = a0 + static_cast<double>(k) * da;
-    return MathPt{c.x + r * std::cos(ang), c.y - r * std::sin(ang)};
-  };
-
   // Only the pieces inside the clip box (grown by the pen) become points,
   // so a huge circle at high zoom stays a short list within int32.
   double l = -1e9, t = -1e9, rt = 1e9, bt = 1e9;
@@ -218,10 +208,28 @@ int Gdi_DrawArc(HDC dc, const MathPt* centre, const MathPt* start, const MathPt*
     double grow = 2 + (Gdi_GetLogPen(dc, &lp) == 0 ? std::abs(lp.lopnWidth.x) : 0);
     l = box.left - grow, t = box.top - grow, rt = box.right + grow, bt = box.bottom + grow;
   }
+  const std::vector<std::pair<double, double>> visible = VisiblePieces(c, r, a0, sweep, l, t, rt, bt);
+  // Past a million chords in sight (an arc far larger than the page, seen
+  // through a pen about as wide) the chords lengthen to keep to that count:
+  // they then stray from the arc by far less than a pixel.
+  constexpr double kMostChords = 1 << 20;
+  double shown = 0;
+  for (auto [q0, q1] : visible) shown += q1 - q0;
+  if (shown / da > kMostChords) da = shown / kMostChords;
+
+  double nd = std::floor(sweep / da);
+  if (nd > 4e15) return -9628;
+  int64_t n = static_cast<int64_t>(nd);
+  auto pointAt = [&](int64_t k) {
+    if (k <= 0) return a;
+    if (k > n) return b;
+    double ang = a0 + static_cast<double>(k) * da;
+    return MathPt{c.x + r * std::cos(ang), c.y - r * std::sin(ang)};
+  };
   std::vector<std::vector<POINT>> pieces;
   bool fromStart = false;
   try {
-    for (auto [q0, q1] : VisiblePieces(c, r, a0, sweep, l, t, rt, bt)) {
+    for (auto [q0, q1] : visible) {
       int64_t k0 = std::min<int64_t>(static_cast<int64_t>(std::floor(q0 / da)), n);
       int64_t k1 = std::min<int64_t>(static_cast<int64_t>(std::ceil(q1 / da)), n + 1);
       if (q1 >= sweep) k1 = n + 1;

@@ -265,6 +265,33 @@ TEST(GdiDrawTest, HugeCircleDrawsOnlyItsVisibleArc) {
   DeleteDC(rec);
 }
 
+// A circle far larger than the page seen through a pen about as wide: all
+// of it is within the pen's reach of the page, and it is still drawn from a
+// bounded number of chords (its step would give hundreds of millions), each
+// end on the circle.
+TEST(GdiDrawTest, HugeCircleUnderAsWideAPenHasBoundedChords) {
+  const double r = 200000000;
+  MathPt c{500, 500 + r};
+  DrawDib d(1000, 1000);
+  HPEN pen = CreatePen(PS_SOLID, 400000000, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(d.dc(), pen);
+  BeginPath(d.dc());
+  ASSERT_EQ(Gdi_DrawCircle(d.dc(), &c, r), 0);
+  EndPath(d.dc());
+  const int n = GetPath(d.dc(), nullptr, nullptr, 0);
+  EXPECT_GT(n, 100000);
+  EXPECT_LT(n, 3 << 20);
+  std::vector<POINT> pts(static_cast<size_t>(std::max(n, 1)));
+  std::vector<BYTE> types(pts.size());
+  ASSERT_EQ(GetPath(d.dc(), pts.data(), types.data(), n), n);
+  double worst = 0;
+  for (int i = 0; i + 1 < n; ++i)  // the last point is the centre the circle ends at
+    worst = std::max(worst, std::fabs(std::hypot(pts[i].x - c.x, pts[i].y - c.y) - r));
+  EXPECT_LE(worst, 1.0);
+  SelectObject(d.dc(), old);
+  DeleteObject(pen);
+}
+
 TEST(GdiDrawTest, CirclesAndThreePointArcs) {
   DrawDib d(100, 100);
   MathPt c{50, 50};

@@ -65,6 +65,34 @@ void Line(const DrvOutState& s, DrvDevice* dev, double x1, double y1, double x2,
               DrvOut_ToPixelsX(s, std::trunc(x2)), DrvOut_ToPixelsY(s, std::trunc(y2)));
 }
 
+// The part [from, to] of the line from (x, y) along (ux, uy) over length
+// (record units) that comes within `reach` of the page; false when none does.
+bool PageSpan(const DrvOutState& s, const DrvDevice* dev, double x, double y, double ux, double uy, double length,
+              double reach, double* from, double* to) {
+  const double kx = s.pixelsPerMetreX * 0.00001, ky = s.pixelsPerMetreY * 0.00001;
+  if (!(kx > 0) || !(ky > 0)) {
+    *from = 0, *to = length;
+    return true;
+  }
+  // The page in record units, grown by the reach and two pixels.
+  const double lo[2] = {-s.marginX - reach - 2 / kx, -s.marginY - reach - 2 / ky};
+  const double hi[2] = {DrvDev_Width(dev) / kx - s.marginX + reach + 2 / kx,
+                        DrvDev_Height(dev) / ky - s.marginY + reach + 2 / ky};
+  const double at[2] = {x, y}, along[2] = {ux, uy};
+  double t0 = 0, t1 = length;
+  for (int k = 0; k < 2; ++k) {
+    if (along[k] == 0) {
+      if (at[k] < lo[k] || at[k] > hi[k]) return false;
+      continue;
+    }
+    double a = (lo[k] - at[k]) / along[k], b = (hi[k] - at[k]) / along[k];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a), t1 = std::min(t1, b);
+  }
+  *from = t0, *to = t1;
+  return t0 <= t1;
+}
+
 // Line type 1 outside an outline: dashes of pitch1, every other piece.
 void DashedLine(Rec& r, DrvDevice* dev, long x1, long y1, long x2, long y2) {
   if (r.a.pitch1 == 0) {
@@ -79,7 +107,13 @@ void DashedLine(Rec& r, DrvDevice* dev, long x1, long y1, long x2, long y2) {
   double sx = p * std::cos(theta), sy = p * std::sin(theta);
   long n = long(std::trunc(length / p));
   double rest = std::fmod(length, p);
-  for (long i = 1; i <= n; i += 2)
+  // Only the dashes that can reach the page are drawn: a line running far
+  // past it with a short pitch would otherwise send billions of them.
+  double from = 0, to = 0;
+  if (!PageSpan(r.s, dev, x1, y1, std::cos(theta), std::sin(theta), length, p + r.a.penWidth, &from, &to)) return;
+  long first = std::max(1L, long(std::floor(from / p))), last = std::min(n, long(std::ceil(to / p)) + 1);
+  if (first % 2 == 0) ++first;
+  for (long i = first; i <= last; i += 2)
     Line(r.s, dev, x1 + (i - 1) * sx, y1 + (i - 1) * sy, x1 + i * sx, y1 + i * sy);
   if (n % 2 == 0 && rest > 0) Line(r.s, dev, x1 + n * sx, y1 + n * sy, double(x2), double(y2));
 }

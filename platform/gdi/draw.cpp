@@ -11,7 +11,7 @@
 #include "platform/gdi/wide_pen.h"
 
 namespace gdi {
-Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode);
+Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode, const RECT* bound);
 std::vector<PointD> EllipsePoints(double cx, double cy, double rx, double ry);
 int SetClip(DcObject& dc, const Region* rgn, int mode);
 
@@ -806,7 +806,13 @@ bool PathRegion(DcObject& dc, Region& out) {
     for (PointD& p : f.pts) { p.x -= dc.origin.x; p.y -= dc.origin.y; }
     polys.push_back(PixelCentrePolygon(f.pts));
   }
-  out = PolygonRegion(polys, dc.st.polyFill);
+  // Cut to the surface (in the DC's device coordinates): nothing beyond it
+  // can be drawn, and a path reaching far past the page is not scanned
+  // row by row out there.
+  RECT surface{};
+  if (dc.backend)
+    surface = RECT{-dc.origin.x, -dc.origin.y, dc.backend->Width() - dc.origin.x, dc.backend->Height() - dc.origin.y};
+  out = PolygonRegion(polys, dc.st.polyFill, dc.backend ? &surface : nullptr);
   return true;
 }
 }  // namespace

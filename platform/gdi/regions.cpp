@@ -11,8 +11,8 @@ using namespace gdi;
 
 namespace gdi {
 // Scan conversion of device polygons (vertices on pixel corners) into a
-// region, shared with paths.
-Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode);
+// region, shared with paths; `bound` (or +-2^30 without one) cuts it.
+Region PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode, const RECT* bound = nullptr);
 std::vector<PointD> EllipsePoints(double cx, double cy, double rx, double ry);
 }  // namespace gdi
 
@@ -32,7 +32,12 @@ std::shared_ptr<RegionObject> Rgn(HRGN h) {
 
 }  // namespace
 
-Region gdi::PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode) {
+Region gdi::PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mode, const RECT* bound) {
+  // Only rows within the bound are scanned, so the work goes by what is
+  // kept, however far the vertices lie.
+  const double kFar = 1073741824.0;
+  const double left = bound ? bound->left : -kFar, right = bound ? bound->right : kFar;
+  const double top = bound ? bound->top : -kFar, bottom = bound ? bound->bottom : kFar;
   double minY = INFINITY, maxY = -INFINITY;
   for (const auto& p : polys)
     for (const PointD& q : p) {
@@ -40,7 +45,7 @@ Region gdi::PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mod
       maxY = std::max(maxY, q.y);
     }
   Region out;
-  if (!(minY < maxY)) return out;
+  if (!(minY < maxY) || !(left < right) || !(top < bottom)) return out;
   // The raster backend scans within its clip: give it a surface-free one
   // by scanning here over the polygon's own rows.
   struct Edge { double ytop, ybot, x0, y0, slope; int dir; };
@@ -55,7 +60,7 @@ Region gdi::PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mod
       edges.push_back(Edge{a.y, b.y, a.x, a.y, (b.x - a.x) / (b.y - a.y), dir});
     }
   }
-  double lo = std::max(std::ceil(minY - 0.5), -1073741824.0), hi = std::min(std::ceil(maxY - 0.5), 1073741824.0);
+  double lo = std::max(std::ceil(minY - 0.5), top), hi = std::min(std::ceil(maxY - 0.5), bottom);
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ytop < b.ytop; });
   std::vector<const Edge*> active;
   std::vector<std::pair<double, int>> xs;
@@ -74,8 +79,8 @@ Region gdi::PolygonRegion(const std::vector<std::vector<PointD>>& polys, int mod
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       wind = mode == WINDING ? wind + xs[i].second : (wind ^ 1);
       if (!wind) continue;
-      double a = std::clamp(std::ceil(xs[i].first - 0.5), -1073741824.0, 1073741824.0);
-      double b = std::clamp(std::ceil(xs[i + 1].first - 0.5), -1073741824.0, 1073741824.0);
+      double a = std::clamp(std::ceil(xs[i].first - 0.5), left, right);
+      double b = std::clamp(std::ceil(xs[i + 1].first - 0.5), left, right);
       if (a >= b) continue;
       int ia = static_cast<int>(a), ib = static_cast<int>(b);
       if (!runs.empty() && runs.back() >= ia) runs.back() = std::max(runs.back(), ib);

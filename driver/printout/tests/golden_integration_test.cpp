@@ -313,6 +313,70 @@ TEST_F(GoldenIntegration, ScriptsReadAsTheStageScansThemPrintTheirInk) {
     }
 }
 
+// Figures reaching billions of units past the page print in moments what
+// the same figures ending just past the page print: faces filled solid, in
+// a density and hatched, dashed lines, and the outlines fuzzing found.
+TEST_F(GoldenIntegration, FiguresFarPastThePagePrintWhatIsOnIt) {
+  const std::string far = "2147483647";
+  // A face from x 2000 to 6000, from y 3000 up to `top`.
+  auto face = [](const std::string& fill, const std::string& top) {
+    return fill + "16 4000 5000 0 ST\r\n2 2000 3000 6000 3000\r\n2 6000 3000 6000 " + top + "\r\n2 6000 " + top +
+           " 2000 " + top + "\r\n2 2000 " + top + " 2000 3000\r\n16 0 0 0 ED\r\n";
+  };
+  // A dashed line along y 8000 from `start` to x 20000; -1000000000 (the
+  // stage's bound) and -400 are whole periods of both pitches apart.
+  auto dashed = [](int pitch, const std::string& start) {
+    return "0 0 0 0 35\r\n-2 1 " + std::to_string(pitch) + " 0 0\r\n2 " + start + " 8000 20000 8000\r\n";
+  };
+  // The outline fuzzing found: a figure out to y = -(2^31 - 1) and back, a
+  // triangular hole.
+  auto found = [](const std::string& first) {
+    return "-3 245 229 207 1 100 0.000000 0 0\r\n16 0 3660 0 ST\r\n2 " + first + "\r\n2 28310 -2147483647 0 3660\r\n"
+           "16 0 0 0 HS\r\n2 2831 6491 5662 6491\r\n2 5662 6491 5662 9322\r\n2 5662 9322 2831 6491\r\n"
+           "16 0 0 0 HE\r\n16 0 0 0 ED\r\n";
+  };
+  auto paint = [](const std::string& records) {
+    return "PAINT_SECTION_START\r\nCMS_FILENAME = []\r\nCMS_GAMMUT = 0\r\nGO_PAINT\r\n" + records +
+           "FINISH_PAINT\r\nPAINT_SECTION_END\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string section;  // with the far numbers
+    std::string near;     // the same ending just past the page
+    bool ink;             // the page has ink
+  };
+  const std::string solid = "-3 0 0 0 1 100 0.000000 0 0\r\n", half = "-3 200 0 0 1 50 0.000000 0 0\r\n";
+  const std::string hatch = "-3 0 0 0 2 100 0.785398 1 25\r\n";
+  const Case cases[] = {
+      {"a solid face up past the page", prntest::DraftSection(face(solid, far)),
+       prntest::DraftSection(face(solid, "30000")), true},
+      {"a face in a density down past the page", prntest::DraftSection(face(half, "-" + far)),
+       prntest::DraftSection(face(half, "-30000")), true},
+      {"a hatched face past the page", prntest::DraftSection(face(hatch, far)),
+       prntest::DraftSection(face(hatch, "30000")), true},
+      {"a dashed line from far left, fine pitch", prntest::DraftSection(dashed(2, "-" + far)),
+       prntest::DraftSection(dashed(2, "-400")), true},
+      {"a dashed line from far left", prntest::DraftSection(dashed(300, "-" + far)),
+       prntest::DraftSection(dashed(300, "-400")), true},
+      {"the outline found first", paint(found("0 3660 28310 -2147483647")), paint(found("0 3660 28310 -30000")),
+       false},
+      {"the outline found second", paint(found("0 2147483647 28310 3660")), paint(found("0 30000 28310 3660")),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Printed got = Print("DRVVKPRN_START\r\n" + prntest::InitSection() + c.section + "DRVVKPRN_END\r\n");
+    const Printed want = Print("DRVVKPRN_START\r\n" + prntest::InitSection() + c.near + "DRVVKPRN_END\r\n");
+    ASSERT_EQ(got.run.code, 0) << got.run.err;
+    ASSERT_EQ(want.run.code, 0) << want.run.err;
+    ASSERT_EQ(got.pages.size(), 1u);
+    ASSERT_EQ(want.pages.size(), 1u);
+    EXPECT_EQ(want.pages[0].ink > 200, c.ink) << want.pages[0].ink;
+    EXPECT_EQ(got.pages[0].ink, want.pages[0].ink);
+    EXPECT_EQ(got.pages[0].colour, want.pages[0].colour);
+  }
+}
+
 // pagescript-check and the stage take and refuse the same scripts: damaged
 // copies of the golden script through both programs.
 TEST_F(GoldenIntegration, StageAndCheckerAgreeOnDamagedScripts) {

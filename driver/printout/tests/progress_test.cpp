@@ -15,6 +15,7 @@
 #include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 #include "spooler/dialogs/spool_dialogs.h"
+#include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 

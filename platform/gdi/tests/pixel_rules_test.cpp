@@ -269,6 +269,48 @@ TEST(PixelRules, PolygonSpansMatchPolygonRegionUnderComplexClip) {
   }
 }
 
+// A path reaching billions of pixels past the surface makes its region and
+// its clip from the rows on the surface only (else it takes minutes), with
+// the pixels of the same polygon filled directly.
+TEST(PixelRules, PathFarPastTheSurfaceGivesTheRegionOnIt) {
+  const LONG far = 2147483647;
+  const std::vector<std::vector<POINT>> shapes = {
+      {{10, 10}, {50, 10}, {30, far}},           // a spike downwards
+      {{10, 50}, {50, 50}, {30, -far}},          // upwards
+      {{0, 20}, {far, 30}, {0, 40}},             // to the right
+      {{50, 5}, {-far, far}, {-far, -far}},      // from the left, crossing the whole surface
+      {{-far, -far}, {far, -far}, {far, far}, {-far, far}},  // around it
+  };
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const std::vector<POINT>& pts = shapes[i];
+    TestDib direct(60, 60, 24, true), viaRgn(60, 60, 24, true), viaClip(60, 60, 24, true);
+    SelectObject(direct.dc, GetStockObject(NULL_PEN));
+    SelectObject(direct.dc, GetStockObject(WHITE_BRUSH));
+    Polygon(direct.dc, pts.data(), static_cast<int>(pts.size()));
+    for (TestDib* d : {&viaRgn, &viaClip}) {
+      BeginPath(d->dc);
+      Polygon(d->dc, pts.data(), static_cast<int>(pts.size()));
+      EndPath(d->dc);
+    }
+    HRGN rgn = PathToRegion(viaRgn.dc);
+    ASSERT_NE(rgn, 0u) << i;
+    RECT box{};
+    GetRgnBox(rgn, &box);
+    EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= 60 && box.bottom <= 60) << i;
+    FillRgn(viaRgn.dc, rgn, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(SelectClipPath(viaClip.dc, RGN_COPY)) << i;
+    PatBlt(viaClip.dc, 0, 0, 60, 60, WHITENESS);
+    SelectClipRgn(viaClip.dc, 0);
+    EXPECT_GT(CountSet(direct, kWhite), 500) << i;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        ASSERT_EQ(GetPixel(viaRgn.dc, x, y), GetPixel(direct.dc, x, y)) << i << ": " << x << "," << y;
+        ASSERT_EQ(GetPixel(viaClip.dc, x, y), GetPixel(direct.dc, x, y)) << i << ": " << x << "," << y;
+      }
+    DeleteObject(rgn);
+  }
+}
+
 TEST(PixelRules, PatternBrushBitsTakeTextAndBackgroundColours) {
   const WORD rows[8] = {0xF0, 0x0F, 0xAA, 0x55, 0xFF, 0x00, 0x81, 0x18};
   HBITMAP mono = CreateBitmap(8, 8, 1, 1, rows);
