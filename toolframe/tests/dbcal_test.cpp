@@ -423,7 +423,7 @@ TEST_F(DbcalTest, AManagerThatLostTheRaceOrWasKilledAsItStartedIsStartedAgainWit
       if (starts() >= 2)
         second = std::make_unique<F>([](const DbcalRequest& in) { return std::vector<DbcalRequest>{in}; });
     });
-    const int rc = OpenThroughManager("TF_RACE_LOSER.EXE", 20, 1000);
+    const int rc = OpenThroughManager("TF_RACETEST_LOSER.EXE", 20, 1000);
     serve.join();
     unsetenv("TF_RACE_LOG");
     unsetenv("TF_RACE_SIGNAL");

@@ -382,19 +382,25 @@ TEST_F(PipeTest, AWaitThatFailsEndsTheConnectWithItsError) {
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old_limit), 0);
   rlimit one = old_limit;
   one.rlim_cur = 1;
-  std::atomic<bool> done{false};
+  std::atomic<bool> started{false}, go{false}, done{false};
   std::atomic<BOOL> result{TRUE};
   std::atomic<DWORD> error{0};
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &one), 0);
+  // The thread runs before the limit is lowered: a sanitizer's checks at a
+  // thread's start open descriptors of their own.
   std::thread t([&] {
+    started = true;
+    while (!go) std::this_thread::yield();
     result = ConnectNamedPipe(server, nullptr);
     error = GetLastError();
     done = true;
   });
+  const bool lowered = waitFor(started, 5000) && ::setrlimit(RLIMIT_NOFILE, &one) == 0;
+  go = true;
   const bool ended = waitFor(done, 5000);
   ::setrlimit(RLIMIT_NOFILE, &old_limit);
   if (!ended) CloseHandle(server);  // a call still waiting ends with its handle
   t.join();
+  ASSERT_TRUE(lowered);
   EXPECT_TRUE(ended);
   EXPECT_EQ(result.load(), FALSE);
   EXPECT_EQ(error.load(), ERROR_INVALID_PARAMETER);
