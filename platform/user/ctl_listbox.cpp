@@ -1,5 +1,7 @@
 // LISTBOX: single, multiple (LBS_MULTIPLESEL) and extended (LBS_EXTENDEDSEL)
-// selection over ListModel; scrolls with the window's own vertical bar.
+// selection over ListModel; scrolls with the window's own vertical bar, and
+// sideways with its horizontal bar (WS_HSCROLL) when the extent the owner
+// sets (LB_SETHORIZONTALEXTENT, pixels) is wider than the client area.
 #include <algorithm>
 
 #include "platform/user/ctl_controls.h"
@@ -19,6 +21,9 @@ struct ListBoxState : ControlBase {
   bool focused = false;
   bool mouseDown = false;
   bool wantsScroll = false;
+  bool wantsHScroll = false;
+  int extent = 0;  // LB_SETHORIZONTALEXTENT, pixels
+  int left = 0;    // pixels the items are shifted left by
   // WM_SETREDRAW: while off, changes neither recompute the scroll bar nor
   // invalidate; what they would have done is kept for the switch back on,
   // so a refill of many lines costs one recompute and one repaint.
@@ -48,16 +53,45 @@ int VisibleCount(HWND hwnd, ListBoxState* s) {
   return std::max(1, r.bottom / ItemHeight(hwnd, s));
 }
 
+int ClientWidth(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  return r.right;
+}
+
+// The horizontal offset within 0 .. extent - client width.
+int ClampLeft(HWND hwnd, const ListBoxState* s, int left) {
+  return std::clamp(left, 0, std::max(0, s->extent - ClientWidth(hwnd)));
+}
+
 void UpdateScroll(HWND hwnd, ListBoxState* s) {
-  if (!s->wantsScroll) return;
+  if (!s->wantsScroll && !s->wantsHScroll) return;
   if (!s->redraw) {
     s->scrollPending = true;
     return;
   }
-  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, s->list.Count() - 1),
-                  static_cast<UINT>(VisibleCount(hwnd, s)), s->top, 0};
-  if (Style(hwnd) & LBS_DISABLENOSCROLL) info.fMask |= SIF_DISABLENOSCROLL;
-  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  bool keep = (Style(hwnd) & LBS_DISABLENOSCROLL) != 0;
+  if (s->wantsScroll) {
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, s->list.Count() - 1),
+                    static_cast<UINT>(VisibleCount(hwnd, s)), s->top, 0};
+    if (keep) info.fMask |= SIF_DISABLENOSCROLL;
+    SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  }
+  if (s->wantsHScroll) {
+    // Showing or hiding a bar changes the client area (and sends WM_SIZE,
+    // which comes back here): the offset is clamped to the area after it.
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, s->extent - 1),
+                    static_cast<UINT>(std::max(1, ClientWidth(hwnd))), s->left, 0};
+    if (keep) info.fMask |= SIF_DISABLENOSCROLL;
+    SetScrollInfo(hwnd, SB_HORZ, &info, TRUE);
+    int left = ClampLeft(hwnd, s, s->left);
+    if (left != s->left) {
+      s->left = left;
+      SCROLLINFO pos{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, left, 0};
+      SetScrollInfo(hwnd, SB_HORZ, &pos, TRUE);
+      InvalidateRect(hwnd, nullptr, TRUE);
+    }
+  }
 }
 
 void Repaint(HWND hwnd, ListBoxState* s, BOOL erase) {
@@ -82,6 +116,14 @@ void SetTop(HWND hwnd, ListBoxState* s, int top) {
   top = std::clamp(top, 0, maxTop);
   if (top == s->top) return;
   s->top = top;
+  UpdateScroll(hwnd, s);
+  Repaint(hwnd, s, TRUE);
+}
+
+void SetLeft(HWND hwnd, ListBoxState* s, int left) {
+  left = ClampLeft(hwnd, s, left);
+  if (left == s->left) return;
+  s->left = left;
   UpdateScroll(hwnd, s);
   Repaint(hwnd, s, TRUE);
 }
@@ -175,7 +217,7 @@ void Paint(HWND hwnd, ListBoxState* s) {
     if (selected) FillRect(hdc, &item, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetTextColor(hdc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
     const std::string& t = s->list.At(i).text;
-    RECT textBox{2, y, r.right - 1, y + h};
+    RECT textBox{2 - s->left, y, r.right - 1, y + h};
     UINT fmt = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     if (Style(hwnd) & LBS_USETABSTOPS) fmt |= DT_EXPANDTABS;
     DrawTextA(hdc, t.c_str(), static_cast<int>(t.size()), &textBox, fmt);
@@ -234,6 +276,7 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
       DWORD style = Style(hwnd);
       list.sorted = (style & LBS_SORT) != 0;
       s->wantsScroll = (style & WS_VSCROLL) != 0;
+      s->wantsHScroll = (style & WS_HSCROLL) != 0;
       return DefWindowProcA(hwnd, msg, wp, lp);
     }
     case WM_CREATE:
@@ -325,6 +368,23 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
         case SB_THUMBPOSITION: SetTop(hwnd, s, HIWORD(wp)); break;
         case SB_TOP: SetTop(hwnd, s, 0); break;
         case SB_BOTTOM: SetTop(hwnd, s, list.Count()); break;
+        default: break;
+      }
+      return 0;
+    }
+    case WM_HSCROLL: {
+      if (!s->wantsHScroll) return 0;
+      int page = std::max(1, ClientWidth(hwnd));
+      int line = std::max(1, ItemHeight(hwnd, s) / 2);
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: SetLeft(hwnd, s, s->left - line); break;
+        case SB_LINERIGHT: SetLeft(hwnd, s, s->left + line); break;
+        case SB_PAGELEFT: SetLeft(hwnd, s, s->left - page); break;
+        case SB_PAGERIGHT: SetLeft(hwnd, s, s->left + page); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: SetLeft(hwnd, s, HIWORD(wp)); break;
+        case SB_LEFT: SetLeft(hwnd, s, 0); break;
+        case SB_RIGHT: SetLeft(hwnd, s, s->extent); break;
         default: break;
       }
       return 0;
@@ -520,8 +580,13 @@ LRESULT ListBoxMessage(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wp, LPARAM l
     }
     case LB_SETTABSTOPS:
       return TRUE;
-    case LB_GETHORIZONTALEXTENT:
     case LB_SETHORIZONTALEXTENT:
+      // Kept also without WS_HSCROLL, where it shows no bar and scrolls nothing.
+      s->extent = std::clamp(static_cast<int>(static_cast<intptr_t>(wp)), 0, 0xFFFF);
+      UpdateScroll(hwnd, s);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return s->extent;
     case LB_SETCOLUMNWIDTH:
       return 0;
     default:

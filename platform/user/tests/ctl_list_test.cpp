@@ -109,6 +109,106 @@ TEST_F(CtlListTest, MultipleSelectionAndKeysToTheParent) {
   EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 0);
 }
 
+// The client area of a list painted into a 32-bit bitmap, one COLORREF per
+// pixel, row by row.
+std::vector<COLORREF> Pixels(HWND list) {
+  RECT w{};
+  GetWindowRect(list, &w);
+  RECT c{};
+  GetClientRect(list, &c);
+  HDC dc = CreateCompatibleDC(0);
+  void* bits = nullptr;
+  HBITMAP bitmap = usertest::TopDownDib(dc, w.right - w.left, w.bottom - w.top, &bits);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  std::vector<COLORREF> out;
+  if (Ui_PaintTree(list, dc)) {
+    for (int y = 0; y < c.bottom; ++y)
+      for (int x = 0; x < c.right; ++x) out.push_back(GetPixel(dc, x, y));
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return out;
+}
+
+// LB_SETHORIZONTALEXTENT: the horizontal bar shows while the extent is wider
+// than the client area, and scrolling it shifts the drawn lines left.
+TEST_F(CtlListTest, TheHorizontalExtentScrollsWideLinesSideways) {
+  HWND list = make("ListBox", "", WS_HSCROLL, 10, 10, 10, 150, 70);
+  for (const char* t : {"WWWW wide line one that goes on", "second line", "third"}) Add(list, LB_ADDSTRING, t);
+  const auto hasBar = [list] { return (GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) != 0; };
+  const auto bar = [list] {
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(list, SB_HORZ, &info);
+    return info;
+  };
+  const auto scroll = [list](int code, int pos = 0) {
+    SendMessageA(list, WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), 0);
+  };
+  EXPECT_FALSE(hasBar());  // no extent yet
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, 140, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), 140);
+  EXPECT_FALSE(hasBar());  // fits the client width
+  std::vector<COLORREF> before = Pixels(list);
+
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, 400, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+  ASSERT_TRUE(hasBar());
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(client.right, 150);
+  EXPECT_LT(client.bottom, 70);  // the bar takes its row
+  EXPECT_EQ(bar().nMax, 399);
+  EXPECT_EQ(bar().nPage, 150u);
+  EXPECT_EQ(bar().nPos, 0);
+
+  // A scroll by 40 pixels: every drawn pixel of the first line moves 40 left.
+  const int shift = 40, lineHeight = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+  scroll(SB_THUMBPOSITION, shift);
+  EXPECT_EQ(bar().nPos, shift);
+  std::vector<COLORREF> after = Pixels(list);
+  ASSERT_EQ(after.size(), static_cast<size_t>(client.right * client.bottom));
+  ASSERT_GE(before.size(), after.size());
+  int moved = 0, differing = 0, inked = 0;
+  for (int y = 0; y < lineHeight; ++y) {
+    for (int x = 0; x + shift < client.right - 1; ++x) {
+      COLORREF was = before[y * client.right + x + shift], now = after[y * client.right + x];
+      moved += now == was ? 1 : 0;
+      differing += before[y * client.right + x] != now ? 1 : 0;
+      inked += was != GetSysColor(COLOR_WINDOW) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(moved, lineHeight * (client.right - 1 - shift));
+  EXPECT_GT(inked, 0);      // the line's text was in the compared part
+  EXPECT_GT(differing, 0);  // and it did move
+
+  // Lines and pages stay within 0 .. extent - client width.
+  scroll(SB_LINELEFT);
+  EXPECT_LT(bar().nPos, shift);
+  scroll(SB_PAGERIGHT);
+  scroll(SB_PAGERIGHT);
+  EXPECT_EQ(bar().nPos, 400 - 150);
+  scroll(SB_LEFT);
+  EXPECT_EQ(bar().nPos, 0);
+  scroll(SB_RIGHT);
+  // A narrower extent takes the offset back inside it; one that fits hides the bar.
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, 200, 0);
+  EXPECT_EQ(bar().nPos, 50);
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, 100, 0);
+  EXPECT_FALSE(hasBar());
+  EXPECT_EQ(Pixels(list), before);
+
+  // Without WS_HSCROLL the extent is kept but nothing scrolls.
+  HWND plain = make("ListBox", "", 0, 11, 10, 90, 150, 70);
+  Add(plain, LB_ADDSTRING, "WWWW wide line one that goes on");
+  SendMessageA(plain, LB_SETHORIZONTALEXTENT, 400, 0);
+  EXPECT_EQ(SendMessageA(plain, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+  std::vector<COLORREF> unscrolled = Pixels(plain);
+  SendMessageA(plain, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, shift), 0);
+  EXPECT_FALSE(GetWindowLongA(plain, GWL_STYLE) & WS_HSCROLL);
+  EXPECT_EQ(Pixels(plain), unscrolled);
+}
+
 TEST_F(CtlListTest, DropDownListPicksWithNotificationsOnlyForTheUser) {
   HWND combo = make("ComboBox", "", CBS_DROPDOWNLIST | CBS_SORT, 20, 10, 10, 150, 120);
   RECT r{};
