@@ -2,15 +2,19 @@
 // sheet, the three number edits and the 50 pen-group rows. The rows table
 // is the truth; every change goes into the sheet's pen groups at once, so
 // a switch of sheets keeps it and OK only has to write it once more.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/msgbox.h"
+#include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "toolframe/dlg_template_box.h"
 #include "tools/frame/frame_host.h"
@@ -32,12 +36,37 @@ LRESULT Send(HWND dialog, int id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
   return SendDlgItemMessageA(dialog, id, msg, wp, lp);
 }
 
+// The pixels a list needs to show these entries whole (the text's margins
+// included), measured with the list's font.
+int EntriesWidth(HWND list, const VekPenListEntry* first, size_t count) {
+  HDC dc = GetDC(list);
+  if (dc == 0) return 0;
+  HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(SendMessageA(list, WM_GETFONT, 0, 0)));
+  int widest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    SIZE size{};
+    const std::string& t = first[i].text;
+    if (GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &size)) widest = std::max(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return widest == 0 ? 0 : widest + 4;
+}
+
+// A list with WS_HSCROLL scrolls sideways to its widest entry.
+void FitExtent(HWND dialog, int id, const VekPenListEntry* first, size_t count, bool refill) {
+  HWND list = GetDlgItem(dialog, id);
+  const int kept = refill ? 0 : static_cast<int>(SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0));
+  SendMessageA(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(std::max(kept, EntriesWidth(list, first, count))), 0);
+}
+
 void FillList(HWND dialog, int id, const VekPenList& list) {
   Send(dialog, id, LB_RESETCONTENT);
   for (const auto& e : list) {
     const LRESULT at = Send(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
     Send(dialog, id, LB_SETITEMDATA, static_cast<WPARAM>(at), e.data);
   }
+  FitExtent(dialog, id, list.data(), list.size(), true);
 }
 
 int FindData(HWND dialog, int id, long data) {
@@ -60,6 +89,7 @@ int SelectedRow(HWND dialog) { return static_cast<int>(Send(dialog, kPenIdRows, 
 void AppendEntry(HWND dialog, int id, const VekPenListEntry& e) {
   const LRESULT at = Send(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
   Send(dialog, id, LB_SETITEMDATA, static_cast<WPARAM>(at), e.data);
+  FitExtent(dialog, id, &e, 1, false);
 }
 
 int VekEntries(HWND dialog) { return static_cast<int>(Send(dialog, kPenIdVekPens, LB_GETCOUNT)); }

@@ -28,7 +28,9 @@ std::vector<BYTE> MainTemplate() {
       .Font(9, "ＭＳ ゴシック")
       .Title("ﾍﾟﾝ･ｸﾞﾙｰﾌﾟ設定")
       // Layer and pen lists hold a whole entry ("  3 (name of 16) [未使用]"),
-      // the rows list its longest row ("50 --- (  3)(   7)-(12) *再設定*").
+      // the rows list its longest row ("50 --- (  3)(   7)-(12) *再設定*"). A pen
+      // plotter's VEK pen entries are wider than the dialog can give: that
+      // list scrolls sideways.
       .AddItem(kDlgAtomStatic, "層", -1, SS_LEFT, 4, 2, 60, 9)
       .AddItem(kDlgAtomListBox, "", kPenIdLayers, kList, 4, 12, 136, 100)
       .AddItem(kDlgAtomEdit, "", kPenIdLayerEdit, kEdit | ES_NUMBER, 4, 116, 36, 12)
@@ -38,7 +40,7 @@ std::vector<BYTE> MainTemplate() {
       .AddItem(kDlgAtomEdit, "", kPenIdPenEdit, kEdit | ES_NUMBER, 144, 116, 36, 12)
       .AddItem(kDlgAtomButton, "ﾍﾟﾝ追加", kPenIdAddPen, kButton, 184, 116, 40, 12)
       .AddItem(kDlgAtomStatic, "VEKﾍﾟﾝ", -1, SS_LEFT, 288, 2, 60, 9)
-      .AddItem(kDlgAtomListBox, "", kPenIdVekPens, kList, 288, 12, 160, 100)
+      .AddItem(kDlgAtomListBox, "", kPenIdVekPens, kList | WS_HSCROLL, 288, 12, 160, 100)
       .AddItem(kDlgAtomEdit, "", kPenIdVekPenEdit, kEdit | ES_NUMBER, 288, 116, 36, 12)
       .AddItem(kDlgAtomButton, "変更>>", kPenIdChange, kButton, 4, 134, 44, 12)
       .AddItem(kDlgAtomButton, "追加>>", kPenIdAppend, kButton, 52, 134, 44, 12)

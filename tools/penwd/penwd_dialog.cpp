@@ -152,7 +152,7 @@ std::vector<BYTE> MainTemplate() {
       .AddItem(kDlgAtomStatic, "線幅定義ﾃｰﾌﾞﾙ一覧", -1, SS_LEFT, 4, 2, 120, 9)
       .AddItem(kDlgAtomListBox, "", kPenIdPens, kList, 4, 12, 150, 100)
       .AddItem(kDlgAtomStatic, "VEKﾍﾟﾝ", -1, SS_LEFT, 158, 2, 60, 9)
-      .AddItem(kDlgAtomListBox, "", kPenIdVekPens, kList, 158, 12, 130, 100)
+      .AddItem(kDlgAtomListBox, "", kPenIdVekPens, kList | WS_HSCROLL, 158, 12, 130, 100)
       .AddItem(kDlgAtomStatic, "ﾍﾟﾝ･ｸﾞﾙｰﾌﾟ (線幅)-(VEKﾍﾟﾝ)", -1, SS_LEFT, 292, 2, 150, 9)
       .AddItem(kDlgAtomListBox, "", kPenIdRows, kList | LBS_WANTKEYBOARDINPUT, 292, 12, 150, 118)
       .AddItem(kDlgAtomButton, "変更>>", kPenIdChange, kButton, 4, 116, 44, 12)

@@ -19,17 +19,12 @@
 #include "tools/pen/pen_dialog.h"
 #include "tools/pen/pen_job.h"
 #include "tools/pen/pen_lists.h"
+#include "tools/pen/tests/pen_list_extent.h"
 #include "tools/pen/tests/pen_root.h"
 
 namespace {
 
-VekSheetRecord MachineSheet(int mid) {
-  VekSheetRecord r{};
-  EXPECT_EQ(device_machine_read(mid, &r.device), 1);
-  VekPrn_QuzDefReadKind(mid, 0, 1, &r.print);
-  r.print.output_code = 1;
-  return r;
-}
+using pentest::MachineSheet;
 
 // The list as UTF-8 lines "text | data".
 std::vector<std::string> Lines(const VekPenList& list) {
@@ -174,6 +169,11 @@ TEST(PenLists, TheLongestEntriesFitTheirLists) {
     ReleaseDC(box, dc);
   }
   DestroyWindow(tool);
+}
+
+TEST(PenLists, TheVekPenListScrollsToItsWidestEntry) {
+  pentest::Root root;
+  pentest::ExpectTheVekPenListScrolls(VekPen_RegisterTemplates);
 }
 
 }  // namespace

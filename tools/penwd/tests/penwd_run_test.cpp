@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "tools/pen/tests/pen_list_extent.h"
+#include "tools/pen/tests/pen_root.h"
 #include "tools/pen/tests/pen_sample_run.h"
 #include "tools/penwd/penwd_dialog.h"
 
@@ -56,6 +58,12 @@ TEST(PenWdRun, NotSetRunAsksEachPensWidthOnce) {
             1);
   std::lock_guard<std::mutex> guard(lock);
   EXPECT_EQ(asked, (std::map<int16_t, int>{{1, 1}, {2, 1}, {3, 1}}));
+}
+
+// Its VEK pen list is narrower than vekpen's: a pen plotter's entries scroll.
+TEST(PenWdRun, TheVekPenListScrollsToItsWidestEntry) {
+  pentest::Root root;
+  pentest::ExpectTheVekPenListScrolls(VekPenWd_RegisterTemplates);
 }
 
 }  // namespace
