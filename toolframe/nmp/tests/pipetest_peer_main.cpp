@@ -9,9 +9,17 @@
 //                                    sleeps (it must not keep the name)
 //   pipetest-peer client NAME L...   sends requests of the given lengths,
 //                                    each in one write, checks the sums
+//   pipetest-peer send NAME MS [N]   writes standard input to NAME as it
+//                                    stands and copies the server's answer to
+//                                    standard output, read while it writes,
+//                                    until the server ends the connection, N
+//                                    bytes came, or nothing came for MS; a
+//                                    server that stops reading ends the write
+//                                    (the raw-record fuzz rounds' sender)
 //   pipetest-peer sleep MS
 //
-// Exit codes: 0 done, 3 the name is served already, 4 other failure.
+// Exit codes: 0 done, 3 the name is served already, 4 other failure (send:
+// the pipe could not be opened).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +101,35 @@ int client(const char* name, int count, char** lengths) {
   return 0;
 }
 
+int send(const char* name, int ms, size_t expect) {
+  std::vector<unsigned char> input;
+  unsigned char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;) input.insert(input.end(), chunk, chunk + n);
+  HANDLE pipe = Nmp_OpenTimeout(name, static_cast<DWORD>(ms));
+  if (pipe == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "pipetest-peer: open %s: %u\n", name, GetLastError());
+    return 4;
+  }
+  // A read that waits longer than ms drops the connection, which ends a
+  // write the server no longer reads as well.
+  Nmp_SetTimeout(pipe, static_cast<DWORD>(ms));
+  std::vector<unsigned char> answer;
+  std::thread reader([&] {
+    unsigned char byte = 0;
+    DWORD got = 0;
+    while ((expect == 0 || answer.size() < expect) && Nmp_Read(pipe, &byte, 1, &got) && got == 1)
+      answer.push_back(byte);
+  });
+  DWORD written = 0;
+  if (!input.empty()) Nmp_Write(pipe, input.data(), static_cast<DWORD>(input.size()), &written);
+  reader.join();
+  Nmp_Close(pipe);
+  if (!answer.empty()) std::fwrite(answer.data(), 1, answer.size(), stdout);
+  std::fprintf(stderr, "pipetest-peer: wrote %lu of %zu bytes, read %zu\n", static_cast<unsigned long>(written),
+               input.size(), answer.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,10 +141,12 @@ int main(int argc, char** argv) {
     return serve(argv[2]);
   }
   if (argc >= 3 && std::strcmp(argv[1], "client") == 0) return client(argv[2], argc - 3, argv + 3);
+  if (argc >= 4 && std::strcmp(argv[1], "send") == 0)
+    return send(argv[2], std::atoi(argv[3]), argc >= 5 ? std::strtoul(argv[4], nullptr, 10) : 0);
   if (argc >= 3 && std::strcmp(argv[1], "sleep") == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
     return 0;
   }
-  std::fprintf(stderr, "usage: pipetest-peer server|server-child|client|sleep ...\n");
+  std::fprintf(stderr, "usage: pipetest-peer server|server-child|client|send|sleep ...\n");
   return 4;
 }
