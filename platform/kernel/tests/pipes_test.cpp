@@ -376,6 +376,11 @@ bool waitFor(const std::atomic<bool>& flag, int ms) {
 // descriptor limit below the descriptors waited on: poll refuses them) ends
 // the call with the error instead of trying again at once for ever.
 TEST_F(PipeTest, AWaitThatFailsEndsTheConnectWithItsError) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers test memory through descriptors of their own, which a
+  // limit of one descriptor takes from them.
+  GTEST_SKIP() << "the descriptor limit this test lowers is the sanitizers' too";
+#endif
   HANDLE server = serve("\\\\.\\PIPE\\POLLFAIL");
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   rlimit old_limit{};
@@ -385,8 +390,7 @@ TEST_F(PipeTest, AWaitThatFailsEndsTheConnectWithItsError) {
   std::atomic<bool> started{false}, go{false}, done{false};
   std::atomic<BOOL> result{TRUE};
   std::atomic<DWORD> error{0};
-  // The thread runs before the limit is lowered: a sanitizer's checks at a
-  // thread's start open descriptors of their own.
+  // The thread runs before the limit is lowered, so only its wait meets it.
   std::thread t([&] {
     started = true;
     while (!go) std::this_thread::yield();
