@@ -195,6 +195,10 @@ int RunCopies(VekDrvJob* job) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kStarterEnded = "起動元が終了しました: 中止します\n";
+}  // namespace
+
 int VekDrv_IsStopped(VekDrvJob* job) {
   if (job->stopped) return 1;
   if (Kernel_ParentEnded()) {
@@ -206,7 +210,7 @@ int VekDrv_IsStopped(VekDrvJob* job) {
     // spooler that died before writing the record does not know this run,
     // and its next start may have sent the sheet anew already: the flag
     // would stop that run and drop the job unprinted.
-    VekDrv_Trace("起動元が終了しました: 中止します\n");
+    VekDrv_Trace("%s", kStarterEnded);
     if (job->mid && VekOut_Recorded()) VekState_StopSet(job->mid, 1);
     job->stopped = 1;
     return 1;
@@ -373,6 +377,14 @@ int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv) {
   if (argc < 2) {
     VekDrv_Trace("Error! %s  <ﾊﾟﾗﾒｰﾀﾌｧｲﾙﾌﾙﾊﾟｽ>\n", variant.program);
     return kVekDrvExitUsage;
+  }
+  if (Kernel_ParentEnded()) {
+    // The starter ended before this driver had loaded: it kept no record of
+    // the run, and its next start may be sending the sheet anew already,
+    // with a parameter file of the same name. Nothing is read, put out or
+    // deleted, and the stop flag is left to that run.
+    VekDrv_Trace("%s", kStarterEnded);
+    return kVekDrvExitStopped;
   }
   VekState_StopGetInit();
   VekDrvJob job;

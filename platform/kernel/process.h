@@ -74,10 +74,15 @@ DWORD GetCurrentProcessId();
 // The signal that ended a child, from its exit code: 0 when it exited.
 int Kernel_ExitSignal(DWORD exit_code);
 // True once the process that started this one has ended: this process then
-// belongs to the init process (or a subreaper). A program that works for a
+// belongs to the init process (or a subreaper). A starter that ended before
+// this program had loaded counts too, when it started it through this layer
+// (it names itself to the child). A program that works for a
 // parent that waits on it (a driver for its spooler) gives its work up
 // then, as nobody is left to take its end.
 bool Kernel_ParentEnded();
+// The environment variable in which a starter names itself (its pid) to a
+// suite program it starts; the child takes it out as it loads.
+inline constexpr const char* kKernelStarterVariable = "VEK_STARTER";
 // Makes the kernel kill this process (SIGKILL) when the thread that started
 // it ends, for a helper whose work means nothing once its starter has gone
 // (a cutter writing into its starter's work folder). False when the starter

@@ -26,6 +26,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
 
@@ -522,6 +523,44 @@ TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
     EXPECT_FALSE(fs::exists(Received(103, "received.log"))) << program;
   }
   VekState_StopSet(103, 0);
+  VekState_StopGetTerm();
+}
+
+// A spooler killed between starting the driver and the driver's load leaves
+// it a parent (init or a subreaper) that never changes: the driver learns it
+// from the starter it was told, and touches nothing, as that spooler's next
+// start may be sending the sheet anew with a parameter file of the same
+// name. Told its real parent, it prints.
+TEST_F(DrvvkIntegration, ADriverWhoseStarterEndedBeforeItLoadedPutsNothingOut) {
+  Sheet("ONE", 103, "KINDS.DRW", {"copies=1"});
+  ASSERT_EQ(VekState_StopGetInit(), 1);
+  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  ASSERT_EQ(VekState_StopSet(103, 0), 1);
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  struct Case {
+    pid_t starter;
+    int code;
+  };
+  for (const Case& c : {Case{ended, 100}, Case{getpid(), 0}}) {
+    SCOPED_TRACE(c.starter);
+    fs::remove_all(dir_ + "/r/spool/103/received");
+    const std::string job = Job("one.PMP", {{"KINDS.DRW", "ONE"}});
+    const std::string param = progrun::ReadFile(Data("job.PM"));
+    setenv(kKernelStarterVariable, std::to_string(c.starter).c_str(), 1);
+    const progrun::Outcome run = Run("drvvk", {job});
+    unsetenv(kKernelStarterVariable);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.err.find("起動元が終了しました") != std::string::npos, c.code == 100) << run.err;
+    EXPECT_EQ(fs::exists(Received(103, "received.log")), c.code == 0);
+    if (c.code == 100) {
+      EXPECT_FALSE(fs::exists(Data("one.PMP")));
+      EXPECT_EQ(progrun::ReadFile(Data("job.PM")), param);
+    }
+    EXPECT_EQ(VekState_StopGet(103), 0);
+  }
   VekState_StopGetTerm();
 }
 

@@ -255,6 +255,36 @@ TEST_F(ProcessIntegration, WorkingFolderDetachedStreamsAndDescriptors) {
   EXPECT_NE(GetLastError(), 0u);
 }
 
+// A suite program is told its starter (it may have ended before the child
+// loaded), in place of a name this process inherited; another program is
+// told none, as what it starts would take the name for its own parent's.
+TEST_F(ProcessIntegration, ASuiteProgramIsToldItsStarterAndAnotherProgramIsNot) {
+  setenv(kKernelStarterVariable, "1234567", 1);
+  HANDLE process = Kernel_StartProcess("KERNELTEST-CHILD.EXE", {"c", "--sleep", "20000"}, nullptr, false);
+  ASSERT_NE(process, 0u);
+  std::ifstream in("/proc/" + std::to_string(GetProcessId(process)) + "/environ", std::ios::binary);
+  std::vector<std::string> named;
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.rfind(std::string(kKernelStarterVariable) + "=", 0) == 0) named.push_back(entry);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  EXPECT_EQ(named, (Args{std::string(kKernelStarterVariable) + "=" + std::to_string(getpid())}));
+
+  const std::string listed = dir_ + "/env.txt";
+  process = Kernel_StartNativeProgram("/usr/bin/env", {"env"}, listed);
+  unsetenv(kKernelStarterVariable);
+  ASSERT_NE(process, 0u);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  std::ifstream text(listed, std::ios::binary);
+  std::stringstream all;
+  all << text.rdbuf();
+  EXPECT_NE(all.str().find("KERNELTEST_OUT="), std::string::npos);
+  EXPECT_EQ(all.str().find(kKernelStarterVariable), std::string::npos) << all.str();
+  ::unlink(listed.c_str());
+}
+
 TEST_F(ProcessIntegration, ClosedHandlesLeaveNoZombie) {
   for (const char* sleep_ms : {"0", "200"}) {
     std::string line = std::string("KERNELTEST-CHILD.EXE --sleep ") + sleep_ms;
