@@ -378,6 +378,11 @@ int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv) {
     VekDrv_Trace("Error! %s  <ﾊﾟﾗﾒｰﾀﾌｧｲﾙﾌﾙﾊﾟｽ>\n", variant.program);
     return kVekDrvExitUsage;
   }
+  // Held until this driver ends, however it ends: the spooler's next start
+  // waits for a driver its killed run had no time to record. Its parent is
+  // looked at after: a start that found the file free came after the
+  // starter's end, which this driver then sees.
+  Kernel_HoldWhileRunning(argv[1]);
   if (Kernel_ParentEnded()) {
     // The starter ended before this driver had loaded: it kept no record of
     // the run, and its next start may be sending the sheet anew already,

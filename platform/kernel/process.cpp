@@ -3,17 +3,20 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/errors.h"
@@ -338,6 +341,45 @@ const Starter g_starter = TakeStarter();
 
 bool Kernel_ParentEnded() {
   return g_starter.ended_before_load || (g_starter.pid > 1 && ::getppid() != g_starter.pid);
+}
+
+namespace {
+
+int OpenToLock(const char* path) {
+  if (!path) return -1;
+  const auto native = Kernel_MapPath(path, PathMust::Exist);
+  if (!native) return -1;
+  int fd;
+  do fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+bool Kernel_HoldWhileRunning(const char* path) {
+  const int fd = OpenToLock(path);
+  if (fd < 0) return false;
+  int rc;
+  do rc = ::flock(fd, LOCK_SH);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) ::close(fd);
+  // Otherwise the descriptor stays open, and the lock held, until the end.
+  return rc == 0;
+}
+
+bool Kernel_AwaitNoHolder(const char* path, int milliseconds) {
+  const int fd = OpenToLock(path);
+  if (fd < 0) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  bool free = false;
+  for (;;) {
+    free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(fd);  // the lock, when taken, goes with it
+  return free;
 }
 
 bool Kernel_EndWithParent() {

@@ -83,6 +83,13 @@ bool Kernel_ParentEnded();
 // The environment variable in which a starter names itself (its pid) to a
 // suite program it starts; the child takes it out as it loads.
 inline constexpr const char* kKernelStarterVariable = "VEK_STARTER";
+// Marks the file (a Windows path) as in use by this process until it ends,
+// however it ends (a shared lock the kernel drops with the process). False
+// when the file cannot be opened or locked.
+bool Kernel_HoldWhileRunning(const char* path);
+// True once no process holds the file (a missing file has no holder):
+// waits up to `milliseconds` for the holders to end.
+bool Kernel_AwaitNoHolder(const char* path, int milliseconds);
 // Makes the kernel kill this process (SIGKILL) when the thread that started
 // it ends, for a helper whose work means nothing once its starter has gone
 // (a cutter writing into its starter's work folder). False when the starter
