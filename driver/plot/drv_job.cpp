@@ -188,7 +188,16 @@ int RunCopies(VekDrvJob* job) {
   // killed from now on: its next start then takes the sheet as printed
   // instead of printing it again. A stop after the last copy went out
   // changes nothing of that.
-  if (printed == copies) VekOut_MarkDone();
+  if (printed == copies) {
+    // A spooler killed before it recorded this run learns of the output from
+    // the record this driver then makes itself: its next start waits for
+    // this driver and reads the records after.
+    const VekDrvParamHeader& header = job->param.header;
+    if (header.job[0] && !VekOut_Recorded() && Kernel_ParentEnded())
+      VekOut_Record(job->mid, GetCurrentProcessId(),
+                    std::string(header.job) + (header.job_part ? kVekOutPartMark : ""));
+    VekOut_MarkDone();
+  }
   Remove(backup);
   return result;
 }

@@ -160,6 +160,9 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   std::string ppt =
       first->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(DrawingPath(first), ".PPT") : "";
   std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
+  // The job as this spooler records the run: a driver it had no time to
+  // record records itself under it.
+  std::fprintf(file, "%s = [%s]\n", VekSpool_JobWhole() ? "JOB" : "JOBPART", DrawingPath(first).c_str());
   std::fprintf(file, "DESTINATION = [%s]\n", destination);
   std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
   bool written = true;
