@@ -188,11 +188,24 @@ int RunCopies(VekDrvJob* job) {
   // killed from now on: its next start then takes the sheet as printed
   // instead of printing it again. A stop after the last copy went out
   // changes nothing of that.
-  if (printed == copies) VekOut_MarkDone();
+  if (printed == copies) {
+    // A spooler killed before it recorded this run learns of the output from
+    // the record this driver then makes itself: its next start waits for
+    // this driver and reads the records after.
+    const VekDrvParamHeader& header = job->param.header;
+    if (header.job[0] && !VekOut_Recorded() && Kernel_ParentEnded())
+      VekOut_Record(job->mid, GetCurrentProcessId(),
+                    std::string(header.job) + (header.job_part ? kVekOutPartMark : ""));
+    VekOut_MarkDone();
+  }
   Remove(backup);
   return result;
 }
 
+}  // namespace
+
+namespace {
+constexpr const char* kStarterEnded = "起動元が終了しました: 中止します\n";
 }  // namespace
 
 int VekDrv_IsStopped(VekDrvJob* job) {
@@ -206,7 +219,7 @@ int VekDrv_IsStopped(VekDrvJob* job) {
     // spooler that died before writing the record does not know this run,
     // and its next start may have sent the sheet anew already: the flag
     // would stop that run and drop the job unprinted.
-    VekDrv_Trace("起動元が終了しました: 中止します\n");
+    VekDrv_Trace("%s", kStarterEnded);
     if (job->mid && VekOut_Recorded()) VekState_StopSet(job->mid, 1);
     job->stopped = 1;
     return 1;
@@ -373,6 +386,19 @@ int VekDrv_Main(const VekDrvVariant& variant, int argc, char** argv) {
   if (argc < 2) {
     VekDrv_Trace("Error! %s  <ﾊﾟﾗﾒｰﾀﾌｧｲﾙﾌﾙﾊﾟｽ>\n", variant.program);
     return kVekDrvExitUsage;
+  }
+  // Held until this driver ends, however it ends: the spooler's next start
+  // waits for a driver its killed run had no time to record. Its parent is
+  // looked at after: a start that found the file free came after the
+  // starter's end, which this driver then sees.
+  Kernel_HoldWhileRunning(argv[1]);
+  if (Kernel_ParentEnded()) {
+    // The starter ended before this driver had loaded: it kept no record of
+    // the run, and its next start may be sending the sheet anew already,
+    // with a parameter file of the same name. Nothing is read, put out or
+    // deleted, and the stop flag is left to that run.
+    VekDrv_Trace("%s", kStarterEnded);
+    return kVekDrvExitStopped;
   }
   VekState_StopGetInit();
   VekDrvJob job;

@@ -81,7 +81,8 @@ int VekDrv_ParamKeyCode(const char* key) {
     int code;
   } kKeys[] = {{"ALLCOUNT", kVekDrvKeyAllCount},   {"DESTINATION", kVekDrvKeyDestination},
                {"PPTFILE", kVekDrvKeyPptFile},     {"DRAFTFILE", kVekDrvKeyDraftFile},
-               {"SHEETFILE", kVekDrvKeySheetFile}};
+               {"SHEETFILE", kVekDrvKeySheetFile}, {"JOB", kVekDrvKeyJob},
+               {"JOBPART", kVekDrvKeyJobPart}};
   if (!key) return 0;
   for (const auto& k : kKeys)
     if (std::strcmp(key, k.key) == 0) return k.code;
@@ -111,6 +112,12 @@ int VekDrv_ParamReadHeader(FILE* file, VekDrvParamHeader* header) {
       case kVekDrvKeyPptFile:
         if (!StorePath("PPTFILE", value, header->ppt_file)) return kVekDrvParamBad;
         ppt_seen = true;
+        break;
+      case kVekDrvKeyJob:
+      case kVekDrvKeyJobPart:
+        // A name that does not fit only leaves the run without one.
+        if (!StorePath("JOB", value, header->job)) header->job[0] = 0;
+        header->job_part = VekDrv_ParamKeyCode(key.c_str()) == kVekDrvKeyJobPart;
         break;
       default:
         break;

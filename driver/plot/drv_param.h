@@ -21,11 +21,18 @@ constexpr int kVekDrvKeyDestination = 1102;
 constexpr int kVekDrvKeyPptFile = 1103;
 constexpr int kVekDrvKeyDraftFile = 1201;
 constexpr int kVekDrvKeySheetFile = 1202;
+// "JOB = [path]" / "JOBPART = [path]": the job whose output this run is, as
+// the spooler records it (JOBPART: not the job's last output). A parameter
+// file without it, as other programs write them, names none.
+constexpr int kVekDrvKeyJob = 1203;
+constexpr int kVekDrvKeyJobPart = 1204;
 
 struct VekDrvParamHeader {
   int16_t count = 0;
   char destination[kVekDrvPathSize] = {};
   char ppt_file[kVekDrvPathSize] = {};
+  char job[kVekDrvPathSize] = {};
+  bool job_part = false;
 };
 
 struct VekDrvSheetEntry {

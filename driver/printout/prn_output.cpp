@@ -275,14 +275,16 @@ int DrvOut_PageChange(DrvOutState& s, const int32_t* size) {
 
 int DrvOut_EndOutput(DrvOutState& s) {
   if (!s.device) return 0;
+  int result = kDrvOutThrownAway;
   if (!DrvStop_Get() && !s.cancelled) {
     SetLastError(0);
     // Every failure is told: the sheet was not printed.
-    if (DrvDev_EndDoc(s.device) != 0) return Failed(s, GetLastError()) ? 1 : 0;
+    if (DrvDev_EndDoc(s.device) != 0) return Failed(s, GetLastError()) ? 1 : kDrvOutThrownAway;
+    result = 0;
   }
   DrvDev_Release(s.device);
   s.device = nullptr;
-  return 0;
+  return result;
 }
 
 void DrvOut_ReleaseOpen(DrvOutState& s) {

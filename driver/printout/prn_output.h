@@ -58,7 +58,10 @@ int DrvOut_PrintStartRecord(DrvOutState& s, const PmpInitRecord& rec, int flags)
 // was shown and the device released (the run fails: s.failure).
 int DrvOut_PageChange(DrvOutState& s, const int32_t* size);
 // Ends the page and the document and releases the device. 0, or 1 after
-// a failure was shown (the document is kept unsent by the print layer).
+// a failure was shown (the document is kept unsent by the print layer), or
+// kDrvOutThrownAway when a stop or Cancel seen at its end threw it away:
+// nothing was put out.
+constexpr int kDrvOutThrownAway = 2;
 int DrvOut_EndOutput(DrvOutState& s);
 // A device still open (a stopped run) is released, its document aborted.
 void DrvOut_ReleaseOpen(DrvOutState& s);

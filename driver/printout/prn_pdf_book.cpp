@@ -37,6 +37,13 @@ int Start(DrvPrnRun& run, const PmpInitRecord& rec, int flags) {
   return 1;
 }
 
+// A part a stop or Cancel threw away as it ended: the book is not made.
+int ThrownAway(DrvPrnRun& run) {
+  run.stopped = 1;
+  run.keepGoing = 0;
+  return 0;
+}
+
 int PdfBook(int code, const void* record, const char*, void* context) {
   DrvPrnRun& run = DrvPrn_RunOf(context);
   DrvPdfPass& pass = run.pdf;
@@ -64,7 +71,7 @@ int PdfBook(int code, const void* record, const char*, void* context) {
       const auto* size = static_cast<const int32_t*>(record);
       if (size && (size[0] != pass.savedPaperX || size[1] != pass.savedPaperY)) {
         // Each paper gets a PostScript part of its own.
-        DrvOut_EndOutput(run.out);
+        if (DrvOut_EndOutput(run.out) == kDrvOutThrownAway) return ThrownAway(run);
         pass.savedInit.paperX = size[0];
         pass.savedInit.paperY = size[1];
         pass.savedPaperX = size[0];
@@ -77,7 +84,8 @@ int PdfBook(int code, const void* record, const char*, void* context) {
       break;
     }
     case kPmpEnd:
-      DrvOut_EndOutput(run.out);  // each page file closes its part
+      // Each page file closes its part.
+      if (DrvOut_EndOutput(run.out) == kDrvOutThrownAway) return ThrownAway(run);
       break;
     case kPmpOutput:
       break;

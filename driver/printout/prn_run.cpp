@@ -76,12 +76,16 @@ int Collect(int code, const void* record, const char*, void* context) {
       }
       break;
     case kPmpOutput:
-      DrvOut_EndOutput(run.out);
+      if (DrvOut_EndOutput(run.out) == kDrvOutThrownAway) run.stopped = 1;
       break;
     case kPmpEnd:
-      DrvOut_EndOutput(run.out);
-      // A script printed at once is out; one filed into a book is not yet.
-      run.documentOut = !(run.bookFlags & 1) && !DrvPrn_IsPdfMachine(run.machineId);
+      // A script printed at once is out; one filed into a book is not yet;
+      // one a stop threw away at its end never is (the run is stopped, and
+      // its sheet printed again).
+      if (DrvOut_EndOutput(run.out) == kDrvOutThrownAway)
+        run.stopped = 1;
+      else
+        run.documentOut = !(run.bookFlags & 1) && !DrvPrn_IsPdfMachine(run.machineId);
       break;
     default:
       DrvPrn_Draw(run, code, record);
@@ -119,8 +123,10 @@ int PrinterBook(int code, const void* record, const char*, void* context) {
       break;
     case kPmpEnd:
       if (flags & kDrvStartLast) {
-        DrvOut_EndOutput(run.out);
-        run.documentOut = 1;
+        if (DrvOut_EndOutput(run.out) == kDrvOutThrownAway)
+          run.stopped = 1;
+        else
+          run.documentOut = 1;
       }
       break;
     case kPmpOutput:

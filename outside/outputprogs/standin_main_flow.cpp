@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -31,6 +33,7 @@ std::string Usage(const StandinProgram& p) {
                       std::string(name.size() + 20, ' ') +
                       "received.log, and deletes SCRIPT; exit 0 valid, 3 invalid\n";
   if (p.rip_window) usage += "       shows a window \"Rova2 stand-in\" and waits up to 5 s for it to be hidden\n";
+  usage += "       VEK_STANDIN_HOLD=FIFO holds the output until every writer of FIFO has closed it\n";
   usage += "       " + name + " --help\n";
   return usage;
 }
@@ -108,6 +111,16 @@ int Standin_Main(const StandinProgram& p, int argc, char** argv) {
     if (argv[i][0] == '-' && argv[i][1] != 0) return Kernel_BadArgument(program, argv[i]);
   if (argc != 2) return Kernel_UsageError(program, argc < 2 ? "SCRIPT is needed" : "too many arguments");
   const char* script_path = argv[1];
+  // For tests that must act while an output is under way: the stand-in
+  // starts its output once every writer of this FIFO has closed it.
+  if (const char* hold = getenv("VEK_STANDIN_HOLD"); hold && *hold) {
+    const int fd = ::open(hold, O_RDONLY | O_CLOEXEC);
+    for (char byte; fd >= 0;) {
+      const ssize_t got = ::read(fd, &byte, 1);
+      if (got == 0 || (got < 0 && errno != EINTR)) break;
+    }
+    if (fd >= 0) ::close(fd);
+  }
 
   std::string window_field;
   if (p.rip_window)

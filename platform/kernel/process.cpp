@@ -3,15 +3,20 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/kernel/errors.h"
@@ -99,13 +104,23 @@ bool startReaper(const std::shared_ptr<ProcessObject>& process) {
   return err == 0;
 }
 
-// Our environment, with the mark that says the arguments are CP932.
-std::vector<std::string> childEnvironment() {
+bool Named(const char* entry, const std::string& prefix) {
+  return std::strncmp(entry, prefix.c_str(), prefix.size()) == 0;
+}
+
+// Our environment, with the mark that says the arguments are CP932. A suite
+// program is also told who started it (this process): it may end before the
+// child has loaded, and the child's parent then is already another. Another
+// program is told nothing, as whatever it starts would take the name for
+// its own parent's.
+std::vector<std::string> childEnvironment(bool suite_program) {
   std::vector<std::string> env;
-  std::string mark = std::string(kKernelCp932ArgsMark) + "=";
+  const std::string mark = std::string(kKernelCp932ArgsMark) + "=";
+  const std::string starter = std::string(kKernelStarterVariable) + "=";
   for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, mark.c_str(), mark.size()) != 0) env.emplace_back(*e);
+    if (!Named(*e, mark) && !Named(*e, starter)) env.emplace_back(*e);
   env.push_back(mark + "1");
+  if (suite_program) env.push_back(starter + std::to_string(::getpid()));
   return env;
 }
 
@@ -139,7 +154,7 @@ std::shared_ptr<ProcessObject> spawnChild(const char* program, const std::vector
 
   std::vector<std::string> args = argv;
   if (args.empty()) args.push_back(program);
-  std::vector<std::string> env = childEnvironment();
+  std::vector<std::string> env = childEnvironment(native_path.empty());
   std::vector<char*> arg_ptrs = pointers(args);
   std::vector<char*> env_ptrs = pointers(env);
 
@@ -297,11 +312,75 @@ int Kernel_ExitSignal(DWORD exit_code) {
 }
 
 namespace {
+
+struct Starter {
+  pid_t pid;
+  bool ended_before_load;
+};
+
 // Taken as the program loads, before any of its threads could outlive it.
-const pid_t g_parent_at_start = ::getppid();
+// The parent is the starter unless the starter named itself and is not the
+// parent: it then ended before this program had loaded (the parent is init
+// or a subreaper, which never change again). The name is taken out of the
+// environment, so nothing this process starts by other means inherits it.
+Starter TakeStarter() {
+  const pid_t parent = ::getppid();
+  const char* named = std::getenv(kKernelStarterVariable);
+  if (!named) return {parent, false};
+  char* end = nullptr;
+  const long pid = std::strtol(named, &end, 10);
+  const bool valid = end != named && *end == 0 && pid > 1 && pid <= INT_MAX;
+  ::unsetenv(kKernelStarterVariable);
+  if (!valid) return {parent, false};
+  return {static_cast<pid_t>(pid), static_cast<pid_t>(pid) != parent};
+}
+
+const Starter g_starter = TakeStarter();
+
 }  // namespace
 
-bool Kernel_ParentEnded() { return g_parent_at_start > 1 && ::getppid() != g_parent_at_start; }
+bool Kernel_ParentEnded() {
+  return g_starter.ended_before_load || (g_starter.pid > 1 && ::getppid() != g_starter.pid);
+}
+
+namespace {
+
+int OpenToLock(const char* path) {
+  if (!path) return -1;
+  const auto native = Kernel_MapPath(path, PathMust::Exist);
+  if (!native) return -1;
+  int fd;
+  do fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+bool Kernel_HoldWhileRunning(const char* path) {
+  const int fd = OpenToLock(path);
+  if (fd < 0) return false;
+  int rc;
+  do rc = ::flock(fd, LOCK_SH);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) ::close(fd);
+  // Otherwise the descriptor stays open, and the lock held, until the end.
+  return rc == 0;
+}
+
+bool Kernel_AwaitNoHolder(const char* path, int milliseconds) {
+  const int fd = OpenToLock(path);
+  if (fd < 0) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  bool free = false;
+  for (;;) {
+    free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free || std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(fd);  // the lock, when taken, goes with it
+  return free;
+}
 
 bool Kernel_EndWithParent() {
   // It cannot fail for a valid signal. A starter that ended before the

@@ -74,10 +74,22 @@ DWORD GetCurrentProcessId();
 // The signal that ended a child, from its exit code: 0 when it exited.
 int Kernel_ExitSignal(DWORD exit_code);
 // True once the process that started this one has ended: this process then
-// belongs to the init process (or a subreaper). A program that works for a
+// belongs to the init process (or a subreaper). A starter that ended before
+// this program had loaded counts too, when it started it through this layer
+// (it names itself to the child). A program that works for a
 // parent that waits on it (a driver for its spooler) gives its work up
 // then, as nobody is left to take its end.
 bool Kernel_ParentEnded();
+// The environment variable in which a starter names itself (its pid) to a
+// suite program it starts; the child takes it out as it loads.
+inline constexpr const char* kKernelStarterVariable = "VEK_STARTER";
+// Marks the file (a Windows path) as in use by this process until it ends,
+// however it ends (a shared lock the kernel drops with the process). False
+// when the file cannot be opened or locked.
+bool Kernel_HoldWhileRunning(const char* path);
+// True once no process holds the file (a missing file has no holder):
+// waits up to `milliseconds` for the holders to end.
+bool Kernel_AwaitNoHolder(const char* path, int milliseconds);
 // Makes the kernel kill this process (SIGKILL) when the thread that started
 // it ends, for a helper whose work means nothing once its starter has gone
 // (a cutter writing into its starter's work folder). False when the starter

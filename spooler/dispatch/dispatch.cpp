@@ -137,15 +137,14 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
       return 0;
     }
   }
-  char folder[MAX_PATH] = "";
-  VekIni_GetTmpDir(0, folder);
-  char param[MAX_PATH];
-  const int named = std::snprintf(param, sizeof param, "%s\\%ld%s", folder,
-                                    static_cast<long>(VekSheet_MachineId(sheets[0])), ".PM");
-  if (named < 0 || static_cast<size_t>(named) >= sizeof param) {
+  const std::string param_path = VekSpool_DriverParamPath(VekSheet_MachineId(sheets[0]));
+  if (param_path.empty()) {
+    char folder[MAX_PATH] = "";
+    VekIni_GetTmpDir(0, folder);
     ErrorBox(dialog, "PmPrintInit DRVVK用TEXT [%s]: パスが長すぎます", folder);
     return 0;
   }
+  const char* param = param_path.c_str();
   crt_remove(param);
   char destination[MAX_PATH] = "";
   if (TmpFile_UniqueNameExt(Mid(), destination, ".PMP") == 0) destination[0] = 0;
@@ -161,6 +160,9 @@ int PmPrintInit(HWND dialog, const std::vector<const VekSheetRecord*>& sheets, D
   std::string ppt =
       first->print.file_flags & kVekFileFlagPrinterProperties ? Path_WithExt(DrawingPath(first), ".PPT") : "";
   std::fprintf(file, "ALLCOUNT = %ld\n", static_cast<long>(count));
+  // The job as this spooler records the run: a driver it had no time to
+  // record records itself under it.
+  std::fprintf(file, "%s = [%s]\n", VekSpool_JobWhole() ? "JOB" : "JOBPART", DrawingPath(first).c_str());
   std::fprintf(file, "DESTINATION = [%s]\n", destination);
   std::fprintf(file, "PPTFILE = [%s]\n", ppt.c_str());
   bool written = true;

@@ -1,10 +1,12 @@
 // The programs the spooler starts, by their suite names, the outside
 // programs it only starts or waits for, and the context every part of the
 // program shares.
+#include <cstdio>
 #include <map>
 #include <mutex>
 
 #include "base/dbgprt/dbgprt.h"
+#include "maker/settings/settings.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/threads.h"
 #include "spooler/launch/tool_launch.h"
@@ -42,6 +44,15 @@ void VekSpool_CloseOutputStarts() {
 void VekSpool_OpenOutputStarts() {
   std::lock_guard<std::mutex> hold(OutputStarts().lock);
   OutputStarts().closed = false;
+}
+
+std::string VekSpool_DriverParamPath(long mid) {
+  char folder[MAX_PATH] = "";
+  VekIni_GetTmpDir(0, folder);
+  char param[MAX_PATH];
+  const int named = std::snprintf(param, sizeof param, "%s\\%ld.PM", folder, mid);
+  if (named < 0 || static_cast<size_t>(named) >= sizeof param) return "";
+  return param;
 }
 
 VekSpoolContext& VekSpool_Ctx() {

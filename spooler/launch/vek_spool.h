@@ -117,6 +117,9 @@ void VekSpool_OpenOutputStarts();
 // ended by one), is a crash; anything else a failure.
 int VekSpool_DriverEnd(int code);
 int VekSpool_EngineEnd(int code);
+// The plot driver's parameter file of the machine ("<tmp>\<mid>.PM"); a
+// driver holds it while it runs. Empty when the name does not fit.
+std::string VekSpool_DriverParamPath(long mid);
 // Ends what an earlier spooler of the machine left running and finishes
 // the head job when its output program put it out after that spooler's
 // end. Called at the start, before anything is dispatched.

@@ -36,10 +36,25 @@ std::vector<VekOutLeft> AwaitEnd(long mid, std::chrono::steady_clock::duration l
   return left;
 }
 
+// A driver holds the machine's parameter file while it runs, whether or
+// not the spooler that started it lived to record it: one still holding it
+// is stopped as a recorded one is, and waited for, or it would print beside
+// the run this start sends.
+void AwaitDrivers(long mid) {
+  const std::string param = VekSpool_DriverParamPath(mid);
+  if (param.empty() || Kernel_AwaitNoHolder(param.c_str(), 0)) return;
+  DbgPrt_Printf("VekSpool_EndLeftOutputs Mid=%ld: a driver of an earlier start still runs, stopped\n", mid);
+  VekState_StopSet(mid, 1);
+  if (!Kernel_AwaitNoHolder(param.c_str(), static_cast<int>(kStopGrace / std::chrono::milliseconds(1))))
+    DbgPrt_Printf("VekSpool_EndLeftOutputs Mid=%ld: [%s] still held\n", mid, param.c_str());
+  VekState_StopSet(mid, 0);
+}
+
 }  // namespace
 
 void VekSpool_EndLeftOutputs() {
   const long mid = VekSpool_Ctx().mid;
+  AwaitDrivers(mid);
   std::vector<VekOutLeft> left = VekOut_Left(mid);
   if (left.empty()) return;
   for (const VekOutLeft& record : left)

@@ -66,6 +66,31 @@ TEST(DrvParam, LfAndCrLfFilesReadAlikeWithEitherEntryOrderAndExtraPairsIgnored) 
   }
 }
 
+// The job the spooler records the run under, whole or a part of it; a file
+// without it names none, and a name too long only leaves the run without one.
+TEST(DrvParam, TheJobLineNamesTheRecordedJobWholeOrAPart) {
+  struct Case {
+    std::string line;
+    const char* job;
+    bool part;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"JOB = [C:\\spool\\101\\8D666146.001]\n", "C:\\spool\\101\\8D666146.001", false},
+      {"JOBPART = [C:\\spool\\101\\8D666146.001]\n", "C:\\spool\\101\\8D666146.001", true},
+      {"JOB = [" + std::string(300, 'x') + "]\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    VekDrvParamHeader header;
+    std::vector<VekDrvSheetEntry> table;
+    ASSERT_EQ(Read("ALLCOUNT = 2\n" + c.line + kJob.substr(kJob.find('\n') + 1), &header, &table), kVekDrvParamDone);
+    EXPECT_STREQ(header.job, c.job);
+    EXPECT_EQ(header.job_part, c.part);
+    EXPECT_EQ(table.size(), 2u);
+  }
+}
+
 TEST(DrvParam, IncompleteFilesAndLinesThatDoNotSplitEndTheJob) {
   struct Case {
     const char* what;

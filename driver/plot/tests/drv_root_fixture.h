@@ -23,6 +23,7 @@ class DrvJobTest : public DemoRootTest {
   void SetUp() override {
     unsetenv("VEK_STANDIN_EXIT");
     unsetenv("VEK_STANDIN_KEEP");
+    unsetenv("VEK_STANDIN_HOLD");
     DemoRootTest::SetUp();
     std::filesystem::create_directories(dir_ + "/r/data");
     ASSERT_EQ(Run("vekdb", {"sample", dir_ + "/r/data"}).code, 0);

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +26,9 @@
 #include "maker/imagefile/sample_files.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_meta.h"
+#include "platform/kernel/config.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/process.h"
 #include "platform/user/window.h"
 #include "spooler/state/vek_state.h"
 
@@ -60,6 +63,36 @@ class DrvvkIntegration : public DrvJobTest {
     Sheet("BIG", 103, "BIG.DRW", {copies});
     ASSERT_EQ(VekState_StopGetInit(), 1);
     ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  }
+  // Runs drvvk on the job under a stand-in spooler: a child of this process
+  // (made subreaper, so the driver then belongs to it) that starts the
+  // driver, does `then`, and ends. The driver's pid (0 when it was not
+  // started) and its wait status; its standard error goes to err_path.
+  template <class Then>
+  pid_t DriverUnderEndingParent(const std::string& job, const std::string& err_path, int* status, Then then) {
+    const std::string path = Kernel_ProgramFolder() + "/drvvk";
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return 0;
+    int pids[2];
+    if (pipe(pids) != 0) return 0;
+    const pid_t parent = fork();
+    if (parent == 0) {
+      std::vector<char*> argv = {const_cast<char*>("drvvk"), const_cast<char*>(job.c_str()), nullptr};
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      pid_t driver = 0;
+      if (posix_spawn(&driver, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) _exit(1);
+      (void)!write(pids[1], &driver, sizeof driver);
+      _exit(then() ? 0 : 1);
+    }
+    close(pids[1]);
+    pid_t driver = 0;
+    if (parent < 0 || read(pids[0], &driver, sizeof driver) != sizeof driver) driver = 0;
+    close(pids[0]);
+    if (parent > 0) waitpid(parent, status, 0);
+    if (driver > 0) waitpid(driver, status, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    return driver;
   }
 };
 
@@ -525,6 +558,79 @@ TEST_F(DrvvkIntegration, AStopWhileALargeScriptIsWrittenLeavesNothing) {
   VekState_StopGetTerm();
 }
 
+// A spooler killed between starting the driver and the driver's load leaves
+// it a parent (init or a subreaper) that never changes: the driver learns it
+// from the starter it was told, and touches nothing, as that spooler's next
+// start may be sending the sheet anew with a parameter file of the same
+// name. Told its real parent, it prints.
+TEST_F(DrvvkIntegration, ADriverWhoseStarterEndedBeforeItLoadedPutsNothingOut) {
+  Sheet("ONE", 103, "KINDS.DRW", {"copies=1"});
+  ASSERT_EQ(VekState_StopGetInit(), 1);
+  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  ASSERT_EQ(VekState_StopSet(103, 0), 1);
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  struct Case {
+    pid_t starter;
+    int code;
+  };
+  for (const Case& c : {Case{ended, 100}, Case{getpid(), 0}}) {
+    SCOPED_TRACE(c.starter);
+    fs::remove_all(dir_ + "/r/spool/103/received");
+    const std::string job = Job("one.PMP", {{"KINDS.DRW", "ONE"}});
+    const std::string param = progrun::ReadFile(Data("job.PM"));
+    setenv(kKernelStarterVariable, std::to_string(c.starter).c_str(), 1);
+    const progrun::Outcome run = Run("drvvk", {job});
+    unsetenv(kKernelStarterVariable);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.err.find("起動元が終了しました") != std::string::npos, c.code == 100) << run.err;
+    EXPECT_EQ(fs::exists(Received(103, "received.log")), c.code == 0);
+    if (c.code == 100) {
+      EXPECT_FALSE(fs::exists(Data("one.PMP")));
+      EXPECT_EQ(progrun::ReadFile(Data("job.PM")), param);
+    }
+    EXPECT_EQ(VekState_StopGet(103), 0);
+  }
+  VekState_StopGetTerm();
+}
+
+// A spooler killed before it recorded its driver's run: the driver whose
+// output then went out records that itself, under the job the parameter
+// file names, so the next start (which waits for the driver) finishes the
+// job rather than print it again.
+TEST_F(DrvvkIntegration, ADriverWhoseOutputWentOutAfterItsUnrecordingSpoolerEndedRecordsItDone) {
+  Sheet("ONE", 103, "KINDS.DRW", {"copies=1"});
+  ASSERT_EQ(VekState_StopGetInit(), 1);
+  ASSERT_LT(VekState_ClaimSlot(103), VEKSTATE_SLOTS);
+  ASSERT_EQ(VekState_StopSet(103, 0), 1);
+  const std::string job = Job("one.PMP", {{"KINDS.DRW", "ONE"}});
+  std::string text = progrun::ReadFile(Data("job.PM"));
+  text.insert(text.find("\r\n") + 2, "JOBPART = [C:\\data\\KINDS.DRW]\r\n");
+  std::ofstream(Data("job.PM"), std::ios::binary) << text;
+  const std::string hold = dir_ + "/hold";
+  ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+  setenv("VEK_STANDIN_HOLD", hold.c_str(), 1);
+  const std::string err_path = dir_ + "/err.txt";
+  // The spooler's stand-in starts the driver and ends once the output
+  // program waits on the FIFO (its open for writing returns then); its end
+  // closes the FIFO and lets the output go out.
+  int status = 0;
+  const pid_t driver =
+      DriverUnderEndingParent(job, err_path, &status, [&] { return open(hold.c_str(), O_WRONLY) >= 0; });
+  unsetenv("VEK_STANDIN_HOLD");
+  ASSERT_GT(driver, 0);
+  const std::string err = progrun::ReadFile(err_path);
+  EXPECT_TRUE(fs::exists(Received(103, "received.log"))) << err;
+  const std::string record = progrun::ReadFile(Kernel_RunDir() + "/vekout-" + std::to_string(driver));
+  EXPECT_EQ(record.rfind("103 ", 0), 0u) << record << err;
+  EXPECT_NE(record.find(" C:\\data\\KINDS.DRW\tpart\n"), std::string::npos) << record;
+  EXPECT_NE(record.find("\nDONE\n"), std::string::npos) << record;
+  VekState_StopSet(103, 0);
+  VekState_StopGetTerm();
+}
+
 // A driver whose spooler was killed gives its sheet up, as the spooler's
 // next start prints it again; the machine's stop flag stays clear, or the
 // run that next start begins would be stopped and its job dropped unprinted.
@@ -532,36 +638,18 @@ TEST_F(DrvvkIntegration, ADriverWhoseSpoolerEndedStopsAloneAndLeavesTheMachinesS
   ASSERT_NO_FATAL_FAILURE(BigSheetOn103("copies=1"));
   ASSERT_EQ(VekState_StopSet(103, 0), 1);
   const std::string job = Job("orphan.PMP", {{"BIG.DRW", "BIG"}});
-  const std::string path = Kernel_ProgramFolder() + "/drvvk";
   const std::string script = Data("orphan.PMP");
   const std::string err_path = dir_ + "/err.txt";
   // The driver's parent (the spooler's stand-in) ends once the script is
   // being written; the driver then belongs to this process.
-  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  int pids[2];
-  ASSERT_EQ(pipe(pids), 0);
-  const pid_t parent = fork();
-  ASSERT_GE(parent, 0);
-  if (parent == 0) {
-    std::vector<char*> argv = {const_cast<char*>("drvvk"), const_cast<char*>(job.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t driver = 0;
-    if (posix_spawn(&driver, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) _exit(1);
-    (void)!write(pids[1], &driver, sizeof driver);
-    for (int i = 0; i < 40000 && access(script.c_str(), F_OK) != 0; ++i) usleep(500);
-    _exit(0);
-  }
-  close(pids[1]);
-  pid_t driver = 0;
-  const bool told = read(pids[0], &driver, sizeof driver) == sizeof driver;
-  close(pids[0]);
   int status = 0;
-  waitpid(parent, &status, 0);
-  if (told) waitpid(driver, &status, 0);
-  prctl(PR_SET_CHILD_SUBREAPER, 0);
-  ASSERT_TRUE(told);
+  ASSERT_GT(DriverUnderEndingParent(job, err_path, &status,
+                                    [&] {
+                                      for (int i = 0; i < 40000 && access(script.c_str(), F_OK) != 0; ++i)
+                                        usleep(500);
+                                      return true;
+                                    }),
+            0);
   const std::string err = progrun::ReadFile(err_path);
   EXPECT_EQ(WEXITSTATUS(status), 100) << err;
   EXPECT_NE(err.find("起動元が終了しました"), std::string::npos) << err;

@@ -18,6 +18,7 @@
 #include "driver/printout/tests/script_sections.h"
 #include "driver/printout/tests/stage_root.h"
 #include "platform/kernel/files.h"
+#include "platform/print/printer_dc.h"
 #include "platform/print/printers.h"
 #include "platform/print/testing/fake_queues.h"
 #include "platform/print/winspool.h"
@@ -37,6 +38,9 @@ class Stage : public StageRoot {
     fake_ = std::make_shared<PrnFakeQueues>();
     fake_->AddQueue("vektest_a", {"iso_a4_210x297mm", "iso_a3_297x420mm"}, true, true);
     Prn_SetQueueBackend(fake_);
+    // The stage's printer DCs, as its run installs them: a test that opens a
+    // device itself needs them too.
+    Prn_Register();
     std::ofstream(root_ + "/sheets/PRNDRV.INI") << "[SUBSTITUTE_PRNDRV]\r\n101=vektest_a\r\n";
   }
   void TearDown() override {
@@ -141,6 +145,28 @@ TEST_F(Stage, ADocumentAbandonedOnItsSecondPaperSendsNoJob) {
       EXPECT_EQ(Options(docs[0])["media"], "iso_a4_210x297mm");
       EXPECT_EQ(Options(docs[1])["media"], "iso_a3_297x420mm");
     }
+  }
+  EXPECT_TRUE(Files("print/unsent").empty());
+}
+
+// A document a stop or Cancel throws away at its end is said to be thrown
+// away, not put out: the run it ends is stopped and its sheet printed
+// again, never taken as printed with nothing made.
+TEST_F(Stage, ADocumentThrownAwayAtItsEndIsNotTakenAsPutOut) {
+  auto printer = Prn_FindPrinter("vektest_a");
+  ASSERT_TRUE(printer);
+  DEVMODEA a4{};
+  ASSERT_TRUE(Prn_DefaultDevMode(*printer, &a4));
+  for (int cancelled : {1, 0}) {
+    SCOPED_TRACE(cancelled);
+    DrvOutState out;
+    out.device = DrvDev_Open("vektest_a", &a4, "t", nullptr, nullptr);
+    ASSERT_NE(out.device, nullptr);
+    EXPECT_EQ(DrvDev_Line(out.device, 0, 0, 100, 100), 0);
+    out.cancelled = cancelled;
+    EXPECT_EQ(DrvOut_EndOutput(out), cancelled ? kDrvOutThrownAway : 0);
+    EXPECT_EQ(out.device, nullptr);
+    EXPECT_EQ(fake_->Documents().size(), cancelled ? 0u : 1u);
   }
   EXPECT_TRUE(Files("print/unsent").empty());
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,6 +254,75 @@ TEST_F(ProcessIntegration, WorkingFolderDetachedStreamsAndDescriptors) {
   SetLastError(0);
   EXPECT_EQ(Kernel_StartProcess("KERNELTEST-CHILD.EXE", {"c"}, (dir_ + "/missing").c_str(), false), 0u);
   EXPECT_NE(GetLastError(), 0u);
+}
+
+// A suite program is told its starter (it may have ended before the child
+// loaded), in place of a name this process inherited; another program is
+// told none, as what it starts would take the name for its own parent's.
+TEST_F(ProcessIntegration, ASuiteProgramIsToldItsStarterAndAnotherProgramIsNot) {
+  setenv(kKernelStarterVariable, "1234567", 1);
+  HANDLE process = Kernel_StartProcess("KERNELTEST-CHILD.EXE", {"c", "--sleep", "20000"}, nullptr, false);
+  ASSERT_NE(process, 0u);
+  // A child still being loaded shows no environment yet.
+  const std::string environ_path = "/proc/" + std::to_string(GetProcessId(process)) + "/environ";
+  std::string environment;
+  EXPECT_TRUE(testwait::Until(
+      [&] {
+        std::ifstream in(environ_path, std::ios::binary);
+        environment.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !environment.empty();
+      },
+      10000));
+  std::vector<std::string> named;
+  std::istringstream entries(environment);
+  for (std::string entry; std::getline(entries, entry, '\0');)
+    if (entry.rfind(std::string(kKernelStarterVariable) + "=", 0) == 0) named.push_back(entry);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  EXPECT_EQ(named, (Args{std::string(kKernelStarterVariable) + "=" + std::to_string(getpid())}));
+
+  const std::string listed = dir_ + "/env.txt";
+  process = Kernel_StartNativeProgram("/usr/bin/env", {"env"}, listed);
+  unsetenv(kKernelStarterVariable);
+  ASSERT_NE(process, 0u);
+  WaitForSingleObject(process, INFINITE);
+  CloseHandle(process);
+  std::ifstream text(listed, std::ios::binary);
+  std::stringstream all;
+  all << text.rdbuf();
+  EXPECT_NE(all.str().find("KERNELTEST_OUT="), std::string::npos);
+  EXPECT_EQ(all.str().find(kKernelStarterVariable), std::string::npos) << all.str();
+  ::unlink(listed.c_str());
+}
+
+// A file held while a process runs has a holder until that process ends,
+// however it ends (here by SIGKILL); a missing file has none.
+TEST_F(ProcessIntegration, AFileHeldWhileRunningIsFreeOnceItsHolderIsKilled) {
+  const std::string held = dir_ + "/held.PM";
+  EXPECT_TRUE(Kernel_AwaitNoHolder(held.c_str(), 0));
+  std::ofstream(held) << "x";
+  EXPECT_TRUE(Kernel_AwaitNoHolder(held.c_str(), 0));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const char told = Kernel_HoldWhileRunning(held.c_str()) ? 'y' : 'n';
+    (void)!::write(ready[1], &told, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char told = 0;
+  EXPECT_EQ(::read(ready[0], &told, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(told, 'y');
+  EXPECT_FALSE(Kernel_AwaitNoHolder(held.c_str(), 60));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(Kernel_AwaitNoHolder(held.c_str(), 0));
+  ::unlink(held.c_str());
 }
 
 TEST_F(ProcessIntegration, ClosedHandlesLeaveNoZombie) {

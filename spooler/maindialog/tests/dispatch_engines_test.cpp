@@ -53,6 +53,7 @@ TEST_F(DispatchEngines, TheDriversParameterFileLineByLine) {
   const std::string ppt = first.substr(0, first.rfind('.')) + ".PPT";
   EXPECT_EQ(NamedLog(), "DRVVK.EXE|C:\\tmp\\0\\101.PM\n"
                         "  > ALLCOUNT = 2\n"
+                        "  > JOB = [" + first + "]\n"
                         "  > DESTINATION = [<PMP>]\n"
                         "  > PPTFILE = [" + ppt + "]\n"
                         "  > DRAFTFILE = [" + first + "]\n"
