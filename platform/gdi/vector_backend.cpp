@@ -528,6 +528,31 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
+// Solid lines painted over the page are one path and one stroke: the clip
+// is set (and written) once for all of them, not for each line.
+void VectorBackend::StrokeCosmeticLines(const std::vector<std::vector<PointD>>& lines, const CosmeticPen& pen,
+                                        int rop2, const Region& clip) {
+  if (!pen.dashes.empty() || rop2 != R2_COPYPEN) {
+    Backend::StrokeCosmeticLines(lines, pen, rop2, clip);
+    return;
+  }
+  if (!Drawing() || clip.Empty()) return;
+  CountOp();
+  if (!SourceForRop2(SolidPaint(pen.color), rop2)) return;
+  SetClip(&clip);
+  cairo_new_path(cr_);
+  for (const std::vector<PointD>& pts : lines) {
+    if (pts.size() < 2) continue;
+    cairo_move_to(cr_, pts[0].x + 0.5, pts[0].y + 0.5);  // through the pixel centres
+    for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x + 0.5, pts[i].y + 0.5);
+  }
+  cairo_set_line_width(cr_, 1.0);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  cairo_set_dash(cr_, nullptr, 0, 0);
+  cairo_stroke(cr_);
+}
+
 // A wide pen is a cairo stroke of its own width, caps, joins, miter limit
 // and dashes, so the page keeps real lines (one path: overlaps paint once).
 void VectorBackend::StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2,
