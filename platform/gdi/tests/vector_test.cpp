@@ -41,6 +41,14 @@ gdi::VectorTarget A4(int dpi) {
   return t;
 }
 
+// An A4 page at 300 dpi written as PostScript (plain text) to `path`.
+gdi::VectorTarget PostScriptTo(const std::string& path) {
+  gdi::VectorTarget t = A4(300);
+  t.format = gdi::VectorTarget::Format::PostScript;
+  t.path = path;
+  return t;
+}
+
 int Count(const std::string& hay, const std::string& needle) {
   int n = 0;
   for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
@@ -138,9 +146,7 @@ TEST(VectorDc, DocumentPagesTakeTheirSheetSizes) {
 
 TEST(VectorDc, PostScriptAndFileOutput) {
   TempDir tmp("gvec");
-  gdi::VectorTarget t = A4(300);
-  t.format = gdi::VectorTarget::Format::PostScript;
-  t.path = tmp.path + "/out.ps";
+  const gdi::VectorTarget t = PostScriptTo(tmp.path + "/out.ps");
   HDC dc = gdi::CreateVectorDC(t);
   ASSERT_NE(dc, 0u);
   ASSERT_GT(StartDocA(dc, nullptr), 0);
@@ -487,9 +493,7 @@ TEST(VectorDc, FlushedPageAbortedOrRefusedLeavesNoDocument) {
 // are one stroke: the clip is written once, not once for each line.
 TEST(VectorDc, PathOfSolidLinesIsStrokedUnderOneClip) {
   TempDir tmp("gvec");
-  gdi::VectorTarget t = A4(300);
-  t.format = gdi::VectorTarget::Format::PostScript;
-  t.path = tmp.path + "/out.ps";
+  const gdi::VectorTarget t = PostScriptTo(tmp.path + "/out.ps");
   HDC dc = gdi::CreateVectorDC(t);
   ASSERT_NE(dc, 0u);
   ASSERT_GT(StartDocA(dc, nullptr), 0);
