@@ -10,6 +10,10 @@
 // After the table the program prints:
 //   printout_records_per_second <records/s>
 //   printout_records_vs_vector_dc_lines <ratio> target 0.5
+//
+// A second case prints one face as large as the sheet (a triangle over
+// it) hatched and cross-hatched at the finest pitch, a line every pixel:
+// its lines are drawn under the face's clip, set once for the face.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -76,7 +80,7 @@ const Scene& TheScene() {
 // A suite root with the file printer "VEK PDF" (no margins) as machine
 // 101's printer, and no CUPS scheduler.
 struct BenchRoot {
-  std::string dir, root, script;
+  std::string dir, root, script, hatch;
   BenchRoot() {
     char tmpl[] = "/tmp/vek-printout-bench-XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
@@ -95,6 +99,8 @@ struct BenchRoot {
     Kernel_ConfigReload();
     script = dir + "/bench.pmp";
     WriteScript();
+    hatch = dir + "/hatch.pmp";
+    WriteHatchScript();
     DrvPrn_SetVariant(kDrvPrnVariant);
   }
   ~BenchRoot() {
@@ -105,11 +111,8 @@ struct BenchRoot {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) std::abort();
   }
-  void WriteScript() const {
-    const Scene& s = TheScene();
-    FILE* f = std::fopen(script.c_str(), "wb");
-    if (!f) std::abort();
-    // Every header key in its order, as the plot driver writes them.
+  // Every header key in its order, as the plot driver writes them.
+  static void WriteHeader(FILE* f) {
     std::fprintf(f,
                  "DRVVKPRN_START\r\nINITIALIZE_SECTION_START\r\nVEK_ID = 101\r\nCOPIES = 1\r\nTITLE = [bench]\r\n"
                  "PAPER_X = %d\r\nPAPER_Y = %d\r\nFREE_SIZE = 0\r\nSCALE_X = 1.000000\r\nSCALE_Y = 1.000000\r\n"
@@ -119,6 +122,12 @@ struct BenchRoot {
                  "DITHER_MODE = 0\r\nHEADER_FILE = []\r\nPORT = []\r\nBOOK = 0\r\nMONOCHROME = 0\r\n"
                  "GO_INITIALIZE\r\nINITIALIZE_SECTION_END\r\nDRAFT_SECTION_START\r\nGO_DRAFT\r\n",
                  kPaperX, kPaperY);
+  }
+  void WriteScript() const {
+    const Scene& s = TheScene();
+    FILE* f = std::fopen(script.c_str(), "wb");
+    if (!f) std::abort();
+    WriteHeader(f);
     for (int i = 0; i < kRecords; ++i) {
       if (i % kLinesPerPen == 0) {
         const Pen& p = s.pens[(i / kLinesPerPen) % kPens];
@@ -130,6 +139,16 @@ struct BenchRoot {
     std::fputs("FINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_END\r\n", f);
     if (std::fclose(f) != 0) std::abort();
   }
+  void WriteHatchScript() const {
+    FILE* f = std::fopen(hatch.c_str(), "wb");
+    if (!f) std::abort();
+    WriteHeader(f);
+    std::fprintf(f,
+                 "-3 0 0 0 3 100 -1.480738 1 1\r\n16 0 0 0 ST\r\n2 0 0 %d 0\r\n2 %d 0 0 %d\r\n2 0 %d 0 0\r\n"
+                 "16 0 0 0 ED\r\nFINISH_DRAFT\r\nDRAFT_SECTION_END\r\nDRVVKPRN_END\r\n",
+                 kPaperX * 100, kPaperX * 100, kPaperY * 100, kPaperY * 100);
+    if (std::fclose(f) != 0) std::abort();
+  }
   // Empties the printer's folder between rounds.
   void Sweep() const {
     std::error_code ec;
@@ -137,10 +156,10 @@ struct BenchRoot {
   }
 };
 
-double StageRound(const BenchRoot& root) {
+double StageRound(const BenchRoot& root, const std::string& script) {
   root.Sweep();
   const double t0 = Now();
-  if (DrvPrn_Run(root.script.c_str()) != kDrvPrnExitDone) std::abort();
+  if (DrvPrn_Run(script.c_str()) != kDrvPrnExitDone) std::abort();
   return Now() - t0;
 }
 
@@ -185,10 +204,10 @@ std::vector<double> g_ratio, g_rate;
 
 void BM_LineRecordsToPdfPrinter(benchmark::State& state) {
   BenchRoot root;
-  StageRound(root);  // warms the page cache and the fonts
+  StageRound(root, root.script);  // warms the page cache and the fonts
   for (auto _ : state) {
     const double vector_s = VectorRound(root);
-    const double stage_s = StageRound(root);
+    const double stage_s = StageRound(root, root.script);
     state.SetIterationTime(stage_s);
     g_ratio.push_back(vector_s / stage_s);
     g_rate.push_back(kRecords / stage_s);
@@ -196,6 +215,12 @@ void BM_LineRecordsToPdfPrinter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_LineRecordsToPdfPrinter)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_SheetSizedFaceCrossHatchedEveryPixel(benchmark::State& state) {
+  BenchRoot root;
+  for (auto _ : state) state.SetIterationTime(StageRound(root, root.hatch));
+}
+BENCHMARK(BM_SheetSizedFaceCrossHatchedEveryPixel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

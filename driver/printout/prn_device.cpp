@@ -494,11 +494,16 @@ void FillHatchLines(DrvDevice* dev, HRGN region, double angle) {
   int saved = SaveDC(dev->dc);
   ExtSelectClipRgn(dev->dc, region, RGN_AND);
   HGDIOBJ old = SelectObject(dev->dc, pen);
+  // The lines are one path stroked at once: the face's clip is worked out
+  // (and written to the page) once, not for each line.
+  BeginPath(dev->dc);
   for (double t = -half; t <= half; t += step) {
     double px = cx + nx * t, py = cy + ny * t;
     MoveToEx(dev->dc, int(std::lround(px - dx * half)), int(std::lround(py - dy * half)), nullptr);
     LineTo(dev->dc, int(std::lround(px + dx * half)), int(std::lround(py + dy * half)));
   }
+  EndPath(dev->dc);
+  StrokePath(dev->dc);
   SelectObject(dev->dc, old);
   RestoreDC(dev->dc, saved);
   DeleteObject(pen);

@@ -170,6 +170,10 @@ class Backend {
   // is left out. phase is the dash position, carried to the next call.
   virtual void StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen, int rop2,
                               const Region& clip, int64_t& phase) = 0;
+  // Cosmetic polylines under one clip, each from the dash pattern's start.
+  // The default strokes them one by one.
+  virtual void StrokeCosmeticLines(const std::vector<std::vector<PointD>>& lines, const CosmeticPen& pen, int rop2,
+                                   const Region& clip);
   // Lines of a geometric pen; overlaps of the lines are painted once. The
   // default fills the pen's outline (dashes, caps, joins) by WINDING
   // through FillPolygons.

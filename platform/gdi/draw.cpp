@@ -102,18 +102,26 @@ PenInfo ResolvePen(const DcObject& dc) {
 
 }  // namespace
 
+void Backend::StrokeCosmeticLines(const std::vector<std::vector<PointD>>& lines, const CosmeticPen& pen, int rop2,
+                                  const Region& clip) {
+  for (const std::vector<PointD>& pts : lines) {
+    int64_t phase = 0;
+    StrokeCosmetic(pts, pen, rop2, clip, phase);
+  }
+}
+
 void StrokeFigures(DcObject& dc, const std::vector<Figure>& figs) {
   if (!dc.backend) return;
   PenInfo pen = ResolvePen(dc);
   if (pen.null) return;
   Region clip = EffectiveClip(dc);
   if (pen.cosmetic) {
+    std::vector<std::vector<PointD>> lines;
     for (const Figure& f : figs) {
-      std::vector<PointD> pts = f.pts;
-      if (f.closed && pts.size() > 1) pts.push_back(pts.front());
-      int64_t phase = 0;
-      dc.backend->StrokeCosmetic(pts, pen.cp, dc.st.rop2, clip, phase);
+      lines.push_back(f.pts);
+      if (f.closed && f.pts.size() > 1) lines.back().push_back(f.pts.front());
     }
+    dc.backend->StrokeCosmeticLines(lines, pen.cp, dc.st.rop2, clip);
     return;
   }
   std::vector<WideLine> lines;

@@ -528,6 +528,31 @@ void VectorBackend::StrokeCosmetic(const std::vector<PointD>& pts, const Cosmeti
   cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
+// Solid lines painted over the page are one path and one stroke: the clip
+// is set (and written) once for all of them, not for each line.
+void VectorBackend::StrokeCosmeticLines(const std::vector<std::vector<PointD>>& lines, const CosmeticPen& pen,
+                                        int rop2, const Region& clip) {
+  if (!pen.dashes.empty() || rop2 != R2_COPYPEN) {
+    Backend::StrokeCosmeticLines(lines, pen, rop2, clip);
+    return;
+  }
+  if (!Drawing() || clip.Empty()) return;
+  CountOp();
+  if (!SourceForRop2(SolidPaint(pen.color), rop2)) return;
+  SetClip(&clip);
+  cairo_new_path(cr_);
+  for (const std::vector<PointD>& pts : lines) {
+    if (pts.size() < 2) continue;
+    cairo_move_to(cr_, pts[0].x + 0.5, pts[0].y + 0.5);  // through the pixel centres
+    for (size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr_, pts[i].x + 0.5, pts[i].y + 0.5);
+  }
+  cairo_set_line_width(cr_, 1.0);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  cairo_set_dash(cr_, nullptr, 0, 0);
+  cairo_stroke(cr_);
+}
+
 // A wide pen is a cairo stroke of its own width, caps, joins, miter limit
 // and dashes, so the page keeps real lines (one path: overlaps paint once).
 void VectorBackend::StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2,
@@ -775,6 +800,45 @@ cairo_font_face_t* VectorBackend::FontFace(const std::string& file, int index, b
   return cf;
 }
 
+namespace {
+
+// Fills the glyphs' outlines on `cr`, taken at a size FreeType can set.
+void FillGlyphOutlines(cairo_t* cr, cairo_font_face_t* face, const cairo_matrix_t& fm, const cairo_font_options_t* opt,
+                       const std::vector<cairo_glyph_t>& glyphs) {
+  // The outlines are taken at a k-th of the size, at most 4096 units an em
+  // on either axis, and laid on the page k times larger.
+  const double big = std::max(std::hypot(fm.xx, fm.yx), std::hypot(fm.xy, fm.yy));
+  const double k = std::max(1.0, big / 4096);
+  cairo_matrix_t small = fm;
+  cairo_matrix_scale(&small, 1 / k, 1 / k);
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* sc = cairo_create(scratch);
+  cairo_set_font_face(sc, face);
+  cairo_set_font_matrix(sc, &small);
+  cairo_set_font_options(sc, opt);
+  cairo_new_path(cr);
+  for (const cairo_glyph_t& g : glyphs) {
+    const cairo_glyph_t at{g.index, 0, 0};
+    cairo_new_path(sc);
+    cairo_glyph_path(sc, &at, 1);
+    cairo_path_t* outline = cairo_copy_path(sc);
+    if (outline->status == CAIRO_STATUS_SUCCESS) {
+      cairo_save(cr);  // the path is not part of the saved state: it grows glyph by glyph
+      cairo_translate(cr, g.x, g.y);
+      cairo_scale(cr, k, k);
+      cairo_append_path(cr, outline);
+      cairo_restore(cr);
+    }
+    cairo_path_destroy(outline);
+  }
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(cr);
+  cairo_destroy(sc);
+  cairo_surface_destroy(scratch);
+}
+
+}  // namespace
+
 void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
   if (!Drawing() || clip.Empty()) return;
   cairo_font_face_t* face = run.fontFile.empty() ? nullptr : FontFace(run.fontFile, run.faceIndex, run.emboldened);
@@ -785,7 +849,6 @@ void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
   CountOp();
   if (!SourceForRop2(SolidPaint(run.color), run.rop2)) return;
   SetClip(&clip);
-  cairo_set_font_face(cr_, face);
   cairo_matrix_t scale, turn, fm;
   cairo_matrix_init_scale(&scale, run.emPixels * run.scaleX, run.emPixels);
   if (run.slanted) {
@@ -795,15 +858,28 @@ void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
   }
   cairo_matrix_init_rotate(&turn, -run.escapement * M_PI / 180);  // counter-clockwise on the page
   cairo_matrix_multiply(&fm, &scale, &turn);
-  cairo_set_font_matrix(cr_, &fm);
   cairo_font_options_t* opt = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr_, opt);
-  cairo_font_options_destroy(opt);
   std::vector<cairo_glyph_t> glyphs(run.glyphs.size());
   for (size_t i = 0; i < glyphs.size(); ++i)
     glyphs[i] = cairo_glyph_t{run.glyphs[i], run.positions[i].x, run.positions[i].y};
+  // FreeType sets a face to at most 65535 units an em on either axis of
+  // the output; a text stretched past that, set as the context's font,
+  // would put the face, the page and the document in error: its outlines
+  // are filled instead.
+  cairo_matrix_t ctm, out;
+  cairo_get_matrix(cr_, &ctm);
+  cairo_matrix_multiply(&out, &fm, &ctm);
+  const bool settable = std::max(std::hypot(out.xx, out.yx), std::hypot(out.xy, out.yy)) < 60000;
+  if (settable) {
+    cairo_set_font_face(cr_, face);
+    cairo_set_font_matrix(cr_, &fm);
+    cairo_set_font_options(cr_, opt);
+  } else {
+    FillGlyphOutlines(cr_, face, fm, opt, glyphs);
+    glyphs.clear();
+  }
   if (run.chars.size() == glyphs.size() && !glyphs.empty()) {
     // One character per glyph: the PDF keeps the text for search and copy.
     std::string utf8;
@@ -830,6 +906,7 @@ void VectorBackend::DrawText(const TextRun& run, const Region& clip) {
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
   }
+  cairo_font_options_destroy(opt);
 }
 
 }  // namespace gdi

@@ -63,6 +63,8 @@ class VectorBackend : public Backend {
   void FillRegion(const Region& rgn, const Paint& paint, int rop2) override;
   void FillPolygons(const std::vector<std::vector<PointD>>& polys, int fillMode, const Paint& paint, int rop2,
                     const Region& clip) override;
+  void StrokeCosmeticLines(const std::vector<std::vector<PointD>>& lines, const CosmeticPen& pen, int rop2,
+                           const Region& clip) override;
   void StrokeCosmetic(const std::vector<PointD>& pts, const CosmeticPen& pen, int rop2, const Region& clip,
                       int64_t& phase) override;
   void StrokeWide(const std::vector<WideLine>& lines, const GeometricPen& pen, int rop2, const Region& clip) override;

@@ -377,6 +377,28 @@ TEST_F(GoldenIntegration, FiguresFarPastThePagePrintWhatIsOnIt) {
   }
 }
 
+// A text stretched past what a font can be set to (here 100 times its
+// height of 283 mm) is drawn as outlines: the page prints with the texts
+// around it. The fuzzed "AB" lies wholly right of the page; a "B" set far
+// left lays its stem over it.
+TEST_F(GoldenIntegration, TextStretchedPastWhatAFontTakesPrintsItsOutlines) {
+  const std::string around = "0 0 0 0 35\r\n2 2000 3000 20000 3000\r\n-4 250 350\r\n7 2000 12000 8000 12000 0.0 [AB]\r\n";
+  const std::string stretched = "-4 16777216 28296\r\n";
+  auto print = [&](const std::string& records) {
+    return Print("DRVVKPRN_START\r\n" + prntest::InitSection() + prntest::DraftSection(records) + "DRVVKPRN_END\r\n");
+  };
+  const Printed plain = print(around);
+  const Printed found = print(stretched + "7 1000 10000 20000 10000 0.0 [AB]\r\n" + around);
+  const Printed far_left = print(stretched + "7 -300000 10000 20000 10000 0.0 [B]\r\n" + around);
+  for (const Printed* p : {&plain, &found, &far_left}) {
+    ASSERT_EQ(p->run.code, 0) << p->run.err;
+    ASSERT_EQ(p->pages.size(), 1u);
+  }
+  EXPECT_GT(plain.pages[0].ink, 200);
+  EXPECT_EQ(found.pages[0].ink, plain.pages[0].ink);
+  EXPECT_GT(far_left.pages[0].ink, plain.pages[0].ink + 10000) << plain.pages[0].ink;
+}
+
 // pagescript-check and the stage take and refuse the same scripts: damaged
 // copies of the golden script through both programs.
 TEST_F(GoldenIntegration, StageAndCheckerAgreeOnDamagedScripts) {

@@ -41,6 +41,14 @@ gdi::VectorTarget A4(int dpi) {
   return t;
 }
 
+// An A4 page at 300 dpi written as PostScript (plain text) to `path`.
+gdi::VectorTarget PostScriptTo(const std::string& path) {
+  gdi::VectorTarget t = A4(300);
+  t.format = gdi::VectorTarget::Format::PostScript;
+  t.path = path;
+  return t;
+}
+
 int Count(const std::string& hay, const std::string& needle) {
   int n = 0;
   for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
@@ -138,9 +146,7 @@ TEST(VectorDc, DocumentPagesTakeTheirSheetSizes) {
 
 TEST(VectorDc, PostScriptAndFileOutput) {
   TempDir tmp("gvec");
-  gdi::VectorTarget t = A4(300);
-  t.format = gdi::VectorTarget::Format::PostScript;
-  t.path = tmp.path + "/out.ps";
+  const gdi::VectorTarget t = PostScriptTo(tmp.path + "/out.ps");
   HDC dc = gdi::CreateVectorDC(t);
   ASSERT_NE(dc, 0u);
   ASSERT_GT(StartDocA(dc, nullptr), 0);
@@ -481,4 +487,32 @@ TEST(VectorDc, FlushedPageAbortedOrRefusedLeavesNoDocument) {
   sink.fail = true;  // the stream refuses the joined document
   EXPECT_EQ(EndDoc(dc), SP_ERROR);
   DeleteDC(dc);
+}
+
+// Lines stroked as one path under a many-banded clip (a triangle's region)
+// are one stroke: the clip is written once, not once for each line.
+TEST(VectorDc, PathOfSolidLinesIsStrokedUnderOneClip) {
+  TempDir tmp("gvec");
+  const gdi::VectorTarget t = PostScriptTo(tmp.path + "/out.ps");
+  HDC dc = gdi::CreateVectorDC(t);
+  ASSERT_NE(dc, 0u);
+  ASSERT_GT(StartDocA(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  const POINT corners[] = {{100, 100}, {2000, 100}, {100, 2000}};
+  HRGN triangle = CreatePolygonRgn(corners, 3, ALTERNATE);
+  SelectClipRgn(dc, triangle);
+  DeleteObject(triangle);
+  BeginPath(dc);
+  for (int y = 0; y < 2100; y += 10) {
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, 2100, y + 50);
+  }
+  EndPath(dc);
+  ASSERT_TRUE(StrokePath(dc));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  const std::string ps = Slurp(t.path);
+  EXPECT_EQ(Count(ps, " S Q"), 1);
+  EXPECT_EQ(Count(ps, " W n"), 1);
 }
