@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "base/dbgprt/dbgprt.h"
 #include "maker/settings/settings.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_split.h"
+#include "platform/kernel/process.h"
 #include "toolframe/dbcal.h"
 #include "toolframe/geometry/mtx.h"
 #include "toolframe/pdbdb.h"
@@ -280,8 +283,31 @@ class Division {
     return kADivOk;
   }
 
+  // The division's own files, and what a writer killed while it saved one
+  // of them for the division left beside it ("<file>.<pid>-<n>-<n>.new~"):
+  // nothing else writes those names, and a writer still running keeps its own.
   void DropTemporaries() {
-    for (const std::string& t : temporaries_) DeleteFile(t.c_str());
+    for (const std::string& t : temporaries_) {
+      DeleteFile(t.c_str());
+      DropOrphanedWrites(t);
+    }
+  }
+
+  static void DropOrphanedWrites(const std::string& file) {
+    WIN32_FIND_DATA found{};
+    HANDLE search = FindFirstFile((file + ".*.new~").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const size_t name_start = Path_NameStart(file);
+    const std::string folder = file.substr(0, name_start), stem = file.substr(name_start) + ".";
+    do {
+      const std::string name = found.cFileName;
+      if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+      char* end = nullptr;
+      const unsigned long pid = std::strtoul(name.c_str() + stem.size(), &end, 10);
+      if (pid == 0 || *end != '-' || Kernel_ProcessStartTime(static_cast<DWORD>(pid)) != 0) continue;
+      DeleteFile((folder + name).c_str());
+    } while (FindNextFile(search, &found));
+    FindClose(search);
   }
 
   const VekSheetRecord* record_;
