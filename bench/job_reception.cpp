@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -344,8 +345,17 @@ int main(int argc, char** argv) {
   // A second argument runs one measure alone (for a profiler): socket,
   // flushed, unflushed or queued.
   const std::string only = argc > 2 ? argv[2] : "";
-  char pattern[] = "/tmp/vek-jobbench-XXXXXX";
-  if (!::mkdtemp(pattern)) return 1;
+  // The root goes where TMPDIR says (else /tmp): the file system decides
+  // what a created and deleted file costs.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/vek-jobbench-XXXXXX";
+  std::vector<char> pattern_buffer(made.begin(), made.end());
+  pattern_buffer.push_back('\0');
+  char* pattern = pattern_buffer.data();
+  if (!::mkdtemp(pattern)) {
+    std::fprintf(stderr, "job_reception: cannot make a folder %s: %s\n", made.c_str(), std::strerror(errno));
+    return 1;
+  }
   std::string dir = pattern;
   // A suite root as `vekroot init` makes it, so the reception reads the
   // machine's definition as a spooler's does.
