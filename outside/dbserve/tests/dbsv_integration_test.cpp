@@ -326,7 +326,7 @@ TEST(DbserveIntegration, AClientStartsAnotherManagerWhenTheFirstFoundThePipeHeld
     std::set<pid_t> pids;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string stat = fileBytes(entry.path().string() + "/stat");
+      const std::string stat = progrun::ReadFile(entry.path().string() + "/stat");
       const size_t close = stat.rfind(')');
       char state = 0;
       int parent = 0;

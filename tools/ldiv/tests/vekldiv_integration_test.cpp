@@ -26,6 +26,7 @@
 #include "maker/drawdb/drawing.h"
 #include "maker/drawdb/records.h"
 #include "platform/gdi/tests/png_read.h"
+#include "platform/kernel/tests/program_run.h"
 #include "toolframe/tests/background_tool.h"
 #include "toolframe/tests/beside_monitor.h"
 #include "toolframe/tests/manager_process.h"
@@ -676,7 +677,7 @@ TEST_F(VekldivIntegration, ADivisionKilledTakesItsCutterWithIt) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string stat = Bytes(entry.path().string() + "/stat");
+      const std::string stat = progrun::ReadFile(entry.path().string() + "/stat");
       const size_t close = stat.rfind(')');
       int parent = 0;
       if (stat.find("(veklseat)") != std::string::npos && close != std::string::npos &&
